@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# TolvarNote developer entry point.
+#   ./dev.sh run    install what is missing, build, start the application
+#   ./dev.sh test   install what is missing, build, run the whole test suite headless
+#   ./dev.sh bench  install what is missing, build, run the benchmarks
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${TOLVARNOTE_BUILD_DIR:-$here/build}"
+
+packages=(
+  build-essential cmake pkg-config
+  qtbase5-dev qtbase5-private-dev libqt5sql5-sqlite qtscript5-dev libqt5webkit5-dev
+  libminizip-dev zlib1g-dev
+  xvfb xauth
+  python3 unzip sqlite3
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "dev.sh: installing ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_and_build() {
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  cmake --build "$build" --parallel "$(nproc)"
+}
+
+cmd="${1:-}"
+case "$cmd" in
+  run)
+    install_missing
+    configure_and_build
+    exec "$build/app/tolvarnote" "${@:2}"
+    ;;
+  test)
+    install_missing
+    configure_and_build
+    cd "$build"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+    ;;
+  bench)
+    install_missing
+    configure_and_build
+    exec "$build/bench/store_bench" "${@:2}"
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

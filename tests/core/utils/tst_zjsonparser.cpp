@@ -1,0 +1,169 @@
+#include "zjsonparser.h"
+
+#include <QDate>
+#include <QPoint>
+#include <QUrl>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QVariant)
+
+class TestZJsonParser : public QObject
+{
+    Q_OBJECT
+private slots:
+    void write_data();
+    void write();
+    void writeFailures();
+    void read_data();
+    void read();
+    void nullAndEmptyText();
+    void roundTrip();
+};
+
+void TestZJsonParser::write_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("expected");
+
+    QVariantMap one;
+    one[QStringLiteral("a")] = 1;
+    QVariantMap nested;
+    nested[QStringLiteral("b")] = QVariantList{true, QVariant(), 0.5};
+    nested[QStringLiteral("a")] = QStringLiteral("x");
+
+    QTest::newRow("map of one int") << QVariant(one) << QByteArray("{ \"a\" : 1 }");
+    QTest::newRow("nested, keys ordered") << QVariant(nested)
+                                          << QByteArray("{ \"a\" : \"x\", \"b\" : [ true, null, 0.5 ] }");
+    QTest::newRow("empty list") << QVariant(QVariantList()) << QByteArray("[  ]");
+    QTest::newRow("empty map") << QVariant(QVariantMap()) << QByteArray("{  }");
+    QTest::newRow("string list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")})
+                                 << QByteArray("[ \"a\", \"b\" ]");
+    QTest::newRow("double 2") << QVariant(2.0) << QByteArray("2.0");
+    QTest::newRow("double 0.5") << QVariant(0.5) << QByteArray("0.5");
+    QTest::newRow("double 0.1") << QVariant(0.1) << QByteArray("0.10000000000000000555");
+    QTest::newRow("double 1e20") << QVariant(1e20) << QByteArray("1e+20");
+    QTest::newRow("true") << QVariant(true) << QByteArray("true");
+    QTest::newRow("false") << QVariant(false) << QByteArray("false");
+    QTest::newRow("null") << QVariant() << QByteArray("null");
+    QTest::newRow("negative int") << QVariant(-7) << QByteArray("-7");
+    QTest::newRow("qulonglong max") << QVariant(Q_UINT64_C(18446744073709551615))
+                                    << QByteArray("18446744073709551615");
+    QTest::newRow("qlonglong") << QVariant(Q_INT64_C(-9000000000)) << QByteArray("-9000000000");
+    QTest::newRow("escapes") << QVariant(QStringLiteral("q\"b\\n\nt\tr\rs/"))
+                             << QByteArray("\"q\\\"b\\\\n\\nt\\tr\\rs/\"");
+    QTest::newRow("non-ascii unescaped") << QVariant(QStringLiteral("笔记 é"))
+                                         << QStringLiteral("\"笔记 é\"").toUtf8();
+    QTest::newRow("byte array") << QVariant(QByteArray("raw")) << QByteArray("\"raw\"");
+    QTest::newRow("date as text") << QVariant(QDate(2026, 12, 14)) << QByteArray("\"2026-12-14\"");
+    QTest::newRow("url as text") << QVariant(QUrl(QStringLiteral("note://h/a")))
+                                 << QByteArray("\"note://h/a\"");
+}
+
+void TestZJsonParser::write()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, expected);
+    bool ok = false;
+    QCOMPARE(ZJsonParser::serialize(value, ok), expected);
+    QVERIFY(ok);
+}
+
+void TestZJsonParser::writeFailures()
+{
+    bool ok = true;
+    const QByteArray list = ZJsonParser::serialize(QVariantList{1, QVariant(QPoint(1, 2))}, ok);
+    QVERIFY(!ok);
+    QVERIFY(list.isNull());
+
+    QVariantMap map;
+    map[QStringLiteral("p")] = QPoint(3, 4);
+    ok = true;
+    QVERIFY(ZJsonParser::serialize(map, ok).isNull());
+    QVERIFY(!ok);
+    QVERIFY(ZJsonParser::serialize(QVariant(QPoint())).isNull());
+}
+
+void TestZJsonParser::read_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QVariant>("expected");
+
+    auto map1 = [](const QVariant& v) {
+        QVariantMap m;
+        m[QStringLiteral("a")] = v;
+        return QVariant(m);
+    };
+    QTest::newRow("unsigned") << "{\"a\":1}" << true << map1(QVariant(qulonglong(1)));
+    QTest::newRow("signed") << "{\"a\":-1}" << true << map1(QVariant(qlonglong(-1)));
+    QTest::newRow("double") << "{\"a\":1.5}" << true << map1(QVariant(1.5));
+    QTest::newRow("exponent is double") << "[1e5, 2E-3]" << true << QVariant(QVariantList{1e5, 2e-3});
+    QTest::newRow("no commas") << "[1 2]" << true
+                               << QVariant(QVariantList{qulonglong(1), qulonglong(2)});
+    QTest::newRow("trailing comma") << "[1,2,]" << true
+                                    << QVariant(QVariantList{qulonglong(1), qulonglong(2)});
+    QTest::newRow("repeated comma") << "[1,,2]" << true
+                                    << QVariant(QVariantList{qulonglong(1), qulonglong(2)});
+    QTest::newRow("trailing text") << "{\"a\":true} garbage" << true << map1(QVariant(true));
+    QTest::newRow("repeated key keeps last") << "{\"a\":1,\"a\":false}" << true << map1(QVariant(false));
+    QTest::newRow("whitespace") << " \t\r\n[ null ]" << true << QVariant(QVariantList{QVariant()});
+    QTest::newRow("unicode escape") << "\"\\u0041\\u7b14\"" << true << QVariant(QStringLiteral("A笔"));
+    QTest::newRow("unknown escape dropped") << "\"a\\qb\"" << true << QVariant(QStringLiteral("ab"));
+    QTest::newRow("simple escapes") << "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"" << true
+                                    << QVariant(QStringLiteral("\"\\/\b\f\n\r\t"));
+    QTest::newRow("raw non-ascii") << "[\"笔记\"]" << true << QVariant(QVariantList{QStringLiteral("笔记")});
+    QTest::newRow("missing colon") << "{\"a\" 1}" << false << QVariant(QVariantMap());
+    QTest::newRow("unterminated object") << "{\"a\":1" << false << QVariant(QVariantMap());
+    QTest::newRow("unterminated array") << "[1, 2" << false << QVariant(QVariantList());
+    QTest::newRow("unterminated string") << "\"abc" << false << QVariant();
+    QTest::newRow("short unicode escape") << "\"\\u00\"" << false << QVariant();
+    QTest::newRow("bad token") << "@" << false << QVariant();
+    QTest::newRow("bad word") << "nul" << false << QVariant();
+    QTest::newRow("bad value in list") << "[1, ?]" << false << QVariant(QVariantList());
+    QTest::newRow("null value keeps success") << "null" << true << QVariant();
+}
+
+void TestZJsonParser::read()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, success);
+    QFETCH(QVariant, expected);
+    bool ok = !success;
+    const QVariant v = ZJsonParser::parse(text, ok);
+    QCOMPARE(ok, success);
+    QCOMPARE(v.userType(), expected.userType());
+    QCOMPARE(v, expected);
+}
+
+void TestZJsonParser::nullAndEmptyText()
+{
+    bool ok = false;
+    QVERIFY(!ZJsonParser::parse(QString(), ok).isValid());
+    QVERIFY(ok);
+    ok = true;
+    QVERIFY(!ZJsonParser::parse(QStringLiteral(""), ok).isValid());
+    QVERIFY(!ok);
+}
+
+void TestZJsonParser::roundTrip()
+{
+    QVariantMap inner;
+    inner[QStringLiteral("title")] = QStringLiteral("Quote \" back\\slash\nnew line 笔记 ✓");
+    inner[QStringLiteral("count")] = qulonglong(3);
+    inner[QStringLiteral("neg")] = qlonglong(-12);
+    inner[QStringLiteral("ratio")] = 0.25;
+    inner[QStringLiteral("flags")] = QVariantList{true, false, QVariant()};
+    QVariantMap outer;
+    outer[QStringLiteral("znote_fontstyle")] = inner;
+    outer[QStringLiteral("empty")] = QVariantMap();
+
+    bool ok = false;
+    const QByteArray bytes = ZJsonParser::serialize(outer, ok);
+    QVERIFY(ok);
+    const QVariant back = ZJsonParser::parse(QString::fromUtf8(bytes), ok);
+    QVERIFY(ok);
+    QCOMPARE(back, QVariant(outer));
+}
+
+QTEST_GUILESS_MAIN(TestZJsonParser)
+#include "tst_zjsonparser.moc"
