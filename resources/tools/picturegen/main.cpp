@@ -1,0 +1,1192 @@
+// picturegen: draws the built-in pictures of the resource bundle (icons,
+// titles, about picture, wood textures and the sync animation).
+//
+// Usage: picturegen <output dir> [<preview dir>]
+// Everything is drawn with QPainter; the animation is written by the small
+// GIF encoder below because Qt has no GIF writer. With a preview dir, enlarged
+// contact sheets of the written files are saved there for review.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QVector>
+#include <QtMath>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- palette
+
+QColor rgb(const char *hex) { return QColor(QLatin1String(hex)); }
+
+struct Palette {
+    QColor blue = rgb("#3B82F6");
+    QColor blueDark = rgb("#2563EB");
+    QColor blueDeep = rgb("#1D4ED8");
+    QColor blueSoft = rgb("#93C5FD");
+    QColor blueFaint = rgb("#DBEAFE");
+    QColor blueMist = rgb("#EFF6FF");
+    QColor amber = rgb("#F59E0B");
+    QColor amberLight = rgb("#FBBF24");
+    QColor amberPale = rgb("#FDE68A");
+    QColor amberDark = rgb("#D97706");
+    QColor orange = rgb("#F97316");
+    QColor orangeDark = rgb("#EA580C");
+    QColor rose = rgb("#F43F5E");
+    QColor roseDark = rgb("#E11D48");
+    QColor green = rgb("#10B981");
+    QColor greenDark = rgb("#059669");
+    QColor slate = rgb("#64748B");
+    QColor slateDark = rgb("#475569");
+    QColor slateInk = rgb("#1E293B");
+    QColor slateLight = rgb("#94A3B8");
+    QColor slatePale = rgb("#CBD5E1");
+    QColor paper = rgb("#FFFFFF");
+    QColor paperShade = rgb("#F1F5F9");
+};
+
+const Palette &pal()
+{
+    static const Palette p;
+    return p;
+}
+
+// ---------------------------------------------------------------- helpers
+
+QImage canvas(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+void prepare(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setPen(Qt::NoPen);
+}
+
+// Renders a drawing made on a square grid of `grid` units into size x size pixels.
+QImage renderIcon(int size, qreal grid, const std::function<void(QPainter &)> &draw)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    prepare(p);
+    p.scale(size / grid, size / grid);
+    draw(p);
+    p.end();
+    return img;
+}
+
+QPen roundPen(const QColor &c, qreal w)
+{
+    QPen pen(c, w);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+QPainterPath roundedRect(const QRectF &r, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+QPainterPath circle(const QPointF &c, qreal r)
+{
+    QPainterPath path;
+    path.addEllipse(c, r, r);
+    return path;
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    t = qBound<qreal>(0.0, t, 1.0);
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
+                            a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+QColor withAlpha(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+
+// Three box passes approximate a gaussian; works on premultiplied pixels.
+QImage blurred(const QImage &src, int radius)
+{
+    QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = img.width();
+    const int h = img.height();
+    auto pass = [&](bool horizontal) {
+        QImage out(img.size(), img.format());
+        const int len = horizontal ? w : h;
+        const int lines = horizontal ? h : w;
+        std::vector<QRgb> line(len);
+        for (int l = 0; l < lines; ++l) {
+            for (int i = 0; i < len; ++i)
+                line[i] = horizontal ? img.pixel(i, l) : img.pixel(l, i);
+            for (int i = 0; i < len; ++i) {
+                int a = 0, r = 0, g = 0, b = 0, n = 0;
+                for (int k = i - radius; k <= i + radius; ++k) {
+                    if (k < 0 || k >= len) {
+                        ++n;
+                        continue;
+                    }
+                    const QRgb px = line[k];
+                    a += qAlpha(px);
+                    r += qRed(px);
+                    g += qGreen(px);
+                    b += qBlue(px);
+                    ++n;
+                }
+                const QRgb px = qRgba(r / n, g / n, b / n, a / n);
+                if (horizontal)
+                    out.setPixel(i, l, px);
+                else
+                    out.setPixel(l, i, px);
+            }
+        }
+        img = out;
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(true);
+        pass(false);
+    }
+    return img;
+}
+
+// Paints a soft shadow of `shape` (in the painter's current coordinates).
+void softShadow(QPainter &p, const QPainterPath &shape, const QPointF &offset, int radius, const QColor &color)
+{
+    const QTransform t = p.transform();
+    QImage layer = canvas(p.device()->width(), p.device()->height());
+    {
+        QPainter lp(&layer);
+        prepare(lp);
+        lp.setTransform(t);
+        lp.translate(offset);
+        lp.fillPath(shape, color);
+    }
+    layer = blurred(layer, radius);
+    p.save();
+    p.resetTransform();
+    p.drawImage(0, 0, layer);
+    p.restore();
+}
+
+bool savePng(const QImage &img, const QString &dir, const QString &name, bool opaque = false)
+{
+    QImage out = img.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    out.setDotsPerMeterX(3780);
+    out.setDotsPerMeterY(3780);
+    const QString path = QDir(dir).filePath(name);
+    if (!out.save(path, "PNG", 9)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%-22s %3d x %-3d\n", qPrintable(name), out.width(), out.height());
+    return true;
+}
+
+// ---------------------------------------------------------------- icon drawings
+
+// Notebook on a 24-unit grid: blue cover, page edges, spiral rings, label, ribbon.
+void drawNotebook(QPainter &p)
+{
+    const Palette &c = pal();
+    // pages peeking out on the right
+    p.fillPath(roundedRect(QRectF(6, 2.5, 15, 19), 1.6), c.slatePale);
+    p.fillPath(roundedRect(QRectF(6, 3.2, 14.3, 17.6), 1.2), c.paper);
+    // cover
+    const QPainterPath cover = roundedRect(QRectF(4, 1.5, 15.5, 21), 2.2);
+    p.fillPath(cover, c.blue);
+    p.save();
+    p.setClipPath(cover);
+    p.fillRect(QRectF(4, 1.5, 3.4, 21), c.blueDark);
+    p.restore();
+    // ribbon hanging from the top edge
+    QPainterPath ribbon;
+    ribbon.moveTo(14.6, 1.5);
+    ribbon.lineTo(17.4, 1.5);
+    ribbon.lineTo(17.4, 9.4);
+    ribbon.lineTo(16.0, 8.1);
+    ribbon.lineTo(14.6, 9.4);
+    ribbon.closeSubpath();
+    p.fillPath(ribbon, c.amberLight);
+    // label
+    p.fillPath(roundedRect(QRectF(9, 11, 8, 5), 1.0), c.paper);
+    p.fillRect(QRectF(10.5, 12.7, 5, 0.9), c.blueSoft);
+    p.fillRect(QRectF(10.5, 14.3, 3.2, 0.9), c.blueSoft);
+    // spiral rings
+    for (int i = 0; i < 4; ++i) {
+        const qreal y = 4.6 + i * 4.6;
+        p.fillPath(roundedRect(QRectF(2.4, y - 0.8, 4.0, 1.6), 0.8), c.slatePale);
+        p.fillPath(circle(QPointF(5.6, y), 0.55), c.blueDeep);
+    }
+}
+
+QPainterPath starPath(const QPointF &center, qreal outer, qreal inner)
+{
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const qreal r = (i % 2 == 0) ? outer : inner;
+        const qreal a = qDegreesToRadians(-90.0 + i * 36.0);
+        const QPointF pt(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+        if (i == 0)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void drawFavorite(QPainter &p)
+{
+    const Palette &c = pal();
+    const QPainterPath star = starPath(QPointF(8, 8.6), 6.6, 2.9);
+    p.setPen(roundPen(c.amberDark, 1.3));
+    p.setBrush(c.amberLight);
+    p.drawPath(star);
+}
+
+void drawTrash(QPainter &p)
+{
+    const Palette &c = pal();
+    // lid and handle
+    p.setPen(roundPen(c.slateDark, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(roundedRect(QRectF(6.2, 1.6, 3.6, 2.2), 0.8));
+    p.setPen(Qt::NoPen);
+    p.fillPath(roundedRect(QRectF(2, 3.2, 12, 2.0), 1.0), c.slateDark);
+    // can
+    QPainterPath can;
+    can.moveTo(3.4, 6.0);
+    can.lineTo(12.6, 6.0);
+    can.lineTo(11.7, 13.6);
+    can.quadTo(11.55, 14.7, 10.4, 14.7);
+    can.lineTo(5.6, 14.7);
+    can.quadTo(4.45, 14.7, 4.3, 13.6);
+    can.closeSubpath();
+    p.fillPath(can, c.slate);
+    p.setPen(roundPen(c.paperShade, 1.0));
+    for (qreal x : {6.0, 8.0, 10.0})
+        p.drawLine(QPointF(x, 8.0), QPointF(x, 12.6));
+}
+
+void drawHistory(QPainter &p)
+{
+    const Palette &c = pal();
+    const QPointF center(8, 8.3);
+    const qreal r = 5.6;
+    p.setBrush(c.paper);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(center, r, r);
+    // ring open at the upper left, with an arrow head turning back in time
+    p.setPen(QPen(c.blue, 1.6, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF box(center.x() - r, center.y() - r, 2 * r, 2 * r);
+    p.drawArc(box, 145 * 16, -295 * 16);
+    // arrow head at the start of the ring (145 degrees), pointing counter-clockwise
+    const qreal a = qDegreesToRadians(145.0);
+    const QPointF at(center.x() + r * std::cos(a), center.y() - r * std::sin(a));
+    const QPointF tangent(-std::sin(a), -std::cos(a)); // counter-clockwise on screen
+    const QPointF normal(std::cos(a), -std::sin(a));
+    QPolygonF head;
+    head << at + tangent * 2.6 << at + normal * 2.4 << at - normal * 2.4;
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.blue);
+    p.drawPolygon(head);
+    // hands
+    p.setPen(roundPen(c.slateInk, 1.3));
+    p.drawLine(center, QPointF(8, 5.0));
+    p.drawLine(center, QPointF(10.4, 9.6));
+}
+
+void drawHand(QPainter &p)
+{
+    const Palette &c = pal();
+    QPainterPath hand = roundedRect(QRectF(3.6, 7.0, 8.6, 8.0), 3.2);
+    const qreal tops[4] = {3.6, 1.8, 2.4, 4.0};
+    for (int i = 0; i < 4; ++i)
+        hand = hand.united(roundedRect(QRectF(3.6 + i * 2.15, tops[i], 2.15, 10 - tops[i]), 1.07));
+    QPainterPath thumb = roundedRect(QRectF(-1.1, -4.6, 2.2, 6.5), 1.1);
+    thumb = QTransform().translate(3.9, 11.2).rotate(-38).map(thumb);
+    hand = hand.united(thumb);
+    p.setPen(roundPen(c.amberDark, 1.0));
+    p.setBrush(c.amberLight);
+    p.drawPath(hand.simplified());
+    p.setPen(QPen(c.amberDark, 0.8, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 1; i < 4; ++i) {
+        const qreal x = 3.6 + i * 2.15;
+        p.drawLine(QPointF(x, qMax(tops[i - 1], tops[i]) + 1.4), QPointF(x, 8.0));
+    }
+}
+
+void drawPerson(QPainter &p, const QPointF &head, qreal scale, const QColor &color)
+{
+    p.setBrush(color);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(head, 2.7 * scale, 2.7 * scale);
+    QPainterPath body;
+    const qreal w = 5.0 * scale;
+    const qreal top = head.y() + 3.6 * scale;
+    const qreal bottom = head.y() + 9.6 * scale;
+    body.moveTo(head.x() - w, bottom);
+    body.lineTo(head.x() - w, top + 2.6 * scale);
+    body.cubicTo(head.x() - w, top - 0.2 * scale, head.x() + w, top - 0.2 * scale, head.x() + w, top + 2.6 * scale);
+    body.lineTo(head.x() + w, bottom);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+void drawContacts(QPainter &p)
+{
+    const Palette &c = pal();
+    drawPerson(p, QPointF(10.8, 4.4), 0.82, c.blueSoft);
+    // a transparent gap separates the two figures
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setBrush(Qt::black);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(6.2, 5.3), 3.7, 3.7);
+    QPainterPath gap;
+    gap.addRoundedRect(QRectF(0.2, 8.6, 12.0, 8.0), 4.2, 4.2);
+    p.drawPath(gap);
+    p.restore();
+    drawPerson(p, QPointF(6.2, 5.3), 1.0, c.blue);
+}
+
+QPainterPath heartPath(const QPointF &c, qreal s)
+{
+    // heart of width about 2*s, centred horizontally on c, top notch near c
+    QPainterPath path;
+    path.moveTo(c.x(), c.y() + 0.95 * s);
+    path.cubicTo(c.x() - 0.35 * s, c.y() + 0.65 * s, c.x() - 1.05 * s, c.y() + 0.2 * s, c.x() - 1.0 * s, c.y() - 0.35 * s);
+    path.cubicTo(c.x() - 0.95 * s, c.y() - 0.95 * s, c.x() - 0.2 * s, c.y() - 1.05 * s, c.x(), c.y() - 0.45 * s);
+    path.cubicTo(c.x() + 0.2 * s, c.y() - 1.05 * s, c.x() + 0.95 * s, c.y() - 0.95 * s, c.x() + 1.0 * s, c.y() - 0.35 * s);
+    path.cubicTo(c.x() + 1.05 * s, c.y() + 0.2 * s, c.x() + 0.35 * s, c.y() + 0.65 * s, c.x(), c.y() + 0.95 * s);
+    path.closeSubpath();
+    return path;
+}
+
+void drawContribute(QPainter &p)
+{
+    const Palette &c = pal();
+    p.fillPath(heartPath(QPointF(8, 8.2), 6.8), c.rose);
+    // small highlight
+    p.setPen(roundPen(withAlpha(c.paper, 200), 1.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(3.2, 4.2, 4.6, 4.6), 100 * 16, 70 * 16);
+}
+
+void drawCategory(QPainter &p)
+{
+    const Palette &c = pal();
+    QPainterPath back;
+    back.moveTo(1.5, 4.0);
+    back.quadTo(1.5, 2.5, 3.0, 2.5);
+    back.lineTo(5.8, 2.5);
+    back.lineTo(7.4, 4.1);
+    back.lineTo(13.0, 4.1);
+    back.quadTo(14.5, 4.1, 14.5, 5.6);
+    back.lineTo(14.5, 12.5);
+    back.lineTo(1.5, 12.5);
+    back.closeSubpath();
+    p.fillPath(back, c.blueDark);
+    p.fillPath(roundedRect(QRectF(2.8, 5.4, 10.4, 4.0), 0.6), c.paper);
+    p.fillPath(roundedRect(QRectF(1.5, 6.6, 13.0, 7.4), 1.4), c.blue);
+    p.fillRect(QRectF(4.0, 10.1, 4.5, 1.1), c.blueFaint);
+}
+
+// Tag pointing left, centred on the origin, `len` long and `h` high.
+QPainterPath tagPath(qreal len, qreal h)
+{
+    const qreal nose = h * 0.55;
+    QPainterPath path;
+    path.moveTo(-len / 2, 0);
+    path.lineTo(-len / 2 + nose, -h / 2);
+    path.lineTo(len / 2 - h * 0.18, -h / 2);
+    path.quadTo(len / 2, -h / 2, len / 2, -h / 2 + h * 0.18);
+    path.lineTo(len / 2, h / 2 - h * 0.18);
+    path.quadTo(len / 2, h / 2, len / 2 - h * 0.18, h / 2);
+    path.lineTo(-len / 2 + nose, h / 2);
+    path.closeSubpath();
+    return path;
+}
+
+QPointF tagHole(qreal h) { return QPointF(h * 0.55 * 0.95, 0); }
+
+// The hole is punched out, or painted in `holeColor` when that is valid (opaque pictures).
+void drawTagAt(QPainter &p, const QPointF &pos, qreal angle, qreal len, qreal h, qreal hole, const QColor &fill,
+               const QColor &edge, qreal edgeWidth, const QColor &holeColor = QColor())
+{
+    p.save();
+    p.translate(pos);
+    p.rotate(angle);
+    p.setPen(roundPen(edge, edgeWidth));
+    p.setBrush(fill);
+    p.drawPath(tagPath(len, h));
+    if (hole > 0) {
+        if (!holeColor.isValid())
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(Qt::NoPen);
+        p.setBrush(holeColor.isValid() ? holeColor : QColor(Qt::black));
+        p.drawEllipse(QPointF(-len / 2, 0) + tagHole(h), hole, hole);
+    }
+    p.restore();
+}
+
+void drawTags(QPainter &p)
+{
+    const Palette &c = pal();
+    drawTagAt(p, QPointF(9.6, 6.4), 45, 10.6, 5.6, 1.0, c.blue, c.blue, 0.9);
+    // keep a transparent rim around the front tag
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    drawTagAt(p, QPointF(6.6, 9.4), 45, 10.6, 5.6, 0.0, Qt::black, Qt::black, 3.0);
+    p.restore();
+    drawTagAt(p, QPointF(6.6, 9.4), 45, 10.6, 5.6, 1.0, c.orange, c.orange, 0.9);
+}
+
+void drawTag(QPainter &p) // on a 32-unit grid
+{
+    const Palette &c = pal();
+    drawTagAt(p, QPointF(16, 16), 45, 27.5, 14.5, 2.3, c.orange, c.orange, 1.6);
+    // darker lower half gives the flat tag a fold
+    p.save();
+    p.translate(16, 16);
+    p.rotate(45);
+    QPainterPath lower;
+    lower.addRect(QRectF(-20, 0, 40, 20));
+    p.setClipPath(lower);
+    p.setPen(roundPen(c.orangeDark, 1.6));
+    p.setBrush(c.orangeDark);
+    QPainterPath body = tagPath(27.5, 14.5);
+    QPainterPath hole;
+    hole.addEllipse(QPointF(-27.5 / 2, 0) + tagHole(14.5), 3.2, 3.2);
+    p.drawPath(body.subtracted(hole));
+    p.restore();
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.translate(16, 16);
+    p.rotate(45);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(-27.5 / 2, 0) + tagHole(14.5), 2.3, 2.3);
+    p.restore();
+}
+
+void drawChevron(QPainter &p, bool open, bool hover) // on a 13-unit grid
+{
+    const Palette &c = pal();
+    if (hover) {
+        p.setBrush(c.blueFaint);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(6.5, 6.5), 6.3, 6.3);
+    }
+    QPolygonF line;
+    if (open)
+        line << QPointF(3.5, 5.0) << QPointF(6.5, 8.0) << QPointF(9.5, 5.0);
+    else
+        line << QPointF(5.0, 3.5) << QPointF(8.0, 6.5) << QPointF(5.0, 9.5);
+    p.setPen(roundPen(hover ? c.blueDeep : c.slate, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(line);
+}
+
+// Two arrows chasing each other around a circle; `turn` in degrees, clockwise.
+void drawSync(QPainter &p, qreal turn, const QColor &color)
+{
+    const QPointF center(8, 8);
+    const qreal r = 5.0;
+    for (int k = 0; k < 2; ++k) {
+        const qreal start = turn + k * 180.0 + 200.0;
+        const qreal sweep = 118.0;
+        QPainterPath arc;
+        const int steps = 40;
+        for (int i = 0; i <= steps; ++i) {
+            const qreal a = qDegreesToRadians(start + sweep * i / steps);
+            const QPointF pt(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+            if (i == 0)
+                arc.moveTo(pt);
+            else
+                arc.lineTo(pt);
+        }
+        p.setPen(QPen(color, 1.9, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(arc);
+        const qreal e = qDegreesToRadians(start + sweep);
+        const QPointF at(center.x() + r * std::cos(e), center.y() + r * std::sin(e));
+        const QPointF tangent(-std::sin(e), std::cos(e));
+        const QPointF normal(std::cos(e), std::sin(e));
+        QPolygonF head;
+        head << at + tangent * 3.0 << at + normal * 2.7 - tangent * 0.1 << at - normal * 2.7 - tangent * 0.1;
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(head);
+    }
+}
+
+// ---------------------------------------------------------------- titles
+
+QFont titleFont(int pixelSize)
+{
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+struct TitleText {
+    QPainterPath first;
+    QPainterPath second;
+    QRectF bounds() const { return first.boundingRect().united(second.boundingRect()); }
+};
+
+// Builds "first" + "second" as outlines on a baseline at y = 0.
+TitleText titleText(const QString &first, const QString &second, qreal spacing)
+{
+    const QFont f = titleFont(100);
+    TitleText t;
+    t.first.addText(0, 0, f, first);
+    const qreal advance = QFontMetricsF(f).horizontalAdvance(first) + spacing;
+    t.second.addText(advance, 0, f, second);
+    return t;
+}
+
+// Fits the title into `box`, vertically centred on its outline bounds, baseline on a pixel row.
+void paintTitle(QPainter &p, const TitleText &t, const QRectF &box, Qt::Alignment halign)
+{
+    const Palette &c = pal();
+    const QRectF b = t.bounds();
+    const qreal s = qMin(box.width() / b.width(), box.height() / b.height());
+    qreal x = box.left() - b.left() * s;
+    if (halign & Qt::AlignHCenter)
+        x += (box.width() - b.width() * s) / 2;
+    qreal baseline = box.top() + (box.height() - b.height() * s) / 2 - b.top() * s;
+    baseline = std::round(baseline);
+    QTransform tr;
+    tr.translate(x, baseline);
+    tr.scale(s, s);
+    p.fillPath(tr.map(t.first), c.slateInk);
+    p.fillPath(tr.map(t.second), c.blueDark);
+}
+
+QImage smallTitle(int w, int h, const TitleText &t)
+{
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    prepare(p);
+    paintTitle(p, t, QRectF(1, 2, w - 2, h - 4), Qt::AlignHCenter);
+    return img;
+}
+
+QImage bigTitle(int w, int h, const TitleText &t, qreal logo, qreal textHeight)
+{
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    prepare(p);
+    const qreal top = (h - logo) / 2;
+    p.save();
+    p.translate(2, top);
+    p.scale(logo / 24.0, logo / 24.0);
+    drawNotebook(p);
+    p.restore();
+    const qreal left = 2 + logo + logo * 0.18;
+    paintTitle(p, t, QRectF(left, (h - textHeight) / 2, w - left - 2, textHeight), Qt::AlignLeft);
+    return img;
+}
+
+// ---------------------------------------------------------------- textures
+
+// Value noise on a lattice of nx x ny cells that wraps around, so samples tile.
+class TileNoise
+{
+public:
+    TileNoise(int nx, int ny, quint32 seed) : m_nx(nx), m_ny(ny), m_values(size_t(nx) * ny)
+    {
+        std::mt19937 gen(seed);
+        for (float &v : m_values)
+            v = float(gen() >> 8) / 16777216.0f;
+    }
+
+    // u, v in [0, 1) across the tile
+    double at(double u, double v) const
+    {
+        const double x = u * m_nx;
+        const double y = v * m_ny;
+        const int x0 = int(std::floor(x));
+        const int y0 = int(std::floor(y));
+        double fx = x - x0;
+        double fy = y - y0;
+        fx = fx * fx * (3 - 2 * fx);
+        fy = fy * fy * (3 - 2 * fy);
+        const double a = value(x0, y0), b = value(x0 + 1, y0);
+        const double c = value(x0, y0 + 1), d = value(x0 + 1, y0 + 1);
+        return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
+    }
+
+private:
+    double value(int x, int y) const
+    {
+        x = ((x % m_nx) + m_nx) % m_nx;
+        y = ((y % m_ny) + m_ny) % m_ny;
+        return m_values[size_t(y) * m_nx + x];
+    }
+
+    int m_nx;
+    int m_ny;
+    std::vector<float> m_values;
+};
+
+struct WoodLook {
+    QColor light;
+    QColor mid;
+    QColor dark;
+    int rings;       // grain bands across the tile (integer keeps it seamless)
+    double warp;     // how far the bands wander
+    double streaks;  // strength of the fine fibres
+    double contrast; // strength of the bands
+    quint32 seed;
+};
+
+QImage woodTexture(int size, const WoodLook &look)
+{
+    const TileNoise warpA(2, 5, look.seed);
+    const TileNoise warpB(3, 12, look.seed + 1);
+    const TileNoise fibres(3, 48, look.seed + 2);
+    const TileNoise fibresFine(6, 96, look.seed + 3);
+    const TileNoise blotch(4, 4, look.seed + 4);
+    QImage img(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double u = double(x) / size;
+            const double v = double(y) / size;
+            const double w = warpA.at(u, v) * 0.85 + warpB.at(u, v) * 0.15;
+            const double t = v * look.rings + w * look.warp;
+            const double ring = t - std::floor(t);
+            // slow ramp of early wood, then a darker late-wood line
+            double band = ring < 0.78 ? ring / 0.78 : 1.0 - (ring - 0.78) / 0.22;
+            band = std::pow(band, 2.2);
+            const double fibre = fibres.at(u, v) * 0.6 + fibresFine.at(u, v) * 0.4;
+            const double shade = band * look.contrast + (fibre - 0.5) * look.streaks + (blotch.at(u, v) - 0.5) * 0.25;
+            QColor col = shade < 0.5 ? mix(look.light, look.mid, shade * 2) : mix(look.mid, look.dark, (shade - 0.5) * 2);
+            img.setPixel(x, y, col.rgb());
+        }
+    }
+    return img;
+}
+
+// ---------------------------------------------------------------- about picture
+
+void drawPencil(QPainter &p, qreal length, qreal width)
+{
+    const Palette &c = pal();
+    const qreal h = width / 2;
+    const qreal tip = width * 1.6;
+    // eraser and ferrule at the left, point at the right
+    p.fillPath(roundedRect(QRectF(0, -h, width * 1.1, width), h * 0.6), c.rose);
+    p.fillRect(QRectF(width * 0.9, -h, width * 0.7, width), c.slatePale);
+    p.fillRect(QRectF(width * 1.05, -h, width * 0.12, width), c.slateLight);
+    p.fillRect(QRectF(width * 1.35, -h, width * 0.12, width), c.slateLight);
+    const qreal bodyStart = width * 1.6;
+    const qreal bodyEnd = length - tip;
+    p.fillRect(QRectF(bodyStart, -h, bodyEnd - bodyStart, width), c.amberLight);
+    p.fillRect(QRectF(bodyStart, -h, bodyEnd - bodyStart, width / 3), c.amberPale);
+    p.fillRect(QRectF(bodyStart, h - width / 3, bodyEnd - bodyStart, width / 3), c.amber);
+    QPainterPath wood;
+    wood.moveTo(bodyEnd, -h);
+    wood.lineTo(length, 0);
+    wood.lineTo(bodyEnd, h);
+    wood.closeSubpath();
+    p.fillPath(wood, rgb("#F5D0A9"));
+    QPainterPath lead;
+    lead.moveTo(length - tip * 0.38, -h * 0.38);
+    lead.lineTo(length, 0);
+    lead.lineTo(length - tip * 0.38, h * 0.38);
+    lead.closeSubpath();
+    p.fillPath(lead, c.slateInk);
+}
+
+void drawStickyNote(QPainter &p, qreal s)
+{
+    const Palette &c = pal();
+    const qreal fold = s * 0.22;
+    QPainterPath note;
+    note.moveTo(0, 0);
+    note.lineTo(s, 0);
+    note.lineTo(s, s - fold);
+    note.lineTo(s - fold, s);
+    note.lineTo(0, s);
+    note.closeSubpath();
+    p.fillPath(note, c.amberPale);
+    QPainterPath flap;
+    flap.moveTo(s, s - fold);
+    flap.lineTo(s - fold, s - fold);
+    flap.lineTo(s - fold, s);
+    flap.closeSubpath();
+    p.fillPath(flap, c.amberLight);
+    p.fillRect(QRectF(0, 0, s, s * 0.12), rgb("#FCD34D"));
+    p.setPen(roundPen(withAlpha(c.amberDark, 150), s * 0.035));
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = s * (0.34 + i * 0.17);
+        const qreal end = (i == 2) ? s * 0.52 : s * 0.82;
+        p.drawLine(QPointF(s * 0.14, y), QPointF(end, y));
+    }
+    p.setPen(Qt::NoPen);
+}
+
+void drawCheckCard(QPainter &p, qreal w, qreal h)
+{
+    const Palette &c = pal();
+    p.fillPath(roundedRect(QRectF(0, 0, w, h), h * 0.22), c.paper);
+    p.setBrush(c.green);
+    p.drawEllipse(QPointF(h * 0.5, h * 0.5), h * 0.26, h * 0.26);
+    p.setPen(roundPen(c.paper, h * 0.08));
+    p.drawPolyline(QPolygonF() << QPointF(h * 0.39, h * 0.5) << QPointF(h * 0.47, h * 0.58) << QPointF(h * 0.62, h * 0.42));
+    p.setPen(roundPen(c.slatePale, h * 0.12));
+    p.drawLine(QPointF(h * 0.95, h * 0.38), QPointF(w - h * 0.35, h * 0.38));
+    p.drawLine(QPointF(h * 0.95, h * 0.64), QPointF(w - h * 1.1, h * 0.64));
+    p.setPen(Qt::NoPen);
+}
+
+QImage aboutPicture()
+{
+    const Palette &c = pal();
+    const int w = 292, h = 219;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    prepare(p);
+
+    QLinearGradient sky(0, 0, w * 0.3, h);
+    sky.setColorAt(0, c.blueMist);
+    sky.setColorAt(1, c.blueFaint);
+    p.fillRect(img.rect(), sky);
+    p.setBrush(withAlpha(c.paper, 150));
+    p.drawEllipse(QPointF(258, 26), 82, 82);
+    p.setBrush(withAlpha(rgb("#BFDBFE"), 150));
+    p.drawEllipse(QPointF(18, 214), 74, 74);
+    p.setBrush(withAlpha(c.blueSoft, 110));
+    for (const QPointF &d : {QPointF(28, 30), QPointF(40, 22), QPointF(34, 44), QPointF(268, 196), QPointF(255, 205)})
+        p.drawEllipse(d, 2.2, 2.2);
+
+    const QColor shade = withAlpha(rgb("#1E3A8A"), 70);
+
+    // notebook, slightly tilted
+    const QPainterPath book = roundedRect(QRectF(4, 1.5, 17, 21), 2.2);
+    p.save();
+    p.translate(62, 36);
+    p.rotate(-5);
+    p.scale(6.6, 6.6);
+    softShadow(p, book, QPointF(0.8, 1.2), 6, shade);
+    drawNotebook(p);
+    p.restore();
+
+    // check-list card at the lower left
+    p.save();
+    p.translate(24, 150);
+    p.rotate(-8);
+    softShadow(p, roundedRect(QRectF(0, 0, 96, 30), 7), QPointF(2, 4), 4, shade);
+    drawCheckCard(p, 96, 30);
+    p.restore();
+
+    // sticky note at the right
+    p.save();
+    p.translate(178, 62);
+    p.rotate(9);
+    softShadow(p, roundedRect(QRectF(0, 0, 78, 78), 2), QPointF(3, 5), 5, shade);
+    drawStickyNote(p, 78);
+    p.restore();
+
+    // pencil across the lower right
+    p.save();
+    p.translate(150, 196);
+    p.rotate(-32);
+    softShadow(p, roundedRect(QRectF(0, -6, 118, 12), 4), QPointF(2, 4), 4, shade);
+    drawPencil(p, 118, 12);
+    p.restore();
+
+    // star and tag accents
+    p.setPen(roundPen(c.amberDark, 2.4));
+    p.setBrush(c.amberLight);
+    p.drawPath(starPath(QPointF(236, 30), 15, 6.6));
+    p.save();
+    p.setPen(Qt::NoPen);
+    drawTagAt(p, QPointF(38, 84), -30, 40, 20, 3.4, c.orange, c.orange, 2.0, c.blueMist);
+    p.restore();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.paper);
+    for (const QPointF &d : {QPointF(212, 172), QPointF(50, 124), QPointF(270, 120)}) {
+        p.drawPath(starPath(d, 5.5, 1.6));
+    }
+    p.end();
+    return img;
+}
+
+// ---------------------------------------------------------------- GIF writer
+
+// Minimal GIF89a encoder for the animation: one global palette, full frames,
+// one transparent index, looping.
+class GifWriter
+{
+public:
+    GifWriter(int width, int height, const QVector<QRgb> &palette, int transparentIndex, int delayCs)
+        : m_width(width), m_height(height), m_palette(palette), m_transparent(transparentIndex), m_delay(delayCs)
+    {
+        m_bits = 1;
+        while ((1 << m_bits) < m_palette.size())
+            ++m_bits;
+        m_palette.resize(1 << m_bits);
+    }
+
+    void addFrame(const QVector<uchar> &indices) { m_frames << indices; }
+
+    // Returns the file bytes; a comment block pads the file to `padTo` bytes when it is shorter.
+    QByteArray bytes(int padTo = 0) const
+    {
+        QByteArray out("GIF89a");
+        put16(out, m_width);
+        put16(out, m_height);
+        out.append(char(0x80 | ((m_bits - 1) << 4) | (m_bits - 1)));
+        out.append(char(m_transparent)); // background
+        out.append(char(0));
+        for (QRgb c : m_palette) {
+            out.append(char(qRed(c)));
+            out.append(char(qGreen(c)));
+            out.append(char(qBlue(c)));
+        }
+        // loop forever
+        out.append("\x21\xFF\x0B" "NETSCAPE2.0" "\x03\x01\x00\x00\x00", 19);
+        for (const QVector<uchar> &frame : m_frames) {
+            out.append("\x21\xF9\x04", 3);
+            out.append(char((2 << 2) | 1)); // restore to background, transparent index present
+            put16(out, m_delay);
+            out.append(char(m_transparent));
+            out.append(char(0));
+            out.append(char(0x2C));
+            put16(out, 0);
+            put16(out, 0);
+            put16(out, m_width);
+            put16(out, m_height);
+            out.append(char(0));
+            const int minCode = qMax(2, m_bits);
+            out.append(char(minCode));
+            const QByteArray data = lzw(frame, minCode);
+            for (int i = 0; i < data.size(); i += 255) {
+                const QByteArray block = data.mid(i, 255);
+                out.append(char(block.size()));
+                out.append(block);
+            }
+            out.append(char(0));
+        }
+        const int missing = padTo - (out.size() + 1);
+        if (missing >= 3)
+            out.append(comment(missing));
+        out.append(char(0x3B));
+        return out;
+    }
+
+private:
+    static void put16(QByteArray &out, int v)
+    {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    }
+
+    // A comment extension of exactly `total` bytes (total >= 3).
+    static QByteArray comment(int total)
+    {
+        static const QByteArray text("TolvarNote sync animation. ");
+        QByteArray out("\x21\xFE", 2);
+        int left = total - 3; // header and terminator
+        int n = 0;
+        while (left > 0) {
+            int len = qMin(255, left - 1);
+            if (left - (len + 1) == 1) // never leave a single byte that cannot form a block
+                --len;
+            out.append(char(len));
+            for (int i = 0; i < len; ++i, ++n)
+                out.append(text.at(n % text.size()));
+            left -= len + 1;
+        }
+        out.append(char(0));
+        return out;
+    }
+
+    static QByteArray lzw(const QVector<uchar> &pixels, int minCode)
+    {
+        QByteArray out;
+        quint32 bitBuffer = 0;
+        int bitCount = 0;
+        int codeSize = minCode + 1;
+        auto write = [&](int code) {
+            bitBuffer |= quint32(code) << bitCount;
+            bitCount += codeSize;
+            while (bitCount >= 8) {
+                out.append(char(bitBuffer & 0xFF));
+                bitBuffer >>= 8;
+                bitCount -= 8;
+            }
+        };
+        const int clear = 1 << minCode;
+        const int end = clear + 1;
+        std::vector<std::vector<int>> next; // next[code][pixel] -> code, 0 when absent
+        auto reset = [&]() {
+            next.assign(4096, std::vector<int>(clear, 0));
+            codeSize = minCode + 1;
+        };
+        reset();
+        int maxCode = end;
+        write(clear);
+        int current = -1;
+        for (uchar px : pixels) {
+            if (current < 0) {
+                current = px;
+                continue;
+            }
+            if (next[current][px]) {
+                current = next[current][px];
+                continue;
+            }
+            write(current);
+            next[current][px] = ++maxCode;
+            if (maxCode >= (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+            if (maxCode == 4095) {
+                write(clear);
+                reset();
+                maxCode = end;
+            }
+            current = px;
+        }
+        if (current >= 0) {
+            write(current);
+            // the decoder adds one more entry on this code; follow its code size
+            if (++maxCode >= (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        }
+        write(end);
+        if (bitCount > 0)
+            out.append(char(bitBuffer & 0xFF));
+        return out;
+    }
+
+    int m_width;
+    int m_height;
+    QVector<QRgb> m_palette;
+    int m_transparent;
+    int m_delay;
+    int m_bits;
+    QVector<QVector<uchar>> m_frames;
+};
+
+// The bundle lists the animation at this many bytes.
+const int kSyncGifBytes = 1408;
+
+bool writeSyncGif(const QString &dir)
+{
+    const Palette &c = pal();
+    const int levels = 15;
+    // GIF has no partial transparency: edges are blended onto the usual dialog grey.
+    const QColor matte = rgb("#F0F0F0");
+    QVector<QRgb> palette;
+    palette << qRgb(255, 255, 255); // index 0: transparent
+    for (int l = 1; l <= levels; ++l)
+        palette << mix(matte, c.blueDark, qreal(l) / levels).rgb();
+    GifWriter gif(16, 16, palette, 0, 10);
+    for (int f = 0; f < 8; ++f) {
+        // the symbol repeats every half turn, so 8 steps of 22.5 degrees loop seamlessly
+        const QImage frame = renderIcon(16, 16, [&](QPainter &p) { drawSync(p, f * 22.5, Qt::black); })
+                                 .convertToFormat(QImage::Format_ARGB32);
+        QVector<uchar> idx;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const qreal a = qAlpha(frame.pixel(x, y)) / 255.0;
+                idx << (a < 0.3 ? 0 : uchar(qBound(1, int(std::lround(a * levels)), levels)));
+            }
+        }
+        gif.addFrame(idx);
+    }
+    const QByteArray bytes = gif.bytes(kSyncGifBytes);
+    if (bytes.size() != kSyncGifBytes)
+        std::fprintf(stderr, "warning: sync.gif is %d bytes, expected %d\n", int(bytes.size()), kSyncGifBytes);
+    QFile file(QDir(dir).filePath(QStringLiteral("sync.gif")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write sync.gif\n");
+        return false;
+    }
+    std::printf("%-22s  16 x 16  (8 frames, %d bytes)\n", "sync.gif", int(bytes.size()));
+    return true;
+}
+
+// ---------------------------------------------------------------- preview sheets
+
+void drawChecker(QPainter &p, const QRect &r)
+{
+    const int cell = 8;
+    for (int y = r.top(); y < r.bottom(); y += cell)
+        for (int x = r.left(); x < r.right(); x += cell)
+            p.fillRect(QRect(x, y, cell, cell).intersected(r),
+                       ((x / cell + y / cell) % 2) ? QColor(0xE5, 0xE7, 0xEB) : QColor(0xFF, 0xFF, 0xFF));
+}
+
+bool writePreview(const QString &dir, const QString &previewDir)
+{
+    QDir().mkpath(previewDir);
+    const QStringList icons = {"tolvarnote.png", "category.png", "tags.png", "tag.png", "favorite.png",
+                               "trash.png", "history.png", "hand.png", "contacts.png", "contribute.png",
+                               "open.png", "open_hover.png", "closed.png", "closed_hover.png"};
+    QVector<QImage> images;
+    for (const QString &n : icons)
+        images << QImage(QDir(dir).filePath(n));
+    QImageReader gif(QDir(dir).filePath("sync.gif"));
+    QVector<QImage> frames;
+    for (QImage f = gif.read(); !f.isNull(); f = gif.read())
+        frames << f;
+    std::printf("preview: sync.gif decodes to %d frames, loop count %d\n", int(frames.size()), gif.loopCount());
+
+    const int zoom = 8, cellW = 32 * zoom + 24, cellH = 32 * zoom + 40;
+    const int cols = 5;
+    const int rows = (images.size() + cols - 1) / cols + 2;
+    QImage sheet(cols * cellW, rows * cellH, QImage::Format_RGB32);
+    sheet.fill(QColor(0x9C, 0xA3, 0xAF));
+    QPainter p(&sheet);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(14);
+    p.setFont(f);
+    for (int i = 0; i < images.size(); ++i) {
+        const QImage &img = images[i];
+        const QRect cell((i % cols) * cellW + 12, (i / cols) * cellH + 8, img.width() * zoom, img.height() * zoom);
+        drawChecker(p, cell);
+        p.drawImage(cell, img.scaled(cell.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        // actual size on white and on a dark bar, next to the label
+        p.fillRect(QRect(cell.left(), cell.bottom() + 6, 40, 26), Qt::white);
+        p.drawImage(cell.left() + 4, cell.bottom() + 8, img);
+        p.fillRect(QRect(cell.left() + 40, cell.bottom() + 6, 40, 26), QColor(0x33, 0x41, 0x55));
+        p.drawImage(cell.left() + 44, cell.bottom() + 8, img);
+        p.setPen(Qt::black);
+        p.drawText(cell.left() + 86, cell.bottom() + 24, icons[i]);
+    }
+    const int fy = ((images.size() + cols - 1) / cols) * cellH + 8;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QRect cell(12 + i * (16 * zoom + 12), fy, 16 * zoom, 16 * zoom);
+        p.fillRect(cell, QColor(0xF0, 0xF0, 0xF0));
+        p.drawImage(cell, frames[i].convertToFormat(QImage::Format_ARGB32).scaled(cell.size(), Qt::IgnoreAspectRatio,
+                                                                                 Qt::FastTransformation));
+        p.fillRect(QRect(cell.left(), cell.bottom() + 6, 24, 24), QColor(0xF0, 0xF0, 0xF0));
+        p.drawImage(cell.left() + 4, cell.bottom() + 10, frames[i]);
+    }
+    p.end();
+    bool ok = sheet.save(QDir(previewDir).filePath("sheet_icons.png"));
+
+    // titles, about picture, textures (tiled 2 x 2 to show the seams)
+    QImage big(1000, 720, QImage::Format_RGB32);
+    big.fill(QColor(0x9C, 0xA3, 0xAF));
+    QPainter q(&big);
+    int y = 10;
+    for (const char *n : {"title_en.png", "title_zh_CN.png"}) {
+        const QImage img(QDir(dir).filePath(n));
+        q.fillRect(QRect(10, y, img.width() * 3, img.height() * 3), Qt::white);
+        q.drawImage(QRect(10, y, img.width() * 3, img.height() * 3), img);
+        q.fillRect(QRect(380, y, img.width(), img.height()), Qt::white);
+        q.drawImage(380, y, img);
+        y += img.height() * 3 + 10;
+    }
+    for (const char *n : {"title_en_big.png", "title_zh_CN_big.png"}) {
+        const QImage img(QDir(dir).filePath(n));
+        q.fillRect(QRect(10, y, img.width(), img.height()), Qt::white);
+        q.drawImage(10, y, img);
+        y += img.height() + 10;
+    }
+    const QImage about(QDir(dir).filePath("tolvardonote.png"));
+    q.drawImage(QRect(10, y, about.width() * 2, about.height() * 2), about);
+    const QImage wb(QDir(dir).filePath("woodbackground.png"));
+    const QImage wt(QDir(dir).filePath("woodbutton.png"));
+    for (int ty = 0; ty < 3; ++ty)
+        for (int tx = 0; tx < 3; ++tx) {
+            q.drawImage(620 + tx * 96, 10 + ty * 96, wb);
+            q.drawImage(620 + tx * 96, 320 + ty * 96, wt);
+        }
+    q.end();
+    ok = big.save(QDir(previewDir).filePath("sheet_big.png")) && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: picturegen <output dir> [<preview dir>]\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    if (!QFontDatabase().families().contains(QStringLiteral("Noto Sans CJK SC"))) {
+        std::fprintf(stderr, "font \"Noto Sans CJK SC\" missing (Debian package fonts-noto-cjk)\n");
+        return 1;
+    }
+
+    bool ok = true;
+    ok &= savePng(renderIcon(24, 24, drawNotebook), dir, "tolvarnote.png");
+    ok &= savePng(renderIcon(16, 16, drawCategory), dir, "category.png");
+    ok &= savePng(renderIcon(16, 16, drawTags), dir, "tags.png");
+    ok &= savePng(renderIcon(32, 32, drawTag), dir, "tag.png");
+    ok &= savePng(renderIcon(16, 16, drawFavorite), dir, "favorite.png");
+    ok &= savePng(renderIcon(16, 16, drawTrash), dir, "trash.png");
+    ok &= savePng(renderIcon(16, 16, drawHistory), dir, "history.png");
+    ok &= savePng(renderIcon(16, 16, drawHand), dir, "hand.png");
+    ok &= savePng(renderIcon(16, 16, drawContacts), dir, "contacts.png");
+    ok &= savePng(renderIcon(16, 16, drawContribute), dir, "contribute.png");
+    ok &= savePng(renderIcon(13, 13, [](QPainter &p) { drawChevron(p, true, false); }), dir, "open.png");
+    ok &= savePng(renderIcon(13, 13, [](QPainter &p) { drawChevron(p, true, true); }), dir, "open_hover.png");
+    ok &= savePng(renderIcon(13, 13, [](QPainter &p) { drawChevron(p, false, false); }), dir, "closed.png");
+    ok &= savePng(renderIcon(13, 13, [](QPainter &p) { drawChevron(p, false, true); }), dir, "closed_hover.png");
+
+    const TitleText en = titleText(QStringLiteral("Tolvar"), QStringLiteral("Note"), 0);
+    const TitleText zh = titleText(QString::fromUtf8("托瓦"), QString::fromUtf8("笔记"), 4);
+    ok &= savePng(smallTitle(117, 22, en), dir, "title_en.png");
+    ok &= savePng(smallTitle(80, 22, zh), dir, "title_zh_CN.png");
+    ok &= savePng(bigTitle(267, 60, en, 48, 30), dir, "title_en_big.png");
+    ok &= savePng(bigTitle(300, 80, zh, 64, 50), dir, "title_zh_CN_big.png");
+
+    ok &= savePng(aboutPicture(), dir, "tolvardonote.png", true);
+
+    ok &= savePng(woodTexture(96, {rgb("#7E4B25"), rgb("#5E3416"), rgb("#361A09"), 6, 0.7, 0.6, 0.75, 1701}), dir,
+                  "woodbackground.png", true);
+    ok &= savePng(woodTexture(96, {rgb("#EAD1A4"), rgb("#D7B27A"), rgb("#B88A52"), 5, 0.6, 0.55, 0.62, 2903}), dir,
+                  "woodbutton.png", true);
+
+    ok &= writeSyncGif(dir);
+
+    if (argc >= 3)
+        ok &= writePreview(dir, QString::fromLocal8Bit(argv[2]));
+    return ok ? 0 : 1;
+}
