@@ -1,0 +1,76 @@
+#ifndef ARCHIVE_H
+#define ARCHIVE_H
+
+#include "archiveiterator.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QFile;
+class QIODevice;
+
+namespace kavlo {
+
+class ArchivePrivate;
+
+// Facade over one archive in a file or in a device. It opens lazily at the
+// first operation, reading the whole archive into memory; close() writes the
+// image back in one piece when an operation changed it, and answers false
+// when that write failed.
+class Archive : public QObject
+{
+    Q_OBJECT
+public:
+    enum Type { NONE = 0, ZIP = 1 };
+    Q_ENUM(Type)
+
+    Archive(const QString& fileName, const Type& type);
+    Archive(QIODevice* device, const Type& type);
+    Archive();
+    ~Archive() override;
+
+    bool setType(Type type);
+    Type type() const;
+    bool isValid() const;
+    bool setFileName(const QString& fileName);
+    void setPassword(const QString& password);
+    void setBufferSize(int size);
+
+    bool open();
+    bool close();
+    // Drops this opening's changes: the next close() writes nothing back
+    // (and answers false). Used when a replacement could not be completed.
+    void discard();
+    bool truncate();
+
+    QStringList entryList();
+    QIODevice* device(const QString& name);
+    bool extract(const QString& name, QIODevice* out);
+    bool extract(const QString& name, QByteArray* out);
+    bool extract(const QString& name, const QDir& dir, const QString& newName = QString());
+    bool extractAll(const QDir& dir);
+    bool remove(const QString& name);
+    bool remove(const QStringList& names);
+    bool add(const QString& name, const QByteArray& data);
+    bool add(const QString& name, QIODevice* source);
+    bool add(QFile* file);
+    bool add(const QString& filePath);
+    bool add(const QStringList& filePaths);
+
+    ArchiveIterator begin();
+    ArchiveIterator end();
+    ArchiveIterator find(const QString& name);
+
+    static int typeForDevice(QIODevice* device);
+    static int typeForFileName(const QString& fileName);
+
+private:
+    ArchivePrivate* d;
+};
+
+} // namespace kavlo
+
+#endif

@@ -1,0 +1,84 @@
+#include "iocompressorimpl.h"
+
+#include "zlog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kavlo {
+
+IOCompressorImpl::IOCompressorImpl(QIODevice* device)
+    : m_device(device)
+    , m_loadFailed(false)
+{
+    if (m_device) {
+        QFile* file = qobject_cast<QFile*>(m_device);
+        if (m_device->open(QIODevice::ReadOnly)) {
+            m_image = m_device->readAll();
+            if (file && m_image.size() != file->size())
+                m_loadFailed = true;
+            m_device->close();
+        } else if (file) {
+            // A missing file simply gives an empty image; an existing one
+            // that cannot be read (a folder, no permission) must be kept.
+            m_loadFailed = QFileInfo::exists(file->fileName());
+        } else {
+            m_loadFailed = true;
+        }
+    }
+    m_buffer.setBuffer(&m_image);
+}
+
+IOCompressorImpl::~IOCompressorImpl()
+{
+}
+
+QByteArray IOCompressorImpl::uncompress(const QByteArray& data)
+{
+    return data;
+}
+
+QByteArray IOCompressorImpl::compress(const QByteArray& data)
+{
+    return data;
+}
+
+bool IOCompressorImpl::writeBack()
+{
+    if (!m_device)
+        return false;
+    if (m_loadFailed) {
+        ZLOG_ERROR() << "archive not written back, its content could not be read:"
+                     << (qobject_cast<QFile*>(m_device) ? qobject_cast<QFile*>(m_device)->fileName() : QString());
+        return false;
+    }
+    const QByteArray data = compress(m_image);
+
+    QFile* file = qobject_cast<QFile*>(m_device);
+    if (file && !file->fileName().isEmpty()) {
+        QSaveFile out(file->fileName());
+        if (!out.open(QIODevice::WriteOnly)) {
+            ZLOG_ERROR() << "archive write open failed:" << file->fileName() << out.errorString();
+            return false;
+        }
+        if (out.write(data) != data.size()) {
+            ZLOG_ERROR() << "archive write failed:" << file->fileName() << out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (!out.commit()) {
+            ZLOG_ERROR() << "archive commit failed:" << file->fileName() << out.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    if (!m_device->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = m_device->write(data) == data.size();
+    m_device->close();
+    return written;
+}
+
+} // namespace kavlo

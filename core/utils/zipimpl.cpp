@@ -1,0 +1,288 @@
+#include "zipimpl.h"
+
+#include "zipdevice.h"
+#include "zipdeviceio.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QTime>
+
+namespace kavlo {
+
+ZipImpl::ZipImpl()
+    : m_unz(nullptr)
+    , m_zip(nullptr)
+{
+    m_entryDevice = new ZipDevice(this);
+}
+
+ZipImpl::~ZipImpl()
+{
+    closeHandles();
+}
+
+void ZipImpl::closeHandles()
+{
+    if (m_unz)
+        unzClose(m_unz);
+    if (m_zip && zipClose(m_zip, nullptr) != ZIP_OK)
+        markDamaged();
+    m_unz = nullptr;
+    m_zip = nullptr;
+    if (m_entryDevice)
+        static_cast<ZipDevice*>(m_entryDevice)->setHandles(nullptr, nullptr);
+}
+
+bool ZipImpl::changeMode(int mode)
+{
+    closeHandles();
+
+    if (mode == CLOSED) {
+        if (m_device)
+            m_device->close();
+        return true;
+    }
+
+    if (!m_entryDevice)
+        m_entryDevice = new ZipDevice(this);
+    m_entryDevice->setPassword(m_password);
+
+    switch (mode) {
+    case CREATE:
+    case ADD:
+        if (!m_device)
+            return false;
+        // Both append to an archive already in the image and start a new
+        // zip in an empty one.
+        m_zip = zipOpenDevice(m_device, APPEND_STATUS_ADDINZIP);
+        if (!m_zip)
+            m_zip = zipOpenDevice(m_device, APPEND_STATUS_CREATE);
+        if (!m_zip)
+            return false;
+        break;
+    case DECOMPRESS:
+        if (!m_device)
+            return false;
+        m_unz = unzOpenDevice(m_device);
+        if (!m_unz)
+            return false;
+        break;
+    case REMOVE:
+        break;
+    default:
+        return false;
+    }
+
+    static_cast<ZipDevice*>(m_entryDevice)->setHandles(m_unz, m_zip);
+    return true;
+}
+
+bool ZipImpl::first()
+{
+    return setMode(DECOMPRESS) && m_unz && unzGoToFirstFile(m_unz) == UNZ_OK;
+}
+
+bool ZipImpl::next()
+{
+    return setMode(DECOMPRESS) && m_unz && unzGoToNextFile(m_unz) == UNZ_OK;
+}
+
+bool ZipImpl::lookUp(unzFile handle, const QString& name)
+{
+    unz_file_pos position;
+    const bool hadPosition = unzGetFilePos(handle, &position) == UNZ_OK;
+    const bool found = unzLocateFile(handle, name.toUtf8().constData(), 1) == UNZ_OK;
+    if (hadPosition)
+        unzGoToFilePos(handle, &position);
+    return found;
+}
+
+bool ZipImpl::contains(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    if (m_mode == DECOMPRESS)
+        return m_unz ? lookUp(m_unz, name) : false;
+
+    if (!m_device || m_device->size() == 0)
+        return false;
+    const qint64 position = m_device->pos();
+    const int previous = m_mode == CREATE ? ADD : m_mode;
+    if (!setMode(CLOSED))
+        qWarning("Couldn't close zip archive");
+    bool found = false;
+    unzFile handle = unzOpenDevice(m_device);
+    if (handle) {
+        found = lookUp(handle, name);
+        unzClose(handle);
+    }
+    if (!setMode(previous))
+        qWarning("Couldn't reopen zip archive");
+    if (m_device->isOpen())
+        m_device->seek(position);
+    return found;
+}
+
+bool ZipImpl::openCurrentEntry()
+{
+    if (!m_unz)
+        return false;
+    const int rc = m_password.isEmpty()
+        ? unzOpenCurrentFile(m_unz)
+        : unzOpenCurrentFilePassword(m_unz, m_password.toLocal8Bit().constData());
+    return rc == UNZ_OK;
+}
+
+bool ZipImpl::locate(const QString& name)
+{
+    if (!setMode(DECOMPRESS) || name.isEmpty() || !m_unz)
+        return false;
+    if (unzLocateFile(m_unz, name.toUtf8().constData(), 1) != UNZ_OK)
+        return false;
+    return openCurrentEntry();
+}
+
+QDateTime ZipImpl::currentEntryDateTime()
+{
+    unz_file_info info;
+    if (!m_unz || unzGetCurrentFileInfo(m_unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return QDateTime();
+    const QDate date(int(info.tmu_date.tm_year), int(info.tmu_date.tm_mon) + 1, int(info.tmu_date.tm_mday));
+    const QTime time(int(info.tmu_date.tm_hour), int(info.tmu_date.tm_min), int(info.tmu_date.tm_sec));
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
+bool ZipImpl::remove(const QStringList& names)
+{
+    if (!setMode(REMOVE) || !m_device)
+        return false;
+
+    unzFile unz = unzOpenDevice(m_device);
+    if (!unz) {
+        m_device->close();
+        return false;
+    }
+
+    QByteArray rebuilt;
+    QBuffer out(&rebuilt);
+    zipFile zip = zipOpenDevice(&out, APPEND_STATUS_CREATE);
+    if (!zip) {
+        unzClose(unz);
+        return false;
+    }
+
+    unz_global_info global;
+    if (unzGetGlobalInfo(unz, &global) != UNZ_OK) {
+        zipClose(zip, nullptr);
+        unzClose(unz);
+        return false;
+    }
+    QByteArray globalComment;
+    if (global.size_comment > 0) {
+        globalComment.resize(int(global.size_comment) + 1);
+        const int length = unzGetGlobalComment(unz, globalComment.data(), uLong(globalComment.size()));
+        if (length != int(global.size_comment)) {
+            zipClose(zip, nullptr);
+            unzClose(unz);
+            return false;
+        }
+        globalComment.resize(length);
+    }
+
+    int removed = 0;
+    int kept = 0;
+    int rc = unzGoToFirstFile(unz);
+    while (rc == UNZ_OK) {
+        unz_file_info info;
+        rc = unzGetCurrentFileInfo(unz, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+        if (rc != UNZ_OK)
+            break;
+        QByteArray name(int(info.size_filename) + 1, '\0');
+        QByteArray extra(int(info.size_file_extra) + 1, '\0');
+        QByteArray comment(int(info.size_file_comment) + 1, '\0');
+        rc = unzGetCurrentFileInfo(unz, &info, name.data(), uLong(name.size()), extra.data(),
+                                   uLong(extra.size()), comment.data(), uLong(comment.size()));
+        if (rc != UNZ_OK)
+            break;
+        name.truncate(int(info.size_filename));
+        extra.truncate(int(info.size_file_extra));
+        comment.truncate(int(info.size_file_comment));
+
+        if (names.contains(QString::fromUtf8(name))) {
+            ++removed;
+            rc = unzGoToNextFile(unz);
+            continue;
+        }
+
+        // Copy the entry's compressed data as it is.
+        int method = 0;
+        int level = 0;
+        rc = unzOpenCurrentFile2(unz, &method, &level, 1);
+        if (rc != UNZ_OK)
+            break;
+        const int localLength = unzGetLocalExtrafield(unz, nullptr, 0);
+        QByteArray localExtra(qMax(localLength, 0), '\0');
+        bool copied = localLength >= 0
+            && (localLength == 0 || unzGetLocalExtrafield(unz, localExtra.data(), unsigned(localLength)) == localLength);
+
+        QByteArray data;
+        if (copied) {
+            data.resize(int(info.compressed_size));
+            qint64 total = 0;
+            while (total < data.size()) {
+                const int count = unzReadCurrentFile(unz, data.data() + total, unsigned(data.size() - total));
+                if (count <= 0)
+                    break;
+                total += count;
+            }
+            copied = total == qint64(info.compressed_size);
+        }
+
+        if (copied) {
+            zip_fileinfo zipInfo;
+            zipInfo.tmz_date.tm_sec = info.tmu_date.tm_sec;
+            zipInfo.tmz_date.tm_min = info.tmu_date.tm_min;
+            zipInfo.tmz_date.tm_hour = info.tmu_date.tm_hour;
+            zipInfo.tmz_date.tm_mday = info.tmu_date.tm_mday;
+            zipInfo.tmz_date.tm_mon = info.tmu_date.tm_mon;
+            zipInfo.tmz_date.tm_year = info.tmu_date.tm_year;
+            zipInfo.dosDate = info.dosDate;
+            zipInfo.internal_fa = info.internal_fa;
+            zipInfo.external_fa = info.external_fa;
+            copied = zipOpenNewFileInZip2(zip, name.constData(), &zipInfo,
+                                          localExtra.isEmpty() ? nullptr : localExtra.constData(), uInt(localExtra.size()),
+                                          extra.isEmpty() ? nullptr : extra.constData(), uInt(extra.size()),
+                                          comment.isEmpty() ? nullptr : comment.constData(),
+                                          method, level, 1) == ZIP_OK;
+            if (copied)
+                copied = zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
+            if (copied)
+                copied = zipCloseFileInZipRaw(zip, info.uncompressed_size, info.crc) == ZIP_OK;
+        }
+        const int closed = unzCloseCurrentFile(unz);
+        if (!copied || closed != UNZ_OK) {
+            rc = closed != UNZ_OK ? closed : UNZ_ERRNO;
+            break;
+        }
+        ++kept;
+        rc = unzGoToNextFile(unz);
+    }
+
+    const int closedZip = zipClose(zip, globalComment.isEmpty() ? nullptr : globalComment.constData());
+    unzClose(unz);
+
+    if (removed == 0 || rc != UNZ_END_OF_LIST_OF_FILE || closedZip != ZIP_OK)
+        return false;
+    if (kept == 0)
+        rebuilt.clear();
+    if (!m_device->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = m_device->write(rebuilt) == rebuilt.size();
+    m_device->close();
+    markModified();
+    if (!written)
+        markDamaged();
+    return written;
+}
+
+} // namespace kavlo

@@ -1,0 +1,44 @@
+#ifndef ZIPIMPL_H
+#define ZIPIMPL_H
+
+#include "archiveimpl.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+namespace kavlo {
+
+// The zip kind: reads through minizip's unzip handle, writes new entries
+// through its zip handle, and removes entries by rebuilding the image from
+// the raw compressed data of the entries that stay. minizip works on the
+// in-memory image only.
+class ZipImpl : public ArchiveImpl
+{
+public:
+    ZipImpl();
+    ~ZipImpl() override;
+
+    using ArchiveImpl::remove;
+    bool remove(const QStringList& names) override;
+    bool changeMode(int mode) override;
+    bool first() override;
+    bool next() override;
+    bool locate(const QString& name) override;
+    bool contains(const QString& name) override;
+
+protected:
+    bool openCurrentEntry() override;
+    QDateTime currentEntryDateTime() override;
+
+private:
+    void closeHandles();
+    // Looks name up with handle, leaving its current entry where it was.
+    static bool lookUp(unzFile handle, const QString& name);
+
+    unzFile m_unz;
+    zipFile m_zip;
+};
+
+} // namespace kavlo
+
+#endif
