@@ -1,0 +1,73 @@
+#ifndef ZZIPENGINE_H
+#define ZZIPENGINE_H
+
+#include "tolvarnotecore_global.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <private/qabstractfileengine_p.h>
+
+namespace kavlo {
+class Archive;
+}
+
+// File engine for one entry inside a note (.znf), note template (.znt) or
+// store template (.zst) archive, so that QFile and QFileInfo read
+// "<archive>/<entry>" as a read-only file. ZZipEngineHandler makes it.
+//
+// The static operations are how the rest of the system lists, writes and
+// unpacks archive entries. Each opens the archive, does one thing and
+// closes it; an archive file is rewritten (atomically) only when its content
+// changed, and a failed write is reported by the result.
+class TOLVARNOTECORE_EXPORT ZZipEngine : public QAbstractFileEngine
+{
+public:
+    ZZipEngine(QString archivePath, QString fullPath, QString entryName);
+    ~ZZipEngine() override;
+
+    bool open(QIODevice::OpenMode mode) override;
+    bool close() override;
+    qint64 size() const override;
+    qint64 pos() const override;
+    bool seek(qint64 offset) override;
+    FileFlags fileFlags(FileFlags type = FileInfoAll) const override;
+    QString fileName(FileName kind = DefaultName) const override;
+    qint64 read(char* data, qint64 maxlen) override;
+    qint64 write(const char* data, qint64 len) override;
+
+    // Entry names in stored order; empty when the archive cannot be read.
+    static QStringList getFileList(const QString& archivePath);
+    // Replaces (or adds) the entry with content.
+    static bool updateContentToArchive(const QString& archivePath, const QByteArray& content,
+                                       const QString& entryName);
+    static bool updateFileToArchive(const QString& archivePath, const QString& filePath,
+                                    const QString& entryName);
+    // Adds the entry to the zip held in zipBytes (a new zip when empty).
+    static bool compressContentToArchive(QByteArray& zipBytes, const QByteArray& content,
+                                         const QString& entryName);
+    // Adds the entry, replacing a listed entry of that name.
+    static bool appendContentToArchive(const QString& archivePath, const QByteArray& content,
+                                       const QString& entryName);
+    static bool appendFileToArchive(const QString& archivePath, const QString& filePath,
+                                    const QString& entryName);
+    // Adds every file below dirPath under its bare file name.
+    static bool appendDirToArchive(QString archivePath, const QString& dirPath);
+    // Unpacks every entry into dirPath (created when missing); entries that
+    // would land outside it are skipped.
+    static bool unCompressToDir(const QString& archivePath, const QString& dirPath);
+    // The entry's bytes from the zip held in zipBytes; empty on failure.
+    static QByteArray unCompressContentFromArchive(QByteArray& zipBytes, const QString& entryName);
+
+private:
+    QIODevice::OpenMode m_openMode;
+    kavlo::Archive* m_archive;
+    QIODevice* m_device;
+    QString m_archivePath;
+    QString m_fullPath;
+    QString m_entryName;
+    FileFlags m_fileFlags;
+};
+
+#endif
