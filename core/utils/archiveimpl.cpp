@@ -87,7 +87,9 @@ bool ArchiveImpl::close()
     bool ok = true;
     if (m_device) {
         if (m_image && m_damaged) {
-            ZLOG_ERROR() << "archive left unchanged after a failed write";
+            if (m_modified) {
+                ZLOG_ERROR() << "archive left unchanged after a failed write";
+            }
             ok = false;
         } else if (m_image && m_modified) {
             ok = m_image->writeBack();
