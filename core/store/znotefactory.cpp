@@ -1,0 +1,6 @@
+#include "znotefactory.h"
+
+ZNoteFactory::ZNoteFactory(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,3 @@
+#include "zuserdata.h"
+
+ZUserData::ZUserData() = default;

@@ -1,0 +1,94 @@
+#ifndef STOREFIXTURE_H
+#define STOREFIXTURE_H
+
+#include "tolvarnotedata.h"
+#include "zappsettings.h"
+#include "znotestore.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QtTest>
+
+// Shared by the store tests: an application folder in a temporary directory
+// and a way to make a store the way the store wizard does.
+namespace StoreFixture {
+
+inline void initApp(const QTemporaryDir& dir)
+{
+    ZAppSettings::setAppDirPath(dir.path());
+    TolvarNoteData::init();
+}
+
+// Creation order of a new store: initDb on a missing file, initDBSchema,
+// initDb again.
+inline bool createStore(ZNoteStore& store, const QString& file, const QString& templateFile = QString())
+{
+    return store.initDb(file) && store.initDBSchema(templateFile) && store.initDb(file);
+}
+
+// A connection of the test's own on a store file.
+class Db
+{
+public:
+    explicit Db(const QString& file, const QString& name = QStringLiteral("test-own"))
+        : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~Db()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+    bool exec(const QString& sql) const
+    {
+        QSqlQuery q(db());
+        const bool ok = q.exec(sql);
+        if (!ok)
+            qWarning() << "statement failed:" << sql << q.lastError().text();
+        return ok;
+    }
+    // Every row of a query, each row's values joined with "|" (NULL as "<null>").
+    QStringList rows(const QString& sql) const
+    {
+        QStringList result;
+        QSqlQuery q(db());
+        if (!q.exec(sql)) {
+            qWarning() << "query failed:" << sql << q.lastError().text();
+            return result;
+        }
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            result << values.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+    QVariant value(const QString& sql) const
+    {
+        QSqlQuery q(db());
+        if (q.exec(sql) && q.next())
+            return q.value(0);
+        return QVariant();
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace StoreFixture
+
+#endif

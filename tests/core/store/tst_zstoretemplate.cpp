@@ -1,0 +1,86 @@
+#include "storefixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using StoreFixture::Db;
+
+// A store made from a template: its data lines are added to the new store,
+// with "root_id" standing for the new root id; lines that are anything but
+// an INSERT into one of the store's tables are refused.
+class TestZStoreTemplate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void templateLines();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestZStoreTemplate::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    StoreFixture::initApp(m_dir);
+}
+
+void TestZStoreTemplate::templateLines()
+{
+    const QString templateFile = m_dir.path() + QStringLiteral("/data.sql");
+    {
+        QFile file(templateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "INSERT INTO [category] ([uid], [parentUid], [name], [seq], [flag]) VALUES "
+            "('aaaaaa-0000-0000-0000-000000000001', 'root_id', 'Work of root_id', 2, 0);\r\n"
+            "\r\n"
+            "x\r\n"
+            "   ;   \r\n"
+            "  insert or replace into setting (key, value) values ('znote_icon', ':/custom/n.png')  \r\n"
+            "INSERT INTO note (uid, title, categoryId) VALUES ('n1', 'It''s here', 'root_id')\r\n"
+            "DELETE FROM setting\r\n"
+            "UPDATE setting SET value = 'x'\r\n"
+            "DROP TABLE note\r\n"
+            "INSERT INTO sqlite_master VALUES ('table', 'x', 'x', 0, '')\r\n"
+            "INSERT INTO notes (uid) VALUES ('n2')\r\n"
+            "PRAGMA writable_schema = 1\r\n"
+            "INSERT INTO tag (uid, name) VALUES ('t1', 'a'); DROP TABLE tag\r\n");
+    }
+
+    const QString storeFile = m_dir.path() + QStringLiteral("/FromTemplate/index.zns");
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/FromTemplate")));
+    QString rootId;
+    {
+        ZNoteStore store;
+        QVERIFY(StoreFixture::createStore(store, storeFile, templateFile));
+        rootId = store.getSetting(QStringLiteral("root_id"));
+    }
+    QCOMPARE(rootId.length(), 34);
+
+    Db db(storeFile);
+    // Every "root_id" of a line is the new root id.
+    QCOMPARE(db.rows(QStringLiteral("SELECT parentUid, name, seq FROM category WHERE uid LIKE 'aaaaaa-%'")),
+             QStringList{rootId + QStringLiteral("|Work of ") + rootId + QStringLiteral("|2")});
+    QCOMPARE(db.rows(QStringLiteral("SELECT title, categoryId FROM note")),
+             QStringList{QStringLiteral("It's here|") + rootId});
+    QCOMPARE(db.value(QStringLiteral("SELECT value FROM setting WHERE key='znote_icon'")).toString(),
+             QStringLiteral(":/custom/n.png"));
+
+    // Refused lines changed nothing.
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM setting")).toInt(), 18);
+    QCOMPARE(db.value(QStringLiteral("SELECT value FROM setting WHERE key='store_ver'")).toString(),
+             QStringLiteral("1"));
+    QCOMPARE(db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name IN "
+                                    "('note', 'tag', 'x', 'notes') ORDER BY name")),
+             (QStringList{"note", "tag"}));
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM tag")).toInt(), 0);
+    QCOMPARE(db.value(QStringLiteral("PRAGMA writable_schema")).toInt(), 0);
+
+    // The favourite category and the template's rows are not journalled.
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM category")).toInt(), 2);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestZStoreTemplate)
+#include "tst_zstoretemplate.moc"
