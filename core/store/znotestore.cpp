@@ -1,251 +1,205 @@
+// Store object: construction, loading, closing, folders, backup and the
+// database swap. Schema creation lives in znotestore_schema.cpp, settings in
+// znotestore_settings.cpp; the other store operations have files of their own.
 #include "znotestore.h"
 
 #include "zlog.h"
-#include "zuid.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotecontent.h"
+#include "znotestorecstorage.h"
+#include "znotetag.h"
+#include "zstat.h"
+#include "ztagitem.h"
 
-#include <QDir>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTextStream>
+#include <QTimer>
 
 namespace {
 
-const char kSeparator[] = ";@$";
-
-QString readUtf8Resource(QFile& file)
+ZNoteCategory* superCategory()
 {
-    QTextStream stream(&file);
-    stream.setCodec("utf-8");
-    return stream.readAll();
+    static ZNoteCategory* category = new ZNoteCategory;
+    return category;
 }
 
-// Errors of schema statements that leave the store as it should be: the
-// object exists already (a schema applied twice keeps what it has).
-bool isHarmless(const QSqlError& error)
+ZTagItem* superTag()
 {
-    return error.databaseText().contains(QLatin1String("already exists"));
+    static ZTagItem* item = new ZTagItem;
+    return item;
 }
 
-// A template data line may only add rows to one of the store's own tables.
-bool isTemplateInsert(const QString& statement)
+void waitWithEvents(int msec, int slice)
 {
-    static const QRegularExpression insert(
-        QStringLiteral("^INSERT\\s+(?:OR\\s+REPLACE\\s+)?INTO\\s+"
-                       "(?:\\[(\\w+)\\]|\"(\\w+)\"|(\\w+))(?:\\s|\\(|$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QStringList tables = {
-        QStringLiteral("category"), QStringLiteral("tag"), QStringLiteral("note"),
-        QStringLiteral("taggroup"), QStringLiteral("relation"), QStringLiteral("metadata"),
-        QStringLiteral("extdata"), QStringLiteral("setting"), QStringLiteral("statdata"),
-        QStringLiteral("userdata"), QStringLiteral("history")};
-    const QRegularExpressionMatch match = insert.match(statement);
-    if (!match.hasMatch())
-        return false;
-    QString table = match.captured(1);
-    if (table.isEmpty())
-        table = match.captured(2);
-    if (table.isEmpty())
-        table = match.captured(3);
-    return tables.contains(table, Qt::CaseInsensitive);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < msec)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, slice);
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return p == f || p.startsWith(f + QLatin1Char('/'));
+}
+
+// Copies a folder tree file by file. Files already in the target are
+// refreshed when the source differs; symbolic links are not followed.
+bool copyDirectoryTree(const QString& source, const QString& target)
+{
+    bool ok = true;
+    QDir().mkpath(target);
+    const QDir src(source);
+    const QFileInfoList files = src.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& info : files) {
+        if (info.isSymLink())
+            continue;
+        const QString dest = target + QLatin1Char('/') + info.fileName();
+        const QFileInfo destInfo(dest);
+        if (destInfo.exists()) {
+            if (destInfo.size() == info.size() && destInfo.lastModified() >= info.lastModified())
+                continue;
+            QFile::remove(dest);
+        }
+        if (!QFile::copy(info.absoluteFilePath(), dest)) {
+            ZLOG_ERROR() << "backup copy error:" << info.absoluteFilePath() << dest;
+            ok = false;
+        }
+    }
+    const QFileInfoList dirs = src.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& info : dirs) {
+        if (info.isSymLink())
+            continue;
+        ok = copyDirectoryTree(info.absoluteFilePath(), target + QLatin1Char('/') + info.fileName()) && ok;
+    }
+    return ok;
 }
 
 } // namespace
 
-ZNoteStore::ZNoteStore()
-    : QObject(nullptr)
-    , m_rootUid(QStringLiteral("root"))
+ZNoteStore::ZNoteStore() : QObject(nullptr), m_contentPool(100)
 {
+    m_rootCategory = new ZNoteCategory;
+    m_rootCategory->setStore(this);
+    m_rootCategory->setName(QStringLiteral("TolvarNote"));
+    m_rootCategory->setUid(QStringLiteral("root"));
+    m_rootCategory->setFlag(ZCATEGORY_ROOT);
+    m_rootCategory->setIcon(QStringLiteral(":16x16/addstore.png"));
+
+    m_rootTag = new ZNoteTag;
+    m_rootTag->setStore(this);
+    m_rootTag->setName(QStringLiteral("TolvarNote"));
+    m_rootTag->setUid(QStringLiteral("root"));
+    m_rootTag->setIcon(QStringLiteral(":16x16/tags.png"));
+
+    for (int i = 0; i < 6; ++i)
+        m_statLists.append(QList<ZStat*>());
 }
 
 ZNoteStore::~ZNoteStore()
 {
     closeDb();
+    if (m_cloudStorage) {
+        m_cloudStorage->deleteLater();
+        m_cloudStorage = nullptr;
+    }
+    qDeleteAll(m_retired);
+    m_retired.clear();
 }
 
-bool ZNoteStore::initDb(const QString& storeFile)
+ZNoteCategory* ZNoteStore::getSuperCategory()
 {
-    if (m_db.isOpen())
-        m_db.close();
+    return superCategory();
+}
 
-    // A store always works on the connection named by its file path, also
-    // while it is being created.
-    bool added = false;
-    if (QSqlDatabase::contains(storeFile)) {
-        m_db = QSqlDatabase::database(storeFile);
-    } else {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), storeFile);
-        added = true;
-    }
-    m_db.setDatabaseName(storeFile);
-    if (!m_db.open()) {
-        ZLOG_ERROR() << "open db error:" << m_db.lastError() << "" << storeFile;
-        if (added) {
-            m_db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(storeFile);
-        }
+ZTagItem* ZNoteStore::getSuperTag()
+{
+    return superTag();
+}
+
+void ZNoteStore::addRootCategory(ZNoteCategory* item)
+{
+    if (item)
+        superCategory()->addChild(item, 0, true);
+}
+
+bool ZNoteStore::loadDb()
+{
+    if (m_loaded)
         return false;
-    }
 
-    m_storeFile = storeFile;
-    // SQLite's rollback journal stays on: a crash inside a transaction must
-    // not leave a broken store.
-    m_db.exec(QStringLiteral("PRAGMA synchronous = NORMAL;"));
-    m_db.exec(QStringLiteral("PRAGMA cache_size = 8096;"));
-    m_db.exec(QStringLiteral("PRAGMA temp_store = MEMORY;"));
-    m_db.exec(QStringLiteral("PRAGMA journal_mode = DELETE;"));
-    loadSetting();
+    QElapsedTimer timer;
+    timer.start();
+    QMutexLocker locker(&m_mutex);
+    initCategoryList();
+    initTagList();
+    initSuperCategorySetting();
+    loadAllStat();
+    ZLOG_DEBUG() << "loadStore time:" << timer.elapsed();
+
+    if (!m_cloudStorage)
+        m_cloudStorage = new ZNoteStoreCStorage(this, nullptr);
+    m_loaded = true;
     return true;
 }
 
-// Runs every statement of a ";@$"-separated resource. Returns false when the
-// resource does not open; ok turns false when a statement fails for a reason
-// other than an object that exists already.
-bool ZNoteStore::execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok)
+int ZNoteStore::loadCloudStorageSetting()
 {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = readUtf8Resource(file);
-    file.close();
-
-    const QStringList parts = text.split(QLatin1String(kSeparator), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        if (part.trimmed().isEmpty())
-            continue;
-        if (!query.exec(part) && !isHarmless(query.lastError())) {
-            ZLOG_ERROR() << "schema statement error:" << query.lastError() << resource;
-            ok = false;
-        }
-    }
-    return true;
-}
-
-void ZNoteStore::execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId)
-{
-    if (fileName.isEmpty() || !QFile::exists(fileName))
-        return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QTextStream stream(&file);
-    while (!stream.atEnd()) {
-        QString line = stream.readLine().trimmed();
-        if (line.length() <= 1)
-            continue;
-        line.replace(QLatin1String("root_id"), rootId);
-        if (!isTemplateInsert(line)) {
-            ZLOG_WARN() << "template statement refused:" << line;
-            continue;
-        }
-        if (!query.exec(line))
-            ZLOG_WARN() << "template statement error:" << query.lastError() << line;
-    }
-}
-
-bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
-{
-    QFile schemaFile(QStringLiteral(":/schema.sql"));
-    if (!schemaFile.open(QIODevice::ReadOnly))
-        return false;
-
-    m_db.exec(QStringLiteral("PRAGMA auto_vacuum = 0;"));
-    m_db.exec(QStringLiteral("PRAGMA page_size = 8096;"));
-    schemaFile.close();
-
-    m_db.open();
-    m_db.transaction();
-    QSqlQuery query(m_db);
-    bool ok = true;
-
-    // Tables and indexes.
-    execSchemaResource(query, QStringLiteral(":/schema.sql"), ok);
-
-    // Default settings, one statement per line; these may meet rows that
-    // exist already, which is no fault.
-    QFile dataFile(QStringLiteral(":/data.sql"));
-    if (dataFile.open(QIODevice::ReadOnly)) {
-        QTextStream stream(&dataFile);
-        while (!stream.atEnd()) {
-            const QString line = stream.readLine();
-            if (!line.trimmed().isEmpty())
-                query.exec(line);
-        }
-        dataFile.close();
-    }
-
-    const QString rootId = ZUid::create();
-    const QString rootName = tr("My NoteStore");
-    const QString settingSql =
-        QStringLiteral("INSERT or REPLACE INTO [setting] ([key], [value]) VALUES (:key, :value)");
-    const auto writeSetting = [&](const QString& key, const QString& value) {
-        query.prepare(settingSql);
-        query.bindValue(QStringLiteral(":key"), key);
-        query.bindValue(QStringLiteral(":value"), value);
-        if (!query.exec()) {
-            ZLOG_ERROR() << "write setting error:" << query.lastError() << key;
-            ok = false;
-        }
-    };
-    writeSetting(QStringLiteral("root_id"), rootId);
-    writeSetting(QStringLiteral("root_name"), rootName);
-    writeSetting(QStringLiteral("root_icon"), QStringLiteral(":/category.png"));
-    setSetting(QStringLiteral("root_id"), rootId);
-
-    const QString favoriteId = ZUid::create();
-    const QString favoriteName = tr("My Favorite");
-    writeSetting(QStringLiteral("favorite_id"), favoriteId);
-    query.prepare(QStringLiteral(
-        "INSERT or REPLACE INTO [category] ([uid], [parentUid], [name], [desc], [seq], [flag], "
-        "[passwd], [style], [userdata], [icon], [noteNum]) "
-        "VALUES (:uid, :parentUid, :name, null, 1, 1, null, '', null, ':/favorite.png', 0);"));
-    query.bindValue(QStringLiteral(":uid"), favoriteId);
-    query.bindValue(QStringLiteral(":parentUid"), rootId);
-    query.bindValue(QStringLiteral(":name"), favoriteName);
-    if (!query.exec()) {
-        ZLOG_ERROR() << "write favorite category error:" << query.lastError();
-        ok = false;
-    }
-
-    execTemplateData(query, extraSchemaFile, rootId);
-
-    // The triggers come last, so that nothing written above is journalled.
-    execSchemaResource(query, QStringLiteral(":/create_trigger.sql"), ok);
-    query.finish();
-
-    if (!ok) {
-        m_db.rollback();
-        ZLOG_ERROR() << "initDBSchema failed:" << m_storeFile;
-        return false;
-    }
-    if (!m_db.commit()) {
-        ZLOG_ERROR() << "initDBSchema commit error:" << m_db.lastError() << m_storeFile;
-        return false;
-    }
-
-    const QString root = getStoreRootPath();
-    for (const char* folder : {"/cache/", "/revisions/", "/notes/", "/thumbnails/", "/attachments/"}) {
-        const QString path = root + QLatin1String(folder);
-        if (!QDir(path).exists())
-            QDir().mkpath(path);
-    }
-    return true;
+    if (!m_cloudStorage)
+        m_cloudStorage = new ZNoteStoreCStorage(this, nullptr);
+    const int result = m_cloudStorage->loadSetting();
+    QTimer::singleShot(1000, this, SLOT(checkStoreAll()));
+    return result;
 }
 
 bool ZNoteStore::closeDb()
 {
-    QMutexLocker locker(&m_mutex);
-    if (m_db.isValid()) {
-        const QString name = m_db.connectionName();
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+    {
+        QMutexLocker locker(&m_mutex);
+
+        superCategory()->removeChild(m_rootCategory);
+        superTag()->removeChild(m_rootTag);
+        m_rootTagItem = nullptr;
+
+        for (const QString& uid : m_contentPool.keys()) {
+            if (ZNoteContent* content = m_contentPool.take(uid))
+                content->deleteLater();
+        }
+
+        // Note objects go at the next event-loop turn; views may still hold
+        // them until then, but they no longer reach back into this store.
+        for (ZNote* note : qAsConst(m_noteMap)) {
+            if (note) {
+                note->setStore(nullptr);
+                note->deleteLater();
+            }
+        }
+        m_noteMap.clear();
+
+        m_categoryList.clear();
+        m_tagList.clear();
+
+        for (QList<ZStat*>& list : m_statLists) {
+            qDeleteAll(list);
+            list.clear();
+        }
+
+        if (m_db.isValid()) {
+            const QString name = m_db.connectionName();
+            m_db.close();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        ZLOG_DEBUG() << getStoreName() << ":closeDb OK.";
     }
-    ZLOG_DEBUG() << m_storeFile << ":closeDb OK.";
+    m_loaded = false;
     return true;
 }
 
@@ -258,6 +212,8 @@ QString ZNoteStore::getStoreRootPath()
         path.chop(1);
     if (path.endsWith(QLatin1String(".zns"), Qt::CaseInsensitive))
         path = path.left(path.lastIndexOf(QLatin1Char('/')));
+    if (path.isEmpty())
+        return path;
     if (!QDir(path).exists())
         QDir().mkpath(path);
     m_rootPath = path;
@@ -281,76 +237,160 @@ QString ZNoteStore::getStoreFileFullName() const
     return m_storeFile;
 }
 
-void ZNoteStore::setStoreRootPath(const QString& path)
+int ZNoteStore::getStoreVer()
 {
-    setSetting(QStringLiteral("store_rootpath"), path);
+    return m_storeVer;
 }
 
-void ZNoteStore::loadSetting()
+bool ZNoteStore::backupDb(const QString& fileName)
 {
-    m_settings.clear();
-    QSqlQuery query(m_db);
-    if (query.exec(QStringLiteral("SELECT * FROM setting"))) {
-        const int keyColumn = query.record().indexOf(QStringLiteral("key"));
-        const int valueColumn = query.record().indexOf(QStringLiteral("value"));
-        while (query.next())
-            m_settings.insert(query.value(keyColumn).toString(), query.value(valueColumn).toString());
+    if (!QFile::exists(m_storeFile)) {
+        ZLOG_ERROR() << "root path error:" << m_storeFile;
+        return true;
     }
-    query.finish();
-
-    const QString rootIdKey = QStringLiteral("root_id");
-    const auto rootId = m_settings.constFind(rootIdKey);
-    m_rootUid = rootId != m_settings.constEnd() ? rootId.value() : rootIdKey;
-    // A store without a real root id (or with the placeholder text) gets one.
-    if (m_rootUid == rootIdKey)
-        setSetting(rootIdKey, ZUid::create());
-}
-
-QString ZNoteStore::getSetting(const QString& key)
-{
-    const auto it = m_settings.constFind(key);
-    if (it != m_settings.constEnd())
-        return it.value();
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT value FROM setting WHERE key =:key"));
-    query.bindValue(QStringLiteral(":key"), key);
-    if (query.exec() && query.next())
-        return query.value(0).toString();
-    return QString();
-}
-
-bool ZNoteStore::setSetting(const QString& key, const QString& value)
-{
-    QMutexLocker locker(&m_mutex);
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT value FROM setting WHERE key =:key"));
-    query.bindValue(QStringLiteral(":key"), key);
-    const bool exists = query.exec() && query.next();
-    query.finish();
-
-    if (exists)
-        query.prepare(QStringLiteral("UPDATE setting SET value = :value  where key = :key"));
-    else
-        query.prepare(QStringLiteral("INSERT into setting (key,value) values(:key,:value)"));
-    query.bindValue(QStringLiteral(":key"), key);
-    query.bindValue(QStringLiteral(":value"), value);
-    const bool result = query.exec();
-    query.finish();
-
-    m_settings.insert(key, value);
-
-    if (key == QLatin1String("root_id")) {
-        const QString oldId = m_rootUid;
-        query.prepare(QStringLiteral("UPDATE category SET  parentUid=:parentUid  WHERE parentUid = :oldId"));
-        query.bindValue(QStringLiteral(":parentUid"), value);
-        query.bindValue(QStringLiteral(":oldId"), oldId);
-        query.exec();
-        query.prepare(QStringLiteral("UPDATE note SET  categoryId=:categoryId  WHERE categoryId = :oldId"));
-        query.bindValue(QStringLiteral(":categoryId"), value);
-        query.bindValue(QStringLiteral(":oldId"), oldId);
-        query.exec();
-        m_rootUid = value;
-        m_settings.insert(key, value);
+    const QString root = getStoreRootPath();
+    if (isInside(fileName, root)) {
+        ZLOG_ERROR() << "backup target inside the store:" << fileName;
+        return false;
     }
-    return result;
+
+    QSqlQuery vacuum(m_db);
+    vacuum.exec(QStringLiteral("VACUUM main"));
+    vacuum.finish();
+    waitWithEvents(100, 10);
+
+    const QString target = fileName + QLatin1Char('/') + QFileInfo(root).fileName();
+    QDir().mkpath(target);
+    if (!copyDirectoryTree(root, target)) {
+        ZLOG_ERROR() << "backup error:" << target;
+        return false;
+    }
+    return true;
+}
+
+int ZNoteStore::changeDBFile(const QString& dbFileName)
+{
+    if (!QFile::exists(dbFileName))
+        return -1;
+
+    const QString storeFile = m_storeFile;
+    const QString bakFile = storeFile + QStringLiteral(".bak");
+    const QString oldBak = bakFile + QStringLiteral(".old");
+    closeDb();
+
+    // Whatever fails, the store goes back to the database it had.
+    auto restore = [&](bool newFileInPlace) {
+        if (newFileInPlace)
+            QFile::rename(storeFile, dbFileName);
+        if (!QFile::exists(storeFile))
+            QFile::rename(bakFile, storeFile);
+        if (QFile::exists(oldBak) && !QFile::exists(bakFile))
+            QFile::rename(oldBak, bakFile);
+        if (initDb(storeFile)) {
+            m_loaded = false;
+            loadDb();
+        }
+        return -1;
+    };
+
+    // The previous backup is set aside until the new file is in place.
+    QFile::remove(oldBak);
+    if (QFile::exists(bakFile) && !QFile::rename(bakFile, oldBak)) {
+        ZLOG_ERROR() << "backup db file error:" << bakFile;
+        return restore(false);
+    }
+    if (!QFile::rename(storeFile, bakFile)) {
+        ZLOG_ERROR() << "backup db file error:" << storeFile;
+        return restore(false);
+    }
+    if (!QFile::rename(dbFileName, storeFile)) {
+        ZLOG_ERROR() << "move db file error:" << dbFileName;
+        return restore(false);
+    }
+    if (!initDb(storeFile) || getSetting(QStringLiteral("root_id")).isEmpty()) {
+        ZLOG_ERROR() << "initDb  error:" << storeFile;
+        closeDb();
+        return restore(true);
+    }
+    QFile::remove(oldBak);
+    m_loaded = false;
+    loadDb();
+    ZLOG_INFO() << "load db file succ:" << storeFile;
+    return 0;
+}
+
+bool ZNoteStore::RemoveDirectory(QDir dir)
+{
+    if (!dir.exists())
+        return false;
+    bool failed = false;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& info : entries) {
+        if (failed)
+            break;
+        if (info.isDir() && !info.isSymLink())
+            failed = RemoveDirectory(QDir(info.absoluteFilePath()));
+        else
+            failed = !QFile::remove(info.absoluteFilePath());
+    }
+    if (!dir.rmdir(dir.absolutePath()))
+        failed = true;
+    return failed;
+}
+
+bool ZNoteStore::checkConflict(const QString&)
+{
+    return false;
+}
+
+bool ZNoteStore::notifyNote(ZNote* note)
+{
+    if (note)
+        emit noteChanged(this, note);
+    return true;
+}
+
+bool ZNoteStore::notifyCategory(ZNoteCategory* category)
+{
+    if (category)
+        emit categoryChanged(this, category);
+    return true;
+}
+
+bool ZNoteStore::notifyTag(ZNoteTag* tag)
+{
+    if (tag)
+        emit tagChanged(this, tag);
+    return true;
+}
+
+ZNoteCategory* ZNoteStore::getRootCategory()
+{
+    return m_rootCategory;
+}
+
+ZNoteTag* ZNoteStore::getRootTag()
+{
+    return m_rootTag;
+}
+
+int ZNoteStore::syncAll()
+{
+    return m_cloudStorage ? m_cloudStorage->syncAll() : 0;
+}
+
+int ZNoteStore::uploadAll()
+{
+    return m_cloudStorage ? m_cloudStorage->uploadFull(QList<ZCloudTask*>()) : 0;
+}
+
+int ZNoteStore::downloadAll()
+{
+    return m_cloudStorage ? m_cloudStorage->downloadFull() : 0;
+}
+
+int ZNoteStore::cancelSync()
+{
+    return m_cloudStorage ? m_cloudStorage->cancelAllTask() : 0;
 }

@@ -2,54 +2,291 @@
 #define ZNOTESTORE_H
 
 #include "tolvarnotecore_global.h"
+#include "zcontentpool.h"
+#include "zstat.h"
 
+#include <QCache>
+#include <QDir>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
-// One note store: a folder holding the SQLite index "index.zns" and the note
-// archives. This class opens and creates the database, keeps the store's
-// settings and knows the store folder.
+class QSqlQuery;
+class ZExtData;
+class ZNote;
+class ZNoteCategory;
+class ZNoteContent;
+class ZNoteCounter;
+class ZNoteStoreCStorage;
+class ZNoteStoreDiff;
+class ZNoteTag;
+class ZTagItem;
+class ZThing;
+
+// One open note store: a folder with an SQLite database (index.zns), one zip
+// archive per note and folders for thumbnails, attachments, cache, logs and
+// revisions. Owns the note objects it loaded, its body pool and its cloud
+// companion; category and tag objects stay valid after the store is closed.
 class TOLVARNOTECORE_EXPORT ZNoteStore : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(uint noteCount READ getNoteCount)
+
 public:
     ZNoteStore();
     ~ZNoteStore() override;
 
-    // Opens (or creates) the database file at storeFile on the connection
-    // named by that path, sets the pragmas and loads the settings.
+    // --- lifecycle, folder and database -------------------------------
+    // Opens (or creates) the database file on the connection named by its
+    // path and loads the settings.
     Q_INVOKABLE bool initDb(const QString& storeFile);
     // Fills a new, empty database: tables, indexes, default settings, a new
     // root id, the favourite category, the rows of the optional template data
-    // file, the journalling triggers; then makes the store folders.
-    Q_INVOKABLE bool initDBSchema(const QString& extraSchemaFile);
-    // Closes the connection and removes it from Qt's registry.
+    // file and the journalling triggers; then makes the store folders.
+    Q_INVOKABLE bool initDBSchema(const QString& extraSchemaFile = QString());
+    Q_INVOKABLE bool loadDb();
     Q_INVOKABLE bool closeDb();
-
+    Q_INVOKABLE static ZNoteCategory* getSuperCategory();
+    Q_INVOKABLE static ZTagItem* getSuperTag();
     Q_INVOKABLE QString getStoreRootPath();
     Q_INVOKABLE QString getStoreName();
     Q_INVOKABLE QString getStoreFileFullName() const;
+    Q_INVOKABLE int getStoreVer();
+    Q_INVOKABLE bool backupDb(const QString& fileName);
+    Q_INVOKABLE bool notifyNote(ZNote* note);
+    Q_INVOKABLE bool notifyCategory(ZNoteCategory* category);
+    Q_INVOKABLE bool notifyTag(ZNoteTag* tag);
+    Q_INVOKABLE ZNoteCategory* getRootCategory();
+    Q_INVOKABLE ZNoteTag* getRootTag();
+    bool RemoveDirectory(QDir dir);
+    bool checkConflict(const QString& value);
+    QSqlDatabase& database() { return m_db; }
+    bool isLoaded() const { return m_loaded; }
+    ZNoteStoreCStorage* cloudStorage() const { return m_cloudStorage; }
 
+    // --- settings -------------------------------------------------------
     Q_INVOKABLE void setStoreRootPath(const QString& path);
     Q_INVOKABLE void loadSetting();
     Q_INVOKABLE QString getSetting(const QString& key);
     Q_INVOKABLE bool setSetting(const QString& key, const QString& value);
+    Q_INVOKABLE QStringList getIncompatibleFonts();
+
+    // --- scripts --------------------------------------------------------
+    // Runs script (a function expression, or statements) with object as
+    // `this` and count further QObject* arguments.
+    bool applyScript(QString script, QObject* object, int count, ...);
+    // Scripts that arrived from elsewhere run only once approved here.
+    Q_INVOKABLE QStringList pendingScripts();
+    Q_INVOKABLE bool approveScript(const QString& script);
+    bool isScriptApproved(const QString& script);
+
+    // --- category tree --------------------------------------------------
+    void initCategoryList();
+    Q_INVOKABLE void initSuperCategorySetting();
+    Q_INVOKABLE static void addRootCategory(ZNoteCategory* item);
+    Q_INVOKABLE ZNoteCategory* loadCategory(const QString& id, bool forceRefresh = false);
+    Q_INVOKABLE bool insertRelation(const QString& startId, const QString& endId, int flag = 0);
+    Q_INVOKABLE bool deleteRelation(const QString& startId, const QString& endId);
+    Q_INVOKABLE QList<QString> queryRelation(const QString& startId);
+    Q_INVOKABLE ZNoteCategory* getDefaultCategory();
+    Q_INVOKABLE void setDefaultCategory(const QString& uid);
+    Q_INVOKABLE int fetchNoteListNum(ZNoteCategory* category);
+    Q_INVOKABLE void updateCategoryNoteNum(ZNoteCategory* category);
+    Q_INVOKABLE QList<ZNoteCategory*> fetchCategoryByType(int type);
+    Q_INVOKABLE uint fetchSubCategorys(ZNoteCategory* parentCategory);
+    Q_INVOKABLE QList<ZNoteCategory*> fetchVirtualSubCategorys(ZNoteCategory* parentCategory);
+    ZNoteCategory* getTrashCategory() const { return m_trashCategory; }
+
+    // --- category editing ------------------------------------------------
+    Q_INVOKABLE bool initFavoriteCategory();
+    Q_INVOKABLE bool saveCategory(QString id, ZNoteCategory* category);
+    Q_INVOKABLE bool insertCategory(ZNoteCategory* category, ZNoteCategory* parent = nullptr);
+    Q_INVOKABLE bool deleteCategory(const QString& id);
+    Q_INVOKABLE bool deleteCategory(ZNoteCategory* category);
+    Q_INVOKABLE bool addCategory2Parent(ZNoteCategory* src, ZNoteCategory* parent);
+    Q_INVOKABLE bool moveCategoryBefore(ZNoteCategory* src, ZNoteCategory* dest);
+    Q_INVOKABLE bool moveCategoryAfter(ZNoteCategory* src, ZNoteCategory* dest);
+    bool moveCategoryFunc(ZNoteCategory* src, ZNoteCategory* dest, bool before);
+    // Category passwords are kept as salted hashes.
+    static QString hashPassword(const QString& password);
+    static bool checkPassword(const QString& stored, const QString& password);
+
+    // --- keyword search ---------------------------------------------------
+    Q_INVOKABLE QList<ZThing*> queryByKeyword(const QString& keyword, int things);
+
+    // --- notes: loading, listing and body pool ----------------------------
+    Q_INVOKABLE ZNote* loadNote(const QString& id);
+    Q_INVOKABLE uint getNoteCount();
+    Q_INVOKABLE QList<ZNote*> fetchNoteList(ZNoteCategory* category);
+    Q_INVOKABLE QList<ZNote*> fetchNoteList();
+    Q_INVOKABLE QList<ZNote*> fetchNoteListByWhere(const QString& whereClause);
+    void initNoteList();
+    QList<ZNote*> makeTopNoteList(QList<ZNote*>& list);
+    ZNoteContent* getContentFromCachePool(const QString& uid);
+    bool putContent2CachePool(const QString& uid, ZNoteContent* content);
+    void removeContentFromCachePool(const QString& uid);
+    // Marks the pooled body of uid as edited and not yet saved.
+    void markContentEdited(const QString& uid);
+    ZContentPool& contentPool() { return m_contentPool; }
+
+    // --- notes: creation, saving and replacement ---------------------------
+    Q_INVOKABLE bool saveNote(const QString& id, ZNote* note, bool saveContent = true);
+    Q_INVOKABLE bool insertNote(ZNote* note, ZNoteCategory* category = nullptr,
+                                ZNote* destNote = nullptr, bool before = true);
+    Q_INVOKABLE bool importNote(ZNote* note, ZNoteCategory* category = nullptr,
+                                ZNote* destNote = nullptr, bool before = true);
+    Q_INVOKABLE bool copyNote(ZNote* note, ZNoteCategory* category = nullptr,
+                              ZNote* destNote = nullptr, bool before = true);
+    Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
+    bool addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before);
+
+    // --- trash --------------------------------------------------------------
+    Q_INVOKABLE bool deleteNote(const QString& id);
+    Q_INVOKABLE bool deleteNote(ZNote* note);
+    Q_INVOKABLE bool restoreNote(const QString& id);
+    Q_INVOKABLE bool destoryNote(const QString& id);
+    Q_INVOKABLE bool emptyTrash();
+
+    // --- note placement -----------------------------------------------------
+    int getInsertNoteSeq(ZNoteCategory* category, ZNote* destNote, bool before);
+    bool moveNoteFunc(ZNote* note, ZNote* destNote, bool before);
+    Q_INVOKABLE bool addNote2Category(ZNote* note, ZNoteCategory* category,
+                                      ZNote* destNote = nullptr, bool before = true);
+    Q_INVOKABLE bool removeNoteOfCategory(ZNote* note, ZNoteCategory* category);
+    Q_INVOKABLE bool moveNote2Category(ZNote* note, ZNoteCategory* fromCategory,
+                                       ZNoteCategory* destCategory);
+    Q_INVOKABLE bool moveNoteBefore(ZNote* srcNote, ZNote* destNote);
+    Q_INVOKABLE bool moveNoteAfter(ZNote* srcNote, ZNote* destNote);
+    Q_INVOKABLE bool moveNote2Top(ZNote* srcNote);
+    Q_INVOKABLE bool moveNoteTop2Normal(ZNote* srcNote);
+    Q_INVOKABLE void updateNotePosition(ZNote* note, int position);
+
+    // --- change journal -------------------------------------------------------
+    QString dumpHistory(int lastVer);
+    ZNoteStoreDiff* patchHistory(const QString& patchPath);
+
+    // --- tags and tag groups ----------------------------------------------
+    void initTagList();
+    Q_INVOKABLE bool initTagTree();
+    Q_INVOKABLE ZNoteTag* loadTag(const QString& id);
+    Q_INVOKABLE bool saveTag(ZNoteTag* tag);
+    Q_INVOKABLE bool insertTag(ZNoteTag* tag);
+    Q_INVOKABLE bool deleteTag(const QString& id);
+    Q_INVOKABLE bool deleteTag(ZNoteTag* tag);
+    Q_INVOKABLE QList<ZNoteTag*> fetchTagList();
+    Q_INVOKABLE bool addSubTag(const QString& startId, const QString& endId, int flag = 0);
+    Q_INVOKABLE bool deleteSubTag(const QString& startId, const QString& endId);
+    Q_INVOKABLE QList<ZNoteTag*> fetchTopTags();
+    Q_INVOKABLE QList<ZNoteTag*> fetchSubTags(const QString& startId);
+    Q_INVOKABLE QStringList fetchDescendantTagList(const QString& startId);
+    Q_INVOKABLE bool moveSubTagBefore(ZNoteTag* src, ZNoteTag* dest, ZNoteTag* parentTag);
+    Q_INVOKABLE bool moveSubTagAfter(ZNoteTag* src, ZNoteTag* dest, ZNoteTag* parentTag);
+    ZTagItem* getRootTagItem() const { return m_rootTagItem; }
+
+    // --- tag-note links -------------------------------------------------------
+    Q_INVOKABLE QList<ZNote*> fetchNoteOfTagList(ZNoteTag* tag, int queryMode = 0);
+    Q_INVOKABLE uint getTaggedNoteCount(const QString& tagId);
+    Q_INVOKABLE QList<ZNoteTag*> getNoteTagList(ZNote* note);
+    Q_INVOKABLE bool tagNote(ZNote* note, ZNoteTag* tag);
+    Q_INVOKABLE bool detagNote(ZNote* note, ZNoteTag* tag);
+    void updateTagNoteNum(ZNoteTag* tag);
+
+    // --- extension data and user data ---------------------------------------
+    Q_INVOKABLE ZExtData* loadExtData(const QString& id);
+    Q_INVOKABLE QList<ZExtData*> queryExtDataBySrc(const QString& srcid, int type);
+    Q_INVOKABLE QList<ZExtData*> queryExtDataByDest(const QString& destid, int type);
+    Q_INVOKABLE bool saveExtData(ZExtData* extData);
+    Q_INVOKABLE bool insertExtData(ZExtData* extData);
+    Q_INVOKABLE bool deleteExtData(const QString& id);
+    Q_INVOKABLE QString getUserData(const QString& key);
+    Q_INVOKABLE bool setUserData(const QString& key, const QString& value);
+    Q_INVOKABLE void delUserData(const QString& key);
+
+    // --- usage statistics and current selection -------------------------------
+    void setCurrCategory(ZNoteCategory* category);
+    void setCurrTag(ZNoteTag* tag);
+    void setCurrNote(ZNote* note);
+    ZNoteCategory* getCurrCategory() { return m_currCategory; }
+    ZNoteTag* getCurrTag() { return m_currTag; }
+    ZNote* getCurrNote() { return m_currNote; }
+    void updateThingStat(ZThing* thing, ZStatType_t type);
+    Q_INVOKABLE bool loadAllStat();
+    Q_INVOKABLE QList<ZStat*>* getStatList(int type);
+    Q_INVOKABLE bool saveStatData();
+    Q_INVOKABLE QList<ZNoteCounter*> fetchNoteCounter();
+    Q_INVOKABLE QList<ZNote*> getRecentNote();
+    Q_INVOKABLE QList<ZNoteCategory*> getRecentCategory();
+
+signals:
+    void noteAdded(ZNoteStore* store, ZNote* note);
+    void noteDeleted(ZNoteStore* store, const QString& id);
+    void noteChanged(ZNoteStore* store, ZNote* note);
+    void categoryAdded(ZNoteStore* store, ZNoteCategory* category);
+    void categoryDeleted(ZNoteStore* store, const QString& id);
+    void categoryChanged(ZNoteStore* store, ZNoteCategory* category);
+    void tagAdded(ZNoteStore* store, ZNoteTag* tag);
+    void tagDeleted(ZNoteStore* store, const QString& id);
+    void tagChanged(ZNoteStore* store, ZNoteTag* tag);
+    void taggedAdded(const QString& tagId, const QString& endId);
+    void taggedDeleted(const QString& tagId, const QString& endId);
+    void relationAdded(const QString& startId, const QString& endId);
+    void relationDeleted(const QString& startId, const QString& endId);
+    void extDataAdded(ZNoteStore* store, const QString& id);
+    void extDataDeleted(ZNoteStore* store, const QString& id);
+    void extDataChanged(ZNoteStore* store, const QString& id);
+    void storeStatus(const QString& desc, int flag);
+    void cloudStatus(const QString& desc, int flag);
+
+public slots:
+    int loadCloudStorageSetting();
+    int checkStoreAll();
+    int syncAll();
+    int uploadAll();
+    int downloadAll();
+    int cancelSync();
+    int changeDBFile(const QString& dbFileName);
+    int addAttachFile(const QString& fileName);
+    int removeAttachFile(const QString& fileName);
 
 private:
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
 
     QSqlDatabase m_db;
-    QMutex m_mutex;
+    bool m_loaded = false;
+    int m_storeVer = -1;
+    // Recursive: a slot or script run while an operation holds the lock may
+    // call back into the store.
+    QRecursiveMutex m_mutex;
     QString m_storeFile;
     QString m_rootPath;
-    // The uid of the store's root category and root tag: "root" until the
-    // settings give the store's root_id.
-    QString m_rootUid;
+    QMap<QString, ZNote*> m_noteMap;
+    ZContentPool m_contentPool;
+    QCache<QString, ZNote> m_recentNotes;
+    QCache<QString, ZNoteCategory> m_recentCategories;
+    QMap<ZNote*, int> m_notePositions;
+    ZNoteCategory* m_rootCategory = nullptr;
+    ZNoteCategory* m_trashCategory = nullptr;
+    ZNoteTag* m_rootTag = nullptr;
+    ZTagItem* m_rootTagItem = nullptr;
+    QList<ZNoteCategory*> m_categoryList;
+    QList<ZNoteTag*> m_tagList;
+    ZNoteCategory* m_currCategory = nullptr;
+    ZNoteTag* m_currTag = nullptr;
+    ZNote* m_currNote = nullptr;
+    QList<QList<ZStat*>> m_statLists;
+    bool m_statChanged = false;
     QMap<QString, QString> m_settings;
+    ZNoteStoreCStorage* m_cloudStorage = nullptr;
+    // Category and tag objects a reload replaced; views may still hold them,
+    // so they are released only with the store.
+    QList<QObject*> m_retired;
 };
+
+Q_DECLARE_METATYPE(ZNoteStore*)
 
 #endif

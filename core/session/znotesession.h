@@ -1,0 +1,88 @@
+#ifndef ZNOTESESSION_H
+#define ZNOTESESSION_H
+
+#include "tolvarnotecore_global.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class QScriptEngine;
+class QTimer;
+class ZNote;
+class ZNoteCategory;
+class ZNoteStore;
+class ZNoteTag;
+class ZTagItem;
+class ZZipEngineHandler;
+
+// The process-wide session: the open stores, the current selection, the one
+// script engine and the statistics timer.
+class TOLVARNOTECORE_EXPORT ZNoteSession : public QObject
+{
+    Q_OBJECT
+public:
+    static ZNoteSession* getInstance();
+    ~ZNoteSession() override;
+
+    void initSession();
+
+    ZNoteStore* loadStore(const QString& key);
+    ZNoteStore* createStore(const QString& path);
+    bool closeStore(ZNoteStore* store);
+    void setDefaultStore(ZNoteStore* store);
+    void saveStatDatas(ZNoteStore* store);
+
+    ZNoteStore* getCurrStore() const { return m_currStore; }
+    ZNoteCategory* getCurrCategory() const { return m_currCategory; }
+    ZNoteTag* getCurrTag() const { return m_currTag; }
+    ZNote* getCurrNote() const { return m_currNote; }
+    ZTagItem* getCurrTagItem() const { return m_currTagItem; }
+
+    void setCurrNote(ZNote* note);
+    void setCurrTag(ZNoteTag* tag);
+    void setCurrCategory(ZNoteCategory* category);
+    void setCurrTagItem(ZTagItem* item);
+    void notifyTagSelected(ZNoteTag* tag);
+
+    QScriptEngine* getScriptEngine() const { return m_scriptEngine; }
+
+    // Written by the account code: 1 after sign-in, 0 after sign-out.
+    int loginFlag = 0;
+    ZNoteStore* defaultStore = nullptr;
+    // Every store opened through the session, in opening order.
+    QList<ZNoteStore*> storeList;
+    // Each open store under the path it was opened from and its store name.
+    QMap<QString, ZNoteStore*> storeMap;
+
+signals:
+    void storeChanged(ZNoteStore* pre, ZNoteStore* current);
+    void storeLoaded(ZNoteStore* store);
+    void storeClosed(ZNoteStore* store);
+    void categoryChanged(ZNoteCategory* category);
+    void tagChanged(ZNoteTag* tag);
+    void tagSelected(ZNoteTag* tag);
+    void tagItemChanged(ZTagItem* item);
+
+public slots:
+    void saveAllStatDatas();
+    void userLogin() {}
+    void userLogout() {}
+
+private:
+    ZNoteSession();
+    void publishStore(const QString& name, ZNoteStore* store);
+    void registerStore(ZNoteStore* store, const QString& key);
+
+    ZNoteStore* m_currStore = nullptr;
+    ZNoteCategory* m_currCategory = nullptr;
+    ZNoteTag* m_currTag = nullptr;
+    ZNote* m_currNote = nullptr;
+    ZTagItem* m_currTagItem = nullptr;
+    QTimer* m_statTimer = nullptr;
+    QScriptEngine* m_scriptEngine = nullptr;
+    ZZipEngineHandler* m_zipHandler = nullptr;
+};
+
+#endif

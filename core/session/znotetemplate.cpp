@@ -1,0 +1,3 @@
+#include "znotetemplate.h"
+
+ZNoteTemplate::ZNoteTemplate(QObject* parent) : QObject(parent) {}

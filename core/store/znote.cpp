@@ -1,0 +1,235 @@
+#include "znote.h"
+
+#include "znotecontent.h"
+#include "znotestore.h"
+#include "znotetemplate.h"
+#include "zstylemap.h"
+#include "zzipengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QUrl>
+
+ZNote::ZNote() = default;
+
+ZNote::ZNote(const ZNote&) : ZThing() {}
+
+ZNote::~ZNote()
+{
+    if (m_store && !m_uid.isEmpty())
+        m_store->removeContentFromCachePool(m_uid);
+}
+
+ZNote& ZNote::operator=(ZNote& other)
+{
+    setUid(other.getUid());
+    m_categoryId = other.m_categoryId;
+    setName(other.getName());
+    setIcon(other.getIconDirect());
+    m_noteflag = other.m_noteflag;
+    setStyleValues(other.getStyleValues());
+    m_contentType |= other.m_contentType;
+    m_store = other.m_store;
+    return *this;
+}
+
+QString ZNote::emptyNotePage()
+{
+    return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=UTF-8\"></head><body></body></html>");
+}
+
+ZNoteStore* ZNote::getStore() const
+{
+    return m_store.data();
+}
+
+void ZNote::setStore(ZNoteStore* store)
+{
+    m_store = store;
+}
+
+QString ZNote::noteResourceHost()
+{
+    return QStringLiteral("tolvarnote");
+}
+
+QString ZNote::getUid() { return m_uid; }
+void ZNote::setUid(const QString& value) { m_uid = value; }
+QString ZNote::getName() { return m_name; }
+void ZNote::setName(const QString& value) { m_name = value; }
+
+QString ZNote::getIcon()
+{
+    if (!m_icon.isEmpty())
+        return m_icon;
+    if (m_store)
+        return m_store->getSetting(QStringLiteral("znote_icon"));
+    return QStringLiteral(":/tolvarnote.png");
+}
+
+void ZNote::setIcon(const QString& value) { m_icon = value; }
+QString ZNote::getIconDirect() { return m_icon; }
+QString ZNote::getDigest() { return m_digest; }
+void ZNote::setDigest(const QString& value) { m_digest = value; }
+QString ZNote::getCategoryId() { return m_categoryId; }
+void ZNote::setCategoryId(const QString& value) { m_categoryId = value; }
+uint ZNote::getContentType() { return m_contentType; }
+void ZNote::setContentType(uint value) { m_contentType |= value; }
+int ZNote::getSeq() { return m_seq; }
+void ZNote::setSeq(int value) { m_seq = value; }
+int ZNote::getNoteflag() { return m_noteflag; }
+void ZNote::setNoteflag(int value) { m_noteflag = value; }
+QString ZNote::getCreatetime() { return m_createtime; }
+void ZNote::setCreatetime(const QString& value) { m_createtime = value; }
+QString ZNote::getModifytime() { return m_modifytime; }
+void ZNote::setModifytime(const QString& value) { m_modifytime = value; }
+QString ZNote::getMd5sum() { return m_md5sum; }
+void ZNote::setMd5sum(const QString& value) { m_md5sum = value; }
+
+QString ZNote::getStyleValues() { return ZStyleMap::toText(m_style); }
+void ZNote::setStyleValues(const QString& text) { ZStyleMap::fromText(m_style, text); }
+QString ZNote::getStyle(const QString& key) { return ZStyleMap::value(m_style, key, m_store); }
+void ZNote::setStyle(const QString& key, const QString& value) { m_style.insert(key, value); }
+
+QString ZNote::getIconFile()
+{
+    const QString root = m_store ? m_store->getStoreRootPath() : QString();
+    return root + QStringLiteral("/thumbnails/") + m_uid + QStringLiteral(".png");
+}
+
+QString ZNote::getContent(bool noCache)
+{
+    if (m_store && !m_uid.isEmpty()) {
+        if (ZNoteContent* cached = m_store->getContentFromCachePool(m_uid))
+            return cached->getContent();
+    }
+    return loadContent(noCache);
+}
+
+QString ZNote::loadContent(bool)
+{
+    if (m_uid.isEmpty())
+        return QString();
+    if (!(m_contentType & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
+        return m_content;
+
+    QString path;
+    if (m_contentType & ZNOTE_TYPE_SINGLE) {
+        path = filePath + QStringLiteral("/index.htm");
+    } else {
+        if (!m_store)
+            return emptyNotePage();
+        path = m_store->getStoreRootPath() + QStringLiteral("/notes/") + m_uid
+               + QStringLiteral(".znf/index.htm");
+    }
+
+    if (!QFile::exists(path))
+        return emptyNotePage();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return emptyNotePage();
+    QTextStream in(&file);
+    in.setCodec("utf-8");
+    const QString text = in.readAll();
+    file.close();
+
+    if (m_store) {
+        ZNoteContent* content = new ZNoteContent(nullptr);
+        content->setContent(text);
+        m_store->putContent2CachePool(m_uid, content);
+    }
+    return text;
+}
+
+void ZNote::setContent(const QString& text)
+{
+    if (!(m_contentType & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE))) {
+        m_content = text;
+        return;
+    }
+    if (!m_store)
+        return;
+    if (!m_uid.isEmpty()) {
+        if (ZNoteContent* cached = m_store->getContentFromCachePool(m_uid)) {
+            cached->setContent(text);
+            m_store->markContentEdited(m_uid);
+            return;
+        }
+        ZNoteContent* content = new ZNoteContent(nullptr);
+        content->setContent(text);
+        m_store->putContent2CachePool(m_uid, content);
+        m_store->markContentEdited(m_uid);
+        return;
+    }
+    m_content = text;
+}
+
+bool ZNote::saveNote(bool saveContent)
+{
+    if (m_contentType & ZNOTE_TYPE_SINGLE) {
+        ZNoteContent* cached = m_store ? m_store->getContentFromCachePool(m_uid) : nullptr;
+        if (!cached)
+            return true;
+        const QByteArray bytes = cached->getContent().toUtf8();
+        const QString entry = QStringLiteral("index.htm");
+        if (QFile::exists(filePath + QStringLiteral("/index.htm")))
+            return ZZipEngine::updateContentToArchive(filePath, bytes, entry);
+        return ZZipEngine::appendContentToArchive(filePath, bytes, entry);
+    }
+    if (!m_store)
+        return false;
+    return m_store->saveNote(m_uid, this, saveContent);
+}
+
+QString ZNote::getContentResPath()
+{
+    if (m_contentType & ZNOTE_TYPE_SINGLE)
+        return QUrl::fromLocalFile(filePath).toString() + QStringLiteral("/");
+    const QString rootId = m_store ? m_store->getSetting(QStringLiteral("root_id")) : QString();
+    return QStringLiteral("note://") + noteResourceHost() + QStringLiteral("/") + rootId
+           + QStringLiteral("/notes/") + m_uid + QStringLiteral(".znf/");
+}
+
+bool ZNote::fromTemplate(ZNoteTemplate* temple)
+{
+    if (!temple)
+        return false;
+    const QString location = temple->templePath;
+    QStringList names;
+    if (QFileInfo(location).isDir()) {
+        names = QDir(location).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    } else if (location.indexOf(QLatin1String("znt")) > 0) {
+        names = ZZipEngine::getFileList(location);
+    }
+
+    bool result = false;
+    if (m_store) {
+        const QString archive = m_store->getStoreRootPath() + QStringLiteral("/notes/") + m_uid
+                                + QStringLiteral(".znf");
+        for (const QString& name : qAsConst(names)) {
+            if (name.startsWith(QLatin1String("tolvarnote_")))
+                continue;
+            const QString source = location + QStringLiteral("/") + name;
+            if (QFile::exists(archive + QStringLiteral("/") + name))
+                result = ZZipEngine::updateFileToArchive(archive, source, name);
+            else
+                result = ZZipEngine::appendFileToArchive(archive, source, name);
+            if (result)
+                loadContent();
+        }
+    }
+
+    if (names.contains(QStringLiteral("tolvarnote_template.js"))) {
+        QFile script(location + QStringLiteral("/tolvarnote_template.js"));
+        if (script.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(script.readAll());
+            script.close();
+            if (!text.isEmpty() && m_store)
+                m_store->applyScript(text, this, 1, temple);
+        }
+    }
+    return result;
+}
