@@ -255,6 +255,8 @@ public slots:
 private:
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
+    // Lookup indexes for listings and counts; they change no stored format.
+    void ensureLookupIndexes();
 
     QSqlDatabase m_db;
     bool m_loaded = false;

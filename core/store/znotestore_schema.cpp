@@ -86,6 +86,7 @@ bool ZNoteStore::initDb(const QString& storeFile)
     m_db.exec(QStringLiteral("PRAGMA cache_size = 8096;"));
     m_db.exec(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     m_db.exec(QStringLiteral("PRAGMA journal_mode = DELETE;"));
+    ensureLookupIndexes();
     loadSetting();
     return true;
 }
@@ -224,3 +225,31 @@ bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
     return true;
 }
 
+
+void ZNoteStore::ensureLookupIndexes()
+{
+    static const char* const statements[] = {
+        "CREATE INDEX IF NOT EXISTS [idx_note_category] ON [note] ([categoryId], [noteflag], [categoryseq])",
+        "CREATE INDEX IF NOT EXISTS [idx_note_flag] ON [note] ([noteflag], [modifytime])",
+        "CREATE INDEX IF NOT EXISTS [idx_note_createtime] ON [note] ([createtime])",
+        "CREATE INDEX IF NOT EXISTS [idx_relation_start] ON [relation] ([startUid], [seq])",
+        "CREATE INDEX IF NOT EXISTS [idx_relation_end] ON [relation] ([endUid])",
+        "CREATE INDEX IF NOT EXISTS [idx_taggroup_start] ON [taggroup] ([startUid], [seq])",
+        "CREATE INDEX IF NOT EXISTS [idx_taggroup_end] ON [taggroup] ([endUid])",
+        "CREATE INDEX IF NOT EXISTS [idx_metadata_end] ON [metadata] ([endUid], [startUid])",
+        "CREATE INDEX IF NOT EXISTS [idx_extdata_src] ON [extdata] ([src], [type])",
+        "CREATE INDEX IF NOT EXISTS [idx_extdata_dest] ON [extdata] ([dest])",
+    };
+    // A database without the tables yet (a store being created) gets them
+    // when it is opened again after its schema is in place.
+    QSqlQuery probe(m_db);
+    if (!probe.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='note'"))
+        || !probe.next())
+        return;
+    probe.finish();
+    QSqlQuery query(m_db);
+    for (const char* statement : statements) {
+        if (!query.exec(QLatin1String(statement)))
+            ZLOG_WARN() << "lookup index error:" << query.lastError().text();
+    }
+}

@@ -142,12 +142,19 @@ void TestZNoteStoreSchema::indexes()
     QCOMPARE(db.rows(QStringLiteral(
                  "SELECT m.name, m.tbl_name, x.name, x.desc, x.coll FROM sqlite_master m, "
                  "pragma_index_xinfo(m.name) x WHERE m.type='index' AND m.name NOT LIKE 'sqlite_%' "
+                 "AND m.name NOT IN ('idx_note_category', 'idx_note_flag', 'idx_note_createtime', "
+                 "'idx_relation_start', 'idx_relation_end', 'idx_taggroup_start', 'idx_taggroup_end', "
+                 "'idx_metadata_end', 'idx_extdata_src', 'idx_extdata_dest') "
                  "AND x.key=1 ORDER BY m.rowid")),
              (QStringList{"idx_category_name|category|name|0|BINARY",
                           "idx_category_abbr|category|nameabbr|0|NOCASE",
                           "idx_metadata|metadata|startUid|0|BINARY",
                           "idx_tag_name|tag|name|0|BINARY",
                           "idx_tag_abbr|tag|nameabbr|0|NOCASE"}));
+    // Opening a store adds lookup indexes for listings and counts.
+    QCOMPARE(db.value(QStringLiteral("SELECT count(1) FROM sqlite_master WHERE type='index' AND name IN "
+                                     "('idx_note_category', 'idx_relation_start', 'idx_extdata_src')")).toInt(),
+             3);
 }
 
 void TestZNoteStoreSchema::defaultSettings()
