@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -50,8 +51,9 @@ bool isInside(const QString& path, const QString& folder)
     return p == f || p.startsWith(f + QLatin1Char('/'));
 }
 
-// Copies a folder tree file by file. Files already in the target are
-// refreshed when the source differs; symbolic links are not followed.
+// Copies a folder tree file by file. A file already in the target is kept
+// when its size and modification time match the source, else replaced;
+// copies take the source's modification time. Symbolic links are skipped.
 bool copyDirectoryTree(const QString& source, const QString& target)
 {
     bool ok = true;
@@ -64,14 +66,18 @@ bool copyDirectoryTree(const QString& source, const QString& target)
         const QString dest = target + QLatin1Char('/') + info.fileName();
         const QFileInfo destInfo(dest);
         if (destInfo.exists()) {
-            if (destInfo.size() == info.size() && destInfo.lastModified() >= info.lastModified())
+            if (destInfo.size() == info.size() && destInfo.lastModified() == info.lastModified())
                 continue;
             QFile::remove(dest);
         }
         if (!QFile::copy(info.absoluteFilePath(), dest)) {
             ZLOG_ERROR() << "backup copy error:" << info.absoluteFilePath() << dest;
             ok = false;
+            continue;
         }
+        QFile copy(dest);
+        if (copy.open(QIODevice::ReadWrite))
+            copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
     }
     const QFileInfoList dirs = src.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& info : dirs) {
@@ -80,6 +86,14 @@ bool copyDirectoryTree(const QString& source, const QString& target)
         ok = copyDirectoryTree(info.absoluteFilePath(), target + QLatin1Char('/') + info.fileName()) && ok;
     }
     return ok;
+}
+
+// SQLite opens any file lazily; a store database is one whose setting table
+// can be read and holds the root id.
+bool hasSettingTable(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SELECT value FROM setting WHERE key = 'root_id'")) && query.next();
 }
 
 } // namespace
@@ -110,8 +124,10 @@ ZNoteStore::~ZNoteStore()
         m_cloudStorage->deleteLater();
         m_cloudStorage = nullptr;
     }
-    qDeleteAll(m_retired);
+    // An object can have been retired more than once (closed, then reloaded).
+    const QSet<QObject*> retired(m_retired.begin(), m_retired.end());
     m_retired.clear();
+    qDeleteAll(retired);
 }
 
 ZNoteCategory* ZNoteStore::getSuperCategory()
@@ -122,12 +138,6 @@ ZNoteCategory* ZNoteStore::getSuperCategory()
 ZTagItem* ZNoteStore::getSuperTag()
 {
     return superTag();
-}
-
-void ZNoteStore::addRootCategory(ZNoteCategory* item)
-{
-    if (item)
-        superCategory()->addChild(item, 0, true);
 }
 
 bool ZNoteStore::loadDb()
@@ -183,6 +193,16 @@ bool ZNoteStore::closeDb()
         }
         m_noteMap.clear();
 
+        // Views may still hold category and tag objects; they stay alive
+        // until the store itself goes.
+        for (ZNoteCategory* category : qAsConst(m_categoryList)) {
+            if (category != m_rootCategory)
+                m_retired.append(category);
+        }
+        for (ZNoteTag* tag : qAsConst(m_tagList)) {
+            if (tag != m_rootTag)
+                m_retired.append(tag);
+        }
         m_categoryList.clear();
         m_tagList.clear();
 
@@ -307,7 +327,7 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
         ZLOG_ERROR() << "move db file error:" << dbFileName;
         return restore(false);
     }
-    if (!initDb(storeFile) || getSetting(QStringLiteral("root_id")).isEmpty()) {
+    if (!initDb(storeFile) || !hasSettingTable(m_db)) {
         ZLOG_ERROR() << "initDb  error:" << storeFile;
         closeDb();
         return restore(true);

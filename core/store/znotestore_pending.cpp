@@ -15,21 +15,6 @@ QStringList ZNoteStore::pendingScripts() { return QStringList(); }
 bool ZNoteStore::approveScript(const QString&) { return false; }
 bool ZNoteStore::isScriptApproved(const QString&) { return false; }
 
-// category tree
-void ZNoteStore::initCategoryList() {}
-void ZNoteStore::initSuperCategorySetting() {}
-ZNoteCategory* ZNoteStore::loadCategory(const QString&, bool) { return nullptr; }
-bool ZNoteStore::insertRelation(const QString&, const QString&, int) { return false; }
-bool ZNoteStore::deleteRelation(const QString&, const QString&) { return false; }
-QList<QString> ZNoteStore::queryRelation(const QString&) { return QList<QString>(); }
-ZNoteCategory* ZNoteStore::getDefaultCategory() { return m_rootCategory; }
-void ZNoteStore::setDefaultCategory(const QString&) {}
-int ZNoteStore::fetchNoteListNum(ZNoteCategory*) { return 0; }
-void ZNoteStore::updateCategoryNoteNum(ZNoteCategory*) {}
-QList<ZNoteCategory*> ZNoteStore::fetchCategoryByType(int) { return QList<ZNoteCategory*>(); }
-uint ZNoteStore::fetchSubCategorys(ZNoteCategory*) { return 0; }
-QList<ZNoteCategory*> ZNoteStore::fetchVirtualSubCategorys(ZNoteCategory*) { return QList<ZNoteCategory*>(); }
-
 // category editing
 bool ZNoteStore::initFavoriteCategory() { return true; }
 bool ZNoteStore::saveCategory(QString, ZNoteCategory*) { return false; }

@@ -1,0 +1,310 @@
+// Category tree of a store: the category list read from the table, the
+// children of a node, the trash node under the root, the link copies that
+// make up a virtual category, note counts, the default category and the
+// membership rows of virtual categories.
+#include "znotestore.h"
+
+#include "znotecategory.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// Copies the columns of a category row into an object. The uid is set by
+// the caller; seq, userdata and nameabbr stay in the table.
+void fillCategory(ZNoteCategory* category, const QSqlQuery& query)
+{
+    const QSqlRecord record = query.record();
+    auto text = [&](const char* column) {
+        return query.value(record.indexOf(QLatin1String(column))).toString();
+    };
+    auto number = [&](const char* column) {
+        return query.value(record.indexOf(QLatin1String(column))).toInt();
+    };
+    category->setParentUid(text("parentUid"));
+    category->setName(text("name"));
+    category->setIcon(text("icon"));
+    category->setDesc(text("desc"));
+    category->setFlag(number("flag"));
+    category->setStyleValues(text("style"));
+    category->setPasswd(text("passwd"));
+    category->setNoteNum(number("noteNum"));
+    category->setScript(text("script"));
+}
+
+int countOf(QSqlQuery& query)
+{
+    if (query.exec() && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+} // namespace
+
+void ZNoteStore::initCategoryList()
+{
+    // Objects of the previous load stay alive: views may still show them.
+    for (ZNoteCategory* category : qAsConst(m_categoryList)) {
+        if (category != m_rootCategory)
+            m_retired.append(category);
+    }
+    m_categoryList.clear();
+    m_categoryList.append(m_rootCategory);
+
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("SELECT * FROM category "))) {
+        const int uidColumn = query.record().indexOf(QStringLiteral("uid"));
+        while (query.next()) {
+            ZNoteCategory* category = new ZNoteCategory;
+            category->setUid(query.value(uidColumn).toString());
+            fillCategory(category, query);
+            category->setStore(this);
+            m_categoryList.append(category);
+        }
+    }
+    query.finish();
+
+    m_rootCategory->fetchSubCategorys();
+    const QList<ZNoteCategory*> children = m_rootCategory->getChildList();
+    for (ZNoteCategory* child : children)
+        fetchSubCategorys(child);
+
+    QSqlQuery count(m_db);
+    count.prepare(QStringLiteral("SELECT count(*) FROM note WHERE categoryId =:categoryId and noteflag != 1 "));
+    count.bindValue(QStringLiteral(":categoryId"), m_rootCategory->getUid());
+    if (count.exec() && count.next())
+        m_rootCategory->setNoteNum(count.value(0).toInt());
+}
+
+ZNoteCategory* ZNoteStore::loadCategory(const QString& id, bool forceRefresh)
+{
+    ZNoteCategory* match = nullptr;
+    for (ZNoteCategory* category : qAsConst(m_categoryList)) {
+        if (category->getUid() == id) {
+            match = category;
+            break;
+        }
+    }
+    if (match && !forceRefresh)
+        return match;
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT * FROM category WHERE uid = :id"));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec() || !query.next())
+        return match;
+
+    ZNoteCategory* target = match ? match : new ZNoteCategory;
+    target->setUid(id);
+    fillCategory(target, query);
+    target->setStore(this);
+    if (!m_categoryList.contains(target))
+        m_categoryList.append(target);
+    return target;
+}
+
+uint ZNoteStore::fetchSubCategorys(ZNoteCategory* parentCategory)
+{
+    if (!parentCategory)
+        return 0;
+    parentCategory->clearChild();
+
+    const int flag = parentCategory->getFlag();
+    if (flag != 0 && !(flag & ZCATEGORY_ROOT)) {
+        if (flag & ZCATEGORY_VIRTUAL)
+            return parentCategory->fetchSubCategorys();
+        // Locked categories, link copies and the trash show no children.
+        return 0;
+    }
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT uid FROM category WHERE parentUid = :parentId order by seq DESC"));
+    query.bindValue(QStringLiteral(":parentId"), parentCategory->getUid());
+    QStringList uids;
+    if (query.exec()) {
+        while (query.next())
+            uids << query.value(0).toString();
+    }
+    query.finish();
+    for (const QString& uid : qAsConst(uids)) {
+        if (ZNoteCategory* child = loadCategory(uid, false))
+            parentCategory->addChild(child, 0);
+    }
+
+    if (parentCategory == m_rootCategory) {
+        if (m_trashCategory)
+            m_retired.append(m_trashCategory);
+        m_trashCategory = new ZNoteCategory;
+        m_trashCategory->setUid(QStringLiteral("trash%1").arg(QDateTime::currentMSecsSinceEpoch()));
+        m_trashCategory->setStore(this);
+        m_trashCategory->setParentCategory(m_rootCategory);
+        m_trashCategory->setName(tr("Trash"));
+        m_trashCategory->setFlag(ZCATEGORY_TRASH);
+        m_trashCategory->setIcon(QStringLiteral(":/trash.png"));
+
+        QSqlQuery trash(m_db);
+        trash.prepare(QStringLiteral("SELECT count(*) FROM note WHERE noteflag =1 "));
+        m_trashCategory->setNoteNum(countOf(trash));
+        parentCategory->addChild(m_trashCategory, 0);
+    }
+    return parentCategory->getChildNum();
+}
+
+QList<ZNoteCategory*> ZNoteStore::fetchVirtualSubCategorys(ZNoteCategory* parentCategory)
+{
+    QList<ZNoteCategory*> result;
+    if (!parentCategory || !(parentCategory->getFlag() & ZCATEGORY_VIRTUAL))
+        return result;
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+        "SELECT endUid FROM relation WHERE startUid =:categoryId  and flag = 1 order by seq  DESC"));
+    query.bindValue(QStringLiteral(":categoryId"), parentCategory->getUid());
+    QStringList uids;
+    if (query.exec()) {
+        while (query.next())
+            uids << query.value(0).toString();
+    }
+    query.finish();
+
+    for (const QString& uid : qAsConst(uids)) {
+        ZNoteCategory* member = loadCategory(uid, false);
+        if (!member)
+            continue;
+        ZNoteCategory* link = new ZNoteCategory;
+        *link = *member;
+        link->setParentCategory(parentCategory);
+        link->setFlag(ZCATEGORY_LINK);
+        // Rebuilds replace link copies while views may still hold the old
+        // ones; all of them go with the store.
+        m_retired.append(link);
+        result.append(link);
+    }
+    return result;
+}
+
+void ZNoteStore::addRootCategory(ZNoteCategory* item)
+{
+    if (!item)
+        return;
+    ZNoteCategory* super = getSuperCategory();
+    const QList<ZNoteCategory*> roots = super->getChildList();
+    for (ZNoteCategory* root : roots) {
+        if (root->getUid() == item->getUid())
+            return;
+    }
+    super->addChild(item, 0);
+}
+
+void ZNoteStore::initSuperCategorySetting()
+{
+    const QList<ZNoteCategory*> roots = fetchCategoryByType(ZCATEGORY_ROOT);
+    for (ZNoteCategory* root : roots) {
+        root->setParentCategory(getSuperCategory());
+        addRootCategory(root);
+        root->fetchSubCategorys();
+    }
+}
+
+QList<ZNoteCategory*> ZNoteStore::fetchCategoryByType(int type)
+{
+    QList<ZNoteCategory*> result;
+    const QList<ZNoteCategory*> categories = m_categoryList;
+    for (ZNoteCategory* category : categories) {
+        const int flag = category->getFlag();
+        if ((type == 0 && flag == 0) || (type != 0 && (flag & type)))
+            result.append(category);
+    }
+    return result;
+}
+
+ZNoteCategory* ZNoteStore::getDefaultCategory()
+{
+    ZNoteCategory* category = loadCategory(getSetting(QStringLiteral("default_category_id")), false);
+    return category ? category : m_rootCategory;
+}
+
+void ZNoteStore::setDefaultCategory(const QString& uid)
+{
+    setSetting(QStringLiteral("default_category_id"), uid);
+}
+
+int ZNoteStore::fetchNoteListNum(ZNoteCategory* category)
+{
+    if (!category || category->getUid().isEmpty() || (category->getFlag() & ZCATEGORY_LOCKED))
+        return 0;
+
+    QSqlQuery query(m_db);
+    if (category->getFlag() & ZCATEGORY_VIRTUAL) {
+        query.prepare(QStringLiteral("SELECT count(*) FROM note where uid in ( select endUid FROM relation "
+                                     "WHERE startUid = :categoryId ) and noteflag != 1"));
+    } else {
+        query.prepare(QStringLiteral("SELECT count(*) FROM note WHERE categoryId =:categoryId and noteflag != 1 "));
+    }
+    query.bindValue(QStringLiteral(":categoryId"), category->getUid());
+    return countOf(query);
+}
+
+void ZNoteStore::updateCategoryNoteNum(ZNoteCategory* category)
+{
+    if (!category)
+        return;
+    const int count = fetchNoteListNum(category);
+    if (count == category->getNoteNum())
+        return;
+    category->setNoteNum(count);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE category SET noteNum=:noteNum  WHERE uid = :uid "));
+    query.bindValue(QStringLiteral(":noteNum"), count);
+    query.bindValue(QStringLiteral(":uid"), category->getUid());
+    query.exec();
+}
+
+bool ZNoteStore::insertRelation(const QString& startId, const QString& endId, int flag)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT max(seq) FROM relation    WHERE startUid= :startId"));
+    query.bindValue(QStringLiteral(":startId"), startId);
+    const int seq = countOf(query) + 1;
+    query.finish();
+
+    query.prepare(QStringLiteral(
+        "insert into relation(startUid,endUid,flag,seq) values(:startId, :endId,:flag,:seq)"));
+    query.bindValue(QStringLiteral(":startId"), startId);
+    query.bindValue(QStringLiteral(":endId"), endId);
+    query.bindValue(QStringLiteral(":flag"), flag);
+    query.bindValue(QStringLiteral(":seq"), seq);
+    const bool ok = query.exec();
+    query.finish();
+    if (ok)
+        emit relationAdded(startId, endId);
+    return ok;
+}
+
+bool ZNoteStore::deleteRelation(const QString& startId, const QString& endId)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM relation WHERE startUid = :startId and endUid= :endId"));
+    query.bindValue(QStringLiteral(":startId"), startId);
+    query.bindValue(QStringLiteral(":endId"), endId);
+    const bool ok = query.exec();
+    query.finish();
+    if (ok)
+        emit relationDeleted(startId, endId);
+    return ok;
+}
+
+QList<QString> ZNoteStore::queryRelation(const QString& startId)
+{
+    QList<QString> result;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT endUid FROM relation WHERE startUid =:startId order by seq  DESC"));
+    query.bindValue(QStringLiteral(":startId"), startId);
+    if (query.exec()) {
+        while (query.next())
+            result << query.value(0).toString();
+    }
+    return result;
+}
