@@ -15,22 +15,6 @@ QStringList ZNoteStore::pendingScripts() { return QStringList(); }
 bool ZNoteStore::approveScript(const QString&) { return false; }
 bool ZNoteStore::isScriptApproved(const QString&) { return false; }
 
-// category editing
-bool ZNoteStore::initFavoriteCategory() { return true; }
-bool ZNoteStore::saveCategory(QString, ZNoteCategory*) { return false; }
-bool ZNoteStore::insertCategory(ZNoteCategory*, ZNoteCategory*) { return false; }
-bool ZNoteStore::deleteCategory(const QString&) { return false; }
-bool ZNoteStore::deleteCategory(ZNoteCategory*) { return false; }
-bool ZNoteStore::addCategory2Parent(ZNoteCategory*, ZNoteCategory*) { return false; }
-bool ZNoteStore::moveCategoryBefore(ZNoteCategory*, ZNoteCategory*) { return false; }
-bool ZNoteStore::moveCategoryAfter(ZNoteCategory*, ZNoteCategory*) { return false; }
-bool ZNoteStore::moveCategoryFunc(ZNoteCategory*, ZNoteCategory*, bool) { return false; }
-QString ZNoteStore::hashPassword(const QString&) { return QString(); }
-bool ZNoteStore::checkPassword(const QString&, const QString&) { return false; }
-
-// keyword search
-QList<ZThing*> ZNoteStore::queryByKeyword(const QString&, int) { return QList<ZThing*>(); }
-
 // notes: loading, listing, pool
 ZNote* ZNoteStore::loadNote(const QString&) { return nullptr; }
 uint ZNoteStore::getNoteCount() { return 0; }
@@ -71,48 +55,6 @@ bool ZNoteStore::moveNoteAfter(ZNote*, ZNote*) { return false; }
 bool ZNoteStore::moveNote2Top(ZNote*) { return true; }
 bool ZNoteStore::moveNoteTop2Normal(ZNote*) { return true; }
 void ZNoteStore::updateNotePosition(ZNote*, int) {}
-
-// change journal
-QString ZNoteStore::dumpHistory(int) { return QString(); }
-ZNoteStoreDiff* ZNoteStore::patchHistory(const QString&) { return nullptr; }
-
-// tags
-void ZNoteStore::initTagList() {}
-bool ZNoteStore::initTagTree() { return true; }
-ZNoteTag* ZNoteStore::loadTag(const QString&) { return nullptr; }
-bool ZNoteStore::saveTag(ZNoteTag*) { return false; }
-bool ZNoteStore::insertTag(ZNoteTag*) { return false; }
-bool ZNoteStore::deleteTag(const QString&) { return true; }
-bool ZNoteStore::deleteTag(ZNoteTag*) { return false; }
-QList<ZNoteTag*> ZNoteStore::fetchTagList() { return m_tagList; }
-bool ZNoteStore::addSubTag(const QString&, const QString&, int) { return false; }
-bool ZNoteStore::deleteSubTag(const QString&, const QString&) { return false; }
-QList<ZNoteTag*> ZNoteStore::fetchTopTags() { return QList<ZNoteTag*>(); }
-QList<ZNoteTag*> ZNoteStore::fetchSubTags(const QString&) { return QList<ZNoteTag*>(); }
-QStringList ZNoteStore::fetchDescendantTagList(const QString&) { return QStringList(); }
-bool ZNoteStore::moveSubTagBefore(ZNoteTag*, ZNoteTag*, ZNoteTag*) { return true; }
-bool ZNoteStore::moveSubTagAfter(ZNoteTag*, ZNoteTag*, ZNoteTag*) { return true; }
-
-// tag-note links
-QList<ZNote*> ZNoteStore::fetchNoteOfTagList(ZNoteTag*, int) { return QList<ZNote*>(); }
-uint ZNoteStore::getTaggedNoteCount(const QString&) { return 0; }
-QList<ZNoteTag*> ZNoteStore::getNoteTagList(ZNote*) { return QList<ZNoteTag*>(); }
-bool ZNoteStore::tagNote(ZNote*, ZNoteTag*) { return false; }
-bool ZNoteStore::detagNote(ZNote*, ZNoteTag*) { return false; }
-void ZNoteStore::updateTagNoteNum(ZNoteTag*) {}
-
-// extension data and user data
-ZExtData* ZNoteStore::loadExtData(const QString&) { return nullptr; }
-QList<ZExtData*> ZNoteStore::queryExtDataBySrc(const QString&, int) { return QList<ZExtData*>(); }
-QList<ZExtData*> ZNoteStore::queryExtDataByDest(const QString&, int) { return QList<ZExtData*>(); }
-bool ZNoteStore::saveExtData(ZExtData*) { return false; }
-bool ZNoteStore::insertExtData(ZExtData*) { return false; }
-bool ZNoteStore::deleteExtData(const QString&) { return false; }
-QString ZNoteStore::getUserData(const QString&) { return QString(); }
-bool ZNoteStore::setUserData(const QString&, const QString&) { return false; }
-void ZNoteStore::delUserData(const QString&) {}
-int ZNoteStore::addAttachFile(const QString&) { return 0; }
-int ZNoteStore::removeAttachFile(const QString&) { return 0; }
 
 // statistics and current selection
 void ZNoteStore::setCurrCategory(ZNoteCategory* category) { m_currCategory = category; }

@@ -1,0 +1,89 @@
+// Keyword search of categories and tags by name and pinyin initials, for
+// the completion list of the search box.
+#include "znotestore.h"
+
+#include "znotecategory.h"
+#include "znotetag.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+// The keyword as literal LIKE text: the escape character and the LIKE
+// wildcards it contains match themselves.
+QString escapeLike(const QString& keyword)
+{
+    QString result;
+    result.reserve(keyword.size() * 2);
+    for (const QChar c : keyword) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            result += QLatin1Char('\\');
+        result += c;
+    }
+    return result;
+}
+
+// Runs a uid query with the pattern bound to :pattern; returns the uids and
+// the number of rows.
+QStringList queryUids(QSqlDatabase& db, const QString& sql, const QString& pattern)
+{
+    QStringList uids;
+    QSqlQuery query(db);
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":pattern"), pattern);
+    if (query.exec()) {
+        while (query.next())
+            uids << query.value(0).toString();
+    }
+    return uids;
+}
+
+} // namespace
+
+QList<ZThing*> ZNoteStore::queryByKeyword(const QString& keyword, int things)
+{
+    QList<ZThing*> result;
+    QSet<QString> found;
+    const QString literal = escapeLike(keyword);
+    const QString contains = QLatin1Char('%') + literal + QLatin1Char('%');
+    const QString prefix = literal + QLatin1Char('%');
+
+    auto addCategories = [&](const QStringList& uids, bool onlyNew) {
+        for (const QString& uid : uids) {
+            ZNoteCategory* category = loadCategory(uid, false);
+            if (!category)
+                continue;
+            if (onlyNew && found.contains(category->getUid()))
+                continue;
+            found.insert(category->getUid());
+            result.append(category);
+        }
+    };
+
+    if (things & 2) {
+        addCategories(queryUids(m_db,
+                                QStringLiteral("select uid from category where nameabbr like :pattern escape '\\'"),
+                                contains),
+                      false);
+        const QStringList byPrefix = queryUids(
+            m_db, QStringLiteral("select uid from category where name like :pattern escape '\\' limit 10"), prefix);
+        addCategories(byPrefix, true);
+        if (byPrefix.isEmpty()) {
+            addCategories(queryUids(m_db,
+                                    QStringLiteral("select uid from category where name like :pattern escape '\\' limit 10"),
+                                    contains),
+                          true);
+        }
+    }
+
+    if (things & 4) {
+        const QStringList uids = queryUids(
+            m_db, QStringLiteral("select uid from tag where nameabbr like :pattern escape '\\'"), contains);
+        for (const QString& uid : uids) {
+            if (ZNoteTag* tag = loadTag(uid))
+                result.append(tag);
+        }
+    }
+    return result;
+}
