@@ -56,6 +56,23 @@ bool ZNoteStore::moveNote2Top(ZNote*) { return true; }
 bool ZNoteStore::moveNoteTop2Normal(ZNote*) { return true; }
 void ZNoteStore::updateNotePosition(ZNote*, int) {}
 
+// change journal
+QString ZNoteStore::dumpHistory(int) { return QString(); }
+ZNoteStoreDiff* ZNoteStore::patchHistory(const QString&) { return nullptr; }
+
+// extension data and user data
+ZExtData* ZNoteStore::loadExtData(const QString&) { return nullptr; }
+QList<ZExtData*> ZNoteStore::queryExtDataBySrc(const QString&, int) { return QList<ZExtData*>(); }
+QList<ZExtData*> ZNoteStore::queryExtDataByDest(const QString&, int) { return QList<ZExtData*>(); }
+bool ZNoteStore::saveExtData(ZExtData*) { return false; }
+bool ZNoteStore::insertExtData(ZExtData*) { return false; }
+bool ZNoteStore::deleteExtData(const QString&) { return false; }
+QString ZNoteStore::getUserData(const QString&) { return QString(); }
+bool ZNoteStore::setUserData(const QString&, const QString&) { return false; }
+void ZNoteStore::delUserData(const QString&) {}
+int ZNoteStore::addAttachFile(const QString&) { return 0; }
+int ZNoteStore::removeAttachFile(const QString&) { return 0; }
+
 // statistics and current selection
 void ZNoteStore::setCurrCategory(ZNoteCategory* category) { m_currCategory = category; }
 void ZNoteStore::setCurrTag(ZNoteTag* tag) { m_currTag = tag; }
