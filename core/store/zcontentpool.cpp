@@ -22,10 +22,8 @@ ZNoteContent* ZContentPool::get(const QString& uid)
 
 void ZContentPool::put(const QString& uid, ZNoteContent* content)
 {
-    bool edited = false;
     auto old = m_entries.find(uid);
     if (old != m_entries.end()) {
-        edited = old.value().edited;
         if (old.value().content != content)
             delete old.value().content;
         m_order.erase(old.value().order);
@@ -39,7 +37,6 @@ void ZContentPool::put(const QString& uid, ZNoteContent* content)
     }
     Entry entry;
     entry.content = content;
-    entry.edited = edited;
     entry.order = m_order.insert(m_order.end(), uid);
     m_entries.insert(uid, entry);
 }

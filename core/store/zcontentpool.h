@@ -22,6 +22,7 @@ public:
     // The entry of uid, made the most recently used; null when absent.
     ZNoteContent* get(const QString& uid);
     // Takes ownership; replaces and releases an older entry of the same uid.
+    // The new entry counts as not edited until setEdited says otherwise.
     void put(const QString& uid, ZNoteContent* content);
     // Drops and releases the entry of uid, if any.
     void remove(const QString& uid);

@@ -96,8 +96,9 @@ void ZNote::setStyle(const QString& key, const QString& value) { m_style.insert(
 
 QString ZNote::getIconFile()
 {
-    const QString root = m_store ? m_store->getStoreRootPath() : QString();
-    return root + QStringLiteral("/thumbnails/") + m_uid + QStringLiteral(".png");
+    if (!m_store)
+        return QString();
+    return m_store->getStoreRootPath() + QStringLiteral("/thumbnails/") + m_uid + QStringLiteral(".png");
 }
 
 QString ZNote::getContent(bool noCache)
@@ -175,9 +176,12 @@ bool ZNote::saveNote(bool saveContent)
             return true;
         const QByteArray bytes = cached->getContent().toUtf8();
         const QString entry = QStringLiteral("index.htm");
-        if (QFile::exists(filePath + QStringLiteral("/index.htm")))
-            return ZZipEngine::updateContentToArchive(filePath, bytes, entry);
-        return ZZipEngine::appendContentToArchive(filePath, bytes, entry);
+        const bool saved = QFile::exists(filePath + QStringLiteral("/index.htm"))
+                               ? ZZipEngine::updateContentToArchive(filePath, bytes, entry)
+                               : ZZipEngine::appendContentToArchive(filePath, bytes, entry);
+        if (saved)
+            m_store->contentPool().setEdited(m_uid, false);
+        return saved;
     }
     if (!m_store)
         return false;
@@ -227,8 +231,9 @@ bool ZNote::fromTemplate(ZNoteTemplate* temple)
         if (script.open(QIODevice::ReadOnly)) {
             const QString text = QString::fromUtf8(script.readAll());
             script.close();
-            if (!text.isEmpty() && m_store)
-                m_store->applyScript(text, this, 1, temple);
+            // The user chose this template, so its script counts as approved.
+            if (!text.isEmpty() && m_store && m_store->approveScript(text))
+                m_store->applyScript(text, this, 1, static_cast<QObject*>(temple));
         }
     }
     return result;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+class QScriptEngine;
 class QSqlQuery;
 class ZExtData;
 class ZNote;
@@ -257,6 +258,14 @@ private:
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
     // Lookup indexes for listings and counts; they change no stored format.
     void ensureLookupIndexes();
+    // Note objects for the uids in column of an executed query, each once;
+    // objects flagged as trashed are dropped from the note map unless
+    // keepTrashed.
+    QList<ZNote*> collectNotes(QSqlQuery& query, const QString& column, bool keepTrashed);
+    // Runs an approved script in engine; applyScript passes the session's.
+    static bool runScript(QScriptEngine* engine, const QString& script, QObject* object,
+                          const QList<QObject*>& args);
+    friend class TestZScripts;
 
     QSqlDatabase m_db;
     bool m_loaded = false;

@@ -9,25 +9,6 @@
 #include "znotetag.h"
 #include "zstat.h"
 
-// scripts
-bool ZNoteStore::applyScript(QString, QObject*, int, ...) { return false; }
-QStringList ZNoteStore::pendingScripts() { return QStringList(); }
-bool ZNoteStore::approveScript(const QString&) { return false; }
-bool ZNoteStore::isScriptApproved(const QString&) { return false; }
-
-// notes: loading, listing, pool
-ZNote* ZNoteStore::loadNote(const QString&) { return nullptr; }
-uint ZNoteStore::getNoteCount() { return 0; }
-QList<ZNote*> ZNoteStore::fetchNoteList(ZNoteCategory*) { return QList<ZNote*>(); }
-QList<ZNote*> ZNoteStore::fetchNoteList() { return fetchNoteList(nullptr); }
-QList<ZNote*> ZNoteStore::fetchNoteListByWhere(const QString&) { return QList<ZNote*>(); }
-void ZNoteStore::initNoteList() {}
-QList<ZNote*> ZNoteStore::makeTopNoteList(QList<ZNote*>& list) { return list; }
-ZNoteContent* ZNoteStore::getContentFromCachePool(const QString& uid) { return m_contentPool.get(uid); }
-bool ZNoteStore::putContent2CachePool(const QString& uid, ZNoteContent* content) { m_contentPool.put(uid, content); return true; }
-void ZNoteStore::removeContentFromCachePool(const QString& uid) { m_contentPool.remove(uid); }
-void ZNoteStore::markContentEdited(const QString& uid) { m_contentPool.setEdited(uid, true); }
-
 // notes: creation and saving
 bool ZNoteStore::saveNote(const QString&, ZNote*, bool) { return false; }
 bool ZNoteStore::insertNote(ZNote*, ZNoteCategory*, ZNote*, bool) { return false; }
@@ -43,18 +24,6 @@ bool ZNoteStore::deleteNote(ZNote*) { return false; }
 bool ZNoteStore::restoreNote(const QString&) { return false; }
 bool ZNoteStore::destoryNote(const QString&) { return false; }
 bool ZNoteStore::emptyTrash() { return true; }
-
-// placement
-int ZNoteStore::getInsertNoteSeq(ZNoteCategory*, ZNote*, bool) { return 0; }
-bool ZNoteStore::moveNoteFunc(ZNote*, ZNote*, bool) { return false; }
-bool ZNoteStore::addNote2Category(ZNote*, ZNoteCategory*, ZNote*, bool) { return false; }
-bool ZNoteStore::removeNoteOfCategory(ZNote*, ZNoteCategory*) { return false; }
-bool ZNoteStore::moveNote2Category(ZNote*, ZNoteCategory*, ZNoteCategory*) { return false; }
-bool ZNoteStore::moveNoteBefore(ZNote*, ZNote*) { return false; }
-bool ZNoteStore::moveNoteAfter(ZNote*, ZNote*) { return false; }
-bool ZNoteStore::moveNote2Top(ZNote*) { return true; }
-bool ZNoteStore::moveNoteTop2Normal(ZNote*) { return true; }
-void ZNoteStore::updateNotePosition(ZNote*, int) {}
 
 // change journal
 QString ZNoteStore::dumpHistory(int) { return QString(); }

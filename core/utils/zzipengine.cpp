@@ -2,6 +2,8 @@
 
 #include "archive.h"
 #include "zlog.h"
+#include "znotesession.h"
+#include "znotestore.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -202,6 +205,34 @@ bool ZZipEngine::appendFileToArchive(const QString& archivePath, const QString& 
     if (!readWholeFile(filePath, &bytes))
         return false;
     return appendContentToArchive(archivePath, bytes, entryName);
+}
+
+bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePath,
+                                 const QString& entryName)
+{
+    QString archivePath = location;
+    if (archivePath.endsWith(QLatin1Char('/')))
+        archivePath.chop(1);
+
+    if (archivePath.startsWith(QLatin1String("file:"))) {
+        archivePath = QUrl(archivePath).toLocalFile();
+        if (archivePath.isEmpty())
+            return false;
+    } else if (archivePath.startsWith(QLatin1String("note://"))) {
+        // The host is not looked at: the first path part is the store's root id.
+        const QStringList parts = QUrl(archivePath).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.isEmpty())
+            return false;
+        ZNoteStore* store = ZNoteSession::getInstance()->loadStore(parts.first());
+        if (!store) {
+            ZLOG_WARN() << "no store for note location:" << location;
+            return false;
+        }
+        archivePath = store->getStoreRootPath();
+        for (int i = 1; i < parts.size(); ++i)
+            archivePath += QLatin1Char('/') + parts.at(i);
+    }
+    return appendFileToArchive(archivePath, filePath, entryName);
 }
 
 bool ZZipEngine::appendDirToArchive(QString archivePath, const QString& dirPath)

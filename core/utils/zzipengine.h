@@ -52,6 +52,12 @@ public:
                                        const QString& entryName);
     static bool appendFileToArchive(const QString& archivePath, const QString& filePath,
                                     const QString& entryName);
+    // As appendFileToArchive on the archive a note's base URL names:
+    // "note://<host>/<root id>/notes/<uid>.znf/" (an open store's note) or
+    // "file:///<path>/" (a single-note archive). False when the location
+    // names no open store.
+    static bool appendFileToZNF(const QString& location, const QString& filePath,
+                                const QString& entryName);
     // Adds every file below dirPath under its bare file name.
     static bool appendDirToArchive(QString archivePath, const QString& dirPath);
     // Unpacks every entry into dirPath (created when missing); entries that

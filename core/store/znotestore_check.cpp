@@ -1,0 +1,112 @@
+// The store's integrity check: note archives against the hashes of their rows.
+#include "znotestore.h"
+
+#include "zlog.h"
+#include "znotestorecstorage.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// Lowercase hexadecimal MD5 of the whole file; false when it cannot be read.
+bool archiveDigest(const QString& path, QString* digest)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    const bool read = hash.addData(&file);
+    file.close();
+    if (!read)
+        return false;
+    *digest = QString::fromLatin1(hash.result().toHex());
+    return true;
+}
+
+QMap<QString, QString> readHashes(QSqlDatabase& db, const QString& sql)
+{
+    QMap<QString, QString> hashes;
+    QSqlQuery query(db);
+    if (query.exec(sql)) {
+        while (query.next())
+            hashes.insert(query.value(QStringLiteral("uid")).toString(),
+                          query.value(QStringLiteral("hash")).toString());
+    }
+    return hashes;
+}
+
+} // namespace
+
+int ZNoteStore::checkStoreAll()
+{
+    QElapsedTimer timer;
+    timer.start();
+
+    const QString root = getStoreRootPath();
+    const QString pattern = root + QStringLiteral("/notes/%1.znf");
+    // Built by concatenation: a folder name may itself hold "%1".
+    auto archiveOf = [&root](const QString& uid) {
+        return root + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
+    };
+    if (!QDir(root + QStringLiteral("/cache/")).exists())
+        QDir().mkpath(root + QStringLiteral("/cache/"));
+    if (!QDir(root + QStringLiteral("/revisions/")).exists())
+        QDir().mkpath(root + QStringLiteral("/revisions/"));
+
+    QMap<QString, QString> hashes =
+        readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note  ORDER BY ROWID DESC limit 100"));
+    QStringList missing;
+    bool mismatch = false;
+    for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+        QString digest;
+        if (!archiveDigest(archiveOf(it.key()), &digest)) {
+            missing.append(it.key());
+            continue;
+        }
+        if (it.value().isEmpty() || digest != it.value()) {
+            ZLOG_WARN() << "HashError:" << it.key() << " " << pattern;
+            mismatch = true;
+            break;
+        }
+    }
+
+    // Only archives that are really absent are fetched, and never one of a
+    // note whose local changes have not been uploaded yet.
+    if (!missing.isEmpty() && m_cloudStorage) {
+        const QStringList dirty = m_cloudStorage->dirtyNoteList();
+        QList<QString> wanted;
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("SELECT uid FROM note "))) {
+            while (query.next()) {
+                const QString uid = query.value(QStringLiteral("uid")).toString();
+                if (!dirty.contains(uid) && !QFile::exists(archiveOf(uid)))
+                    wanted.append(uid);
+            }
+        }
+        if (!wanted.isEmpty())
+            m_cloudStorage->downloadFiles(wanted);
+    }
+
+    if (mismatch) {
+        hashes = readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note "));
+        for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+            QString digest;
+            if (!archiveDigest(archiveOf(it.key()), &digest) || digest == it.value())
+                continue;
+            QSqlQuery update(m_db);
+            update.prepare(QStringLiteral("update note set hash=:hash where uid=:uid "));
+            update.bindValue(QStringLiteral(":hash"), digest);
+            update.bindValue(QStringLiteral(":uid"), it.key());
+            update.exec();
+        }
+    } else {
+        ZLOG_INFO() << getStoreName() << ":checkStoreAll time=>" << timer.elapsed();
+    }
+    return 0;
+}

@@ -1,0 +1,184 @@
+// Read side of the notes: one object per note uid in the note map, the
+// listings of categories, the trash and free conditions, and the pool of
+// note bodies read from archives.
+#include "znotestore.h"
+
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotecontent.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const char* const kListAll = "SELECT uid FROM note WHERE  noteflag != 1 ";
+const char* const kListVirtual =
+    "SELECT endUid FROM relation WHERE startUid =:categoryId order by seq  DESC";
+const char* const kListTrash = "SELECT uid FROM note WHERE noteflag = 1 order by modifytime  DESC";
+const char* const kListCategory =
+    "SELECT uid FROM note WHERE categoryId =:categoryId and noteflag != 1 order by categoryseq  DESC";
+
+} // namespace
+
+ZNote* ZNoteStore::loadNote(const QString& id)
+{
+    const auto known = m_noteMap.constFind(id);
+    if (known != m_noteMap.constEnd() && known.value())
+        return known.value();
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :id"));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec() || !query.next())
+        return nullptr;
+
+    ZNote* note = new ZNote;
+    note->setUid(id);
+    note->setStore(this);
+    note->setName(query.value(QStringLiteral("title")).toString());
+    note->setDigest(query.value(QStringLiteral("digest")).toString());
+    note->setStyleValues(query.value(QStringLiteral("style")).toString());
+    note->setContentType(query.value(QStringLiteral("contenttype")).toUInt());
+    note->setCategoryId(query.value(QStringLiteral("categoryId")).toString());
+    note->setCreatetime(query.value(QStringLiteral("createtime")).toString());
+    note->setModifytime(query.value(QStringLiteral("modifytime")).toString());
+    note->setMd5sum(query.value(QStringLiteral("hash")).toString());
+    note->setSeq(query.value(QStringLiteral("categoryseq")).toInt());
+    note->setNoteflag(query.value(QStringLiteral("noteflag")).toInt());
+    if (!(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
+        note->setContent(query.value(QStringLiteral("content")).toString());
+
+    m_noteMap.insert(id, note);
+    return note;
+}
+
+uint ZNoteStore::getNoteCount()
+{
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("SELECT count(1) FROM note")) && query.next())
+        return query.value(QStringLiteral("count(1)")).toUInt();
+    return 0;
+}
+
+QList<ZNote*> ZNoteStore::fetchNoteList()
+{
+    return fetchNoteList(nullptr);
+}
+
+// Turns the uids of an executed query into note objects: each note once,
+// and (unless trashed notes are asked for) an object whose trash flag is set
+// leaves the note map and is released once the event loop turns, since views
+// may still hold it.
+QList<ZNote*> ZNoteStore::collectNotes(QSqlQuery& query, const QString& column, bool keepTrashed)
+{
+    QList<ZNote*> result;
+    QSet<ZNote*> seen;
+    while (query.next()) {
+        const QString uid = query.value(column).toString();
+        ZNote* note = loadNote(uid);
+        if (!note || seen.contains(note))
+            continue;
+        if (!keepTrashed && (note->getNoteflag() & 1)) {
+            m_noteMap.remove(uid);
+            // The body pool is keyed by uid and serves the fresh object of
+            // this note as well; the released object must not take it along.
+            note->setStore(nullptr);
+            note->deleteLater();
+            continue;
+        }
+        seen.insert(note);
+        result.append(note);
+    }
+    return result;
+}
+
+QList<ZNote*> ZNoteStore::fetchNoteList(ZNoteCategory* category)
+{
+    QSqlQuery query(m_db);
+
+    if (!category || category->getUid().isEmpty()) {
+        if (!query.exec(QString::fromLatin1(kListAll)))
+            return QList<ZNote*>();
+        return collectNotes(query, QStringLiteral("uid"), false);
+    }
+
+    const int flag = category->getFlag();
+    if (flag & ZCATEGORY_LOCKED)
+        return QList<ZNote*>();
+
+    if (flag & ZCATEGORY_VIRTUAL) {
+        query.prepare(QString::fromLatin1(kListVirtual));
+        query.bindValue(QStringLiteral(":categoryId"), category->getUid());
+        if (!query.exec())
+            return QList<ZNote*>();
+        QList<ZNote*> list = collectNotes(query, QStringLiteral("endUid"), false);
+        return makeTopNoteList(list);
+    }
+
+    if (flag & ZCATEGORY_TRASH) {
+        if (!query.exec(QString::fromLatin1(kListTrash)))
+            return QList<ZNote*>();
+        return collectNotes(query, QStringLiteral("uid"), true);
+    }
+
+    QList<ZNote*> list;
+    query.prepare(QString::fromLatin1(kListCategory));
+    query.bindValue(QStringLiteral(":categoryId"), category->getUid());
+    if (query.exec()) {
+        list = collectNotes(query, QStringLiteral("uid"), false);
+        makeTopNoteList(list);
+    }
+    category->setNoteNum(list.size());
+    return list;
+}
+
+QList<ZNote*> ZNoteStore::fetchNoteListByWhere(const QString& whereClause)
+{
+    // The clause is the caller's SQL tail (condition and order). Only the
+    // first statement of the text is ever compiled.
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT uid FROM note  ") + whereClause))
+        return QList<ZNote*>();
+    return collectNotes(query, QStringLiteral("uid"), false);
+}
+
+void ZNoteStore::initNoteList()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT uid FROM note")))
+        return;
+    while (query.next())
+        loadNote(query.value(QStringLiteral("uid")).toString());
+}
+
+QList<ZNote*> ZNoteStore::makeTopNoteList(QList<ZNote*>& list)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i)->getSeq() == 0)
+            list.move(i, 0);
+    }
+    return list;
+}
+
+ZNoteContent* ZNoteStore::getContentFromCachePool(const QString& uid)
+{
+    return m_contentPool.get(uid);
+}
+
+bool ZNoteStore::putContent2CachePool(const QString& uid, ZNoteContent* content)
+{
+    m_contentPool.put(uid, content);
+    return true;
+}
+
+void ZNoteStore::removeContentFromCachePool(const QString& uid)
+{
+    m_contentPool.remove(uid);
+}
+
+void ZNoteStore::markContentEdited(const QString& uid)
+{
+    m_contentPool.setEdited(uid, true);
+}

@@ -1,0 +1,250 @@
+// Where a note sits: its category (the categoryId column), its position in
+// it (categoryseq, highest listed first, 0 pinned), its membership in virtual
+// categories (relation rows), and the reordering by drag and drop.
+#include "znotestore.h"
+
+#include "zlog.h"
+#include "znote.h"
+#include "znotecategory.h"
+
+#include <QMutexLocker>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+// The highest position of a category (trashed notes included) plus one.
+int topNoteSeq(const QSqlDatabase& db, const QString& categoryId)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT max(categoryseq) FROM note    WHERE categoryId=:categoryId"));
+    query.bindValue(QStringLiteral(":categoryId"), categoryId);
+    if (query.exec() && query.next())
+        return query.value(QStringLiteral("max(categoryseq)")).toInt() + 1;
+    return 2;
+}
+
+// The stored position of a note; 1 when it has no row.
+int storedNoteSeq(const QSqlDatabase& db, const QString& uid)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT categoryseq FROM note WHERE uid = :uid "));
+    query.bindValue(QStringLiteral(":uid"), uid);
+    if (query.exec() && query.next())
+        return query.value(QStringLiteral("categoryseq")).toInt();
+    return 1;
+}
+
+// Gives the notes above the insertion point the positions top, top - 1, ...
+// in their present order and answers the next free value below them.
+int renumberAbove(const QSqlDatabase& db, const QString& categoryId, int destSeq, bool before, int top)
+{
+    QStringList uids;
+    QSqlQuery query(db);
+    query.prepare(before ? QStringLiteral("SELECT uid FROM note WHERE categoryId = :categoryId and "
+                                         "categoryseq>:destSeq order by categoryseq DESC")
+                         : QStringLiteral("SELECT uid FROM note WHERE categoryId = :categoryId and "
+                                         "categoryseq>=:destSeq order by categoryseq DESC"));
+    query.bindValue(QStringLiteral(":categoryId"), categoryId);
+    query.bindValue(QStringLiteral(":destSeq"), destSeq);
+    if (query.exec()) {
+        while (query.next())
+            uids.append(query.value(QStringLiteral("uid")).toString());
+    }
+    query.finish();
+
+    int counter = top;
+    for (const QString& uid : qAsConst(uids)) {
+        query.prepare(QStringLiteral("UPDATE note SET categoryseq=:categoryseq  WHERE uid = :uid "));
+        query.bindValue(QStringLiteral(":categoryseq"), counter);
+        query.bindValue(QStringLiteral(":uid"), uid);
+        query.exec();
+        --counter;
+    }
+    return counter;
+}
+
+} // namespace
+
+int ZNoteStore::getInsertNoteSeq(ZNoteCategory* category, ZNote* destNote, bool before)
+{
+    if (!category) {
+        ZLOG_WARN() << "null parent,virtaul category forbid insert";
+        return 1;
+    }
+    const int top = topNoteSeq(m_db, category->getUid());
+    if (!destNote)
+        return top;
+    if (destNote->getCategoryId() != category->getUid()) {
+        ZLOG_DEBUG() << "destNote->getCategoryId() != dest->getUid";
+        return top;
+    }
+    const int destSeq = storedNoteSeq(m_db, destNote->getUid());
+    renumberAbove(m_db, destNote->getCategoryId(), destSeq, before, top);
+    return before ? destSeq + 1 : destSeq;
+}
+
+bool ZNoteStore::moveNoteFunc(ZNote* note, ZNote* destNote, bool before)
+{
+    QMutexLocker locker(&m_mutex);
+
+    ZNoteCategory* source = note ? loadCategory(note->getCategoryId(), false) : nullptr;
+    ZNoteCategory* target = destNote ? loadCategory(destNote->getCategoryId(), false) : nullptr;
+    if (!source || !target) {
+        ZLOG_WARN() << "null parent,virtaul category forbid move";
+        return false;
+    }
+
+    const QString targetId = destNote->getCategoryId();
+    const int destSeq = storedNoteSeq(m_db, destNote->getUid());
+    const int top = topNoteSeq(m_db, targetId);
+    const int seq = renumberAbove(m_db, targetId, destSeq, before, top);
+
+    QSqlQuery query(m_db);
+    if (target == source) {
+        query.prepare(QStringLiteral("UPDATE note SET categoryseq=:seq  WHERE uid = :uid "));
+        query.bindValue(QStringLiteral(":seq"), seq);
+    } else {
+        query.prepare(QStringLiteral("UPDATE note SET categoryId=:categoryId ,categoryseq=:categoryseq  "
+                                     "WHERE uid = :uid "));
+        query.bindValue(QStringLiteral(":categoryId"), targetId);
+        query.bindValue(QStringLiteral(":categoryseq"), seq);
+    }
+    query.bindValue(QStringLiteral(":uid"), note->getUid());
+    query.exec();
+    query.finish();
+
+    // Keep the object in step with its row and both categories' counts right.
+    note->setCategoryId(targetId);
+    note->setSeq(seq);
+    updateCategoryNoteNum(source);
+    if (target != source)
+        updateCategoryNoteNum(target);
+
+    emit categoryChanged(this, target);
+    return true;
+}
+
+bool ZNoteStore::moveNoteBefore(ZNote* srcNote, ZNote* destNote)
+{
+    return moveNoteFunc(srcNote, destNote, true);
+}
+
+bool ZNoteStore::moveNoteAfter(ZNote* srcNote, ZNote* destNote)
+{
+    return moveNoteFunc(srcNote, destNote, false);
+}
+
+bool ZNoteStore::addNote2Category(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before)
+{
+    if (!note || !category)
+        return false;
+
+    bool result = false;
+    QSqlQuery query(m_db);
+    if (category->getFlag() & ZCATEGORY_VIRTUAL) {
+        query.prepare(QStringLiteral(
+            "SELECT max(seq) FROM relation   WHERE startUid=:categoryId and endUid=:noteId"));
+        query.bindValue(QStringLiteral(":categoryId"), category->getUid());
+        query.bindValue(QStringLiteral(":noteId"), note->getUid());
+        if (query.exec() && query.next() && !query.value(0).isNull()) {
+            result = true; // already a member
+        } else {
+            int seq = 1;
+            query.prepare(QStringLiteral("SELECT max(seq) FROM relation    WHERE startUid=:categoryId"));
+            query.bindValue(QStringLiteral(":categoryId"), category->getUid());
+            if (query.exec() && query.next())
+                seq = query.value(QStringLiteral("max(seq)")).toInt() + 1;
+            query.prepare(QStringLiteral("INSERT into relation (startuid,endUid,flag,seq) "
+                                         "values(:startuid,:endUid,:flag,:seq)"));
+            query.bindValue(QStringLiteral(":startuid"), category->getUid());
+            query.bindValue(QStringLiteral(":endUid"), note->getUid());
+            query.bindValue(QStringLiteral(":flag"), 0);
+            query.bindValue(QStringLiteral(":seq"), seq);
+            result = query.exec();
+            note->setSeq(seq);
+        }
+    } else {
+        const int seq = getInsertNoteSeq(category, destNote, before);
+        query.prepare(QStringLiteral(
+            "UPDATE note SET  categoryId=:categoryId,categoryseq=:categoryseq WHERE uid = :id"));
+        query.bindValue(QStringLiteral(":categoryId"), category->getUid());
+        query.bindValue(QStringLiteral(":categoryseq"), seq);
+        query.bindValue(QStringLiteral(":id"), note->getUid());
+        result = query.exec();
+        note->setCategoryId(category->getUid());
+        note->setSeq(seq);
+    }
+    query.finish();
+
+    const QString script = category->getScript();
+    if (!script.isEmpty())
+        applyScript(script, note, 1, static_cast<QObject*>(category));
+
+    updateCategoryNoteNum(category);
+    return result;
+}
+
+bool ZNoteStore::removeNoteOfCategory(ZNote* note, ZNoteCategory* category)
+{
+    if (!note || !category)
+        return false;
+
+    bool result = false;
+    QSqlQuery query(m_db);
+    if (category->getFlag() != 0) {
+        query.prepare(QStringLiteral(
+            "DELETE FROM relation   WHERE startUid=:categoryId and endUid=:noteId"));
+        query.bindValue(QStringLiteral(":categoryId"), category->getUid());
+        query.bindValue(QStringLiteral(":noteId"), note->getUid());
+        result = query.exec();
+    } else {
+        query.prepare(QStringLiteral("UPDATE note SET  categoryId='',categoryseq=0 WHERE uid = :id"));
+        query.bindValue(QStringLiteral(":id"), note->getUid());
+        result = query.exec();
+        note->setCategoryId(QString());
+    }
+    query.finish();
+
+    updateCategoryNoteNum(category);
+    return result;
+}
+
+bool ZNoteStore::moveNote2Category(ZNote* note, ZNoteCategory* fromCategory, ZNoteCategory* destCategory)
+{
+    if (!removeNoteOfCategory(note, fromCategory))
+        return false;
+    return addNote2Category(note, destCategory, nullptr, true);
+}
+
+bool ZNoteStore::moveNote2Top(ZNote* srcNote)
+{
+    if (!srcNote)
+        return true;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE note SET categoryseq=0  WHERE uid = :uid "));
+    query.bindValue(QStringLiteral(":uid"), srcNote->getUid());
+    query.exec();
+    srcNote->setSeq(0);
+    return true;
+}
+
+bool ZNoteStore::moveNoteTop2Normal(ZNote* srcNote)
+{
+    if (!srcNote)
+        return true;
+    const int seq = topNoteSeq(m_db, srcNote->getCategoryId());
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE note SET categoryseq=:categoryseq  WHERE uid = :uid "));
+    query.bindValue(QStringLiteral(":categoryseq"), seq);
+    query.bindValue(QStringLiteral(":uid"), srcNote->getUid());
+    query.exec();
+    srcNote->setSeq(seq);
+    return true;
+}
+
+void ZNoteStore::updateNotePosition(ZNote* note, int position)
+{
+    m_notePositions.insert(note, position);
+}

@@ -1,0 +1,147 @@
+// The trash: moving notes there, restoring them, and destroying them with
+// their relations, files and statistics.
+#include "znotestore.h"
+
+#include "zlog.h"
+#include "znote.h"
+#include "znotecategory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+bool ZNoteStore::deleteNote(const QString& id)
+{
+    QMutexLocker locker(&m_mutex);
+    ZNote* note = loadNote(id);
+    if (!note)
+        return false;
+    return deleteNote(note);
+}
+
+bool ZNoteStore::deleteNote(ZNote* note)
+{
+    if (!note)
+        return false;
+    const QString uid = note->getUid();
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE note SET noteflag = 1 where uid = :id"));
+    query.bindValue(QStringLiteral(":id"), uid);
+    if (!query.exec()) {
+        // The object and its map entry stay as they are.
+        ZLOG_ERROR() << "delete note error:" << uid << query.lastError().text();
+        return false;
+    }
+
+    removeContentFromCachePool(uid);
+    if (m_noteMap.value(uid) == note)
+        m_noteMap.remove(uid);
+    if (ZNoteCategory* category = loadCategory(note->getCategoryId(), false))
+        updateCategoryNoteNum(category);
+
+    emit noteDeleted(this, uid);
+
+    QSqlQuery count(m_db);
+    if (count.exec(QStringLiteral("SELECT count(*) FROM note WHERE noteflag =1 ")) && count.next()
+        && m_trashCategory)
+        m_trashCategory->setNoteNum(count.value(QStringLiteral("count(*)")).toInt());
+
+    if (m_currNote == note)
+        m_currNote = nullptr;
+    // Released at the next turn of the event loop; cut from the store first
+    // so its destructor cannot drop the pooled body of a newer object of
+    // the same uid.
+    note->setStore(nullptr);
+    note->deleteLater();
+    return true;
+}
+
+bool ZNoteStore::restoreNote(const QString& id)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE note SET noteflag = 0 where uid = :id"));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec()) {
+        ZLOG_ERROR() << "restore note error:" << id << query.lastError().text();
+        return false;
+    }
+
+    QSqlQuery select(m_db);
+    select.prepare(QStringLiteral("SELECT categoryId FROM note WHERE uid = :id"));
+    select.bindValue(QStringLiteral(":id"), id);
+    QString categoryId;
+    if (select.exec() && select.next())
+        categoryId = select.value(QStringLiteral("categoryId")).toString();
+    if (ZNoteCategory* category = loadCategory(categoryId, false))
+        updateCategoryNoteNum(category);
+    return true;
+}
+
+bool ZNoteStore::destoryNote(const QString& id)
+{
+    // The uid names files and a folder that are removed below.
+    const QString archive = noteArchivePath(id);
+    if (archive.isEmpty()) {
+        ZLOG_WARN() << "note uid is not a file name:" << id;
+        return false;
+    }
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM note WHERE uid = :id"));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec()) {
+        ZLOG_ERROR() << "destroy note error:" << id << query.lastError().text();
+        return false;
+    }
+
+    removeContentFromCachePool(id);
+    m_noteMap.remove(id);
+
+    QSqlQuery counts(m_db);
+    counts.prepare(QStringLiteral("update category set [notenum] = [notenum] - 1 where uid in "
+                                  "(select startuid from relation where enduid = :uid)"));
+    counts.bindValue(QStringLiteral(":uid"), id);
+    counts.exec();
+    QSqlQuery relations(m_db);
+    relations.prepare(QStringLiteral("delete from relation where enduid = :uid"));
+    relations.bindValue(QStringLiteral(":uid"), id);
+    relations.exec();
+
+    const QString root = getStoreRootPath();
+    const QString folder = root + QStringLiteral("/notes/") + id;
+    if (QDir(folder).exists() && RemoveDirectory(QDir(folder))) {
+        ZLOG_WARN() << "rmpath error:" << folder;
+        return false;
+    }
+    if (QFile::exists(archive))
+        QFile::remove(archive);
+    const QString thumbnail = root + QStringLiteral("/thumbnails/") + id + QStringLiteral(".png");
+    if (QFile::exists(thumbnail))
+        QFile::remove(thumbnail);
+
+    for (int type : {int(ZSTAT_NOTE), int(ZSTAT_RECENT_NOTE)}) {
+        QList<ZStat*>& list = m_statLists[type];
+        for (int i = list.size() - 1; i >= 0; --i) {
+            if (list.at(i)->getUid() == id)
+                delete list.takeAt(i);
+        }
+    }
+    return true;
+}
+
+bool ZNoteStore::emptyTrash()
+{
+    QStringList uids;
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("SELECT uid FROM note WHERE noteflag = 1"))) {
+        while (query.next())
+            uids.append(query.value(QStringLiteral("uid")).toString());
+    }
+    for (const QString& uid : qAsConst(uids))
+        destoryNote(uid);
+    return true;
+}
