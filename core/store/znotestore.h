@@ -256,6 +256,9 @@ public slots:
 private:
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
+    // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
+    // uid from outside never names a file beyond the notes folder.
+    QString noteArchivePath(const QString& uid);
     // Lookup indexes for listings and counts; they change no stored format.
     void ensureLookupIndexes();
     // Note objects for the uids in column of an executed query, each once;
@@ -291,6 +294,8 @@ private:
     ZNote* m_currNote = nullptr;
     QList<QList<ZStat*>> m_statLists;
     bool m_statChanged = false;
+    // Set once loadAllStat has filled the statistics lists.
+    bool m_statLoaded = false;
     QMap<QString, QString> m_settings;
     ZNoteStoreCStorage* m_cloudStorage = nullptr;
     // Category and tag objects a reload replaced; views may still hold them,

@@ -1,0 +1,85 @@
+#ifndef STOREWATCH_H
+#define STOREWATCH_H
+
+#include "zlog.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+// Helpers of the store lifecycle tests: Qt's warnings about database
+// connections that are removed while still in use, and the lines the store
+// writes to the logger.
+namespace StoreWatch {
+
+// Records Qt messages that report a leaked or still-used SQL connection;
+// every message is passed on to the handler that was installed before.
+class ConnectionWatch
+{
+public:
+    ConnectionWatch()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&ConnectionWatch::handle);
+    }
+    ~ConnectionWatch()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList leaks() const { return m_leaks; }
+    void clear() { m_leaks.clear(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current) {
+            if (message.contains(QLatin1String("QSqlDatabasePrivate::removeDatabase"))
+                || message.contains(QLatin1String("is still in use"))
+                || message.contains(QLatin1String("QSqlDatabasePrivate::addDatabase")))
+                s_current->m_leaks << message;
+            if (s_current->m_previous)
+                s_current->m_previous(type, context, message);
+        }
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_leaks;
+    static inline ConnectionWatch* s_current = nullptr;
+};
+
+// Collects the logger's lines as "LEVEL message".
+class LogCapture : public ZLogging::Destination
+{
+public:
+    LogCapture()
+    {
+        m_level = ZLogging::gStaticLog.loggingLevel();
+        ZLogging::gStaticLog.setLoggingLevel(ZLogging::DebugLevel);
+        ZLogging::gStaticLog.addDestination(this);
+    }
+    ~LogCapture() override
+    {
+        ZLogging::gStaticLog.removeDestination(this);
+        ZLogging::gStaticLog.setLoggingLevel(m_level);
+    }
+    void write(const QString& message, ZLogging::Level level) override
+    {
+        lines << ZLogging::levelName(level) + QLatin1Char(' ') + message;
+    }
+    bool contains(const QString& text) const
+    {
+        for (const QString& line : lines) {
+            if (line.contains(text))
+                return true;
+        }
+        return false;
+    }
+    QStringList lines;
+
+private:
+    ZLogging::Level m_level;
+};
+
+} // namespace StoreWatch
+
+#endif

@@ -1,0 +1,635 @@
+#include "storefixture.h"
+#include "storewatch.h"
+#include "znotecategory.h"
+#include "znotetag.h"
+#include "zuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopedPointer>
+
+using StoreFixture::Db;
+
+// The store object's life: loading, closing, reopening, its folder and name,
+// the backup of a store folder, the swap of the database file, the settings
+// that reach the root objects, and callbacks into the store from its signals.
+class TestZNoteStoreLifecycle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void lifecycle_data();
+    void lifecycle();
+    void closeNeverOpenedLogs();
+    void rootPathAndName_data();
+    void rootPathAndName();
+    void rootPathMadeOnceOnly();
+
+    void changeDbMissingFile();
+    void changeDbValidFile();
+    void changeDbFailureRestores_data();
+    void changeDbFailureRestores();
+
+    void backupFreshCopy();
+    void backupRefreshesChangedFiles();
+    void backupTargetInsideStoreRefused();
+    void backupCopyFailureReported();
+
+    void rootIdReparenting_data();
+    void rootIdReparenting();
+    void rootIdChangeLeavesOtherParents();
+    void rootSettingsReachBothRoots_data();
+    void rootSettingsReachBothRoots();
+    void getSettingMapAndTable();
+
+    void signalSlotCallsBackIntoStore_data();
+    void signalSlotCallsBackIntoStore();
+
+private:
+    QString storeFile(const QString& name) const;
+    ZNoteStore* newStore(const QString& name);
+    QStringList bakFiles(const QString& folder) const;
+
+    QTemporaryDir m_dir;
+    int m_counter = 0;
+    QList<ZNoteStore*> m_stores;
+    StoreWatch::ConnectionWatch* m_watch = nullptr;
+};
+
+void TestZNoteStoreLifecycle::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    StoreFixture::initApp(m_dir);
+}
+
+void TestZNoteStoreLifecycle::init()
+{
+    m_watch = new StoreWatch::ConnectionWatch;
+}
+
+void TestZNoteStoreLifecycle::cleanup()
+{
+    qDeleteAll(m_stores);
+    m_stores.clear();
+    const QStringList leaks = m_watch->leaks();
+    delete m_watch;
+    m_watch = nullptr;
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(QLatin1Char('\n'))));
+}
+
+QString TestZNoteStoreLifecycle::storeFile(const QString& name) const
+{
+    return m_dir.path() + QLatin1Char('/') + name + QStringLiteral("/index.zns");
+}
+
+// A new store in a folder of its own, created the wizard's way.
+ZNoteStore* TestZNoteStoreLifecycle::newStore(const QString& name)
+{
+    QDir().mkpath(QFileInfo(storeFile(name)).path());
+    ZNoteStore* store = new ZNoteStore;
+    m_stores << store;
+    if (!StoreFixture::createStore(*store, storeFile(name)))
+        return nullptr;
+    return store;
+}
+
+QStringList TestZNoteStoreLifecycle::bakFiles(const QString& folder) const
+{
+    return QDir(folder).entryList(QStringList{QStringLiteral("*.bak*")}, QDir::Files);
+}
+
+// Steps: open (initDb), load, close; the results are the steps' booleans.
+void TestZNoteStoreLifecycle::lifecycle_data()
+{
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("results");
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("double load") << true << "load,load" << "1,0" << true;
+    QTest::newRow("close of a never-opened store, then open") << false << "close,open,load" << "1,1,1" << true;
+    QTest::newRow("close then reopen") << true << "load,close,open,load" << "1,1,1,1" << true;
+    QTest::newRow("close twice") << true << "load,close,close" << "1,1,1" << false;
+    QTest::newRow("reload after close keeps one root under super") << true << "load,close,open,load,close,open,load"
+                                                                    << "1,1,1,1,1,1,1" << true;
+}
+
+void TestZNoteStoreLifecycle::lifecycle()
+{
+    QFETCH(bool, created);
+    QFETCH(QString, steps);
+    QFETCH(QString, results);
+    QFETCH(bool, loaded);
+
+    const QString name = QStringLiteral("life%1").arg(++m_counter);
+    const QString file = storeFile(name);
+    QString categoryUid = ZUid::create();
+    {
+        QScopedPointer<ZNoteStore> maker(new ZNoteStore);
+        QDir().mkpath(QFileInfo(file).path());
+        QVERIFY(StoreFixture::createStore(*maker, file));
+        Db db(file);
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO category(uid,parentUid,name,seq,flag) VALUES('%1','%2','Kept',9,0)")
+                            .arg(categoryUid, maker->getSetting(QStringLiteral("root_id")))));
+        maker->closeDb();
+    }
+
+    ZNoteStore* store = new ZNoteStore;
+    m_stores << store;
+    if (created)
+        QVERIFY(store->initDb(file));
+
+    ZNoteCategory* firstSeen = nullptr;
+    QStringList got;
+    for (const QString& step : steps.split(QLatin1Char(','))) {
+        bool ok = false;
+        if (step == QLatin1String("open"))
+            ok = store->initDb(file);
+        else if (step == QLatin1String("load"))
+            ok = store->loadDb();
+        else if (step == QLatin1String("close"))
+            ok = store->closeDb();
+        got << (ok ? QStringLiteral("1") : QStringLiteral("0"));
+        if (step == QLatin1String("load") && ok && !firstSeen)
+            firstSeen = store->loadCategory(categoryUid);
+    }
+    QCOMPARE(got.join(QLatin1Char(',')), results);
+    QCOMPARE(store->isLoaded(), loaded);
+
+    const QList<ZNoteCategory*> roots = ZNoteStore::getSuperCategory()->getChildList();
+    QCOMPARE(roots.count(store->getRootCategory()), loaded ? 1 : 0);
+    if (loaded) {
+        // The root's children: the table category, the favourite, the trash.
+        ZNoteCategory* kept = store->loadCategory(categoryUid);
+        QVERIFY(kept);
+        QCOMPARE(kept->getName(), QStringLiteral("Kept"));
+        QVERIFY(store->getRootCategory()->getChildList().contains(kept));
+        QCOMPARE(store->getRootCategory()->getChildList().last(), store->getTrashCategory());
+        // A second load changes nothing, so the object seen first is still the listed one.
+        if (steps == QLatin1String("load,load"))
+            QCOMPARE(kept, firstSeen);
+    } else {
+        QVERIFY(!store->loadCategory(categoryUid));
+    }
+}
+
+void TestZNoteStoreLifecycle::closeNeverOpenedLogs()
+{
+    StoreWatch::LogCapture log;
+    ZNoteStore store;
+    QVERIFY(store.closeDb());
+    QVERIFY(log.contains(QStringLiteral("DEBUG")));
+    QVERIFY2(log.contains(QStringLiteral(":closeDb OK.")), qPrintable(log.lines.join('\n')));
+    QVERIFY(!store.isLoaded());
+}
+
+void TestZNoteStoreLifecycle::rootPathAndName_data()
+{
+    QTest::addColumn<QString>("relativeFile");
+    QTest::addColumn<QString>("relativeRoot");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("index.zns") << "MyStore/index.zns" << "MyStore" << "MyStore";
+    QTest::newRow("upper case file name") << "UpperStore/INDEX.ZNS" << "UpperStore" << "UpperStore";
+    QTest::newRow("nested folder") << "a/b/Deep Store/index.zns" << "a/b/Deep Store" << "Deep Store";
+    QTest::newRow("other .zns name") << "Named/notes.zns" << "Named" << "Named";
+}
+
+void TestZNoteStoreLifecycle::rootPathAndName()
+{
+    QFETCH(QString, relativeFile);
+    QFETCH(QString, relativeRoot);
+    QFETCH(QString, name);
+
+    const QString file = m_dir.path() + QLatin1Char('/') + relativeFile;
+    QDir().mkpath(QFileInfo(file).path());
+    ZNoteStore* store = new ZNoteStore;
+    m_stores << store;
+    QVERIFY(store->initDb(file));
+    QCOMPARE(store->getStoreFileFullName(), file);
+    QCOMPARE(store->getStoreRootPath(), m_dir.path() + QLatin1Char('/') + relativeRoot);
+    QCOMPARE(store->getStoreName(), name);
+}
+
+void TestZNoteStoreLifecycle::rootPathMadeOnceOnly()
+{
+    const QString file = storeFile(QStringLiteral("OnceStore"));
+    QDir().mkpath(QFileInfo(file).path());
+    ZNoteStore* store = new ZNoteStore;
+    m_stores << store;
+    QVERIFY(store->initDb(file));
+    // The folder goes away before anyone asked for the root path.
+    QFile::remove(file);
+    QVERIFY(QDir().rmdir(QFileInfo(file).path()));
+    QCOMPARE(store->getStoreRootPath(), QFileInfo(file).path());
+    QVERIFY(QDir(QFileInfo(file).path()).exists());
+    // Asked again: the remembered path, no second look at the disk.
+    QVERIFY(QDir().rmdir(QFileInfo(file).path()));
+    QCOMPARE(store->getStoreRootPath(), QFileInfo(file).path());
+    QVERIFY(!QDir(QFileInfo(file).path()).exists());
+}
+
+void TestZNoteStoreLifecycle::changeDbMissingFile()
+{
+    ZNoteStore* store = newStore(QStringLiteral("swapMissing"));
+    QVERIFY(store);
+    QVERIFY(store->loadDb());
+    const QString rootId = store->getRootCategory()->getUid();
+    QCOMPARE(store->changeDBFile(m_dir.path() + QStringLiteral("/no-such.zns")), -1);
+    QVERIFY(store->isLoaded());
+    QVERIFY(store->database().isOpen());
+    QCOMPARE(store->getRootCategory()->getUid(), rootId);
+    QVERIFY(bakFiles(store->getStoreRootPath()).isEmpty());
+}
+
+void TestZNoteStoreLifecycle::changeDbValidFile()
+{
+    ZNoteStore* store = newStore(QStringLiteral("swapValid"));
+    QVERIFY(store);
+    QVERIFY(store->setSetting(QStringLiteral("root_name"), QStringLiteral("Old one")));
+    QVERIFY(store->loadDb());
+    const QString oldRootId = store->getRootCategory()->getUid();
+
+    ZNoteStore* other = newStore(QStringLiteral("swapSource"));
+    QVERIFY(other);
+    QVERIFY(other->setSetting(QStringLiteral("root_name"), QStringLiteral("New one")));
+    const QString newRootId = other->getRootCategory()->getUid();
+    other->closeDb();
+    const QString download = m_dir.path() + QStringLiteral("/downloaded.db");
+    QVERIFY(QFile::rename(storeFile(QStringLiteral("swapSource")), download));
+
+    // An older backup is replaced, not kept next to the new one.
+    const QString bak = store->getStoreFileFullName() + QStringLiteral(".bak");
+    {
+        QFile stale(bak);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("stale backup");
+    }
+
+    QSignalSpy spy(store, &ZNoteStore::categoryAdded);
+    QCOMPARE(store->changeDBFile(download), 0);
+    QVERIFY(store->isLoaded());
+    QCOMPARE(store->getRootCategory()->getUid(), newRootId);
+    QCOMPARE(store->getRootCategory()->getName(), QStringLiteral("New one"));
+    QCOMPARE(store->getRootTag()->getName(), QStringLiteral("New one"));
+    QVERIFY(!QFile::exists(download));
+    QCOMPARE(ZNoteStore::getSuperCategory()->getChildList().count(store->getRootCategory()), 1);
+
+    QCOMPARE(bakFiles(store->getStoreRootPath()), QStringList{QStringLiteral("index.zns.bak")});
+    Db old(bak, QStringLiteral("bak-check"));
+    QCOMPARE(old.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), oldRootId);
+    QCOMPARE(old.value(QStringLiteral("SELECT value FROM setting WHERE key='root_name'")).toString(),
+             QStringLiteral("Old one"));
+}
+
+void TestZNoteStoreLifecycle::changeDbFailureRestores_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("random bytes") << QByteArray("random");
+    QTest::newRow("sqlite file without a setting table") << QByteArray("sqlite");
+    QTest::newRow("empty file") << QByteArray("empty");
+}
+
+void TestZNoteStoreLifecycle::changeDbFailureRestores()
+{
+    QFETCH(QByteArray, kind);
+
+    const QString name = QStringLiteral("swapFail%1").arg(++m_counter);
+    ZNoteStore* store = newStore(name);
+    QVERIFY(store);
+    QVERIFY(store->setSetting(QStringLiteral("root_name"), QStringLiteral("Keep me")));
+    QVERIFY(store->loadDb());
+    const QString rootId = store->getRootCategory()->getUid();
+    const QString bak = store->getStoreFileFullName() + QStringLiteral(".bak");
+    {
+        QFile previous(bak);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("previous backup");
+    }
+
+    const QString bad = m_dir.path() + QStringLiteral("/bad-%1.db").arg(m_counter);
+    if (kind == "sqlite") {
+        Db db(bad, QStringLiteral("bad-maker"));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE other (a INT)")));
+    } else {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == "random") {
+            QByteArray bytes(4096, '\0');
+            for (char& c : bytes)
+                c = char(QRandomGenerator::global()->bounded(256));
+            file.write(bytes);
+        }
+    }
+
+    QCOMPARE(store->changeDBFile(bad), -1);
+    QVERIFY(store->isLoaded());
+    QCOMPARE(store->getRootCategory()->getUid(), rootId);
+    QCOMPARE(store->getRootCategory()->getName(), QStringLiteral("Keep me"));
+    QCOMPARE(store->getSetting(QStringLiteral("root_name")), QStringLiteral("Keep me"));
+    QCOMPARE(ZNoteStore::getSuperCategory()->getChildList().count(store->getRootCategory()), 1);
+
+    // The store file is the old database, the older backup is back.
+    Db check(store->getStoreFileFullName(), QStringLiteral("restored-check"));
+    QCOMPARE(check.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), rootId);
+    QFile previous(bak);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), QByteArray("previous backup"));
+    QCOMPARE(bakFiles(store->getStoreRootPath()), QStringList{QStringLiteral("index.zns.bak")});
+}
+
+void TestZNoteStoreLifecycle::backupFreshCopy()
+{
+    ZNoteStore* store = newStore(QStringLiteral("BackMe"));
+    QVERIFY(store);
+    QVERIFY(store->loadDb());
+    const QString root = store->getStoreRootPath();
+    {
+        QFile note(root + QStringLiteral("/notes/n1.znf"));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("note archive bytes");
+    }
+    {
+        QFile outside(m_dir.path() + QStringLiteral("/outside.txt"));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("not part of the store");
+    }
+    QVERIFY(QFile::link(m_dir.path() + QStringLiteral("/outside.txt"), root + QStringLiteral("/link-out")));
+
+    const QString target = m_dir.path() + QStringLiteral("/backups1");
+    QVERIFY(store->backupDb(target));
+    const QString copy = target + QStringLiteral("/BackMe");
+    QVERIFY(QFile::exists(copy + QStringLiteral("/index.zns")));
+    QVERIFY(QDir(copy + QStringLiteral("/attachments")).exists());
+    QFile note(copy + QStringLiteral("/notes/n1.znf"));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QCOMPARE(note.readAll(), QByteArray("note archive bytes"));
+    QVERIFY(!QFileInfo(copy + QStringLiteral("/link-out")).exists());
+    QVERIFY(!QFileInfo(copy + QStringLiteral("/link-out")).isSymLink());
+
+    Db db(copy + QStringLiteral("/index.zns"), QStringLiteral("backup-check"));
+    QCOMPARE(db.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(),
+             store->getRootCategory()->getUid());
+    // The store works on after its backup.
+    QVERIFY(store->setSetting(QStringLiteral("after"), QStringLiteral("backup")));
+}
+
+void TestZNoteStoreLifecycle::backupRefreshesChangedFiles()
+{
+    ZNoteStore* store = newStore(QStringLiteral("Refresh"));
+    QVERIFY(store);
+    const QString root = store->getStoreRootPath();
+    const QString target = m_dir.path() + QStringLiteral("/backups2");
+    const QString copy = target + QStringLiteral("/Refresh");
+    auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        return file.write(bytes) == bytes.size();
+    };
+    auto readFile = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    QVERIFY(writeFile(root + QStringLiteral("/notes/a.znf"), "first"));
+    QVERIFY(writeFile(root + QStringLiteral("/notes/b.znf"), "unchanged"));
+    QVERIFY(store->backupDb(target));
+    QCOMPARE(readFile(copy + QStringLiteral("/notes/a.znf")), QByteArray("first"));
+
+    // A changed file of the same size, a new file, and a file of the same
+    // size that was changed in the target after the last backup.
+    QVERIFY(writeFile(root + QStringLiteral("/notes/a.znf"), "secnd"));
+    QFile a(root + QStringLiteral("/notes/a.znf"));
+    QVERIFY(a.open(QIODevice::ReadWrite));
+    QVERIFY(a.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    a.close();
+    QVERIFY(writeFile(root + QStringLiteral("/notes/c.znf"), "new file"));
+    QVERIFY(writeFile(copy + QStringLiteral("/notes/b.znf"), "TAMPERED!"));
+    QVERIFY(store->setSetting(QStringLiteral("root_name"), QStringLiteral("Changed name")));
+
+    QVERIFY(store->backupDb(target));
+    QCOMPARE(readFile(copy + QStringLiteral("/notes/a.znf")), QByteArray("secnd"));
+    QCOMPARE(readFile(copy + QStringLiteral("/notes/b.znf")), QByteArray("unchanged"));
+    QCOMPARE(readFile(copy + QStringLiteral("/notes/c.znf")), QByteArray("new file"));
+    Db db(copy + QStringLiteral("/index.zns"), QStringLiteral("refresh-check"));
+    QCOMPARE(db.value(QStringLiteral("SELECT value FROM setting WHERE key='root_name'")).toString(),
+             QStringLiteral("Changed name"));
+}
+
+void TestZNoteStoreLifecycle::backupTargetInsideStoreRefused()
+{
+    StoreWatch::LogCapture log;
+    ZNoteStore* store = newStore(QStringLiteral("Inside"));
+    QVERIFY(store);
+    const QString root = store->getStoreRootPath();
+    QVERIFY(!store->backupDb(root + QStringLiteral("/backups")));
+    QVERIFY(!QDir(root + QStringLiteral("/backups")).exists());
+    QVERIFY(!store->backupDb(root));
+    QVERIFY(!QDir(root + QStringLiteral("/Inside")).exists());
+    QVERIFY(log.contains(QStringLiteral("ERROR")));
+    // A sibling folder whose name only starts like the store folder is fine.
+    QVERIFY(store->backupDb(root + QStringLiteral("-backups")));
+    QVERIFY(QFile::exists(root + QStringLiteral("-backups/Inside/index.zns")));
+}
+
+void TestZNoteStoreLifecycle::backupCopyFailureReported()
+{
+    StoreWatch::LogCapture log;
+    ZNoteStore* store = newStore(QStringLiteral("Blocked"));
+    QVERIFY(store);
+    {
+        QFile note(store->getStoreRootPath() + QStringLiteral("/notes/x.znf"));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("x");
+    }
+    // A plain file stands where the copy of the notes folder has to go.
+    const QString target = m_dir.path() + QStringLiteral("/backups3");
+    QVERIFY(QDir().mkpath(target + QStringLiteral("/Blocked")));
+    {
+        QFile blocker(target + QStringLiteral("/Blocked/notes"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!store->backupDb(target));
+    QVERIFY(log.contains(QStringLiteral("ERROR")));
+    QVERIFY(QFile::exists(target + QStringLiteral("/Blocked/index.zns")));
+}
+
+// A table that holds the placeholder text, or no root id at all, gets a
+// fresh id when the settings load; what hung below the old id moves along.
+void TestZNoteStoreLifecycle::rootIdReparenting_data()
+{
+    QTest::addColumn<QString>("prepare");
+    QTest::addColumn<QString>("oldParent");
+    QTest::newRow("placeholder text") << "UPDATE setting SET value='root_id' WHERE key='root_id'" << "root_id";
+    QTest::newRow("no root id row") << "DELETE FROM setting WHERE key='root_id'" << "root_id";
+}
+
+void TestZNoteStoreLifecycle::rootIdReparenting()
+{
+    QFETCH(QString, prepare);
+    QFETCH(QString, oldParent);
+
+    const QString name = QStringLiteral("rootid%1").arg(++m_counter);
+    ZNoteStore* maker = newStore(name);
+    QVERIFY(maker);
+    const QString file = maker->getStoreFileFullName();
+    const QString previousId = maker->getRootCategory()->getUid();
+    maker->closeDb();
+    {
+        Db db(file);
+        QVERIFY(db.exec(prepare));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO category(uid,parentUid,name,seq,flag) VALUES('top','%1','Top',1,0)").arg(oldParent)));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO category(uid,parentUid,name,seq,flag) VALUES('deep','top','Deep',1,0)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO note(uid,title,categoryId) VALUES('n-root','At root','%1')").arg(oldParent)));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO note(uid,title,categoryId) VALUES('n-deep','Deep','deep')")));
+    }
+
+    ZNoteStore* store = new ZNoteStore;
+    m_stores << store;
+    QVERIFY(store->initDb(file));
+    const QString id = store->getRootCategory()->getUid();
+    QCOMPARE(id.size(), 34);
+    QVERIFY(ZUid::isAssigned(id));
+    QVERIFY(id != previousId);
+    QCOMPARE(store->getRootTag()->getUid(), id);
+    QCOMPARE(store->getSetting(QStringLiteral("root_id")), id);
+
+    Db db(file);
+    QCOMPARE(db.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), id);
+    QCOMPARE(db.value(QStringLiteral("SELECT parentUid FROM category WHERE uid='top'")).toString(), id);
+    QCOMPARE(db.value(QStringLiteral("SELECT parentUid FROM category WHERE uid='deep'")).toString(), QStringLiteral("top"));
+    QCOMPARE(db.value(QStringLiteral("SELECT categoryId FROM note WHERE uid='n-root'")).toString(), id);
+    QCOMPARE(db.value(QStringLiteral("SELECT categoryId FROM note WHERE uid='n-deep'")).toString(), QStringLiteral("deep"));
+
+    // The tree is built under the new id.
+    QVERIFY(store->loadDb());
+    QCOMPARE(store->loadCategory(QStringLiteral("top"))->getParentCategory(), store->getRootCategory());
+    QCOMPARE(store->getRootCategory()->getNoteNum(), 1);
+}
+
+void TestZNoteStoreLifecycle::rootIdChangeLeavesOtherParents()
+{
+    ZNoteStore* store = newStore(QStringLiteral("rootChange"));
+    QVERIFY(store);
+    const QString oldId = store->getRootCategory()->getUid();
+    const QString favorite = store->getSetting(QStringLiteral("favorite_id"));
+    Db db(store->getStoreFileFullName());
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO category(uid,parentUid,name,seq,flag) VALUES('child','%1','C',1,0)").arg(favorite)));
+
+    const QString newId = ZUid::create();
+    QVERIFY(store->setSetting(QStringLiteral("root_id"), newId));
+    QCOMPARE(store->getRootCategory()->getUid(), newId);
+    QCOMPARE(store->getRootTag()->getUid(), newId);
+    QCOMPARE(db.value(QStringLiteral("SELECT parentUid FROM category WHERE uid='%1'").arg(favorite)).toString(), newId);
+    QCOMPARE(db.value(QStringLiteral("SELECT parentUid FROM category WHERE uid='child'")).toString(), favorite);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM category WHERE parentUid='%1'").arg(oldId)).toInt(), 0);
+}
+
+void TestZNoteStoreLifecycle::rootSettingsReachBothRoots_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("root_name") << "root_name" << "Renamed store";
+    QTest::newRow("root_icon") << "root_icon" << ":/custom/store.png";
+}
+
+void TestZNoteStoreLifecycle::rootSettingsReachBothRoots()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    const QString name = QStringLiteral("roots%1").arg(++m_counter);
+    ZNoteStore* store = newStore(name);
+    QVERIFY(store);
+    auto categoryValue = [&](ZNoteStore* s) {
+        return key == QLatin1String("root_name") ? s->getRootCategory()->getName()
+                                                 : s->getRootCategory()->getIconDirect();
+    };
+    auto tagValue = [&](ZNoteStore* s) {
+        return key == QLatin1String("root_name") ? s->getRootTag()->getName() : s->getRootTag()->getIconDirect();
+    };
+
+    QVERIFY(store->setSetting(key, value));
+    QCOMPARE(categoryValue(store), value);
+    QCOMPARE(tagValue(store), value);
+
+    // A later opening applies the stored value to both roots again.
+    ZNoteStore* reopened = new ZNoteStore;
+    m_stores << reopened;
+    const QString file = store->getStoreFileFullName();
+    store->closeDb();
+    QVERIFY(reopened->initDb(file));
+    QCOMPARE(categoryValue(reopened), value);
+    QCOMPARE(tagValue(reopened), value);
+}
+
+void TestZNoteStoreLifecycle::getSettingMapAndTable()
+{
+    ZNoteStore* store = newStore(QStringLiteral("getSetting"));
+    QVERIFY(store);
+    Db db(store->getStoreFileFullName());
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO setting(key,value) VALUES('late','from sql')")));
+    QVERIFY(db.exec(QStringLiteral("UPDATE setting SET value='changed' WHERE key='root_name'")));
+    QCOMPARE(store->getSetting(QStringLiteral("late")), QStringLiteral("from sql"));
+    QCOMPARE(store->getSetting(QStringLiteral("root_name")), store->getRootCategory()->getName());
+    QCOMPARE(store->getSetting(QStringLiteral("no such key")), QString());
+
+    // root_style reaches the root category only at the next load.
+    const QString style = QStringLiteral("<font style='FONT-FAMILY:Serif;'>%1</font>");
+    QVERIFY(store->setSetting(QStringLiteral("root_style"), style));
+    QVERIFY(store->getRootCategory()->getStyle(QStringLiteral("category_display_style")) != style);
+    store->loadSetting();
+    QCOMPARE(store->getRootCategory()->getStyle(QStringLiteral("category_display_style")), style);
+    QCOMPARE(store->getSetting(QStringLiteral("root_name")), QStringLiteral("changed"));
+}
+
+// A listener that calls back into the store, also into an operation that
+// takes the store's lock, returns and its call takes effect.
+void TestZNoteStoreLifecycle::signalSlotCallsBackIntoStore_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("relationAdded") << "insertRelation";
+    QTest::newRow("relationDeleted") << "deleteRelation";
+    QTest::newRow("categoryChanged") << "notifyCategory";
+}
+
+void TestZNoteStoreLifecycle::signalSlotCallsBackIntoStore()
+{
+    QFETCH(QString, trigger);
+
+    const QString name = QStringLiteral("callback%1").arg(++m_counter);
+    ZNoteStore* store = newStore(name);
+    QVERIFY(store);
+    QVERIFY(store->loadDb());
+    int calls = 0;
+    auto callBack = [&]() {
+        ++calls;
+        store->setSetting(QStringLiteral("from_slot"), QString::number(calls));
+        store->setDefaultCategory(store->getRootCategory()->getUid());
+    };
+    connect(store, &ZNoteStore::relationAdded, this, callBack);
+    connect(store, &ZNoteStore::relationDeleted, this, callBack);
+    connect(store, &ZNoteStore::categoryChanged, this, callBack);
+
+    if (trigger == QLatin1String("insertRelation"))
+        QVERIFY(store->insertRelation(QStringLiteral("s"), QStringLiteral("e"), 1));
+    else if (trigger == QLatin1String("deleteRelation"))
+        QVERIFY(store->deleteRelation(QStringLiteral("s"), QStringLiteral("e")));
+    else
+        QVERIFY(store->notifyCategory(store->getRootCategory()));
+
+    QCOMPARE(calls, 1);
+    QCOMPARE(store->getSetting(QStringLiteral("from_slot")), QStringLiteral("1"));
+    // The lock was released: another locking operation still works.
+    QVERIFY(store->setSetting(QStringLiteral("after"), QStringLiteral("yes")));
+    QVERIFY(store->closeDb());
+}
+
+QTEST_GUILESS_MAIN(TestZNoteStoreLifecycle)
+#include "tst_znotestore_lifecycle.moc"
