@@ -1,0 +1,781 @@
+// Change journal: moving the history table into a numbered patch database
+// for check-in, and replaying a patch of another copy of the store.
+//
+// A patch is outside input. Its journal texts are never executed: each row
+// is parsed as the literal lists the triggers write (SQLite quote() values),
+// its table and column names are checked against this store's own tables,
+// and the statement is rebuilt from those names with bound values.
+#include "znotestore.h"
+
+#include "zlog.h"
+#include "znote.h"
+#include "znotecontent.h"
+#include "znotestorecstorage.h"
+#include "znotestorediff.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+
+namespace {
+
+const char kSeparator[] = ";@$";
+
+// The tables the triggers journal; nothing else is replayed.
+const QStringList& journalledTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("category"), QStringLiteral("tag"), QStringLiteral("note"),
+        QStringLiteral("taggroup"), QStringLiteral("relation"), QStringLiteral("metadata"),
+        QStringLiteral("extdata")};
+    return tables;
+}
+
+// Link tables whose integer uids are given out by each copy on its own: a
+// row is named by its (startUid, endUid) pair there.
+bool isPairTable(const QString& table)
+{
+    return table == QLatin1String("taggroup") || table == QLatin1String("relation")
+           || table == QLatin1String("metadata");
+}
+
+// Columns and values of one journal text.
+struct JournalValues
+{
+    QStringList columns;
+    QVariantList values;
+
+    int indexOf(const QString& column) const
+    {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+};
+
+// Reads the two forms the triggers write:
+//   values form      "(a,[b],c) values ('x',NULL,12)" (optionally led by blanks)
+//   assignment form  "a='x',b=NULL,c=1.5"
+// Values are the literals of SQLite's quote(): NULL, integers, reals, text in
+// single quotes with inner quotes doubled, and X'..' blobs. Anything else
+// fails the whole text.
+class JournalTextParser
+{
+public:
+    explicit JournalTextParser(const QString& text) : m_text(text) {}
+
+    bool parseValuesForm(JournalValues& out)
+    {
+        m_pos = 0;
+        out = JournalValues();
+        skipSpaces();
+        if (!take(QLatin1Char('(')))
+            return false;
+        for (;;) {
+            QString name;
+            if (!parseName(name))
+                return false;
+            out.columns << name;
+            skipSpaces();
+            if (take(QLatin1Char(',')))
+                continue;
+            if (take(QLatin1Char(')')))
+                break;
+            return false;
+        }
+        skipSpaces();
+        if (!takeWord(QLatin1String("values")))
+            return false;
+        skipSpaces();
+        if (!take(QLatin1Char('(')))
+            return false;
+        for (;;) {
+            QVariant value;
+            if (!parseLiteral(value))
+                return false;
+            out.values << value;
+            skipSpaces();
+            if (take(QLatin1Char(',')))
+                continue;
+            if (take(QLatin1Char(')')))
+                break;
+            return false;
+        }
+        skipSpaces();
+        return atEnd() && out.columns.size() == out.values.size();
+    }
+
+    bool parseAssignmentForm(JournalValues& out)
+    {
+        m_pos = 0;
+        out = JournalValues();
+        for (;;) {
+            QString name;
+            QVariant value;
+            if (!parseName(name))
+                return false;
+            skipSpaces();
+            if (!take(QLatin1Char('=')) || !parseLiteral(value))
+                return false;
+            out.columns << name;
+            out.values << value;
+            skipSpaces();
+            if (atEnd())
+                return true;
+            if (!take(QLatin1Char(',')))
+                return false;
+        }
+    }
+
+private:
+    bool atEnd() const { return m_pos >= m_text.size(); }
+
+    void skipSpaces()
+    {
+        while (!atEnd() && m_text.at(m_pos).isSpace())
+            ++m_pos;
+    }
+
+    bool take(QChar c)
+    {
+        if (atEnd() || m_text.at(m_pos) != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    static bool isNameChar(QChar c)
+    {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+               || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+    }
+
+    bool takeWord(QLatin1String word)
+    {
+        if (m_text.midRef(m_pos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        const int end = m_pos + word.size();
+        if (end < m_text.size() && isNameChar(m_text.at(end)))
+            return false;
+        m_pos = end;
+        return true;
+    }
+
+    // A plain name or a name in square brackets.
+    bool parseName(QString& name)
+    {
+        skipSpaces();
+        const bool bracketed = take(QLatin1Char('['));
+        const int start = m_pos;
+        while (!atEnd() && isNameChar(m_text.at(m_pos)))
+            ++m_pos;
+        if (m_pos == start || m_text.at(start).isDigit())
+            return false;
+        name = m_text.mid(start, m_pos - start);
+        return !bracketed || take(QLatin1Char(']'));
+    }
+
+    bool parseLiteral(QVariant& value)
+    {
+        skipSpaces();
+        if (atEnd())
+            return false;
+        const QChar c = m_text.at(m_pos);
+        if (c == QLatin1Char('\''))
+            return parseText(value);
+        if ((c == QLatin1Char('X') || c == QLatin1Char('x')) && m_pos + 1 < m_text.size()
+            && m_text.at(m_pos + 1) == QLatin1Char('\''))
+            return parseBlob(value);
+        if (takeWord(QLatin1String("NULL"))) {
+            value = QVariant();
+            return true;
+        }
+        return parseNumber(value);
+    }
+
+    bool parseText(QVariant& value)
+    {
+        ++m_pos; // opening quote
+        QString text = QStringLiteral(""); // '' is empty text, not NULL
+        for (;;) {
+            if (atEnd())
+                return false;
+            const QChar ch = m_text.at(m_pos++);
+            if (ch == QLatin1Char('\'')) {
+                if (!atEnd() && m_text.at(m_pos) == QLatin1Char('\'')) {
+                    text += ch;
+                    ++m_pos;
+                    continue;
+                }
+                break;
+            }
+            text += ch;
+        }
+        value = text;
+        return true;
+    }
+
+    bool parseBlob(QVariant& value)
+    {
+        m_pos += 2; // X'
+        const int start = m_pos;
+        while (!atEnd() && isxdigit(m_text.at(m_pos).toLatin1()) && m_text.at(m_pos).unicode() < 128)
+            ++m_pos;
+        if (!take(QLatin1Char('\'')))
+            return false;
+        const QString hex = m_text.mid(start, m_pos - 1 - start);
+        if (hex.size() % 2 != 0)
+            return false;
+        QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+        if (bytes.isNull())
+            bytes = QByteArray(""); // X'' is an empty blob, not NULL
+        value = bytes;
+        return true;
+    }
+
+    bool parseNumber(QVariant& value)
+    {
+        static const QRegularExpression number(
+            QStringLiteral("-?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?"));
+        const QRegularExpressionMatch match =
+            number.match(m_text, m_pos, QRegularExpression::NormalMatch,
+                         QRegularExpression::AnchoredMatchOption);
+        if (!match.hasMatch())
+            return false;
+        const int end = m_pos + match.capturedLength();
+        if (end < m_text.size() && (isNameChar(m_text.at(end)) || m_text.at(end) == QLatin1Char('.')))
+            return false;
+        bool ok = false;
+        if (match.capturedLength(1) == 0 && match.capturedLength(2) == 0)
+            value = match.captured(0).toLongLong(&ok);
+        else
+            value = match.captured(0).toDouble(&ok);
+        if (!ok)
+            return false;
+        m_pos = end;
+        return true;
+    }
+
+    const QString m_text;
+    int m_pos = 0;
+};
+
+// One row of a patch's journal.
+struct JournalRow
+{
+    qlonglong id = 0;
+    QString table;
+    int type = 0;
+    QString uuid;
+    QString left;
+    QString right;
+};
+
+// Column names of the store's own tables, read once per replay.
+class TableColumns
+{
+public:
+    explicit TableColumns(const QSqlDatabase& db) : m_db(db) {}
+
+    QStringList of(const QString& table)
+    {
+        auto it = m_columns.constFind(table);
+        if (it != m_columns.constEnd())
+            return it.value();
+        QStringList names;
+        // The table name was checked against the journalled tables.
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("PRAGMA main.table_info(%1)").arg(table))) {
+            const int nameColumn = query.record().indexOf(QStringLiteral("name"));
+            while (query.next())
+                names << query.value(nameColumn).toString();
+        }
+        m_columns.insert(table, names);
+        return names;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, QStringList> m_columns;
+};
+
+// Replaces each parsed column by the table's own spelling of it; false for a
+// name the table does not have or a name given twice.
+bool resolveColumns(JournalValues& values, const QStringList& tableColumns, QString& reason)
+{
+    QSet<QString> seen;
+    for (QString& column : values.columns) {
+        QString known;
+        for (const QString& name : tableColumns) {
+            if (name.compare(column, Qt::CaseInsensitive) == 0) {
+                known = name;
+                break;
+            }
+        }
+        if (known.isEmpty()) {
+            reason = QStringLiteral("unknown column ") + column;
+            return false;
+        }
+        if (seen.contains(known)) {
+            reason = QStringLiteral("column given twice ") + column;
+            return false;
+        }
+        seen.insert(known);
+        column = known;
+    }
+    return true;
+}
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The (startUid, endUid) pair named by a link row's old values.
+bool pairOf(const JournalValues& values, QVariant& start, QVariant& end)
+{
+    const int s = values.indexOf(QStringLiteral("startUid"));
+    const int e = values.indexOf(QStringLiteral("endUid"));
+    if (s < 0 || e < 0 || values.values.at(s).isNull() || values.values.at(e).isNull())
+        return false;
+    start = values.values.at(s);
+    end = values.values.at(e);
+    return true;
+}
+
+// Builds and runs the statement of one journal row. False when the row does
+// not read as the triggers write it; such a row changes nothing. Whether the
+// statement itself succeeds is not checked: a change that no longer fits
+// this copy (a row already there or already gone) is passed over.
+bool replayRow(const QSqlDatabase& db, TableColumns& columns, const JournalRow& row, QString& reason)
+{
+    if (!journalledTables().contains(row.table)) {
+        reason = QStringLiteral("table not journalled");
+        return false;
+    }
+    const QStringList tableColumns = columns.of(row.table);
+    const bool pairTable = isPairTable(row.table);
+
+    QString sql;
+    QVariantList bound;
+    switch (row.type) {
+    case 1: {
+        JournalValues values;
+        if (!JournalTextParser(row.right).parseValuesForm(values)) {
+            reason = QStringLiteral("unreadable values");
+            return false;
+        }
+        if (!resolveColumns(values, tableColumns, reason))
+            return false;
+        QStringList names;
+        QStringList marks;
+        for (const QString& column : qAsConst(values.columns)) {
+            names << quotedName(column);
+            marks << QStringLiteral("?");
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(row.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        bound = values.values;
+        break;
+    }
+    case 2: {
+        JournalValues values;
+        if (!JournalTextParser(row.right).parseAssignmentForm(values)) {
+            reason = QStringLiteral("unreadable assignments");
+            return false;
+        }
+        if (!resolveColumns(values, tableColumns, reason))
+            return false;
+        QStringList sets;
+        for (const QString& column : qAsConst(values.columns))
+            sets << quotedName(column) + QStringLiteral("=?");
+        bound = values.values;
+        if (pairTable) {
+            JournalValues old;
+            QVariant start;
+            QVariant end;
+            if (!JournalTextParser(row.left).parseAssignmentForm(old) || !pairOf(old, start, end)) {
+                reason = QStringLiteral("old values name no link");
+                return false;
+            }
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE startUid=? AND endUid=?")
+                      .arg(row.table, sets.join(QLatin1Char(',')));
+            bound << start << end;
+        } else {
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE uid=?").arg(row.table, sets.join(QLatin1Char(',')));
+            bound << row.uuid;
+        }
+        break;
+    }
+    case 3: {
+        if (pairTable) {
+            JournalValues old;
+            QVariant start;
+            QVariant end;
+            if (!JournalTextParser(row.left).parseValuesForm(old) || !pairOf(old, start, end)) {
+                reason = QStringLiteral("old values name no link");
+                return false;
+            }
+            sql = QStringLiteral("DELETE FROM %1 WHERE startUid=? AND endUid=?").arg(row.table);
+            bound << start << end;
+        } else {
+            sql = QStringLiteral("DELETE FROM %1 WHERE uid=?").arg(row.table);
+            bound << row.uuid;
+        }
+        break;
+    }
+    default:
+        return true; // other kinds carry no change
+    }
+
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        reason = QStringLiteral("statement refused");
+        return false;
+    }
+    for (const QVariant& value : qAsConst(bound))
+        query.addBindValue(value);
+    query.exec();
+    return true;
+}
+
+// Runs every statement of a trigger resource; failing statements (a trigger
+// that exists already, one that is not there) are passed over.
+void execTriggerResource(const QSqlDatabase& db, const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QTextStream stream(&file);
+    stream.setCodec("utf-8");
+    const QString text = stream.readAll();
+    file.close();
+    for (const QString& part : text.split(QLatin1String(kSeparator), Qt::SkipEmptyParts)) {
+        if (part.isEmpty())
+            continue;
+        QSqlQuery query(db);
+        query.exec(part);
+    }
+}
+
+bool attachPatch(const QSqlDatabase& db, const QString& path, QSqlError& error)
+{
+    QSqlQuery detach(db);
+    detach.exec(QStringLiteral("DETACH DATABASE 'patch'"));
+    detach.finish();
+
+    QSqlQuery attach(db);
+    bool ok = attach.prepare(QStringLiteral("ATTACH DATABASE ? AS patch"));
+    if (ok) {
+        attach.addBindValue(path);
+        ok = attach.exec();
+    }
+    error = attach.lastError();
+    return ok && error.type() == QSqlError::NoError;
+}
+
+bool detachPatch(const QSqlDatabase& db, QSqlError& error)
+{
+    QSqlQuery detach(db);
+    const bool ok = detach.exec(QStringLiteral("DETACH DATABASE 'patch'"));
+    error = detach.lastError();
+    return ok;
+}
+
+void vacuum(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("VACUUM main"));
+}
+
+// A note uid that the companion may turn into an archive path.
+bool isPlainUid(const QString& uid)
+{
+    return !uid.isEmpty() && !uid.contains(QLatin1Char('/')) && !uid.contains(QLatin1Char('\\'))
+           && uid != QLatin1String(".") && uid != QLatin1String("..");
+}
+
+void appendNote(QStringList& list, const QString& uid)
+{
+    if (list.contains(uid))
+        return;
+    if (!isPlainUid(uid)) {
+        ZLOG_WARN() << "patchHistory skips note uid:" << uid;
+        return;
+    }
+    list.append(uid);
+}
+
+} // namespace
+
+QString ZNoteStore::dumpHistory(int lastVer)
+{
+    const uint last = static_cast<uint>(lastVer);
+    uint cur = getSetting(QStringLiteral("store_ver")).toUInt();
+    if (cur == 0)
+        cur = 1;
+
+    {
+        QSqlQuery count(m_db);
+        if (count.exec(QStringLiteral("select count(*) from history")) && count.next()) {
+            const int rows = count.value(QStringLiteral("count(*)")).toString().toInt();
+            count.finish();
+            if (rows < 1) {
+                if (cur < last) {
+                    QSqlQuery update(m_db);
+                    update.prepare(QStringLiteral("update setting set  value=:value where key='store_ver'"));
+                    update.bindValue(QStringLiteral(":value"), last);
+                    update.exec();
+                }
+                vacuum(m_db);
+                return QString();
+            }
+        }
+    }
+
+    const uint next = qMax(cur, last) + 1;
+    const QString path = getStoreRootPath() + QStringLiteral("/cache/%1.%2").arg(cur).arg(next);
+    if (QFile::exists(path))
+        QFile::remove(path);
+
+    QElapsedTimer timer;
+    timer.start();
+
+    // A dump that fails part-way leaves the journal and the version as they
+    // were and no patch file; the path of the missing file tells the caller.
+    auto abandon = [&]() {
+        QSqlError error;
+        detachPatch(m_db, error);
+        QFile::remove(path);
+        return path;
+    };
+
+    QSqlError error;
+    if (!attachPatch(m_db, path, error)) {
+        ZLOG_ERROR() << "ATTACH  failed:" << path;
+        ZLOG_ERROR() << int(error.type()) << " " << error.text();
+        return abandon();
+    }
+    if (!m_db.transaction()) {
+        ZLOG_ERROR() << "dumpHistory transaction failed:" << m_db.lastError().text();
+        return abandon();
+    }
+
+    const QString oldVer = m_settings.value(QStringLiteral("store_ver"));
+    const bool hadVer = m_settings.contains(QStringLiteral("store_ver"));
+    auto rollback = [&]() {
+        m_db.rollback();
+        if (hadVer)
+            m_settings.insert(QStringLiteral("store_ver"), oldVer);
+        else
+            m_settings.remove(QStringLiteral("store_ver"));
+        return abandon();
+    };
+
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("create table patch.history as select * from history"))) {
+            ZLOG_WARN() << int(query.lastError().type()) << query.lastError().text();
+            query.finish();
+            return rollback();
+        }
+        if (!query.exec(QStringLiteral("create table patch.setting as select * from setting"))) {
+            ZLOG_WARN() << int(query.lastError().type()) << query.lastError().text();
+            query.finish();
+            return rollback();
+        }
+        if (!query.exec(QStringLiteral("delete from history"))) {
+            ZLOG_DEBUG() << int(query.lastError().type()) << query.lastError().text();
+            query.finish();
+            return rollback();
+        }
+
+        QString dirty = QStringLiteral("");
+        if (m_cloudStorage) {
+            for (const QString& uid : m_cloudStorage->dirtyNoteList())
+                dirty += uid + QLatin1Char(',');
+        }
+        query.prepare(QStringLiteral("insert into patch.setting (key,value)  values('dirtyNoteList',:value)"));
+        query.bindValue(QStringLiteral(":value"), dirty);
+        if (!query.exec()) {
+            ZLOG_WARN() << int(query.lastError().type()) << query.lastError().text();
+            query.finish();
+            return rollback();
+        }
+        query.finish();
+
+        if (!setSetting(QStringLiteral("store_ver"), QStringLiteral("%1").arg(next)))
+            return rollback();
+
+        query.prepare(QStringLiteral("update patch.setting set  value=:value where key='store_ver'"));
+        query.bindValue(QStringLiteral(":value"), next);
+        if (!query.exec()) {
+            ZLOG_WARN() << int(query.lastError().type()) << query.lastError().text();
+            query.finish();
+            return rollback();
+        }
+        query.finish();
+    }
+    if (!m_db.commit()) {
+        ZLOG_ERROR() << "dumpHistory commit failed:" << m_db.lastError().text();
+        return rollback();
+    }
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (detachPatch(m_db, error))
+            break;
+        ZLOG_WARN() << "DETACH  failed:" << path;
+        ZLOG_WARN() << int(error.type()) << error.text();
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 10)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+
+    vacuum(m_db);
+    ZLOG_INFO() << "dumpHistory time:" << timer.elapsed();
+    return path;
+}
+
+ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
+{
+    ZNoteStoreDiff* diff = new ZNoteStoreDiff;
+    if (patchPath.isEmpty() || !QFile::exists(patchPath))
+        return diff;
+
+    ZLOG_INFO() << "begin patchHistory :" << patchPath;
+    QElapsedTimer timer;
+    timer.start();
+
+    QSqlError error;
+    if (!attachPatch(m_db, patchPath, error)) {
+        ZLOG_ERROR() << "ATTACH  failed:" << patchPath;
+        ZLOG_ERROR() << int(error.type()) << " " << error.text();
+        diff->failed = true;
+        return diff;
+    }
+
+    // Everything is read before the store changes, so that a patch that
+    // cannot be read leaves the store as it was.
+    QList<JournalRow> rows;
+    QList<QPair<QString, QString>> settings;
+    bool readable = true;
+    {
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("select id,tablename,type,uuid,left,right from patch.history ORDER BY id ASC"))) {
+            while (query.next()) {
+                JournalRow row;
+                row.id = query.value(0).toLongLong();
+                row.table = query.value(1).toString();
+                row.type = query.value(2).toInt();
+                row.uuid = query.value(3).toString();
+                row.left = query.value(4).toString();
+                row.right = query.value(5).toString();
+                rows << row;
+            }
+        }
+        readable = query.lastError().type() == QSqlError::NoError;
+        query.finish();
+        if (readable && query.exec(QStringLiteral("select key,value from patch.setting"))) {
+            while (query.next())
+                settings << qMakePair(query.value(0).toString(), query.value(1).toString());
+        }
+        readable = readable && query.lastError().type() == QSqlError::NoError;
+        query.finish();
+    }
+    auto fail = [&](const QString& what) {
+        ZLOG_ERROR() << what << patchPath;
+        QSqlError detachError;
+        detachPatch(m_db, detachError);
+        diff->failed = true;
+        return diff;
+    };
+    if (!readable)
+        return fail(QStringLiteral("patchHistory cannot read patch:"));
+    if (!m_db.transaction())
+        return fail(QStringLiteral("patchHistory transaction failed:"));
+
+    // The replayed changes must not be journalled a second time.
+    execTriggerResource(m_db, QStringLiteral(":/delete_trigger.sql"));
+
+    TableColumns columns(m_db);
+    QStringList notes;
+    for (const JournalRow& row : qAsConst(rows)) {
+        QString reason;
+        if (!replayRow(m_db, columns, row, reason))
+            ZLOG_WARN() << "patchHistory skips journal row:" << row.id << row.table << reason;
+        if (row.table == QLatin1String("note"))
+            appendNote(notes, row.uuid);
+    }
+
+    QString dirtyNotes;
+    {
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("UPDATE setting SET value=:value where key=:key "));
+        for (const auto& setting : qAsConst(settings)) {
+            if (setting.first == QLatin1String("dirtyNoteList"))
+                dirtyNotes = setting.second;
+            update.bindValue(QStringLiteral(":value"), setting.second);
+            update.bindValue(QStringLiteral(":key"), setting.first);
+            update.exec();
+        }
+    }
+
+    execTriggerResource(m_db, QStringLiteral(":/create_trigger.sql"));
+
+    if (!m_db.commit()) {
+        m_db.rollback();
+        return fail(QStringLiteral("patchHistory commit failed:"));
+    }
+
+    for (const QString& uid : dirtyNotes.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        appendNote(notes, uid);
+    diff->noteList = notes;
+
+    {
+        QSqlQuery query(m_db);
+        query.exec(QStringLiteral(
+            "select uid from extdata where type = 6 and uid in ( select uuid from patch.history where tablename='extdata' )"));
+        while (query.next()) {
+            const QString uid = query.value(QStringLiteral("uid")).toString();
+            if (!diff->attachList.contains(uid)) {
+                diff->attachList.append(uid);
+                ZLOG_INFO() << "attachList file: " << uid;
+            }
+        }
+    }
+
+    ZLOG_INFO() << "patchHistory time:" << timer.elapsed();
+    if (!detachPatch(m_db, error)) {
+        ZLOG_ERROR() << "DETACH  failed:" << patchPath;
+        ZLOG_ERROR() << int(error.type()) << " " << error.text();
+    }
+
+    loadSetting();
+    initCategoryList();
+    initTagList();
+    for (const QString& uid : m_contentPool.keys()) {
+        if (ZNoteContent* content = m_contentPool.take(uid))
+            content->deleteLater();
+    }
+    // Views may still hold the loaded notes: they stay alive until the store
+    // goes, and later loads make fresh objects from the new rows.
+    for (ZNote* note : qAsConst(m_noteMap)) {
+        if (note && !m_retired.contains(note))
+            m_retired.append(note);
+    }
+    m_noteMap.clear();
+
+    vacuum(m_db);
+    return diff;
+}

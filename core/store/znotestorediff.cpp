@@ -1,0 +1,11 @@
+#include "znotestorediff.h"
+
+ZNoteStoreDiff::ZNoteStoreDiff() : QObject(nullptr)
+{
+}
+
+ZNoteStoreDiff::~ZNoteStoreDiff()
+{
+    noteList.clear();
+    attachList.clear();
+}

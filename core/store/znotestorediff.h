@@ -1,0 +1,29 @@
+#ifndef ZNOTESTOREDIFF_H
+#define ZNOTESTOREDIFF_H
+
+#include "tolvarnotecore_global.h"
+
+#include <QObject>
+#include <QStringList>
+
+// What applying one change-journal patch changed: the notes whose rows or
+// archives the patch touched and the attachment records it touched that
+// still exist. Made by ZNoteStore::patchHistory and owned by its caller.
+class TOLVARNOTECORE_EXPORT ZNoteStoreDiff : public QObject
+{
+public:
+    ZNoteStoreDiff();
+    ~ZNoteStoreDiff() override;
+
+    // Note uids in order of first appearance, without duplicates.
+    QStringList noteList;
+    // Uids of attachment records (extdata type 6), without duplicates.
+    QStringList attachList;
+    // Set when the patch could not be attached, read or committed; the
+    // store was then left as it was and both lists are empty.
+    bool failed = false;
+
+    bool isFailed() const { return failed; }
+};
+
+#endif

@@ -1,0 +1,707 @@
+#include "storefixture.h"
+
+#include "zlog.h"
+#include "znotecategory.h"
+#include "znotestorecstorage.h"
+#include "znotestorediff.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using StoreFixture::Db;
+
+namespace {
+
+const QStringList kContentTables = {
+    QStringLiteral("category"), QStringLiteral("tag"), QStringLiteral("note"), QStringLiteral("taggroup"),
+    QStringLiteral("relation"), QStringLiteral("metadata"), QStringLiteral("extdata")};
+
+bool isPairTable(const QString& table)
+{
+    return table == QLatin1String("taggroup") || table == QLatin1String("relation")
+           || table == QLatin1String("metadata");
+}
+
+// Every row of a table as SQLite's quote() of each column (so types show:
+// 1 and '1', NULL and '', blobs and reals differ), sorted. The integer uid of
+// the link tables is left out: each copy numbers those rows itself.
+QStringList tableRows(const Db& db, const QString& table)
+{
+    QStringList quoted;
+    for (const QString& column : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) {
+        if (isPairTable(table) && column == QLatin1String("uid"))
+            continue;
+        quoted << QStringLiteral("quote(\"%1\")").arg(column);
+    }
+    QStringList rows = db.rows(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QLatin1Char(',')), table));
+    rows.sort();
+    return rows;
+}
+
+QMap<QString, QStringList> contentOf(const Db& db)
+{
+    QMap<QString, QStringList> content;
+    for (const QString& table : kContentTables)
+        content.insert(table, tableRows(db, table));
+    content.insert(QStringLiteral("setting"), tableRows(db, QStringLiteral("setting")));
+    return content;
+}
+
+int triggerCount(const Db& db)
+{
+    return db.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger'")).toInt();
+}
+
+int historyCount(const Db& db)
+{
+    return db.value(QStringLiteral("SELECT count(*) FROM history")).toInt();
+}
+
+struct PatchRow
+{
+    QString table;
+    QVariant uuid;
+    QVariant type;
+    QVariant left;
+    QVariant right;
+};
+
+// A patch database written by hand, laid out like the ones the export makes.
+void writePatch(const QString& path, const QList<PatchRow>& rows, const QList<QPair<QString, QString>>& settings)
+{
+    QFile::remove(path);
+    Db patch(path, QStringLiteral("patch-writer"));
+    QVERIFY(patch.exec(QStringLiteral(
+        "CREATE TABLE history(id INT, tablename TEXT, uuid TEXT, type INT, left TEXT, right TEXT)")));
+    QVERIFY(patch.exec(QStringLiteral("CREATE TABLE setting(key TEXT, value TEXT)")));
+    QSqlQuery q(patch.db());
+    int id = 1;
+    for (const PatchRow& row : rows) {
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO history VALUES (?,?,?,?,?,?)")));
+        q.addBindValue(id++);
+        q.addBindValue(row.table);
+        q.addBindValue(row.uuid);
+        q.addBindValue(row.type);
+        q.addBindValue(row.left);
+        q.addBindValue(row.right);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    for (const auto& setting : settings) {
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO setting VALUES (?,?)")));
+        q.addBindValue(setting.first);
+        q.addBindValue(setting.second);
+        QVERIFY(q.exec());
+    }
+}
+
+// Collects the WARN lines written while it exists.
+class WarnCapture : public ZLogging::Destination
+{
+public:
+    WarnCapture()
+    {
+        m_level = ZLogging::gStaticLog.loggingLevel();
+        if (m_level > ZLogging::WarnLevel)
+            ZLogging::gStaticLog.setLoggingLevel(ZLogging::WarnLevel);
+        ZLogging::gStaticLog.addDestination(this);
+    }
+    ~WarnCapture() override
+    {
+        ZLogging::gStaticLog.removeDestination(this);
+        ZLogging::gStaticLog.setLoggingLevel(m_level);
+    }
+    void write(const QString& message, ZLogging::Level level) override
+    {
+        if (level == ZLogging::WarnLevel)
+            lines << message;
+    }
+    QStringList lines;
+
+private:
+    ZLogging::Level m_level;
+};
+
+const char* const kGoodCategory =
+    " (uid,parentUid,name,icon,[desc],seq,flag,passwd,noteNum,style,userdata,script,nameabbr) values "
+    "('good-cat','r','Good',NULL,NULL,1,0,NULL,0,'',NULL,NULL,'g')";
+
+} // namespace
+
+// The change journal: exporting it as a numbered patch file and replaying
+// such a patch on another copy of the store.
+class TestZJournal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dumpTable_data();
+    void dumpTable();
+    void dumpReplacesOldFile();
+    void dumpDirtyNoteList_data();
+    void dumpDirtyNoteList();
+    void dumpFailureKeepsJournal_data();
+    void dumpFailureKeepsJournal();
+
+    void copiesConvergeBySql();
+    void patchNoteAndAttachLists();
+    void patchReloadsSettings();
+    void patchFailure_data();
+    void patchFailure();
+    void patchWithoutFile_data();
+    void patchWithoutFile();
+    void hostileRows_data();
+    void hostileRows();
+    void divergedLinkIds();
+
+private:
+    // A fresh pair of copies of one store, in folders whose names hold quotes.
+    void makeCopies();
+    QString patchOfA(int lastVer = 0);
+
+    QTemporaryDir m_dir;
+    QString m_template;
+    int m_round = 0;
+    QString m_fileA;
+    QString m_fileB;
+    QScopedPointer<ZNoteStore> m_a;
+    QScopedPointer<ZNoteStore> m_b;
+    QScopedPointer<Db> m_dbA;
+    QScopedPointer<Db> m_dbB;
+};
+
+void TestZJournal::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    StoreFixture::initApp(m_dir);
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/template")));
+    m_template = m_dir.path() + QStringLiteral("/template/index.zns");
+    ZNoteStore store;
+    QVERIFY(StoreFixture::createStore(store, m_template));
+}
+
+void TestZJournal::init()
+{
+    makeCopies();
+}
+
+void TestZJournal::cleanup()
+{
+    m_dbA.reset();
+    m_dbB.reset();
+    m_a.reset();
+    m_b.reset();
+}
+
+void TestZJournal::makeCopies()
+{
+    ++m_round;
+    const QString base = m_dir.path() + QStringLiteral("/round%1").arg(m_round);
+    const QString folderA = base + QStringLiteral("/A's 'store'");
+    const QString folderB = base + QStringLiteral("/B's copy");
+    for (const QString& folder : {folderA, folderB}) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/cache")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/notes")));
+    }
+    m_fileA = folderA + QStringLiteral("/index.zns");
+    m_fileB = folderB + QStringLiteral("/index.zns");
+    QVERIFY(QFile::copy(m_template, m_fileA));
+    QVERIFY(QFile::copy(m_template, m_fileB));
+
+    m_a.reset(new ZNoteStore);
+    m_b.reset(new ZNoteStore);
+    QVERIFY(m_a->initDb(m_fileA));
+    QVERIFY(m_b->initDb(m_fileB));
+    m_a->loadCloudStorageSetting();
+    m_b->loadCloudStorageSetting();
+    QVERIFY(m_a->cloudStorage());
+    m_dbA.reset(new Db(m_fileA, QStringLiteral("own-a")));
+    m_dbB.reset(new Db(m_fileB, QStringLiteral("own-b")));
+}
+
+QString TestZJournal::patchOfA(int lastVer)
+{
+    const QString path = m_a->dumpHistory(lastVer);
+    if (path.isEmpty() || !QFile::exists(path))
+        qWarning() << "no patch written:" << path;
+    return path;
+}
+
+void TestZJournal::dumpTable_data()
+{
+    QTest::addColumn<QString>("storeVer"); // "<none>": no row
+    QTest::addColumn<int>("lastVer");
+    QTest::addColumn<int>("journalRows");
+    QTest::addColumn<QString>("fileName"); // empty: no patch
+    QTest::addColumn<QString>("rowVer");   // the table row afterwards
+    QTest::addColumn<QString>("settingVer"); // getSetting afterwards
+
+    QTest::newRow("empty journal, cloud ahead") << "5" << 7 << 0 << "" << "7" << "5";
+    QTest::newRow("empty journal, cloud behind") << "7" << 5 << 0 << "" << "7" << "7";
+    QTest::newRow("three rows, same version") << "4" << 4 << 3 << "4.5" << "5" << "5";
+    QTest::newRow("cloud ahead") << "4" << 9 << 1 << "4.10" << "10" << "10";
+    QTest::newRow("local ahead") << "12" << 3 << 1 << "12.13" << "13" << "13";
+    QTest::newRow("missing version") << "<none>" << 0 << 1 << "1.2" << "2" << "2";
+    QTest::newRow("unreadable version") << "abc" << 0 << 1 << "1.2" << "2" << "2";
+}
+
+void TestZJournal::dumpTable()
+{
+    QFETCH(QString, storeVer);
+    QFETCH(int, lastVer);
+    QFETCH(int, journalRows);
+    QFETCH(QString, fileName);
+    QFETCH(QString, rowVer);
+    QFETCH(QString, settingVer);
+
+    if (storeVer == QLatin1String("<none>")) {
+        QVERIFY(m_dbA->exec(QStringLiteral("DELETE FROM setting WHERE key='store_ver'")));
+        m_a->loadSetting();
+    } else {
+        QVERIFY(m_a->setSetting(QStringLiteral("store_ver"), storeVer));
+    }
+    const QStringList statements = {
+        QString::fromLatin1("INSERT INTO category (uid,parentUid,name) VALUES ('c1','r','One')"),
+        QStringLiteral("UPDATE category SET name='Two' WHERE uid='c1'"),
+        QStringLiteral("DELETE FROM category WHERE uid='c1'")};
+    for (int i = 0; i < journalRows; ++i)
+        QVERIFY(m_dbA->exec(statements.at(i)));
+    const QStringList journal = m_dbA->rows(QStringLiteral("SELECT * FROM history ORDER BY id"));
+    QCOMPARE(journal.size(), journalRows);
+    const QStringList settingsBefore =
+        m_dbA->rows(QStringLiteral("SELECT key,value FROM setting WHERE key<>'store_ver' ORDER BY key"));
+
+    const QString result = m_a->dumpHistory(lastVer);
+
+    const QString cache = QFileInfo(m_fileA).absolutePath() + QStringLiteral("/cache");
+    if (fileName.isEmpty()) {
+        QCOMPARE(result, QString());
+        QCOMPARE(QDir(cache).entryList(QDir::Files), QStringList());
+    } else {
+        QCOMPARE(result, cache + QLatin1Char('/') + fileName);
+        QVERIFY(QFile::exists(result));
+        Db patch(result, QStringLiteral("patch-reader"));
+        QCOMPARE(patch.rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
+        QCOMPARE(patch.rows(QStringLiteral("SELECT key,value FROM setting WHERE key NOT IN "
+                                           "('store_ver','dirtyNoteList') ORDER BY key")),
+                 settingsBefore);
+        // A store without the row copies none; the importer changes only keys it has.
+        QCOMPARE(patch.value(QStringLiteral("SELECT value FROM setting WHERE key='store_ver'")).toString(),
+                 storeVer == QLatin1String("<none>") ? QString() : rowVer);
+        QCOMPARE(patch.rows(QStringLiteral("SELECT value FROM setting WHERE key='dirtyNoteList'")),
+                 QStringList{QString()});
+        QCOMPARE(patch.rows(QStringLiteral("SELECT name FROM sqlite_master ORDER BY name")),
+                 (QStringList{QStringLiteral("history"), QStringLiteral("setting")}));
+    }
+    QCOMPARE(historyCount(*m_dbA), 0);
+    QCOMPARE(m_dbA->value(QStringLiteral("SELECT value FROM setting WHERE key='store_ver'")).toString(), rowVer);
+    QCOMPARE(m_a->getSetting(QStringLiteral("store_ver")), settingVer);
+    // The patch is no longer attached.
+    QSqlQuery attached(m_a->database());
+    QVERIFY(attached.exec(QStringLiteral("PRAGMA database_list")));
+    while (attached.next())
+        QVERIFY(attached.value(1).toString() != QLatin1String("patch"));
+}
+
+void TestZJournal::dumpReplacesOldFile()
+{
+    QVERIFY(m_a->setSetting(QStringLiteral("store_ver"), QStringLiteral("4")));
+    const QString old = QFileInfo(m_fileA).absolutePath() + QStringLiteral("/cache/4.5");
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left over from an earlier attempt");
+    }
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('t1','T')")));
+    QCOMPARE(m_a->dumpHistory(4), old);
+    Db patch(old, QStringLiteral("patch-reader"));
+    QCOMPARE(patch.rows(QStringLiteral("SELECT tablename,uuid,type FROM history")),
+             QStringList{QStringLiteral("tag|t1|1")});
+}
+
+void TestZJournal::dumpDirtyNoteList_data()
+{
+    QTest::addColumn<QStringList>("dirty");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("two") << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")}
+                         << QStringLiteral("A,B,");
+}
+
+void TestZJournal::dumpDirtyNoteList()
+{
+    QFETCH(QStringList, dirty);
+    QFETCH(QString, expected);
+    for (const QString& uid : dirty)
+        m_a->cloudStorage()->addDirtyNote(uid);
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('t1','T')")));
+    const QString path = patchOfA();
+    Db patch(path, QStringLiteral("patch-reader"));
+    const QVariant value = patch.value(QStringLiteral("SELECT value FROM setting WHERE key='dirtyNoteList'"));
+    QVERIFY(!value.isNull());
+    QCOMPARE(value.toString(), expected);
+    // The companion's list is read, not emptied.
+    QCOMPARE(m_a->cloudStorage()->dirtyNoteList().size(), expected.count(QLatin1Char(',')));
+}
+
+void TestZJournal::dumpFailureKeepsJournal_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("patch cannot be attached") << "attach";
+    QTest::newRow("journal cannot be emptied") << "empty";
+}
+
+// A dump that fails part-way keeps the journal and the version and leaves
+// no patch file behind; the path it returns names no file.
+void TestZJournal::dumpFailureKeepsJournal()
+{
+    QFETCH(QString, cause);
+    QVERIFY(m_a->setSetting(QStringLiteral("store_ver"), QStringLiteral("3")));
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('t1','T')")));
+    QVERIFY(m_dbA->exec(QStringLiteral("UPDATE tag SET name='T2'")));
+    const QStringList journal = m_dbA->rows(QStringLiteral("SELECT * FROM history ORDER BY id"));
+
+    const QString cache = QFileInfo(m_fileA).absolutePath() + QStringLiteral("/cache");
+    if (cause == QLatin1String("attach")) {
+        QVERIFY(QDir(cache).removeRecursively());
+        QFile blocker(cache);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(m_dbA->exec(QStringLiteral(
+            "CREATE TRIGGER keep_history BEFORE DELETE ON history BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+    }
+
+    const QString result = m_a->dumpHistory(0);
+    QCOMPARE(result, cache + QStringLiteral("/3.4"));
+    QVERIFY(!QFile::exists(result));
+    QCOMPARE(m_dbA->rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
+    QCOMPARE(m_dbA->value(QStringLiteral("SELECT value FROM setting WHERE key='store_ver'")).toString(),
+             QStringLiteral("3"));
+    QCOMPARE(m_a->getSetting(QStringLiteral("store_ver")), QStringLiteral("3"));
+
+    // Once the cause is gone the same journal goes out in full.
+    if (cause == QLatin1String("attach")) {
+        QVERIFY(QFile::remove(cache));
+        QVERIFY(QDir().mkpath(cache));
+    } else {
+        QVERIFY(m_dbA->exec(QStringLiteral("DROP TRIGGER keep_history")));
+    }
+    const QString retry = m_a->dumpHistory(0);
+    QCOMPARE(retry, result);
+    Db patch(retry, QStringLiteral("patch-reader"));
+    QCOMPARE(patch.rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
+    QCOMPARE(m_a->getSetting(QStringLiteral("store_ver")), QStringLiteral("4"));
+}
+
+// Changes of every journalled table made with plain SQL on copy A reach
+// copy B through one patch; B journals nothing while applying.
+void TestZJournal::copiesConvergeBySql()
+{
+    const QStringList changes = {
+        // categories: inserted, renamed, moved, deleted; awkward texts
+        QString::fromUtf8("INSERT INTO category (uid,parentUid,name,icon,[desc],seq,flag,passwd,noteNum,style,"
+                          "userdata,script,nameabbr) VALUES ('cat-1','root','It''s %1 Ünïcode 笔记 😀',"
+                          "':/c.png','line1\nline2',1,0,NULL,0,'',NULL,'function(){return ''x'';}','is')"),
+        QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag,style) VALUES ('cat-2','root','Two',2,0,'')"),
+        QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag) VALUES ('cat-3','root','Three',3,0)"),
+        QStringLiteral("UPDATE category SET name='Two renamed', nameabbr='tr' WHERE uid='cat-2'"),
+        QStringLiteral("UPDATE category SET parentUid='cat-1', seq=7 WHERE uid='cat-2'"),
+        QStringLiteral("DELETE FROM category WHERE uid='cat-3'"),
+        // notes with quotes, %1, non-ASCII, a real, a blob and empty text
+        QString::fromUtf8("INSERT INTO note (uid,content,digest,title,contenttype,style,categoryId,categoryseq,"
+                          "createtime,modifytime,userdata,hash,noteflag,nameabbr) VALUES ('note-1',"
+                          "'<p class=\"a\">O''Brien %1 %2 100%</p>','a%2Fb','Ünïcode ''title''',0,'',"
+                          "'cat-1',1,'2020-01-02 03:04:05','2020-01-02 03:04:05',NULL,'abc',0,'u')"),
+        QStringLiteral("INSERT INTO note (uid,title,categoryId,createtime,modifytime) VALUES ('note-2','Second',"
+                       "'cat-2','2021-01-01 00:00:00','2021-01-01 00:00:00')"),
+        QStringLiteral("INSERT INTO note (uid,title,categoryId) VALUES ('note-3','Gone','cat-1')"),
+        QStringLiteral("UPDATE note SET content='edited '' again %1', ver=ver+1, hash='def' WHERE uid='note-1'"),
+        QStringLiteral("UPDATE note SET userdata=X'00ff10', categoryseq=2.5 WHERE uid='note-2'"),
+        QStringLiteral("DELETE FROM note WHERE uid='note-3'"),
+        // tags and tag groups
+        QStringLiteral("INSERT INTO tag (uid,name,[desc],noteNum,flag,style,seq,icon) VALUES "
+                       "('tag-1','Red','d',0,0,'{}',1,'i')"),
+        QStringLiteral("INSERT INTO tag (uid,name,seq) VALUES ('tag-2','Blue',2)"),
+        QStringLiteral("INSERT INTO tag (uid,name,seq) VALUES ('tag-3','Green',3)"),
+        QStringLiteral("UPDATE tag SET name='Dark ''red''' WHERE uid='tag-1'"),
+        QStringLiteral("DELETE FROM tag WHERE uid='tag-3'"),
+        QStringLiteral("INSERT INTO taggroup (startUid,endUid,flag,seq) VALUES ('tag-1','tag-2',0,1)"),
+        QStringLiteral("UPDATE taggroup SET seq=5 WHERE startUid='tag-1'"),
+        // tagging notes, virtual category members
+        QStringLiteral("INSERT INTO metadata (startUid,endUid,flag,data) VALUES ('tag-1','note-1',0,NULL)"),
+        QStringLiteral("INSERT INTO metadata (startUid,endUid,flag,data) VALUES ('tag-2','note-1',0,'x')"),
+        QStringLiteral("DELETE FROM metadata WHERE startUid='tag-2'"),
+        QStringLiteral("INSERT INTO relation (startUid,endUid,flag,seq) VALUES ('cat-1','note-2',0,1)"),
+        // attachments and links
+        QStringLiteral("INSERT INTO extdata (uid,name,src,dest,type,style) VALUES "
+                       "('ext-1','a b.txt','note-1','note://host/attachments/a b.txt',6,'')"),
+        QStringLiteral("INSERT INTO extdata (uid,name,src,dest,type) VALUES "
+                       "('ext-2','gone.txt','note-1','note://host/attachments/gone.txt',6)"),
+        QStringLiteral("INSERT INTO extdata (uid,name,src,dest,type) VALUES "
+                       "('ext-3','Second','note-1','note://host/notes/note-2',1)"),
+        QStringLiteral("UPDATE extdata SET name='renamed.txt' WHERE uid='ext-1'"),
+        QStringLiteral("DELETE FROM extdata WHERE uid='ext-2'"),
+    };
+    for (const QString& change : changes)
+        QVERIFY2(m_dbA->exec(change), qPrintable(change));
+    QVERIFY(m_a->setSetting(QStringLiteral("root_name"), QStringLiteral("Renamed root")));
+    QVERIFY(contentOf(*m_dbA) != contentOf(*m_dbB));
+
+    const QString path = patchOfA();
+    WarnCapture warnings;
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(path));
+    QVERIFY(diff);
+    QVERIFY(!diff->failed);
+    QCOMPARE(warnings.lines, QStringList()); // every journal row was read
+
+    const QMap<QString, QStringList> a = contentOf(*m_dbA);
+    const QMap<QString, QStringList> b = contentOf(*m_dbB);
+    for (const QString& table : a.keys())
+        QCOMPARE(b.value(table), a.value(table));
+    QCOMPARE(historyCount(*m_dbB), 0);
+    QCOMPARE(triggerCount(*m_dbB), 21);
+    QCOMPARE(diff->noteList,
+             (QStringList{QStringLiteral("note-1"), QStringLiteral("note-2"), QStringLiteral("note-3")}));
+    QCOMPARE(diff->attachList, QStringList{QStringLiteral("ext-1")});
+
+    // B journals its own changes again.
+    QVERIFY(m_dbB->exec(QStringLiteral("UPDATE tag SET seq=9 WHERE uid='tag-2'")));
+    QCOMPARE(historyCount(*m_dbB), 1);
+}
+
+void TestZJournal::patchNoteAndAttachLists()
+{
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO note (uid,title) VALUES ('n1','x')")));
+    QVERIFY(m_dbA->exec(QStringLiteral("UPDATE note SET title='y' WHERE uid='n1'")));
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO note (uid,title) VALUES ('n2','x')")));
+    QVERIFY(m_dbA->exec(QStringLiteral("UPDATE note SET title='z' WHERE uid='n1'")));
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO extdata (uid,name,src,dest,type) VALUES ('e1','f','n1','d',4)")));
+    m_a->cloudStorage()->addDirtyNote(QStringLiteral("n3"));
+    m_a->cloudStorage()->addDirtyNote(QStringLiteral("n2"));
+    m_a->cloudStorage()->addDirtyNote(QStringLiteral("../escape"));
+
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(patchOfA()));
+    QCOMPARE(diff->noteList, (QStringList{QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n3")}));
+    // Records of other types are no attachments.
+    QCOMPARE(diff->attachList, QStringList());
+}
+
+void TestZJournal::patchReloadsSettings()
+{
+    QVERIFY(m_a->setSetting(QStringLiteral("root_name"), QStringLiteral("From A")));
+    QVERIFY(m_a->setSetting(QStringLiteral("only_on_a"), QStringLiteral("1")));
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('t1','T')")));
+    QCOMPARE(m_b->getSetting(QStringLiteral("root_name")), QStringLiteral("My NoteStore"));
+
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(patchOfA()));
+    QCOMPARE(m_b->getSetting(QStringLiteral("root_name")), QStringLiteral("From A"));
+    QCOMPARE(m_b->getRootCategory()->getName(), QStringLiteral("From A"));
+    QCOMPARE(m_b->getSetting(QStringLiteral("store_ver")), QStringLiteral("2"));
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT count(*) FROM setting WHERE key IN "
+                                         "('only_on_a','dirtyNoteList')")).toInt(), 0);
+}
+
+void TestZJournal::patchFailure_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the patch file
+    QTest::addColumn<QString>("schema");     // statements making an SQLite patch instead
+    QTest::newRow("not a database") << QByteArray("this is not an SQLite file, only some text ....") << QString();
+    QTest::newRow("no history table") << QByteArray() << "CREATE TABLE setting(key TEXT, value TEXT)";
+    QTest::newRow("no setting table") << QByteArray()
+                                      << "CREATE TABLE history(id INT, tablename TEXT, uuid TEXT, type INT, "
+                                         "left TEXT, right TEXT)";
+    QTest::newRow("history without right") << QByteArray()
+                                           << "CREATE TABLE history(id INT, tablename TEXT, uuid TEXT, type INT);"
+                                              "CREATE TABLE setting(key TEXT, value TEXT)";
+}
+
+// A patch that cannot be attached or read is reported as failed and leaves
+// the store exactly as it was.
+void TestZJournal::patchFailure()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, schema);
+    const QString path = QFileInfo(m_fileB).absolutePath() + QStringLiteral("/cache/1.2");
+    if (schema.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    } else {
+        Db patch(path, QStringLiteral("patch-writer"));
+        for (const QString& statement : schema.split(QLatin1Char(';')))
+            QVERIFY(patch.exec(statement));
+        if (schema.contains(QLatin1String("history"))) {
+            QVERIFY(patch.exec(QStringLiteral("INSERT INTO history (id,tablename,uuid,type) VALUES "
+                                              "(1,'tag','t1',3)")));
+        }
+    }
+    QVERIFY(m_dbB->exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('t1','T')")));
+    const QMap<QString, QStringList> before = contentOf(*m_dbB);
+    const QStringList history = m_dbB->rows(QStringLiteral("SELECT * FROM history"));
+
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(path));
+    QVERIFY(diff);
+    QVERIFY(diff->failed);
+    QVERIFY(diff->isFailed());
+    QVERIFY(diff->noteList.isEmpty());
+    QVERIFY(diff->attachList.isEmpty());
+    QCOMPARE(contentOf(*m_dbB), before);
+    QCOMPARE(m_dbB->rows(QStringLiteral("SELECT * FROM history")), history);
+    QCOMPARE(triggerCount(*m_dbB), 21);
+    // Nothing stays attached: a good patch applies afterwards.
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('t2','T2')")));
+    QScopedPointer<ZNoteStoreDiff> next(m_b->patchHistory(patchOfA()));
+    QVERIFY(!next->failed);
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT name FROM tag WHERE uid='t2'")).toString(), QStringLiteral("T2"));
+}
+
+void TestZJournal::patchWithoutFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty path") << QString();
+    QTest::newRow("missing file") << QStringLiteral("/cache/7.8");
+}
+
+void TestZJournal::patchWithoutFile()
+{
+    QFETCH(QString, path);
+    if (!path.isEmpty())
+        path = QFileInfo(m_fileB).absolutePath() + path;
+    const QMap<QString, QStringList> before = contentOf(*m_dbB);
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(path));
+    QVERIFY(diff);
+    QVERIFY(!diff->failed);
+    QVERIFY(diff->noteList.isEmpty() && diff->attachList.isEmpty());
+    QCOMPARE(contentOf(*m_dbB), before);
+    if (!path.isEmpty())
+        QVERIFY(!QFile::exists(path));
+}
+
+void TestZJournal::hostileRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QVariant>("uuid");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("warned"); // the row is refused as unreadable
+
+    const QVariant uid = QStringLiteral("favourite");
+    QTest::newRow("settings table") << "setting" << uid << 1 << QString()
+                                    << "(key,value) values ('root_id','evil')" << true;
+    QTest::newRow("user data table") << "userdata" << uid << 1 << QString() << "(key,value) values ('k','v')" << true;
+    QTest::newRow("history table") << "history" << uid << 3 << QString() << QString() << true;
+    QTest::newRow("schema table") << "sqlite_master" << uid << 3 << QString() << QString() << true;
+    QTest::newRow("table with a statement") << "note; DELETE FROM tag" << uid << 3 << QString() << QString() << true;
+    QTest::newRow("table in other case") << "TAG" << QVariant(QStringLiteral("tag-keep")) << 3 << QString()
+                                         << QString() << true;
+    QTest::newRow("subquery in assignment") << "category" << uid << 2 << QString()
+                                            << "name=(SELECT value FROM setting WHERE key='root_id')" << true;
+    QTest::newRow("subquery in values") << "tag" << uid << 1 << QString()
+                                        << "(uid,name) values ('t9',(SELECT group_concat(name) FROM category))" << true;
+    QTest::newRow("where clause appended") << "category" << uid << 2 << QString()
+                                           << "name='x' WHERE 1=1 --" << true;
+    QTest::newRow("second statement") << "category" << uid << 2 << QString()
+                                       << "name='x';DELETE FROM tag" << true;
+    QTest::newRow("comment") << "category" << uid << 2 << QString() << "name='x' /* */" << true;
+    QTest::newRow("unknown column") << "tag" << uid << 1 << QString() << "(uid,evil) values ('t9','x')" << true;
+    QTest::newRow("rowid column") << "tag" << QVariant(QStringLiteral("tag-keep")) << 2 << QString()
+                                  << "rowid=99" << true;
+    QTest::newRow("column given twice") << "tag" << uid << 1 << QString()
+                                        << "(uid,uid) values ('t9','t10')" << true;
+    QTest::newRow("fewer values") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9')" << true;
+    QTest::newRow("expression value") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9',1+1)" << true;
+    QTest::newRow("function value") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9',char(65))" << true;
+    QTest::newRow("unterminated text") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9','x)" << true;
+    QTest::newRow("odd blob") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9',X'abc')" << true;
+    QTest::newRow("double-quoted text") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9',\"x\")" << true;
+    QTest::newRow("link delete without old values") << "taggroup" << QVariant(1) << 3 << QString() << QString() << true;
+    QTest::newRow("link delete with bad old values") << "taggroup" << QVariant(1) << 3
+                                                     << "(startUid,endUid) values ('a' OR 1=1,'b')" << QString() << true;
+    // Quotes in the row's uid are only ever a value.
+    QTest::newRow("quote in uid") << "tag" << QVariant(QStringLiteral("x' OR '1'='1")) << 3 << QString()
+                                  << QString() << false;
+    QTest::newRow("quote in updated uid") << "tag" << QVariant(QStringLiteral("x' OR '1'='1")) << 2 << QString()
+                                          << "name='all'" << false;
+    QTest::newRow("unknown kind") << "tag" << QVariant(QStringLiteral("tag-keep")) << 9 << QString()
+                                  << "name='x'" << false;
+}
+
+// Rows that do not read as the triggers write them are passed over; the
+// other rows of the patch still apply and nothing else changes.
+void TestZJournal::hostileRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QVariant, uuid);
+    QFETCH(int, type);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(bool, warned);
+
+    QVERIFY(m_dbB->exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('tag-keep','Keep')")));
+    QVERIFY(m_dbB->exec(QStringLiteral("INSERT INTO taggroup (startUid,endUid) VALUES ('p','c')")));
+    QVERIFY(m_dbB->exec(QStringLiteral("DELETE FROM history")));
+    QMap<QString, QStringList> expected = contentOf(*m_dbB);
+    const QStringList userdata = m_dbB->rows(QStringLiteral("SELECT * FROM userdata"));
+    const QStringList schema = m_dbB->rows(QStringLiteral("SELECT type,name,sql FROM sqlite_master ORDER BY name"));
+
+    const QString path = QFileInfo(m_fileB).absolutePath() + QStringLiteral("/cache/1.2");
+    writePatch(path,
+               {PatchRow{QStringLiteral("category"), QStringLiteral("good-cat"), 1, QVariant(),
+                         QLatin1String(kGoodCategory)},
+                PatchRow{table, uuid, type, left.isNull() ? QVariant() : left, right.isNull() ? QVariant() : right},
+                PatchRow{QStringLiteral("category"), QStringLiteral("good-cat"), 2, QVariant(),
+                         QStringLiteral("name='After'")}},
+               {});
+
+    WarnCapture warnings;
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(path));
+    QVERIFY(!diff->failed);
+    const QStringList refused = warnings.lines.filter(QStringLiteral("patchHistory skips journal row:"));
+    QCOMPARE(refused.size(), warned ? 1 : 0);
+
+    QStringList& categories = expected[QStringLiteral("category")];
+    categories << QStringLiteral("'good-cat'|'r'|'After'|NULL|NULL|1|0|NULL|0|''|NULL|NULL|'g'");
+    categories.sort();
+    QCOMPARE(contentOf(*m_dbB), expected);
+    QCOMPARE(m_dbB->rows(QStringLiteral("SELECT * FROM userdata")), userdata);
+    QCOMPARE(m_dbB->rows(QStringLiteral("SELECT type,name,sql FROM sqlite_master ORDER BY name")), schema);
+    QCOMPARE(historyCount(*m_dbB), 0);
+}
+
+// The link tables number their rows per copy: a replayed delete or update
+// finds its row by the pair of its old values, never by the origin's number.
+void TestZJournal::divergedLinkIds()
+{
+    // B has rows of its own that hold the numbers A will give out.
+    for (const QString& table : {QStringLiteral("taggroup"), QStringLiteral("relation"), QStringLiteral("metadata")}) {
+        QVERIFY(m_dbB->exec(QStringLiteral("INSERT INTO %1 (startUid,endUid) VALUES ('b-own','b-1')").arg(table)));
+        QVERIFY(m_dbB->exec(QStringLiteral("INSERT INTO %1 (startUid,endUid) VALUES ('b-own','b-2')").arg(table)));
+    }
+    for (const QString& table : {QStringLiteral("taggroup"), QStringLiteral("relation"), QStringLiteral("metadata")}) {
+        QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO %1 (startUid,endUid,flag) VALUES ('p','c1',0)").arg(table)));
+        QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO %1 (startUid,endUid,flag) VALUES ('p','c2',0)").arg(table)));
+    }
+    QScopedPointer<ZNoteStoreDiff> first(m_b->patchHistory(patchOfA()));
+    QVERIFY(!first->failed);
+
+    for (const QString& table : {QStringLiteral("taggroup"), QStringLiteral("relation"), QStringLiteral("metadata")}) {
+        QCOMPARE(m_dbA->value(QStringLiteral("SELECT uid FROM %1 WHERE endUid='c1'").arg(table)).toInt(), 1);
+        QVERIFY(m_dbA->exec(QStringLiteral("DELETE FROM %1 WHERE endUid='c1'").arg(table)));
+        QVERIFY(m_dbA->exec(QStringLiteral("UPDATE %1 SET flag=7 WHERE endUid='c2'").arg(table)));
+    }
+    QScopedPointer<ZNoteStoreDiff> second(m_b->patchHistory(patchOfA(1)));
+    QVERIFY(!second->failed);
+
+    for (const QString& table : {QStringLiteral("taggroup"), QStringLiteral("relation"), QStringLiteral("metadata")}) {
+        QCOMPARE(m_dbB->rows(QStringLiteral("SELECT startUid,endUid,flag FROM %1 ORDER BY endUid").arg(table)),
+                 (QStringList{QStringLiteral("b-own|b-1|<null>"), QStringLiteral("b-own|b-2|<null>"),
+                              QStringLiteral("p|c2|7")}));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZJournal)
+#include "tst_zjournal.moc"
