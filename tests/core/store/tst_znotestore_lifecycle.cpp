@@ -597,6 +597,9 @@ void TestZNoteStoreLifecycle::signalSlotCallsBackIntoStore_data()
     QTest::newRow("relationAdded") << "insertRelation";
     QTest::newRow("relationDeleted") << "deleteRelation";
     QTest::newRow("categoryChanged") << "notifyCategory";
+    // These two announce while they still hold the store's lock.
+    QTest::newRow("categoryAdded under the lock") << "insertCategory";
+    QTest::newRow("tagAdded under the lock") << "insertTag";
 }
 
 void TestZNoteStoreLifecycle::signalSlotCallsBackIntoStore()
@@ -616,13 +619,24 @@ void TestZNoteStoreLifecycle::signalSlotCallsBackIntoStore()
     connect(store, &ZNoteStore::relationAdded, this, callBack);
     connect(store, &ZNoteStore::relationDeleted, this, callBack);
     connect(store, &ZNoteStore::categoryChanged, this, callBack);
+    connect(store, &ZNoteStore::categoryAdded, this, callBack);
+    connect(store, &ZNoteStore::tagAdded, this, callBack);
 
     if (trigger == QLatin1String("insertRelation"))
         QVERIFY(store->insertRelation(QStringLiteral("s"), QStringLiteral("e"), 1));
     else if (trigger == QLatin1String("deleteRelation"))
         QVERIFY(store->deleteRelation(QStringLiteral("s"), QStringLiteral("e")));
-    else
+    else if (trigger == QLatin1String("notifyCategory"))
         QVERIFY(store->notifyCategory(store->getRootCategory()));
+    else if (trigger == QLatin1String("insertCategory")) {
+        ZNoteCategory* category = new ZNoteCategory;
+        category->setName(QStringLiteral("From a test"));
+        QVERIFY(store->insertCategory(category, store->getRootCategory()));
+    } else {
+        ZNoteTag* tag = new ZNoteTag;
+        tag->setName(QStringLiteral("From a test"));
+        QVERIFY(store->insertTag(tag));
+    }
 
     QCOMPARE(calls, 1);
     QCOMPARE(store->getSetting(QStringLiteral("from_slot")), QStringLiteral("1"));
