@@ -1,0 +1,160 @@
+#include "storefixture.h"
+#include "znotecategory.h"
+#include "znotetag.h"
+#include "zpinyin.h"
+
+#include <QDir>
+
+using StoreFixture::Db;
+
+// Keyword search of categories and tags by name and pinyin initials; typed
+// text is matched literally and never changes a statement.
+class TestZKeyword : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void search_data();
+    void search();
+    void prefixLimitCountsRows();
+
+private:
+    void addCategory(const QString& name, bool withAbbr = true);
+    void addTag(const QString& name);
+    QStringList found(const QString& keyword, int things);
+
+    QTemporaryDir m_dir;
+    ZNoteStore* m_store = nullptr;
+    Db* m_db = nullptr;
+    int m_rows = 0;
+};
+
+void TestZKeyword::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    StoreFixture::initApp(m_dir);
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/S")));
+    const QString file = m_dir.path() + QStringLiteral("/S/index.zns");
+    m_store = new ZNoteStore;
+    QVERIFY(StoreFixture::createStore(*m_store, file));
+    QVERIFY(m_store->loadDb());
+    m_db = new Db(file, QStringLiteral("keyword-check"));
+
+    for (const char* name : {"Work", "Homework", "工作笔记", "Bob's notes", "100% done", "1000 done", "a_b", "axb",
+                             "c\\d", "cxd"})
+        addCategory(QString::fromUtf8(name));
+    addCategory(QStringLiteral("Unindexed"), false);
+    addTag(QString::fromUtf8("读书"));
+    addTag(QStringLiteral("Workout"));
+    addTag(QStringLiteral("it's"));
+}
+
+void TestZKeyword::cleanupTestCase()
+{
+    delete m_db;
+    delete m_store;
+}
+
+void TestZKeyword::addCategory(const QString& name, bool withAbbr)
+{
+    QSqlQuery query(m_db->db());
+    query.prepare(QStringLiteral("insert into category (uid,parentUid,name,seq,flag,nameabbr) values(?,?,?,?,0,?)"));
+    query.addBindValue(QStringLiteral("c%1").arg(++m_rows));
+    query.addBindValue(m_store->getRootCategory()->getUid());
+    query.addBindValue(name);
+    query.addBindValue(m_rows);
+    query.addBindValue(withAbbr ? QVariant(getPinyin(name)) : QVariant(QVariant::String));
+    QVERIFY(query.exec());
+}
+
+void TestZKeyword::addTag(const QString& name)
+{
+    ZNoteTag* tag = new ZNoteTag;
+    tag->setName(name);
+    tag->setStore(m_store);
+    QVERIFY(m_store->insertTag(tag));
+}
+
+// "c:" or "t:" and the name of each result, in result order.
+QStringList TestZKeyword::found(const QString& keyword, int things)
+{
+    QStringList names;
+    for (ZThing* thing : m_store->queryByKeyword(keyword, things)) {
+        if (qobject_cast<ZNoteCategory*>(thing))
+            names << QStringLiteral("c:") + thing->getName();
+        else if (qobject_cast<ZNoteTag*>(thing))
+            names << QStringLiteral("t:") + thing->getName();
+        else
+            names << QStringLiteral("?");
+    }
+    return names;
+}
+
+void TestZKeyword::search_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<int>("things");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("wo: both, once each") << "wo" << 2 << QStringList{"c:Work", "c:Homework"};
+    QTest::newRow("ome: substring step adds nothing twice") << "ome" << 2 << QStringList{"c:Homework"};
+    QTest::newRow("case of ASCII letters ignored") << "WORK" << 2 << QStringList{"c:Work", "c:Homework"};
+    QTest::newRow("categories then tags") << "work" << 6 << QStringList{"c:Work", "c:Homework", "t:Workout"};
+    QTest::newRow("tags only") << "work" << 4 << QStringList{"t:Workout"};
+    QTest::newRow("no selected kind, 1") << "work" << 1 << QStringList();
+    QTest::newRow("no selected kind, 8") << "work" << 8 << QStringList();
+    QTest::newRow("category by initials") << "gzbj" << 2 << QStringList{QString::fromUtf8("c:工作笔记")};
+    QTest::newRow("category by characters") << QString::fromUtf8("工作") << 2 << QStringList{QString::fromUtf8("c:工作笔记")};
+    QTest::newRow("tag by initials") << "ds" << 4 << QStringList{QString::fromUtf8("t:读书")};
+    QTest::newRow("tag not by characters") << QString::fromUtf8("读书") << 4 << QStringList();
+    QTest::newRow("row without initials by name") << "unind" << 2 << QStringList{"c:Unindexed"};
+    QTest::newRow("quote") << "b's" << 6 << QStringList{"c:Bob's notes"};
+    QTest::newRow("quote in a tag") << "'" << 4 << QStringList{"t:it's"};
+    QTest::newRow("statement text") << "' or '1'='1" << 6 << QStringList();
+    QTest::newRow("percent literal") << "0%" << 2 << QStringList{"c:100% done"};
+    QTest::newRow("percent alone") << "%" << 2 << QStringList{"c:100% done"};
+    QTest::newRow("underscore literal") << "a_b" << 2 << QStringList{"c:a_b"};
+    QTest::newRow("escape character literal") << "c\\d" << 2 << QStringList{"c:c\\d"};
+    QTest::newRow("no match") << "zzz" << 6 << QStringList();
+}
+
+void TestZKeyword::search()
+{
+    QFETCH(QString, keyword);
+    QFETCH(int, things);
+    QFETCH(QStringList, expected);
+
+    QStringList result = found(keyword, things);
+    // Within a statement the database decides the order; categories always
+    // come before tags.
+    QStringList categories = result.filter(QRegularExpression(QStringLiteral("^c:")));
+    QCOMPARE(result.mid(0, categories.size()), categories);
+    std::sort(result.begin(), result.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(result, expected);
+}
+
+void TestZKeyword::prefixLimitCountsRows()
+{
+    // An empty keyword: every category with initials, up to ten rows of the
+    // name step (rows without initials among them), then every tag.
+    const QStringList all = found(QString(), 6);
+    const QStringList categories = all.filter(QRegularExpression(QStringLiteral("^c:")));
+    for (const char* name : {"Work", "Homework", "工作笔记", "Bob's notes", "100% done", "1000 done", "a_b", "axb",
+                             "c\\d", "cxd"})
+        QVERIFY2(categories.contains(QStringLiteral("c:") + QString::fromUtf8(name)), name);
+    QVERIFY(categories.size() >= 10 && categories.size() <= 12);
+    QCOMPARE(all.mid(0, categories.size()), categories);
+    QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^t:"))).size(), 3);
+    QCOMPARE(QSet<QString>(all.cbegin(), all.cend()).size(), all.size());
+
+    // Twelve more names with the same beginning: all found by initials,
+    // while the name step stops after ten rows.
+    for (int i = 0; i < 12; ++i)
+        addCategory(QStringLiteral("Same %1").arg(i));
+    QCOMPARE(found(QStringLiteral("same"), 2).size(), 12);
+}
+
+QTEST_GUILESS_MAIN(TestZKeyword)
+#include "tst_zkeyword.moc"
