@@ -127,12 +127,14 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
                                  "values(:id,:contenttype, :content,:title,:categoryId,:digest,:style )"));
     query.bindValue(QStringLiteral(":id"), uid);
     query.bindValue(QStringLiteral(":contenttype"), note->getContentType());
-    query.bindValue(QStringLiteral(":content"),
-                    isColumnNote(note) ? note->getContentDirect() : QString(QLatin1String("")));
+    // Empty text, not NULL, where a note has no body or digest.
+    const QString content = isColumnNote(note) ? note->getContentDirect() : QString();
+    query.bindValue(QStringLiteral(":content"), content.isNull() ? QString(QLatin1String("")) : content);
     query.bindValue(QStringLiteral(":title"), note->getName());
     query.bindValue(QStringLiteral(":categoryId"),
                     category ? category->getUid() : m_rootCategory->getUid());
-    query.bindValue(QStringLiteral(":digest"), note->getDigest());
+    const QString digest = note->getDigest();
+    query.bindValue(QStringLiteral(":digest"), digest.isNull() ? QString(QLatin1String("")) : digest);
     query.bindValue(QStringLiteral(":style"), note->getStyleValues());
     if (!query.exec()) {
         ZLOG_WARN() << "insert note error:" << uid << query.lastError().text();
@@ -385,6 +387,10 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
             copied = false;
     }
     source.close();
+    // A write that fails while the buffer is flushed would otherwise go
+    // unnoticed by commit.
+    if (copied && !target.flush())
+        copied = false;
     if (!copied)
         target.cancelWriting(); // the temporary file goes, the archive stays
     if (!copied || !target.commit()) {

@@ -62,7 +62,10 @@ bool IOCompressorImpl::writeBack()
             ZLOG_ERROR() << "archive write open failed:" << file->fileName() << out.errorString();
             return false;
         }
-        if (out.write(data) != data.size()) {
+        // QSaveFile::commit does not notice a buffered write that fails
+        // while it closes, and would put a truncated file in place: flush
+        // first and check.
+        if (out.write(data) != data.size() || !out.flush()) {
             ZLOG_ERROR() << "archive write failed:" << file->fileName() << out.errorString();
             out.cancelWriting();
             return false;

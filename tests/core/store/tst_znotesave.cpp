@@ -1,0 +1,520 @@
+#include "savefixture.h"
+#include "storewatch.h"
+#include "znotecategory.h"
+#include "zuid.h"
+#include "zzipengine.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using SaveFixture::OpenStore;
+using SaveFixture::bodyOf;
+using SaveFixture::fileBytes;
+using SaveFixture::md5;
+using StoreFixture::Db;
+
+// Adding notes with their archives, saving bodies and metadata, copying and
+// replacing archives. The rule behind the save cases: a body reaches the
+// archive only when it was edited, and a failed write changes no row.
+class TestZNoteSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void insert_data();
+    void insert();
+    void insertDuplicateUidRefused();
+    void insertKeepsBodySetBeforeUid();
+    void insertIntoCategory();
+
+    void save_data();
+    void save();
+    void saveFailedArchiveWriteChangesNothing();
+    void saveUnknownUidInserts();
+
+    void copy_data();
+    void copy();
+    void replace();
+    void replaceFailureKeepsOldArchive_data();
+    void replaceFailureKeepsOldArchive();
+
+private:
+    QTemporaryDir m_dir;
+    OpenStore* m_open = nullptr;
+    int m_counter = 0;
+};
+
+void TestZNoteSave::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    StoreFixture::initApp(m_dir);
+}
+
+void TestZNoteSave::init()
+{
+    m_open = new OpenStore(m_dir.path(), QStringLiteral("store%1").arg(++m_counter));
+    QVERIFY(m_open->ok());
+}
+
+void TestZNoteSave::cleanup()
+{
+    delete m_open;
+    m_open = nullptr;
+}
+
+void TestZNoteSave::insert_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<uint>("contentType");
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<bool>("keepsUid");
+
+    const QString assigned = ZUid::create();
+    QTest::newRow("empty uid, archive note") << QString() << 1u << false << false;
+    QTest::newRow("33 characters get a new uid") << assigned.left(33) << 1u << false << false;
+    QTest::newRow("34 characters kept") << assigned << 1u << false << true;
+    QTest::newRow("plain text note gets an archive too") << QString() << 2u << false << false;
+    QTest::newRow("import is silent") << QString() << 1u << true << false;
+}
+
+void TestZNoteSave::insert()
+{
+    QFETCH(QString, uid);
+    QFETCH(uint, contentType);
+    QFETCH(bool, import);
+    QFETCH(bool, keepsUid);
+
+    ZNoteStore& store = m_open->store;
+    QSignalSpy added(&store, &ZNoteStore::noteAdded);
+    ZNote* note = m_open->newNote(contentType, QStringLiteral("first"));
+    note->setUid(uid);
+    note->setDigest(QStringLiteral("digest"));
+    note->setStyle(QStringLiteral("color"), QStringLiteral("red"));
+    store.cloudStorage()->clearDirtyNotes();
+
+    QVERIFY(import ? store.importNote(note) : store.insertNote(note));
+
+    const QString id = note->getUid();
+    QCOMPARE(id.size(), 34);
+    QCOMPARE(id == uid, keepsUid);
+    QCOMPARE(store.loadNote(id), note);
+    QCOMPARE(added.count(), import ? 0 : 1);
+    if (!import) {
+        QCOMPARE(added.at(0).at(1).value<ZNote*>(), note);
+    }
+    QCOMPARE(store.cloudStorage()->dirtyNoteList(), QStringList() << id);
+
+    // A note that was given its uid gets the empty page; one that came with a
+    // uid keeps whatever archive it has (none here).
+    QCOMPARE(QFile::exists(m_open->archive(id)), !keepsUid);
+    if (!keepsUid)
+        QCOMPARE(bodyOf(m_open->archive(id)), ZNote::emptyNotePage());
+
+    Db db(m_open->file());
+    QCOMPARE(db.rows(QStringLiteral("SELECT content, title, categoryId, categoryseq, digest, contenttype, ver, hash, noteflag "
+                                    "FROM note WHERE uid='%1'").arg(id)),
+             QStringList() << QStringLiteral("|first|%1|0|digest|%2|1|<null>|0")
+                                  .arg(store.getRootCategory()->getUid())
+                                  .arg(contentType));
+    QVERIFY(db.value(QStringLiteral("SELECT style FROM note WHERE uid='%1'").arg(id)).toString().contains(QLatin1String("red")));
+    // Adding never sets the object's own category uid.
+    QCOMPARE(note->getCategoryId(), QString());
+}
+
+void TestZNoteSave::insertDuplicateUidRefused()
+{
+    ZNoteStore& store = m_open->store;
+    ZNote* first = m_open->inserted(1, QStringLiteral("first"));
+    QVERIFY(first);
+    first->setContent(QStringLiteral("<p>kept</p>"));
+    QVERIFY(first->saveNote());
+    const QByteArray archiveBefore = fileBytes(m_open->archive(first->getUid()));
+
+    QSignalSpy added(&store, &ZNoteStore::noteAdded);
+    StoreWatch::LogCapture log;
+    for (bool import : {false, true}) {
+        ZNote* second = m_open->newNote(1, QStringLiteral("second"));
+        second->setUid(first->getUid());
+        QVERIFY(!(import ? store.importNote(second) : store.insertNote(second)));
+        QVERIFY(log.contains(import ? QStringLiteral("importNote error:") : QStringLiteral("insertNote error:")));
+        QCOMPARE(store.loadNote(first->getUid()), first);
+        second->setStore(nullptr);
+        delete second;
+    }
+    QCOMPARE(added.count(), 0);
+    Db db(m_open->file());
+    QCOMPARE(db.value(QStringLiteral("SELECT title FROM note WHERE uid='%1'").arg(first->getUid())).toString(),
+             QStringLiteral("first"));
+    QCOMPARE(fileBytes(m_open->archive(first->getUid())), archiveBefore);
+}
+
+void TestZNoteSave::insertKeepsBodySetBeforeUid()
+{
+    ZNoteStore& store = m_open->store;
+    ZNote* archived = m_open->newNote(1);
+    archived->setContent(QStringLiteral("<p>typed before the first save</p>"));
+    QVERIFY(store.insertNote(archived));
+    QCOMPARE(bodyOf(m_open->archive(archived->getUid())), QStringLiteral("<p>typed before the first save</p>"));
+
+    ZNote* column = m_open->newNote(0);
+    column->setContent(QStringLiteral("plain body"));
+    QVERIFY(store.insertNote(column));
+    Db db(m_open->file());
+    QCOMPARE(db.value(QStringLiteral("SELECT content FROM note WHERE uid='%1'").arg(column->getUid())).toString(),
+             QStringLiteral("plain body"));
+}
+
+void TestZNoteSave::insertIntoCategory()
+{
+    ZNoteStore& store = m_open->store;
+    const QString categoryId = ZUid::create();
+    {
+        Db db(m_open->file());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO category (uid, parentUid, name, flag, seq) VALUES ('%1', '%2', 'work', 0, 1)")
+                            .arg(categoryId, store.getRootCategory()->getUid())));
+    }
+    ZNoteCategory* category = store.loadCategory(categoryId, true);
+    QVERIFY(category);
+
+    ZNote* a = m_open->newNote(1, QStringLiteral("a"));
+    QVERIFY(store.insertNote(a, category));
+    ZNote* b = m_open->newNote(1, QStringLiteral("b"));
+    QVERIFY(store.insertNote(b, category));
+
+    Db db(m_open->file());
+    QCOMPARE(db.rows(QStringLiteral("SELECT title FROM note WHERE categoryId='%1' ORDER BY categoryseq DESC").arg(categoryId)),
+             QStringList() << QStringLiteral("b") << QStringLiteral("a"));
+}
+
+enum SaveCase {
+    EditedArchiveNote,
+    SameTextSetAgain,
+    LoadedUnchanged,
+    TitleOnly,
+    MissingArchiveNotLoaded,
+    MissingArchiveEdited,
+    ColumnNote,
+    ContentNotSaved
+};
+Q_DECLARE_METATYPE(SaveCase)
+
+void TestZNoteSave::save_data()
+{
+    QTest::addColumn<SaveCase>("what");
+    QTest::addColumn<int>("ver");
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<bool>("journalled");
+    QTest::addColumn<QString>("body");
+
+    const QString empty = ZNote::emptyNotePage();
+    QTest::newRow("edited archive note") << EditedArchiveNote << 2 << true << true << "<p>new</p>";
+    QTest::newRow("same text set again") << SameTextSetAgain << 1 << false << false << empty;
+    QTest::newRow("loaded, unchanged") << LoadedUnchanged << 1 << false << false << empty;
+    QTest::newRow("title only") << TitleOnly << 1 << false << true << empty;
+    QTest::newRow("missing archive, body never loaded") << MissingArchiveNotLoaded << 1 << false << false << QString();
+    QTest::newRow("missing archive, edited body") << MissingArchiveEdited << 2 << true << true << "<p>new</p>";
+    QTest::newRow("column note") << ColumnNote << 1 << false << true << empty;
+    QTest::newRow("edited, content not saved") << ContentNotSaved << 1 << false << false << empty;
+}
+
+void TestZNoteSave::save()
+{
+    QFETCH(SaveCase, what);
+    QFETCH(int, ver);
+    QFETCH(bool, dirty);
+    QFETCH(bool, journalled);
+    QFETCH(QString, body);
+
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(what == ColumnNote ? 0 : 1, QStringLiteral("title"));
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+
+    bool saveContent = true;
+    switch (what) {
+    case EditedArchiveNote:
+    case MissingArchiveEdited:
+        if (what == MissingArchiveEdited)
+            QVERIFY(QFile::remove(archive));
+        note->setContent(QStringLiteral("<p>new</p>"));
+        break;
+    case SameTextSetAgain:
+        note->setContent(ZNote::emptyNotePage());
+        break;
+    case LoadedUnchanged:
+        QCOMPARE(note->getContent(), ZNote::emptyNotePage());
+        break;
+    case TitleOnly:
+        note->setName(QStringLiteral("renamed"));
+        break;
+    case MissingArchiveNotLoaded:
+        QVERIFY(QFile::remove(archive));
+        QCOMPARE(note->getContent(), ZNote::emptyNotePage()); // shown, never written
+        break;
+    case ColumnNote:
+        note->setContent(QStringLiteral("plain text"));
+        break;
+    case ContentNotSaved:
+        note->setContent(QStringLiteral("<p>later</p>"));
+        saveContent = false;
+        break;
+    }
+
+    Db db(m_open->file());
+    // The insert's journal row is already there; make the hash equal to the
+    // archive's so that only the body decides.
+    if (QFile::exists(archive) && what != ColumnNote) {
+        const QString hash = md5(fileBytes(archive));
+        QVERIFY(db.exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'").arg(hash, uid)));
+        note->setMd5sum(hash);
+    }
+    const int historyBefore = db.value(QStringLiteral("SELECT count(*) FROM history")).toInt();
+    store.cloudStorage()->clearDirtyNotes();
+
+    QVERIFY(store.saveNote(uid, note, saveContent));
+
+    QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), ver);
+    QCOMPARE(store.cloudStorage()->dirtyNoteList().contains(uid), dirty);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt() > historyBefore, journalled);
+    if (body.isNull()) {
+        QVERIFY(!QFile::exists(archive));
+    } else {
+        QCOMPARE(bodyOf(archive), body);
+    }
+
+    if (what == ColumnNote) {
+        QCOMPARE(db.rows(QStringLiteral("SELECT content, hash FROM note WHERE uid='%1'").arg(uid)),
+                 QStringList() << QStringLiteral("plain text|") + md5("plain text"));
+    } else if (QFile::exists(archive)) {
+        // Row, object and file agree after every save.
+        const QString hash = md5(fileBytes(archive));
+        QCOMPARE(db.value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString(), hash);
+        QCOMPARE(note->getMd5sum(), hash);
+    }
+    if (what == TitleOnly)
+        QCOMPARE(db.value(QStringLiteral("SELECT title FROM note WHERE uid='%1'").arg(uid)).toString(),
+                 QStringLiteral("renamed"));
+
+    // Saving again without a change writes nothing at all.
+    const int historyAfter = db.value(QStringLiteral("SELECT count(*) FROM history")).toInt();
+    const QByteArray archiveAfter = fileBytes(archive);
+    QVERIFY(store.saveNote(uid, note, saveContent));
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt(), historyAfter);
+    QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), ver);
+    QCOMPARE(fileBytes(archive), archiveAfter);
+}
+
+void TestZNoteSave::saveFailedArchiveWriteChangesNothing()
+{
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+    note->setContent(QStringLiteral("<p>version one</p>"));
+    QVERIFY(note->saveNote());
+
+    Db db(m_open->file());
+    const QStringList rowBefore = db.rows(QStringLiteral("SELECT ver, hash, modifytime FROM note WHERE uid='%1'").arg(uid));
+    const QByteArray archiveBefore = fileBytes(archive);
+    const QString md5Before = note->getMd5sum();
+    const int historyBefore = db.value(QStringLiteral("SELECT count(*) FROM history")).toInt();
+    store.cloudStorage()->clearDirtyNotes();
+
+    note->setContent(QStringLiteral("<p>version two, %1</p>").arg(QString(4096, QLatin1Char('x'))));
+    bool saved = true;
+    {
+        // The new archive cannot be written: the temporary file may not grow.
+        SaveFixture::FileSizeLimit limit(64);
+        QVERIFY(limit.ok());
+        saved = store.saveNote(uid, note, true);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash, modifytime FROM note WHERE uid='%1'").arg(uid)), rowBefore);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt(), historyBefore);
+    QCOMPARE(fileBytes(archive), archiveBefore);
+    QCOMPARE(note->getMd5sum(), md5Before);
+    QVERIFY(store.cloudStorage()->dirtyNoteList().isEmpty());
+    QCOMPARE(QDir(m_open->root() + QStringLiteral("/notes")).entryList(QDir::Files),
+             QStringList() << uid + QStringLiteral(".znf"));
+
+    // The edit is still pending and reaches the archive with the next save.
+    QVERIFY(store.contentPool().isEdited(uid));
+    QVERIFY(store.saveNote(uid, note, true));
+    QVERIFY(bodyOf(archive).startsWith(QLatin1String("<p>version two")));
+    QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), 3);
+}
+
+void TestZNoteSave::saveUnknownUidInserts()
+{
+    ZNoteStore& store = m_open->store;
+    QSignalSpy added(&store, &ZNoteStore::noteAdded);
+
+    ZNote* fresh = m_open->newNote(1);
+    QVERIFY(store.saveNote(QString(), fresh, true));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(bodyOf(m_open->archive(fresh->getUid())), ZNote::emptyNotePage());
+
+    // A note that brings its own uid and an edited body: the body is not lost.
+    ZNote* brought = m_open->newNote(1);
+    brought->setUid(ZUid::create());
+    brought->setContent(QStringLiteral("<p>brought along</p>"));
+    QVERIFY(store.saveNote(brought->getUid(), brought, true));
+    QCOMPARE(added.count(), 2);
+    QCOMPARE(bodyOf(m_open->archive(brought->getUid())), QStringLiteral("<p>brought along</p>"));
+    Db db(m_open->file());
+    QCOMPARE(db.value(QStringLiteral("SELECT categoryId FROM note WHERE uid='%1'").arg(brought->getUid())).toString(),
+             store.getRootCategory()->getUid());
+}
+
+void TestZNoteSave::copy_data()
+{
+    QTest::addColumn<bool>("sourceArchive");
+    QTest::addColumn<bool>("sourceEdited");
+    QTest::addColumn<bool>("copyWritesOnSave");
+
+    QTest::newRow("saved source") << true << false << false;
+    QTest::newRow("source with an unsaved edit") << true << true << true;
+    QTest::newRow("source without archive") << false << false << false;
+}
+
+void TestZNoteSave::copy()
+{
+    QFETCH(bool, sourceArchive);
+    QFETCH(bool, sourceEdited);
+    QFETCH(bool, copyWritesOnSave);
+
+    ZNoteStore& store = m_open->store;
+    ZNote* source = m_open->inserted(1, QStringLiteral("source"));
+    QVERIFY(source);
+    source->setDigest(QStringLiteral("source digest"));
+    source->setStyle(QStringLiteral("color"), QStringLiteral("blue"));
+    source->setContent(QStringLiteral("<p>saved</p>"));
+    QVERIFY(source->saveNote());
+    const QString sourceArchivePath = m_open->archive(source->getUid());
+    if (!sourceArchive) {
+        QVERIFY(QFile::remove(sourceArchivePath));
+        store.removeContentFromCachePool(source->getUid());
+    }
+    if (sourceEdited)
+        source->setContent(QStringLiteral("<p>unsaved</p>"));
+
+    QSignalSpy added(&store, &ZNoteStore::noteAdded);
+    QVERIFY(store.copyNote(source));
+    QCOMPARE(added.count(), 0);
+
+    Db db(m_open->file());
+    const QString copyUid = db.value(QStringLiteral("SELECT uid FROM note WHERE uid != '%1'").arg(source->getUid())).toString();
+    QCOMPARE(copyUid.size(), 34);
+    ZNote* copy = store.loadNote(copyUid);
+    QVERIFY(copy && copy != source);
+    QCOMPARE(db.rows(QStringLiteral("SELECT title, contenttype, digest, content, ver FROM note WHERE uid='%1'").arg(copyUid)),
+             QStringList() << QStringLiteral("source|1|||1"));
+    QVERIFY(db.value(QStringLiteral("SELECT style FROM note WHERE uid='%1'").arg(copyUid)).toString().contains(QLatin1String("blue")));
+
+    const QString copyArchive = m_open->archive(copyUid);
+    QCOMPARE(QFile::exists(copyArchive), sourceArchive);
+    if (sourceArchive) {
+        QCOMPARE(fileBytes(copyArchive), fileBytes(sourceArchivePath));
+        QCOMPARE(copy->getContent(), sourceEdited ? QStringLiteral("<p>unsaved</p>") : QStringLiteral("<p>saved</p>"));
+    }
+    QVERIFY(store.cloudStorage()->dirtyNoteList().contains(copyUid));
+
+    // The source is untouched, and a copy that only repeats its archive has
+    // nothing to write.
+    QCOMPARE(source->getName(), QStringLiteral("source"));
+    QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(source->getUid())).toInt(), 2);
+    QVERIFY(store.saveNote(copyUid, copy, true));
+    QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(copyUid)).toInt(),
+             copyWritesOnSave ? 2 : 1);
+    QCOMPARE(QFile::exists(copyArchive), sourceArchive);
+    if (copyWritesOnSave)
+        QCOMPARE(bodyOf(copyArchive), QStringLiteral("<p>unsaved</p>"));
+}
+
+void TestZNoteSave::replace()
+{
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    note->setContent(QStringLiteral("<p>current</p>"));
+    QVERIFY(note->saveNote());
+
+    const QString older = m_dir.path() + QStringLiteral("/older%1.znf").arg(m_counter);
+    const QString olderBody = QStringLiteral("<html><body>%1</body></html>").arg(QString(600, QLatin1Char('o')));
+    QVERIFY(ZZipEngine::appendContentToArchive(older, olderBody.toUtf8(), QStringLiteral("index.htm")));
+    store.cloudStorage()->clearDirtyNotes();
+
+    QVERIFY(store.replaceNoteWith(note, older));
+
+    const QString archive = m_open->archive(uid);
+    QCOMPARE(fileBytes(archive), fileBytes(older));
+    QCOMPARE(note->getContent(), olderBody);
+    QCOMPARE(note->getDigest(), olderBody.left(500));
+    QCOMPARE(note->getMd5sum(), md5(fileBytes(archive)));
+    QCOMPARE(store.cloudStorage()->dirtyNoteList(), QStringList() << uid);
+    Db db(m_open->file());
+    QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash, digest FROM note WHERE uid='%1'").arg(uid)),
+             QStringList() << QStringLiteral("3|%1|%2").arg(md5(fileBytes(archive)), olderBody.left(500)));
+    // The body now matches the archive: the next save writes nothing.
+    QVERIFY(note->saveNote());
+    QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), 3);
+}
+
+void TestZNoteSave::replaceFailureKeepsOldArchive_data()
+{
+    QTest::addColumn<bool>("missingSource");
+    QTest::newRow("source missing") << true;
+    QTest::newRow("copy cut short") << false;
+}
+
+void TestZNoteSave::replaceFailureKeepsOldArchive()
+{
+    QFETCH(bool, missingSource);
+
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    note->setContent(QStringLiteral("<p>current</p>"));
+    QVERIFY(note->saveNote());
+    const QString archive = m_open->archive(uid);
+    const QByteArray archiveBefore = fileBytes(archive);
+
+    QString source = m_dir.path() + QStringLiteral("/replacement%1.znf").arg(m_counter);
+    if (!missingSource) {
+        QByteArray big;
+        for (int i = 0; i < 2000; ++i)
+            big += QUuid::createUuid().toByteArray();
+        QVERIFY(ZZipEngine::appendContentToArchive(source, big, QStringLiteral("index.htm")));
+    }
+    Db db(m_open->file());
+    const QStringList rowBefore = db.rows(QStringLiteral("SELECT ver, hash, digest FROM note WHERE uid='%1'").arg(uid));
+    store.cloudStorage()->clearDirtyNotes();
+
+    StoreWatch::LogCapture log;
+    bool replaced = true;
+    if (missingSource) {
+        replaced = store.replaceNoteWith(note, source);
+    } else {
+        SaveFixture::FileSizeLimit limit(1024);
+        QVERIFY(limit.ok());
+        replaced = store.replaceNoteWith(note, source);
+    }
+    QVERIFY(!replaced);
+    QVERIFY(log.contains(QStringLiteral("copy failed:")));
+    QCOMPARE(fileBytes(archive), archiveBefore);
+    QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash, digest FROM note WHERE uid='%1'").arg(uid)), rowBefore);
+    QCOMPARE(note->getContent(), QStringLiteral("<p>current</p>"));
+    QVERIFY(store.cloudStorage()->dirtyNoteList().isEmpty());
+    QCOMPARE(QDir(m_open->root() + QStringLiteral("/notes")).entryList(QDir::Files),
+             QStringList() << uid + QStringLiteral(".znf"));
+}
+
+QTEST_GUILESS_MAIN(TestZNoteSave)
+#include "tst_znotesave.moc"
