@@ -1,7 +1,11 @@
 #include "storefixture.h"
 
+#include "zextdata.h"
 #include "zlog.h"
+#include "znote.h"
 #include "znotecategory.h"
+#include "znotesession.h"
+#include "znotetag.h"
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
 
@@ -147,6 +151,7 @@ private slots:
     void dumpFailureKeepsJournal();
 
     void copiesConvergeBySql();
+    void copiesConvergeThroughStore();
     void patchNoteAndAttachLists();
     void patchReloadsSettings();
     void patchFailure_data();
@@ -177,6 +182,7 @@ void TestZJournal::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     StoreFixture::initApp(m_dir);
+    QVERIFY(ZNoteSession::getInstance()); // the archive file engine
     QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/template")));
     m_template = m_dir.path() + QStringLiteral("/template/index.zns");
     ZNoteStore store;
@@ -470,6 +476,130 @@ void TestZJournal::copiesConvergeBySql()
     // B journals its own changes again.
     QVERIFY(m_dbB->exec(QStringLiteral("UPDATE tag SET seq=9 WHERE uid='tag-2'")));
     QCOMPARE(historyCount(*m_dbB), 1);
+}
+
+// The store's own operations on copy A, exported and applied on copy B:
+// both copies end with the same rows in every content table.
+void TestZJournal::copiesConvergeThroughStore()
+{
+    QVERIFY(m_a->loadDb());
+    QVERIFY(m_b->loadDb());
+    ZNoteStore& a = *m_a;
+    ZNoteCategory* root = a.getRootCategory();
+
+    // Categories: inserted, renamed, moved, deleted.
+    auto category = [&](const QString& name, ZNoteCategory* parent) {
+        ZNoteCategory* c = new ZNoteCategory;
+        c->setName(name);
+        c->setStore(&a);
+        return a.insertCategory(c, parent) ? c : nullptr;
+    };
+    ZNoteCategory* c1 = category(QString::fromUtf8("It's %1 Ünïcode 笔记"), root);
+    ZNoteCategory* c2 = category(QStringLiteral("Second"), root);
+    ZNoteCategory* c3 = category(QStringLiteral("Third"), root);
+    ZNoteCategory* c4 = category(QStringLiteral("Doomed"), root);
+    QVERIFY(c1 && c2 && c3 && c4);
+    c2->setName(QStringLiteral("Second \"renamed\" 'again'"));
+    c2->setDesc(QStringLiteral("100% %2"));
+    QVERIFY(a.saveCategory(c2->getUid(), c2));
+    QVERIFY(a.addCategory2Parent(c3, c1));
+    QVERIFY(a.moveCategoryBefore(c2, c1));
+    const QString c4Uid = c4->getUid();
+    QVERIFY(a.deleteCategory(c4Uid));
+
+    // Notes: created, edited with awkward text, trashed, destroyed.
+    auto note = [&](const QString& title, ZNoteCategory* in, const QString& body) {
+        ZNote* n = new ZNote;
+        n->setStore(&a);
+        n->setContentType(0);
+        n->setName(title);
+        n->setContent(body);
+        return a.insertNote(n, in) ? n : nullptr;
+    };
+    ZNote* n1 = note(QStringLiteral("O'Brien's %1 note"), c1, QStringLiteral("<p>first</p>"));
+    ZNote* n2 = note(QString::fromUtf8("Zweite Notiz – ü"), c2, QStringLiteral("<p>second</p>"));
+    ZNote* n3 = note(QStringLiteral("Third"), c3, QStringLiteral("<p>third</p>"));
+    QVERIFY(n1 && n2 && n3);
+    n1->setContent(QString::fromUtf8("<p class=\"x\">It's 'quoted' %1 %2 100% a%2Fb Ünïcode 😀</p>"));
+    n1->setName(QStringLiteral("Renamed 'n1' %1"));
+    QVERIFY(n1->saveNote());
+    const QString n1Uid = n1->getUid();
+    const QString n2Uid = n2->getUid();
+    const QString n3Uid = n3->getUid();
+    QVERIFY(a.deleteNote(n2Uid));
+    QVERIFY(a.deleteNote(n3Uid));
+    QVERIFY(a.destoryNote(n3Uid));
+
+    // Tags, a tag group, tagged notes.
+    auto tag = [&](const QString& name) {
+        ZNoteTag* t = new ZNoteTag;
+        t->setName(name);
+        t->setStore(&a);
+        return a.insertTag(t) ? t : nullptr;
+    };
+    ZNoteTag* t1 = tag(QStringLiteral("Red's"));
+    ZNoteTag* t2 = tag(QString::fromUtf8("Blau ü"));
+    ZNoteTag* t3 = tag(QStringLiteral("Gone"));
+    QVERIFY(t1 && t2 && t3);
+    QVERIFY(a.addSubTag(t1->getUid(), t2->getUid()));
+    QVERIFY(a.tagNote(n1, t1));
+    QVERIFY(a.tagNote(n1, t2));
+    QVERIFY(a.detagNote(n1, t2));
+    QVERIFY(a.deleteTag(t3->getUid()));
+
+    // A virtual category member, attachments and links.
+    QVERIFY(a.insertRelation(a.getSetting(QStringLiteral("favorite_id")), n1Uid));
+    QScopedPointer<ZExtData> attachment(new ZExtData);
+    attachment->setName(QStringLiteral("it's.txt"));
+    attachment->setSrc(n1Uid);
+    attachment->setDest(QStringLiteral("note://host/attachments/it's.txt"));
+    attachment->setType(ZEXTDATA_ATTACHMENT);
+    QVERIFY(a.insertExtData(attachment.data()));
+    QScopedPointer<ZExtData> removed(new ZExtData);
+    removed->setName(QStringLiteral("gone.txt"));
+    removed->setSrc(n1Uid);
+    removed->setType(ZEXTDATA_ATTACHMENT);
+    QVERIFY(a.insertExtData(removed.data()));
+    QVERIFY(a.deleteExtData(removed->getUid()));
+    QScopedPointer<ZExtData> link(new ZExtData);
+    link->setName(QStringLiteral("to n2"));
+    link->setSrc(n1Uid);
+    link->setDest(QStringLiteral("note://host/notes/") + n2Uid);
+    link->setType(ZEXTDATA_NOTELINK);
+    QVERIFY(a.insertExtData(link.data()));
+    link->setName(QStringLiteral("to n2, renamed"));
+    QVERIFY(a.saveExtData(link.data()));
+
+    // Every journalled table took part.
+    QCOMPARE(m_dbA->value(QStringLiteral("SELECT count(DISTINCT tablename) FROM history")).toInt(),
+             kContentTables.size());
+    const QString path = patchOfA();
+    WarnCapture warnings;
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(path));
+    QVERIFY(!diff->failed);
+    QCOMPARE(warnings.lines.filter(QStringLiteral("skips")), QStringList());
+
+    const QMap<QString, QStringList> contentA = contentOf(*m_dbA);
+    const QMap<QString, QStringList> contentB = contentOf(*m_dbB);
+    for (const QString& table : contentA.keys()) {
+        QVERIFY2(!contentA.value(table).isEmpty(), qPrintable(table));
+        QCOMPARE(contentB.value(table), contentA.value(table));
+    }
+    QCOMPARE(historyCount(*m_dbB), 0);
+    QCOMPARE(triggerCount(*m_dbB), 21);
+    QVERIFY(diff->noteList.contains(n1Uid));
+    QVERIFY(diff->noteList.contains(n2Uid));
+    QCOMPARE(diff->noteList.count(n1Uid), 1);
+    QCOMPARE(diff->attachList, QStringList{attachment->getUid()});
+
+    // B's objects were reloaded from the new rows.
+    ZNoteCategory* copied = m_b->loadCategory(c1->getUid());
+    QVERIFY(copied);
+    QCOMPARE(copied->getName(), c1->getName());
+    QVERIFY(!m_b->loadCategory(c4Uid));
+    ZNote* copiedNote = m_b->loadNote(n1Uid);
+    QVERIFY(copiedNote);
+    QCOMPARE(copiedNote->getName(), QStringLiteral("Renamed 'n1' %1"));
 }
 
 void TestZJournal::patchNoteAndAttachLists()
