@@ -74,6 +74,16 @@ public:
         }
         return false;
     }
+    // A line of that level whose text holds the given text.
+    bool has(ZLogging::Level level, const QString& text) const
+    {
+        const QString prefix = ZLogging::levelName(level) + QLatin1Char(' ');
+        for (const QString& line : lines) {
+            if (line.startsWith(prefix) && line.contains(text))
+                return true;
+        }
+        return false;
+    }
     QStringList lines;
 
 private:

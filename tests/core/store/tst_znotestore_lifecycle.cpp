@@ -183,8 +183,7 @@ void TestZNoteStoreLifecycle::closeNeverOpenedLogs()
     StoreWatch::LogCapture log;
     ZNoteStore store;
     QVERIFY(store.closeDb());
-    QVERIFY(log.contains(QStringLiteral("DEBUG")));
-    QVERIFY2(log.contains(QStringLiteral(":closeDb OK.")), qPrintable(log.lines.join('\n')));
+    QVERIFY2(log.has(ZLogging::DebugLevel, QStringLiteral(":closeDb OK.")), qPrintable(log.lines.join('\n')));
     QVERIFY(!store.isLoaded());
 }
 
@@ -432,7 +431,7 @@ void TestZNoteStoreLifecycle::backupTargetInsideStoreRefused()
     QVERIFY(!QDir(root + QStringLiteral("/backups")).exists());
     QVERIFY(!store->backupDb(root));
     QVERIFY(!QDir(root + QStringLiteral("/Inside")).exists());
-    QVERIFY(log.contains(QStringLiteral("ERROR")));
+    QVERIFY(log.has(ZLogging::ErrorLevel, QStringLiteral("backup")));
     // A sibling folder whose name only starts like the store folder is fine.
     QVERIFY(store->backupDb(root + QStringLiteral("-backups")));
     QVERIFY(QFile::exists(root + QStringLiteral("-backups/Inside/index.zns")));
@@ -456,7 +455,7 @@ void TestZNoteStoreLifecycle::backupCopyFailureReported()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     QVERIFY(!store->backupDb(target));
-    QVERIFY(log.contains(QStringLiteral("ERROR")));
+    QVERIFY(log.has(ZLogging::ErrorLevel, QStringLiteral("backup")));
     QVERIFY(QFile::exists(target + QStringLiteral("/Blocked/index.zns")));
 }
 
