@@ -24,10 +24,17 @@ public:
         ok = StoreFixture::createStore(*store, file);
         db = new StoreFixture::Db(file, connection);
     }
+    // Rows for a store opened elsewhere (the session's), not owned here.
+    NoteFixture(ZNoteStore* existing, const QString& connection)
+        : file(existing->getStoreFileFullName()), store(existing), ok(true), m_owned(false)
+    {
+        db = new StoreFixture::Db(file, connection);
+    }
     ~NoteFixture()
     {
         delete db;
-        delete store;
+        if (m_owned)
+            delete store;
         // Note objects released by the store go at the next event-loop turn.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -92,6 +99,9 @@ public:
     StoreFixture::Db* db = nullptr;
     bool ok = false;
     QMap<QString, QString> uids;
+
+private:
+    bool m_owned = true;
 };
 
 #include "znote.h"
