@@ -769,10 +769,11 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
             content->deleteLater();
     }
     // Views may still hold the loaded notes: they stay alive until the store
-    // goes, and later loads make fresh objects from the new rows.
+    // goes (as its children, so that any other release of them is safe too),
+    // and later loads make fresh objects from the new rows.
     for (ZNote* note : qAsConst(m_noteMap)) {
-        if (note && !m_retired.contains(note))
-            m_retired.append(note);
+        if (note && !note->parent())
+            note->setParent(this);
     }
     m_noteMap.clear();
 

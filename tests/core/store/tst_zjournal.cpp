@@ -4,6 +4,7 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotecontent.h"
 #include "znotesession.h"
 #include "znotetag.h"
 #include "znotestorecstorage.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 using StoreFixture::Db;
 
@@ -154,6 +156,7 @@ private slots:
     void copiesConvergeThroughStore();
     void patchNoteAndAttachLists();
     void patchReloadsSettings();
+    void patchDropsLoadedObjects();
     void patchFailure_data();
     void patchFailure();
     void patchWithoutFile_data();
@@ -632,6 +635,44 @@ void TestZJournal::patchReloadsSettings()
     QCOMPARE(m_b->getSetting(QStringLiteral("store_ver")), QStringLiteral("2"));
     QCOMPARE(m_dbB->value(QStringLiteral("SELECT count(*) FROM setting WHERE key IN "
                                          "('only_on_a','dirtyNoteList')")).toInt(), 0);
+}
+
+// Loaded notes and pooled bodies describe the old rows after a patch: the
+// store lets go of them, keeps the objects valid for whoever holds them and
+// releases them with itself.
+void TestZJournal::patchDropsLoadedObjects()
+{
+    const QString insert = QStringLiteral("INSERT INTO note (uid,title,contenttype,content) VALUES ('n1','old',0,'b')");
+    QVERIFY(m_dbA->exec(insert));
+    QVERIFY(m_dbA->exec(QStringLiteral("DELETE FROM history")));
+    QVERIFY(m_dbB->exec(insert));
+    QVERIFY(m_a->loadDb());
+    QVERIFY(m_b->loadDb());
+    QPointer<ZNote> before = m_b->loadNote(QStringLiteral("n1"));
+    QVERIFY(before);
+    QCOMPARE(before->getName(), QStringLiteral("old"));
+    ZNoteContent* body = new ZNoteContent(nullptr);
+    body->setContent(QStringLiteral("old body"));
+    QVERIFY(m_b->putContent2CachePool(QStringLiteral("n1"), body));
+
+    QVERIFY(m_dbA->exec(QStringLiteral("UPDATE note SET title='new', content='c' WHERE uid='n1'")));
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(patchOfA()));
+    QVERIFY(!diff->failed);
+
+    QVERIFY(!m_b->getContentFromCachePool(QStringLiteral("n1")));
+    ZNote* after = m_b->loadNote(QStringLiteral("n1"));
+    QVERIFY(after);
+    QVERIFY(after != before.data());
+    QCOMPARE(after->getName(), QStringLiteral("new"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(before);
+    QCOMPARE(before->getName(), QStringLiteral("old"));
+
+    m_b->closeDb();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_dbB.reset();
+    m_b.reset();
+    QVERIFY(!before);
 }
 
 void TestZJournal::patchFailure_data()
