@@ -175,12 +175,16 @@ bool ZNoteStore::initFavoriteCategory()
     const QString name = tr("My Favorite");
 
     QSqlQuery query(m_db);
+    bool ok = true;
     bool writeRow = false;
     if (favoriteId.isEmpty()) {
         favoriteId = ZUid::create();
         query.prepare(QStringLiteral("INSERT or REPLACE INTO [setting] ([key], [value]) VALUES ('favorite_id', :value)"));
         query.bindValue(QStringLiteral(":value"), favoriteId);
-        if (query.exec())
+        ok = query.exec();
+        // The in-memory copy follows, so that the new favourite is protected
+        // and a second call does not make another one.
+        if (ok)
             m_settings.insert(QStringLiteral("favorite_id"), favoriteId);
         query.finish();
         writeRow = true;
@@ -195,9 +199,9 @@ bool ZNoteStore::initFavoriteCategory()
         query.bindValue(QStringLiteral(":uid"), favoriteId);
         query.bindValue(QStringLiteral(":parentUid"), rootId);
         query.bindValue(QStringLiteral(":name"), name);
-        query.exec();
+        ok = query.exec() && ok;
     }
-    return true;
+    return ok;
 }
 
 bool ZNoteStore::insertCategory(ZNoteCategory* category, ZNoteCategory* parent)
@@ -405,22 +409,25 @@ bool ZNoteStore::moveCategoryFunc(ZNoteCategory* src, ZNoteCategory* dest, bool 
     }
     query.finish();
 
+    bool ok = true;
     for (const QString& uid : qAsConst(above)) {
-        updateSeq(m_db, uid, counter);
+        ok = updateSeq(m_db, uid, counter) && ok;
         --counter;
     }
 
     const bool sameParent = srcParent == destParent;
     if (sameParent) {
-        updateSeq(m_db, src->getUid(), counter);
+        ok = updateSeq(m_db, src->getUid(), counter) && ok;
     } else {
         query.prepare(QStringLiteral("UPDATE category SET parentUid=:parentUid ,seq=:seq  WHERE uid = :uid "));
         query.bindValue(QStringLiteral(":parentUid"), destParentUid);
         query.bindValue(QStringLiteral(":seq"), counter);
         query.bindValue(QStringLiteral(":uid"), src->getUid());
-        query.exec();
+        const bool moved = query.exec();
+        ok = moved && ok;
         // The object follows its row, so that a later save keeps the move.
-        src->setParentUid(destParentUid);
+        if (moved)
+            src->setParentUid(destParentUid);
     }
 
     auto refresh = [this](ZNoteCategory* parent) {
@@ -434,5 +441,5 @@ bool ZNoteStore::moveCategoryFunc(ZNoteCategory* src, ZNoteCategory* dest, bool 
 
     updateCategoryNoteNum(src);
     updateCategoryNoteNum(dest);
-    return true;
+    return ok;
 }

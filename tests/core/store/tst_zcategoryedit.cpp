@@ -31,6 +31,7 @@ private slots:
     void moveAcrossParents();
     void moveRefused_data();
     void moveRefused();
+    void failedWritesReported();
     void deleteProtection_data();
     void deleteProtection();
     void deleteVirtualDropsMembers();
@@ -323,6 +324,31 @@ void TestZCategoryEdit::moveRefused()
     QVERIFY(!m_store->moveCategoryBefore(object(src), object(dest)));
     QVERIFY(!m_store->moveCategoryAfter(object(src), object(dest)));
     QCOMPARE(m_db->rows(table), rows);
+}
+
+// A write the database refuses shows in the result.
+void TestZCategoryEdit::failedWritesReported()
+{
+    ZNoteCategory* p = addRow(QStringLiteral("P"), rootId(), 50);
+    addRow(QStringLiteral("A"), QStringLiteral("P"), 2);
+    addRow(QStringLiteral("B"), QStringLiteral("P"), 1);
+    m_store->fetchSubCategorys(m_store->getRootCategory());
+    m_store->fetchSubCategorys(p);
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TRIGGER refuse_a BEFORE UPDATE ON category WHEN old.uid = 'A' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ZNoteCategory* a = m_store->loadCategory(QStringLiteral("A"), false);
+    ZNoteCategory* b = m_store->loadCategory(QStringLiteral("B"), false);
+    // After A renumbers A, which is refused; before A writes only B.
+    QVERIFY(!m_store->moveCategoryAfter(b, a));
+    QVERIFY(m_store->moveCategoryBefore(b, a));
+
+    const QString favorite = m_store->getSetting(QStringLiteral("favorite_id"));
+    QVERIFY(m_db->exec(QStringLiteral("delete from category where uid='%1'").arg(favorite)));
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON category "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(!m_store->initFavoriteCategory());
+    QVERIFY(m_db->exec(QStringLiteral("DROP TRIGGER refuse_insert")));
+    QVERIFY(m_store->initFavoriteCategory());
 }
 
 void TestZCategoryEdit::deleteProtection_data()
