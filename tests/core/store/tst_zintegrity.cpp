@@ -1,0 +1,193 @@
+#include "savefixture.h"
+#include "storewatch.h"
+#include "zuid.h"
+#include "zzipengine.h"
+
+#include <QDir>
+
+using SaveFixture::OpenStore;
+using SaveFixture::fileBytes;
+using SaveFixture::md5;
+using StoreFixture::Db;
+
+// The integrity check: archives against the hashes of their rows, the
+// repair of mismatches and the download request for missing archives.
+class TestZIntegrity : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void foldersMade();
+    void onlyNewestHundredChecked_data();
+    void onlyNewestHundredChecked();
+    void mismatchesRepaired();
+    void missingArchivesRequested();
+    void noStorageNoRequest();
+
+private:
+    // Notes with archives and matching hashes, inserted in this order.
+    QStringList addNotes(int count);
+    QString hashOf(const QString& uid);
+
+    QTemporaryDir m_dir;
+    OpenStore* m_open = nullptr;
+    int m_counter = 0;
+};
+
+void TestZIntegrity::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    StoreFixture::initApp(m_dir);
+}
+
+void TestZIntegrity::init()
+{
+    m_open = new OpenStore(m_dir.path(), QStringLiteral("store%1").arg(++m_counter));
+    QVERIFY(m_open->ok());
+    m_open->store.cloudStorage()->setStorageNames(QStringList() << QStringLiteral("fake"));
+}
+
+void TestZIntegrity::cleanup()
+{
+    delete m_open;
+    m_open = nullptr;
+}
+
+QStringList TestZIntegrity::addNotes(int count)
+{
+    QStringList uids;
+    Db db(m_open->file());
+    db.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < count; ++i) {
+        const QString uid = ZUid::create();
+        const QString archive = m_open->archive(uid);
+        ZZipEngine::appendContentToArchive(archive, QStringLiteral("<p>%1</p>").arg(i).toUtf8(),
+                                           QStringLiteral("index.htm"));
+        db.exec(QStringLiteral("INSERT INTO note (uid, title, contenttype, hash) VALUES ('%1', 't%2', 1, '%3')")
+                    .arg(uid)
+                    .arg(i)
+                    .arg(md5(fileBytes(archive))));
+        uids << uid;
+    }
+    db.exec(QStringLiteral("COMMIT"));
+    return uids;
+}
+
+QString TestZIntegrity::hashOf(const QString& uid)
+{
+    Db db(m_open->file());
+    return db.value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString();
+}
+
+void TestZIntegrity::foldersMade()
+{
+    const QString root = m_open->root();
+    QDir(root + QStringLiteral("/cache")).removeRecursively();
+    QDir(root + QStringLiteral("/revisions")).removeRecursively();
+    StoreWatch::LogCapture log;
+    QCOMPARE(m_open->store.checkStoreAll(), 0);
+    QVERIFY(QDir(root + QStringLiteral("/cache")).exists());
+    QVERIFY(QDir(root + QStringLiteral("/revisions")).exists());
+    QVERIFY(log.contains(QStringLiteral(":checkStoreAll time=>")));
+    QVERIFY(!log.contains(QStringLiteral("HashError:")));
+}
+
+void TestZIntegrity::onlyNewestHundredChecked_data()
+{
+    QTest::addColumn<int>("broken");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("oldest of 150 not checked") << 0 << false;
+    QTest::newRow("49th of 150 not checked") << 49 << false;
+    QTest::newRow("50th of 150 checked") << 50 << true;
+    QTest::newRow("newest checked") << 149 << true;
+}
+
+void TestZIntegrity::onlyNewestHundredChecked()
+{
+    QFETCH(int, broken);
+    QFETCH(bool, seen);
+
+    const QStringList uids = addNotes(150);
+    Db db(m_open->file());
+    QVERIFY(db.exec(QStringLiteral("UPDATE note SET hash='00' WHERE uid='%1'").arg(uids.at(broken))));
+
+    StoreWatch::LogCapture log;
+    QCOMPARE(m_open->store.checkStoreAll(), 0);
+    QCOMPARE(log.contains(QStringLiteral("HashError:")), seen);
+    QCOMPARE(hashOf(uids.at(broken)), seen ? md5(fileBytes(m_open->archive(uids.at(broken)))) : QStringLiteral("00"));
+}
+
+void TestZIntegrity::mismatchesRepaired()
+{
+    ZNoteStore& store = m_open->store;
+    QStringList uids = addNotes(4);
+    // A note saved by the store, and one with no hash yet.
+    ZNote* saved = m_open->inserted(1);
+    QVERIFY(saved);
+    saved->setContent(QStringLiteral("<p>saved</p>"));
+    QVERIFY(saved->saveNote());
+    ZNote* unsaved = m_open->inserted(1);
+    QVERIFY(unsaved);
+
+    Db db(m_open->file());
+    QVERIFY(db.exec(QStringLiteral("UPDATE note SET hash='bad' WHERE uid='%1'").arg(uids.at(1))));
+    QVERIFY(db.exec(QStringLiteral("UPDATE note SET hash=NULL WHERE uid='%1'").arg(uids.at(3))));
+    const QString savedHash = hashOf(saved->getUid());
+    QCOMPARE(savedHash, md5(fileBytes(m_open->archive(saved->getUid()))));
+
+    StoreWatch::LogCapture log;
+    QCOMPARE(store.checkStoreAll(), 0);
+
+    // One line for the first mismatch in uid order, then every row repaired.
+    QCOMPARE(log.lines.filter(QStringLiteral("HashError:")).size(), 1);
+    uids << saved->getUid() << unsaved->getUid();
+    for (const QString& uid : uids)
+        QCOMPARE(hashOf(uid), md5(fileBytes(m_open->archive(uid))));
+    QVERIFY(!log.contains(QStringLiteral(":checkStoreAll time=>")));
+
+    // A second run finds nothing.
+    StoreWatch::LogCapture second;
+    store.checkStoreAll();
+    QVERIFY(!second.contains(QStringLiteral("HashError:")));
+    QVERIFY(store.cloudStorage()->pendingDownloads().isEmpty());
+}
+
+void TestZIntegrity::missingArchivesRequested()
+{
+    ZNoteStore& store = m_open->store;
+    const QStringList uids = addNotes(120);
+    // Missing: one old note beyond the newest hundred, two new ones, and one
+    // note whose local edits are not uploaded yet.
+    const QStringList missing = QStringList() << uids.at(3) << uids.at(110) << uids.at(115);
+    for (const QString& uid : missing)
+        QVERIFY(QFile::remove(m_open->archive(uid)));
+    const QString dirty = uids.at(118);
+    QVERIFY(QFile::remove(m_open->archive(dirty)));
+    store.cloudStorage()->addDirtyNote(dirty);
+
+    QCOMPARE(store.checkStoreAll(), 0);
+
+    QStringList requested = store.cloudStorage()->pendingDownloads();
+    requested.sort();
+    QStringList expected = missing;
+    expected.sort();
+    QCOMPARE(requested, expected);
+}
+
+void TestZIntegrity::noStorageNoRequest()
+{
+    ZNoteStore& store = m_open->store;
+    store.cloudStorage()->setStorageNames(QStringList());
+    const QStringList uids = addNotes(3);
+    QVERIFY(QFile::remove(m_open->archive(uids.at(1))));
+    StoreWatch::LogCapture log;
+    QCOMPARE(store.checkStoreAll(), 0);
+    QVERIFY(store.cloudStorage()->pendingDownloads().isEmpty());
+    QVERIFY(log.contains(QStringLiteral(":checkStoreAll time=>")));
+}
+
+QTEST_GUILESS_MAIN(TestZIntegrity)
+#include "tst_zintegrity.moc"
