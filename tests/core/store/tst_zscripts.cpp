@@ -1,0 +1,224 @@
+#include "notefixture.h"
+#include "storewatch.h"
+#include "zappsettings.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotesession.h"
+#include "znotetag.h"
+
+#include <QScriptEngine>
+#include <QSettings>
+
+// Running category and tag scripts, and the approval they need first.
+class TestZScripts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void applyScript_data();
+    void applyScript();
+    void noEngine();
+    void approvalIsPerStoreAndKept();
+    void pendingScripts();
+    void callbackIntoStoreDoesNotHang();
+
+private:
+    QTemporaryDir m_dir;
+    int m_count = 0;
+    NoteFixture* m_fx = nullptr;
+};
+
+void TestZScripts::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    StoreFixture::initApp(m_dir);
+    QVERIFY(ZNoteSession::getInstance()->getScriptEngine());
+}
+
+void TestZScripts::init()
+{
+    m_fx = new NoteFixture(m_dir.path() + QStringLiteral("/Store%1").arg(++m_count),
+                           QStringLiteral("scripts-check"));
+    QVERIFY(m_fx->ok);
+    QVERIFY(m_fx->addCategory(QStringLiteral("Work"), 0));
+    QVERIFY(m_fx->addNote(QStringLiteral("Note"), QStringLiteral("Work"), 1));
+}
+
+void TestZScripts::cleanup()
+{
+    delete m_fx;
+    m_fx = nullptr;
+}
+
+// script, approved first, container ("category" or "tag") -> result, the
+// note's name afterwards, a log line expected (empty: no WARN at all)
+void TestZScripts::applyScript_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("approved");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("warning");
+
+    const QString rename = QStringLiteral("(function(c){ this.name = 'filed in ' + c.name; })");
+    QTest::newRow("function expression gets this and the category")
+        << rename << true << "category" << true << "filed in Box" << "";
+    QTest::newRow("function expression gets this and the tag")
+        << rename << true << "tag" << true << "filed in Label" << "";
+    QTest::newRow("plain statement: no function, no log line")
+        << "var plain = 1;" << true << "category" << false << "Note" << "";
+    QTest::newRow("syntax error") << "(function(c) { this.name = ;" << true << "category" << false << "Note"
+                                  << "";
+    QTest::newRow("thrown exception counts as a result")
+        << "(function(c){ this.name = 'half'; throw new Error('boom'); })" << true << "category" << true
+        << "half" << "";
+    QTest::newRow("unapproved category script is skipped")
+        << rename << false << "category" << false << "Note" << "unapproved script skipped, category: \"Box\"";
+    QTest::newRow("unapproved tag script is skipped")
+        << rename << false << "tag" << false << "Note" << "unapproved script skipped, tag: \"Label\"";
+}
+
+void TestZScripts::applyScript()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, approved);
+    QFETCH(QString, container);
+    QFETCH(bool, result);
+    QFETCH(QString, name);
+    QFETCH(QString, warning);
+
+    ZNote* note = m_fx->store->loadNote(m_fx->uid(QStringLiteral("Note")));
+    QVERIFY(note);
+    ZNoteCategory category;
+    category.setStore(m_fx->store);
+    category.setUid(ZUid::create());
+    category.setName(QStringLiteral("Box"));
+    ZNoteTag tag;
+    tag.setStore(m_fx->store);
+    tag.setUid(ZUid::create());
+    tag.setName(QStringLiteral("Label"));
+    QObject* arg = container == QLatin1String("tag") ? static_cast<QObject*>(&tag)
+                                                      : static_cast<QObject*>(&category);
+    if (approved)
+        QVERIFY(m_fx->store->approveScript(script));
+
+    StoreWatch::LogCapture log;
+    QCOMPARE(m_fx->store->applyScript(script, note, 1, arg), result);
+    QCOMPARE(note->getName(), name);
+    QStringList warnings;
+    for (const QString& line : qAsConst(log.lines)) {
+        if (line.startsWith(QLatin1String("WARN")))
+            warnings << line;
+    }
+    if (warning.isEmpty()) {
+        QCOMPARE(warnings, QStringList());
+    } else {
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(warning), qPrintable(warnings.first()));
+    }
+}
+
+void TestZScripts::noEngine()
+{
+    StoreWatch::LogCapture log;
+    ZNote note;
+    QVERIFY(!ZNoteStore::runScript(nullptr, QStringLiteral("(function(){})"), &note, {}));
+    QVERIFY(log.contains(QStringLiteral("WARN")));
+    QVERIFY(log.contains(QStringLiteral(" scriptEngine  invalid")));
+}
+
+void TestZScripts::approvalIsPerStoreAndKept()
+{
+    const QString script = QStringLiteral("(function(c){ this.name = 'x'; })");
+    NoteFixture other(m_dir.path() + QStringLiteral("/Other%1").arg(m_count), QStringLiteral("scripts-other"));
+    QVERIFY(other.ok);
+    QVERIFY(!m_fx->store->isScriptApproved(script));
+    QVERIFY(m_fx->store->approveScript(script));
+    QVERIFY(m_fx->store->approveScript(script)); // twice is harmless
+    QVERIFY(m_fx->store->isScriptApproved(script));
+    QVERIFY(!m_fx->store->isScriptApproved(script + QLatin1Char(' '))); // exact text only
+    QVERIFY(!other.store->isScriptApproved(script));
+    QVERIFY(!m_fx->store->approveScript(QString()));
+
+    // Kept outside the store, under its root id, as one digest per script.
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("ApprovedScripts"));
+    const QStringList digests = settings.value(m_fx->store->getSetting(QStringLiteral("root_id"))).toStringList();
+    QCOMPARE(digests.size(), 1);
+    QCOMPARE(digests.first().size(), 64);
+    QVERIFY(!digests.first().contains(QLatin1String("this.name")));
+
+    // The record survives reopening the store.
+    QVERIFY(m_fx->store->closeDb());
+    QVERIFY(m_fx->store->initDb(m_fx->file));
+    QVERIFY(m_fx->store->isScriptApproved(script));
+}
+
+void TestZScripts::pendingScripts()
+{
+    const QString a = QStringLiteral("(function(c){ this.name = 'a'; })");
+    const QString b = QStringLiteral("(function(c){ this.name = 'b'; })");
+    const QString t = QStringLiteral("(function(c){ this.name = 't'; })");
+    QVERIFY(m_fx->addCategory(QStringLiteral("A1"), 0, a));
+    QVERIFY(m_fx->addCategory(QStringLiteral("A2"), 0, a));
+    QVERIFY(m_fx->addCategory(QStringLiteral("B"), 0, b));
+    QSqlQuery insertTag(m_fx->db->db());
+    insertTag.prepare(QStringLiteral("INSERT INTO tag (uid, name, script) VALUES (:uid, 'T', :script)"));
+    insertTag.bindValue(QStringLiteral(":uid"), ZUid::create());
+    insertTag.bindValue(QStringLiteral(":script"), t);
+    QVERIFY(insertTag.exec());
+    QStringList pending = m_fx->store->pendingScripts();
+    pending.sort();
+    QStringList expected{a, b, t};
+    expected.sort();
+    QCOMPARE(pending, expected);
+
+    QVERIFY(m_fx->store->approveScript(a));
+    pending = m_fx->store->pendingScripts();
+    pending.sort();
+    expected.removeAll(a);
+    QCOMPARE(pending, expected);
+
+    // A category script that arrived from elsewhere does not run when a
+    // note is filed, until it is approved.
+    ZNote* note = m_fx->store->loadNote(m_fx->uid(QStringLiteral("Note")));
+    QVERIFY(m_fx->store->addNote2Category(note, m_fx->store->loadCategory(m_fx->uid(QStringLiteral("B")))));
+    QCOMPARE(note->getName(), QStringLiteral("Note"));
+    QVERIFY(m_fx->store->approveScript(b));
+    QVERIFY(m_fx->store->addNote2Category(note, m_fx->store->loadCategory(m_fx->uid(QStringLiteral("B")))));
+    QCOMPARE(note->getName(), QStringLiteral("b"));
+}
+
+// A script run from a slot of a signal the store emits while it holds its
+// lock calls back into operations that take the lock.
+void TestZScripts::callbackIntoStoreDoesNotHang()
+{
+    ZNoteStore* store = m_fx->store;
+    QVERIFY(m_fx->addNote(QStringLiteral("Other"), QStringLiteral("Work"), 2));
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    engine->globalObject().setProperty(QStringLiteral("scriptsTestStore"), engine->newQObject(store));
+    const QString script = QStringLiteral(
+        "(function(c){ scriptsTestStore.setSetting('script_visit', c.name); "
+        "scriptsTestStore.moveNote2Top(this); })");
+    QVERIFY(store->approveScript(script));
+
+    ZNote* note = store->loadNote(m_fx->uid(QStringLiteral("Note")));
+    bool ran = false;
+    connect(store, &ZNoteStore::categoryChanged, this, [&](ZNoteStore*, ZNoteCategory* category) {
+        ran = store->applyScript(script, note, 1, static_cast<QObject*>(category));
+    });
+    QVERIFY(store->moveNoteBefore(note, store->loadNote(m_fx->uid(QStringLiteral("Other")))));
+    disconnect(store, &ZNoteStore::categoryChanged, this, nullptr);
+    engine->globalObject().setProperty(QStringLiteral("scriptsTestStore"), QScriptValue());
+
+    QVERIFY(ran);
+    QCOMPARE(store->getSetting(QStringLiteral("script_visit")), QStringLiteral("Work"));
+    QCOMPARE(note->getSeq(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestZScripts)
+#include "tst_zscripts.moc"
