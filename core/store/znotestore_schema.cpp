@@ -216,6 +216,13 @@ bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
         return false;
     }
 
+    // The user chose the store template: its category and tag scripts are
+    // this machine's own.
+    if (!extraSchemaFile.isEmpty()) {
+        for (const QString& script : pendingScripts())
+            approveScript(script);
+    }
+
     const QString root = getStoreRootPath();
     for (const char* folder : {"/cache/", "/revisions/", "/notes/", "/thumbnails/", "/attachments/"}) {
         const QString path = root + QLatin1String(folder);

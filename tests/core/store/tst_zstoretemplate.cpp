@@ -14,6 +14,7 @@ class TestZStoreTemplate : public QObject
 private slots:
     void initTestCase();
     void templateLines();
+    void templateScriptsCountAsApproved();
 
 private:
     QTemporaryDir m_dir;
@@ -80,6 +81,33 @@ void TestZStoreTemplate::templateLines()
     // The favourite category and the template's rows are not journalled.
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM category")).toInt(), 2);
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt(), 0);
+}
+
+void TestZStoreTemplate::templateScriptsCountAsApproved()
+{
+    const QString templateFile = m_dir.path() + QStringLiteral("/scripted.sql");
+    {
+        QFile file(templateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("INSERT INTO [category] ([uid], [parentUid], [name], [seq], [flag], [script]) VALUES "
+                   "('aaaaaa-0000-0000-0000-000000000002', 'root_id', 'Scripted', 1, 0, "
+                   "'(function(c){ this.setName(\"x\"); })');\r\n");
+    }
+    const QString storeFile = m_dir.path() + QStringLiteral("/Scripted/index.zns");
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/Scripted")));
+    ZNoteStore store;
+    QVERIFY(StoreFixture::createStore(store, storeFile, templateFile));
+    QVERIFY(store.pendingScripts().isEmpty());
+    QVERIFY(store.isScriptApproved(QStringLiteral("(function(c){ this.setName(\"x\"); })")));
+
+    // A store made without a template approves nothing by itself.
+    ZNoteStore plain;
+    const QString plainFile = m_dir.path() + QStringLiteral("/Plain/index.zns");
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/Plain")));
+    QVERIFY(StoreFixture::createStore(plain, plainFile));
+    Db db(plainFile);
+    QVERIFY(db.exec(QStringLiteral("UPDATE category SET script = 'synced()'")));
+    QCOMPARE(plain.pendingScripts(), QStringList{QStringLiteral("synced()")});
 }
 
 QTEST_GUILESS_MAIN(TestZStoreTemplate)
