@@ -204,6 +204,7 @@ bool ZNoteStore::closeDb()
                 m_retired.append(tag);
         }
         m_categoryList.clear();
+        m_categoryByUid.clear();
         m_tagList.clear();
 
         for (QList<ZStat*>& list : m_statLists) {

@@ -6,6 +6,7 @@
 #include "zstat.h"
 
 #include <QCache>
+#include <QHash>
 #include <QDir>
 #include <QList>
 #include <QMap>
@@ -288,6 +289,8 @@ private:
     ZNoteTag* m_rootTag = nullptr;
     ZTagItem* m_rootTagItem = nullptr;
     QList<ZNoteCategory*> m_categoryList;
+    // Lookup of m_categoryList by uid; kept in step with the list.
+    QHash<QString, ZNoteCategory*> m_categoryByUid;
     QList<ZNoteTag*> m_tagList;
     ZNoteCategory* m_currCategory = nullptr;
     ZNoteTag* m_currTag = nullptr;

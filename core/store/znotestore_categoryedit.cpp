@@ -231,6 +231,7 @@ bool ZNoteStore::insertCategory(ZNoteCategory* category, ZNoteCategory* parent)
     query.finish();
 
     m_categoryList.append(category);
+    m_categoryByUid.insert(category->getUid(), category);
     ZNoteCategory* parentObject = parent;
     if (!parentObject && !category->getParentUid().isEmpty())
         parentObject = loadCategory(category->getParentUid(), false);
@@ -326,6 +327,12 @@ bool ZNoteStore::deleteCategory(ZNoteCategory* category)
     const bool ok = query.exec();
     if (ok) {
         m_categoryList.removeOne(category);
+        for (auto it = m_categoryByUid.begin(); it != m_categoryByUid.end();) {
+            if (it.value() == category)
+                it = m_categoryByUid.erase(it);
+            else
+                ++it;
+        }
         emit categoryDeleted(this, uid);
     }
 

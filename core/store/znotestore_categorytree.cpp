@@ -51,6 +51,7 @@ void ZNoteStore::initCategoryList()
             m_retired.append(category);
     }
     m_categoryList.clear();
+    m_categoryByUid.clear();
     m_categoryList.append(m_rootCategory);
 
     QSqlQuery query(m_db);
@@ -62,6 +63,7 @@ void ZNoteStore::initCategoryList()
             fillCategory(category, query);
             category->setStore(this);
             m_categoryList.append(category);
+            m_categoryByUid.insert(category->getUid(), category);
         }
     }
     query.finish();
@@ -81,10 +83,17 @@ void ZNoteStore::initCategoryList()
 ZNoteCategory* ZNoteStore::loadCategory(const QString& id, bool forceRefresh)
 {
     ZNoteCategory* match = nullptr;
-    for (ZNoteCategory* category : qAsConst(m_categoryList)) {
-        if (category->getUid() == id) {
-            match = category;
-            break;
+    const auto hit = m_categoryByUid.constFind(id);
+    if (hit != m_categoryByUid.constEnd() && hit.value()->getUid() == id) {
+        match = hit.value();
+    } else {
+        // Uids can change after loading (the root follows root_id).
+        for (ZNoteCategory* category : qAsConst(m_categoryList)) {
+            if (category->getUid() == id) {
+                match = category;
+                m_categoryByUid.insert(id, category);
+                break;
+            }
         }
     }
     if (match && !forceRefresh)
@@ -100,8 +109,10 @@ ZNoteCategory* ZNoteStore::loadCategory(const QString& id, bool forceRefresh)
     target->setUid(id);
     fillCategory(target, query);
     target->setStore(this);
-    if (!m_categoryList.contains(target))
+    if (!match) {
         m_categoryList.append(target);
+        m_categoryByUid.insert(id, target);
+    }
     return target;
 }
 

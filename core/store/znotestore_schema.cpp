@@ -236,6 +236,7 @@ bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
 void ZNoteStore::ensureLookupIndexes()
 {
     static const char* const statements[] = {
+        "CREATE INDEX IF NOT EXISTS [idx_category_parent] ON [category] ([parentUid], [seq])",
         "CREATE INDEX IF NOT EXISTS [idx_note_category] ON [note] ([categoryId], [noteflag], [categoryseq])",
         "CREATE INDEX IF NOT EXISTS [idx_note_flag] ON [note] ([noteflag], [modifytime])",
         "CREATE INDEX IF NOT EXISTS [idx_note_createtime] ON [note] ([createtime])",

@@ -142,7 +142,7 @@ void TestZNoteStoreSchema::indexes()
     QCOMPARE(db.rows(QStringLiteral(
                  "SELECT m.name, m.tbl_name, x.name, x.desc, x.coll FROM sqlite_master m, "
                  "pragma_index_xinfo(m.name) x WHERE m.type='index' AND m.name NOT LIKE 'sqlite_%' "
-                 "AND m.name NOT IN ('idx_note_category', 'idx_note_flag', 'idx_note_createtime', "
+                 "AND m.name NOT IN ('idx_category_parent', 'idx_note_category', 'idx_note_flag', 'idx_note_createtime', "
                  "'idx_relation_start', 'idx_relation_end', 'idx_taggroup_start', 'idx_taggroup_end', "
                  "'idx_metadata_end', 'idx_extdata_src', 'idx_extdata_dest') "
                  "AND x.key=1 ORDER BY m.rowid")),
