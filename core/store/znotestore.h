@@ -256,6 +256,7 @@ public slots:
 
 private:
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
+    ZNote* noteFromRow(const QSqlQuery& query, const QString& id);
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
     // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
     // uid from outside never names a file beyond the notes folder.

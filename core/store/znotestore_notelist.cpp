@@ -9,16 +9,18 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 namespace {
 
-const char* const kListAll = "SELECT uid FROM note WHERE  noteflag != 1 ";
+// Listings read whole rows, so a note not loaded yet needs no second query.
+const char* const kListAll = "SELECT * FROM note WHERE  noteflag != 1 ";
 const char* const kListVirtual =
     "SELECT endUid FROM relation WHERE startUid =:categoryId order by seq  DESC";
-const char* const kListTrash = "SELECT uid FROM note WHERE noteflag = 1 order by modifytime  DESC";
+const char* const kListTrash = "SELECT * FROM note WHERE noteflag = 1 order by modifytime  DESC";
 const char* const kListCategory =
-    "SELECT uid FROM note WHERE categoryId =:categoryId and noteflag != 1 order by categoryseq  DESC";
+    "SELECT * FROM note WHERE categoryId =:categoryId and noteflag != 1 order by categoryseq  DESC";
 
 } // namespace
 
@@ -33,7 +35,13 @@ ZNote* ZNoteStore::loadNote(const QString& id)
     query.bindValue(QStringLiteral(":id"), id);
     if (!query.exec() || !query.next())
         return nullptr;
+    return noteFromRow(query, id);
+}
 
+// Makes the note object of the current row of a "SELECT * FROM note" query
+// and enters it into the note map.
+ZNote* ZNoteStore::noteFromRow(const QSqlQuery& query, const QString& id)
+{
     ZNote* note = new ZNote;
     note->setUid(id);
     note->setStore(this);
@@ -75,9 +83,12 @@ QList<ZNote*> ZNoteStore::collectNotes(QSqlQuery& query, const QString& column, 
 {
     QList<ZNote*> result;
     QSet<ZNote*> seen;
+    const bool wholeRows = query.record().indexOf(QStringLiteral("title")) >= 0;
     while (query.next()) {
         const QString uid = query.value(column).toString();
-        ZNote* note = loadNote(uid);
+        ZNote* note = m_noteMap.value(uid);
+        if (!note)
+            note = wholeRows ? noteFromRow(query, uid) : loadNote(uid);
         if (!note || seen.contains(note))
             continue;
         if (!keepTrashed && (note->getNoteflag() & 1)) {
