@@ -1,26 +1,10 @@
 #include "znotecategory.h"
 
+#include "zinsertbyseq.h"
 #include "znote.h"
 #include "znotesession.h"
 #include "znotestore.h"
 #include "zstylemap.h"
-
-namespace {
-
-// Shared position rule of the tree nodes: 0 appends, a negative value puts
-// the entry first, 1..n-1 inserts there, n or more appends.
-template <typename T>
-void insertBySeq(QList<T*>& list, T* value, int seq)
-{
-    if (seq == 0 || seq >= list.size())
-        list.append(value);
-    else if (seq < 0)
-        list.prepend(value);
-    else
-        list.insert(seq, value);
-}
-
-} // namespace
 
 ZNoteCategory::ZNoteCategory() = default;
 

@@ -1,5 +1,6 @@
 #include "ztagitem.h"
 
+#include "zinsertbyseq.h"
 #include "znotestore.h"
 #include "znotetag.h"
 
@@ -27,12 +28,7 @@ ZTagItem* ZTagItem::addChild(ZNoteTag* value, int seq)
     ZTagItem* item = new ZTagItem;
     item->m_tag = value;
     item->m_parent = this;
-    if (seq == 0 || seq >= m_children.size())
-        m_children.append(item);
-    else if (seq < 0)
-        m_children.prepend(item);
-    else
-        m_children.insert(seq, item);
+    insertBySeq(m_children, item, seq);
     return item;
 }
 
