@@ -267,6 +267,13 @@ private:
     // objects flagged as trashed are dropped from the note map unless
     // keepTrashed.
     QList<ZNote*> collectNotes(QSqlQuery& query, const QString& column, bool keepTrashed);
+    // Runs a prepared query; the first column of its rows as text, none when
+    // it fails.
+    static QStringList firstColumn(QSqlQuery& query);
+    // addNoteFunc, then the object goes into the note map; failure is logged
+    // with the caller's text.
+    bool addMappedNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before,
+                       const char* failure);
     // Runs an approved script in engine; applyScript passes the session's.
     static bool runScript(QScriptEngine* engine, const QString& script, QObject* object,
                           const QList<QObject*>& args);

@@ -43,6 +43,16 @@ int countOf(QSqlQuery& query)
 
 } // namespace
 
+QStringList ZNoteStore::firstColumn(QSqlQuery& query)
+{
+    QStringList values;
+    if (query.exec()) {
+        while (query.next())
+            values << query.value(0).toString();
+    }
+    return values;
+}
+
 void ZNoteStore::initCategoryList()
 {
     // Objects of the previous load stay alive: views may still show them.
@@ -133,11 +143,7 @@ uint ZNoteStore::fetchSubCategorys(ZNoteCategory* parentCategory)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT uid FROM category WHERE parentUid = :parentId order by seq DESC"));
     query.bindValue(QStringLiteral(":parentId"), parentCategory->getUid());
-    QStringList uids;
-    if (query.exec()) {
-        while (query.next())
-            uids << query.value(0).toString();
-    }
+    const QStringList uids = firstColumn(query);
     query.finish();
     for (const QString& uid : qAsConst(uids)) {
         if (ZNoteCategory* child = loadCategory(uid, false))
@@ -173,11 +179,7 @@ QList<ZNoteCategory*> ZNoteStore::fetchVirtualSubCategorys(ZNoteCategory* parent
     query.prepare(QStringLiteral(
         "SELECT endUid FROM relation WHERE startUid =:categoryId  and flag = 1 order by seq  DESC"));
     query.bindValue(QStringLiteral(":categoryId"), parentCategory->getUid());
-    QStringList uids;
-    if (query.exec()) {
-        while (query.next())
-            uids << query.value(0).toString();
-    }
+    const QStringList uids = firstColumn(query);
     query.finish();
 
     for (const QString& uid : qAsConst(uids)) {
@@ -309,13 +311,8 @@ bool ZNoteStore::deleteRelation(const QString& startId, const QString& endId)
 
 QList<QString> ZNoteStore::queryRelation(const QString& startId)
 {
-    QList<QString> result;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT endUid FROM relation WHERE startUid =:startId order by seq  DESC"));
     query.bindValue(QStringLiteral(":startId"), startId);
-    if (query.exec()) {
-        while (query.next())
-            result << query.value(0).toString();
-    }
-    return result;
+    return firstColumn(query);
 }

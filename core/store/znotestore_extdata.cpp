@@ -127,11 +127,7 @@ QList<ZExtData*> ZNoteStore::queryExtDataBySrc(const QString& srcid, int type)
         query.prepare(QStringLiteral("SELECT uid FROM extdata order by createtime  DESC"));
     }
 
-    QStringList uids;
-    if (query.exec()) {
-        while (query.next())
-            uids << query.value(0).toString();
-    }
+    const QStringList uids = firstColumn(query);
     query.finish();
 
     QList<ZExtData*> result;
@@ -153,11 +149,7 @@ QList<ZExtData*> ZNoteStore::queryExtDataByDest(const QString& destid, int type)
     }
     query.bindValue(QStringLiteral(":id"), destid);
 
-    QStringList uids;
-    if (query.exec()) {
-        while (query.next())
-            uids << query.value(0).toString();
-    }
+    const QStringList uids = firstColumn(query);
     query.finish();
 
     QList<ZExtData*> result;

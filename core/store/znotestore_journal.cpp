@@ -79,38 +79,28 @@ public:
         m_pos = 0;
         out = JournalValues();
         skipSpaces();
-        if (!take(QLatin1Char('(')))
-            return false;
-        for (;;) {
+        const bool namesRead = parseList([&] {
             QString name;
             if (!parseName(name))
                 return false;
             out.columns << name;
-            skipSpaces();
-            if (take(QLatin1Char(',')))
-                continue;
-            if (take(QLatin1Char(')')))
-                break;
+            return true;
+        });
+        if (!namesRead)
             return false;
-        }
         skipSpaces();
         if (!takeWord(QLatin1String("values")))
             return false;
         skipSpaces();
-        if (!take(QLatin1Char('(')))
-            return false;
-        for (;;) {
+        const bool valuesRead = parseList([&] {
             QVariant value;
             if (!parseLiteral(value))
                 return false;
             out.values << value;
-            skipSpaces();
-            if (take(QLatin1Char(',')))
-                continue;
-            if (take(QLatin1Char(')')))
-                break;
+            return true;
+        });
+        if (!valuesRead)
             return false;
-        }
         skipSpaces();
         return atEnd() && out.columns.size() == out.values.size();
     }
@@ -152,6 +142,22 @@ private:
             return false;
         ++m_pos;
         return true;
+    }
+
+    // "(item, item, ...)" at the current position; parseItem reads one item.
+    template <typename ParseItem>
+    bool parseList(ParseItem parseItem)
+    {
+        if (!take(QLatin1Char('(')))
+            return false;
+        for (;;) {
+            if (!parseItem())
+                return false;
+            skipSpaces();
+            if (take(QLatin1Char(',')))
+                continue;
+            return take(QLatin1Char(')'));
+        }
     }
 
     static bool isNameChar(QChar c)

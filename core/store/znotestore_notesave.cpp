@@ -79,6 +79,32 @@ bool isColumnNote(ZNote* note)
     return !(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE));
 }
 
+// Update of a column note's row, body included.
+QString columnNoteUpdate()
+{
+    return QStringLiteral("update note set  modifytime=DATETIME('NOW'),content=:content,title=:title,"
+                          "digest=:digest,style=:style,hash=:hash WHERE uid = :id");
+}
+
+// The columns every note update writes besides the body.
+void bindNoteColumns(QSqlQuery& update, ZNote* note, const QString& hash, const QString& id)
+{
+    update.bindValue(QStringLiteral(":title"), note->getName());
+    update.bindValue(QStringLiteral(":digest"), note->getDigest());
+    update.bindValue(QStringLiteral(":style"), note->getStyleValues());
+    update.bindValue(QStringLiteral(":hash"), hash);
+    update.bindValue(QStringLiteral(":id"), id);
+}
+
+// Whether the row already holds the note's title, digest, style and hash.
+bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
+{
+    return row.value(QStringLiteral("title")).toString() == note->getName()
+           && row.value(QStringLiteral("digest")).toString() == note->getDigest()
+           && row.value(QStringLiteral("style")).toString() == note->getStyleValues()
+           && row.value(QStringLiteral("hash")).toString() == hash;
+}
+
 } // namespace
 
 QString ZNoteStore::noteArchivePath(const QString& uid)
@@ -150,27 +176,29 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
     return true;
 }
 
-bool ZNoteStore::insertNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before)
+bool ZNoteStore::addMappedNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before,
+                               const char* failure)
 {
     const bool ok = addNoteFunc(note, category, destNote, before);
     if (!ok) {
-        ZLOG_WARN() << "insertNote error:" << (note ? note->getUid() : QString());
+        ZLOG_WARN() << failure << (note ? note->getUid() : QString());
         return false;
     }
     m_noteMap.insert(note->getUid(), note);
+    return true;
+}
+
+bool ZNoteStore::insertNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before)
+{
+    if (!addMappedNote(note, category, destNote, before, "insertNote error:"))
+        return false;
     emit noteAdded(this, note);
     return true;
 }
 
 bool ZNoteStore::importNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before)
 {
-    const bool ok = addNoteFunc(note, category, destNote, before);
-    if (!ok) {
-        ZLOG_WARN() << "importNote error:" << (note ? note->getUid() : QString());
-        return false;
-    }
-    m_noteMap.insert(note->getUid(), note);
-    return true;
+    return addMappedNote(note, category, destNote, before, "importNote error:");
 }
 
 bool ZNoteStore::copyNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before)
@@ -283,10 +311,7 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         }
 
         // Nothing to write: no journal row, no new modification time.
-        if (!bodyWritten && row.value(QStringLiteral("title")).toString() == note->getName()
-            && row.value(QStringLiteral("digest")).toString() == note->getDigest()
-            && row.value(QStringLiteral("style")).toString() == note->getStyleValues()
-            && row.value(QStringLiteral("hash")).toString() == hash)
+        if (!bodyWritten && rowMatches(row, note, hash))
             return true;
 
         QSqlQuery update(m_db);
@@ -295,11 +320,7 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
                                             "style=:style,hash=:hash,ver=ver+1 WHERE uid = :id")
                            : QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:title,digest=:digest,"
                                             "style=:style,hash=:hash WHERE uid = :id"));
-        update.bindValue(QStringLiteral(":title"), note->getName());
-        update.bindValue(QStringLiteral(":digest"), note->getDigest());
-        update.bindValue(QStringLiteral(":style"), note->getStyleValues());
-        update.bindValue(QStringLiteral(":hash"), hash);
-        update.bindValue(QStringLiteral(":id"), id);
+        bindNoteColumns(update, note, hash, id);
         const bool ok = update.exec();
         if (!ok)
             ZLOG_ERROR() << "update note error:" << id << update.lastError().text();
@@ -311,23 +332,13 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
 
     body = note->getContent(false);
     hash = textMd5(body);
-    if (row.value(QStringLiteral("content")).toString() == body
-        && row.value(QStringLiteral("title")).toString() == note->getName()
-        && row.value(QStringLiteral("digest")).toString() == note->getDigest()
-        && row.value(QStringLiteral("style")).toString() == note->getStyleValues()
-        && row.value(QStringLiteral("hash")).toString() == hash)
+    if (row.value(QStringLiteral("content")).toString() == body && rowMatches(row, note, hash))
         return true;
 
     QSqlQuery update(m_db);
-    update.prepare(QStringLiteral("update note")
-                   + QStringLiteral(" set  modifytime=DATETIME('NOW'),content=:content,title=:title,"
-                                    "digest=:digest,style=:style,hash=:hash WHERE uid = :id"));
+    update.prepare(columnNoteUpdate());
     update.bindValue(QStringLiteral(":content"), body);
-    update.bindValue(QStringLiteral(":title"), note->getName());
-    update.bindValue(QStringLiteral(":digest"), note->getDigest());
-    update.bindValue(QStringLiteral(":style"), note->getStyleValues());
-    update.bindValue(QStringLiteral(":hash"), hash);
-    update.bindValue(QStringLiteral(":id"), id);
+    bindNoteColumns(update, note, hash, id);
     const bool ok = update.exec();
     if (!ok)
         ZLOG_ERROR() << "update note error:" << id << update.lastError().text();
@@ -353,15 +364,9 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
             note->setContent(QString::fromUtf8(entry.readAll()));
         const QString body = note->getContent(false);
         QSqlQuery update(m_db);
-        update.prepare(QStringLiteral("update note")
-                       + QStringLiteral(" set  modifytime=DATETIME('NOW'),content=:content,title=:title,"
-                                        "digest=:digest,style=:style,hash=:hash WHERE uid = :id"));
+        update.prepare(columnNoteUpdate());
         update.bindValue(QStringLiteral(":content"), body);
-        update.bindValue(QStringLiteral(":title"), note->getName());
-        update.bindValue(QStringLiteral(":digest"), note->getDigest());
-        update.bindValue(QStringLiteral(":style"), note->getStyleValues());
-        update.bindValue(QStringLiteral(":hash"), textMd5(body));
-        update.bindValue(QStringLiteral(":id"), uid);
+        bindNoteColumns(update, note, textMd5(body), uid);
         const bool ok = update.exec();
         note->setModifytime(nowText());
         return ok;
@@ -417,11 +422,7 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
     QSqlQuery update(m_db);
     update.prepare(QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:title,digest=:digest,"
                                   "style=:style,hash=:hash,ver=ver+1 WHERE uid = :id"));
-    update.bindValue(QStringLiteral(":title"), note->getName());
-    update.bindValue(QStringLiteral(":digest"), note->getDigest());
-    update.bindValue(QStringLiteral(":style"), note->getStyleValues());
-    update.bindValue(QStringLiteral(":hash"), hash);
-    update.bindValue(QStringLiteral(":id"), uid);
+    bindNoteColumns(update, note, hash, uid);
     const bool ok = update.exec();
     if (!ok)
         ZLOG_ERROR() << "update note error:" << uid << update.lastError().text();

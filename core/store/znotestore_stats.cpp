@@ -40,6 +40,19 @@ int indexOfUid(const QList<ZStat*>& list, const QString& uid)
     return -1;
 }
 
+// The objects a recent cache still holds, in the cache's key order.
+template <typename T>
+QList<T*> cachedObjects(const QCache<QString, T>& cache)
+{
+    QList<T*> result;
+    const QList<QString> keys = cache.keys();
+    for (const QString& key : keys) {
+        if (T* object = cache.object(key))
+            result.append(object);
+    }
+    return result;
+}
+
 } // namespace
 
 void ZNoteStore::setCurrCategory(ZNoteCategory* category)
@@ -218,22 +231,10 @@ QList<ZNoteCounter*> ZNoteStore::fetchNoteCounter()
 
 QList<ZNote*> ZNoteStore::getRecentNote()
 {
-    QList<ZNote*> result;
-    const QList<QString> keys = m_recentNotes.keys();
-    for (const QString& key : keys) {
-        if (ZNote* note = m_recentNotes.object(key))
-            result.append(note);
-    }
-    return result;
+    return cachedObjects(m_recentNotes);
 }
 
 QList<ZNoteCategory*> ZNoteStore::getRecentCategory()
 {
-    QList<ZNoteCategory*> result;
-    const QList<QString> keys = m_recentCategories.keys();
-    for (const QString& key : keys) {
-        if (ZNoteCategory* category = m_recentCategories.object(key))
-            result.append(category);
-    }
-    return result;
+    return cachedObjects(m_recentCategories);
 }

@@ -114,14 +114,10 @@ QList<ZNoteTag*> ZNoteStore::getNoteTagList(ZNote* note)
     QList<ZNoteTag*> result;
     if (!note)
         return result;
-    QStringList ids;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT startUid FROM metadata WHERE endUid =:noteId order by createtime DESC"));
     query.bindValue(QStringLiteral(":noteId"), note->getUid());
-    if (query.exec()) {
-        while (query.next())
-            ids << query.value(0).toString();
-    }
+    const QStringList ids = firstColumn(query);
     query.finish();
     for (const QString& id : qAsConst(ids)) {
         ZNoteTag* tag = loadTag(id);

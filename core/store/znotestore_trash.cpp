@@ -13,6 +13,24 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+namespace {
+
+// Runs one statement on the note row named by :id; a failure is logged with
+// the given text.
+bool execOnNote(QSqlDatabase& db, const QString& sql, const QString& id, const char* failure)
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec()) {
+        ZLOG_ERROR() << failure << id << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ZNoteStore::deleteNote(const QString& id)
 {
     QMutexLocker locker(&m_mutex);
@@ -28,14 +46,9 @@ bool ZNoteStore::deleteNote(ZNote* note)
         return false;
     const QString uid = note->getUid();
 
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE note SET noteflag = 1 where uid = :id"));
-    query.bindValue(QStringLiteral(":id"), uid);
-    if (!query.exec()) {
-        // The object and its map entry stay as they are.
-        ZLOG_ERROR() << "delete note error:" << uid << query.lastError().text();
+    // On failure the object and its map entry stay as they are.
+    if (!execOnNote(m_db, QStringLiteral("UPDATE note SET noteflag = 1 where uid = :id"), uid, "delete note error:"))
         return false;
-    }
 
     removeContentFromCachePool(uid);
     if (m_noteMap.value(uid) == note)
@@ -62,13 +75,8 @@ bool ZNoteStore::deleteNote(ZNote* note)
 
 bool ZNoteStore::restoreNote(const QString& id)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE note SET noteflag = 0 where uid = :id"));
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!query.exec()) {
-        ZLOG_ERROR() << "restore note error:" << id << query.lastError().text();
+    if (!execOnNote(m_db, QStringLiteral("UPDATE note SET noteflag = 0 where uid = :id"), id, "restore note error:"))
         return false;
-    }
 
     QSqlQuery select(m_db);
     select.prepare(QStringLiteral("SELECT categoryId FROM note WHERE uid = :id"));
@@ -90,13 +98,8 @@ bool ZNoteStore::destoryNote(const QString& id)
         return false;
     }
 
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("DELETE FROM note WHERE uid = :id"));
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!query.exec()) {
-        ZLOG_ERROR() << "destroy note error:" << id << query.lastError().text();
+    if (!execOnNote(m_db, QStringLiteral("DELETE FROM note WHERE uid = :id"), id, "destroy note error:"))
         return false;
-    }
 
     removeContentFromCachePool(id);
     m_noteMap.remove(id);
