@@ -40,6 +40,15 @@ bool looksLikeRootId(const QString& key)
     return key.size() == 34 && key.indexOf(QLatin1Char('-')) == 6;
 }
 
+// The store file opened as the default at the next start.
+void saveDefaultStoreFile(const QString& file)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Settings"));
+    settings.setValue(QStringLiteral("app.defaultStoreFile"), file);
+    settings.endGroup();
+}
+
 } // namespace
 
 ZNoteSession* ZNoteSession::getInstance()
@@ -178,14 +187,10 @@ bool ZNoteSession::closeStore(ZNoteStore* store)
     store->closeDb();
 
     if (defaultStore == store) {
-        if (!storeList.isEmpty()) {
+        if (!storeList.isEmpty())
             setDefaultStore(storeList.first());
-        } else {
-            QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-            settings.beginGroup(QStringLiteral("Settings"));
-            settings.setValue(QStringLiteral("app.defaultStoreFile"), QString());
-            settings.endGroup();
-        }
+        else
+            saveDefaultStoreFile(QString());
     }
 
     ZNoteCategory* super = ZNoteStore::getSuperCategory();
@@ -208,10 +213,7 @@ void ZNoteSession::setDefaultStore(ZNoteStore* store)
     ZNoteStore* previous = defaultStore;
     defaultStore = store;
 
-    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Settings"));
-    settings.setValue(QStringLiteral("app.defaultStoreFile"), store->getStoreFileFullName());
-    settings.endGroup();
+    saveDefaultStoreFile(store->getStoreFileFullName());
 
     publishStore(QStringLiteral("default"), store);
     emit storeChanged(previous, store);

@@ -27,6 +27,17 @@ bool readWholeFile(const QString& filePath, QByteArray* bytes)
     return bytes->size() == expected;
 }
 
+// Gives up a write to an archive file: nothing of it reaches the file, so an
+// image whose old entry is gone but whose new one is missing or incomplete
+// is never written back.
+bool abandonWrite(kavlo::Archive& archive, const QString& archivePath, const QString& entryName)
+{
+    archive.discard();
+    archive.close();
+    ZLOG_WARN() << "error zip:" << archivePath << " " << entryName;
+    return false;
+}
+
 } // namespace
 
 ZZipEngine::ZZipEngine(QString archivePath, QString fullPath, QString entryName)
@@ -147,12 +158,7 @@ bool ZZipEngine::updateContentToArchive(const QString& archivePath, const QByteA
             return true;
         }
     }
-    // Never write back an image whose old entry is gone but whose new one
-    // is missing or incomplete.
-    archive.discard();
-    archive.close();
-    ZLOG_WARN() << "error zip:" << archivePath << " " << entryName;
-    return false;
+    return abandonWrite(archive, archivePath, entryName);
 }
 
 bool ZZipEngine::updateFileToArchive(const QString& archivePath, const QString& filePath,
@@ -192,10 +198,7 @@ bool ZZipEngine::appendContentToArchive(const QString& archivePath, const QByteA
         ZLOG_DEBUG() << "zip time:" << timer.elapsed();
         return true;
     }
-    archive.discard();
-    archive.close();
-    ZLOG_WARN() << "error zip:" << archivePath << " " << entryName;
-    return false;
+    return abandonWrite(archive, archivePath, entryName);
 }
 
 bool ZZipEngine::appendFileToArchive(const QString& archivePath, const QString& filePath,
