@@ -61,6 +61,26 @@ private:
     bool m_ok = false;
 };
 
+// Base of the tests that open one store per test function, each in
+// <dir>/store<n>; init() calls openStore() and cleanup() closeStore().
+class OpenStoreTest : public StoreFixture::AppTest
+{
+protected:
+    void openStore()
+    {
+        m_open = new OpenStore(m_dir.path(), QStringLiteral("store%1").arg(++m_counter));
+        QVERIFY(m_open->ok());
+    }
+    void closeStore()
+    {
+        delete m_open;
+        m_open = nullptr;
+    }
+
+    OpenStore* m_open = nullptr;
+    int m_counter = 0;
+};
+
 inline QByteArray fileBytes(const QString& path)
 {
     QFile file(path);

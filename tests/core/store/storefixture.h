@@ -5,6 +5,7 @@
 #include "zappsettings.h"
 #include "znotestore.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -87,6 +88,50 @@ public:
 
 private:
     QString m_name;
+};
+
+// Base of test classes whose application folder is one temporary directory
+// for the whole test; initTestCase() calls setUpApp().
+class AppTest : public QObject
+{
+protected:
+    void setUpApp()
+    {
+        QVERIFY(m_dir.isValid());
+        initApp(m_dir);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Base of the tests that make and load a store of their own for every test
+// function, in <dir>/Store<n>/index.zns, with a connection of the test's own
+// on it; init() calls openStore() and cleanup() closeStore().
+class LoadedStoreTest : public AppTest
+{
+protected:
+    void openStore(const QString& connection)
+    {
+        const QString folder = m_dir.path() + QStringLiteral("/Store%1").arg(++m_count);
+        QVERIFY(QDir().mkpath(folder));
+        m_file = folder + QStringLiteral("/index.zns");
+        m_store = new ZNoteStore;
+        QVERIFY(createStore(*m_store, m_file));
+        QVERIFY(m_store->loadDb());
+        m_db = new Db(m_file, connection);
+    }
+    void closeStore()
+    {
+        delete m_db;
+        m_db = nullptr;
+        delete m_store;
+        m_store = nullptr;
+    }
+
+    int m_count = 0;
+    QString m_file;
+    ZNoteStore* m_store = nullptr;
+    Db* m_db = nullptr;
 };
 
 } // namespace StoreFixture

@@ -4,7 +4,6 @@
 #include "znotesession.h"
 #include "zpinyin.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -13,7 +12,7 @@ using StoreFixture::Db;
 
 // Category editing on a real store: insert, save, delete protection, moves
 // within and across parents, the favourite category and password hashes.
-class TestZCategoryEdit : public QObject
+class TestZCategoryEdit : public StoreFixture::LoadedStoreTest
 {
     Q_OBJECT
 private slots:
@@ -48,37 +47,22 @@ private:
     QString rootId() const { return m_store->getRootCategory()->getUid(); }
     QStringList childNames(ZNoteCategory* parent);
     QString seqs(const QStringList& uids);
-
-    QTemporaryDir m_dir;
-    int m_count = 0;
-    ZNoteStore* m_store = nullptr;
-    Db* m_db = nullptr;
 };
 
 void TestZCategoryEdit::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    StoreFixture::initApp(m_dir);
+    setUpApp();
     QVERIFY(ZNoteSession::getInstance());
 }
 
 void TestZCategoryEdit::init()
 {
-    const QString folder = m_dir.path() + QStringLiteral("/Store%1").arg(++m_count);
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/index.zns");
-    m_store = new ZNoteStore;
-    QVERIFY(StoreFixture::createStore(*m_store, file));
-    QVERIFY(m_store->loadDb());
-    m_db = new Db(file, QStringLiteral("categoryedit-check"));
+    openStore(QStringLiteral("categoryedit-check"));
 }
 
 void TestZCategoryEdit::cleanup()
 {
-    delete m_db;
-    m_db = nullptr;
-    delete m_store;
-    m_store = nullptr;
+    closeStore();
 }
 
 ZNoteCategory* TestZCategoryEdit::addRow(const QString& uid, const QString& parentUid, int seq, int flag)

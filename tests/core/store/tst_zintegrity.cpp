@@ -12,7 +12,7 @@ using StoreFixture::Db;
 
 // The integrity check: archives against the hashes of their rows, the
 // repair of mismatches and the download request for missing archives.
-class TestZIntegrity : public QObject
+class TestZIntegrity : public SaveFixture::OpenStoreTest
 {
     Q_OBJECT
 private slots:
@@ -31,29 +31,24 @@ private:
     // Notes with archives and matching hashes, inserted in this order.
     QStringList addNotes(int count);
     QString hashOf(const QString& uid);
-
-    QTemporaryDir m_dir;
-    OpenStore* m_open = nullptr;
-    int m_counter = 0;
 };
 
 void TestZIntegrity::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    StoreFixture::initApp(m_dir);
+    setUpApp();
 }
 
 void TestZIntegrity::init()
 {
-    m_open = new OpenStore(m_dir.path(), QStringLiteral("store%1").arg(++m_counter));
-    QVERIFY(m_open->ok());
+    openStore();
+    if (QTest::currentTestFailed())
+        return;
     m_open->store.cloudStorage()->setStorageNames(QStringList() << QStringLiteral("fake"));
 }
 
 void TestZIntegrity::cleanup()
 {
-    delete m_open;
-    m_open = nullptr;
+    closeStore();
 }
 
 QStringList TestZIntegrity::addNotes(int count)

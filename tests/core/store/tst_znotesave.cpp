@@ -16,7 +16,7 @@ using StoreFixture::Db;
 // Adding notes with their archives, saving bodies and metadata, copying and
 // replacing archives. The rule behind the save cases: a body reaches the
 // archive only when it was edited, and a failed write changes no row.
-class TestZNoteSave : public QObject
+class TestZNoteSave : public SaveFixture::OpenStoreTest
 {
     Q_OBJECT
 private slots:
@@ -40,29 +40,21 @@ private slots:
     void replace();
     void replaceFailureKeepsOldArchive_data();
     void replaceFailureKeepsOldArchive();
-
-private:
-    QTemporaryDir m_dir;
-    OpenStore* m_open = nullptr;
-    int m_counter = 0;
 };
 
 void TestZNoteSave::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    StoreFixture::initApp(m_dir);
+    setUpApp();
 }
 
 void TestZNoteSave::init()
 {
-    m_open = new OpenStore(m_dir.path(), QStringLiteral("store%1").arg(++m_counter));
-    QVERIFY(m_open->ok());
+    openStore();
 }
 
 void TestZNoteSave::cleanup()
 {
-    delete m_open;
-    m_open = nullptr;
+    closeStore();
 }
 
 void TestZNoteSave::insert_data()

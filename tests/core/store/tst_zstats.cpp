@@ -10,7 +10,7 @@ using StoreFixture::Db;
 
 // Usage statistics: counting, the swap rule, list limits, saving and
 // loading with the store, and the per-day note counters.
-class TestZStats : public QObject
+class TestZStats : public SaveFixture::OpenStoreTest
 {
     Q_OBJECT
 private slots:
@@ -36,28 +36,22 @@ private:
     QStringList uids(int type);
     QList<int> counters(int type);
 
-    QTemporaryDir m_dir;
-    OpenStore* m_open = nullptr;
     QList<ZNote*> m_things;
-    int m_counter = 0;
 };
 
 void TestZStats::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    StoreFixture::initApp(m_dir);
+    setUpApp();
 }
 
 void TestZStats::init()
 {
-    m_open = new OpenStore(m_dir.path(), QStringLiteral("store%1").arg(++m_counter));
-    QVERIFY(m_open->ok());
+    openStore();
 }
 
 void TestZStats::cleanup()
 {
-    delete m_open;
-    m_open = nullptr;
+    closeStore();
     qDeleteAll(m_things);
     m_things.clear();
 }

@@ -4,14 +4,13 @@
 #include "znotesession.h"
 #include "znotetag.h"
 
-#include <QDir>
 #include <QSignalSpy>
 
 using StoreFixture::Db;
 
 // Tag-note links on a real store: tagging and untagging with counts,
 // signals and scripts, the tags of a note and the notes of a tag.
-class TestZTagNotes : public QObject
+class TestZTagNotes : public StoreFixture::LoadedStoreTest
 {
     Q_OBJECT
 private slots:
@@ -31,37 +30,22 @@ private:
     ZNoteTag* newTag(const QString& name);
     void addNoteRow(const QString& uid, int noteflag = 0);
     void addLink(const QString& tagId, const QString& noteId, const QString& time);
-
-    QTemporaryDir m_dir;
-    int m_count = 0;
-    ZNoteStore* m_store = nullptr;
-    Db* m_db = nullptr;
 };
 
 void TestZTagNotes::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    StoreFixture::initApp(m_dir);
+    setUpApp();
     QVERIFY(ZNoteSession::getInstance());
 }
 
 void TestZTagNotes::init()
 {
-    const QString folder = m_dir.path() + QStringLiteral("/Store%1").arg(++m_count);
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/index.zns");
-    m_store = new ZNoteStore;
-    QVERIFY(StoreFixture::createStore(*m_store, file));
-    QVERIFY(m_store->loadDb());
-    m_db = new Db(file, QStringLiteral("tagnotes-check"));
+    openStore(QStringLiteral("tagnotes-check"));
 }
 
 void TestZTagNotes::cleanup()
 {
-    delete m_db;
-    m_db = nullptr;
-    delete m_store;
-    m_store = nullptr;
+    closeStore();
 }
 
 ZNoteTag* TestZTagNotes::newTag(const QString& name)

@@ -4,14 +4,13 @@
 #include "zpinyin.h"
 #include "ztagitem.h"
 
-#include <QDir>
 #include <QSignalSpy>
 
 using StoreFixture::Db;
 
 // Tags and tag groups on a real store: rows, the tag list, the links of the
 // taggroup table and the store's branch of the tag tree.
-class TestZTags : public QObject
+class TestZTags : public StoreFixture::LoadedStoreTest
 {
     Q_OBJECT
 private slots:
@@ -33,37 +32,21 @@ private slots:
 
 private:
     ZNoteTag* newTag(const QString& name);
-
-    QTemporaryDir m_dir;
-    int m_count = 0;
-    QString m_file;
-    ZNoteStore* m_store = nullptr;
-    Db* m_db = nullptr;
 };
 
 void TestZTags::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    StoreFixture::initApp(m_dir);
+    setUpApp();
 }
 
 void TestZTags::init()
 {
-    const QString folder = m_dir.path() + QStringLiteral("/Store%1").arg(++m_count);
-    QVERIFY(QDir().mkpath(folder));
-    m_file = folder + QStringLiteral("/index.zns");
-    m_store = new ZNoteStore;
-    QVERIFY(StoreFixture::createStore(*m_store, m_file));
-    QVERIFY(m_store->loadDb());
-    m_db = new Db(m_file, QStringLiteral("tags-check"));
+    openStore(QStringLiteral("tags-check"));
 }
 
 void TestZTags::cleanup()
 {
-    delete m_db;
-    m_db = nullptr;
-    delete m_store;
-    m_store = nullptr;
+    closeStore();
 }
 
 ZNoteTag* TestZTags::newTag(const QString& name)

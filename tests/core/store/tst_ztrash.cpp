@@ -14,7 +14,7 @@ using StoreFixture::Db;
 
 // Moving notes to the trash and back, destroying them with their rows,
 // relations, files and statistics, and emptying the trash.
-class TestZTrash : public QObject
+class TestZTrash : public SaveFixture::OpenStoreTest
 {
     Q_OBJECT
 private slots:
@@ -36,28 +36,21 @@ private slots:
 private:
     QString addCategory(int flag);
     ZNote* noteIn(const QString& categoryId, const QString& title);
-
-    QTemporaryDir m_dir;
-    OpenStore* m_open = nullptr;
-    int m_counter = 0;
 };
 
 void TestZTrash::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    StoreFixture::initApp(m_dir);
+    setUpApp();
 }
 
 void TestZTrash::init()
 {
-    m_open = new OpenStore(m_dir.path(), QStringLiteral("store%1").arg(++m_counter));
-    QVERIFY(m_open->ok());
+    openStore();
 }
 
 void TestZTrash::cleanup()
 {
-    delete m_open;
-    m_open = nullptr;
+    closeStore();
 }
 
 QString TestZTrash::addCategory(int flag)

@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "zipfixture.h"
 #include "zlog.h"
 #include "zzipengine.h"
 
@@ -15,19 +16,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+using ZipFixture::fileBytes;
 using kavlo::Archive;
 
 namespace {
-
-class CaptureDestination : public ZLogging::Destination
-{
-public:
-    void write(const QString& message, ZLogging::Level level) override
-    {
-        lines << ZLogging::levelName(level) + QLatin1Char(' ') + message;
-    }
-    QStringList lines;
-};
 
 // One record of a zip's central directory, read straight from the bytes so
 // that the checks do not depend on the code under test.
@@ -75,12 +67,6 @@ QList<CentralRecord> centralDirectory(const QByteArray& zip)
     return records;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -120,7 +106,7 @@ void stampFile(const QString& path, const QDateTime& stamp)
 
 } // namespace
 
-class TestZZipArchive : public QObject
+class TestZZipArchive : public ZipFixture::ZipTest
 {
     Q_OBJECT
 private slots:
@@ -141,26 +127,16 @@ private slots:
     void zipSlipRefused();
     void entryDeviceRules();
     void duplicateAddRefused();
-
-private:
-    QTemporaryDir* m_dir = nullptr;
-    CaptureDestination m_log;
-    QString path(const QString& name) const { return m_dir->filePath(name); }
 };
 
 void TestZZipArchive::init()
 {
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    m_log.lines.clear();
-    ZLogging::gStaticLog.addDestination(&m_log);
+    startTest();
 }
 
 void TestZZipArchive::cleanup()
 {
-    ZLogging::gStaticLog.removeDestination(&m_log);
-    delete m_dir;
-    m_dir = nullptr;
+    endTest();
 }
 
 static QList<QPair<QString, QByteArray>> sampleEntries()

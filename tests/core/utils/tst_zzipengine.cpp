@@ -1,3 +1,4 @@
+#include "zipfixture.h"
 #include "zlog.h"
 #include "zzipengine.h"
 #include "zzipenginehandler.h"
@@ -10,23 +11,9 @@
 #include <QUrl>
 #include <QtTest>
 
+using ZipFixture::fileBytes;
+
 namespace {
-
-class CaptureDestination : public ZLogging::Destination
-{
-public:
-    void write(const QString& message, ZLogging::Level level) override
-    {
-        lines << ZLogging::levelName(level) + QLatin1Char(' ') + message;
-    }
-    QStringList lines;
-};
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -46,7 +33,7 @@ const QDateTime kOldStamp(QDate(2020, 1, 2), QTime(3, 4, 6), Qt::LocalTime);
 
 } // namespace
 
-class TestZZipEngine : public QObject
+class TestZZipEngine : public ZipFixture::ZipTest
 {
     Q_OBJECT
 private slots:
@@ -72,9 +59,6 @@ private slots:
 private:
     ZZipEngineHandler* m_handler = nullptr;
     QTemporaryDir m_fixture;
-    QTemporaryDir* m_dir = nullptr;
-    CaptureDestination m_log;
-    QString path(const QString& name) const { return m_dir->filePath(name); }
     QString fixture(const QString& name) const { return m_fixture.filePath(name); }
 };
 
@@ -103,17 +87,12 @@ void TestZZipEngine::initTestCase()
 
 void TestZZipEngine::init()
 {
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    m_log.lines.clear();
-    ZLogging::gStaticLog.addDestination(&m_log);
+    startTest();
 }
 
 void TestZZipEngine::cleanup()
 {
-    ZLogging::gStaticLog.removeDestination(&m_log);
-    delete m_dir;
-    m_dir = nullptr;
+    endTest();
 }
 
 void TestZZipEngine::updateTwiceKeepsOneEntry()
