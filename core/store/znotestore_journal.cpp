@@ -363,7 +363,8 @@ bool pairOf(const JournalValues& values, QVariant& start, QVariant& end)
 // not read as the triggers write it; such a row changes nothing. Whether the
 // statement itself succeeds is not checked: a change that no longer fits
 // this copy (a row already there or already gone) is passed over.
-bool replayRow(const QSqlDatabase& db, TableColumns& columns, const JournalRow& row, QString& reason)
+bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSqlQuery>& statements,
+               const JournalRow& row, QString& reason)
 {
     if (!journalledTables().contains(row.table)) {
         reason = QStringLiteral("table not journalled");
@@ -444,13 +445,19 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, const JournalRow& 
         return true; // other kinds carry no change
     }
 
-    QSqlQuery query(db);
-    if (!query.prepare(sql)) {
-        reason = QStringLiteral("statement refused");
-        return false;
+    // Rows of one kind share their statement text: prepare each text once.
+    auto prepared = statements.find(sql);
+    if (prepared == statements.end()) {
+        QSqlQuery query(db);
+        if (!query.prepare(sql)) {
+            reason = QStringLiteral("statement refused");
+            return false;
+        }
+        prepared = statements.insert(sql, query);
     }
-    for (const QVariant& value : qAsConst(bound))
-        query.addBindValue(value);
+    QSqlQuery& query = prepared.value();
+    for (int i = 0; i < bound.size(); ++i)
+        query.bindValue(i, bound.at(i));
     query.exec();
     return true;
 }
@@ -511,16 +518,27 @@ bool isPlainUid(const QString& uid)
            && uid != QLatin1String(".") && uid != QLatin1String("..");
 }
 
-void appendNote(QStringList& list, const QString& uid)
+// The changed notes in order of first appearance, each once.
+class NoteList
 {
-    if (list.contains(uid))
-        return;
-    if (!isPlainUid(uid)) {
-        ZLOG_WARN() << "patchHistory skips note uid:" << uid;
-        return;
+public:
+    void append(const QString& uid)
+    {
+        if (m_seen.contains(uid))
+            return;
+        if (!isPlainUid(uid)) {
+            ZLOG_WARN() << "patchHistory skips note uid:" << uid;
+            return;
+        }
+        m_seen.insert(uid);
+        m_list.append(uid);
     }
-    list.append(uid);
-}
+    QStringList list() const { return m_list; }
+
+private:
+    QSet<QString> m_seen;
+    QStringList m_list;
+};
 
 } // namespace
 
@@ -715,13 +733,16 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
     execTriggerResource(m_db, QStringLiteral(":/delete_trigger.sql"));
 
     TableColumns columns(m_db);
-    QStringList notes;
-    for (const JournalRow& row : qAsConst(rows)) {
-        QString reason;
-        if (!replayRow(m_db, columns, row, reason))
-            ZLOG_WARN() << "patchHistory skips journal row:" << row.id << row.table << reason;
-        if (row.table == QLatin1String("note"))
-            appendNote(notes, row.uuid);
+    NoteList notes;
+    {
+        QHash<QString, QSqlQuery> statements;
+        for (const JournalRow& row : qAsConst(rows)) {
+            QString reason;
+            if (!replayRow(m_db, columns, statements, row, reason))
+                ZLOG_WARN() << "patchHistory skips journal row:" << row.id << row.table << reason;
+            if (row.table == QLatin1String("note"))
+                notes.append(row.uuid);
+        }
     }
 
     QString dirtyNotes;
@@ -745,8 +766,8 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
     }
 
     for (const QString& uid : dirtyNotes.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        appendNote(notes, uid);
-    diff->noteList = notes;
+        notes.append(uid);
+    diff->noteList = notes.list();
 
     {
         QSqlQuery query(m_db);
