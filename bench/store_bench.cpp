@@ -190,9 +190,10 @@ public:
         QSqlQuery q(db());
         q.setForwardOnly(true);
         q.exec(sql);
+        const int columns = q.record().count();
         int rows = 0;
         while (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < columns; ++i)
                 q.value(i);
             ++rows;
         }
@@ -299,16 +300,17 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
             store->loadDb();
             category = store->loadCategory(bigCategory);
         }, [&] { store->fetchNoteList(category); }, [&] { delete store; store = nullptr; });
+        RawDb raw(file);
         const double floor = timeIt(runs, [] {}, [&] {
-            RawDb raw(file);
             QSqlQuery q(raw.db());
             q.setForwardOnly(true);
             q.prepare(QStringLiteral("SELECT * FROM note WHERE categoryId = :c AND noteflag != 1 "
                                      "ORDER BY categoryseq DESC"));
             q.bindValue(QStringLiteral(":c"), bigCategory);
             q.exec();
+            const int columns = q.record().count();
             while (q.next()) {
-                for (int i = 0; i < q.record().count(); ++i)
+                for (int i = 0; i < columns; ++i)
                     q.value(i);
             }
         });
@@ -335,12 +337,12 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
                                     + QStringLiteral(".znf");
             const QString uid = note->getUid();
             store.closeDb();
+            RawDb raw(file);
             const double floor = timeIt(runs, [] {}, [&] {
                 QByteArray body = rawReadEntry(archive, "index.htm");
                 body.replace("</body>", QByteArray("<p>edit ") + QByteArray::number(++edit) + "</p></body>");
                 rawWriteArchive(archive, "index.htm", body);
                 const QString hash = md5Hex(archive);
-                RawDb raw(file);
                 QSqlQuery q(raw.db());
                 q.prepare(QStringLiteral("UPDATE note SET hash = :h, ver = ver + 1 WHERE uid = :u"));
                 q.bindValue(QStringLiteral(":h"), hash);
@@ -358,8 +360,8 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
         store.loadDb();
         const double ours = timeIt(runs, [] {}, [&] { store.queryByKeyword(QStringLiteral("12"), 0xff); });
         store.closeDb();
+        RawDb raw(file);
         const double floor = timeIt(runs, [] {}, [&] {
-            RawDb raw(file);
             raw.readAll(QStringLiteral("SELECT uid, name FROM category WHERE name LIKE '%12%'"));
             raw.readAll(QStringLiteral("SELECT uid, name FROM tag WHERE name LIKE '%12%'"));
         });
@@ -445,6 +447,14 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
         }
         add(QStringLiteral("patch-export"), median(exportTimes), median(exportFloor));
         add(QStringLiteral("patch-apply"), median(applyTimes), median(applyFloor));
+        // Both journal operations end by compacting the whole database; this
+        // is that step alone, for reading the two lines above.
+        const double vacuum = timeIt(runs, [] {}, [&] {
+            RawDb raw(file);
+            QSqlQuery q(raw.db());
+            q.exec(QStringLiteral("VACUUM main"));
+        });
+        add(QStringLiteral("vacuum"), vacuum, vacuum);
     }
 
     // 6. The integrity check after loading.
@@ -455,8 +465,8 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
         const double ours = timeIt(runs, [] {}, [&] { store.checkStoreAll(); });
         const QString root = store.getStoreRootPath();
         store.closeDb();
+        RawDb raw(file);
         const double floor = timeIt(runs, [] {}, [&] {
-            RawDb raw(file);
             QSqlQuery q(raw.db());
             q.exec(QStringLiteral("SELECT uid, hash FROM note ORDER BY ROWID DESC LIMIT 100"));
             while (q.next())

@@ -212,6 +212,7 @@ bool ZNoteStore::closeDb()
             list.clear();
         }
 
+        clearCachedQueries();
         if (m_db.isValid()) {
             const QString name = m_db.connectionName();
             m_db.close();
@@ -414,4 +415,20 @@ int ZNoteStore::downloadAll()
 int ZNoteStore::cancelSync()
 {
     return m_cloudStorage ? m_cloudStorage->cancelAllTask() : 0;
+}
+
+QSqlQuery& ZNoteStore::cachedQuery(const QString& sql)
+{
+    auto it = m_cachedQueries.find(sql);
+    if (it == m_cachedQueries.end()) {
+        QSqlQuery query(m_db);
+        query.prepare(sql);
+        it = m_cachedQueries.insert(sql, query);
+    }
+    return it.value();
+}
+
+void ZNoteStore::clearCachedQueries()
+{
+    m_cachedQueries.clear();
 }

@@ -13,11 +13,11 @@
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
 class QScriptEngine;
-class QSqlQuery;
 class ZExtData;
 class ZNote;
 class ZNoteCategory;
@@ -257,6 +257,10 @@ public slots:
 private:
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
     ZNote* noteFromRow(const QSqlQuery& query, const QString& id);
+    // A statement prepared once on the store's connection and kept until the
+    // connection closes; for statements run many times in a row.
+    QSqlQuery& cachedQuery(const QString& sql);
+    void clearCachedQueries();
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
     // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
     // uid from outside never names a file beyond the notes folder.
@@ -280,6 +284,7 @@ private:
     friend class TestZScripts;
 
     QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_cachedQueries;
     bool m_loaded = false;
     int m_storeVer = -1;
     // Recursive: a slot or script run while an operation holds the lock may

@@ -14,24 +14,34 @@ namespace {
 
 // Copies the columns of a category row into an object. The uid is set by
 // the caller; seq, userdata and nameabbr stay in the table.
-void fillCategory(ZNoteCategory* category, const QSqlQuery& query)
+// Column positions of a category row, looked up once per statement.
+struct CategoryColumns {
+    explicit CategoryColumns(const QSqlRecord& record)
+        : parentUid(record.indexOf(QStringLiteral("parentUid")))
+        , name(record.indexOf(QStringLiteral("name")))
+        , icon(record.indexOf(QStringLiteral("icon")))
+        , desc(record.indexOf(QStringLiteral("desc")))
+        , flag(record.indexOf(QStringLiteral("flag")))
+        , style(record.indexOf(QStringLiteral("style")))
+        , passwd(record.indexOf(QStringLiteral("passwd")))
+        , noteNum(record.indexOf(QStringLiteral("noteNum")))
+        , script(record.indexOf(QStringLiteral("script")))
+    {
+    }
+    int parentUid, name, icon, desc, flag, style, passwd, noteNum, script;
+};
+
+void fillCategory(ZNoteCategory* category, const QSqlQuery& query, const CategoryColumns& c)
 {
-    const QSqlRecord record = query.record();
-    auto text = [&](const char* column) {
-        return query.value(record.indexOf(QLatin1String(column))).toString();
-    };
-    auto number = [&](const char* column) {
-        return query.value(record.indexOf(QLatin1String(column))).toInt();
-    };
-    category->setParentUid(text("parentUid"));
-    category->setName(text("name"));
-    category->setIcon(text("icon"));
-    category->setDesc(text("desc"));
-    category->setFlag(number("flag"));
-    category->setStyleValues(text("style"));
-    category->setPasswd(text("passwd"));
-    category->setNoteNum(number("noteNum"));
-    category->setScript(text("script"));
+    category->setParentUid(query.value(c.parentUid).toString());
+    category->setName(query.value(c.name).toString());
+    category->setIcon(query.value(c.icon).toString());
+    category->setDesc(query.value(c.desc).toString());
+    category->setFlag(query.value(c.flag).toInt());
+    category->setStyleValues(query.value(c.style).toString());
+    category->setPasswd(query.value(c.passwd).toString());
+    category->setNoteNum(query.value(c.noteNum).toInt());
+    category->setScript(query.value(c.script).toString());
 }
 
 int countOf(QSqlQuery& query)
@@ -67,10 +77,11 @@ void ZNoteStore::initCategoryList()
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral("SELECT * FROM category "))) {
         const int uidColumn = query.record().indexOf(QStringLiteral("uid"));
+        const CategoryColumns columns(query.record());
         while (query.next()) {
             ZNoteCategory* category = new ZNoteCategory;
             category->setUid(query.value(uidColumn).toString());
-            fillCategory(category, query);
+            fillCategory(category, query, columns);
             category->setStore(this);
             m_categoryList.append(category);
             m_categoryByUid.insert(category->getUid(), category);
@@ -117,7 +128,7 @@ ZNoteCategory* ZNoteStore::loadCategory(const QString& id, bool forceRefresh)
 
     ZNoteCategory* target = match ? match : new ZNoteCategory;
     target->setUid(id);
-    fillCategory(target, query);
+    fillCategory(target, query, CategoryColumns(query.record()));
     target->setStore(this);
     if (!match) {
         m_categoryList.append(target);
@@ -140,8 +151,8 @@ uint ZNoteStore::fetchSubCategorys(ZNoteCategory* parentCategory)
         return 0;
     }
 
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT uid FROM category WHERE parentUid = :parentId order by seq DESC"));
+    QSqlQuery& query =
+        cachedQuery(QStringLiteral("SELECT uid FROM category WHERE parentUid = :parentId order by seq DESC"));
     query.bindValue(QStringLiteral(":parentId"), parentCategory->getUid());
     const QStringList uids = firstColumn(query);
     query.finish();

@@ -57,6 +57,7 @@ bool isTemplateInsert(const QString& statement)
 
 bool ZNoteStore::initDb(const QString& storeFile)
 {
+    clearCachedQueries();
     if (m_db.isOpen())
         m_db.close();
 
