@@ -83,20 +83,26 @@ QList<ZNoteCategory*> ZNoteCategory::getChildList() { return m_children; }
 
 void ZNoteCategory::addChild(ZNoteCategory* value, int seq, bool isVirtual)
 {
-    if (!value || m_children.contains(value))
+    if (!value || m_childSet.contains(value))
         return;
     insertBySeq(m_children, value, seq);
+    m_childSet.insert(value);
     if (!isVirtual)
         value->setParentCategory(this);
 }
 
 void ZNoteCategory::removeChild(ZNoteCategory* value)
 {
+    m_childSet.remove(value);
     if (m_children.removeOne(value))
         value->setParentCategory(nullptr);
 }
 
-void ZNoteCategory::clearChild() { m_children.clear(); }
+void ZNoteCategory::clearChild()
+{
+    m_children.clear();
+    m_childSet.clear();
+}
 
 int ZNoteCategory::row()
 {
@@ -115,14 +121,14 @@ bool ZNoteCategory::save()
 bool ZNoteCategory::lockNode()
 {
     m_flag |= ZCATEGORY_LOCKED;
-    m_children.clear();
+    clearChild();
     return save();
 }
 
 bool ZNoteCategory::unlockNote()
 {
     m_flag &= ~ZCATEGORY_LOCKED;
-    m_children.clear();
+    clearChild();
     return save();
 }
 
@@ -147,9 +153,12 @@ uint ZNoteCategory::fetchSubCategorys()
     if (!(m_flag & ZCATEGORY_VIRTUAL))
         return m_store ? m_store->fetchSubCategorys(this) : 0;
 
-    m_children.clear();
+    clearChild();
     const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
     for (ZNoteStore* store : stores)
-        m_children.append(store->fetchVirtualSubCategorys(this));
+        for (ZNoteCategory* link : store->fetchVirtualSubCategorys(this)) {
+            m_children.append(link);
+            m_childSet.insert(link);
+        }
     return uint(m_children.size());
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -103,6 +104,7 @@ private:
     ZNoteStore* m_store = nullptr;
     ZNoteCategory* m_parent = nullptr;
     QList<ZNoteCategory*> m_children;
+    QSet<ZNoteCategory*> m_childSet; // the same pointers, for membership tests
 };
 
 Q_DECLARE_METATYPE(ZNoteCategory*)

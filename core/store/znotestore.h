@@ -304,6 +304,9 @@ private:
     QList<ZNoteCategory*> m_categoryList;
     // Lookup of m_categoryList by uid; kept in step with the list.
     QHash<QString, ZNoteCategory*> m_categoryByUid;
+    // Children by parent uid, valid only while the category list is built.
+    QHash<QString, QStringList> m_childPrefetch;
+    bool m_childPrefetchValid = false;
     QList<ZNoteTag*> m_tagList;
     ZNoteCategory* m_currCategory = nullptr;
     ZNoteTag* m_currTag = nullptr;

@@ -10,10 +10,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
-// Copies the columns of a category row into an object. The uid is set by
-// the caller; seq, userdata and nameabbr stay in the table.
 // Column positions of a category row, looked up once per statement.
 struct CategoryColumns {
     explicit CategoryColumns(const QSqlRecord& record)
@@ -31,6 +31,8 @@ struct CategoryColumns {
     int parentUid, name, icon, desc, flag, style, passwd, noteNum, script;
 };
 
+// Copies the columns of a category row into an object. The uid is set by
+// the caller; seq, userdata and nameabbr stay in the table.
 void fillCategory(ZNoteCategory* category, const QSqlQuery& query, const CategoryColumns& c)
 {
     category->setParentUid(query.value(c.parentUid).toString());
@@ -74,9 +76,20 @@ void ZNoteStore::initCategoryList()
     m_categoryByUid.clear();
     m_categoryList.append(m_rootCategory);
 
+    // The rows read here also give the children of the first two levels, in
+    // the order the child query returns them (seq descending, then the
+    // newest row first), so building those levels needs no further queries.
+    struct ChildRow {
+        int seq;
+        qint64 rowid;
+        QString uid;
+    };
+    QHash<QString, QList<ChildRow>> childRows;
     QSqlQuery query(m_db);
-    if (query.exec(QStringLiteral("SELECT * FROM category "))) {
+    if (query.exec(QStringLiteral("SELECT *, rowid AS category_rowid FROM category "))) {
         const int uidColumn = query.record().indexOf(QStringLiteral("uid"));
+        const int seqColumn = query.record().indexOf(QStringLiteral("seq"));
+        const int rowidColumn = query.record().indexOf(QStringLiteral("category_rowid"));
         const CategoryColumns columns(query.record());
         while (query.next()) {
             ZNoteCategory* category = new ZNoteCategory;
@@ -85,14 +98,30 @@ void ZNoteStore::initCategoryList()
             category->setStore(this);
             m_categoryList.append(category);
             m_categoryByUid.insert(category->getUid(), category);
+            childRows[category->getParentUid()].append(
+                {query.value(seqColumn).toInt(), query.value(rowidColumn).toLongLong(), category->getUid()});
         }
     }
     query.finish();
 
+    m_childPrefetch.clear();
+    for (auto it = childRows.begin(); it != childRows.end(); ++it) {
+        QList<ChildRow>& rows = it.value();
+        std::stable_sort(rows.begin(), rows.end(), [](const ChildRow& a, const ChildRow& b) {
+            return a.seq != b.seq ? a.seq > b.seq : a.rowid > b.rowid;
+        });
+        QStringList uids;
+        for (const ChildRow& row : qAsConst(rows))
+            uids << row.uid;
+        m_childPrefetch.insert(it.key(), uids);
+    }
+    m_childPrefetchValid = true;
     m_rootCategory->fetchSubCategorys();
     const QList<ZNoteCategory*> children = m_rootCategory->getChildList();
     for (ZNoteCategory* child : children)
         fetchSubCategorys(child);
+    m_childPrefetchValid = false;
+    m_childPrefetch.clear();
 
     QSqlQuery count(m_db);
     count.prepare(QStringLiteral("SELECT count(*) FROM note WHERE categoryId =:categoryId and noteflag != 1 "));
@@ -151,11 +180,16 @@ uint ZNoteStore::fetchSubCategorys(ZNoteCategory* parentCategory)
         return 0;
     }
 
-    QSqlQuery& query =
-        cachedQuery(QStringLiteral("SELECT uid FROM category WHERE parentUid = :parentId order by seq DESC"));
-    query.bindValue(QStringLiteral(":parentId"), parentCategory->getUid());
-    const QStringList uids = firstColumn(query);
-    query.finish();
+    QStringList uids;
+    if (m_childPrefetchValid) {
+        uids = m_childPrefetch.value(parentCategory->getUid());
+    } else {
+        QSqlQuery& query =
+            cachedQuery(QStringLiteral("SELECT uid FROM category WHERE parentUid = :parentId order by seq DESC"));
+        query.bindValue(QStringLiteral(":parentId"), parentCategory->getUid());
+        uids = firstColumn(query);
+        query.finish();
+    }
     for (const QString& uid : qAsConst(uids)) {
         if (ZNoteCategory* child = loadCategory(uid, false))
             parentCategory->addChild(child, 0);
