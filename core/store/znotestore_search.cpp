@@ -26,16 +26,17 @@ QString escapeLike(const QString& keyword)
 
 // Runs a uid query with the pattern bound to :pattern; returns the uids and
 // the number of rows.
-QStringList queryUids(QSqlDatabase& db, const QString& sql, const QString& pattern)
+// Search statements run on every keystroke of a search box: they are
+// prepared once per connection.
+QStringList queryUids(QSqlQuery& query, const QString& pattern)
 {
     QStringList uids;
-    QSqlQuery query(db);
-    query.prepare(sql);
     query.bindValue(QStringLiteral(":pattern"), pattern);
     if (query.exec()) {
         while (query.next())
             uids << query.value(0).toString();
     }
+    query.finish();
     return uids;
 }
 
@@ -62,24 +63,21 @@ QList<ZThing*> ZNoteStore::queryByKeyword(const QString& keyword, int things)
     };
 
     if (things & 2) {
-        addCategories(queryUids(m_db,
-                                QStringLiteral("select uid from category where nameabbr like :pattern escape '\\'"),
-                                contains),
-                      false);
-        const QStringList byPrefix = queryUids(
-            m_db, QStringLiteral("select uid from category where name like :pattern escape '\\' limit 10"), prefix);
+        static const QString byAbbr =
+            QStringLiteral("select uid from category where nameabbr like :pattern escape '\\'");
+        static const QString byName =
+            QStringLiteral("select uid from category where name like :pattern escape '\\' limit 10");
+        addCategories(queryUids(cachedQuery(byAbbr), contains), false);
+        const QStringList byPrefix = queryUids(cachedQuery(byName), prefix);
         addCategories(byPrefix, true);
-        if (byPrefix.isEmpty()) {
-            addCategories(queryUids(m_db,
-                                    QStringLiteral("select uid from category where name like :pattern escape '\\' limit 10"),
-                                    contains),
-                          true);
-        }
+        if (byPrefix.isEmpty())
+            addCategories(queryUids(cachedQuery(byName), contains), true);
     }
 
     if (things & 4) {
-        const QStringList uids = queryUids(
-            m_db, QStringLiteral("select uid from tag where nameabbr like :pattern escape '\\'"), contains);
+        static const QString tagsByAbbr =
+            QStringLiteral("select uid from tag where nameabbr like :pattern escape '\\'");
+        const QStringList uids = queryUids(cachedQuery(tagsByAbbr), contains);
         for (const QString& uid : uids) {
             if (ZNoteTag* tag = loadTag(uid))
                 result.append(tag);
