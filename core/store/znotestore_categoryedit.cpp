@@ -353,6 +353,9 @@ bool ZNoteStore::deleteCategory(ZNoteCategory* category)
         m_recentCategories.take(uid);
         if (m_currCategory == category)
             m_currCategory = nullptr;
+        // A view may hand back an object a reload had replaced; it is
+        // released here, not again with the store.
+        m_retired.removeAll(category);
         category->deleteLater();
     }
     return ok;

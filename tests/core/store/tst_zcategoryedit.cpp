@@ -34,6 +34,7 @@ private slots:
     void deleteProtection_data();
     void deleteProtection();
     void deleteVirtualDropsMembers();
+    void deleteReplacedObjectReleasedOnce();
     void favoriteCategory();
     void passwordCheck_data();
     void passwordCheck();
@@ -431,6 +432,25 @@ void TestZCategoryEdit::deleteVirtualDropsMembers()
     Q_UNUSED(v);
     QCOMPARE(m_db->rows(QStringLiteral("select startUid,endUid from relation")), QStringList{"W|M"});
     QCOMPARE(m_db->value(QStringLiteral("select count(*) from category where uid='M'")).toInt(), 1);
+}
+
+void TestZCategoryEdit::deleteReplacedObjectReleasedOnce()
+{
+    ZNoteCategory* old = addRow(QStringLiteral("Old"), rootId(), 5);
+    QVERIFY(old);
+    QPointer<ZNoteCategory> watch(old);
+
+    // A reload replaces the objects; a view still holds the old one.
+    m_store->closeDb();
+    QVERIFY(m_store->initDb(m_file));
+    QVERIFY(m_store->loadDb());
+    QVERIFY(m_store->loadCategory(QStringLiteral("Old")) != old);
+
+    QVERIFY(m_store->deleteCategory(old));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(watch.isNull());
+    QCOMPARE(m_db->value(QStringLiteral("select count(*) from category where uid='Old'")).toInt(), 0);
+    // cleanup() destroys the store, which must not release the object again.
 }
 
 void TestZCategoryEdit::favoriteCategory()
