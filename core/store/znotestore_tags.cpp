@@ -80,6 +80,11 @@ void removeStatEntries(QList<ZStat*>& list, const QString& uid)
 
 void ZNoteStore::initTagList()
 {
+    // Tags of the previous load stay alive while views may show them.
+    for (ZNoteTag* tag : qAsConst(m_tagList)) {
+        if (tag != m_rootTag)
+            m_retired.append(tag);
+    }
     m_tagList.clear();
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("SELECT * FROM tag")))
