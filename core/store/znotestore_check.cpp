@@ -50,10 +50,9 @@ int ZNoteStore::checkStoreAll()
 
     const QString root = getStoreRootPath();
     const QString pattern = root + QStringLiteral("/notes/%1.znf");
-    // Built by concatenation: a folder name may itself hold "%1".
-    auto archiveOf = [&root](const QString& uid) {
-        return root + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
-    };
+    // Built by concatenation (a folder name may itself hold "%1"); empty for
+    // a uid that is not a plain file name, since rows come from other copies.
+    auto archiveOf = [this](const QString& uid) { return noteArchivePath(uid); };
     if (!QDir(root + QStringLiteral("/cache/")).exists())
         QDir().mkpath(root + QStringLiteral("/cache/"));
     if (!QDir(root + QStringLiteral("/revisions/")).exists())
@@ -85,7 +84,12 @@ int ZNoteStore::checkStoreAll()
         if (query.exec(QStringLiteral("SELECT uid FROM note "))) {
             while (query.next()) {
                 const QString uid = query.value(QStringLiteral("uid")).toString();
-                if (!dirty.contains(uid) && !QFile::exists(archiveOf(uid)))
+                const QString archive = archiveOf(uid);
+                if (archive.isEmpty()) {
+                    ZLOG_WARN() << "note uid is not a file name:" << uid;
+                    continue;
+                }
+                if (!dirty.contains(uid) && !QFile::exists(archive))
                     wanted.append(uid);
             }
         }

@@ -25,6 +25,8 @@ private slots:
     void onlyNewestHundredChecked();
     void mismatchesRepaired();
     void missingArchivesRequested();
+    void uidNamingNoArchiveNotRequested_data();
+    void uidNamingNoArchiveNotRequested();
     void noStorageNoRequest();
 
 private:
@@ -170,6 +172,30 @@ void TestZIntegrity::missingArchivesRequested()
     QStringList expected = missing;
     expected.sort();
     QCOMPARE(requested, expected);
+}
+
+// Note rows arrive through patches from other copies: a uid that is not a
+// plain file name would make the download land outside the notes folder.
+void TestZIntegrity::uidNamingNoArchiveNotRequested_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::newRow("parent folder") << QStringLiteral("../outside");
+    QTest::newRow("far up") << QStringLiteral("../../../../tmp/outside");
+    QTest::newRow("sub folder") << QStringLiteral("sub/inside");
+    QTest::newRow("backslash") << QStringLiteral("..\\outside");
+}
+
+void TestZIntegrity::uidNamingNoArchiveNotRequested()
+{
+    QFETCH(QString, uid);
+    ZNoteStore& store = m_open->store;
+    const QStringList uids = addNotes(2);
+    QVERIFY(QFile::remove(m_open->archive(uids.at(0))));
+    Db db(m_open->file());
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO note (uid, title, contenttype) VALUES ('%1', 'x', 1)").arg(uid)));
+
+    QCOMPARE(store.checkStoreAll(), 0);
+    QCOMPARE(store.cloudStorage()->pendingDownloads(), QStringList() << uids.at(0));
 }
 
 void TestZIntegrity::noStorageNoRequest()
