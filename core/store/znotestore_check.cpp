@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -78,7 +79,8 @@ int ZNoteStore::checkStoreAll()
     // Only archives that are really absent are fetched, and never one of a
     // note whose local changes have not been uploaded yet.
     if (!missing.isEmpty() && m_cloudStorage) {
-        const QStringList dirty = m_cloudStorage->dirtyNoteList();
+        const QStringList dirtyList = m_cloudStorage->dirtyNoteList();
+        const QSet<QString> dirty(dirtyList.begin(), dirtyList.end());
         QList<QString> wanted;
         QSqlQuery query(m_db);
         if (query.exec(QStringLiteral("SELECT uid FROM note "))) {
