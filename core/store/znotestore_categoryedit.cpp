@@ -213,6 +213,7 @@ bool ZNoteStore::insertCategory(ZNoteCategory* category, ZNoteCategory* parent)
     if (parent)
         category->setParentUid(parent->getUid());
     const int seq = nextChildSeq(m_db, category->getParentUid(), 1);
+    const QString oldUid = category->getUid();
     category->setUid(ZUid::create());
 
     QSqlQuery query(m_db);
@@ -230,7 +231,12 @@ bool ZNoteStore::insertCategory(ZNoteCategory* category, ZNoteCategory* parent)
         return false;
     query.finish();
 
-    m_categoryList.append(category);
+    // An object the store holds already (inserted again, or saved under an
+    // id without a row) stays one entry of the list, under its new uid.
+    if (m_categoryByUid.value(oldUid) == category)
+        m_categoryByUid.remove(oldUid);
+    if (!m_categoryList.contains(category))
+        m_categoryList.append(category);
     m_categoryByUid.insert(category->getUid(), category);
     ZNoteCategory* parentObject = parent;
     if (!parentObject && !category->getParentUid().isEmpty())

@@ -35,6 +35,8 @@ private slots:
     void deleteProtection();
     void deleteVirtualDropsMembers();
     void deleteReplacedObjectReleasedOnce();
+    void reinsertKeepsOneListEntry_data();
+    void reinsertKeepsOneListEntry();
     void favoriteCategory();
     void passwordCheck_data();
     void passwordCheck();
@@ -451,6 +453,46 @@ void TestZCategoryEdit::deleteReplacedObjectReleasedOnce()
     QVERIFY(watch.isNull());
     QCOMPARE(m_db->value(QStringLiteral("select count(*) from category where uid='Old'")).toInt(), 0);
     // cleanup() destroys the store, which must not release the object again.
+}
+
+// A loaded category inserted again (directly, or by a save whose id has no
+// row) stays one entry of the category list, so that deleting it leaves no
+// pointer to the released object behind.
+void TestZCategoryEdit::reinsertKeepsOneListEntry_data()
+{
+    QTest::addColumn<bool>("throughSave");
+    QTest::newRow("save with an id without row") << true;
+    QTest::newRow("insert again") << false;
+}
+
+void TestZCategoryEdit::reinsertKeepsOneListEntry()
+{
+    QFETCH(bool, throughSave);
+
+    ZNoteCategory* category = addRow(QStringLiteral("C"), rootId(), 7);
+    QVERIFY(category);
+    if (throughSave) {
+        category->setUid(QStringLiteral("no-row"));
+        QVERIFY(m_store->saveCategory(QStringLiteral("no-row"), category));
+    } else {
+        QVERIFY(m_store->insertCategory(category));
+    }
+    const QString uid = category->getUid();
+    QVERIFY(uid != QLatin1String("C"));
+    QCOMPARE(m_store->fetchCategoryByType(0).count(category), 1);
+    QCOMPARE(m_store->loadCategory(uid), category);
+
+    QPointer<ZNoteCategory> watch(category);
+    QVERIFY(m_store->deleteCategory(category));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(watch.isNull());
+    int named = 0;
+    for (ZNoteCategory* left : m_store->fetchCategoryByType(0))
+        named += left->getUid() == uid ? 1 : 0;
+    QCOMPARE(named, 0);
+    QVERIFY(!m_store->loadCategory(uid));
+    // The row the object was first loaded from is still there.
+    QVERIFY(m_store->loadCategory(QStringLiteral("C")));
 }
 
 void TestZCategoryEdit::favoriteCategory()
