@@ -147,7 +147,9 @@ bool ZNoteStore::insertTag(ZNoteTag* tag)
     query.bindValue(QStringLiteral(":nameabbr"), getPinyin(tag->getName()));
     const bool ok = query.exec();
     if (ok) {
-        m_tagList.append(tag);
+        // A tag the store lists already stays one entry, under its new uid.
+        if (!m_tagList.contains(tag))
+            m_tagList.append(tag);
         emit tagAdded(this, tag);
     }
     return ok;

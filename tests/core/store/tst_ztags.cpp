@@ -24,6 +24,8 @@ private slots:
     void loadTagFromListAndTable();
     void deleteRemovesLinksBothWays();
     void deleteUnknownUid();
+    void reinsertKeepsOneListEntry_data();
+    void reinsertKeepsOneListEntry();
     void subTagLinks();
     void descendants_data();
     void descendants();
@@ -196,6 +198,35 @@ void TestZTags::deleteUnknownUid()
     QSignalSpy deleted(m_store, &ZNoteStore::tagDeleted);
     QVERIFY(m_store->deleteTag(QStringLiteral("no-such-tag")));
     QCOMPARE(deleted.count(), 0);
+}
+
+// A listed tag inserted again (directly, or by a save of a uid without row)
+// stays one entry of the tag list, so that deleting it takes it out.
+void TestZTags::reinsertKeepsOneListEntry_data()
+{
+    QTest::addColumn<bool>("throughSave");
+    QTest::newRow("save of a uid without row") << true;
+    QTest::newRow("insert again") << false;
+}
+
+void TestZTags::reinsertKeepsOneListEntry()
+{
+    QFETCH(bool, throughSave);
+
+    ZNoteTag* tag = newTag(QStringLiteral("twice"));
+    QVERIFY(m_store->insertTag(tag));
+    if (throughSave) {
+        tag->setUid(QStringLiteral("not-a-row"));
+        QVERIFY(m_store->saveTag(tag));
+    } else {
+        QVERIFY(m_store->insertTag(tag));
+    }
+    QCOMPARE(m_store->fetchTagList().count(tag), 1);
+
+    const QString uid = tag->getUid();
+    QVERIFY(m_store->deleteTag(uid));
+    QVERIFY(!m_store->fetchTagList().contains(tag));
+    QVERIFY(!m_store->loadTag(uid));
 }
 
 void TestZTags::subTagLinks()
