@@ -139,6 +139,12 @@ bool ZNoteStore::setSetting(const QString& key, const QString& value)
         query.bindValue(QStringLiteral(":categoryId"), value);
         query.bindValue(QStringLiteral(":oldId"), oldId);
         query.exec();
+        // Loaded categories follow their rows, so that a later save does not
+        // write the old id back.
+        for (ZNoteCategory* category : qAsConst(m_categoryList)) {
+            if (category != m_rootCategory && category->getParentUid() == oldId)
+                category->setParentUid(value);
+        }
         m_rootCategory->setUid(value);
         m_rootTag->setUid(value);
         m_settings.insert(key, value);

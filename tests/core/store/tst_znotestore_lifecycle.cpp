@@ -43,6 +43,7 @@ private slots:
     void rootIdReparenting_data();
     void rootIdReparenting();
     void rootIdChangeLeavesOtherParents();
+    void rootIdChangeKeepsLoadedChildren();
     void rootSettingsReachBothRoots_data();
     void rootSettingsReachBothRoots();
     void getSettingMapAndTable();
@@ -528,6 +529,30 @@ void TestZNoteStoreLifecycle::rootIdChangeLeavesOtherParents()
     QCOMPARE(db.value(QStringLiteral("SELECT parentUid FROM category WHERE uid='%1'").arg(favorite)).toString(), newId);
     QCOMPARE(db.value(QStringLiteral("SELECT parentUid FROM category WHERE uid='child'")).toString(), favorite);
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM category WHERE parentUid='%1'").arg(oldId)).toInt(), 0);
+}
+
+// Loaded top-level categories follow a new root id, so that saving one later
+// does not write the old id back and drop it out of the tree.
+void TestZNoteStoreLifecycle::rootIdChangeKeepsLoadedChildren()
+{
+    ZNoteStore* store = newStore(QStringLiteral("rootChangeLoaded"));
+    QVERIFY(store);
+    QVERIFY(store->loadDb());
+    ZNoteCategory* favorite = store->loadCategory(store->getSetting(QStringLiteral("favorite_id")));
+    QVERIFY(favorite);
+    QCOMPARE(favorite->getParentCategory(), store->getRootCategory());
+
+    const QString newId = ZUid::create();
+    QVERIFY(store->setSetting(QStringLiteral("root_id"), newId));
+    QCOMPARE(favorite->getParentUid(), newId);
+
+    favorite->setName(QStringLiteral("Renamed favourite"));
+    QVERIFY(store->saveCategory(favorite->getUid(), favorite));
+    Db db(store->getStoreFileFullName());
+    QCOMPARE(db.value(QStringLiteral("SELECT parentUid FROM category WHERE uid='%1'").arg(favorite->getUid())).toString(),
+             newId);
+    store->fetchSubCategorys(store->getRootCategory());
+    QVERIFY(store->getRootCategory()->getChildList().contains(favorite));
 }
 
 void TestZNoteStoreLifecycle::rootSettingsReachBothRoots_data()
