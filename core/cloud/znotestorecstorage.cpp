@@ -14,8 +14,10 @@ ZNoteStoreCStorage::ZNoteStoreCStorage(ZNoteStore* store, QObject* parent)
 
 int ZNoteStoreCStorage::addDirtyNote(const QString& uid)
 {
-    if (!m_dirtyNotes.contains(uid))
+    if (!m_dirtySet.contains(uid)) {
+        m_dirtySet.insert(uid);
         m_dirtyNotes.append(uid);
+    }
     return 0;
 }
 
@@ -24,8 +26,10 @@ void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
     if (!hasStorage())
         return;
     for (const QString& uid : qAsConst(uids)) {
-        if (!m_pendingDownloads.contains(uid))
+        if (!m_pendingSet.contains(uid)) {
+            m_pendingSet.insert(uid);
             m_pendingDownloads.append(uid);
+        }
     }
 }
 

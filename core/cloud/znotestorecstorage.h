@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +23,11 @@ public:
     int addDirtyNote(const QString& uid);
     // Notes whose archives changed since the last check-in, in order of first change.
     QStringList dirtyNoteList() const { return m_dirtyNotes; }
-    void clearDirtyNotes() { m_dirtyNotes.clear(); }
+    void clearDirtyNotes()
+    {
+        m_dirtyNotes.clear();
+        m_dirtySet.clear();
+    }
 
     void downloadFiles(QList<QString> uids);
     // Uids whose archive downloads were requested and not yet started.
@@ -48,7 +53,9 @@ private:
     QString m_cloudFolder;
     QStringList m_storageNames;
     QStringList m_dirtyNotes;
+    QSet<QString> m_dirtySet; // the same uids, for membership tests
     QStringList m_pendingDownloads;
+    QSet<QString> m_pendingSet;
 };
 
 #endif

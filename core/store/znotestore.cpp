@@ -174,7 +174,11 @@ bool ZNoteStore::closeDb()
     {
         QMutexLocker locker(&m_mutex);
 
-        superCategory()->removeChild(m_rootCategory);
+        // Every root this store hung under the super category goes with it.
+        for (ZNoteCategory* child : superCategory()->getChildList()) {
+            if (child == m_rootCategory || child->getStore() == this)
+                superCategory()->removeChild(child);
+        }
         superTag()->removeChild(m_rootTag);
         m_rootTagItem = nullptr;
 

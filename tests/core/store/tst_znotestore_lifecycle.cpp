@@ -26,6 +26,7 @@ private slots:
     void lifecycle_data();
     void lifecycle();
     void closeNeverOpenedLogs();
+    void closeTakesEveryRootOffSuperCategory();
     void rootPathAndName_data();
     void rootPathAndName();
     void rootPathMadeOnceOnly();
@@ -102,6 +103,29 @@ ZNoteStore* TestZNoteStoreLifecycle::newStore(const QString& name)
 QStringList TestZNoteStoreLifecycle::bakFiles(const QString& folder) const
 {
     return QDir(folder).entryList(QStringList{QStringLiteral("*.bak*")}, QDir::Files);
+}
+
+// A store whose table holds a second root-flagged category hangs both under
+// the super category; closing (and destroying) the store takes both off.
+void TestZNoteStoreLifecycle::closeTakesEveryRootOffSuperCategory()
+{
+    ZNoteStore* store = newStore(QStringLiteral("TwoRoots"));
+    QVERIFY(store);
+    {
+        Db db(storeFile(QStringLiteral("TwoRoots")), QStringLiteral("two-roots"));
+        QVERIFY(db.exec(QStringLiteral("insert into category (uid,parentUid,name,seq,flag) "
+                                       "values('second-root','',  'Second', 1, 2)")));
+    }
+    QVERIFY(store->loadDb());
+    auto ofStore = [store]() {
+        int n = 0;
+        for (ZNoteCategory* child : ZNoteStore::getSuperCategory()->getChildList())
+            n += child->getStore() == store ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(ofStore(), 2);
+    QVERIFY(store->closeDb());
+    QCOMPARE(ofStore(), 0);
 }
 
 // Steps: open (initDb), load, close; the results are the steps' booleans.
