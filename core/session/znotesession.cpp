@@ -176,8 +176,8 @@ bool ZNoteSession::closeStore(ZNoteStore* store)
         return false;
     }
     storeList.removeAll(store);
-    storeMap.remove(store->getStoreName());
-    storeMap.remove(store->getStoreFileFullName());
+    // Every key of this store (its opening path and its name) goes; a key that
+    // now names another store of the same folder name stays.
     for (auto it = storeMap.begin(); it != storeMap.end();) {
         if (it.value() == store)
             it = storeMap.erase(it);

@@ -67,6 +67,9 @@ public:
     bool RemoveDirectory(QDir dir);
     bool checkConflict(const QString& value);
     QSqlDatabase& database() { return m_db; }
+    // Runs a prepared query; the first column of its rows as text, none when
+    // it fails.
+    static QStringList firstColumn(QSqlQuery& query);
     bool isLoaded() const { return m_loaded; }
     ZNoteStoreCStorage* cloudStorage() const { return m_cloudStorage; }
 
@@ -264,6 +267,8 @@ private:
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
     // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
     // uid from outside never names a file beyond the notes folder.
+    // Lowercase hexadecimal MD5 of a whole file; null when it cannot be read.
+    static QString archiveMd5(const QString& path);
     QString noteArchivePath(const QString& uid);
     // Lookup indexes for listings and counts; they change no stored format.
     void ensureLookupIndexes();
@@ -271,9 +276,6 @@ private:
     // objects flagged as trashed are dropped from the note map unless
     // keepTrashed.
     QList<ZNote*> collectNotes(QSqlQuery& query, const QString& column, bool keepTrashed);
-    // Runs a prepared query; the first column of its rows as text, none when
-    // it fails.
-    static QStringList firstColumn(QSqlQuery& query);
     // addNoteFunc, then the object goes into the note map; failure is logged
     // with the caller's text.
     bool addMappedNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before,

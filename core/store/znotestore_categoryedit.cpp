@@ -419,10 +419,7 @@ bool ZNoteStore::moveCategoryFunc(ZNoteCategory* src, ZNoteCategory* dest, bool 
                       : QStringLiteral("SELECT uid FROM category WHERE parentUid = :parentId and seq>=:destSeq order by seq DESC"));
     query.bindValue(QStringLiteral(":parentId"), destParentUid);
     query.bindValue(QStringLiteral(":destSeq"), destSeq);
-    if (query.exec()) {
-        while (query.next())
-            above << query.value(0).toString();
-    }
+    above = firstColumn(query);
     query.finish();
 
     bool ok = true;

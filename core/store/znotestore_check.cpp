@@ -4,7 +4,6 @@
 #include "zlog.h"
 #include "znotestorecstorage.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,21 +13,6 @@
 #include <QVariant>
 
 namespace {
-
-// Lowercase hexadecimal MD5 of the whole file; false when it cannot be read.
-bool archiveDigest(const QString& path, QString* digest)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    const bool read = hash.addData(&file);
-    file.close();
-    if (!read)
-        return false;
-    *digest = QString::fromLatin1(hash.result().toHex());
-    return true;
-}
 
 QMap<QString, QString> readHashes(QSqlDatabase& db, const QString& sql)
 {
@@ -64,8 +48,8 @@ int ZNoteStore::checkStoreAll()
     QStringList missing;
     bool mismatch = false;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
-        QString digest;
-        if (!archiveDigest(archiveOf(it.key()), &digest)) {
+        const QString digest = archiveMd5(archiveOf(it.key()));
+        if (digest.isNull()) {
             missing.append(it.key());
             continue;
         }
@@ -102,8 +86,8 @@ int ZNoteStore::checkStoreAll()
     if (mismatch) {
         hashes = readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note "));
         for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
-            QString digest;
-            if (!archiveDigest(archiveOf(it.key()), &digest) || digest == it.value())
+            const QString digest = archiveMd5(archiveOf(it.key()));
+            if (digest.isNull() || digest == it.value())
                 continue;
             QSqlQuery update(m_db);
             update.prepare(QStringLiteral("update note set hash=:hash where uid=:uid "));

@@ -12,6 +12,7 @@
 #include "znotecontent.h"
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
+#include "zuid.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -511,12 +512,6 @@ void vacuum(const QSqlDatabase& db)
     query.exec(QStringLiteral("VACUUM main"));
 }
 
-// A note uid that the companion may turn into an archive path.
-bool isPlainUid(const QString& uid)
-{
-    return !uid.isEmpty() && !uid.contains(QLatin1Char('/')) && !uid.contains(QLatin1Char('\\'))
-           && uid != QLatin1String(".") && uid != QLatin1String("..");
-}
 
 // The changed notes in order of first appearance, each once.
 class NoteList
@@ -526,7 +521,7 @@ public:
     {
         if (m_seen.contains(uid))
             return;
-        if (!isPlainUid(uid)) {
+        if (!ZUid::isFileName(uid)) {
             ZLOG_WARN() << "patchHistory skips note uid:" << uid;
             return;
         }

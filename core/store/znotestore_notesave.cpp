@@ -28,18 +28,6 @@ namespace {
 
 const char* const kBodyEntry = "index.htm";
 
-// Lowercase hexadecimal MD5 of a whole file; empty when it cannot be read.
-QString fileMd5(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 QString textMd5(const QString& text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -107,10 +95,20 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
 
 } // namespace
 
+QString ZNoteStore::archiveMd5(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 QString ZNoteStore::noteArchivePath(const QString& uid)
 {
-    if (uid.isEmpty() || uid == QLatin1String(".") || uid == QLatin1String("..")
-        || uid.contains(QLatin1Char('/')) || uid.contains(QLatin1Char('\\')))
+    if (!ZUid::isFileName(uid))
         return QString();
     return getStoreRootPath() + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
 }
@@ -299,7 +297,7 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
                     ZLOG_ERROR() << "note body write error:" << archive;
                     return false;
                 }
-                const QString digest = fileMd5(archive);
+                const QString digest = archiveMd5(archive);
                 if (!digest.isEmpty()) {
                     hash = digest;
                     note->setMd5sum(hash);
@@ -413,7 +411,7 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
         note->setDigest(text.left(500));
     }
 
-    const QString hash = fileMd5(archive);
+    const QString hash = archiveMd5(archive);
     if (!hash.isEmpty())
         note->setMd5sum(hash);
     if (m_cloudStorage)

@@ -24,18 +24,12 @@ QString escapeLike(const QString& keyword)
     return result;
 }
 
-// Runs a uid query with the pattern bound to :pattern; returns the uids and
-// the number of rows.
-// Search statements run on every keystroke of a search box: they are
-// prepared once per connection.
+// Runs a uid query (prepared once per connection: search runs on every
+// keystroke of a search box) with the pattern bound to :pattern.
 QStringList queryUids(QSqlQuery& query, const QString& pattern)
 {
-    QStringList uids;
     query.bindValue(QStringLiteral(":pattern"), pattern);
-    if (query.exec()) {
-        while (query.next())
-            uids << query.value(0).toString();
-    }
+    const QStringList uids = ZNoteStore::firstColumn(query);
     query.finish();
     return uids;
 }

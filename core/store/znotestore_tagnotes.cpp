@@ -25,11 +25,7 @@ QStringList taggedNoteIds(QSqlDatabase& db, const QStringList& tagIds)
                       .arg(marks.join(QLatin1Char(','))));
     for (int i = 0; i < tagIds.size(); ++i)
         query.bindValue(marks.at(i), tagIds.at(i));
-    if (query.exec()) {
-        while (query.next())
-            result << query.value(0).toString();
-    }
-    return result;
+    return ZNoteStore::firstColumn(query);
 }
 
 } // namespace

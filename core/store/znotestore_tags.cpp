@@ -36,15 +36,10 @@ void fillTag(ZNoteTag* tag, const QSqlQuery& query, ZNoteStore* store)
 // Child uids of a tag, newest link first.
 QStringList subTagIds(QSqlDatabase& db, const QString& startId)
 {
-    QStringList ids;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT endUid FROM taggroup WHERE startUid =:startId order by seq  DESC"));
     query.bindValue(QStringLiteral(":startId"), startId);
-    if (query.exec()) {
-        while (query.next())
-            ids << query.value(0).toString();
-    }
-    return ids;
+    return ZNoteStore::firstColumn(query);
 }
 
 // The children of startId, then each child's own descendants. A tag already
@@ -288,12 +283,9 @@ QList<ZNoteTag*> ZNoteStore::fetchTopTags()
     // A top-level tag is the child of no link; the subquery keeps the child
     // uids out of the statement text.
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("select uid from tag where uid not  in ( select distinct endUid from taggroup )"
-                                   "ORDER by seq DESC")))
-        return result;
-    QStringList ids;
-    while (query.next())
-        ids << query.value(0).toString();
+    query.prepare(QStringLiteral("select uid from tag where uid not  in ( select distinct endUid from taggroup )"
+                                 "ORDER by seq DESC"));
+    const QStringList ids = firstColumn(query);
     query.finish();
     for (const QString& id : qAsConst(ids)) {
         if (ZNoteTag* tag = loadTag(id))

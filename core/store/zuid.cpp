@@ -11,3 +11,9 @@ bool ZUid::isAssigned(const QString& uid)
 {
     return uid.length() > 33;
 }
+
+bool ZUid::isFileName(const QString& uid)
+{
+    return !uid.isEmpty() && !uid.contains(QLatin1Char('/')) && !uid.contains(QLatin1Char('\\'))
+           && uid != QLatin1String(".") && uid != QLatin1String("..");
+}
