@@ -11,8 +11,9 @@ build="${TOLVARNOTE_BUILD_DIR:-$here/build}"
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev qtbase5-private-dev libqt5sql5-sqlite qtscript5-dev libqt5webkit5-dev
+  libqt5x11extras5-dev libx11-dev libxtst-dev
   libminizip-dev zlib1g-dev
-  xvfb xauth
+  xvfb xauth xdotool x11-utils fonts-dejavu-core
   python3 unzip sqlite3
 )
 
@@ -48,7 +49,9 @@ case "$cmd" in
     install_missing
     configure_and_build
     cd "$build"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+    # Most tests run offscreen; the few that need a real X server get Xvfb.
+    QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1280x1024x24" \
+      ctest --output-on-failure --parallel "$(nproc)" --timeout 300
     ;;
   bench)
     install_missing
