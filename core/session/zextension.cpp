@@ -1,20 +1,10 @@
 #include "zextension.h"
 
-#include <QDir>
-#include <QPluginLoader>
-
 ZExtension::ZExtension() = default;
 
-ZExtension::~ZExtension()
-{
-    // Give up this record's hold on its library. The path includes the
-    // folder: a bare file name would make the loader search the library
-    // paths and could name another library.
-    if (m_plugin && !m_launchFile.isEmpty()) {
-        QPluginLoader loader(QDir(m_extensionDir).filePath(m_launchFile));
-        loader.unload();
-    }
-}
+// The plug-in library stays loaded: objects it made (cloud storages, pages,
+// commands) may outlive the record, and unloading would pull their code away.
+ZExtension::~ZExtension() = default;
 
 int ZExtension::parseFromFile(QMap<QString, QVariant>& map)
 {

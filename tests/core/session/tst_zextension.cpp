@@ -102,8 +102,6 @@ void TestZExtension::reparseKeepsFolderStatusAndPlugin()
     QCOMPARE(ext.getExtensionDir(), QString("/apps/Extensions/one"));
     QCOMPARE(ext.getStatus(), 1);
     QCOMPARE(ext.getPluginHandle(), &plugin);
-    // Let the record go without a library to release.
-    ext.setPluginInterface(nullptr);
 }
 
 void TestZExtension::properties()
