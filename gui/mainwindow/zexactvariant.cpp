@@ -1,0 +1,30 @@
+#include "zexactvariant.h"
+
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotestore.h"
+#include "znotetag.h"
+#include "znotetemplate.h"
+#include "ztagitem.h"
+#include "zthing.h"
+
+void zRegisterGuiMetaTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<ZThing*>("ZThing*");
+        qRegisterMetaType<ZNote*>("ZNote*");
+        qRegisterMetaType<ZNoteCategory*>("ZNoteCategory*");
+        qRegisterMetaType<ZNoteTag*>("ZNoteTag*");
+        qRegisterMetaType<ZTagItem*>("ZTagItem*");
+        qRegisterMetaType<ZNoteStore*>("ZNoteStore*");
+        qRegisterMetaType<ZNoteTemplate*>("ZNoteTemplate*");
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+struct RegisterOnLoad {
+    RegisterOnLoad() { zRegisterGuiMetaTypes(); }
+} registerOnLoad;
+}
