@@ -1,10 +1,13 @@
 #include "zexactvariant.h"
 
+#include "zcommandparam.h"
+
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
 #include "znotetag.h"
 #include "znotetemplate.h"
+#include "ztabmetadata.h"
 #include "ztagitem.h"
 #include "zthing.h"
 
@@ -18,6 +21,8 @@ void zRegisterGuiMetaTypes()
         qRegisterMetaType<ZTagItem*>("ZTagItem*");
         qRegisterMetaType<ZNoteStore*>("ZNoteStore*");
         qRegisterMetaType<ZNoteTemplate*>("ZNoteTemplate*");
+        qRegisterMetaType<ZCommandParam*>("ZCommandParam*");
+        qRegisterMetaType<ZTabMetaData*>("ZTabMetaData*");
         return true;
     }();
     Q_UNUSED(done);

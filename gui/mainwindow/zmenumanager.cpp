@@ -119,8 +119,14 @@ void ZMenuManager::addChildMenu(TolvarNote_Menu_t id, QAction* action)
     if (!validId(id, "addChildMenu"))
         return;
     m_actionLists[id].append(action);
-    if (id == Menu_Sync && id < m_menuButtons.size())
-        m_menuButtons.at(id)->setDefaultAction(action);
+    if (id == Menu_Sync && id < m_menuButtons.size()) {
+        // A button lists every action it ever carried as a menu, so the one
+        // replaced leaves it: the Sync button triggers, it never pops up.
+        QToolButton* button = m_menuButtons.at(id);
+        if (button->defaultAction() && button->defaultAction() != action)
+            button->removeAction(button->defaultAction());
+        button->setDefaultAction(action);
+    }
     m_dirty = true;
 }
 
