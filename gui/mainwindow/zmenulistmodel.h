@@ -2,29 +2,20 @@
 #define ZMENULISTMODEL_H
 
 #include "tolvarnotegui_global.h"
-
-#include <QAbstractListModel>
-#include <QList>
-
-class ZCommandParam;
+#include "zpointerlistmodel.h"
+#include "zcommandparam.h"
 
 // Extension commands listed in a model-driven menu: display name, icon and,
 // in role 132, the command as a "ZCommandParam*".
-class TOLVARNOTEGUI_EXPORT ZMenuListModel : public QAbstractListModel
+class TOLVARNOTEGUI_EXPORT ZMenuListModel : public ZPointerListModel<ZCommandParam>
 {
     Q_OBJECT
 public:
     ZMenuListModel();
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    // Keeps its own copy; the menu reads it at its next opening.
-    void setList(QList<ZCommandParam*>& list);
-
-private:
-    QList<ZCommandParam*> m_list;
+protected:
+    QString elementText(ZCommandParam* command) const override;
+    QIcon elementIcon(ZCommandParam* command) const override;
 };
 
 #endif

@@ -2,29 +2,20 @@
 #define ZTHINGMENUVIEWMODEL_H
 
 #include "tolvarnotegui_global.h"
-
-#include <QAbstractListModel>
-#include <QList>
-
-class ZThing;
+#include "zpointerlistmodel.h"
+#include "zthing.h"
 
 // Categories, tags or notes listed in a model-driven menu: name, icon and,
 // in role 132, the thing as a "ZThing*".
-class TOLVARNOTEGUI_EXPORT ZThingMenuViewModel : public QAbstractListModel
+class TOLVARNOTEGUI_EXPORT ZThingMenuViewModel : public ZPointerListModel<ZThing>
 {
     Q_OBJECT
 public:
     explicit ZThingMenuViewModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    // Keeps its own copy; the menu reads it at its next opening.
-    void setList(QList<ZThing*>& list);
-
-private:
-    QList<ZThing*> m_list;
+protected:
+    QString elementText(ZThing* thing) const override;
+    QIcon elementIcon(ZThing* thing) const override;
 };
 
 #endif
