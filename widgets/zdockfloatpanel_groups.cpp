@@ -62,7 +62,9 @@ void ZDockFloatPanel::loadGroup()
         const QString name = settings.value(kGroupNameKey).toString();
         if (name.isEmpty())
             continue;
-        const QStringList panels = settings.value(kPanelsKey).toStringList();
+        QStringList panels = settings.value(kPanelsKey).toStringList();
+        // An empty value reads as one empty id: no panels.
+        panels.removeAll(QString());
         // The first element of a name wins.
         if (!panels.isEmpty() && !m_groups.contains(name))
             m_groups.insert(name, panels);

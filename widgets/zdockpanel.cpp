@@ -10,10 +10,11 @@
 ZDockPanel::ZDockPanel(QWidget* parent)
     : QDockWidget(parent)
 {
-    setWindowFlags(ZWindowFlags::toolFrame());
     auto* emptyTitle = new QFrame(this);
     emptyTitle->setObjectName(QStringLiteral("floattitle"));
     setTitleBarWidget(emptyTitle);
+    // After the title bar: installing it recomputes the window flags.
+    setWindowFlags(ZWindowFlags::toolFrame());
     m_toolBar = new QToolBar(this);
     m_toolBar->setOrientation(Qt::Vertical);
     m_toolBar->hide();

@@ -24,7 +24,6 @@ ZDockWidget::ZDockWidget(int buttons)
     if (buttons & PinButton) {
         m_pinButton = addTitleButton(QStringLiteral("pin"), tr("Pin"));
         connect(m_pinButton, &QToolButton::clicked, this, &ZDockWidget::onPinClicked);
-        setWindowFlags(ZWindowFlags::toolFrameOnTop());
     }
     if (buttons & MaxButton) {
         m_maxButton = addTitleButton(QStringLiteral("fullscreen"), tr("Maximize"));
@@ -35,6 +34,9 @@ ZDockWidget::ZDockWidget(int buttons)
         connect(m_closeButton, &QToolButton::clicked, this, &ZDockWidget::onCloseClicked);
     }
     setTitleBarWidget(m_titleBar);
+    // After the title bar: installing it recomputes the window flags.
+    if (buttons & PinButton)
+        setWindowFlags(ZWindowFlags::toolFrameOnTop());
     connect(m_title, &ZMoveableTitle::moveReq, this, &ZDockWidget::onMove);
 }
 
