@@ -1,4 +1,5 @@
 #include "zcollapsibleframe.h"
+#include "zthemeicon.h"
 
 #include "zextendedqlabel.h"
 
@@ -14,7 +15,7 @@ namespace {
 QToolButton* makeHeaderButton(QWidget* parent, const QString& iconName, const QString& toolTip)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(QIcon::fromTheme(iconName));
+    button->setIcon(zThemeIcon(iconName));
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -48,7 +49,7 @@ ZCollapsibleFrame::ZCollapsibleFrame(QObject* owner, const QString& title)
     m_caption = new ZExtendedQLabel(title, m_header);
     m_caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    m_closeAction = new QAction(QIcon::fromTheme(QStringLiteral("window-close")), QString(), this);
+    m_closeAction = new QAction(zThemeIcon(QStringLiteral("window-close")), QString(), this);
     m_closeAction->setToolTip(tr("Close"));
     m_moveButton = makeHeaderButton(m_header, QStringLiteral("move"), tr("Move to"));
     m_configButton = makeHeaderButton(m_header, QStringLiteral("preferences"), tr("Config"));

@@ -1,4 +1,5 @@
 #include "zdockfloatpanel.h"
+#include "zthemeicon.h"
 
 #include "zcollapsibleframe.h"
 #include "zdockpanel.h"
@@ -34,7 +35,7 @@ ZDockFloatPanel::ZDockFloatPanel(QWidget* parent)
     connect(m_groupTabs, &QTabBar::currentChanged, this, qOverload<int>(&ZDockFloatPanel::onTabChanged));
 
     m_groupButton = new QToolButton(this);
-    m_groupButton->setIcon(QIcon::fromTheme(QStringLiteral("panelgroup")));
+    m_groupButton->setIcon(zThemeIcon(QStringLiteral("panelgroup")));
     m_groupButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_groupButton->setPopupMode(QToolButton::InstantPopup);
     m_groupButton->hide();
@@ -68,12 +69,12 @@ ZDockFloatPanel::ZDockFloatPanel(QWidget* parent)
     connect(m_configMapper, &QSignalMapper::mappedString, this, &ZDockFloatPanel::onConfigFrame);
 
     m_moveMenu = new QMenu(this);
-    m_switchAction = new QAction(QIcon::fromTheme(QStringLiteral("shuffle")), tr("Switch To Dock"), this);
+    m_switchAction = new QAction(zThemeIcon(QStringLiteral("shuffle")), tr("Switch To Dock"), this);
     m_switchAction->setToolTip(tr("Switch To Dock"));
     connect(m_switchAction, &QAction::triggered, this, &ZDockFloatPanel::onSwitchFloatAction);
     m_groupMenu->addAction(m_switchAction);
     m_groupMenu->addSeparator();
-    m_closeAction = new QAction(QIcon::fromTheme(QStringLiteral("close")), tr("Close"), this);
+    m_closeAction = new QAction(zThemeIcon(QStringLiteral("close")), tr("Close"), this);
     m_closeAction->setToolTip(tr("Close this Widget"));
     connect(m_closeAction, &QAction::triggered, this, &ZDockFloatPanel::onClosePanelWidgetAction);
 

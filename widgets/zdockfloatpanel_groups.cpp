@@ -1,6 +1,7 @@
 // ZDockFloatPanel: panel groups, moving and closing panels, and keeping the
 // groups in Settings.ini.
 #include "zdockfloatpanel.h"
+#include "zthemeicon.h"
 
 #include "zappsettings.h"
 #include "zcollapsibleframe.h"
@@ -28,7 +29,7 @@ QString ZDockFloatPanel::translatedGroupName(const QString& group) const
 
 void ZDockFloatPanel::addGroupEntries(const QString& group, const QString& shownName)
 {
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("panelgroup"));
+    const QIcon icon = zThemeIcon(QStringLiteral("panelgroup"));
 
     auto* moveEntry = new QAction(icon, shownName, this);
     moveEntry->setToolTip(shownName);
@@ -69,7 +70,7 @@ void ZDockFloatPanel::loadGroup()
         if (!panels.isEmpty() && !m_groups.contains(name))
             m_groups.insert(name, panels);
         const QString shownName = translatedGroupName(name);
-        const int tab = m_groupTabs->addTab(QIcon::fromTheme(QStringLiteral("panelgroup")), shownName);
+        const int tab = m_groupTabs->addTab(zThemeIcon(QStringLiteral("panelgroup")), shownName);
         m_groupTabs->setTabData(tab, name);
         addGroupEntries(name, shownName);
     }

@@ -1,4 +1,5 @@
 #include "zdockwidget.h"
+#include "zthemeicon.h"
 
 #include "zmoveabletitle.h"
 #include "zwindowflags.h"
@@ -45,7 +46,7 @@ ZDockWidget::~ZDockWidget() = default;
 QToolButton* ZDockWidget::addTitleButton(const QString& iconName, const QString& toolTip)
 {
     auto* button = new QToolButton(m_titleBar);
-    button->setIcon(QIcon::fromTheme(iconName));
+    button->setIcon(zThemeIcon(iconName));
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
     m_titleLayout->addWidget(button);
