@@ -29,21 +29,18 @@ QString ZDockFloatPanel::translatedGroupName(const QString& group) const
 
 void ZDockFloatPanel::addGroupEntries(const QString& group, const QString& shownName)
 {
+    // The move entry goes to the move menu, the switch entry to the group menu.
     const QIcon icon = zThemeIcon(QStringLiteral("panelgroup"));
-
-    auto* moveEntry = new QAction(icon, shownName, this);
-    moveEntry->setToolTip(shownName);
-    moveEntry->setIconText(group);
-    moveEntry->setData(group);
-    connect(moveEntry, &QAction::triggered, this, &ZDockFloatPanel::onMoveFrameAction);
-    m_moveMenu->addAction(moveEntry);
-
-    auto* switchEntry = new QAction(icon, shownName, this);
-    switchEntry->setToolTip(shownName);
-    switchEntry->setIconText(group);
-    switchEntry->setData(group);
-    connect(switchEntry, &QAction::triggered, this, &ZDockFloatPanel::switchToGroupAction);
-    m_groupMenu->addAction(switchEntry);
+    const auto makeEntry = [&](QMenu* menu) {
+        auto* entry = new QAction(icon, shownName, this);
+        entry->setToolTip(shownName);
+        entry->setIconText(group);
+        entry->setData(group);
+        menu->addAction(entry);
+        return entry;
+    };
+    connect(makeEntry(m_moveMenu), &QAction::triggered, this, &ZDockFloatPanel::onMoveFrameAction);
+    connect(makeEntry(m_groupMenu), &QAction::triggered, this, &ZDockFloatPanel::switchToGroupAction);
 }
 
 void ZDockFloatPanel::loadGroup()
