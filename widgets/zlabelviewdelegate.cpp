@@ -52,6 +52,10 @@ QSize ZLabelViewDelegate::sizeHint(const QStyleOptionViewItem& option,
     initStyleOption(&opt, index);
     QTextDocument doc;
     doc.setHtml(opt.text);
-    doc.setTextWidth(opt.rect.width());
-    return QSize(int(doc.idealWidth()), int(doc.size().height()));
+    // Views ask with an empty rectangle: then the text is laid out unwrapped.
+    if (opt.rect.width() > 0)
+        doc.setTextWidth(opt.rect.width());
+    // The text is painted 18 pixels to the right of an icon.
+    const int iconSpace = opt.icon.isNull() ? 0 : 18;
+    return QSize(int(doc.idealWidth()) + iconSpace, int(doc.size().height()));
 }
