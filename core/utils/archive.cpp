@@ -148,6 +148,13 @@ bool Archive::truncate()
     return d->impl ? d->impl->truncate() : false;
 }
 
+bool Archive::verify()
+{
+    if (!open())
+        return false;
+    return d->impl->verify();
+}
+
 QStringList Archive::entryList()
 {
     if (!open())
