@@ -180,6 +180,9 @@ bool Archive::extract(const QString& name, QByteArray* out)
 {
     if (!open() || !out)
         return false;
+    // Opened for writing, a buffer keeps what the array held past the end
+    // of what is written.
+    out->clear();
     QBuffer buffer(out);
     return d->impl->extractTo(name, &buffer);
 }

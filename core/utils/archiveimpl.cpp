@@ -319,8 +319,11 @@ bool ArchiveImpl::extractCurrent(const QString& name, const QDir& dir, const QSt
         *extractedPath = targetPath;
 
     QFile file(targetPath);
-    if (!copyCurrentEntryTo(&file))
+    if (!copyCurrentEntryTo(&file)) {
+        // No part of a damaged entry is left looking like its content.
+        file.remove();
         return false;
+    }
 
     const QDateTime stamp = currentEntryDateTime();
     if (stamp.isValid() && file.open(QIODevice::ReadOnly)) {

@@ -218,6 +218,12 @@ QDateTime ZipImpl::currentEntryDateTime()
 
 bool ZipImpl::remove(const QStringList& names)
 {
+    // The image is rebuilt from the entries minizip finds: with a damaged
+    // directory that would drop entries it cannot see.
+    if (!verify()) {
+        ZLOG_WARN() << "entries not removed from a damaged zip archive";
+        return false;
+    }
     if (!setMode(REMOVE) || !m_device)
         return false;
 
