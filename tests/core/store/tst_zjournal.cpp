@@ -810,6 +810,8 @@ void TestZJournal::hostileRows_data()
                                   << "rowid=99" << true;
     QTest::newRow("column given twice") << "tag" << uid << 1 << QString()
                                         << "(uid,uid) values ('t9','t10')" << true;
+    QTest::newRow("text after the values") << "tag" << uid << 1 << QString()
+                                           << "(uid,name) values ('t9','x') junk" << true;
     QTest::newRow("fewer values") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9')" << true;
     QTest::newRow("expression value") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9',1+1)" << true;
     QTest::newRow("function value") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9',char(65))" << true;

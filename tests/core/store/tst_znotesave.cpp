@@ -269,6 +269,9 @@ void TestZNoteSave::save()
 
     QVERIFY(store.saveNote(uid, note, saveContent));
 
+    // A saved body, written or found equal to the stored one, is no longer
+    // edited: the pool may drop it again.
+    QCOMPARE(store.contentPool().isEdited(uid), what == ContentNotSaved);
     QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), ver);
     QCOMPARE(store.cloudStorage()->dirtyNoteList().contains(uid), dirty);
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt() > historyBefore, journalled);
