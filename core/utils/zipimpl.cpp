@@ -191,6 +191,11 @@ bool ZipImpl::directoryEndsAt(quint64 offset) const
     };
     const quint32 size = field(12);
     const quint32 start = field(16);
+    // The archive comment must be all there: it is copied when entries
+    // are removed.
+    const int commentLength = int(field(20) & 0xffffu);
+    if (image.size() - record - 22 < commentLength)
+        return false;
     // Zip64 archives keep the real values elsewhere.
     if (size == 0xffffffffu || start == 0xffffffffu)
         return true;
