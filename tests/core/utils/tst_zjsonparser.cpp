@@ -21,8 +21,6 @@ private slots:
     void nesting_data();
     void nesting();
     void writerNesting();
-    void numbers_data();
-    void numbers();
 };
 
 void TestZJsonParser::write_data()
@@ -126,6 +124,25 @@ void TestZJsonParser::read_data()
     QTest::newRow("bad word") << "nul" << false << QVariant();
     QTest::newRow("bad value in list") << "[1, ?]" << false << QVariant(QVariantList());
     QTest::newRow("null value keeps success") << "null" << true << QVariant();
+    // Numbers that do not fit: an integer beyond 64 bits is a double; one
+    // no double holds fails the parse.
+    QTest::newRow("largest unsigned") << "18446744073709551615" << true
+                                      << QVariant(Q_UINT64_C(18446744073709551615));
+    QTest::newRow("smallest signed") << "-9223372036854775808" << true
+                                     << QVariant(Q_INT64_C(-9223372036854775807) - 1);
+    QTest::newRow("unsigned beyond 64 bits") << "99999999999999999999999" << true
+                                             << QVariant(99999999999999999999999.0);
+    QTest::newRow("one past unsigned") << "18446744073709551616" << true << QVariant(18446744073709551616.0);
+    QTest::newRow("signed beyond 64 bits") << "-9223372036854775809" << true
+                                           << QVariant(-9223372036854775809.0);
+    QTest::newRow("largest double") << "1.7976931348623157e308" << true << QVariant(1.7976931348623157e308);
+    QTest::newRow("exponent beyond double") << "1e400" << false << QVariant();
+    QTest::newRow("negative beyond double") << "-1e400" << false << QVariant();
+    QTest::newRow("integer beyond double") << QString(400, QLatin1Char('9')) << false << QVariant();
+    QTest::newRow("in a list") << "[1, 1e400]" << false << QVariant(QVariantList());
+    QTest::newRow("in a map") << "{\"a\": 1e400}" << false << QVariant(QVariantMap());
+    QTest::newRow("no digits") << "-" << false << QVariant();
+    QTest::newRow("two signs") << "1-2" << false << QVariant();
 }
 
 void TestZJsonParser::read()
@@ -239,43 +256,6 @@ void TestZJsonParser::writerNesting()
     ok = true;
     QVERIFY(ZJsonParser::serialize(nestedValue(10000), ok).isNull());
     QVERIFY(!ok);
-}
-
-void TestZJsonParser::numbers_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("success");
-    QTest::addColumn<QVariant>("expected");
-
-    QTest::newRow("largest unsigned") << "18446744073709551615" << true
-                                      << QVariant(Q_UINT64_C(18446744073709551615));
-    QTest::newRow("smallest signed") << "-9223372036854775808" << true
-                                     << QVariant(Q_INT64_C(-9223372036854775807) - 1);
-    QTest::newRow("unsigned beyond 64 bits") << "99999999999999999999999" << true
-                                             << QVariant(99999999999999999999999.0);
-    QTest::newRow("one past unsigned") << "18446744073709551616" << true << QVariant(18446744073709551616.0);
-    QTest::newRow("signed beyond 64 bits") << "-9223372036854775809" << true
-                                           << QVariant(-9223372036854775809.0);
-    QTest::newRow("largest double") << "1.7976931348623157e308" << true << QVariant(1.7976931348623157e308);
-    QTest::newRow("exponent beyond double") << "1e400" << false << QVariant();
-    QTest::newRow("negative beyond double") << "-1e400" << false << QVariant();
-    QTest::newRow("integer beyond double") << QString(400, QLatin1Char('9')) << false << QVariant();
-    QTest::newRow("in a list") << "[1, 1e400]" << false << QVariant(QVariantList());
-    QTest::newRow("in a map") << "{\"a\": 1e400}" << false << QVariant(QVariantMap());
-    QTest::newRow("no digits") << "-" << false << QVariant();
-    QTest::newRow("two signs") << "1-2" << false << QVariant();
-}
-
-void TestZJsonParser::numbers()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, success);
-    QFETCH(QVariant, expected);
-    bool ok = !success;
-    const QVariant v = ZJsonParser::parse(text, ok);
-    QCOMPARE(ok, success);
-    QCOMPARE(v.userType(), expected.userType());
-    QCOMPARE(v, expected);
 }
 
 QTEST_GUILESS_MAIN(TestZJsonParser)

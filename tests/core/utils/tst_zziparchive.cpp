@@ -17,6 +17,8 @@
 #include <QtTest>
 
 using ZipFixture::fileBytes;
+using ZipFixture::le16;
+using ZipFixture::le32;
 using kavlo::Archive;
 
 namespace {
@@ -34,8 +36,6 @@ struct CentralRecord
     QByteArray compressedData;
 };
 
-quint16 le16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 le32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 
 QList<CentralRecord> centralDirectory(const QByteArray& zip)
 {

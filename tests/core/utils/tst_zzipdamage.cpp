@@ -16,6 +16,8 @@
 #include <QtTest>
 
 using ZipFixture::fileBytes;
+using ZipFixture::le16;
+using ZipFixture::le32;
 using kavlo::Archive;
 
 namespace {
@@ -76,8 +78,6 @@ QByteArray sampleArchive(const QString& path)
     return fileBytes(path);
 }
 
-quint16 le16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 le32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
 
 int endRecord(const QByteArray& zip) { return zip.lastIndexOf(QByteArray("PK\x05\x06", 4)); }
