@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QIcon>
@@ -25,6 +26,18 @@
 QString TolvarHtmlEditor::jQueryMinStr;
 
 namespace {
+
+// The current icon theme's icon of that name, else the editor's own.
+QIcon editorIcon(const QString& name)
+{
+    QIcon own;
+    for (const char* size : {"16", "32"}) {
+        const QString file = QStringLiteral(":/editor/icons/%1/%2.png").arg(QLatin1String(size), name);
+        if (QFile::exists(file))
+            own.addFile(file);
+    }
+    return QIcon::fromTheme(name, own);
+}
 
 // The editor's menu over the font size model. Choosing an entry hands its
 // model index to `receiver`.
@@ -49,6 +62,8 @@ QMenu* makeFontSizeMenu(QStringListModel* model, TolvarHtmlEditor* receiver)
 TolvarHtmlEditor::TolvarHtmlEditor(QWidget* parent)
     : TolvarEditorAbs(parent)
 {
+    Q_INIT_RESOURCE(tolvareditor);
+
     m_layout = new QVBoxLayout();
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +133,8 @@ TolvarHtmlEditor::~TolvarHtmlEditor()
 QToolButton* TolvarHtmlEditor::makeButton(const QString& toolTip, const QString& iconName)
 {
     auto* button = new QToolButton(m_toolBar);
-    button->setIcon(QIcon::fromTheme(iconName));
+    if (!iconName.isEmpty())
+        button->setIcon(editorIcon(iconName));
     button->setToolTip(toolTip);
     button->setMaximumWidth(22);
     button->setAutoRaise(true);
