@@ -7,6 +7,7 @@
 #include "zwebview.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -102,17 +103,12 @@ QString TolvarHtmlEditor::getFontStyle()
 bool TolvarHtmlEditor::writeHtmlTo(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ZLOG_WARN() << "save failed:" << path << file.errorString();
-        return false;
-    }
     const QByteArray data = htmlString().toUtf8();
-    const qint64 written = file.write(data);
-    if (written < data.size() || !file.flush()) {
-        ZLOG_WARN() << "save failed:" << path << file.errorString();
-        return false;
-    }
-    return true;
+    if (file.open(QIODevice::WriteOnly) && file.write(data) >= data.size() && file.flush())
+        return true;
+    ZLOG_WARN() << "save failed:" << path << file.errorString();
+    emit statusChanged(tr("Could not save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return false;
 }
 
 void TolvarHtmlEditor::markSaved()

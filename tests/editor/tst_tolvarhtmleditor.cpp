@@ -61,6 +61,14 @@ QVariant js(TolvarHtmlEditor& editor, const QString& script)
     return editor.webView()->page()->mainFrame()->evaluateJavaScript(script);
 }
 
+// A shown editor of the usual size with `html` loaded.
+void showLoaded(TolvarHtmlEditor& editor, const QString& html, const QUrl& base = QUrl())
+{
+    editor.resize(600, 400);
+    editor.show();
+    editor.loadHtml(html, base);
+}
+
 // Puts the caret at the end of the body and types there with real key
 // events on the view.
 void typeInto(TolvarHtmlEditor& editor, const QString& text)
@@ -341,23 +349,22 @@ private slots:
     void failedWriteKeepsDirty()
     {
         TolvarHtmlEditor editor;
-        editor.resize(600, 400);
-        editor.show();
-        editor.loadHtml(QStringLiteral("<p>x</p>"), QUrl());
+        showLoaded(editor, QStringLiteral("<p>x</p>"));
         editor.setCurrentFileName(m_dir.filePath(QStringLiteral("no/such/folder/page.htm")));
         typeInto(editor, QStringLiteral("y"));
         QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
         QVERIFY(!editor.fileSave());
         QVERIFY(editor.isDirty());
         QCOMPARE(dirty.count(), 0);
+        QCOMPARE(status.count(), 1);
+        QVERIFY(status.last().at(0).toString().startsWith(QStringLiteral("Could not save")));
     }
 
     void resourceFileNameUsesOwner()
     {
         TolvarHtmlEditor editor;
-        editor.resize(600, 400);
-        editor.show();
-        editor.loadHtml(QStringLiteral("<p>x</p>"), QUrl());
+        showLoaded(editor, QStringLiteral("<p>x</p>"));
         editor.setCurrentFileName(QStringLiteral(":/template.html"));
         typeInto(editor, QStringLiteral("y"));
         QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
@@ -392,9 +399,7 @@ private slots:
     void saveAsInOwnerModeKeepsEdits()
     {
         TolvarHtmlEditor editor;
-        editor.resize(600, 400);
-        editor.show();
-        editor.loadHtml(QStringLiteral("<p>owner</p>"), QUrl());
+        showLoaded(editor, QStringLiteral("<p>owner</p>"));
         typeInto(editor, QStringLiteral("z"));
         m_dialogs.saveName = m_dir.filePath(QStringLiteral("copy.htm"));
         QVERIFY(editor.fileSaveAs());
