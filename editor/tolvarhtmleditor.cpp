@@ -1,6 +1,7 @@
 #include "tolvarhtmleditor.h"
 
 #include "zappsettings.h"
+#include "zmenuview.h"
 #include "ztoolbar.h"
 #include "zwebview.h"
 
@@ -39,21 +40,14 @@ QIcon editorIcon(const QString& name)
     return QIcon::fromTheme(name, own);
 }
 
-// The editor's menu over the font size model. Choosing an entry hands its
-// model index to `receiver`.
-QMenu* makeFontSizeMenu(QStringListModel* model, TolvarHtmlEditor* receiver)
+// The editor's menu over the font size model, filled from the model each
+// time it opens. Choosing an entry hands its model index to `receiver`.
+ZMenuView* makeFontSizeMenu(QStringListModel* model, TolvarHtmlEditor* receiver)
 {
-    auto* menu = new QMenu(TolvarHtmlEditor::tr("Font Size"), receiver);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, model, receiver]() {
-        if (!menu->isEmpty())
-            return;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            QAction* act = menu->addAction(index.data().toString());
-            QObject::connect(act, &QAction::triggered, receiver,
-                             [receiver, index]() { receiver->formatFontSize(index); });
-        }
-    });
+    auto* menu = new ZMenuView(TolvarHtmlEditor::tr("Font Size"), receiver);
+    menu->setModel(model, false);
+    QObject::connect(menu, QOverload<const QModelIndex&>::of(&ZMenuView::triggered), receiver,
+                     &TolvarHtmlEditor::formatFontSize);
     return menu;
 }
 
@@ -284,7 +278,7 @@ void TolvarHtmlEditor::applyThemeStyleSheet()
         QUrl::fromLocalFile(folder + QStringLiteral("/webview.css")));
 }
 
-QMenu* TolvarHtmlEditor::fontSizeMenu() const
+ZMenuView* TolvarHtmlEditor::fontSizeMenu() const
 {
     return m_fontSizeMenu;
 }

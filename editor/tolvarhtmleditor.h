@@ -16,6 +16,7 @@ class QPixmap;
 class QStringListModel;
 class QToolButton;
 class QVBoxLayout;
+class ZMenuView;
 class ZSearchBox;
 class ZToolBar;
 class ZWebView;
@@ -60,7 +61,7 @@ public:
     QString displayStyle() const { return m_displayStyle; }
     QString backgroundColor() const { return m_bgColor; }
     QString backgroundImage() const { return m_bgImage; }
-    QMenu* fontSizeMenu() const;
+    ZMenuView* fontSizeMenu() const;
     QMenu* insertMenu() const { return m_insertMenu; }
 
     // The owner's context menu with the selection entries set for the current
@@ -159,7 +160,7 @@ private:
     QFontComboBox* m_fontFamilyBox = nullptr;
     QToolButton* m_fontSizeBtn = nullptr;
     QStringList m_fontSizeLabels;
-    QMenu* m_fontSizeMenu = nullptr;
+    ZMenuView* m_fontSizeMenu = nullptr;
     QStringListModel* m_fontSizeModel = nullptr;
     QToolButton* m_boldBtn = nullptr;
     QToolButton* m_italicBtn = nullptr;

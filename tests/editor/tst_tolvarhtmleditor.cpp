@@ -3,6 +3,7 @@
 #include "fakenotemanager.h"
 #include "zappsettings.h"
 #include "zdialogprovider.h"
+#include "zmenuview.h"
 #include "ztoolbar.h"
 #include "zwebview.h"
 
@@ -481,11 +482,14 @@ private slots:
         for (QWidget* w : entries)
             QVERIFY(w->maximumWidth() <= 100);
 
-        QMenu* sizes = editor.fontSizeMenu();
+        // Filled from its model at each opening; rows keep their numbers.
+        ZMenuView* sizes = editor.fontSizeMenu();
+        QVERIFY(sizes->isEmpty());
         emit sizes->aboutToShow();
         QCOMPARE(sizes->actions().size(), 7);
         QCOMPARE(sizes->actions().first()->text(), QStringLiteral("1:xx-small"));
         QCOMPARE(sizes->actions().last()->text(), QStringLiteral("7:xx-large"));
+        QCOMPARE(sizes->indexForAction(sizes->actions().at(2)).row(), 2);
         QCOMPARE(editor.insertMenu()->actions().size(), 5);
         QCOMPARE(editor.getFontStyle(), QString());
         editor.setFontStyle(QStringLiteral("Sans,10"));

@@ -4,6 +4,7 @@
 #include "tolvarhtmleditor.h"
 
 #include "fakenotemanager.h"
+#include "zmenuview.h"
 #include "ztoolbar.h"
 #include "zwebview.h"
 
@@ -97,6 +98,22 @@ private slots:
         // The tool bar sits above the page and shows every button it can.
         QVERIFY(editor.toolBar()->geometry().bottom() <= editor.webView()->geometry().top());
         QVERIFY(editor.toolBar()->firstRowCount() + editor.toolBar()->shownCount() > 0);
+    }
+
+    void fontSizeMenuOpens()
+    {
+        TolvarHtmlEditor editor;
+        editor.resize(900, 400);
+        editor.loadHtml(QString::fromLatin1(kNote), QUrl());
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        ZMenuView* menu = editor.fontSizeMenu();
+        menu->popup(editor.mapToGlobal(QPoint(150, 30)));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 7);
+        QTest::qWait(100);
+        save(*menu, QStringLiteral("editor_fontsize_menu.png"));
+        menu->hide();
     }
 };
 
