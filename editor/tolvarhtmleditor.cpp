@@ -131,7 +131,6 @@ QToolButton* TolvarHtmlEditor::makeButton(const QString& toolTip, const QString&
         button->setIcon(editorIcon(iconName));
     button->setToolTip(toolTip);
     button->setMaximumWidth(22);
-    button->setAutoRaise(true);
     return button;
 }
 
@@ -165,6 +164,7 @@ void TolvarHtmlEditor::setupToolBar()
     m_fontSizeBtn = makeButton(tr("Font Size"), QStringLiteral("editor_fontsize"));
     m_fontSizeBtn->setMenu(m_fontSizeMenu);
     m_fontSizeBtn->setPopupMode(QToolButton::InstantPopup);
+    m_fontSizeBtn->setAutoRaise(true);
     m_fontSizeBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     m_boldBtn = makeButton(tr("Bold"), QStringLiteral("editor_bold"));
@@ -193,6 +193,7 @@ void TolvarHtmlEditor::setupToolBar()
     m_insertBtn = makeButton(tr("Insert"), QStringLiteral("editor_insert"));
     m_insertBtn->setMenu(m_insertMenu);
     m_insertBtn->setPopupMode(QToolButton::InstantPopup);
+    m_insertBtn->setAutoRaise(true);
     m_insertBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     m_insertImageBtn = makeButton(tr("Insert Image"), QStringLiteral("editor_image"));
