@@ -4,6 +4,7 @@
 #include "zactivecontentfilter.h"
 #include "zdialogprovider.h"
 #include "zlog.h"
+#include "zwebpage.h"
 #include "zwebview.h"
 
 #include <QCloseEvent>
@@ -26,7 +27,7 @@ void TolvarHtmlEditor::showPageContent(const QByteArray& content, const QUrl& ba
 {
     QWebSettings* s = m_view->settings();
     s->setAttribute(QWebSettings::JavascriptEnabled, false);
-    m_view->page()->mainFrame()->setContent(content, QStringLiteral("text/html"), base);
+    m_view->editorPage()->showContent(content, QStringLiteral("text/html"), base);
     ZActiveContentFilter::clean(m_view->page()->mainFrame());
     s->setAttribute(QWebSettings::JavascriptEnabled, true);
     m_view->page()->setContentEditable(true);
@@ -162,7 +163,7 @@ void TolvarHtmlEditor::fileNew()
 {
     if (!maybeSave())
         return;
-    m_view->setHtml(QStringLiteral("<p></p>"), QUrl());
+    m_view->editorPage()->showContent(QByteArrayLiteral("<p></p>"), QStringLiteral("text/html"), QUrl());
     m_view->setFocus();
     m_view->page()->setContentEditable(true);
     setCurrentFileName(QString());

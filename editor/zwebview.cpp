@@ -1,5 +1,7 @@
 #include "zwebview.h"
 
+#include "zwebpage.h"
+
 #include <QFocusEvent>
 #include <QNetworkAccessManager>
 #include <QWebPage>
@@ -25,6 +27,7 @@ ZWebView::ZWebView(QWidget* parent)
     : QWebView(parent)
 {
     m_zoom = 100;
+    setPage(new ZWebPage(this));
     QWebSettings* s = page()->settings();
     // Note bodies come from imports and other computers: a page of ours may
     // not reach other local files or the network from script.
@@ -41,6 +44,11 @@ ZWebView::ZWebView(QWidget* parent)
 }
 
 ZWebView::~ZWebView() = default;
+
+ZWebPage* ZWebView::editorPage() const
+{
+    return static_cast<ZWebPage*>(page());
+}
 
 void ZWebView::setNetworkAccessManagerFactory(const NetworkAccessManagerFactory& factory)
 {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class ZWebPage;
 
 // The web view of the HTML editor: zooms with Ctrl and the mouse wheel,
 // reports losing the focus, and fetches the note's resources through the
@@ -28,6 +29,7 @@ public:
     ~ZWebView() override;
 
     int zoomPercentage() const { return m_zoom; }
+    ZWebPage* editorPage() const;
 
     // The one place where views get their network access manager. An empty
     // function restores the default (the note: URL manager).

@@ -197,6 +197,28 @@ private slots:
         QCOMPARE(js(editor, QStringLiteral("1+1")).toInt(), 2);
     }
 
+    void bodyCannotReplaceThePage()
+    {
+        const QString other = m_dir.filePath(QStringLiteral("other.html"));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<p>another page</p>");
+        file.close();
+        TolvarHtmlEditor editor;
+        showLoaded(editor,
+                   QStringLiteral("<meta http-equiv='refresh' content='0;url=%1'><p>keep me</p>"
+                                  "<form id=f action='%1'><input></form>")
+                       .arg(QUrl::fromLocalFile(other).toString()),
+                   QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
+        js(editor, QStringLiteral("document.getElementById('f').submit()"));
+        QTest::qWait(300);
+        QVERIFY(editor.htmlString().contains(QStringLiteral("keep me")));
+        QVERIFY(!editor.htmlString().contains(QStringLiteral("another page")));
+        // What the editor shows itself still replaces the page.
+        editor.loadHtml(QStringLiteral("<p>next note</p>"), QUrl());
+        QVERIFY(editor.htmlString().contains(QStringLiteral("next note")));
+    }
+
     void notePicturesStillShow()
     {
         FakeNoteManager::files().insert(QStringLiteral("/root/notes/u.znf/pic.png"), pngBytes(Qt::blue, 30, 20));
