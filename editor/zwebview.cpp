@@ -1,5 +1,6 @@
 #include "zwebview.h"
 
+#include "znetworkaccessmanager.h"
 #include "zwebpage.h"
 
 #include <QFocusEvent>
@@ -16,9 +17,10 @@ ZWebView::NetworkAccessManagerFactory& installedFactory()
     return factory;
 }
 
-QNetworkAccessManager* defaultManager(QNetworkAccessManager*, QObject*)
+// Note resources (note: URLs) come through the note URL service.
+QNetworkAccessManager* defaultManager(QNetworkAccessManager* current, QObject* parent)
 {
-    return nullptr;
+    return new ZNetworkAccessManager(current, parent);
 }
 
 }

@@ -1,5 +1,7 @@
 #include "zwebview.h"
 
+#include "znetworkaccessmanager.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -77,6 +79,13 @@ private slots:
         QCoreApplication::sendEvent(&view, &out);
         QCOMPARE(focus.count(), 1);
         QCOMPARE(focus.last().at(0).toBool(), false);
+    }
+
+    void noteManagerByDefault()
+    {
+        ZWebView view;
+        QVERIFY(qobject_cast<ZNetworkAccessManager*>(view.page()->networkAccessManager()));
+        QCOMPARE(view.page()->networkAccessManager()->parent(), &view);
     }
 
     void managerFactoryIsUsed()
