@@ -78,22 +78,26 @@ void ZDNDToolBar::setupContextMenu()
                                    menuIcon(QStringLiteral("restart.png"), QStringLiteral("configure")),
                                    "actionConfig");
 
+    struct Entry
+    {
+        QAction** action;
+        QString text;
+        const char* file;
+        const char* theme;
+        const char* name;
+    };
+    const Entry entries[] = {
+        {&m_deleteAction, tr("delete"), "delete", "edit-delete", "actionDeleteTool"},
+        {&m_nameAction, tr("Set tool name"), "edit", "edit-rename", "actionToolName"},
+        {&m_iconAction, tr("Select symbol"), "edit_picture", "insert-image", "actionToolIcon"},
+        {&m_tipAction, tr("Set tooltip"), "edit", "edit-rename", "actionToolTip"},
+        {&m_lockAction, tr("Lock this button"), "edit", "object-locked", "actionLock"},
+    };
     m_buttonMenu = new QMenu(this);
-    m_deleteAction = addMenuAction(m_buttonMenu, tr("delete"),
-                                   menuIcon(QStringLiteral("delete"), QStringLiteral("edit-delete")),
-                                   "actionDeleteTool");
-    m_nameAction = addMenuAction(m_buttonMenu, tr("Set tool name"),
-                                 menuIcon(QStringLiteral("edit"), QStringLiteral("edit-rename")),
-                                 "actionToolName");
-    m_iconAction = addMenuAction(m_buttonMenu, tr("Select symbol"),
-                                 menuIcon(QStringLiteral("edit_picture"), QStringLiteral("insert-image")),
-                                 "actionToolIcon");
-    m_tipAction = addMenuAction(m_buttonMenu, tr("Set tooltip"),
-                                menuIcon(QStringLiteral("edit"), QStringLiteral("edit-rename")),
-                                "actionToolTip");
-    m_lockAction = addMenuAction(m_buttonMenu, tr("Lock this button"),
-                                 menuIcon(QStringLiteral("edit"), QStringLiteral("object-locked")),
-                                 "actionLock");
+    for (const Entry& e : entries) {
+        *e.action = addMenuAction(m_buttonMenu, e.text,
+                                  menuIcon(QLatin1String(e.file), QLatin1String(e.theme)), e.name);
+    }
     m_lockAction->setCheckable(true);
 }
 

@@ -80,6 +80,9 @@ void TestZTipsWidget::twoTipsCloseOnTheirOwnTimers()
     QPointer<ZTipsWidget> second = tipWithText(QStringLiteral("second"));
     QVERIFY(first && second && first != second);
     QVERIFY(first->isVisible() && second->isVisible());
+    const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
+    if (!shots.isEmpty())
+        first->grab().save(shots + QStringLiteral("/tip.png"));
 
     auto* firstTimer = first->findChild<QTimer*>(QStringLiteral("tipCloseTimer"));
     auto* secondTimer = second->findChild<QTimer*>(QStringLiteral("tipCloseTimer"));
