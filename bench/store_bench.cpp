@@ -7,6 +7,11 @@
 // N is the small size (default 10000); the large size is ten times N.
 // The write figures (one insertNote, one saveNote, notes added in bulk mode)
 // come first, each with the number of disk syncs it made.
+//
+// BENCH_TRIM=1 in the environment keeps the C library from handing freed heap
+// back to the system after every archive (each zlib stream frees ~300 KB);
+// on virtual machines where that costs a TLB flush on every CPU it
+// dominates the bulk figures.
 #include "zappsettings.h"
 #include "zlog.h"
 #include "znote.h"
