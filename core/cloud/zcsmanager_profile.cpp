@@ -173,8 +173,10 @@ bool ZcsManager::loadProfileSetting()
     if (!loadProfileFromCloud())
         return false;
 
-    bool ok = true;
-    const QVariant profile = ZJsonParser::parse(profileText, ok);
+    // An empty text (a reply without the profile entry) is no profile: it
+    // must not wipe the accounts' store bindings.
+    bool ok = !profileText.isEmpty();
+    const QVariant profile = ok ? ZJsonParser::parse(profileText, ok) : QVariant();
     if (!ok) {
         reportNetworkStatus(tr("Profile Error"), -1);
         return false;
