@@ -1,0 +1,5 @@
+#include "zcommandparam.h"
+
+ZCommandParam::ZCommandParam() = default;
+
+ZCommandParam::~ZCommandParam() = default;

@@ -1,0 +1,5 @@
+// A shared library without plug-in metadata.
+extern "C" int tolvarTestNotPlugin()
+{
+    return 1;
+}
