@@ -2,7 +2,7 @@
 
 #include "zcloudstorage.h"
 #include "zcloudstoragedesc.h"
-#include "zcspluginhost.h"
+#include "zcsextensionhost.h"
 #include "zlog.h"
 
 #include <QNetworkAccessManager>
@@ -16,7 +16,8 @@ ZcsManager* ZcsManager::getInstance()
 }
 
 ZcsManager::ZcsManager(QObject* parent)
-    : QObject(parent), networkAccessManager(new QNetworkAccessManager)
+    : QObject(parent), networkAccessManager(new QNetworkAccessManager),
+      m_pluginHost(ZcsExtensionHost::getInstance())
 {
     ZCloudStorage::registerMetaTypes();
 }

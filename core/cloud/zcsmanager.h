@@ -83,7 +83,7 @@ private:
     static QString currentUserName();
     static QString currentPassword();
 
-    ZcsPluginHost* m_pluginHost = nullptr;
+    ZcsPluginHost* m_pluginHost;
     int m_requestTimeout = 60000;
 };
 

@@ -2,6 +2,7 @@
 
 #include "zcloudstorage.h"
 #include "zcloudstoragedesc.h"
+#include "zmessageparams.h"
 
 void ZFakePluginHost::addPlugin(const QString& uid, const QString& provider, Factory factory, const QString& icon)
 {
@@ -28,7 +29,7 @@ int ZFakePluginHost::sendMessageById(const QString& uid, const QString& name, co
     auto it = m_plugins.constFind(uid);
     if (it == m_plugins.constEnd() || it->refusing)
         return -1;
-    void* userdata = args.value(QStringLiteral("userdata")).value<void*>();
+    void* userdata = ZMessageParams::pointer<void>(args, QStringLiteral("userdata"));
     if (!userdata)
         return -1;
     if (name == QLatin1String("newinstance")) {

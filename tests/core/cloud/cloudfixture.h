@@ -10,6 +10,7 @@
 #include "zfakepluginhost.h"
 
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,8 +24,8 @@ public:
     {
         QVERIFY(server.start());
         ZAppSettings::setQuickValue(ZcsWebService::settingKey(), server.url().toString());
-        ZAppSettings::setQuickValue(QStringLiteral("app.lastUser"), QStringLiteral("ann"));
-        ZAppSettings::setQuickValue(QStringLiteral("app.lastUserPasswd"), QStringLiteral("pw"));
+        ZAppSettings::setAppDirPath(dir.path());
+        setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
         server.route("POST", QStringLiteral("/znote/put.php"), ZFakeHttpResponse::ok("ok", "text/plain"));
         manager = new ZcsManager;
         manager->setPluginHost(&host);
@@ -46,6 +47,16 @@ public:
         delete manager;
     }
 
+    // The signed-in user as Settings.ini and the quick reads keep it.
+    static void setCredentials(const QString& user, const QString& password)
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/app.lastUser"), user);
+        settings.setValue(QStringLiteral("Settings/app.lastUserPasswd"), password);
+        settings.sync();
+        ZAppSettings::setQuickValue(QStringLiteral("app.lastUser"), user);
+        ZAppSettings::setQuickValue(QStringLiteral("app.lastUserPasswd"), password);
+    }
     // Adds a provider plug-in whose storages are directory storages.
     void addProvider(const QString& uid, const QString& provider)
     {

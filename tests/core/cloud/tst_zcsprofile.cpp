@@ -176,8 +176,7 @@ void TestZcsProfile::hostilePasswordIsEncodedAndNeverLogged()
 {
     const QString user = QStringLiteral("ann+1@example.org");
     const QString password = QStringLiteral("p&w#d+x=y %/?ä");
-    ZAppSettings::setQuickValue(QStringLiteral("app.lastUser"), user);
-    ZAppSettings::setQuickValue(QStringLiteral("app.lastUserPasswd"), password);
+    CloudFixture::setCredentials(user, password);
     f->addAccount(QStringLiteral("work"), QStringLiteral("Box"), QStringLiteral("42"))->token =
         QStringLiteral("token-SECRET-value");
     f->server.route("GET", QStringLiteral("/znote/get.php"), ZFakeHttpResponse::withStatus(403));
@@ -328,10 +327,9 @@ void TestZcsProfile::download()
 
 void TestZcsProfile::noUserNoRequest()
 {
-    ZAppSettings::setQuickValue(QStringLiteral("app.lastUserPasswd"), QString());
+    CloudFixture::setCredentials(QStringLiteral("ann"), QString());
     QVERIFY(!f->manager->loadProfileSetting());
-    ZAppSettings::setQuickValue(QStringLiteral("app.lastUserPasswd"), QStringLiteral("pw"));
-    ZAppSettings::setQuickValue(QStringLiteral("app.lastUser"), QString());
+    CloudFixture::setCredentials(QString(), QStringLiteral("pw"));
     QVERIFY(!f->manager->loadProfileSetting());
     QCOMPARE(f->server.requestCount(), 0);
 }
