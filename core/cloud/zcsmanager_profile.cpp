@@ -2,12 +2,12 @@
 // bindings kept as a zipped profile.json by the product web service.
 #include "zcsmanager.h"
 
-#include "zappsettings.h"
 #include "zcloudstorage.h"
 #include "zcsreplywaiter.h"
 #include "zcswebservice.h"
 #include "zjsonparser.h"
 #include "zlog.h"
+#include "znotesession.h"
 #include "zzipengine.h"
 
 #include <QElapsedTimer>
@@ -54,12 +54,12 @@ QVariantMap accountObject(const ZCloudStorageUser& record)
 
 QString ZcsManager::currentUserName()
 {
-    return ZAppSettings::getQuickValue(QStringLiteral("app.lastUser")).toString();
+    return ZNoteSession::getInstance()->getCurrUserName();
 }
 
 QString ZcsManager::currentPassword()
 {
-    return ZAppSettings::getQuickValue(QStringLiteral("app.lastUserPasswd")).toString();
+    return ZNoteSession::getInstance()->getCurrPassword();
 }
 
 bool ZcsManager::saveProfileSetting()
