@@ -3,6 +3,7 @@
 
 #include "tolvarnotecore_global.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -12,6 +13,11 @@ class TOLVARNOTECORE_EXPORT ZNoteTemplate : public QObject
     Q_OBJECT
 public:
     explicit ZNoteTemplate(QObject* parent = nullptr);
+
+    // The process-wide list of known templates; listed templates live until
+    // the process ends.
+    static QList<ZNoteTemplate*> GetTempleList();
+    static void AddTemple(ZNoteTemplate* t);
 
     bool initSchema = false;
     QString script;
