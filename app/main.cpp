@@ -1,4 +1,5 @@
 #include "zappsettings.h"
+#include "zdockpanel.h"
 #include "zhostwindow.h"
 #include "zlog.h"
 #include "znotemaingui.h"
@@ -6,6 +7,7 @@
 #include "zsingleinstance.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -75,6 +77,8 @@ int main(int argc, char* argv[])
         QObject::connect(&instance, &ZSingleInstance::messageReceived, gui, &ZNoteMainGui::onMainAppMsg);
         gui->initDataView();
         host.restoreGeometryFromSettings();
+        // Wide enough for the three tab titles of the left panel.
+        host.resizeDocks({gui->leftDock()}, {280}, Qt::Horizontal);
         host.show();
         result = app.exec();
         delete gui;  // still here when the session ended without the exit action

@@ -4,8 +4,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "znotemaingui.h"
+
 class QBoxLayout;
-class ZNoteMainGui;
 
 // The launcher's top-level window: a central box layout for the main
 // window's centre area; resizes and closes go to the main window.

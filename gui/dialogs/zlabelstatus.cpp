@@ -6,7 +6,8 @@
 #include <QMovie>
 
 namespace {
-const char kTransparentLabel[] = "QLabel{background-color:transparent;background-image:url(transparent.png);}";
+// No picture behind the box: its background is the status bar's.
+const char kTransparentLabel[] = "QLabel{background-color:transparent;}";
 }
 
 ZLabelStatus::ZLabelStatus(QWidget* parent)
@@ -19,7 +20,7 @@ ZLabelStatus::ZLabelStatus(QWidget* parent)
     m_syncMovie = new QMovie(QStringLiteral(":/sync.gif"), QByteArray(), this);
 
     setStyleSheet(QStringLiteral(
-        "QGroupBox{background-color:transparent;background-image:url(transparent.png);}"));
+        "QGroupBox{background-color:transparent;}"));
     m_iconLabel->setStyleSheet(QLatin1String(kTransparentLabel));
     m_textLabel->setStyleSheet(QLatin1String(kTransparentLabel));
 

@@ -2,13 +2,18 @@
 #define ZNOTEMAINGUI_H
 
 #include "tolvarnotegui_global.h"
+#include "znote.h"
+#include "znotecategory.h"
 #include "znotegui.h"
+#include "znotestore.h"
+#include "znotetag.h"
 
 #include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSystemTrayIcon>
 #include <QVariant>
 #include <QWidget>

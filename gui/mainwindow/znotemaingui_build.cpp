@@ -125,7 +125,7 @@ void ZNoteMainGui::initGui(QMainWindow* window)
     window->addDockWidget(Qt::LeftDockWidgetArea, m_leftDock);
     m_leftTab->setTabContextMenu(m_leftPanelMenu, false);
 
-    m_leftSwitchMapper = new QSignalMapper();
+    m_leftSwitchMapper = new QSignalMapper(this);
     connect(m_leftSwitchMapper, &QSignalMapper::mappedString, this, &ZNoteMainGui::onLeftSwitchDock);
     connect(m_leftTab, &QTabWidget::currentChanged, this, &ZNoteMainGui::onLeftTabChanged);
     connect(m_leftDock, &ZDockPanel::dockResizeEvent, this, &ZNoteMainGui::onLeftDockResizeEvent);
@@ -145,7 +145,8 @@ void ZNoteMainGui::initGui(QMainWindow* window)
     connect(m_actGotoNoteList, &QAction::triggered, this, &ZNoteMainGui::onToNoteListView);
     centerMenu->addAction(m_actGotoNoteList);
     m_tabSwitchMenu = new ZMenuView(tr("Switch to Tab"), window);
-    m_tabSwitchModel = new ZMenuTabListModel(nullptr);
+    m_tabSwitchModel = new ZMenuTabListModel();
+    m_tabSwitchModel->setParent(this);
     connect(m_tabSwitchMenu, qOverload<const QModelIndex&>(&ZMenuView::triggered), this,
             &ZNoteMainGui::onCenterTabListMenuTriggered);
     centerMenu->addMenu(m_tabSwitchMenu);
@@ -209,7 +210,8 @@ void ZNoteMainGui::addToolBar(QMainWindow* window)
     menus->setupMenu(m_topToolBar);
 
     m_extensionMenu = new ZMenuView(tr("Extensions"), window);
-    m_extensionModel = new ZMenuListModel(m_extensionMenu);
+    m_extensionModel = new ZMenuListModel();
+    m_extensionModel->setParent(m_extensionMenu);
     m_extensionModel->setList(m_extensionCommands);
     m_extensionMenu->setModel(m_extensionModel, false);
     connect(m_extensionMenu, qOverload<const QModelIndex&>(&ZMenuView::triggered), this,

@@ -58,6 +58,9 @@ void ZNoteMainGui::initNoteView()
         m_contextMenus.insert(QLatin1String(kind), new QList<ZCommandParam*>());
     }
 
+    // Each new left tab became current; the window opens on the first.
+    m_leftTab->setCurrentIndex(0);
+
     m_noteListView = new ZNoteListView(nullptr);
     m_noteListView->setMainGui(this);
     addTab2Center(makeTab(2, tr("Note ListView"), m_noteListView, QStringLiteral("notelist"), this));

@@ -34,8 +34,6 @@ ZNoteMainGui::~ZNoteMainGui()
         m_trayMenu->deleteLater();
     qDeleteAll(m_contextMenus);
     m_contextMenus.clear();
-    delete m_leftSwitchMapper;
-    delete m_tabSwitchModel;
     if (ZNoteGuiBroker::getInstance()->target == this)
         ZNoteGuiBroker::getInstance()->target = nullptr;
 }
