@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 
 namespace {
 
@@ -72,7 +73,7 @@ int main(int argc, char* argv[])
     {
         ZHostWindow host;
         host.setObjectName(QStringLiteral("mainWindow"));
-        auto* gui = new ZNoteMainGui(&host, host.centralLayout());
+        QPointer<ZNoteMainGui> gui = new ZNoteMainGui(&host, host.centralLayout());
         host.setMainGui(gui);
         QObject::connect(&instance, &ZSingleInstance::messageReceived, gui, &ZNoteMainGui::onMainAppMsg);
         gui->initDataView();
@@ -81,7 +82,7 @@ int main(int argc, char* argv[])
         host.resizeDocks({gui->leftDock()}, {280}, Qt::Horizontal);
         host.show();
         result = app.exec();
-        delete gui;  // still here when the session ended without the exit action
+        delete gui.data();  // still here when the loop ended without the exit action
     }
     // Closing the session closes every open store's database.
     delete ZNoteSession::getInstance();
