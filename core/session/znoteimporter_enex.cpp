@@ -90,16 +90,24 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             // Nothing to apply to before the first title.
             continue;
         } else if (name == QLatin1String("content")) {
-            current.body = enmlToBody(this, reader.readElementText(QXmlStreamReader::IncludeChildElements));
-            current.hasBody = true;
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            // A content, tag or resource cut short by an error is left out.
+            if (!reader.hasError()) {
+                current.body = enmlToBody(this, text);
+                current.hasBody = true;
+            }
         } else if (name == QLatin1String("tag")) {
-            current.tags << reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (!reader.hasError())
+                current.tags << text;
         } else if (name == QLatin1String("data")) {
             const QByteArray bytes = QByteArray::fromBase64(
                 reader.readElementText(QXmlStreamReader::IncludeChildElements).toLatin1());
-            const QString md5 =
-                QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-            current.resources.insert(md5 + QStringLiteral(".jpg"), bytes);
+            if (!reader.hasError()) {
+                const QString md5 =
+                    QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+                current.resources.insert(md5 + QStringLiteral(".jpg"), bytes);
+            }
         }
     }
     if (reader.hasError()) {

@@ -2,6 +2,7 @@
 #define IMPORTFIXTURE_H
 
 #include "../store/storefixture.h"
+#include "../utils/zipfixture.h"
 
 #include "znote.h"
 #include "znotecategory.h"
@@ -28,6 +29,33 @@ protected:
         setUpApp();
         if (!s_handler)
             s_handler = new ZZipEngineHandler;
+    }
+
+    // A store per test function and the log lines written meanwhile.
+    void startImportTest(const QString& connection)
+    {
+        openStore(connection);
+        m_log.lines.clear();
+        ZLogging::gStaticLog.addDestination(&m_log);
+    }
+    void endImportTest()
+    {
+        ZLogging::gStaticLog.removeDestination(&m_log);
+        closeStore();
+    }
+    // Whether a line of that level holding text was logged.
+    bool logged(const QString& level, const QString& text) const
+    {
+        for (const QString& line : m_log.lines) {
+            if (line.startsWith(level + QLatin1Char(' ')) && line.contains(text))
+                return true;
+        }
+        return false;
+    }
+    // The number of rows of a table of the test's store.
+    int rowCount(const QString& table) const
+    {
+        return m_db->value(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     }
 
     ZNoteCategory* addCategory(const QString& name, ZNoteCategory* parent = nullptr)
@@ -96,6 +124,7 @@ protected:
     }
 
     int m_folders = 0;
+    ZipFixture::CaptureDestination m_log;
     static ZZipEngineHandler* s_handler;
 };
 
