@@ -1,6 +1,7 @@
 #include "znotesession.h"
 
 #include "zappsettings.h"
+#include "zcsmanager.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -40,13 +41,78 @@ bool looksLikeRootId(const QString& key)
     return key.size() == 34 && key.indexOf(QLatin1Char('-')) == 6;
 }
 
+const char kDefaultStoreKey[] = "app.defaultStoreFile";
+const char kStoreArray[] = "NoteStores";
+const char kStoreFileKey[] = "storefile";
+
+// A value of group "Settings" of Settings.ini, read afresh.
+QString settingsText(const QString& key)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("Settings/") + key).toString();
+}
+
 // The store file opened as the default at the next start.
 void saveDefaultStoreFile(const QString& file)
 {
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Settings"));
-    settings.setValue(QStringLiteral("app.defaultStoreFile"), file);
+    settings.setValue(QLatin1String(kDefaultStoreKey), file);
     settings.endGroup();
+    ZAppSettings::setQuickValue(QLatin1String(kDefaultStoreKey), file);
+}
+
+// The store files listed in Settings.ini, empty entries included.
+QStringList readStoreFiles(QSettings& settings)
+{
+    QStringList files;
+    const int count = settings.beginReadArray(QLatin1String(kStoreArray));
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        files << settings.value(QLatin1String(kStoreFileKey)).toString();
+    }
+    settings.endArray();
+    return files;
+}
+
+// Takes a closed store's file off the list of stores opened at start-up.
+void dropStoreFile(const QString& file)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    QStringList kept;
+    for (const QString& entry : readStoreFiles(settings)) {
+        if (!entry.isEmpty() && entry != file)
+            kept << entry;
+    }
+    settings.remove(QLatin1String(kStoreArray));
+    settings.beginWriteArray(QLatin1String(kStoreArray), kept.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QLatin1String(kStoreFileKey), kept.at(i));
+    }
+    settings.endArray();
+}
+
+// An old single-file store "X.zns" moves to "X/index.zns", keeping the old
+// file as "X.zns.bak". Answers the path to open, or an empty text when the
+// store could not be moved (nothing is renamed then).
+QString migrateSingleFileStore(const QString& key)
+{
+    if (key.endsWith(QLatin1String("index.zns")) || !key.endsWith(QLatin1String(".zns")))
+        return key;
+
+    const QString target = key.left(key.size() - 4) + QStringLiteral("/index.zns");
+    const bool targetExisted = QFile::exists(target);
+    if (!QFile::copy(key, target) && !targetExisted) {
+        ZLOG_WARN() << "store migration failed:" << key << target;
+        return QString();
+    }
+    const QString backup = key + QStringLiteral(".bak");
+    if (QFile::exists(backup))
+        QFile::remove(backup);
+    if (!QFile::rename(key, backup))
+        ZLOG_WARN() << "store migration kept:" << key;
+    return target;
 }
 
 } // namespace
@@ -111,8 +177,48 @@ void ZNoteSession::registerStore(ZNoteStore* store, const QString& key)
     storeMap.insert(store->getStoreName(), store);
 }
 
-ZNoteStore* ZNoteSession::loadStore(const QString& key)
+void ZNoteSession::loadConfig()
 {
+    const QString defaultFile = settingsText(QLatin1String(kDefaultStoreKey));
+    ZNoteStore* loadedDefault = loadStore(defaultFile);
+    defaultStore = loadedDefault;
+
+    if (defaultStore) {
+        QScriptValue stores = m_scriptEngine->newArray(0);
+        const QScriptValue wrapped = m_scriptEngine->newQObject(defaultStore);
+        stores.setProperty(defaultStore->getSetting(QStringLiteral("root_name")).trimmed(), wrapped,
+                           QScriptValue::KeepExistingFlags);
+        stores.setProperty(QStringLiteral("default"), wrapped, QScriptValue::KeepExistingFlags);
+        m_scriptEngine->globalObject().setProperty(QStringLiteral("tolvarnotestore"), stores);
+    }
+
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    const QStringList files = readStoreFiles(settings);
+    for (const QString& file : files) {
+        if (file.compare(defaultFile, Qt::CaseInsensitive) != 0 && !loadStore(file))
+            ZLOG_WARN() << "load failed:" << file;
+        ZLOG_DEBUG() << "load :" << file;
+    }
+}
+
+ZNoteStore* ZNoteSession::findOpenStore(const QString& key) const
+{
+    if (key.isEmpty())
+        return nullptr;
+    for (ZNoteStore* store : storeList) {
+        if (store->getSetting(QStringLiteral("root_id")) == key)
+            return store;
+    }
+    for (ZNoteStore* store : storeList) {
+        if (store->getStoreName() == key)
+            return store;
+    }
+    return nullptr;
+}
+
+ZNoteStore* ZNoteSession::loadStore(const QString& requested)
+{
+    QString key = requested;
     if (key.isEmpty())
         return nullptr;
 
@@ -130,6 +236,10 @@ ZNoteStore* ZNoteSession::loadStore(const QString& key)
     }
 
     if (!QFile::exists(key))
+        return nullptr;
+
+    key = migrateSingleFileStore(key);
+    if (key.isEmpty())
         return nullptr;
 
     ZNoteStore* store = new ZNoteStore;
@@ -176,6 +286,7 @@ bool ZNoteSession::closeStore(ZNoteStore* store)
         return false;
     }
     storeList.removeAll(store);
+    forgetSelectionOf(store);
     // Every key of this store (its opening path and its name) goes; a key that
     // now names another store of the same folder name stays.
     for (auto it = storeMap.begin(); it != storeMap.end();) {
@@ -202,8 +313,22 @@ bool ZNoteSession::closeStore(ZNoteStore* store)
             ++i;
     }
 
+    dropStoreFile(store->getStoreFileFullName());
     emit storeClosed(store);
     return true;
+}
+
+// The current note, category, tag and tag item of a closing store go with it.
+void ZNoteSession::forgetSelectionOf(ZNoteStore* store)
+{
+    if (m_currNote && m_currNote->getStore() == store)
+        m_currNote = nullptr;
+    if (m_currCategory && m_currCategory->getStore() == store)
+        m_currCategory = nullptr;
+    if (m_currTag && m_currTag->getStore() == store)
+        m_currTag = nullptr;
+    if (m_currTagItem && m_currTagItem->getTag() && m_currTagItem->getTag()->getStore() == store)
+        m_currTagItem = nullptr;
 }
 
 void ZNoteSession::setDefaultStore(ZNoteStore* store)
@@ -266,4 +391,18 @@ void ZNoteSession::saveAllStatDatas()
 {
     for (ZNoteStore* store : qAsConst(storeList))
         store->saveStatData();
+    if (!ZcsManager::getInstance()->loadProfileSetting())
+        return;
+    for (ZNoteStore* store : qAsConst(storeList))
+        store->loadCloudStorageSetting();
+}
+
+QString ZNoteSession::getCurrUserName() const
+{
+    return settingsText(QStringLiteral("app.lastUser"));
+}
+
+QString ZNoteSession::getCurrPassword() const
+{
+    return settingsText(QStringLiteral("app.lastUserPasswd"));
 }

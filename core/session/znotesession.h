@@ -28,7 +28,15 @@ public:
 
     void initSession();
 
+    // Opens the stores listed in Settings.ini, the default store first.
+    void loadConfig();
+    // An open store by opening path or store name, an open store by root id,
+    // or the store of a database file (an old single-file store is moved into
+    // its folder first); null when none.
     ZNoteStore* loadStore(const QString& key);
+    // The open store whose root id, else whose store name, is the key; never
+    // opens a store and emits nothing.
+    ZNoteStore* findOpenStore(const QString& key) const;
     ZNoteStore* createStore(const QString& path);
     bool closeStore(ZNoteStore* store);
     void setDefaultStore(ZNoteStore* store);
@@ -47,6 +55,10 @@ public:
     void notifyTagSelected(ZNoteTag* tag);
 
     QScriptEngine* getScriptEngine() const { return m_scriptEngine; }
+
+    bool isUserLogined() const { return loginFlag > 0; }
+    QString getCurrUserName() const;
+    QString getCurrPassword() const;
 
     // Written by the account code: 1 after sign-in, 0 after sign-out.
     int loginFlag = 0;
@@ -74,6 +86,7 @@ private:
     ZNoteSession();
     void publishStore(const QString& name, ZNoteStore* store);
     void registerStore(ZNoteStore* store, const QString& key);
+    void forgetSelectionOf(ZNoteStore* store);
 
     ZNoteStore* m_currStore = nullptr;
     ZNoteCategory* m_currCategory = nullptr;

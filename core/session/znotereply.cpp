@@ -1,0 +1,125 @@
+#include "znotereply.h"
+
+#include "zappsettings.h"
+#include "znotesession.h"
+#include "znotestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QStringList>
+#include <QTimer>
+
+ZNoteReply::ZNoteReply(const QUrl& url) : QNetworkReply(nullptr)
+{
+    setUrl(url);
+    setOperation(QNetworkAccessManager::GetOperation);
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+
+    m_localPath = resolve(url);
+    if (!m_localPath.isEmpty()) {
+        m_file = new QFile(m_localPath);
+        if (m_file->open(QIODevice::ReadOnly)) {
+            m_size = m_file->size();
+            setHeader(QNetworkRequest::ContentTypeHeader,
+                      QMimeDatabase().mimeTypeForFile(m_localPath, QMimeDatabase::MatchExtension).name());
+        }
+        setHeader(QNetworkRequest::ContentLengthHeader, QVariant(m_size));
+    }
+    m_readPos = 0;
+
+    // The requester connects to the reply after it is made: everything is
+    // announced from the event loop.
+    QTimer::singleShot(0, this, [this]() { emit metaDataChanged(); });
+    QTimer::singleShot(0, this, [this]() { emit readyRead(); });
+    QTimer::singleShot(0, this, [this]() {
+        setFinished(true);
+        emit finished();
+    });
+}
+
+ZNoteReply::~ZNoteReply()
+{
+    if (m_file) {
+        m_file->close();
+        delete m_file;
+    }
+}
+
+// The local file a note: URL names, or an empty text. The first path part
+// chooses the folder: "emoticon" the emoticons of the application, an
+// "attachments" the current store's attachments, anything else an open store
+// (by root id or store name) whose root folder the other parts lead into.
+// Nothing may lead out of that folder.
+QString ZNoteReply::resolve(const QUrl& url)
+{
+    const QString path = url.path();
+    if (path.size() <= 1)
+        return QString();
+    if (path.contains(QLatin1Char('\\'))
+        || url.path(QUrl::FullyEncoded).contains(QLatin1String("%2F"), Qt::CaseInsensitive))
+        return QString();
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return QString();
+    }
+
+    const QString& first = parts.first();
+    QString base;
+    QString local;
+    if (first.compare(QLatin1String("emoticon"), Qt::CaseInsensitive) == 0) {
+        const QString assets = ZAppSettings::appDirPath() + QStringLiteral("/assets");
+        base = assets + QLatin1Char('/') + first;
+        local = assets + path;
+    } else if (first.compare(QLatin1String("attachments"), Qt::CaseInsensitive) == 0) {
+        ZNoteStore* store = ZNoteSession::getInstance()->getCurrStore();
+        if (!store)
+            return QString();
+        const QString root = store->getStoreRootPath();
+        base = root + QLatin1Char('/') + first;
+        local = root + path;
+    } else {
+        ZNoteStore* store = ZNoteSession::getInstance()->findOpenStore(first);
+        if (!store)
+            return QString();
+        base = store->getStoreRootPath();
+        local = base;
+        for (int i = 1; i < parts.size(); ++i)
+            local += QLatin1Char('/') + parts.at(i);
+    }
+
+    if (!QDir::cleanPath(local).startsWith(QDir::cleanPath(base) + QLatin1Char('/')))
+        return QString();
+    return local;
+}
+
+bool ZNoteReply::isSequential() const
+{
+    return true;
+}
+
+qint64 ZNoteReply::bytesAvailable() const
+{
+    const qint64 left = m_file ? m_size - m_readPos : 0;
+    return QNetworkReply::bytesAvailable() + left;
+}
+
+qint64 ZNoteReply::readData(char* data, qint64 maxlen)
+{
+    if (!m_file || m_readPos >= m_size)
+        return -1;
+    const qint64 count = m_file->read(data, qMin(maxlen, m_size - m_readPos));
+    if (count < 0)
+        return -1;
+    m_readPos += count;
+    return count;
+}
+
+void ZNoteReply::abort()
+{
+}

@@ -1,0 +1,415 @@
+#include "../store/storewatch.h"
+#include "sessionfixture.h"
+#include "zcsmanager.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotetag.h"
+#include "ztagitem.h"
+
+#include <QScriptEngine>
+#include <QSignalSpy>
+
+using StoreFixture::Db;
+using namespace SessionFixture;
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// The session's registry of open stores: the keys a store is found by, the
+// move of old single-file stores into their folders, the stores opened at
+// start-up from Settings.ini and the file kept in step as stores close.
+class TestZNoteSessionConfig : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void loadStoreKeys_data();
+    void loadStoreKeys();
+    void migration_data();
+    void migration();
+    void loadConfig_data();
+    void loadConfig();
+    void closeStoreKeepsConfig();
+    void closeStoreForgetsSelection();
+    void statistics();
+    void account_data();
+    void account();
+
+private:
+    QString dir() const { return m_dir.path(); }
+    QString unique(const QString& name) { return name + QString::number(++m_count); }
+
+    QTemporaryDir m_dir;
+    ZNoteSession* m_session = nullptr;
+    int m_count = 0;
+};
+
+void TestZNoteSessionConfig::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    StoreFixture::initApp(m_dir);
+    m_session = ZNoteSession::getInstance();
+}
+
+void TestZNoteSessionConfig::cleanup()
+{
+    closeAll(m_session);
+    // Each case starts without the script global.
+    m_session->getScriptEngine()->globalObject().setProperty(QStringLiteral("tolvarnotestore"), QScriptValue());
+    QFile::remove(ZAppSettings::settingsFilePath());
+}
+
+void TestZNoteSessionConfig::loadStoreKeys_data()
+{
+    QTest::addColumn<bool>("opened");   // the store is open before the call
+    QTest::addColumn<QString>("key");   // "path", "name", "root id" or a literal key
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("loadedSignals");
+
+    QTest::newRow("empty") << true << "" << false << 0;
+    QTest::newRow("path, first time") << false << "path" << true << 1;
+    QTest::newRow("path again") << true << "path" << true << 1;
+    QTest::newRow("store name") << true << "name" << true << 1;
+    QTest::newRow("root id") << true << "root id" << true << 0;
+    QTest::newRow("unknown root id") << true << "0badc0-1111-2222-3333-444444444444" << false << 0;
+    QTest::newRow("missing file") << true << "missing" << false << 0;
+}
+
+void TestZNoteSessionConfig::loadStoreKeys()
+{
+    QFETCH(bool, opened);
+    QFETCH(QString, key);
+    QFETCH(bool, found);
+    QFETCH(int, loadedSignals);
+
+    const QString name = unique(QStringLiteral("Keys"));
+    const QString file = makeStore(dir(), name);
+    QVERIFY(!file.isEmpty());
+    ZNoteStore* store = nullptr;
+    if (opened) {
+        store = m_session->loadStore(file);
+        QVERIFY(store);
+    }
+    if (key == QLatin1String("path"))
+        key = file;
+    else if (key == QLatin1String("name"))
+        key = name;
+    else if (key == QLatin1String("root id"))
+        key = store->getSetting(QStringLiteral("root_id"));
+    else if (key == QLatin1String("missing"))
+        key = dir() + QStringLiteral("/missing/index.zns");
+
+    StoreWatch::LogCapture log;
+    QSignalSpy loaded(m_session, &ZNoteSession::storeLoaded);
+    const int before = m_session->storeList.size();
+    ZNoteStore* result = m_session->loadStore(key);
+    QCOMPARE(result != nullptr, found);
+    if (found && store)
+        QCOMPARE(result, store);
+    QCOMPARE(loaded.count(), loadedSignals);
+    if (loadedSignals)
+        QCOMPARE(loaded.first().first().value<ZNoteStore*>(), result);
+    QCOMPARE(m_session->storeList.size(), before + (found && !store ? 1 : 0));
+    if (found)
+        QCOMPARE(m_session->storeList.count(result), 1);
+    QVERIFY2(log.lines.filter(QStringLiteral("WARN")).isEmpty(), qPrintable(log.lines.join('\n')));
+}
+
+void TestZNoteSessionConfig::migration_data()
+{
+    QTest::addColumn<bool>("folder");      // the old store's folder X exists
+    QTest::addColumn<bool>("target");      // X/index.zns exists already
+    QTest::addColumn<bool>("staleBackup"); // X.zns.bak exists already
+    QTest::addColumn<QString>("opened");   // root_name of the store opened; empty: none
+
+    QTest::newRow("moved into its folder") << true << false << false << "old";
+    QTest::newRow("existing target kept") << true << true << false << "kept";
+    QTest::newRow("stale backup replaced") << true << false << true << "old";
+    QTest::newRow("copy fails") << false << false << true << "";
+}
+
+void TestZNoteSessionConfig::migration()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, target);
+    QFETCH(bool, staleBackup);
+    QFETCH(QString, opened);
+
+    // An old-style store: the database X.zns beside the folder X of its notes.
+    const QString name = unique(QStringLiteral("Old"));
+    const QString made = makeStore(dir() + QStringLiteral("/makers"), name, QStringLiteral("old"));
+    QVERIFY(!made.isEmpty());
+    const QString oldFile = dir() + QLatin1Char('/') + name + QStringLiteral(".zns");
+    const QString folderPath = dir() + QLatin1Char('/') + name;
+    const QString targetFile = folderPath + QStringLiteral("/index.zns");
+    const QString backup = oldFile + QStringLiteral(".bak");
+    QVERIFY(QFile::copy(made, oldFile));
+    const QByteArray oldBytes = fileBytes(oldFile);
+    if (folder)
+        QVERIFY(QDir().mkpath(folderPath + QStringLiteral("/notes")));
+    if (target)
+        QVERIFY(!makeStore(dir(), name, QStringLiteral("kept")).isEmpty());
+    const QByteArray targetBytes = fileBytes(targetFile);
+    if (staleBackup) {
+        QFile stale(backup);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+    }
+
+    StoreWatch::LogCapture log;
+    QSignalSpy loaded(m_session, &ZNoteSession::storeLoaded);
+    ZNoteStore* store = m_session->loadStore(oldFile);
+    if (opened.isEmpty()) {
+        // Nothing moved, nothing renamed, nothing opened.
+        QCOMPARE(store, nullptr);
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(QFile::exists(oldFile));
+        QCOMPARE(fileBytes(backup), QByteArray("stale"));
+        QVERIFY(!QFileInfo::exists(folderPath));
+        QVERIFY2(log.has(ZLogging::WarnLevel, oldFile), qPrintable(log.lines.join('\n')));
+        return;
+    }
+
+    QVERIFY(store);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(store->getStoreFileFullName(), targetFile);
+    QCOMPARE(store->getStoreRootPath(), folderPath);
+    QCOMPARE(store->getSetting(QStringLiteral("root_name")), opened);
+    QCOMPARE(m_session->storeMap.value(targetFile), store);
+    QVERIFY(!m_session->storeMap.contains(oldFile));
+    QVERIFY(!QFile::exists(oldFile));
+    QCOMPARE(fileBytes(backup), oldBytes);
+    if (target)
+        QCOMPARE(fileBytes(targetFile).size(), targetBytes.size());
+    // Opening the moved store again by its new path finds it.
+    QCOMPARE(m_session->loadStore(targetFile), store);
+}
+
+void TestZNoteSessionConfig::loadConfig_data()
+{
+    // Stores by letter: A and B open, M and N are missing files.
+    QTest::addColumn<QString>("defaultStore");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("expectedOpen");     // letters in opening order
+    QTest::addColumn<QString>("expectedDefault");
+    QTest::addColumn<QStringList>("warnings");     // letters logged "load failed:"
+
+    QTest::newRow("default first") << "B" << QStringList{"A", "B"} << "BA" << "B" << QStringList{};
+    QTest::newRow("default listed in other case") << "B" << QStringList{"b", "A"} << "BA" << "B" << QStringList{};
+    QTest::newRow("default fails") << "M" << QStringList{"N", "A", "B"} << "AB" << "A" << QStringList{"N"};
+    QTest::newRow("nothing listed") << "" << QStringList{} << "" << "" << QStringList{};
+}
+
+void TestZNoteSessionConfig::loadConfig()
+{
+    QFETCH(QString, defaultStore);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, expectedOpen);
+    QFETCH(QString, expectedDefault);
+    QFETCH(QStringList, warnings);
+
+    const QString nameA = unique(QStringLiteral("CfgA"));
+    const QString nameB = unique(QStringLiteral("CfgB"));
+    QMap<QString, QString> files;
+    files[QStringLiteral("A")] = makeStore(dir(), nameA, QStringLiteral("Alpha"));
+    files[QStringLiteral("B")] = makeStore(dir(), nameB, QStringLiteral("  Beta  "));
+    files[QStringLiteral("b")] = files.value(QStringLiteral("B")).toUpper();
+    files[QStringLiteral("M")] = dir() + QStringLiteral("/missing-m/index.zns");
+    files[QStringLiteral("N")] = dir() + QStringLiteral("/missing-n/index.zns");
+    QStringList listedFiles;
+    for (const QString& letter : listed)
+        listedFiles << files.value(letter);
+    writeConfig(files.value(defaultStore), listedFiles);
+
+    StoreWatch::LogCapture log;
+    QSignalSpy loaded(m_session, &ZNoteSession::storeLoaded);
+    m_session->loadConfig();
+
+    QStringList opened;
+    for (ZNoteStore* store : m_session->storeList)
+        opened << files.key(store->getStoreFileFullName());
+    QCOMPARE(opened.join(QString()), expectedOpen);
+    QCOMPARE(loaded.count(), expectedOpen.size());
+    if (expectedDefault.isEmpty()) {
+        QVERIFY(defaultStoreFile().isEmpty());
+    } else {
+        QCOMPARE(m_session->defaultStore->getStoreFileFullName(), files.value(expectedDefault));
+        QCOMPARE(defaultStoreFile(), files.value(expectedDefault));
+    }
+    // The list itself is the main window's to write.
+    QCOMPARE(storeFiles(), listedFiles);
+
+    for (const QString& letter : listed)
+        QVERIFY2(log.has(ZLogging::DebugLevel, QStringLiteral("load : \"%1\"").arg(files.value(letter))),
+                 qPrintable(log.lines.join('\n')));
+    QCOMPARE(log.lines.filter(QStringLiteral("load failed:")).size(), warnings.size());
+    for (const QString& letter : warnings)
+        QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("load failed: \"%1\"").arg(files.value(letter))));
+
+    // Scripts see the stores when the default store opened.
+    QScriptEngine* engine = m_session->getScriptEngine();
+    const QScriptValue global = engine->globalObject().property(QStringLiteral("tolvarnotestore"));
+    if (defaultStore != QLatin1String("B")) {
+        QVERIFY(!global.isValid());
+        return;
+    }
+    QVERIFY(global.isArray());
+    ZNoteStore* storeB = m_session->defaultStore;
+    QCOMPARE(engine->fromScriptValue<ZNoteStore*>(global.property(QStringLiteral("default"))), storeB);
+    QCOMPARE(engine->fromScriptValue<ZNoteStore*>(global.property(QStringLiteral("Beta"))), storeB);
+    ZNoteStore* storeA = m_session->loadStore(nameA);
+    QCOMPARE(engine->fromScriptValue<ZNoteStore*>(global.property(nameA)), storeA);
+    QCOMPARE(engine->evaluate(QStringLiteral("tolvarnotestore[\"default\"].getStoreName()")).toString(), nameB);
+}
+
+void TestZNoteSessionConfig::closeStoreKeepsConfig()
+{
+    const QString fileA = makeStore(dir(), unique(QStringLiteral("CloseA")));
+    const QString fileB = makeStore(dir(), unique(QStringLiteral("CloseB")));
+    const QString gone = dir() + QStringLiteral("/gone/index.zns");
+    writeConfig(fileA, {fileA, QString(), gone, fileB});
+    m_session->loadConfig();
+    QCOMPARE(m_session->storeList.size(), 2);
+    ZNoteStore* storeA = m_session->defaultStore;
+    ZNoteStore* storeB = m_session->storeList.last();
+    QCOMPARE(storeA->getStoreFileFullName(), fileA);
+
+    // The default store closes while another is open: that one is the default.
+    QSignalSpy changed(m_session, &ZNoteSession::storeChanged);
+    QSignalSpy closed(m_session, &ZNoteSession::storeClosed);
+    QVERIFY(m_session->closeStore(storeA));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).value<ZNoteStore*>(), storeA);
+    QCOMPARE(changed.first().at(1).value<ZNoteStore*>(), storeB);
+    QCOMPARE(m_session->defaultStore, storeB);
+    QCOMPARE(defaultStoreFile(), fileB);
+    // Its entry and the empty one go; the store that failed to open stays.
+    QCOMPARE(storeFiles(), (QStringList{gone, fileB}));
+
+    // The last store closes: no default file, the pointer stays.
+    QVERIFY(m_session->closeStore(storeB));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_session->defaultStore, storeB);
+    QVERIFY(QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+                .contains(QStringLiteral("Settings/app.defaultStoreFile")));
+    QCOMPARE(defaultStoreFile(), QString());
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("app.defaultStoreFile")).toString(), QString());
+    QCOMPARE(storeFiles(), QStringList{gone});
+
+    // Closing it again changes nothing.
+    StoreWatch::LogCapture log;
+    QVERIFY(!m_session->closeStore(storeB));
+    QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("no such store")));
+    QCOMPARE(storeFiles(), QStringList{gone});
+
+    // Opened again, a closed store's file is the default once more.
+    QVERIFY(m_session->loadStore(fileA));
+    QCOMPARE(defaultStoreFile(), fileA);
+}
+
+void TestZNoteSessionConfig::closeStoreForgetsSelection()
+{
+    ZNoteStore* closing = m_session->loadStore(makeStore(dir(), unique(QStringLiteral("Sel"))));
+    ZNoteStore* staying = m_session->loadStore(makeStore(dir(), unique(QStringLiteral("Stay"))));
+    QVERIFY(closing && staying);
+    QVERIFY(closing->loadDb());
+    QVERIFY(staying->loadDb());
+
+    ZNote* note = new ZNote;
+    note->setStore(closing);
+    ZNoteTag* closingTag = new ZNoteTag;
+    closingTag->setStore(closing);
+    ZNoteTag* stayingTag = new ZNoteTag;
+    stayingTag->setStore(staying);
+    ZTagItem item;
+    item.setTag(closingTag);
+
+    m_session->setCurrCategory(closing->getRootCategory());
+    m_session->setCurrNote(note);
+    m_session->setCurrTagItem(&item);
+    m_session->setCurrTag(stayingTag);
+    QCOMPARE(m_session->getCurrStore(), staying);
+
+    QVERIFY(m_session->closeStore(closing));
+    QCOMPARE(m_session->getCurrNote(), nullptr);
+    QCOMPARE(m_session->getCurrCategory(), nullptr);
+    QCOMPARE(m_session->getCurrTagItem(), nullptr);
+    QCOMPARE(m_session->getCurrTag(), stayingTag);
+    QCOMPARE(m_session->getCurrStore(), staying);
+
+    m_session->setCurrTag(nullptr);
+    staying->setCurrTag(nullptr);
+    closing->setCurrNote(nullptr);
+    item.setTag(nullptr);
+    delete note;
+    delete closingTag;
+    delete stayingTag;
+}
+
+void TestZNoteSessionConfig::statistics()
+{
+    const QString file = makeStore(dir(), unique(QStringLiteral("Stat")));
+    ZNoteStore* store = m_session->loadStore(file);
+    QVERIFY(store);
+    QVERIFY(store->loadDb());
+    ZNote note;
+    note.setUid(QStringLiteral("counted-note"));
+    note.setStore(store);
+    m_session->setCurrNote(&note);
+    m_session->setCurrNote(&note);
+
+    // Nobody is signed in: statistics are saved, the profile is not loaded.
+    QVERIFY(!ZcsManager::getInstance()->loadProfileSetting());
+    m_session->saveAllStatDatas();
+    {
+        Db db(file);
+        QCOMPARE(db.rows(QStringLiteral("SELECT uid FROM statdata WHERE type=4")), QStringList{"counted-note"});
+    }
+    m_session->setCurrNote(nullptr);
+    store->setCurrNote(nullptr);
+    note.setStore(nullptr);
+}
+
+void TestZNoteSessionConfig::account_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("logined");
+
+    QTest::newRow("signed in") << "ann" << "c2VjcmV0" << 1 << true;
+    QTest::newRow("signed out") << "ann" << "" << 0 << false;
+    QTest::newRow("negative flag") << "" << "" << -1 << false;
+}
+
+void TestZNoteSessionConfig::account()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, flag);
+    QFETCH(bool, logined);
+
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/app.lastUser"), user);
+        settings.setValue(QStringLiteral("Settings/app.lastUserPasswd"), password);
+    }
+    m_session->loginFlag = flag;
+    QCOMPARE(m_session->isUserLogined(), logined);
+    QCOMPARE(m_session->getCurrUserName(), user);
+    QCOMPARE(m_session->getCurrPassword(), password);
+    // No profile can be loaded, with or without a user.
+    QVERIFY(!ZcsManager::getInstance()->loadProfileSetting());
+    m_session->loginFlag = 0;
+}
+
+QTEST_GUILESS_MAIN(TestZNoteSessionConfig)
+#include "tst_znotesessionconfig.moc"
