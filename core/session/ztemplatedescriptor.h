@@ -52,7 +52,7 @@ template <class T>
 bool ZTemplateDescriptor::isListed(const QList<T*>& list, const QString& path)
 {
     for (T* t : list) {
-        if (t->templePath.compare(path, Qt::CaseInsensitive) == 0)
+        if (t && t->templePath.compare(path, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

@@ -256,6 +256,9 @@ public slots:
     int changeDBFile(const QString& dbFileName);
     int addAttachFile(const QString& fileName);
     int removeAttachFile(const QString& fileName);
+    // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
+    // uid from outside never names a file beyond the notes folder.
+    QString noteArchivePath(const QString& uid);
 
 private:
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
@@ -265,11 +268,8 @@ private:
     QSqlQuery& cachedQuery(const QString& sql);
     void clearCachedQueries();
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
-    // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
-    // uid from outside never names a file beyond the notes folder.
     // Lowercase hexadecimal MD5 of a whole file; null when it cannot be read.
     static QString archiveMd5(const QString& path);
-    QString noteArchivePath(const QString& uid);
     // Lookup indexes for listings and counts; they change no stored format.
     void ensureLookupIndexes();
     // Note objects for the uids in column of an executed query, each once;

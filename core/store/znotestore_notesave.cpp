@@ -34,13 +34,10 @@ QString textMd5(const QString& text)
 }
 
 // Writes bytes as the body entry of the archive, creating the archive when
-// it does not exist yet.
+// it does not exist yet (a damaged one is moved aside for a new one).
 bool writeBodyEntry(const QString& archive, const QByteArray& bytes)
 {
-    const QString entry = QLatin1String(kBodyEntry);
-    if (QFile::exists(archive + QLatin1Char('/') + entry))
-        return ZZipEngine::updateContentToArchive(archive, bytes, entry);
-    return ZZipEngine::appendContentToArchive(archive, bytes, entry);
+    return ZZipEngine::updateContentToArchive(archive, bytes, QLatin1String(kBodyEntry));
 }
 
 // The body entry as stored in the archive; null when there is none.

@@ -1,0 +1,12 @@
+#ifndef TOLVARNOTEGUI_GLOBAL_H
+#define TOLVARNOTEGUI_GLOBAL_H
+
+#include <QtGlobal>
+
+#if defined(TOLVARNOTEGUI_LIBRARY)
+#define TOLVARNOTEGUI_EXPORT Q_DECL_EXPORT
+#else
+#define TOLVARNOTEGUI_EXPORT Q_DECL_IMPORT
+#endif
+
+#endif

@@ -1,0 +1,45 @@
+#ifndef FAKEDIALOGPROVIDER_H
+#define FAKEDIALOGPROVIDER_H
+
+#include "zdialogprovider.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <functional>
+
+// Answers modal loops at once: records the menus it was asked to run and
+// lets a test pick the action (by default none).
+class FakeDialogProvider : public ZDialogProvider
+{
+public:
+    FakeDialogProvider() { ZDialogProvider::setInstance(this); }
+    ~FakeDialogProvider() override { ZDialogProvider::setInstance(nullptr); }
+
+    QAction* execMenu(QMenu* menu, const QPoint& globalPos) override
+    {
+        lastMenu = menu;
+        lastPos = globalPos;
+        ++menuRuns;
+        // Snapshot the enabled state as a user would have seen it.
+        enabledAtRun.clear();
+        for (QAction* a : menu->actions())
+            enabledAtRun.append(a->isEnabled());
+        QAction* chosen = chooseAction ? chooseAction(menu) : nullptr;
+        if (chosen)
+            chosen->trigger();
+        return chosen;
+    }
+
+    int execDialog(QDialog*) override { return dialogResult; }
+
+    QPointer<QMenu> lastMenu;
+    QPoint lastPos;
+    int menuRuns = 0;
+    QList<bool> enabledAtRun;
+    std::function<QAction*(QMenu*)> chooseAction;
+    int dialogResult = QDialog::Rejected;
+};
+
+#endif

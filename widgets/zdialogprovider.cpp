@@ -1,0 +1,56 @@
+#include "zdialogprovider.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace {
+ZDialogProvider* gProvider = nullptr;
+}
+
+ZDialogProvider::~ZDialogProvider()
+{
+    if (gProvider == this)
+        gProvider = nullptr;
+}
+
+QAction* ZDialogProvider::execMenu(QMenu* menu, const QPoint& globalPos)
+{
+    return menu ? menu->exec(globalPos) : nullptr;
+}
+
+int ZDialogProvider::execDialog(QDialog* dialog)
+{
+    return dialog ? dialog->exec() : QDialog::Rejected;
+}
+
+QString ZDialogProvider::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                         const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString ZDialogProvider::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                         const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QMessageBox::StandardButton ZDialogProvider::warning(QWidget* parent, const QString& title,
+                                                     const QString& text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+}
+
+ZDialogProvider* ZDialogProvider::instance()
+{
+    static ZDialogProvider defaultProvider;
+    return gProvider ? gProvider : &defaultProvider;
+}
+
+void ZDialogProvider::setInstance(ZDialogProvider* provider)
+{
+    gProvider = provider;
+}

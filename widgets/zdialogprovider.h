@@ -1,0 +1,44 @@
+#ifndef ZDIALOGPROVIDER_H
+#define ZDIALOGPROVIDER_H
+
+#include "tolvarnotewidget_global.h"
+
+#include <QMessageBox>
+#include <QPoint>
+#include <QString>
+
+class QAction;
+class QDialog;
+class QMenu;
+class QWidget;
+
+// The one place where widgets run modal loops: dialogs, pop-up menus and the
+// standard file and message dialogs. Widgets call ZDialogProvider::instance();
+// tests install a subclass that answers at once so that no test blocks on a
+// modal loop.
+class TOLVARNOTEWIDGET_EXPORT ZDialogProvider
+{
+public:
+    virtual ~ZDialogProvider();
+
+    // Runs the menu at the global position; returns the chosen action or null.
+    virtual QAction* execMenu(QMenu* menu, const QPoint& globalPos);
+    // Runs the dialog modally; returns its result code.
+    virtual int execDialog(QDialog* dialog);
+
+    virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter);
+    virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter);
+    virtual QMessageBox::StandardButton warning(QWidget* parent, const QString& title,
+                                                const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton);
+
+    // The installed provider, or the default one that runs the real loops.
+    static ZDialogProvider* instance();
+    // Installs a provider (not owned); null restores the default.
+    static void setInstance(ZDialogProvider* provider);
+};
+
+#endif
