@@ -12,6 +12,7 @@
 #include "znotecontent.h"
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
+#include "znotestoretransaction.h"
 #include "zuid.h"
 
 #include <QCoreApplication>
@@ -751,7 +752,8 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
     };
     if (!readable)
         return fail(QStringLiteral("patchHistory cannot read patch:"));
-    if (!m_db.transaction())
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
         return fail(QStringLiteral("patchHistory transaction failed:"));
 
     // The replayed changes must not be journalled a second time.
@@ -771,6 +773,7 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
     }
 
     QString dirtyNotes;
+    bool settingsStored = true;
     {
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE setting SET value=:value where key=:key "));
@@ -779,16 +782,21 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
                 dirtyNotes = setting.second;
             update.bindValue(QStringLiteral(":value"), setting.second);
             update.bindValue(QStringLiteral(":key"), setting.first);
-            update.exec();
+            if (!update.exec()) {
+                ZLOG_ERROR() << "patchHistory setting update failed:" << setting.first << update.lastError().text();
+                settingsStored = false;
+            }
         }
     }
 
     execTriggerResource(m_db, QStringLiteral(":/create_trigger.sql"));
 
-    if (!m_db.commit()) {
-        m_db.rollback();
-        return fail(QStringLiteral("patchHistory commit failed:"));
+    if (!settingsStored) {
+        transaction.rollback();
+        return fail(QStringLiteral("patchHistory rolled back:"));
     }
+    if (!transaction.commit())
+        return fail(QStringLiteral("patchHistory commit failed:"));
 
     for (const QString& uid : dirtyNotes.split(QLatin1Char(','), Qt::SkipEmptyParts))
         notes.append(uid);
