@@ -7,9 +7,12 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "znotestorebulk.h"
+#include "znotestoretransaction.h"
 #include "znotetag.h"
 #include "zuid.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -131,7 +134,24 @@ int ZNoteImporter::importFile(QFileInfo& info, ZNoteCategory* category, int flag
         ZLOG_WARN() << "null store" << (category ? category->getName() : QString());
         return -1;
     }
+    // The whole import is one store write: one transaction, the archives
+    // synced once at its end.
+    ZNoteStoreBulk bulk(store);
+    if (!bulk.isActive()) {
+        ZLOG_ERROR() << "import could not begin a store write:" << info.filePath();
+        return 0;
+    }
+    const int count = importEntry(info, category, flags);
+    if (!bulk.commit()) {
+        ZLOG_ERROR() << "import not stored:" << info.filePath();
+        return 0;
+    }
+    return count;
+}
 
+int ZNoteImporter::importEntry(QFileInfo& info, ZNoteCategory* category, int flags)
+{
+    ZNoteStore* store = category->getStore();
     if (!info.isDir()) {
         ZNote* note = newNote(store, ZNOTE_TYPE_ZNF);
         const QString base = baseNameOf(info);
@@ -143,18 +163,15 @@ int ZNoteImporter::importFile(QFileInfo& info, ZNoteCategory* category, int flag
             if (!namedByUid)
                 note->setName(base);
             note->setUid(importUid(store, base));
-            const QString archive = store->getStoreRootPath() + QStringLiteral("/notes/")
-                                    + note->getUid() + QStringLiteral(".znf");
-            if (!QFile::copy(info.filePath(), archive)) {
-                ZLOG_WARN() << "import copy error:" << info.filePath() << archive;
+            QFile source(info.filePath());
+            QByteArray image;
+            if (!source.open(QIODevice::ReadOnly) || (image = source.readAll()).size() != source.size()) {
+                ZLOG_WARN() << "import read error:" << info.filePath();
                 delete note;
                 return 0;
             }
-            if (!store->importNote(note, category, nullptr, true)) {
-                QFile::remove(archive);
-                delete note;
+            if (!addArchiveNote(note, category, image))
                 return 0;
-            }
         } else {
             QString text;
             if (!readText(info.filePath(), &text)) {
@@ -197,11 +214,11 @@ int ZNoteImporter::importFile(QFileInfo& info, ZNoteCategory* category, int flag
     int sum = 0;
     for (QFileInfo file : dir.entryInfoList(kFiles, QDir::Unsorted)) {
         if (isImportable(file.fileName()))
-            sum += qMax(0, importFile(file, target, flags));
+            sum += importEntry(file, target, flags);
     }
     if (flags & ImportSubFolders) {
         for (QFileInfo sub : dir.entryInfoList(kFolders, QDir::Unsorted))
-            sum += qMax(0, importFile(sub, target, flags));
+            sum += importEntry(sub, target, flags);
     }
     return sum;
 }
@@ -246,39 +263,54 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
         }
         entries.insert(file.key(), source.readAll());
     }
+    const QByteArray image = archiveImage(entries);
+    if (image.isNull())
+        return false;
     ZNote* note = newNote(store, ZNOTE_TYPE_ZNF);
     note->setUid(importUid(store, info.fileName()));
-    if (!addArchiveNote(note, category, entries))
+    if (!addArchiveNote(note, category, image))
         return false;
     emit noteImported(note);
     return true;
 }
 
-bool ZNoteImporter::addArchiveNote(ZNote* note, ZNoteCategory* category,
-                                   const QMap<QString, QByteArray>& entries)
+QByteArray ZNoteImporter::archiveImage(const QMap<QString, QByteArray>& entries)
 {
-    ZNoteStore* store = category->getStore();
-    const QString archivePath = store->getStoreRootPath() + QStringLiteral("/notes/") + note->getUid()
-                                + QStringLiteral(".znf");
-    // The archive is written once, whole, before the note's row names it.
-    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+    QByteArray image;
+    QBuffer buffer(&image);
+    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
     bool ok = true;
     for (auto entry = entries.constBegin(); ok && entry != entries.constEnd(); ++entry)
         ok = archive.add(entry.key(), entry.value());
     if (!ok)
         archive.discard();
     if (!archive.close() || !ok) {
-        ZLOG_WARN() << "error zip:" << archivePath;
-        QFile::remove(archivePath);
+        ZLOG_WARN() << "error zip: import archive";
+        return QByteArray();
+    }
+    return image;
+}
+
+bool ZNoteImporter::addArchiveNote(ZNote* note, ZNoteCategory* category, const QByteArray& image)
+{
+    ZNoteStore* store = category->getStore();
+    const QString archivePath = store->getStoreRootPath() + QStringLiteral("/notes/") + note->getUid()
+                                + QStringLiteral(".znf");
+    // The archive and the row go in together, or neither does.
+    ZNoteStoreTransaction transaction(store);
+    if (!transaction.isActive() || !store->putArchive(archivePath, image)) {
+        ZLOG_WARN() << "import archive write error:" << archivePath;
+        transaction.rollback();
         delete note;
         return false;
     }
     if (!store->importNote(note, category, nullptr, true)) {
-        QFile::remove(archivePath);
+        transaction.rollback();
         delete note;
         return false;
     }
-    return true;
+    // The store holds the note from here on, even if this write fails.
+    return transaction.commit();
 }
 
 int ZNoteImporter::addNoteTag(const QString& name, ZNote* note)

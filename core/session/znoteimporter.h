@@ -89,12 +89,16 @@ signals:
 private:
     struct EnexNote;
 
+    // importFile inside the bulk run the public call opened.
+    int importEntry(QFileInfo& info, ZNoteCategory* category, int flags);
     // A note folder as one note.
     bool importNoteFolder(const QFileInfo& info, ZNoteCategory* category);
-    // Writes the archive of note (uid already given) holding entries in one
-    // write, then adds the note to category; the archive goes again when
-    // the note cannot be added.
-    bool addArchiveNote(ZNote* note, ZNoteCategory* category, const QMap<QString, QByteArray>& entries);
+    // Puts image as the archive of note (uid already given) and adds the
+    // note to category, as one store write; on failure neither remains and
+    // the note object is released.
+    bool addArchiveNote(ZNote* note, ZNoteCategory* category, const QByteArray& image);
+    // A new archive image holding entries; null when it cannot be made.
+    static QByteArray archiveImage(const QMap<QString, QByteArray>& entries);
     // Stores an ENEX note read whole; nothing for one never started.
     void storeEnexNote(EnexNote& enex, ZNoteCategory* category);
 

@@ -7,6 +7,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "znotestorebulk.h"
 #include "zuid.h"
 
 #include <QCryptographicHash>
@@ -73,6 +74,13 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         return -1;
     }
 
+    // The whole file is one store write: one transaction, the archives
+    // synced once at its end.
+    ZNoteStoreBulk bulk(store);
+    if (!bulk.isActive()) {
+        ZLOG_ERROR() << "import could not begin a store write:" << path;
+        return -1;
+    }
     QXmlStreamReader reader(&file);
     reader.setEntityExpansionLimit(kEntityExpansionLimit);
     EnexNote current;
@@ -115,6 +123,10 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
                     << reader.lineNumber();
     }
     storeEnexNote(current, category);
+    if (!bulk.commit()) {
+        ZLOG_ERROR() << "import not stored:" << path;
+        return -1;
+    }
     return 0;
 }
 
@@ -129,8 +141,12 @@ void ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category)
     note->setUid(ZUid::create());
     enex.resources.insert(QStringLiteral("index.htm"),
                           (enex.hasBody ? enex.body : ZNote::emptyNotePage()).toUtf8());
-    if (!addArchiveNote(note, category, enex.resources))
+    const QByteArray image = archiveImage(enex.resources);
+    if (image.isNull() || !addArchiveNote(note, category, image)) {
+        if (image.isNull())
+            delete note;
         return;
+    }
     for (const QString& tag : qAsConst(enex.tags))
         addNoteTag(tag, note);
 }
