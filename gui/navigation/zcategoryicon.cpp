@@ -1,8 +1,10 @@
 #include "zcategoryicon.h"
 
+#include "zappsettings.h"
 #include "znotecategory.h"
 #include "zthemeicon.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -35,7 +37,17 @@ QIcon zCategoryIcon(ZNoteCategory* category)
 {
     if (!category)
         return QIcon();
-    const QString path = category->getIcon();
+    QString path = category->getIcon();
+    // A path that names no picture (a removed custom icon, a missing
+    // default) shows the plain category picture instead of a blank.
+    static QHash<QString, bool> exists;
+    auto known = exists.constFind(path);
+    if (known == exists.constEnd())
+        known = exists.insert(path, QFileInfo::exists(path) || QFileInfo::exists(ZAppSettings::appDirPath() + QLatin1Char('/') + path));
+    if (!known.value())
+        path = QStringLiteral(":/category.png");
+    else if (!path.startsWith(QLatin1Char(':')) && QFileInfo(path).isRelative())
+        path = ZAppSettings::appDirPath() + QLatin1Char('/') + path;
     const int flag = category->getFlag();
     QString overlay;
     int corner = 2;

@@ -77,6 +77,7 @@ QSize ZHtmlLabelDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     initStyleOption(&opt, index);
     QTextDocument doc;
     doc.setDefaultFont(QApplication::font());
+    doc.setDocumentMargin(2);
     doc.setHtml(opt.text);
     // Views ask before they know the cell's width; then the text is not wrapped.
     if (opt.rect.width() > 0)

@@ -4,6 +4,7 @@
 #include "zlineeditor.h"
 #include "zthemeicon.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -46,6 +47,8 @@ void ZHtmlLabelEditor::setupUi()
     m_fgButton->setIcon(zThemeIcon(QStringLiteral("color_foreground")));
     m_fgButton->setToolTip(tr("Foreground Color"));
     m_fontBox = new QFontComboBox(this);
+    // No family chosen: the box shows the font that is used then.
+    m_fontBox->setCurrentFont(QApplication::font());
     m_fontBox->setMinimumWidth(60);
     m_fontBox->setMaximumWidth(90);
     m_sizeBox = new QSpinBox(this);
@@ -156,7 +159,7 @@ void ZHtmlLabelEditor::updateFromStyle(const QString& style)
         } else if (part.contains(QLatin1String("FONT-FAMILY"))) {
             part.remove(QLatin1String("FONT-FAMILY")).remove(QLatin1Char(':'));
             m_fontFamily = part.trimmed();
-            m_fontBox->setCurrentFont(QFont(m_fontFamily));
+            m_fontBox->setCurrentFont(m_fontFamily.isEmpty() ? QApplication::font() : QFont(m_fontFamily));
         }
     }
     m_parsing = false;

@@ -6,6 +6,9 @@
 #include "zitemroles.h"
 #include "znotecatalogtreemodel.h"
 #include "ztreeview.h"
+#include "zuid.h"
+
+#include <QSqlQuery>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,8 +124,24 @@ void TestZCatalogViewX11::initTestCase()
     recipes->save();
     addNote(m_first, recipes, "bread");
     m_big = addCategory(m_second, m_second->getRootCategory(), "Thousand");
-    for (int i = 0; i < 1000; ++i)
-        addCategory(m_second, m_big, QString("Item %1").arg(i, 4, 10, QChar('0')));
+    {
+        // Written in one transaction, as a store that already holds them.
+        QSqlDatabase& db = m_second->database();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare("insert into category (uid,parentUid,name,icon,desc,seq,flag,nameabbr) "
+                  "values(:id,:parent,:name,'','',:seq,0,'')");
+        for (int i = 0; i < 1000; ++i) {
+            q.bindValue(":id", ZUid::create());
+            q.bindValue(":parent", m_big->getUid());
+            q.bindValue(":name", QString("Item %1").arg(i, 4, 10, QChar('0')));
+            q.bindValue(":seq", i + 1);
+            QVERIFY(q.exec());
+        }
+        QVERIFY(db.commit());
+        m_big->fetchSubCategorys();
+        QCOMPARE(m_big->childCount(), 1000);
+    }
     m_dialogs = new Dialogs;
     m_view = new ZCatalogView;
     m_view->setMainGui(&m_gui);
