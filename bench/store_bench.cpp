@@ -2,15 +2,23 @@
 // stores of two sizes and, beside each, the raw cost of the same work done
 // directly with SQLite statements, minizip and MD5.
 //
-//   store_bench [--notes N] [--runs R] [--dir PATH] [--keep]
+//   store_bench [--notes N] [--runs R] [--dir PATH] [--keep] [--writes-only]
 //
 // N is the small size (default 10000); the large size is ten times N.
+// The write figures (one insertNote, one saveNote, notes added in bulk mode)
+// come first, each with the number of disk syncs it made.
+//
+// BENCH_TRIM=1 in the environment keeps the C library from handing freed heap
+// back to the system after every archive (each zlib stream frees ~300 KB);
+// on virtual machines where that costs a TLB flush on every CPU it
+// dominates the bulk figures.
 #include "zappsettings.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotesession.h"
 #include "znotestore.h"
+#include "znotestorebulk.h"
 #include "znotestorediff.h"
 #include "znotetag.h"
 #include "zzipengine.h"
@@ -26,13 +34,45 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
+
+// Disk sync counter: the program exports these, so SQLite, Qt and the store
+// call them instead of the C library's, which they forward to.
+std::atomic<long> g_syncs{0};
+
+extern "C" int fsync(int fd)
+{
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    ++g_syncs;
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    ++g_syncs;
+    return real(fd);
+}
+
+extern "C" int syncfs(int fd)
+{
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "syncfs"));
+    ++g_syncs;
+    return real(fd);
+}
 
 namespace {
 
@@ -43,6 +83,7 @@ struct Options {
     int runs = 5;
     QString dir;
     bool keep = false;
+    bool writesOnly = false;
 };
 
 struct Figure {
@@ -106,7 +147,7 @@ bool generateStore(const QString& file, int notes)
 
     QRandomGenerator rng(4242);
     QList<ZNoteCategory*> categories;
-    store.database().transaction();
+    ZNoteStoreBulk setup(&store);
     for (int i = 0; i < 1000; ++i) {
         ZNoteCategory* category = new ZNoteCategory;
         category->setName(QStringLiteral("Category %1 %2").arg(i).arg(i % 7 ? QStringLiteral("work") : QStringLiteral("home")));
@@ -120,13 +161,16 @@ bool generateStore(const QString& file, int notes)
         store.insertTag(tag);
         tags << tag;
     }
-    store.database().commit();
+    if (!setup.commit())
+        return false;
 
+    // Bulk runs of 1000 notes: one transaction and one file system sync each.
     QElapsedTimer progress;
     progress.start();
+    QScopedPointer<ZNoteStoreBulk> bulk;
     for (int i = 0; i < notes; ++i) {
         if (i % 1000 == 0)
-            store.database().transaction();
+            bulk.reset(new ZNoteStoreBulk(&store));
         ZNote* note = new ZNote;
         note->setStore(&store);
         note->setName(QStringLiteral("Note %1 about things").arg(i));
@@ -137,14 +181,15 @@ bool generateStore(const QString& file, int notes)
         if (!store.importNote(note, category)) {
             out << "note insert failed at " << i << "\n";
             delete note;
-            store.database().commit();
             return false;
         }
         store.tagNote(note, tags.at(int(rng.bounded(tags.size()))));
         if (i % 3 == 0)
             store.tagNote(note, tags.at(int(rng.bounded(tags.size()))));
-        if (i % 1000 == 999 || i == notes - 1)
-            store.database().commit();
+        if ((i % 1000 == 999 || i == notes - 1) && !bulk->commit()) {
+            out << "bulk commit failed at " << i << "\n";
+            return false;
+        }
         if (i % 10000 == 9999) {
             out << "  generated " << (i + 1) << " notes (" << progress.elapsed() / 1000 << " s)\n";
             out.flush();
@@ -233,6 +278,253 @@ void rawWriteArchive(const QString& archive, const char* entry, const QByteArray
     zipClose(zf, nullptr);
     QFile::remove(archive);
     QFile::rename(temp, archive);
+}
+
+// The archive entry written by minizip into a temporary file, synced when
+// asked, then renamed into place.
+void rawPutArchive(const QString& archive, const char* entry, const QByteArray& data, bool sync)
+{
+    const QString temp = archive + QStringLiteral(".raw");
+    zipFile zf = zipOpen64(QFile::encodeName(temp).constData(), APPEND_STATUS_CREATE);
+    zip_fileinfo info = {};
+    zipOpenNewFileInZip64(zf, entry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                          Z_DEFAULT_COMPRESSION, 0);
+    zipWriteInFileInZip(zf, data.constData(), unsigned(data.size()));
+    zipCloseFileInZip(zf);
+    zipClose(zf, nullptr);
+    if (sync) {
+        const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archive).constData());
+}
+
+void syncFolderFileSystem(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+bool makeEmptyStore(const QString& file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ZNoteStore store;
+    return store.initDb(file) && store.initDBSchema() && store.initDb(file) && store.loadDb();
+}
+
+ZNote* newArchiveNote(ZNoteStore* store, const QString& name, const QString& body)
+{
+    ZNote* note = new ZNote;
+    note->setStore(store);
+    note->setName(name);
+    note->setContentType(ZNOTE_TYPE_ZNF);
+    note->setContent(body);
+    return note;
+}
+
+struct WriteFigure {
+    QString operation;
+    double ours = 0;
+    double floor = 0;
+    double syncs = 0;
+};
+
+// One bulk run of count notes into one category of a new store, against the
+// same rows in one transaction plus the same archives written by minizip and
+// synced once.
+WriteFigure measureBulk(const QString& dir, int count)
+{
+    WriteFigure figure;
+    figure.operation = QStringLiteral("bulk %1").arg(count);
+    QRandomGenerator rng(7);
+    QStringList bodies;
+    for (int i = 0; i < count; ++i)
+        bodies << bodyText(rng, i);
+
+    const QString file = dir + QStringLiteral("/bulk%1/index.zns").arg(count);
+    QDir(QFileInfo(file).absolutePath()).removeRecursively();
+    makeEmptyStore(file);
+    {
+        ZNoteStore store;
+        store.initDb(file);
+        store.loadDb();
+        ZNoteCategory* category = new ZNoteCategory;
+        category->setName(QStringLiteral("Imported"));
+        store.insertCategory(category, store.getRootCategory());
+        const long syncs = g_syncs;
+        QElapsedTimer timer;
+        timer.start();
+        ZNoteStoreBulk bulk(&store);
+        for (int i = 0; i < count; ++i)
+            store.importNote(newArchiveNote(&store, QStringLiteral("Note %1").arg(i), bodies.at(i)), category);
+        if (!bulk.commit())
+            out << "  bulk commit failed\n";
+        figure.ours = timer.nsecsElapsed() / 1e6;
+        figure.syncs = double(g_syncs - syncs);
+    }
+
+    const QString floorFile = dir + QStringLiteral("/bulkfloor%1/index.zns").arg(count);
+    QDir(QFileInfo(floorFile).absolutePath()).removeRecursively();
+    makeEmptyStore(floorFile);
+    const QString notes = QFileInfo(floorFile).absolutePath() + QStringLiteral("/notes");
+    QDir().mkpath(notes);
+    {
+        RawDb raw(floorFile);
+        QElapsedTimer timer;
+        timer.start();
+        raw.db().transaction();
+        QSqlQuery insert(raw.db());
+        insert.prepare(QStringLiteral("insert into note (uid,contenttype,content,title,categoryId,digest,style,"
+                                      "categoryseq) values(:id,:contenttype,'',:title,:categoryId,'','{}',:seq)"));
+        for (int i = 0; i < count; ++i) {
+            const QString uid = QUuid::createUuid().toString().mid(3, 34);
+            rawPutArchive(notes + QLatin1Char('/') + uid + QStringLiteral(".znf"), "index.htm",
+                          bodies.at(i).toUtf8(), false);
+            insert.bindValue(QStringLiteral(":id"), uid);
+            insert.bindValue(QStringLiteral(":contenttype"), int(ZNOTE_TYPE_ZNF));
+            insert.bindValue(QStringLiteral(":title"), QStringLiteral("Note %1").arg(i));
+            insert.bindValue(QStringLiteral(":categoryId"), QStringLiteral("imported"));
+            insert.bindValue(QStringLiteral(":seq"), i + 2);
+            insert.exec();
+        }
+        syncFolderFileSystem(notes);
+        raw.db().commit();
+        figure.floor = timer.nsecsElapsed() / 1e6;
+    }
+    return figure;
+}
+
+// insertNote and saveNote one at a time into a category of 1000 notes, each
+// against the same row statements in one transaction plus one synced
+// archive write; then notes added in bulk mode.
+QList<WriteFigure> measureWrites(const QString& dir, int runs)
+{
+    QList<WriteFigure> figures;
+    const int ops = qMax(20, runs * 10);
+    const QString file = dir + QStringLiteral("/writes/index.zns");
+    QDir(QFileInfo(file).absolutePath()).removeRecursively();
+    makeEmptyStore(file);
+    QRandomGenerator rng(11);
+    QString categoryId;
+    QStringList savedUids;
+    {
+        ZNoteStore store;
+        store.initDb(file);
+        store.loadDb();
+        ZNoteCategory* category = new ZNoteCategory;
+        category->setName(QStringLiteral("Work"));
+        store.insertCategory(category, store.getRootCategory());
+        categoryId = category->getUid();
+        {
+            ZNoteStoreBulk bulk(&store);
+            for (int i = 0; i < 1000; ++i)
+                store.importNote(newArchiveNote(&store, QStringLiteral("Note %1").arg(i), bodyText(rng, i)), category);
+            bulk.commit();
+        }
+
+        WriteFigure insert;
+        insert.operation = QStringLiteral("insertNote");
+        QVector<double> times;
+        long syncs = g_syncs;
+        for (int i = 0; i < ops; ++i) {
+            ZNote* note = newArchiveNote(&store, QStringLiteral("New %1").arg(i), QString());
+            QElapsedTimer timer;
+            timer.start();
+            store.insertNote(note, category);
+            times << timer.nsecsElapsed() / 1e6;
+            savedUids << note->getUid();
+        }
+        insert.ours = median(times);
+        insert.syncs = double(g_syncs - syncs) / ops;
+
+        WriteFigure save;
+        save.operation = QStringLiteral("saveNote");
+        times.clear();
+        syncs = g_syncs;
+        for (int i = 0; i < ops; ++i) {
+            ZNote* note = store.loadNote(savedUids.at(i));
+            QString body = note->getContent();
+            body.replace(QStringLiteral("</body>"), QStringLiteral("<p>edit %1</p></body>").arg(i));
+            note->setContent(body);
+            QElapsedTimer timer;
+            timer.start();
+            store.saveNote(note->getUid(), note);
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        save.ours = median(times);
+        save.syncs = double(g_syncs - syncs) / ops;
+        store.closeDb();
+        figures << insert << save;
+    }
+
+    const QString notes = QFileInfo(file).absolutePath() + QStringLiteral("/notes/");
+    const QByteArray emptyPage = ZNote::emptyNotePage().toUtf8();
+    {
+        RawDb raw(file);
+        QVector<double> times;
+        for (int i = 0; i < ops; ++i) {
+            const QString uid = QUuid::createUuid().toString().mid(3, 34);
+            QElapsedTimer timer;
+            timer.start();
+            raw.db().transaction();
+            rawPutArchive(notes + uid + QStringLiteral(".znf"), "index.htm", emptyPage, true);
+            QSqlQuery q(raw.db());
+            q.prepare(QStringLiteral("insert into note (uid,contenttype,content,title,categoryId,digest,style) "
+                                     "values(:id,:contenttype,'',:title,:categoryId,'','{}')"));
+            q.bindValue(QStringLiteral(":id"), uid);
+            q.bindValue(QStringLiteral(":contenttype"), int(ZNOTE_TYPE_ZNF));
+            q.bindValue(QStringLiteral(":title"), QStringLiteral("Raw %1").arg(i));
+            q.bindValue(QStringLiteral(":categoryId"), categoryId);
+            q.exec();
+            q.prepare(QStringLiteral("SELECT max(categoryseq) FROM note WHERE categoryId=:c"));
+            q.bindValue(QStringLiteral(":c"), categoryId);
+            q.exec();
+            const int seq = q.next() ? q.value(0).toInt() + 1 : 2;
+            q.finish();
+            q.prepare(QStringLiteral("UPDATE note SET categoryId=:c,categoryseq=:s WHERE uid = :id"));
+            q.bindValue(QStringLiteral(":c"), categoryId);
+            q.bindValue(QStringLiteral(":s"), seq);
+            q.bindValue(QStringLiteral(":id"), uid);
+            q.exec();
+            q.prepare(QStringLiteral("UPDATE category SET noteNum=(SELECT count(*) FROM note WHERE categoryId=:c "
+                                     "and noteflag != 1) WHERE uid = :c2"));
+            q.bindValue(QStringLiteral(":c"), categoryId);
+            q.bindValue(QStringLiteral(":c2"), categoryId);
+            q.exec();
+            raw.db().commit();
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        figures[0].floor = median(times);
+
+        times.clear();
+        for (int i = 0; i < ops; ++i) {
+            const QString uid = savedUids.at(i);
+            const QString archive = notes + uid + QStringLiteral(".znf");
+            QElapsedTimer timer;
+            timer.start();
+            raw.db().transaction();
+            QByteArray body = rawReadEntry(archive, "index.htm");
+            body.replace("</body>", QByteArray("<p>floor ") + QByteArray::number(i) + "</p></body>");
+            rawPutArchive(archive, "index.htm", body, true);
+            const QString hash = md5Hex(archive);
+            QSqlQuery q(raw.db());
+            q.prepare(QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:t,digest=:d,style='{}',"
+                                     "hash=:h,ver=ver+1 WHERE uid = :u"));
+            q.bindValue(QStringLiteral(":t"), QStringLiteral("New %1").arg(i));
+            q.bindValue(QStringLiteral(":d"), QString());
+            q.bindValue(QStringLiteral(":h"), hash);
+            q.bindValue(QStringLiteral(":u"), uid);
+            q.exec();
+            raw.db().commit();
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        figures[1].floor = median(times);
+    }
+
+    figures << measureBulk(dir, 1000) << measureBulk(dir, 10000);
+    return figures;
 }
 
 QString largestCategory(const QString& file)
@@ -496,6 +788,8 @@ int measureMemory(const QString& file)
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsSet("BENCH_TRIM"))
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
 
@@ -510,6 +804,8 @@ int main(int argc, char* argv[])
             opt.dir = args.at(++i);
         else if (args.at(i) == QLatin1String("--keep"))
             opt.keep = true;
+        else if (args.at(i) == QLatin1String("--writes-only"))
+            opt.writesOnly = true;
         else if (args.at(i) == QLatin1String("--memory") && i + 1 < args.size()) {
             ZNoteSession::getInstance();
             return measureMemory(args.at(i + 1));
@@ -521,6 +817,22 @@ int main(int argc, char* argv[])
     const QString dir = opt.dir.isEmpty() ? temp.path() : opt.dir;
     ZAppSettings::setAppDirPath(dir);
     ZNoteSession::getInstance();
+
+    out << "note writes (syncs counted per operation; bulk: per run)\n";
+    out.flush();
+    const QList<WriteFigure> writes = measureWrites(dir, opt.runs);
+    for (const WriteFigure& w : writes) {
+        out << QStringLiteral("  %1 %2 ms (floor %3 ms, ratio %4) syncs %5\n")
+                   .arg(w.operation, -12).arg(w.ours, 0, 'f', 2).arg(w.floor, 0, 'f', 2)
+                   .arg(w.floor > 0 ? w.ours / w.floor : 0.0, 0, 'f', 2).arg(w.syncs, 0, 'f', 2);
+    }
+    if (writes.size() == 4 && writes.at(2).ours > 0) {
+        out << QStringLiteral("  bulk growth 1000 -> 10000 notes: time x%1 (linear: x10)\n")
+                   .arg(writes.at(3).ours / writes.at(2).ours, 0, 'f', 2);
+    }
+    out.flush();
+    if (opt.writesOnly)
+        return 0;
 
     QList<Figure> all;
     const int sizes[2] = {opt.notes, opt.notes * 10};

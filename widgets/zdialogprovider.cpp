@@ -1,6 +1,7 @@
 #include "zdialogprovider.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
 
 namespace {
@@ -21,6 +22,26 @@ QAction* ZDialogProvider::execMenu(QMenu* menu, const QPoint& globalPos)
 int ZDialogProvider::execDialog(QDialog* dialog)
 {
     return dialog ? dialog->exec() : QDialog::Rejected;
+}
+
+QString ZDialogProvider::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                         const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString ZDialogProvider::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                         const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QMessageBox::StandardButton ZDialogProvider::warning(QWidget* parent, const QString& title,
+                                                     const QString& text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::warning(parent, title, text, buttons, defaultButton);
 }
 
 ZDialogProvider* ZDialogProvider::instance()

@@ -3,15 +3,19 @@
 
 #include "tolvarnotewidget_global.h"
 
+#include <QMessageBox>
 #include <QPoint>
+#include <QString>
 
 class QAction;
 class QDialog;
 class QMenu;
+class QWidget;
 
-// The one place where widgets run modal loops (dialogs, pop-up menus).
-// Widgets call ZDialogProvider::instance(); tests install a subclass that
-// answers at once so that no test blocks on a modal loop.
+// The one place where widgets run modal loops: dialogs, pop-up menus and the
+// standard file and message dialogs. Widgets call ZDialogProvider::instance();
+// tests install a subclass that answers at once so that no test blocks on a
+// modal loop.
 class TOLVARNOTEWIDGET_EXPORT ZDialogProvider
 {
 public:
@@ -21,6 +25,15 @@ public:
     virtual QAction* execMenu(QMenu* menu, const QPoint& globalPos);
     // Runs the dialog modally; returns its result code.
     virtual int execDialog(QDialog* dialog);
+
+    virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter);
+    virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter);
+    virtual QMessageBox::StandardButton warning(QWidget* parent, const QString& title,
+                                                const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton);
 
     // The installed provider, or the default one that runs the real loops.
     static ZDialogProvider* instance();

@@ -1,6 +1,7 @@
 #include "ztreeview.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 ZTreeView::ZTreeView(QWidget* parent)
     : QTreeView(parent)
@@ -22,12 +23,9 @@ bool ZTreeView::event(QEvent* event)
     return QTreeView::event(event);
 }
 
-void ZTreeView::keyPressEvent(QKeyEvent* event)
+void ZTreeView::onTimeOut()
 {
-    event->ignore();
-    emit keyPressed(event);
-    if (!event->isAccepted())
-        QTreeView::keyPressEvent(event);
+    emit mouseSingleClicked();
 }
 
 void ZTreeView::mouseReleaseEvent(QMouseEvent* event)
@@ -36,7 +34,10 @@ void ZTreeView::mouseReleaseEvent(QMouseEvent* event)
     emit mouseSingleClicked();
 }
 
-void ZTreeView::mouseDoubleClickEvent(QMouseEvent* event) { emit mouseDoubleClicked(event); }
+void ZTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit mouseDoubleClicked(event);
+}
 
 void ZTreeView::mouseMoveEvent(QMouseEvent* event)
 {
@@ -44,8 +45,17 @@ void ZTreeView::mouseMoveEvent(QMouseEvent* event)
     QTreeView::mouseMoveEvent(event);
 }
 
+void ZTreeView::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+    emit keyPressed(event);
+    if (!event->isAccepted())
+        QTreeView::keyPressEvent(event);
+}
+
 void ZTreeView::wheelEvent(QWheelEvent* event)
 {
     emit moveWheelEvent(event);
-    QTreeView::wheelEvent(event);
+    QAbstractScrollArea::wheelEvent(event);
+    event->accept();
 }

@@ -3,16 +3,18 @@
 
 #include "tolvarnotewidget_global.h"
 
+#include <QTimer>
 #include <QTreeView>
 
-// A tree view whose owner handles its keys and double clicks: every key press
-// is reported through keyPressed() first; a key the owner leaves unaccepted
-// gets the view's own handling (arrows, paging). The owner's own keys
-// (setOwnKeys) win over window shortcuts while the tree has focus.
+// A tree view that reports clicks, double clicks, mouse moves, keys and wheel
+// turns as signals. Releases, moves (so that drags start) and wheel turns are
+// also handled by the view; double clicks are left to the owner. Every key
+// press is reported through keyPressed() first; a key the owner leaves
+// unaccepted gets the view's own handling (arrows, paging). The owner's own
+// keys (setOwnKeys) win over window shortcuts while the tree has focus.
 class TOLVARNOTEWIDGET_EXPORT ZTreeView : public QTreeView
 {
     Q_OBJECT
-
 public:
     explicit ZTreeView(QWidget* parent = nullptr);
 
@@ -26,15 +28,19 @@ signals:
     void moveEvent(QMouseEvent* event);
     void moveWheelEvent(QWheelEvent* event);
 
+public slots:
+    void onTimeOut();
+
 protected:
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    QTimer m_timer;
     QList<int> m_ownKeys;
 };
 

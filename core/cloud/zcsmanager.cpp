@@ -1,6 +1,11 @@
 #include "zcsmanager.h"
 
-#include "znotesession.h"
+#include "zcloudstorage.h"
+#include "zcloudstoragedesc.h"
+#include "zcsextensionhost.h"
+#include "zlog.h"
+
+#include <QNetworkAccessManager>
 
 ZcsManager* ZcsManager::getInstance()
 {
@@ -10,20 +15,223 @@ ZcsManager* ZcsManager::getInstance()
     return instance;
 }
 
-ZcsManager::ZcsManager() : QObject(nullptr)
+ZcsManager::ZcsManager(QObject* parent)
+    : QObject(parent), networkAccessManager(new QNetworkAccessManager),
+      m_pluginHost(ZcsExtensionHost::getInstance())
 {
+    ZCloudStorage::registerMetaTypes();
 }
 
-void ZcsManager::registerCloudStorage(const QString& extId, const QString& provider)
+void ZcsManager::registerCloudStorage(const QString& pluginUid, const QString& provider)
 {
-    m_providers.insert(provider, extId);
+    ZLOG_DEBUG() << "registerCloudStorage:" << provider;
+    if (!providers.contains(provider))
+        providers.insert(provider, pluginUid);
 }
 
-bool ZcsManager::loadProfileSetting()
+int ZcsManager::sendToPlugin(const QString& provider, const QString& message, void* userdata)
 {
-    ZNoteSession* session = ZNoteSession::getInstance();
-    if (session->getCurrUserName().isEmpty() || session->getCurrPassword().isEmpty())
-        return false;
-    // No profile service is reachable yet: there is no profile to load.
-    return false;
+    if (!m_pluginHost)
+        return -1;
+    QMap<QString, QVariant> args;
+    args.insert(QStringLiteral("userdata"), QVariant::fromValue(userdata));
+    return m_pluginHost->sendMessageById(providers.value(provider), message, args);
+}
+
+ZCloudStorageDesc* ZcsManager::getCloudStorageDesc(const QString& provider)
+{
+    auto hit = descs.constFind(provider);
+    if (hit != descs.constEnd())
+        return hit.value();
+
+    ZCloudStorageDesc* desc = nullptr;
+    if (sendToPlugin(provider, QStringLiteral("desc"), &desc) != 0)
+        return nullptr;
+    if (desc)
+        descs.insert(provider, desc);
+    return desc;
+}
+
+QList<ZCloudStorageDesc*> ZcsManager::getCloudStorageDescList()
+{
+    if (descs.size() < providers.size()) {
+        const QStringList names = providers.keys();
+        for (const QString& name : names)
+            getCloudStorageDesc(name);
+    }
+    return descs.values();
+}
+
+ZCloudStorage* ZcsManager::newCloudStorageByProvider(const QString& provider)
+{
+    if (!providers.contains(provider))
+        return nullptr;
+    ZCloudStorage* storage = nullptr;
+    if (sendToPlugin(provider, QStringLiteral("newinstance"), &storage) != 0)
+        return nullptr;
+    return storage;
+}
+
+// Frees the record a storage made for itself before it is bound to an
+// account's record; a record filed in the account table stays.
+void ZcsManager::releaseOwnRecord(ZCloudStorage* storage, ZCloudStorageUser* replacement)
+{
+    ZCloudStorageUser* own = storage->user;
+    if (!own || own == replacement)
+        return;
+    for (ZCloudStorageUser* filed : qAsConst(accounts)) {
+        if (filed == own) {
+            own->storage = nullptr;
+            storage->user = nullptr;
+            return;
+        }
+    }
+    storage->user = nullptr;
+    delete own;
+}
+
+// Makes a storage for an account that has none and binds the two.
+ZCloudStorage* ZcsManager::bindNewStorage(ZCloudStorageUser* record)
+{
+    ZCloudStorage* storage = newCloudStorageByProvider(record->provider);
+    if (!storage)
+        return nullptr;
+    releaseOwnRecord(storage, record);
+    storage->user = record;
+    record->storage = storage;
+    storage->setTimeOutSetting(10, 60);
+    if (!storages.contains(storage))
+        storages.append(storage);
+    return storage;
+}
+
+ZCloudStorage* ZcsManager::getCloudStorage(const QString& displayName)
+{
+    ZCloudStorageUser* record = accounts.value(displayName);
+    if (!record) {
+        for (ZCloudStorageUser* candidate : qAsConst(accounts)) {
+            if (candidate && candidate->displayName == displayName) {
+                record = candidate;
+                break;
+            }
+        }
+        if (!record)
+            return nullptr;
+        for (auto it = accounts.begin(); it != accounts.end();) {
+            if (it.value() == record)
+                it = accounts.erase(it);
+            else
+                ++it;
+        }
+        accounts.insert(displayName, record);
+    }
+    if (record->storage)
+        return record->storage;
+    return bindNewStorage(record);
+}
+
+ZCloudStorage* ZcsManager::getCloudStorage(const QString& provider, const QString& uid)
+{
+    for (ZCloudStorageUser* record : qAsConst(accounts)) {
+        if (!record || record->uid != uid || record->provider != provider)
+            continue;
+        if (record->storage)
+            return record->storage;
+        if (ZCloudStorage* storage = bindNewStorage(record))
+            return storage;
+    }
+    return nullptr;
+}
+
+QList<ZCloudStorageUser*> ZcsManager::getCloudStorageSettingList() const
+{
+    return accounts.values();
+}
+
+void ZcsManager::addCloudStorage(ZCloudStorage* storage, bool force)
+{
+    if (!storage)
+        return;
+    if (storages.contains(storage) && !force)
+        return;
+
+    ZCloudStorageUser* known = nullptr;
+    const QString uid = storage->getUserUid();
+    const QString provider = storage->getProvider();
+    for (ZCloudStorageUser* record : qAsConst(accounts)) {
+        if (record && record->uid == uid && record->provider == provider) {
+            known = record;
+            break;
+        }
+    }
+
+    if (known) {
+        known->token = storage->getUserToken();
+        known->secret = storage->getUserSecret();
+        known->refreshToken = storage->getUserRefreshToken();
+        if (storage->user != known) {
+            // The storage's own record gives way to the account's; the
+            // storage it bound before no longer holds it.
+            if (known->storage && known->storage != storage && known->storage->user == known)
+                known->storage->user = nullptr;
+            releaseOwnRecord(storage, known);
+            storage->user = known;
+        }
+        known->storage = storage;
+        if (!storages.contains(storage))
+            storages.append(storage);
+    } else if (storage->user) {
+        if (!storages.contains(storage))
+            storages.append(storage);
+        accounts.insert(storage->user->displayName, storage->user);
+    }
+
+    if (saveProfileSetting()) {
+        statusText.clear();
+        emit networkStatus(statusText, 0);
+    }
+}
+
+void ZcsManager::removeCloudStorage(ZCloudStorage* storage)
+{
+    if (!storage || !storages.contains(storage))
+        return;
+    storages.removeAll(storage);
+    accounts.remove(storage->getDisplayName());
+    saveProfileSetting();
+}
+
+void ZcsManager::checkAvailable()
+{
+    QStringList failed;
+    const QList<ZCloudStorage*> all = storages;
+    for (ZCloudStorage* storage : all) {
+        if (!storage->checkAvailable().toBool())
+            failed << storage->getProvider();
+    }
+    if (failed.isEmpty()) {
+        reportNetworkStatus(QString(), 0);
+        return;
+    }
+    QString names;
+    for (const QString& name : qAsConst(failed))
+        names += name + QLatin1Char(',');
+    names.chop(1);
+    reportNetworkStatus(QStringLiteral("<font color=\"red\">%1</font>").arg(names), 1);
+}
+
+void ZcsManager::reportNetworkStatus(const QString& text, int level)
+{
+    statusText = text;
+    emit networkStatus(statusText, level);
+}
+
+void ZcsManager::showCloudStatus(const QString& text, int level)
+{
+    emit cloudStatus(text, level);
+}
+
+void ZcsManager::showNetworkStatus(const QString& text, int level)
+{
+    emit networkStatus(text, level);
 }

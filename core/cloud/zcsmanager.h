@@ -3,32 +3,88 @@
 
 #include "tolvarnotecore_global.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
-// The process-wide registry of cloud storage providers and the user's cloud
-// profile.
+class QNetworkAccessManager;
+class ZCloudStorage;
+struct ZCloudStorageDesc;
+struct ZCloudStorageUser;
+class ZcsPluginHost;
+
+// The process-wide registry of cloud storage: which plug-in serves which
+// provider, the providers' descriptors, the user's accounts by display name
+// and the storage objects made for them. It also keeps the user's profile
+// (accounts and store bindings) with the product web service and carries
+// the network and synchronisation status signals.
 class TOLVARNOTECORE_EXPORT ZcsManager : public QObject
 {
     Q_OBJECT
 public:
     static ZcsManager* getInstance();
+    explicit ZcsManager(QObject* parent = nullptr);
 
-    // Records that the provider plug-in with this extension id offers the
-    // named provider.
-    void registerCloudStorage(const QString& extId, const QString& provider);
+    // Provider plug-ins and storages.
+    void registerCloudStorage(const QString& pluginUid, const QString& provider);
+    ZCloudStorageDesc* getCloudStorageDesc(const QString& provider);
+    QList<ZCloudStorageDesc*> getCloudStorageDescList();
+    ZCloudStorage* newCloudStorageByProvider(const QString& provider);
+    ZCloudStorage* getCloudStorage(const QString& displayName);
+    ZCloudStorage* getCloudStorage(const QString& provider, const QString& uid);
+    QList<ZCloudStorageUser*> getCloudStorageSettingList() const;
+    void addCloudStorage(ZCloudStorage* storage, bool force);
+    void removeCloudStorage(ZCloudStorage* storage);
+
+    // Profile and store settings.
+    bool saveProfileToCloud(const QByteArray& text);
+    bool loadProfileFromCloud();
+    QVariant getStoreSetting(const QString& storeName);
+    void updateStoreSetting(const QString& storeName, QVariant setting);
+    int downloadStoreFromCloud(const QString& storeName, const QString& parentFolder);
+
+    // The plug-in messenger; the extension host unless replaced.
+    void setPluginHost(ZcsPluginHost* host) { m_pluginHost = host; }
+    ZcsPluginHost* pluginHost() const { return m_pluginHost; }
+    // A profile request that shows no progress for this long fails.
+    void setRequestTimeout(int msecs) { m_requestTimeout = msecs; }
+    int requestTimeout() const { return m_requestTimeout; }
+
+    QNetworkAccessManager* networkAccessManager;
+    QMap<QString, QString> providers;              // provider name -> plug-in uid
+    QMap<QString, ZCloudStorageDesc*> descs;       // provider name -> descriptor
+    QMap<QString, ZCloudStorageUser*> accounts;    // display name -> account record
+    QList<ZCloudStorage*> storages;
+    QString profileText;
+    QString etag;
+    QVariantList storeList;
+    QString statusText;
+
+signals:
+    void networkStatus(QString desc, int flag);
+    void cloudStatus(QString desc, int flag);
 
 public slots:
-    // Refreshes the signed-in user's profile; false when no user is signed
-    // in (no stored user name or password) or the profile cannot be read.
     bool loadProfileSetting();
+    bool saveProfileSetting();
+    int doDownloadStore(QVariant params);
+    void checkAvailable();
+    void showCloudStatus(const QString& text, int level);
+    void showNetworkStatus(const QString& text, int level);
 
 private:
-    ZcsManager();
+    int sendToPlugin(const QString& provider, const QString& message, void* userdata);
+    ZCloudStorage* bindNewStorage(ZCloudStorageUser* record);
+    void releaseOwnRecord(ZCloudStorage* storage, ZCloudStorageUser* replacement);
+    void reportNetworkStatus(const QString& text, int level);
+    static QString currentUserName();
+    static QString currentPassword();
 
-    // Provider name -> extension id of the plug-in that offers it.
-    QMap<QString, QString> m_providers;
+    ZcsPluginHost* m_pluginHost;
+    int m_requestTimeout = 60000;
 };
 
 #endif

@@ -1,8 +1,10 @@
 #include "znote.h"
 
+#include "zlog.h"
 #include "znotecontent.h"
 #include "znotestore.h"
 #include "znotetemplate.h"
+#include "zuid.h"
 #include "zstylemap.h"
 #include "zzipengine.h"
 
@@ -96,7 +98,7 @@ void ZNote::setStyle(const QString& key, const QString& value) { m_style.insert(
 
 QString ZNote::getIconFile()
 {
-    if (!m_store)
+    if (!m_store || !ZUid::isFileName(m_uid))
         return QString();
     return m_store->getStoreRootPath() + QStringLiteral("/thumbnails/") + m_uid + QStringLiteral(".png");
 }
@@ -123,8 +125,10 @@ QString ZNote::loadContent(bool)
     } else {
         if (!m_store)
             return emptyNotePage();
-        path = m_store->getStoreRootPath() + QStringLiteral("/notes/") + m_uid
-               + QStringLiteral(".znf/index.htm");
+        const QString archive = m_store->noteArchivePath(m_uid);
+        if (archive.isEmpty())
+            return emptyNotePage();
+        path = archive + QStringLiteral("/index.htm");
     }
 
     if (!QFile::exists(path))
@@ -175,10 +179,7 @@ bool ZNote::saveNote(bool saveContent)
         if (!cached)
             return true;
         const QByteArray bytes = cached->getContent().toUtf8();
-        const QString entry = QStringLiteral("index.htm");
-        const bool saved = QFile::exists(filePath + QStringLiteral("/index.htm"))
-                               ? ZZipEngine::updateContentToArchive(filePath, bytes, entry)
-                               : ZZipEngine::appendContentToArchive(filePath, bytes, entry);
+        const bool saved = ZZipEngine::updateContentToArchive(filePath, bytes, QStringLiteral("index.htm"));
         if (saved)
             m_store->contentPool().setEdited(m_uid, false);
         return saved;
@@ -192,6 +193,10 @@ QString ZNote::getContentResPath()
 {
     if (m_contentType & ZNOTE_TYPE_SINGLE)
         return QUrl::fromLocalFile(filePath).toString() + QStringLiteral("/");
+    // The location is turned back into a file path: a uid that is not a
+    // plain file name gives none.
+    if (!ZUid::isFileName(m_uid))
+        return QString();
     const QString rootId = m_store ? m_store->getSetting(QStringLiteral("root_id")) : QString();
     return QStringLiteral("note://") + noteResourceHost() + QStringLiteral("/") + rootId
            + QStringLiteral("/notes/") + m_uid + QStringLiteral(".znf/");
@@ -211,8 +216,11 @@ bool ZNote::fromTemplate(ZNoteTemplate* temple)
 
     bool result = false;
     if (m_store) {
-        const QString archive = m_store->getStoreRootPath() + QStringLiteral("/notes/") + m_uid
-                                + QStringLiteral(".znf");
+        const QString archive = m_store->noteArchivePath(m_uid);
+        if (archive.isEmpty()) {
+            ZLOG_WARN() << "note uid is not a file name:" << m_uid;
+            names.clear();
+        }
         for (const QString& name : qAsConst(names)) {
             if (name.startsWith(QLatin1String("tolvarnote_")))
                 continue;

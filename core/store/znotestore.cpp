@@ -216,6 +216,9 @@ bool ZNoteStore::closeDb()
             list.clear();
         }
 
+        // A write transaction still open (a bulk run never ended) goes back.
+        while (!m_writeLevels.isEmpty())
+            popWriteLevel(false);
         clearCachedQueries();
         if (m_db.isValid()) {
             const QString name = m_db.connectionName();
@@ -282,6 +285,9 @@ bool ZNoteStore::backupDb(const QString& fileName)
 
     QSqlQuery vacuum(m_db);
     vacuum.exec(QStringLiteral("VACUUM main"));
+    vacuum.finish();
+    // The copy of the database file must hold every committed change.
+    vacuum.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
     vacuum.finish();
     waitWithEvents(100, 10);
 

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -72,6 +73,29 @@ public:
     static QStringList firstColumn(QSqlQuery& query);
     bool isLoaded() const { return m_loaded; }
     ZNoteStoreCStorage* cloudStorage() const { return m_cloudStorage; }
+
+    // --- write transactions and bulk mode ------------------------------
+    // Bulk write mode: everything until endBulk is one transaction; note
+    // archives are written without a sync each and the store's file system
+    // is synced once before the commit. endBulk(false), or a commit that
+    // fails, rolls the rows back, removes the archives written since
+    // beginBulk and puts back those it replaced. Operations called inside
+    // join the run. ZNoteStoreBulk is the guard form; nests like beginWrite.
+    bool beginBulk();
+    bool endBulk(bool commit);
+    bool isBulk() const;
+    // One nestable write transaction (a savepoint; the outermost level
+    // commits). ZNoteStoreTransaction is the guard form every store
+    // operation that writes more than one statement uses.
+    bool beginWrite();
+    bool endWrite(bool commit);
+    int writeDepth() const;
+    // Puts bytes in place as the file at path (a file of this store) through
+    // a temporary file beside it and a rename; recorded with the current
+    // write transaction, whose rollback removes it or puts the replaced file
+    // back. Outside bulk mode the file and its folder are synced. Only valid
+    // inside a write transaction.
+    bool putArchive(const QString& path, const QByteArray& bytes);
 
     // --- settings -------------------------------------------------------
     Q_INVOKABLE void setStoreRootPath(const QString& path);
@@ -256,6 +280,9 @@ public slots:
     int changeDBFile(const QString& dbFileName);
     int addAttachFile(const QString& fileName);
     int removeAttachFile(const QString& fileName);
+    // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
+    // uid from outside never names a file beyond the notes folder.
+    QString noteArchivePath(const QString& uid);
 
 private:
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
@@ -265,11 +292,8 @@ private:
     QSqlQuery& cachedQuery(const QString& sql);
     void clearCachedQueries();
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
-    // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
-    // uid from outside never names a file beyond the notes folder.
     // Lowercase hexadecimal MD5 of a whole file; null when it cannot be read.
     static QString archiveMd5(const QString& path);
-    QString noteArchivePath(const QString& uid);
     // Lookup indexes for listings and counts; they change no stored format.
     void ensureLookupIndexes();
     // Note objects for the uids in column of an executed query, each once;
@@ -285,7 +309,38 @@ private:
                           const QList<QObject*>& args);
     friend class TestZScripts;
 
+    struct WriteLevel {
+        bool bulk = false;
+        int archiveMark = 0;
+        QString savepoint;
+    };
+    struct ArchiveChange {
+        QString path;
+        // Second name of the archive it replaced; empty when it created one.
+        QString kept;
+    };
+    bool pushWriteLevel(bool bulk);
+    bool popWriteLevel(bool commit);
+    void revertArchives(int mark);
+    bool syncFileSystem();
+    // Removes "<name>.XXXXXX" files an interrupted archive write left in notes/.
+    void removeWriteLeftovers();
+    // Writes the category's note count to its row when it differs from the
+    // stored one; false when that write failed.
+    bool storeCategoryNoteNum(ZNoteCategory* category);
+    bool writeCategoryNoteNum(ZNoteCategory* category);
+    bool storeTagNoteNum(ZNoteTag* tag);
+
     QSqlDatabase m_db;
+    QList<WriteLevel> m_writeLevels;
+    QList<ArchiveChange> m_archiveChanges;
+    bool m_archivesUnsynced = false;
+    // Categories whose note count the open write transaction changed (a bulk
+    // run writes them just before it commits).
+    QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;
+    // Set by getInsertNoteSeq when it could not renumber the notes above the
+    // insertion point; read by the placement that asked.
+    bool m_placementFailed = false;
     QHash<QString, QSqlQuery> m_cachedQueries;
     bool m_loaded = false;
     int m_storeVer = -1;

@@ -5,6 +5,7 @@
 
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotestoretransaction.h"
 #include "zpinyin.h"
 #include "zstat.h"
 #include "zuid.h"
@@ -209,7 +210,11 @@ bool ZNoteStore::insertCategory(ZNoteCategory* category, ZNoteCategory* parent)
     if (!category)
         return false;
     QMutexLocker locker(&m_mutex);
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
 
+    const QString oldParentUid = category->getParentUid();
     if (parent)
         category->setParentUid(parent->getUid());
     const int seq = nextChildSeq(m_db, category->getParentUid(), 1);
@@ -227,22 +232,39 @@ bool ZNoteStore::insertCategory(ZNoteCategory* category, ZNoteCategory* parent)
     query.bindValue(QStringLiteral(":seq"), seq);
     query.bindValue(QStringLiteral(":flag"), category->getFlag());
     query.bindValue(QStringLiteral(":nameabbr"), getPinyin(category->getName()));
-    if (!query.exec())
+    if (!query.exec()) {
+        category->setUid(oldUid);
+        category->setParentUid(oldParentUid);
         return false;
+    }
     query.finish();
 
     // An object the store holds already (inserted again, or saved under an
     // id without a row) stays one entry of the list, under its new uid.
-    if (m_categoryByUid.value(oldUid) == category)
+    const bool mappedBefore = m_categoryByUid.value(oldUid) == category;
+    const bool listedBefore = m_categoryList.contains(category);
+    if (mappedBefore)
         m_categoryByUid.remove(oldUid);
-    if (!m_categoryList.contains(category))
+    if (!listedBefore)
         m_categoryList.append(category);
     m_categoryByUid.insert(category->getUid(), category);
     ZNoteCategory* parentObject = parent;
     if (!parentObject && !category->getParentUid().isEmpty())
         parentObject = loadCategory(category->getParentUid(), false);
-    if (parentObject)
-        addCategory2Parent(category, parentObject);
+    const bool ok = !parentObject || addCategory2Parent(category, parentObject);
+    if (!transaction.finish(ok)) {
+        // Nothing of the category remains: rows, list entry and new uid.
+        m_categoryByUid.remove(category->getUid());
+        if (!listedBefore)
+            m_categoryList.removeAll(category);
+        category->setUid(oldUid);
+        category->setParentUid(oldParentUid);
+        if (mappedBefore)
+            m_categoryByUid.insert(oldUid, category);
+        if (parentObject)
+            fetchSubCategorys(parentObject);
+        return false;
+    }
     emit categoryAdded(this, category);
     return true;
 }

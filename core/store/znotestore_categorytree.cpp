@@ -5,8 +5,10 @@
 #include "znotestore.h"
 
 #include "znotecategory.h"
+#include "zlog.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -307,17 +309,42 @@ int ZNoteStore::fetchNoteListNum(ZNoteCategory* category)
 
 void ZNoteStore::updateCategoryNoteNum(ZNoteCategory* category)
 {
+    storeCategoryNoteNum(category);
+}
+
+bool ZNoteStore::storeCategoryNoteNum(ZNoteCategory* category)
+{
     if (!category)
-        return;
+        return true;
+    // The outermost write level writes the counts a bulk run deferred and,
+    // when it rolls back, sets the objects back from their rows.
+    if (!m_writeLevels.isEmpty())
+        m_pendingCounts.insert(category->getUid(), category);
+    // A bulk run counts each category it touched once, before it commits.
+    if (isBulk())
+        return true;
+    return writeCategoryNoteNum(category);
+}
+
+bool ZNoteStore::writeCategoryNoteNum(ZNoteCategory* category)
+{
+    if (!category)
+        return true;
+    // Operations whose transaction rolls back set the object's count back
+    // from the rows, so the object mirrors its row here.
     const int count = fetchNoteListNum(category);
     if (count == category->getNoteNum())
-        return;
-    category->setNoteNum(count);
+        return true;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE category SET noteNum=:noteNum  WHERE uid = :uid "));
     query.bindValue(QStringLiteral(":noteNum"), count);
     query.bindValue(QStringLiteral(":uid"), category->getUid());
-    query.exec();
+    if (!query.exec()) {
+        ZLOG_WARN() << "category note count update error:" << category->getUid() << query.lastError().text();
+        return false;
+    }
+    category->setNoteNum(count);
+    return true;
 }
 
 bool ZNoteStore::insertRelation(const QString& startId, const QString& endId, int flag)

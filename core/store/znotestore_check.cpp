@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
@@ -28,6 +29,24 @@ QMap<QString, QString> readHashes(QSqlDatabase& db, const QString& sql)
 
 } // namespace
 
+void ZNoteStore::removeWriteLeftovers()
+{
+    // Files of a write still in progress are not leftovers.
+    if (!m_writeLevels.isEmpty())
+        return;
+    static const QRegularExpression leftover(QStringLiteral("^.+\\.znf\\.[A-Za-z0-9]{6}$"));
+    QDir notes(getStoreRootPath() + QStringLiteral("/notes"));
+    const QStringList names = notes.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (!leftover.match(name).hasMatch())
+            continue;
+        if (notes.remove(name))
+            ZLOG_INFO() << "removed unfinished archive write:" << name;
+        else
+            ZLOG_WARN() << "cannot remove unfinished archive write:" << name;
+    }
+}
+
 int ZNoteStore::checkStoreAll()
 {
     QElapsedTimer timer;
@@ -42,6 +61,7 @@ int ZNoteStore::checkStoreAll()
         QDir().mkpath(root + QStringLiteral("/cache/"));
     if (!QDir(root + QStringLiteral("/revisions/")).exists())
         QDir().mkpath(root + QStringLiteral("/revisions/"));
+    removeWriteLeftovers();
 
     QMap<QString, QString> hashes =
         readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note  ORDER BY ROWID DESC limit 100"));

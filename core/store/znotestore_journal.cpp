@@ -12,6 +12,7 @@
 #include "znotecontent.h"
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
+#include "znotestoretransaction.h"
 #include "zuid.h"
 
 #include <QCoreApplication>
@@ -360,6 +361,34 @@ bool pairOf(const JournalValues& values, QVariant& start, QVariant& end)
     return true;
 }
 
+// Columns holding the uid of a note, category, tag or attachment record.
+bool isUidColumn(const QString& column)
+{
+    return column.endsWith(QLatin1String("uid"), Qt::CaseInsensitive)
+           || column.compare(QLatin1String("categoryId"), Qt::CaseInsensitive) == 0;
+}
+
+// Uids name files of the store (note archives, thumbnails, attachments):
+// every uid a row names or writes must be a plain file name. Empty values
+// are left to the table (a top-level category has no parent).
+bool uidsArePlain(const JournalRow& row, const JournalValues& values, QString& reason)
+{
+    if (!ZUid::isFileName(row.uuid)) {
+        reason = QStringLiteral("uid is not a plain name");
+        return false;
+    }
+    for (int i = 0; i < values.columns.size(); ++i) {
+        if (!isUidColumn(values.columns.at(i)))
+            continue;
+        const QString value = values.values.at(i).toString();
+        if (!value.isEmpty() && !ZUid::isFileName(value)) {
+            reason = QStringLiteral("uid is not a plain name in ") + values.columns.at(i);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Builds and runs the statement of one journal row. False when the row does
 // not read as the triggers write it; such a row changes nothing. Whether the
 // statement itself succeeds is not checked: a change that no longer fits
@@ -383,7 +412,7 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
             reason = QStringLiteral("unreadable values");
             return false;
         }
-        if (!resolveColumns(values, tableColumns, reason))
+        if (!resolveColumns(values, tableColumns, reason) || !uidsArePlain(row, values, reason))
             return false;
         QStringList names;
         QStringList marks;
@@ -402,7 +431,7 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
             reason = QStringLiteral("unreadable assignments");
             return false;
         }
-        if (!resolveColumns(values, tableColumns, reason))
+        if (!resolveColumns(values, tableColumns, reason) || !uidsArePlain(row, values, reason))
             return false;
         QStringList sets;
         for (const QString& column : qAsConst(values.columns))
@@ -426,6 +455,8 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
         break;
     }
     case 3: {
+        if (!uidsArePlain(row, JournalValues(), reason))
+            return false;
         if (pairTable) {
             JournalValues old;
             QVariant start;
@@ -721,7 +752,8 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
     };
     if (!readable)
         return fail(QStringLiteral("patchHistory cannot read patch:"));
-    if (!m_db.transaction())
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
         return fail(QStringLiteral("patchHistory transaction failed:"));
 
     // The replayed changes must not be journalled a second time.
@@ -741,6 +773,7 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
     }
 
     QString dirtyNotes;
+    bool settingsStored = true;
     {
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE setting SET value=:value where key=:key "));
@@ -749,16 +782,21 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
                 dirtyNotes = setting.second;
             update.bindValue(QStringLiteral(":value"), setting.second);
             update.bindValue(QStringLiteral(":key"), setting.first);
-            update.exec();
+            if (!update.exec()) {
+                ZLOG_ERROR() << "patchHistory setting update failed:" << setting.first << update.lastError().text();
+                settingsStored = false;
+            }
         }
     }
 
     execTriggerResource(m_db, QStringLiteral(":/create_trigger.sql"));
 
-    if (!m_db.commit()) {
-        m_db.rollback();
-        return fail(QStringLiteral("patchHistory commit failed:"));
+    if (!settingsStored) {
+        transaction.rollback();
+        return fail(QStringLiteral("patchHistory rolled back:"));
     }
+    if (!transaction.commit())
+        return fail(QStringLiteral("patchHistory commit failed:"));
 
     for (const QString& uid : dirtyNotes.split(QLatin1Char(','), Qt::SkipEmptyParts))
         notes.append(uid);
@@ -770,6 +808,10 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
             "select uid from extdata where type = 6 and uid in ( select uuid from patch.history where tablename='extdata' )"));
         while (query.next()) {
             const QString uid = query.value(QStringLiteral("uid")).toString();
+            if (!ZUid::isFileName(uid)) {
+                ZLOG_WARN() << "attachList skips name:" << uid;
+                continue;
+            }
             if (!diff->attachList.contains(uid)) {
                 diff->attachList.append(uid);
                 ZLOG_INFO() << "attachList file: " << uid;

@@ -1,11 +1,13 @@
 // Store operations that write one note: adding a note with its archive,
 // importing and copying, saving body and metadata, and replacing the archive.
 //
-// Order of writes: an archive is always complete before a row refers to it.
-// Archive writes are atomic (the archive library writes a temporary file and
-// renames it), so a process killed in the middle of a save leaves the old or
-// the new archive; at worst the row still carries the old hash, which the
-// integrity check brings in line.
+// Each operation is one store transaction (ZNoteStoreTransaction): its rows
+// and its archive commit together or not at all. An archive is put in place
+// through putArchive (a temporary file renamed over it, synced outside bulk
+// mode) before the transaction commits, and the archive it replaced is kept
+// until then, so a failed commit puts it back. A process killed between the
+// rename and the commit leaves the new archive with the old row; the row's
+// hash then differs and the integrity check brings it in line.
 #include "znotestore.h"
 
 #include "zlog.h"
@@ -13,13 +15,16 @@
 #include "znotecategory.h"
 #include "znotecontent.h"
 #include "znotestorecstorage.h"
+#include "znotestoretransaction.h"
 #include "zuid.h"
 #include "zzipengine.h"
+#include "archive.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -33,14 +38,98 @@ QString textMd5(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-// Writes bytes as the body entry of the archive, creating the archive when
-// it does not exist yet.
-bool writeBodyEntry(const QString& archive, const QByteArray& bytes)
+// Whether an archive image reads back whole (entries, lengths, CRCs).
+bool imageReadsWhole(const QByteArray& image)
 {
+    QByteArray copy = image;
+    QBuffer buffer(&copy);
+    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
+    const bool whole = archive.verify();
+    archive.close();
+    return whole;
+}
+
+// Copies a damaged archive to <path>.damaged-<UTC time> beside it.
+bool keepDamagedCopy(const QString& path)
+{
+    const QString base = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int i = 2; QFileInfo::exists(target); ++i)
+        target = base + QLatin1Char('-') + QString::number(i);
+    if (!QFile::copy(path, target)) {
+        ZLOG_ERROR() << "damaged zip archive cannot be kept aside:" << path;
+        return false;
+    }
+    ZLOG_WARN() << "damaged zip archive moved aside:" << path << "->" << target;
+    return true;
+}
+
+// The archive at path as it would be with bytes as its body entry (a new
+// archive when there is no file); null when the archive cannot be read or
+// rebuilt.
+QByteArray archiveWithBody(const QString& path, const QByteArray& bytes)
+{
+    QByteArray image;
+    if (QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        image = file.readAll();
+        if (image.size() != file.size())
+            return QByteArray();
+    }
+    if (!image.isEmpty() && !imageReadsWhole(image)) {
+        // The user's edit goes into a new archive; the damaged file is kept
+        // beside it for recovery.
+        if (!keepDamagedCopy(path))
+            return QByteArray();
+        image.clear();
+    }
     const QString entry = QLatin1String(kBodyEntry);
-    if (QFile::exists(archive + QLatin1Char('/') + entry))
-        return ZZipEngine::updateContentToArchive(archive, bytes, entry);
-    return ZZipEngine::appendContentToArchive(archive, bytes, entry);
+    {
+        QBuffer buffer(&image);
+        kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
+        if (!image.isEmpty() && archive.entryList().contains(entry))
+            archive.remove(entry);
+        if (!archive.add(entry, bytes) || !archive.close()) {
+            archive.discard();
+            archive.close();
+            ZLOG_WARN() << "error zip:" << path << " " << entry;
+            return QByteArray();
+        }
+    }
+    // The new image must read back whole with the written body in it.
+    QByteArray check = image;
+    QBuffer checkBuffer(&check);
+    kavlo::Archive written(&checkBuffer, kavlo::Archive::ZIP);
+    QByteArray readBack;
+    const bool ok = written.verify() && written.extract(entry, &readBack) && readBack == bytes;
+    written.close();
+    if (!ok) {
+        ZLOG_WARN() << "error zip: body does not read back" << path;
+        return QByteArray();
+    }
+    return image;
+}
+
+QString bytesMd5(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// The whole file; null when it cannot be read.
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return QByteArray();
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    return bytes;
 }
 
 // The body entry as stored in the archive; null when there is none.
@@ -131,19 +220,21 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
         return false;
     }
 
-    // A new note gets its archive before its row, so no row ever names a
-    // note without one. A body set before the uid existed is its first page.
-    bool archiveMade = false;
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
+
+    // A new note gets its archive in the same transaction as its row. A body
+    // set before the uid existed is its first page.
     if (isNew) {
         const QString body = isArchiveNote(note) && !note->getContentDirect().isEmpty()
                                  ? note->getContentDirect()
                                  : ZNote::emptyNotePage();
-        const bool existed = QFile::exists(archive);
-        if (!writeBodyEntry(archive, body.toUtf8())) {
+        const QByteArray image = archiveWithBody(archive, body.toUtf8());
+        if (image.isNull() || !putArchive(archive, image)) {
             ZLOG_ERROR() << "note archive write error:" << archive;
             return false;
         }
-        archiveMade = !existed;
     }
 
     QSqlQuery query(m_db);
@@ -162,13 +253,14 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
     query.bindValue(QStringLiteral(":style"), note->getStyleValues());
     if (!query.exec()) {
         ZLOG_WARN() << "insert note error:" << uid << query.lastError().text();
-        if (archiveMade)
-            QFile::remove(archive);
         return false;
     }
+    query.finish();
 
-    if (category)
-        addNote2Category(note, category, destNote, before);
+    if (category && !addNote2Category(note, category, destNote, before))
+        return false;
+    if (!transaction.commit())
+        return false;
     if (m_cloudStorage)
         m_cloudStorage->addDirtyNote(uid);
     return true;
@@ -215,17 +307,22 @@ bool ZNoteStore::copyNote(ZNote* note, ZNoteCategory* category, ZNote* destNote,
     const QString source = noteArchivePath(sourceUid);
     const QString target = noteArchivePath(uid);
     const bool sourceExists = !source.isEmpty() && QFile::exists(source);
-    const bool copied = sourceExists && QFile::copy(source, target);
 
     // A column note's body goes into the copy's row right away.
     if (isColumnNote(copy))
         copy->setContent(note->getContent(true));
 
-    const bool ok = addNoteFunc(copy, category, destNote, before);
+    ZNoteStoreTransaction transaction(this);
+    bool copied = false;
+    if (transaction.isActive() && sourceExists) {
+        const QByteArray image = readFile(source);
+        copied = !image.isNull() && putArchive(target, image);
+    }
+    const bool ok = transaction.isActive() && (!sourceExists || copied)
+                    && addNoteFunc(copy, category, destNote, before) && transaction.commit();
     if (!ok) {
+        transaction.rollback();
         ZLOG_WARN() << "copyNote error:" << uid;
-        if (copied)
-            QFile::remove(target);
         copy->deleteLater();
         return false;
     }
@@ -261,13 +358,21 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         }
     }
     if (!hasRow) {
-        if (!insertNote(note, nullptr, nullptr, true))
-            return false;
         // The insert writes no body; one edited under an already assigned
-        // uid still has to reach the archive.
+        // uid still has to reach the archive, in the same transaction.
+        ZNoteStoreTransaction transaction(this);
+        if (!transaction.isActive() || !addMappedNote(note, nullptr, nullptr, true, "insertNote error:"))
+            return false;
         const QString uid = note->getUid();
+        bool ok = true;
         if (saveContent && isArchiveNote(note) && m_contentPool.isEdited(uid))
-            return saveNote(uid, note, true);
+            ok = saveNote(uid, note, true);
+        if (!transaction.finish(ok)) {
+            if (m_noteMap.value(uid) == note)
+                m_noteMap.remove(uid);
+            return false;
+        }
+        emit noteAdded(this, note);
         return true;
     }
 
@@ -286,6 +391,7 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
 
         // Only a body edited since it was loaded or last saved is written;
         // the page shown for a missing archive is never in the pool as edited.
+        QByteArray image;
         ZNoteContent* pooled = m_contentPool.get(uid);
         if (saveContent && pooled && m_contentPool.isEdited(uid)) {
             const QByteArray bytes = pooled->getContent().toUtf8();
@@ -293,18 +399,13 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
             if (!stored.isNull() && stored == bytes) {
                 m_contentPool.setEdited(uid, false);
             } else {
-                if (!writeBodyEntry(archive, bytes)) {
+                image = archiveWithBody(archive, bytes);
+                if (image.isNull()) {
                     ZLOG_ERROR() << "note body write error:" << archive;
                     return false;
                 }
-                const QString digest = archiveMd5(archive);
-                if (!digest.isEmpty()) {
-                    hash = digest;
-                    note->setMd5sum(hash);
-                }
+                hash = bytesMd5(image);
                 bodyWritten = true;
-                if (m_cloudStorage)
-                    m_cloudStorage->addDirtyNote(uid);
             }
         }
 
@@ -312,6 +413,14 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         if (!bodyWritten && rowMatches(row, note, hash))
             return true;
 
+        // The archive stays as it was unless the row is committed with it.
+        ZNoteStoreTransaction transaction(this);
+        if (!transaction.isActive())
+            return false;
+        if (bodyWritten && !putArchive(archive, image)) {
+            ZLOG_ERROR() << "note body write error:" << archive;
+            return false;
+        }
         QSqlQuery update(m_db);
         update.prepare(bodyWritten
                            ? QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:title,digest=:digest,"
@@ -319,11 +428,17 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
                            : QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:title,digest=:digest,"
                                             "style=:style,hash=:hash WHERE uid = :id"));
         bindNoteColumns(update, note, hash, id);
-        const bool ok = update.exec();
+        bool ok = update.exec();
         if (!ok)
             ZLOG_ERROR() << "update note error:" << id << update.lastError().text();
-        else if (bodyWritten)
+        update.finish();
+        ok = transaction.finish(ok);
+        if (ok && bodyWritten) {
             m_contentPool.setEdited(uid, false);
+            note->setMd5sum(hash);
+            if (m_cloudStorage)
+                m_cloudStorage->addDirtyNote(uid);
+        }
         note->setModifytime(nowText());
         return ok;
     }
@@ -370,60 +485,48 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
         return ok;
     }
 
-    // The new archive is written beside the old one and renamed over it, so
-    // a failed copy keeps the old archive.
-    QFile source(fileName);
-    if (!source.open(QIODevice::ReadOnly)) {
-        ZLOG_WARN() << "copy failed:" << archive;
-        return false;
-    }
-    QSaveFile target(archive);
-    if (!target.open(QIODevice::WriteOnly)) {
-        ZLOG_WARN() << "copy failed:" << archive;
-        return false;
-    }
-    bool copied = true;
-    char buffer[65536];
-    while (copied && !source.atEnd()) {
-        const qint64 n = source.read(buffer, sizeof(buffer));
-        if (n < 0 || target.write(buffer, n) != n)
-            copied = false;
-    }
-    source.close();
-    // A write that fails while the buffer is flushed would otherwise go
-    // unnoticed by commit.
-    if (copied && !target.flush())
-        copied = false;
-    if (!copied)
-        target.cancelWriting(); // the temporary file goes, the archive stays
-    if (!copied || !target.commit()) {
+    // The new archive replaces the old one only together with the row; a
+    // failed copy or update keeps the old archive.
+    const QByteArray image = readFile(fileName);
+    ZNoteStoreTransaction transaction(this);
+    if (image.isNull() || !transaction.isActive() || !putArchive(archive, image)) {
         ZLOG_WARN() << "copy failed:" << archive;
         return false;
     }
 
+    QString text;
     QFile entry(archive + QLatin1Char('/') + QLatin1String(kBodyEntry));
-    if (entry.open(QIODevice::ReadOnly)) {
-        const QString text = QString::fromUtf8(entry.readAll());
+    const bool hasEntry = entry.open(QIODevice::ReadOnly);
+    if (hasEntry) {
+        text = QString::fromUtf8(entry.readAll());
         entry.close();
-        note->setContent(text);
-        // The pooled body is now exactly what the archive holds.
-        m_contentPool.setEdited(uid, false);
-        note->setDigest(text.left(500));
     }
-
-    const QString hash = archiveMd5(archive);
-    if (!hash.isEmpty())
-        note->setMd5sum(hash);
-    if (m_cloudStorage)
-        m_cloudStorage->addDirtyNote(uid);
+    const QString oldDigest = note->getDigest();
+    if (hasEntry)
+        note->setDigest(text.left(500));
+    const QString hash = bytesMd5(image);
 
     QSqlQuery update(m_db);
     update.prepare(QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:title,digest=:digest,"
                                   "style=:style,hash=:hash,ver=ver+1 WHERE uid = :id"));
     bindNoteColumns(update, note, hash, uid);
-    const bool ok = update.exec();
+    bool ok = update.exec();
     if (!ok)
         ZLOG_ERROR() << "update note error:" << uid << update.lastError().text();
+    update.finish();
+    if (!transaction.finish(ok)) {
+        note->setDigest(oldDigest);
+        return false;
+    }
+
+    if (hasEntry) {
+        note->setContent(text);
+        // The pooled body is now exactly what the archive holds.
+        m_contentPool.setEdited(uid, false);
+    }
+    note->setMd5sum(hash);
+    if (m_cloudStorage)
+        m_cloudStorage->addDirtyNote(uid);
     note->setModifytime(nowText());
-    return ok;
+    return true;
 }

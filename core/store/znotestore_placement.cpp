@@ -6,6 +6,7 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotestoretransaction.h"
 
 #include <QMutexLocker>
 #include <QSqlQuery>
@@ -37,8 +38,10 @@ int storedNoteSeq(const QSqlDatabase& db, const QString& uid)
 }
 
 // Gives the notes above the insertion point the positions top, top - 1, ...
-// in their present order and answers the next free value below them.
-int renumberAbove(const QSqlDatabase& db, const QString& categoryId, int destSeq, bool before, int top)
+// in their present order and answers the next free value below them; ok
+// turns false when a row could not be renumbered.
+int renumberAbove(const QSqlDatabase& db, const QString& categoryId, int destSeq, bool before, int top,
+                  bool* ok = nullptr)
 {
     QStringList uids;
     QSqlQuery query(db);
@@ -59,7 +62,8 @@ int renumberAbove(const QSqlDatabase& db, const QString& categoryId, int destSeq
         query.prepare(QStringLiteral("UPDATE note SET categoryseq=:categoryseq  WHERE uid = :uid "));
         query.bindValue(QStringLiteral(":categoryseq"), counter);
         query.bindValue(QStringLiteral(":uid"), uid);
-        query.exec();
+        if (!query.exec() && ok)
+            *ok = false;
         --counter;
     }
     return counter;
@@ -81,7 +85,10 @@ int ZNoteStore::getInsertNoteSeq(ZNoteCategory* category, ZNote* destNote, bool 
         return top;
     }
     const int destSeq = storedNoteSeq(m_db, destNote->getUid());
-    renumberAbove(m_db, destNote->getCategoryId(), destSeq, before, top);
+    bool ok = true;
+    renumberAbove(m_db, destNote->getCategoryId(), destSeq, before, top, &ok);
+    if (!ok)
+        m_placementFailed = true;
     return before ? destSeq + 1 : destSeq;
 }
 
@@ -96,10 +103,14 @@ bool ZNoteStore::moveNoteFunc(ZNote* note, ZNote* destNote, bool before)
         return false;
     }
 
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
     const QString targetId = destNote->getCategoryId();
     const int destSeq = storedNoteSeq(m_db, destNote->getUid());
     const int top = topNoteSeq(m_db, targetId);
-    const int seq = renumberAbove(m_db, targetId, destSeq, before, top);
+    bool ok = true;
+    const int seq = renumberAbove(m_db, targetId, destSeq, before, top, &ok);
 
     QSqlQuery query(m_db);
     if (target == source) {
@@ -112,15 +123,20 @@ bool ZNoteStore::moveNoteFunc(ZNote* note, ZNote* destNote, bool before)
         query.bindValue(QStringLiteral(":categoryseq"), seq);
     }
     query.bindValue(QStringLiteral(":uid"), note->getUid());
-    query.exec();
+    ok = query.exec() && ok;
     query.finish();
 
-    // Keep the object in step with its row and both categories' counts right.
+    // Both categories' counts right, then the object in step with its row.
+    ok = ok && storeCategoryNoteNum(source);
+    if (target != source)
+        ok = ok && storeCategoryNoteNum(target);
+    if (!transaction.finish(ok)) {
+        source->setNoteNum(fetchNoteListNum(source));
+        target->setNoteNum(fetchNoteListNum(target));
+        return false;
+    }
     note->setCategoryId(targetId);
     note->setSeq(seq);
-    updateCategoryNoteNum(source);
-    if (target != source)
-        updateCategoryNoteNum(target);
 
     emit categoryChanged(this, target);
     return true;
@@ -141,7 +157,11 @@ bool ZNoteStore::addNote2Category(ZNote* note, ZNoteCategory* category, ZNote* d
     if (!note || !category)
         return false;
 
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
     bool result = false;
+    int seq = -1;
     QSqlQuery query(m_db);
     if (category->getFlag() & ZCATEGORY_VIRTUAL) {
         query.prepare(QStringLiteral(
@@ -151,7 +171,7 @@ bool ZNoteStore::addNote2Category(ZNote* note, ZNoteCategory* category, ZNote* d
         if (query.exec() && query.next() && !query.value(0).isNull()) {
             result = true; // already a member
         } else {
-            int seq = 1;
+            seq = 1;
             query.prepare(QStringLiteral("SELECT max(seq) FROM relation    WHERE startUid=:categoryId"));
             query.bindValue(QStringLiteral(":categoryId"), category->getUid());
             if (query.exec() && query.next())
@@ -163,27 +183,41 @@ bool ZNoteStore::addNote2Category(ZNote* note, ZNoteCategory* category, ZNote* d
             query.bindValue(QStringLiteral(":flag"), 0);
             query.bindValue(QStringLiteral(":seq"), seq);
             result = query.exec();
-            note->setSeq(seq);
         }
     } else {
-        const int seq = getInsertNoteSeq(category, destNote, before);
+        m_placementFailed = false;
+        seq = getInsertNoteSeq(category, destNote, before);
         query.prepare(QStringLiteral(
             "UPDATE note SET  categoryId=:categoryId,categoryseq=:categoryseq WHERE uid = :id"));
         query.bindValue(QStringLiteral(":categoryId"), category->getUid());
         query.bindValue(QStringLiteral(":categoryseq"), seq);
         query.bindValue(QStringLiteral(":id"), note->getUid());
-        result = query.exec();
-        note->setCategoryId(category->getUid());
-        note->setSeq(seq);
+        result = query.exec() && !m_placementFailed;
+        m_placementFailed = false;
     }
     query.finish();
+    if (!result) {
+        ZLOG_WARN() << "note placement error:" << note->getUid() << category->getUid();
+        return transaction.finish(false);
+    }
+    const QString oldCategoryId = note->getCategoryId();
+    const int oldSeq = note->getSeq();
+    if (!(category->getFlag() & ZCATEGORY_VIRTUAL))
+        note->setCategoryId(category->getUid());
+    if (seq >= 0)
+        note->setSeq(seq);
 
     const QString script = category->getScript();
     if (!script.isEmpty())
         applyScript(script, note, 1, static_cast<QObject*>(category));
 
-    updateCategoryNoteNum(category);
-    return result;
+    if (!transaction.finish(storeCategoryNoteNum(category))) {
+        category->setNoteNum(fetchNoteListNum(category));
+        note->setCategoryId(oldCategoryId);
+        note->setSeq(oldSeq);
+        return false;
+    }
+    return true;
 }
 
 bool ZNoteStore::removeNoteOfCategory(ZNote* note, ZNoteCategory* category)
@@ -191,6 +225,9 @@ bool ZNoteStore::removeNoteOfCategory(ZNote* note, ZNoteCategory* category)
     if (!note || !category)
         return false;
 
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
     bool result = false;
     QSqlQuery query(m_db);
     if (category->getFlag() != 0) {
@@ -203,19 +240,36 @@ bool ZNoteStore::removeNoteOfCategory(ZNote* note, ZNoteCategory* category)
         query.prepare(QStringLiteral("UPDATE note SET  categoryId='',categoryseq=0 WHERE uid = :id"));
         query.bindValue(QStringLiteral(":id"), note->getUid());
         result = query.exec();
-        note->setCategoryId(QString());
     }
     query.finish();
 
-    updateCategoryNoteNum(category);
-    return result;
+    if (!transaction.finish(result && storeCategoryNoteNum(category))) {
+        category->setNoteNum(fetchNoteListNum(category));
+        return false;
+    }
+    if (category->getFlag() == 0)
+        note->setCategoryId(QString());
+    return true;
 }
 
 bool ZNoteStore::moveNote2Category(ZNote* note, ZNoteCategory* fromCategory, ZNoteCategory* destCategory)
 {
-    if (!removeNoteOfCategory(note, fromCategory))
+    if (!note || !fromCategory || !destCategory)
         return false;
-    return addNote2Category(note, destCategory, nullptr, true);
+    const QString oldCategoryId = note->getCategoryId();
+    const int oldSeq = note->getSeq();
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
+    const bool ok = removeNoteOfCategory(note, fromCategory) && addNote2Category(note, destCategory, nullptr, true);
+    if (!transaction.finish(ok)) {
+        note->setCategoryId(oldCategoryId);
+        note->setSeq(oldSeq);
+        fromCategory->setNoteNum(fetchNoteListNum(fromCategory));
+        destCategory->setNoteNum(fetchNoteListNum(destCategory));
+        return false;
+    }
+    return true;
 }
 
 bool ZNoteStore::moveNote2Top(ZNote* srcNote)

@@ -81,12 +81,14 @@ bool ZNoteStore::initDb(const QString& storeFile)
     }
 
     m_storeFile = storeFile;
-    // SQLite's rollback journal stays on: a crash inside a transaction must
-    // not leave a broken store.
-    m_db.exec(QStringLiteral("PRAGMA synchronous = NORMAL;"));
+    // A journal stays on: a crash inside a transaction must not leave a
+    // broken store. With the write-ahead log a commit costs one sync of the
+    // log (FULL keeps a committed write on disk), where the rollback journal
+    // needs three; every store operation is one transaction.
     m_db.exec(QStringLiteral("PRAGMA cache_size = 8096;"));
     m_db.exec(QStringLiteral("PRAGMA temp_store = MEMORY;"));
-    m_db.exec(QStringLiteral("PRAGMA journal_mode = DELETE;"));
+    m_db.exec(QStringLiteral("PRAGMA main.journal_mode = WAL;"));
+    m_db.exec(QStringLiteral("PRAGMA synchronous = FULL;"));
     ensureLookupIndexes();
     loadSetting();
     return true;
@@ -240,6 +242,7 @@ void ZNoteStore::ensureLookupIndexes()
         "CREATE INDEX IF NOT EXISTS [idx_category_parent] ON [category] ([parentUid], [seq])",
         "CREATE INDEX IF NOT EXISTS [idx_note_category] ON [note] ([categoryId], [noteflag], [categoryseq])",
         "CREATE INDEX IF NOT EXISTS [idx_note_flag] ON [note] ([noteflag], [modifytime])",
+        "CREATE INDEX IF NOT EXISTS [idx_note_category_seq] ON [note] ([categoryId], [categoryseq])",
         "CREATE INDEX IF NOT EXISTS [idx_note_createtime] ON [note] ([createtime])",
         "CREATE INDEX IF NOT EXISTS [idx_relation_start] ON [relation] ([startUid], [seq])",
         "CREATE INDEX IF NOT EXISTS [idx_relation_end] ON [relation] ([endUid])",

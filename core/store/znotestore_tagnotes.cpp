@@ -2,10 +2,13 @@
 // the tags of a note and the notes of a tag.
 #include "znotestore.h"
 
+#include "zlog.h"
 #include "znote.h"
+#include "znotestoretransaction.h"
 #include "znotetag.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -45,12 +48,22 @@ bool ZNoteStore::tagNote(ZNote* note, ZNoteTag* tag)
         return true;
     query.finish();
 
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
     query.prepare(QStringLiteral("INSERT into metadata (startuid,endUid) values(:tagId,:noteId)"));
     query.bindValue(QStringLiteral(":tagId"), tagId);
     query.bindValue(QStringLiteral(":noteId"), noteId);
-    const bool ok = query.exec();
+    bool ok = query.exec();
+    if (!ok)
+        ZLOG_WARN() << "tag note error:" << tagId << noteId << query.lastError().text();
+    query.finish();
+    ok = ok && storeTagNoteNum(tag);
+    if (!transaction.finish(ok)) {
+        tag->setNoteNum(int(getTaggedNoteCount(tagId)));
+        return false;
+    }
 
-    updateTagNoteNum(tag);
     emit taggedAdded(tagId, noteId);
     const QString script = tag->getScript();
     if (!script.isEmpty())
@@ -65,34 +78,51 @@ bool ZNoteStore::detagNote(ZNote* note, ZNoteTag* tag)
     const QString tagId = tag->getUid();
     const QString noteId = note->getUid();
 
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("DELETE FROM metadata WHERE startUid =:tagId AND endUid =:noteId"));
     query.bindValue(QStringLiteral(":tagId"), tagId);
     query.bindValue(QStringLiteral(":noteId"), noteId);
-    const bool ok = query.exec();
+    bool ok = query.exec();
+    query.finish();
+    ok = ok && storeTagNoteNum(tag);
+    if (!transaction.finish(ok)) {
+        tag->setNoteNum(int(getTaggedNoteCount(tagId)));
+        return false;
+    }
 
-    updateTagNoteNum(tag);
     emit taggedDeleted(tagId, noteId);
-    return ok;
+    return true;
 }
 
 void ZNoteStore::updateTagNoteNum(ZNoteTag* tag)
 {
+    storeTagNoteNum(tag);
+}
+
+bool ZNoteStore::storeTagNoteNum(ZNoteTag* tag)
+{
     if (!tag)
-        return;
+        return true;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("select count(*) FROM metadata WHERE startUid =:tagId"));
     query.bindValue(QStringLiteral(":tagId"), tag->getUid());
     if (!query.exec() || !query.next())
-        return;
+        return false;
     const int count = query.value(0).toInt();
     query.finish();
-    tag->setNoteNum(count);
 
     query.prepare(QStringLiteral("UPDATE tag SET noteNum=:noteNum  WHERE uid = :uid "));
     query.bindValue(QStringLiteral(":noteNum"), count);
     query.bindValue(QStringLiteral(":uid"), tag->getUid());
-    query.exec();
+    if (!query.exec()) {
+        ZLOG_WARN() << "tag note count update error:" << tag->getUid() << query.lastError().text();
+        return false;
+    }
+    tag->setNoteNum(count);
+    return true;
 }
 
 uint ZNoteStore::getTaggedNoteCount(const QString& tagId)

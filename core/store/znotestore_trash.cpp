@@ -5,6 +5,7 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotestoretransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,15 +47,25 @@ bool ZNoteStore::deleteNote(ZNote* note)
         return false;
     const QString uid = note->getUid();
 
-    // On failure the object and its map entry stay as they are.
-    if (!execOnNote(m_db, QStringLiteral("UPDATE note SET noteflag = 1 where uid = :id"), uid, "delete note error:"))
-        return false;
+    // On failure the rows, the object and its map entry stay as they are.
+    ZNoteCategory* category = loadCategory(note->getCategoryId(), false);
+    {
+        ZNoteStoreTransaction transaction(this);
+        if (!transaction.isActive())
+            return false;
+        const bool ok = execOnNote(m_db, QStringLiteral("UPDATE note SET noteflag = 1 where uid = :id"), uid,
+                                   "delete note error:")
+                        && storeCategoryNoteNum(category);
+        if (!transaction.finish(ok)) {
+            if (category)
+                category->setNoteNum(fetchNoteListNum(category));
+            return false;
+        }
+    }
 
     removeContentFromCachePool(uid);
     if (m_noteMap.value(uid) == note)
         m_noteMap.remove(uid);
-    if (ZNoteCategory* category = loadCategory(note->getCategoryId(), false))
-        updateCategoryNoteNum(category);
 
     emit noteDeleted(this, uid);
 
@@ -75,6 +86,9 @@ bool ZNoteStore::deleteNote(ZNote* note)
 
 bool ZNoteStore::restoreNote(const QString& id)
 {
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
     if (!execOnNote(m_db, QStringLiteral("UPDATE note SET noteflag = 0 where uid = :id"), id, "restore note error:"))
         return false;
 
@@ -84,8 +98,13 @@ bool ZNoteStore::restoreNote(const QString& id)
     QString categoryId;
     if (select.exec() && select.next())
         categoryId = select.value(QStringLiteral("categoryId")).toString();
-    if (ZNoteCategory* category = loadCategory(categoryId, false))
-        updateCategoryNoteNum(category);
+    select.finish();
+    ZNoteCategory* category = loadCategory(categoryId, false);
+    if (!transaction.finish(storeCategoryNoteNum(category))) {
+        if (category)
+            category->setNoteNum(fetchNoteListNum(category));
+        return false;
+    }
     return true;
 }
 
@@ -98,21 +117,27 @@ bool ZNoteStore::destoryNote(const QString& id)
         return false;
     }
 
-    if (!execOnNote(m_db, QStringLiteral("DELETE FROM note WHERE uid = :id"), id, "destroy note error:"))
-        return false;
+    {
+        ZNoteStoreTransaction transaction(this);
+        if (!transaction.isActive())
+            return false;
+        if (!execOnNote(m_db, QStringLiteral("DELETE FROM note WHERE uid = :id"), id, "destroy note error:"))
+            return false;
+        QSqlQuery counts(m_db);
+        counts.prepare(QStringLiteral("update category set [notenum] = [notenum] - 1 where uid in "
+                                      "(select startuid from relation where enduid = :uid)"));
+        counts.bindValue(QStringLiteral(":uid"), id);
+        QSqlQuery relations(m_db);
+        relations.prepare(QStringLiteral("delete from relation where enduid = :uid"));
+        relations.bindValue(QStringLiteral(":uid"), id);
+        if (!transaction.finish(counts.exec() && relations.exec())) {
+            ZLOG_ERROR() << "destroy note error:" << id;
+            return false;
+        }
+    }
 
     removeContentFromCachePool(id);
     m_noteMap.remove(id);
-
-    QSqlQuery counts(m_db);
-    counts.prepare(QStringLiteral("update category set [notenum] = [notenum] - 1 where uid in "
-                                  "(select startuid from relation where enduid = :uid)"));
-    counts.bindValue(QStringLiteral(":uid"), id);
-    counts.exec();
-    QSqlQuery relations(m_db);
-    relations.prepare(QStringLiteral("delete from relation where enduid = :uid"));
-    relations.bindValue(QStringLiteral(":uid"), id);
-    relations.exec();
 
     const QString root = getStoreRootPath();
     const QString folder = root + QStringLiteral("/notes/") + id;

@@ -148,6 +148,13 @@ bool Archive::truncate()
     return d->impl ? d->impl->truncate() : false;
 }
 
+bool Archive::verify()
+{
+    if (!open())
+        return false;
+    return d->impl->verify();
+}
+
 QStringList Archive::entryList()
 {
     if (!open())
@@ -173,6 +180,9 @@ bool Archive::extract(const QString& name, QByteArray* out)
 {
     if (!open() || !out)
         return false;
+    // Opened for writing, a buffer keeps what the array held past the end
+    // of what is written.
+    out->clear();
     QBuffer buffer(out);
     return d->impl->extractTo(name, &buffer);
 }

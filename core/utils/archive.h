@@ -45,6 +45,10 @@ public:
     // (and answers false). Used when a replacement could not be completed.
     void discard();
     bool truncate();
+    // Whether the whole archive reads back: every entry's data with its
+    // stored length and CRC, the directory as its end record describes it.
+    // A missing or empty file counts as whole, one that cannot be read not.
+    bool verify();
 
     QStringList entryList();
     QIODevice* device(const QString& name);

@@ -76,13 +76,16 @@ bool ArchiveImpl::close()
 {
     if (!m_opened)
         return true;
-    m_opened = false;
-    if (m_entryDevice) {
+    if (m_entryDevice)
         m_entryDevice->close();
-        delete m_entryDevice;
-        m_entryDevice = nullptr;
-    }
     setMode(CLOSED);
+    // A changed image replaces the old content only when it reads back.
+    const bool check = m_device && m_image && m_modified && !m_damaged;
+    const bool whole = !check || verify();
+    setMode(CLOSED);
+    m_opened = false;
+    delete m_entryDevice;
+    m_entryDevice = nullptr;
 
     bool ok = true;
     if (m_device) {
@@ -90,6 +93,9 @@ bool ArchiveImpl::close()
             if (m_modified) {
                 ZLOG_ERROR() << "archive left unchanged after a failed write";
             }
+            ok = false;
+        } else if (m_image && m_modified && !whole) {
+            ZLOG_ERROR() << "archive left unchanged: the changed archive does not read back";
             ok = false;
         } else if (m_image && m_modified) {
             ok = m_image->writeBack();
@@ -259,6 +265,16 @@ bool ArchiveImpl::copyCurrentEntryTo(QIODevice* out)
     return false;
 }
 
+bool ArchiveImpl::readCurrentEntryThrough()
+{
+    if (!m_entryDevice)
+        return false;
+    qint64 count;
+    while ((count = m_entryDevice->readData(m_copyBuffer.data(), m_copyBuffer.size())) > 0) {
+    }
+    return count == 0;
+}
+
 bool ArchiveImpl::isSafeEntryName(const QString& name)
 {
     if (name.isEmpty())
@@ -303,8 +319,11 @@ bool ArchiveImpl::extractCurrent(const QString& name, const QDir& dir, const QSt
         *extractedPath = targetPath;
 
     QFile file(targetPath);
-    if (!copyCurrentEntryTo(&file))
+    if (!copyCurrentEntryTo(&file)) {
+        // No part of a damaged entry is left looking like its content.
+        file.remove();
         return false;
+    }
 
     const QDateTime stamp = currentEntryDateTime();
     if (stamp.isValid() && file.open(QIODevice::ReadOnly)) {

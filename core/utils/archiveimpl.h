@@ -21,7 +21,8 @@ class IOCompressorImpl;
 // entry device. Formats override the pure operations.
 //
 // The image is written back to the underlying device at close() only when it
-// changed (an entry was written, entries were removed, or it was truncated).
+// changed (an entry was written, entries were removed, or it was truncated)
+// and the changed image reads back whole.
 class ArchiveImpl
 {
 public:
@@ -42,6 +43,10 @@ public:
     virtual bool next() = 0;
     virtual bool locate(const QString& name);
     virtual bool contains(const QString& name);
+    // Whether the whole image reads back: every entry's data with its stored
+    // length and checksum, the directory as the format describes it. An
+    // empty image is whole; one whose device could not be read is not.
+    virtual bool verify() = 0;
 
     bool setMode(int mode);
     int mode() const { return m_mode; }
@@ -84,6 +89,9 @@ protected:
     // Unpacks the current entry (already open for reading) into dir.
     bool extractCurrent(const QString& name, const QDir& dir, const QString& newName, QString* extractedPath);
     bool copyCurrentEntryTo(QIODevice* out);
+    // Reads the current entry (already open for reading) to its end, the
+    // entry device's checks included; false when a read fails.
+    bool readCurrentEntryThrough();
 
     QIODevice* m_device;
     QByteArray m_copyBuffer;

@@ -11,6 +11,9 @@ ZipDevice::ZipDevice(ArchiveImpl* owner)
     : ArchiveDevice(owner)
     , m_unz(nullptr)
     , m_zip(nullptr)
+    , m_readCount(0)
+    , m_readCrc(0)
+    , m_readFailed(false)
 {
 }
 
@@ -22,6 +25,14 @@ void ZipDevice::setHandles(unzFile unz, zipFile zip)
 {
     m_unz = unz;
     m_zip = zip;
+    beginRead();
+}
+
+void ZipDevice::beginRead()
+{
+    m_readCount = 0;
+    m_readCrc = crc32(0L, Z_NULL, 0);
+    m_readFailed = false;
 }
 
 bool ZipDevice::openEntry(int mode)
@@ -42,6 +53,7 @@ bool ZipDevice::openEntry(int mode)
             : unzOpenCurrentFilePassword(m_unz, m_password.toLocal8Bit().constData());
         if (rc != UNZ_OK)
             return false;
+        beginRead();
         m_mode = ArchiveImpl::DECOMPRESS;
         return true;
     }
@@ -154,13 +166,29 @@ QString ZipDevice::fileName() const
 
 qint64 ZipDevice::readData(char* data, qint64 maxSize)
 {
-    if (!m_unz)
+    if (!m_unz || m_readFailed)
         return -1;
     const int rc = unzReadCurrentFile(m_unz, data, unsigned(qMin<qint64>(maxSize, 0x7fffffff)));
-    if (rc >= 0)
+    if (rc > 0) {
+        m_readCount += quint64(rc);
+        m_readCrc = crc32(m_readCrc, reinterpret_cast<const Bytef*>(data), uInt(rc));
         return rc;
-    ZLOG_DEBUG() << "readBlock: file read failed!" << rc;
-    return -1;
+    }
+    if (rc < 0) {
+        ZLOG_WARN() << "zip entry read failed:" << fileName() << rc;
+        m_readFailed = true;
+        return -1;
+    }
+    // The end of the data: a damaged entry inflates to other bytes than
+    // were stored, or ends early.
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(m_unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+        || m_readCount != quint64(info.uncompressed_size) || m_readCrc != info.crc) {
+        ZLOG_WARN() << "zip entry damaged (length or CRC mismatch):" << fileName();
+        m_readFailed = true;
+        return -1;
+    }
+    return 0;
 }
 
 qint64 ZipDevice::writeData(const char* data, qint64 size)

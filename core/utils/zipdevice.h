@@ -25,6 +25,9 @@ public:
     bool openEntry(int mode) override;
 
     void setHandles(unzFile unz, zipFile zip);
+    // Starts the check of the current entry's data, just opened for
+    // reading: at its end its length and CRC must match the stored ones.
+    void beginRead();
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -33,6 +36,9 @@ protected:
 private:
     unzFile m_unz;
     zipFile m_zip;
+    quint64 m_readCount;
+    uLong m_readCrc;
+    bool m_readFailed;
 };
 
 } // namespace kavlo

@@ -58,6 +58,9 @@ long ZCALLBACK deviceSeek(voidpf, voidpf stream, uLong offset, int origin)
     default:
         return -1;
     }
+    // Offsets read from a damaged archive may point anywhere.
+    if (position < 0 || (!device->isSequential() && position > device->size()))
+        return -1;
     return device->seek(position) ? 0 : -1;
 }
 

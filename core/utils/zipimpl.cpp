@@ -2,6 +2,8 @@
 
 #include "zipdevice.h"
 #include "zipdeviceio.h"
+#include "iocompressorimpl.h"
+#include "zlog.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -53,12 +55,15 @@ bool ZipImpl::changeMode(int mode)
         if (!m_device)
             return false;
         // Both append to an archive already in the image and start a new
-        // zip in an empty one.
+        // zip in an empty one. An image that holds something minizip cannot
+        // append to is never started afresh: that would drop its entries.
         m_zip = zipOpenDevice(m_device, APPEND_STATUS_ADDINZIP);
-        if (!m_zip)
+        if (!m_zip && m_device->size() == 0)
             m_zip = zipOpenDevice(m_device, APPEND_STATUS_CREATE);
-        if (!m_zip)
+        if (!m_zip) {
+            ZLOG_WARN() << "zip archive cannot be added to, it is damaged";
             return false;
+        }
         break;
     case DECOMPRESS:
         if (!m_device)
@@ -130,7 +135,71 @@ bool ZipImpl::openCurrentEntry()
     const int rc = m_password.isEmpty()
         ? unzOpenCurrentFile(m_unz)
         : unzOpenCurrentFilePassword(m_unz, m_password.toLocal8Bit().constData());
-    return rc == UNZ_OK;
+    if (rc != UNZ_OK)
+        return false;
+    if (m_entryDevice)
+        static_cast<ZipDevice*>(m_entryDevice)->beginRead();
+    return true;
+}
+
+bool ZipImpl::verify()
+{
+    if (!m_device || !m_image || m_image->loadFailed())
+        return false;
+    if (m_image->image().isEmpty())
+        return true;
+    if (!setMode(DECOMPRESS) || !m_unz || !m_entryDevice)
+        return false;
+    unz_global_info global;
+    if (unzGetGlobalInfo(m_unz, &global) != UNZ_OK)
+        return false;
+
+    uLong count = 0;
+    quint64 directoryEnd = 0;
+    int rc = unzGoToFirstFile(m_unz);
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(m_unz)) {
+        ++count;
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(m_unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        // 46 bytes of fixed fields lead every central directory record.
+        directoryEnd = quint64(unzGetOffset(m_unz)) + 46 + info.size_filename + info.size_file_extra
+                       + info.size_file_comment;
+        if (!openCurrentEntry())
+            return false;
+        const bool read = readCurrentEntryThrough();
+        unzCloseCurrentFile(m_unz);
+        if (!read)
+            return false;
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE || count != global.number_entry)
+        return false;
+    return directoryEndsAt(directoryEnd);
+}
+
+bool ZipImpl::directoryEndsAt(quint64 offset) const
+{
+    const QByteArray& image = m_image->image();
+    // The end record: signature, 16 bytes of counts, sizes and offset, and
+    // a comment of at most 65535 bytes.
+    const int record = image.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (record < 0 || image.size() - record < 22)
+        return false;
+    auto field = [&](int at) {
+        const uchar* p = reinterpret_cast<const uchar*>(image.constData()) + record + at;
+        return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    };
+    const quint32 size = field(12);
+    const quint32 start = field(16);
+    // The archive comment must be all there: it is copied when entries
+    // are removed.
+    const int commentLength = int(field(20) & 0xffffu);
+    if (image.size() - record - 22 < commentLength)
+        return false;
+    // Zip64 archives keep the real values elsewhere.
+    if (size == 0xffffffffu || start == 0xffffffffu)
+        return true;
+    return offset == quint64(start) + size;
 }
 
 bool ZipImpl::locate(const QString& name)
@@ -154,6 +223,12 @@ QDateTime ZipImpl::currentEntryDateTime()
 
 bool ZipImpl::remove(const QStringList& names)
 {
+    // The image is rebuilt from the entries minizip finds: with a damaged
+    // directory that would drop entries it cannot see.
+    if (!verify()) {
+        ZLOG_WARN() << "entries not removed from a damaged zip archive";
+        return false;
+    }
     if (!setMode(REMOVE) || !m_device)
         return false;
 

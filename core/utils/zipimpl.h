@@ -25,6 +25,7 @@ public:
     bool next() override;
     bool locate(const QString& name) override;
     bool contains(const QString& name) override;
+    bool verify() override;
 
 protected:
     bool openCurrentEntry() override;
@@ -32,6 +33,9 @@ protected:
 
 private:
     void closeHandles();
+    // Whether the central directory records walked end where the end record
+    // says the directory ends.
+    bool directoryEndsAt(quint64 offset) const;
     // Looks name up with handle, leaving its current entry where it was.
     static bool lookUp(unzFile handle, const QString& name);
 

@@ -1,11 +1,17 @@
 #include "zjsonparser.h"
 
 #include <QStringList>
+#include <QtNumeric>
 #include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
 
 namespace {
+
+// Deepest nesting of objects and arrays read or written. Style maps and
+// other values come from synced patches: a deeper text is refused rather
+// than recursed into.
+const int kMaxDepth = 512;
 
 enum Token {
     TokenNone = 0,
@@ -25,15 +31,15 @@ enum Token {
 class Reader
 {
 public:
-    explicit Reader(const QString& text) : json(text) {}
+    explicit Reader(const QString& text) : json(text), depth(0) {}
 
     QVariant parseValue(int& index, bool& success)
     {
         switch (lookAhead(index)) {
         case TokenString: return parseString(index, success);
-        case TokenNumber: return parseNumber(index);
-        case TokenCurlyOpen: return parseObject(index, success);
-        case TokenSquaredOpen: return parseArray(index, success);
+        case TokenNumber: return parseNumber(index, success);
+        case TokenCurlyOpen: return parseNested(index, success, true);
+        case TokenSquaredOpen: return parseNested(index, success, false);
         case TokenTrue: nextToken(index); return QVariant(true);
         case TokenFalse: nextToken(index); return QVariant(false);
         case TokenNull: nextToken(index); return QVariant();
@@ -44,6 +50,18 @@ public:
     }
 
 private:
+    QVariant parseNested(int& index, bool& success, bool object)
+    {
+        if (depth >= kMaxDepth) {
+            success = false;
+            return QVariant();
+        }
+        ++depth;
+        const QVariant value = object ? parseObject(index, success) : parseArray(index, success);
+        --depth;
+        return value;
+    }
+
     QVariant parseObject(int& index, bool& success)
     {
         QVariantMap map;
@@ -147,7 +165,9 @@ private:
         return QVariant();
     }
 
-    QVariant parseNumber(int& index)
+    // An integer is read as a 64-bit integer, or as a double when it does
+    // not fit one; a number no double holds (or no number at all) fails.
+    QVariant parseNumber(int& index, bool& success)
     {
         eatWhitespace(index);
         const int last = lastIndexOfNumber(index);
@@ -155,17 +175,23 @@ private:
         index = last + 1;
 
         bool ok = false;
-        if (number.contains(QLatin1Char('.'))
-            || number.contains(QLatin1Char('e')) || number.contains(QLatin1Char('E'))) {
-            const double v = number.toDouble(&ok);
-            return QVariant(ok ? v : 0.0);
+        if (!number.contains(QLatin1Char('.'))
+            && !number.contains(QLatin1Char('e')) && !number.contains(QLatin1Char('E'))) {
+            if (number.startsWith(QLatin1Char('-'))) {
+                const qlonglong v = number.toLongLong(&ok);
+                if (ok)
+                    return QVariant(v);
+            } else {
+                const qulonglong v = number.toULongLong(&ok);
+                if (ok)
+                    return QVariant(v);
+            }
         }
-        if (number.startsWith(QLatin1Char('-'))) {
-            const qlonglong v = number.toLongLong(&ok);
-            return QVariant(ok ? v : qlonglong(0));
-        }
-        const qulonglong v = number.toULongLong(&ok);
-        return QVariant(ok ? v : qulonglong(0));
+        const double v = number.toDouble(&ok);
+        if (ok && qIsFinite(v))
+            return QVariant(v);
+        success = false;
+        return QVariant();
     }
 
     int lastIndexOfNumber(int index) const
@@ -235,6 +261,7 @@ private:
     }
 
     const QString& json;
+    int depth;
 };
 
 QByteArray sanitizeString(QString str)
@@ -260,16 +287,24 @@ QByteArray join(const QList<QByteArray>& list, const QByteArray& sep)
     return res;
 }
 
-QByteArray write(const QVariant& data, bool& success)
+// depth counts the objects and arrays around data; the writer goes no
+// deeper than the reader accepts.
+QByteArray write(const QVariant& data, bool& success, int depth)
 {
     if (!data.isValid())
         return QByteArrayLiteral("null");
 
     const int type = data.userType();
+    const bool nested = type == QMetaType::QVariantList || type == QMetaType::QStringList
+                        || type == QMetaType::QVariantHash || type == QMetaType::QVariantMap;
+    if (nested && depth >= kMaxDepth) {
+        success = false;
+        return QByteArray();
+    }
     if (type == QMetaType::QVariantList || type == QMetaType::QStringList) {
         QList<QByteArray> values;
         for (const QVariant& v : data.toList()) {
-            const QByteArray item = write(v, success);
+            const QByteArray item = write(v, success, depth + 1);
             if (item.isNull()) {
                 success = false;
                 return QByteArray();
@@ -281,7 +316,7 @@ QByteArray write(const QVariant& data, bool& success)
     if (type == QMetaType::QVariantHash || type == QMetaType::QVariantMap) {
         QList<QByteArray> pairs;
         auto addPair = [&](const QString& key, const QVariant& value) -> bool {
-            const QByteArray item = write(value, success);
+            const QByteArray item = write(value, success, depth + 1);
             if (item.isNull())
                 return false;
             pairs << sanitizeString(key) + QByteArrayLiteral(" : ") + item;
@@ -358,7 +393,7 @@ QVariant ZJsonParser::parse(const QString& json)
 QByteArray ZJsonParser::serialize(const QVariant& data, bool& success)
 {
     success = true;
-    const QByteArray result = write(data, success);
+    const QByteArray result = write(data, success, 0);
     if (!success)
         return QByteArray();
     return result;

@@ -6,6 +6,7 @@
 #include "znotestore.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -38,6 +39,61 @@ bool abandonWrite(kavlo::Archive& archive, const QString& archivePath, const QSt
     return false;
 }
 
+// Whether the open archive gives content back as entryName.
+bool readsBack(kavlo::Archive& archive, const QString& entryName, const QByteArray& content)
+{
+    QByteArray back;
+    if (archive.extract(entryName, &back) && back == content)
+        return true;
+    ZLOG_WARN() << "written zip entry does not read back:" << entryName;
+    return false;
+}
+
+// Writes content as entryName (replacing a listed entry of that name) into
+// an archive file that reads back whole; the file changes only when the
+// entry reads back from the new image.
+bool writeEntry(const QString& archivePath, const QByteArray& content, const QString& entryName)
+{
+    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+    if (!archive.verify()) {
+        archive.close();
+        ZLOG_WARN() << "damaged zip archive left as it is:" << archivePath << " " << entryName;
+        return false;
+    }
+    if (archive.entryList().contains(entryName) && !archive.remove(entryName))
+        return abandonWrite(archive, archivePath, entryName);
+    if (archive.add(entryName, content) && readsBack(archive, entryName, content) && archive.close())
+        return true;
+    return abandonWrite(archive, archivePath, entryName);
+}
+
+// Moves a damaged archive file aside, beside it; its new path, or empty
+// when it could not be moved.
+QString moveAside(const QString& archivePath)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = archivePath + QStringLiteral(".damaged-") + stamp;
+    QString target = base;
+    for (int i = 2; QFileInfo::exists(target); ++i)
+        target = base + QLatin1Char('-') + QString::number(i);
+    if (!QFile::rename(archivePath, target)) {
+        ZLOG_ERROR() << "damaged zip archive cannot be moved aside:" << archivePath;
+        return QString();
+    }
+    ZLOG_WARN() << "damaged zip archive moved aside:" << archivePath << "->" << target;
+    return target;
+}
+
+// Whether the archive file exists and does not read back whole.
+bool isDamagedArchive(const QString& archivePath)
+{
+    const QFileInfo info(archivePath);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+    return !archive.verify();
+}
+
 } // namespace
 
 ZZipEngine::ZZipEngine(QString archivePath, QString fullPath, QString entryName)
@@ -53,15 +109,33 @@ ZZipEngine::ZZipEngine(QString archivePath, QString fullPath, QString entryName)
 
 ZZipEngine::~ZZipEngine()
 {
-    if (m_archive)
+    if (m_archive || m_device)
         close();
 }
 
 bool ZZipEngine::open(QIODevice::OpenMode mode)
 {
-    if (m_archive)
+    if (m_archive || m_device)
         close();
     m_openMode = mode & ~QIODevice::Unbuffered;
+    if ((m_openMode & QIODevice::ReadOnly) && !(m_openMode & QIODevice::Text)) {
+        // Read whole, so that a damaged entry fails here and not after
+        // part of it was taken for the content.
+        kavlo::Archive archive(m_archivePath, kavlo::Archive::ZIP);
+        const bool read = archive.extract(m_entryName, &m_data);
+        archive.close();
+        if (read) {
+            m_buffer.setBuffer(&m_data);
+            if (m_buffer.open(QIODevice::ReadOnly)) {
+                m_device = &m_buffer;
+                return true;
+            }
+        }
+        m_data.clear();
+        ZLOG_WARN() << "error zip:" << m_archivePath << " " << m_entryName;
+        return false;
+    }
+
     m_archive = new kavlo::Archive(m_archivePath, kavlo::Archive::ZIP);
     m_device = m_archive->device(m_entryName);
     if (m_device && m_device->open(m_openMode))
@@ -79,6 +153,7 @@ bool ZZipEngine::close()
     if (m_device)
         m_device->close();
     m_device = nullptr;
+    m_data.clear();
     if (m_archive) {
         m_archive->close();
         delete m_archive;
@@ -147,18 +222,23 @@ bool ZZipEngine::updateContentToArchive(const QString& archivePath, const QByteA
 {
     QElapsedTimer timer;
     timer.start();
-    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
-    archive.remove(entryName);
-    QIODevice* device = archive.device(entryName);
-    if (device && device->open(QIODevice::WriteOnly)) {
-        const qint64 written = device->write(content);
-        device->close();
-        if (written == content.size() && archive.close()) {
-            ZLOG_INFO() << "zip time:" << timer.elapsed() << " " << archivePath;
-            return true;
+    if (isDamagedArchive(archivePath)) {
+        // The user's edit is saved into a new archive; the damaged one
+        // stays beside it for recovery.
+        const QString aside = moveAside(archivePath);
+        if (aside.isEmpty())
+            return false;
+        if (!writeEntry(archivePath, content, entryName)) {
+            QFile::remove(archivePath);
+            QFile::rename(aside, archivePath);
+            return false;
         }
+        return true;
     }
-    return abandonWrite(archive, archivePath, entryName);
+    if (!writeEntry(archivePath, content, entryName))
+        return false;
+    ZLOG_INFO() << "zip time:" << timer.elapsed() << " " << archivePath;
+    return true;
 }
 
 bool ZZipEngine::updateFileToArchive(const QString& archivePath, const QString& filePath,
@@ -177,7 +257,8 @@ bool ZZipEngine::compressContentToArchive(QByteArray& zipBytes, const QByteArray
     if (!buffer.open(QIODevice::WriteOnly))
         return false;
     kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
-    if (archive.add(entryName, content) && archive.close())
+    if (archive.verify() && archive.add(entryName, content) && readsBack(archive, entryName, content)
+        && archive.close())
         return true;
     archive.discard();
     archive.close();
@@ -190,15 +271,10 @@ bool ZZipEngine::appendContentToArchive(const QString& archivePath, const QByteA
 {
     QElapsedTimer timer;
     timer.start();
-    const bool listed = getFileList(archivePath).contains(entryName);
-    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
-    if (listed)
-        archive.remove(entryName);
-    if (archive.add(entryName, content) && archive.close()) {
-        ZLOG_DEBUG() << "zip time:" << timer.elapsed();
-        return true;
-    }
-    return abandonWrite(archive, archivePath, entryName);
+    if (!writeEntry(archivePath, content, entryName))
+        return false;
+    ZLOG_DEBUG() << "zip time:" << timer.elapsed();
+    return true;
 }
 
 bool ZZipEngine::appendFileToArchive(const QString& archivePath, const QString& filePath,
@@ -222,18 +298,24 @@ bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePat
         if (archivePath.isEmpty())
             return false;
     } else if (archivePath.startsWith(QLatin1String("note://"))) {
-        // The host is not looked at: the first path part is the store's root id.
+        // The host is not looked at: "/<root id>/notes/<uid>.znf", the uid
+        // under the store's rule for uids that name files.
         const QStringList parts = QUrl(archivePath).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (parts.isEmpty())
+        const QString suffix = QStringLiteral(".znf");
+        if (parts.size() != 3 || parts.at(1) != QLatin1String("notes") || !parts.at(2).endsWith(suffix)) {
+            ZLOG_WARN() << "not a note location:" << location;
             return false;
+        }
         ZNoteStore* store = ZNoteSession::getInstance()->loadStore(parts.first());
         if (!store) {
             ZLOG_WARN() << "no store for note location:" << location;
             return false;
         }
-        archivePath = store->getStoreRootPath();
-        for (int i = 1; i < parts.size(); ++i)
-            archivePath += QLatin1Char('/') + parts.at(i);
+        archivePath = store->noteArchivePath(parts.at(2).left(parts.at(2).size() - suffix.size()));
+        if (archivePath.isEmpty()) {
+            ZLOG_WARN() << "not a note location:" << location;
+            return false;
+        }
     }
     return appendFileToArchive(archivePath, filePath, entryName);
 }
@@ -275,11 +357,8 @@ QByteArray ZZipEngine::unCompressContentFromArchive(QByteArray& zipBytes, const 
     if (!buffer.open(QIODevice::ReadOnly))
         return result;
     kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
-    QIODevice* device = archive.device(entryName);
-    if (device && device->open(QIODevice::ReadOnly)) {
-        result = device->readAll();
-        device->close();
-    } else {
+    if (!archive.extract(entryName, &result)) {
+        result.clear();
         ZLOG_WARN() << "error zip:" << entryName;
     }
     archive.close();

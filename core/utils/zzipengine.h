@@ -3,6 +3,7 @@
 
 #include "tolvarnotecore_global.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,10 +18,18 @@ class Archive;
 // store template (.zst) archive, so that QFile and QFileInfo read
 // "<archive>/<entry>" as a read-only file. ZZipEngineHandler makes it.
 //
+// An entry opened for reading is read whole and checked (length and CRC)
+// at open: a damaged entry does not open.
+//
 // The static operations are how the rest of the system lists, writes and
 // unpacks archive entries. Each opens the archive, does one thing and
 // closes it; an archive file is rewritten (atomically) only when its content
-// changed, and a failed write is reported by the result.
+// changed and the written entry reads back, and a failed write is reported
+// by the result. A file that is not a whole archive (see Archive::verify)
+// is never rewritten: the entry writes fail and leave it as it is, except
+// updateContentToArchive, the save of a note body, which moves the damaged
+// file aside ("<archive>.damaged-<UTC time>", kept for recovery) and writes
+// a new archive holding the entry.
 class TOLVARNOTECORE_EXPORT ZZipEngine : public QAbstractFileEngine
 {
 public:
@@ -39,7 +48,8 @@ public:
 
     // Entry names in stored order; empty when the archive cannot be read.
     static QStringList getFileList(const QString& archivePath);
-    // Replaces (or adds) the entry with content.
+    // Replaces (or adds) the entry with content; a damaged archive is moved
+    // aside first.
     static bool updateContentToArchive(const QString& archivePath, const QByteArray& content,
                                        const QString& entryName);
     static bool updateFileToArchive(const QString& archivePath, const QString& filePath,
@@ -74,6 +84,9 @@ private:
     QString m_fullPath;
     QString m_entryName;
     FileFlags m_fileFlags;
+    // An entry open for reading: its checked bytes.
+    QByteArray m_data;
+    QBuffer m_buffer;
 };
 
 #endif

@@ -11,7 +11,6 @@
 #include "ztreeview.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QScopedPointer>
 
 void ZCatalogView::editFirstChild(const QModelIndex& parent)
@@ -184,13 +183,9 @@ void ZCatalogView::onLockNodeAction()
 void ZCatalogView::onSetIconAction()
 {
     const QString appDir = ZAppSettings::appDirPath();
-    QScopedPointer<QFileDialog> dialog(new QFileDialog(this, tr("Set Icon"), appDir + QStringLiteral("/CustomIcons/"),
-                                                       tr("Icons (*.png *.svg *.ico *.xpm *.jpg)")));
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    if (ZDialogProvider::instance()->execDialog(dialog.data()) != QDialog::Accepted)
-        return;
-    QString path = dialog->selectedFiles().value(0);
+    QString path = ZDialogProvider::instance()->getOpenFileName(
+        this, tr("Set Icon"), appDir + QStringLiteral("/CustomIcons/"),
+        tr("Icons (*.png *.svg *.ico *.xpm *.jpg)"));
     if (path.isEmpty())
         return;
     ZNoteCategory* category = getCurrCategory();

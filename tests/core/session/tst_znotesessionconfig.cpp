@@ -1,6 +1,8 @@
 #include "../store/storewatch.h"
 #include "sessionfixture.h"
 #include "zcsmanager.h"
+#include "zcswebservice.h"
+#include "zfakehttpserver.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotetag.h"
@@ -406,8 +408,14 @@ void TestZNoteSessionConfig::account()
     QCOMPARE(m_session->isUserLogined(), logined);
     QCOMPARE(m_session->getCurrUserName(), user);
     QCOMPARE(m_session->getCurrPassword(), password);
-    // No profile can be loaded, with or without a user.
+    // The profile service (a local fake) refuses the user: no profile is
+    // loaded, with or without a user; without one nothing is asked.
+    ZFakeHttpServer service;
+    QVERIFY(service.start());
+    service.route("GET", QStringLiteral("/znote/get.php"), ZFakeHttpResponse::withStatus(403));
+    ZAppSettings::setQuickValue(ZcsWebService::settingKey(), service.url().toString());
     QVERIFY(!ZcsManager::getInstance()->loadProfileSetting());
+    QCOMPARE(service.requestCount(), (user.isEmpty() || password.isEmpty()) ? 0 : 1);
     m_session->loginFlag = 0;
 }
 

@@ -550,6 +550,8 @@ void TestZCategoryEdit::passwordCheck_data()
     QTest::newRow("tampered hash") << tampered << QString::fromUtf8("pässwörd") << false;
     QTest::newRow("legacy clear value") << "old secret" << "old secret" << true;
     QTest::newRow("legacy clear value, wrong") << "old secret" << "old secreT" << false;
+    QTest::newRow("legacy clear value, longer") << "old secret" << "old secret2" << false;
+    QTest::newRow("legacy clear value, shorter") << "old secret" << "old secre" << false;
     QTest::newRow("zero rounds") << QString(two).replace("pbkdf2$2$", "pbkdf2$0$") << "password" << false;
     QTest::newRow("rounds not a number") << QString(two).replace("pbkdf2$2$", "pbkdf2$x$") << "password" << false;
     QTest::newRow("missing parts") << "pbkdf2$1000$" << "" << false;

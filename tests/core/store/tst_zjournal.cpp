@@ -155,6 +155,7 @@ private slots:
     void copiesConvergeBySql();
     void copiesConvergeThroughStore();
     void patchNoteAndAttachLists();
+    void patchListsOnlyPlainNames();
     void patchReloadsSettings();
     void patchDropsLoadedObjects();
     void patchFailure_data();
@@ -622,6 +623,32 @@ void TestZJournal::patchNoteAndAttachLists()
     QCOMPARE(diff->attachList, QStringList());
 }
 
+// The lists the sync turns into file names hold plain names only, also when
+// a record with another name is already in the store.
+void TestZJournal::patchListsOnlyPlainNames()
+{
+    QVERIFY(m_dbB->exec(QStringLiteral(
+        "INSERT INTO extdata (uid,name,src,dest,type) VALUES ('../../att6','a','n','d',6)")));
+    QVERIFY(m_dbB->exec(QStringLiteral("INSERT INTO extdata (uid,name,src,dest,type) VALUES ('att7','a','n','d',6)")));
+    const QString path = QFileInfo(m_fileB).absolutePath() + QStringLiteral("/cache/1.3");
+    writePatch(path,
+               {PatchRow{QStringLiteral("extdata"), QStringLiteral("../../att6"), 2, QVariant(), QStringLiteral("name='b'")},
+                PatchRow{QStringLiteral("extdata"), QStringLiteral("att7"), 2, QVariant(), QStringLiteral("name='b'")},
+                PatchRow{QStringLiteral("note"), QStringLiteral("../../escape"), 1, QVariant(),
+                         QStringLiteral("(uid,title,contenttype) values ('../../escape','x',1)")}},
+               {});
+    WarnCapture warnings;
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(path));
+    QVERIFY(!diff->failed);
+    QCOMPARE(diff->attachList, QStringList{QStringLiteral("att7")});
+    QVERIFY(diff->noteList.isEmpty());
+    QCOMPARE(warnings.lines.filter(QStringLiteral("patchHistory skips journal row:")).size(), 2);
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT name FROM extdata WHERE uid='att7'")).toString(), QStringLiteral("b"));
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT name FROM extdata WHERE uid='../../att6'")).toString(),
+             QStringLiteral("a"));
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT count(*) FROM note WHERE uid LIKE '%escape%'")).toInt(), 0);
+}
+
 void TestZJournal::patchReloadsSettings()
 {
     QVERIFY(m_a->setSetting(QStringLiteral("root_name"), QStringLiteral("From A")));
@@ -783,6 +810,8 @@ void TestZJournal::hostileRows_data()
                                   << "rowid=99" << true;
     QTest::newRow("column given twice") << "tag" << uid << 1 << QString()
                                         << "(uid,uid) values ('t9','t10')" << true;
+    QTest::newRow("text after the values") << "tag" << uid << 1 << QString()
+                                           << "(uid,name) values ('t9','x') junk" << true;
     QTest::newRow("fewer values") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9')" << true;
     QTest::newRow("expression value") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9',1+1)" << true;
     QTest::newRow("function value") << "tag" << uid << 1 << QString() << "(uid,name) values ('t9',char(65))" << true;
@@ -792,6 +821,30 @@ void TestZJournal::hostileRows_data()
     QTest::newRow("link delete without old values") << "taggroup" << QVariant(1) << 3 << QString() << QString() << true;
     QTest::newRow("link delete with bad old values") << "taggroup" << QVariant(1) << 3
                                                      << "(startUid,endUid) values ('a' OR 1=1,'b')" << QString() << true;
+    // Uids name files of the store: one that is no plain name is refused
+    // wherever the row carries it.
+    QTest::newRow("note inserted with a traversal uid")
+        << "note" << QVariant(QStringLiteral("../../escape1")) << 1 << QString()
+        << "(uid,title,contenttype) values ('../../escape1','x',1)" << true;
+    QTest::newRow("note uid changed to a traversal")
+        << "note" << QVariant(QStringLiteral("n-plain")) << 2 << QString() << "uid='../../escape2'" << true;
+    QTest::newRow("note in a traversal category")
+        << "note" << QVariant(QStringLiteral("n-plain")) << 1 << QString()
+        << "(uid,title,categoryId) values ('n-plain','x','../c')" << true;
+    QTest::newRow("category inserted with a traversal uid")
+        << "category" << QVariant(QStringLiteral("../cat")) << 1 << QString()
+        << "(uid,parentUid,name) values ('../cat','r','C')" << true;
+    QTest::newRow("category parent changed to a traversal")
+        << "category" << QVariant(QStringLiteral("good-cat")) << 2 << QString() << "parentUid='..'" << true;
+    QTest::newRow("tag inserted as a folder name") << "tag" << QVariant(QStringLiteral("..")) << 1 << QString()
+                                                   << "(uid,name) values ('..','x')" << true;
+    QTest::newRow("tag deleted by a path") << "tag" << QVariant(QStringLiteral("tag-keep/..")) << 3 << QString()
+                                           << QString() << true;
+    QTest::newRow("link to a backslash path") << "taggroup" << QVariant(5) << 1 << QString()
+                                              << "(startUid,endUid) values ('p','..\\x')" << true;
+    QTest::newRow("attachment named by a traversal")
+        << "extdata" << QVariant(QStringLiteral("../../att6")) << 1 << QString()
+        << "(uid,name,src,dest,type) values ('../../att6','a','n','d',6)" << true;
     // Quotes in the row's uid are only ever a value.
     QTest::newRow("quote in uid") << "tag" << QVariant(QStringLiteral("x' OR '1'='1")) << 3 << QString()
                                   << QString() << false;

@@ -3,9 +3,11 @@
 #include "znotecontent.h"
 #include "znotesession.h"
 #include "znotetemplate.h"
+#include "zuid.h"
 #include "zzipengine.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 // The note entity on a store opened through the session: where bodies come
@@ -29,6 +31,8 @@ private slots:
     void templateWithoutContent();
     void appendByLocation_data();
     void appendByLocation();
+    void uidNamingNoFile_data();
+    void uidNamingNoFile();
 
 private:
     QString readEntry(const QString& path);
@@ -332,6 +336,11 @@ void TestZNote::appendByLocation_data()
     QTest::newRow("file URL, percent-encoded") << "file://%DIR%/single%20two.znf/" << true
                                                << "%DIR%/single two.znf";
     QTest::newRow("note URL without path") << "note://tolvarnote/" << false << "";
+    QTest::newRow("traversal after the notes folder")
+        << "note://tolvarnote/%ROOT%/notes/../../escape.znf/" << false << "";
+    QTest::newRow("traversal as the uid") << "note://tolvarnote/%ROOT%/notes/..%2F..%2Fescape.znf/" << false << "";
+    QTest::newRow("other folder of the store") << "note://tolvarnote/%ROOT%/thumbnails/%UID%.znf/" << false << "";
+    QTest::newRow("not an archive") << "note://tolvarnote/%ROOT%/notes/%UID%.png/" << false << "";
     QTest::newRow("root id no open store has")
         << "note://tolvarnote/000000-0000-0000-0000-000000000000/notes/%UID%.znf/" << false << "";
 }
@@ -356,6 +365,51 @@ void TestZNote::appendByLocation()
     QCOMPARE(ZZipEngine::appendFileToZNF(expand(location), picture, entry), expected);
     if (expected)
         QCOMPARE(readEntry(expand(archive) + QLatin1Char('/') + entry), QStringLiteral("picture bytes"));
+}
+
+// A uid that is not a plain file name (from a patch of another copy) names
+// no file: nothing is read from or written to where it would point.
+void TestZNote::uidNamingNoFile_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::newRow("up out of the store") << "../../escape";
+    QTest::newRow("parent folder") << "..";
+    QTest::newRow("sub folder") << "sub/escape";
+}
+
+void TestZNote::uidNamingNoFile()
+{
+    QFETCH(QString, uid);
+    ZNoteStore* store = m_fx->store;
+    const QString target = store->getStoreRootPath() + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    QFile::remove(target);
+    QVERIFY(ZZipEngine::appendContentToArchive(target, "<p>not this note's</p>", QStringLiteral("index.htm")));
+    const QByteArray before = [&] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    ZNote note;
+    note.setStore(store);
+    note.setUid(uid);
+    note.setContentType(ZNOTE_TYPE_ZNF);
+    QCOMPARE(note.getContentResPath(), QString());
+    QCOMPARE(note.getIconFile(), QString());
+    QCOMPARE(note.loadContent(), ZNote::emptyNotePage());
+
+    QVERIFY(!writeFile(QStringLiteral("plain tpl/index.htm"), "<p>template</p>").isEmpty());
+    ZNoteTemplate temple;
+    temple.templePath = m_dir.path() + QStringLiteral("/plain tpl");
+    QVERIFY(!note.fromTemplate(&temple));
+
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(ZZipEngine::getFileList(target), QStringList{QStringLiteral("index.htm")});
+    QVERIFY(!store->getContentFromCachePool(uid));
+    note.setStore(nullptr);
+    QFile::remove(target);
 }
 
 QTEST_GUILESS_MAIN(TestZNote)

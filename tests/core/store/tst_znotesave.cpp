@@ -34,6 +34,7 @@ private slots:
     void save();
     void saveFailedArchiveWriteChangesNothing();
     void saveUnknownUidInserts();
+    void saveIntoDamagedArchive();
 
     void copy_data();
     void copy();
@@ -269,6 +270,9 @@ void TestZNoteSave::save()
 
     QVERIFY(store.saveNote(uid, note, saveContent));
 
+    // A saved body, written or found equal to the stored one, is no longer
+    // edited: the pool may drop it again.
+    QCOMPARE(store.contentPool().isEdited(uid), what == ContentNotSaved);
     QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), ver);
     QCOMPARE(store.cloudStorage()->dirtyNoteList().contains(uid), dirty);
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt() > historyBefore, journalled);
@@ -339,6 +343,34 @@ void TestZNoteSave::saveFailedArchiveWriteChangesNothing()
     QVERIFY(store.saveNote(uid, note, true));
     QVERIFY(bodyOf(archive).startsWith(QLatin1String("<p>version two")));
     QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), 3);
+}
+
+// The edit reaches a new archive; the damaged one stays beside it.
+void TestZNoteSave::saveIntoDamagedArchive()
+{
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+    note->setContent(QStringLiteral("<p>version one</p>"));
+    QVERIFY(note->saveNote());
+    QByteArray damaged = fileBytes(archive);
+    damaged.chop(8); // the end of the directory is lost
+    {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(damaged), qint64(damaged.size()));
+    }
+
+    note->setContent(QStringLiteral("<p>version two</p>"));
+    QVERIFY(store.saveNote(uid, note, true));
+    QCOMPARE(bodyOf(archive), QStringLiteral("<p>version two</p>"));
+    QVERIFY(!store.contentPool().isEdited(uid));
+    const QStringList aside = QDir(m_open->root() + QStringLiteral("/notes"))
+                                  .entryList({uid + QStringLiteral(".znf.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileBytes(m_open->root() + QStringLiteral("/notes/") + aside.first()), damaged);
 }
 
 void TestZNoteSave::saveUnknownUidInserts()

@@ -249,6 +249,8 @@ void TestZNoteStoreLifecycle::rootPathMadeOnceOnly()
     QVERIFY(store->initDb(file));
     // The folder goes away before anyone asked for the root path.
     QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
     QVERIFY(QDir().rmdir(QFileInfo(file).path()));
     QCOMPARE(store->getStoreRootPath(), QFileInfo(file).path());
     QVERIFY(QDir(QFileInfo(file).path()).exists());

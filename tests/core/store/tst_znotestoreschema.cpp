@@ -144,7 +144,7 @@ void TestZNoteStoreSchema::indexes()
                  "pragma_index_xinfo(m.name) x WHERE m.type='index' AND m.name NOT LIKE 'sqlite_%' "
                  "AND m.name NOT IN ('idx_category_parent', 'idx_note_category', 'idx_note_flag', 'idx_note_createtime', "
                  "'idx_relation_start', 'idx_relation_end', 'idx_taggroup_start', 'idx_taggroup_end', "
-                 "'idx_metadata_end', 'idx_extdata_src', 'idx_extdata_dest') "
+                 "'idx_metadata_end', 'idx_extdata_src', 'idx_extdata_dest', 'idx_note_category_seq') "
                  "AND x.key=1 ORDER BY m.rowid")),
              (QStringList{"idx_category_name|category|name|0|BINARY",
                           "idx_category_abbr|category|nameabbr|0|NOCASE",
@@ -248,12 +248,12 @@ void TestZNoteStoreSchema::connectionNamedByPath()
         QVERIFY(store.initDb(file));
         QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
 
-        // Rollback journal on, normal synchronisation.
+        // Write-ahead log on, full synchronisation of each commit.
         QSqlQuery q(QSqlDatabase::database(file, false));
         QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
         QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(0).toInt(), 2);
         q.finish();
         q = QSqlQuery();
         QVERIFY(store.closeDb());

@@ -18,6 +18,9 @@ private slots:
     void read();
     void nullAndEmptyText();
     void roundTrip();
+    void nesting_data();
+    void nesting();
+    void writerNesting();
 };
 
 void TestZJsonParser::write_data()
@@ -121,6 +124,25 @@ void TestZJsonParser::read_data()
     QTest::newRow("bad word") << "nul" << false << QVariant();
     QTest::newRow("bad value in list") << "[1, ?]" << false << QVariant(QVariantList());
     QTest::newRow("null value keeps success") << "null" << true << QVariant();
+    // Numbers that do not fit: an integer beyond 64 bits is a double; one
+    // no double holds fails the parse.
+    QTest::newRow("largest unsigned") << "18446744073709551615" << true
+                                      << QVariant(Q_UINT64_C(18446744073709551615));
+    QTest::newRow("smallest signed") << "-9223372036854775808" << true
+                                     << QVariant(Q_INT64_C(-9223372036854775807) - 1);
+    QTest::newRow("unsigned beyond 64 bits") << "99999999999999999999999" << true
+                                             << QVariant(99999999999999999999999.0);
+    QTest::newRow("one past unsigned") << "18446744073709551616" << true << QVariant(18446744073709551616.0);
+    QTest::newRow("signed beyond 64 bits") << "-9223372036854775809" << true
+                                           << QVariant(-9223372036854775809.0);
+    QTest::newRow("largest double") << "1.7976931348623157e308" << true << QVariant(1.7976931348623157e308);
+    QTest::newRow("exponent beyond double") << "1e400" << false << QVariant();
+    QTest::newRow("negative beyond double") << "-1e400" << false << QVariant();
+    QTest::newRow("integer beyond double") << QString(400, QLatin1Char('9')) << false << QVariant();
+    QTest::newRow("in a list") << "[1, 1e400]" << false << QVariant(QVariantList());
+    QTest::newRow("in a map") << "{\"a\": 1e400}" << false << QVariant(QVariantMap());
+    QTest::newRow("no digits") << "-" << false << QVariant();
+    QTest::newRow("two signs") << "1-2" << false << QVariant();
 }
 
 void TestZJsonParser::read()
@@ -163,6 +185,77 @@ void TestZJsonParser::roundTrip()
     const QVariant back = ZJsonParser::parse(QString::fromUtf8(bytes), ok);
     QVERIFY(ok);
     QCOMPARE(back, QVariant(outer));
+}
+
+namespace {
+
+// depth arrays or objects, one inside the other, around a 1.
+QString nestedText(int depth, bool objects)
+{
+    QString text;
+    for (int i = 0; i < depth; ++i)
+        text += objects ? QStringLiteral("{\"k\":") : QStringLiteral("[");
+    text += QLatin1Char('1');
+    for (int i = 0; i < depth; ++i)
+        text += objects ? QLatin1Char('}') : QLatin1Char(']');
+    return text;
+}
+
+QVariant nestedValue(int depth)
+{
+    QVariant value = 1;
+    for (int i = 0; i < depth; ++i)
+        value = QVariantList{value};
+    return value;
+}
+
+} // namespace
+
+void TestZJsonParser::nesting_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("objects");
+    QTest::addColumn<bool>("success");
+
+    QTest::newRow("arrays at the limit") << 512 << false << true;
+    QTest::newRow("arrays one deeper") << 513 << false << false;
+    QTest::newRow("objects at the limit") << 512 << true << true;
+    QTest::newRow("objects one deeper") << 513 << true << false;
+    // Deep enough to overflow the stack of a reader that recurses freely.
+    QTest::newRow("arrays 60000") << 60000 << false << false;
+    QTest::newRow("objects 40000") << 40000 << true << false;
+}
+
+void TestZJsonParser::nesting()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, objects);
+    QFETCH(bool, success);
+    bool ok = !success;
+    const QVariant value = ZJsonParser::parse(nestedText(depth, objects), ok);
+    QCOMPARE(ok, success);
+    if (success) {
+        QVariant inner = value;
+        for (int i = 0; i < depth; ++i)
+            inner = objects ? inner.toMap().value(QStringLiteral("k")) : inner.toList().value(0);
+        QCOMPARE(inner.toInt(), 1);
+    }
+}
+
+void TestZJsonParser::writerNesting()
+{
+    bool ok = false;
+    const QByteArray atLimit = ZJsonParser::serialize(nestedValue(512), ok);
+    QVERIFY(ok);
+    ZJsonParser::parse(QString::fromUtf8(atLimit), ok);
+    QVERIFY(ok);
+
+    ok = true;
+    QVERIFY(ZJsonParser::serialize(nestedValue(513), ok).isNull());
+    QVERIFY(!ok);
+    ok = true;
+    QVERIFY(ZJsonParser::serialize(nestedValue(10000), ok).isNull());
+    QVERIFY(!ok);
 }
 
 QTEST_GUILESS_MAIN(TestZJsonParser)

@@ -151,9 +151,27 @@ void TestZLog::twoDestinationsSameOrder()
         QVERIFY(a.lines.at(i).endsWith(QStringLiteral("line %1 ").arg(i)));
 }
 
+namespace {
+int qtMessages = 0;
+void countQtMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+    ++qtMessages;
+}
+} // namespace
+
 void TestZLog::noDestinationDoesNotFail()
 {
+    // A destination taken off gets nothing, and the logger has no output
+    // of its own to fall back to.
+    CaptureDestination removed;
+    ZLogging::gStaticLog.addDestination(&removed);
+    ZLogging::gStaticLog.removeDestination(&removed);
+    qtMessages = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countQtMessage);
     ZLOG_FATAL() << "nowhere" << QStringLiteral("to go");
+    qInstallMessageHandler(previous);
+    QVERIFY(removed.lines.isEmpty());
+    QCOMPARE(qtMessages, 0);
 }
 
 void TestZLog::fileDestinationSizeRule_data()

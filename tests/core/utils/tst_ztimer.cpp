@@ -10,16 +10,21 @@ public:
     int calls = 0;
     QVariant last;
     bool voidCalled = false;
+    // Calls on every receiver, also those deleted since.
+    static int allCalls;
 
 public slots:
     int onDeferred(QVariant value)
     {
         ++calls;
+        ++allCalls;
         last = value;
         return 0;
     }
     void voidSlot(QVariant) { voidCalled = true; }
 };
+
+int Receiver::allCalls = 0;
 
 class TestZTimer : public QObject
 {
@@ -65,10 +70,15 @@ void TestZTimer::slotWithoutIntResultNotCalled()
 void TestZTimer::destroyedReceiverIsSkipped()
 {
     Receiver* r = new Receiver;
+    Receiver witness;
+    const int before = Receiver::allCalls;
     ZTimer::singleShotP(5, r, "onDeferred", QVariant(1));
+    ZTimer::singleShotP(5, &witness, "onDeferred", QVariant(2));
     delete r;
-    // Nothing to observe but the absence of a crash once the timer fires.
+    // The call queued for the deleted receiver is dropped; the other runs.
+    QTRY_COMPARE(witness.calls, 1);
     QTest::qWait(40);
+    QCOMPARE(Receiver::allCalls, before + 1);
 }
 
 QTEST_GUILESS_MAIN(TestZTimer)

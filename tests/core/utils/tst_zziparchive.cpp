@@ -17,6 +17,8 @@
 #include <QtTest>
 
 using ZipFixture::fileBytes;
+using ZipFixture::le16;
+using ZipFixture::le32;
 using kavlo::Archive;
 
 namespace {
@@ -34,8 +36,6 @@ struct CentralRecord
     QByteArray compressedData;
 };
 
-quint16 le16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 le32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 
 QList<CentralRecord> centralDirectory(const QByteArray& zip)
 {
@@ -123,6 +123,8 @@ private slots:
     void readerClosingAfterWriterKeepsWrite();
     void failedWriteKeepsOldArchive();
     void failedWriteOfNewArchiveReported();
+    void failedEntryWriteKeepsOldArchive();
+    void discardedChangesWriteNothing();
     void zipSlipRefused_data();
     void zipSlipRefused();
     void entryDeviceRules();
@@ -444,22 +446,78 @@ void TestZZipArchive::failedWriteOfNewArchiveReported()
     QCOMPARE(fileBytes(parent), QByteArray("not a folder"));
 }
 
+namespace {
+
+// A source that promises more bytes than it gives.
+class ShortSource : public QBuffer
+{
+public:
+    explicit ShortSource(const QByteArray& bytes) { setData(bytes); }
+    qint64 size() const override { return QBuffer::size() + 100; }
+};
+
+} // namespace
+
+void TestZZipArchive::failedEntryWriteKeepsOldArchive()
+{
+    const QString zip = path(QStringLiteral("note.znf"));
+    QVERIFY(makeArchive(zip, {{QStringLiteral("index.htm"), QByteArray("old body")},
+                              {QStringLiteral("a.png"), QByteArray("picture")}}));
+    const QByteArray image = fileBytes(zip);
+    {
+        Archive archive(zip, Archive::ZIP);
+        QVERIFY(archive.remove(QStringLiteral("index.htm")));
+        ShortSource source("new body");
+        QVERIFY(!archive.add(QStringLiteral("index.htm"), &source));
+        QVERIFY(!archive.close());
+    }
+    QCOMPARE(fileBytes(zip), image);
+    // Nothing else stood in the way of the write-back.
+    {
+        Archive archive(zip, Archive::ZIP);
+        QVERIFY(archive.add(QStringLiteral("b.txt"), QByteArray("b")));
+        QVERIFY(archive.close());
+    }
+    QCOMPARE(ZZipEngine::getFileList(zip),
+             (QStringList{QStringLiteral("index.htm"), QStringLiteral("a.png"), QStringLiteral("b.txt")}));
+}
+
+void TestZZipArchive::discardedChangesWriteNothing()
+{
+    const QString zip = path(QStringLiteral("note.znf"));
+    QVERIFY(makeArchive(zip, {{QStringLiteral("index.htm"), QByteArray("old body")},
+                              {QStringLiteral("a.png"), QByteArray("picture")}}));
+    stampFile(zip, kOldStamp);
+    const QByteArray image = fileBytes(zip);
+
+    Archive archive(zip, Archive::ZIP);
+    QVERIFY(archive.remove(QStringLiteral("a.png")));
+    QVERIFY(archive.add(QStringLiteral("b.txt"), QByteArray("b")));
+    archive.discard();
+    QVERIFY(!archive.close());
+    QCOMPARE(fileBytes(zip), image);
+    QCOMPARE(QFileInfo(zip).lastModified(), kOldStamp);
+}
+
 void TestZZipArchive::zipSlipRefused_data()
 {
     QTest::addColumn<QString>("badName");
-    QTest::addColumn<bool>("viaSymlink");
-    QTest::newRow("parent") << QStringLiteral("../x") << false;
-    QTest::newRow("absolute") << QStringLiteral("%ROOT%/abs") << false;
-    QTest::newRow("climbing") << QStringLiteral("a/../../x") << false;
-    QTest::newRow("backslash") << QStringLiteral("..\\x") << false;
-    QTest::newRow("drive") << QStringLiteral("C:/x") << false;
-    QTest::newRow("through symlink") << QStringLiteral("link/x") << true;
+    QTest::addColumn<QString>("linkTo"); // folder a link "link" in the target points to
+    QTest::newRow("parent") << QStringLiteral("../x") << QString();
+    QTest::newRow("absolute") << QStringLiteral("%ROOT%/abs") << QString();
+    QTest::newRow("climbing") << QStringLiteral("a/../../x") << QString();
+    QTest::newRow("backslash") << QStringLiteral("..\\x") << QString();
+    QTest::newRow("drive") << QStringLiteral("C:/x") << QString();
+    QTest::newRow("through symlink") << QStringLiteral("link/x") << QStringLiteral("outside");
+    // A sibling whose name starts with the target's is still outside it.
+    QTest::newRow("through symlink to a like-named sibling") << QStringLiteral("link/x")
+                                                            << QStringLiteral("work/target2");
 }
 
 void TestZZipArchive::zipSlipRefused()
 {
     QFETCH(QString, badName);
-    QFETCH(bool, viaSymlink);
+    QFETCH(QString, linkTo);
     const QString root = m_dir->path();
     badName.replace(QLatin1String("%ROOT%"), root);
 
@@ -473,8 +531,10 @@ void TestZZipArchive::zipSlipRefused()
     QVERIFY(QDir().mkpath(target));
     const QString outside = path(QStringLiteral("outside"));
     QVERIFY(QDir().mkpath(outside));
-    if (viaSymlink)
-        QVERIFY(QFile::link(outside, target + QStringLiteral("/link")));
+    if (!linkTo.isEmpty()) {
+        QVERIFY(QDir().mkpath(path(linkTo)));
+        QVERIFY(QFile::link(path(linkTo), target + QStringLiteral("/link")));
+    }
 
     QVERIFY(ZZipEngine::unCompressToDir(zip, target));
     QCOMPARE(fileBytes(target + QStringLiteral("/first.txt")), QByteArray("1"));

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 // Shared by the tests of the archive library and the archive engine.
@@ -22,6 +23,9 @@ public:
     }
     QStringList lines;
 };
+
+inline quint16 le16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+inline quint32 le32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 
 inline QByteArray fileBytes(const QString& path)
 {

@@ -99,7 +99,14 @@ public:
         return answer ? answer(dialog) : int(QDialog::Rejected);
     }
 
+    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++dialogRuns;
+        return openFile;
+    }
+
     QStringList menuTexts;
+    QString openFile;
     int menuRuns = 0;
     int dialogRuns = 0;
     std::function<int(QDialog*)> answer;

@@ -454,13 +454,7 @@ void TestZCatalogView::setIconRelative()
     const QString folder = m_dir.path() + QStringLiteral("/CustomIcons");
     QDir().mkpath(folder);
     QImage(16, 16, QImage::Format_ARGB32).save(folder + QStringLiteral("/star.png"));
-    m_dialogs->answer = [&](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        files->selectFile(folder + QStringLiteral("/star.png"));
-        return int(QDialog::Accepted);
-    };
+    m_dialogs->openFile = folder + QStringLiteral("/star.png");
     select(m_work);
     m_view->onSetIconAction();
     QCOMPARE(m_store->loadCategory(m_work->getUid(), true)->getIcon(), QStringLiteral("CustomIcons/star.png"));

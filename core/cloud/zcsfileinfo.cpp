@@ -1,0 +1,3 @@
+#include "zcsfileinfo.h"
+
+ZcsFileInfo::ZcsFileInfo(QObject*) : QObject(nullptr) {}

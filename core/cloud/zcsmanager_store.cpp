@@ -1,0 +1,106 @@
+// Store settings of the profile and the download of a store that exists
+// only in the cloud.
+#include "zcsmanager.h"
+
+#include "zappsettings.h"
+#include "zlog.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "ztimer.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+QString folderOf(const QVariant& setting)
+{
+    return setting.toMap().value(QStringLiteral("folder")).toString();
+}
+
+// A store's cloud folder is "/" and one plain name: no separator, no NUL and
+// not "." or "..", so that it can only name a folder inside its parent.
+bool isPlainStoreFolder(const QString& folder)
+{
+    if (folder.size() < 2 || !folder.startsWith(QLatin1Char('/')))
+        return false;
+    const QString name = folder.mid(1);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && !name.contains(QChar(0));
+}
+
+} // namespace
+
+QVariant ZcsManager::getStoreSetting(const QString& storeName)
+{
+    const QString folder = QStringLiteral("/") + storeName;
+    for (const QVariant& setting : qAsConst(storeList)) {
+        if (folderOf(setting) == folder)
+            return setting;
+    }
+    return QVariant();
+}
+
+void ZcsManager::updateStoreSetting(const QString& storeName, QVariant setting)
+{
+    const QVariant old = getStoreSetting(storeName);
+    if (old.isValid())
+        storeList.removeAll(old);
+    storeList.append(setting);
+    saveProfileSetting();
+}
+
+int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& parentFolder)
+{
+    const QVariant setting = getStoreSetting(storeName);
+    if (!setting.isValid()) {
+        ZLOG_ERROR() << "no such Store:" << storeName;
+        return 0;
+    }
+    const QString folder = folderOf(setting);
+    if (!isPlainStoreFolder(folder)) {
+        ZLOG_WARN() << "invalid store folder:" << folder;
+        return 0;
+    }
+
+    const QString base = parentFolder.isEmpty() ? ZAppSettings::appDirPath() : parentFolder;
+    const QString storeFolder = base + folder;
+    QDir dir;
+    if (!dir.exists(storeFolder))
+        dir.mkpath(storeFolder);
+    for (const char* sub : {"/notes", "/revisions", "/thumbnails"}) {
+        const QString path = storeFolder + QLatin1String(sub);
+        if (!dir.exists(path))
+            dir.mkpath(path);
+    }
+
+    const QString storeFile = storeFolder + QStringLiteral("/index.zns");
+    ZLOG_DEBUG() << "storeFile:" << storeFile;
+    QVariantMap params;
+    params.insert(QStringLiteral("storeName"), storeName);
+    params.insert(QStringLiteral("storeFile"), storeFile);
+    ZTimer::singleShotP(1, this, "doDownloadStore", params);
+    return 1;
+}
+
+int ZcsManager::doDownloadStore(QVariant params)
+{
+    const QVariantMap map = params.toMap();
+    if (map.isEmpty()) {
+        ZLOG_DEBUG() << "invokePara isEmpty";
+        return -1;
+    }
+    const QString storeFile = map.value(QStringLiteral("storeFile")).toString();
+    ZNoteStore* store = ZNoteSession::getInstance()->createStore(storeFile);
+    if (!store) {
+        ZLOG_ERROR() << "create store:" << storeFile;
+        return -1;
+    }
+    store->initDBSchema(QString());
+    store->initDb(storeFile);
+    QTimer::singleShot(0, store, SLOT(loadCloudStorageSetting()));
+    QTimer::singleShot(1300, store, SLOT(downloadAll()));
+    return 0;
+}

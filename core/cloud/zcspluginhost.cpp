@@ -1,0 +1,3 @@
+#include "zcspluginhost.h"
+
+ZcsPluginHost::~ZcsPluginHost() = default;

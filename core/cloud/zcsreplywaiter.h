@@ -1,0 +1,21 @@
+#ifndef ZCSREPLYWAITER_H
+#define ZCSREPLYWAITER_H
+
+#include "tolvarnotecore_global.h"
+
+class QNetworkReply;
+
+// Blocks in a nested event loop until a network reply finishes. A reply
+// that shows no progress for inactivityMsecs is aborted, so a silent server
+// ends as a failed reply instead of a hang.
+class TOLVARNOTECORE_EXPORT ZcsReplyWaiter
+{
+public:
+    // True when the reply finished on its own, false when it was aborted
+    // for inactivity.
+    static bool wait(QNetworkReply* reply, int inactivityMsecs);
+    // The reply's HTTP status code, 0 when there was no HTTP reply.
+    static int httpStatus(QNetworkReply* reply);
+};
+
+#endif

@@ -1,0 +1,299 @@
+// Write transactions of the store and the note archive writes that go with
+// them.
+//
+// Every operation that writes more than one statement runs inside a write
+// level (ZNoteStoreTransaction). Levels nest through SQLite savepoints: the
+// outermost one commits, an inner one that fails rolls back only its own
+// statements. Archive files written inside a level are recorded, so that a
+// rollback removes the archives it created and puts back the ones it
+// replaced.
+//
+// An archive is written to a temporary file beside its final name
+// ("<name>.XXXXXX") and renamed over it, so no reader and no crash ever sees a
+// torn archive. Outside bulk mode the file and its folder are synced before
+// the rename is relied on; in bulk mode the file system is synced once, just
+// before the outermost commit, so the database never names an archive that is
+// not on disk.
+#include "znotestore.h"
+
+#include "zlog.h"
+#include "znotecategory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// "<path>.XXXXXX" with six random letters or digits.
+QString siblingName(const QString& path)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = path + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
+    return name;
+}
+
+bool syncPath(const QString& path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes bytes to a new temporary file beside path; its name, or empty.
+QString writeSibling(const QString& path, const QByteArray& bytes, bool sync)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = siblingName(path);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            ZLOG_ERROR() << "archive write open failed:" << name << QString::fromLocal8Bit(std::strerror(errno));
+            return QString();
+        }
+        qint64 done = 0;
+        bool ok = true;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += ok ? n : 0;
+        }
+        if (ok && sync)
+            ok = ::fsync(fd) == 0;
+        if (!ok)
+            ZLOG_ERROR() << "archive write failed:" << name << QString::fromLocal8Bit(std::strerror(errno));
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(QFile::encodeName(name).constData());
+            return QString();
+        }
+        return name;
+    }
+    ZLOG_ERROR() << "archive write: no free temporary name beside" << path;
+    return QString();
+}
+
+// A second name for the file at path, so it can be put back later.
+QString keepSibling(const QString& path)
+{
+    const QByteArray source = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = siblingName(path);
+        if (::link(source.constData(), QFile::encodeName(name).constData()) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    ZLOG_ERROR() << "archive keep failed:" << path << QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+bool renamePath(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool execSql(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    ZLOG_ERROR() << "store transaction:" << sql << query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+bool ZNoteStore::beginWrite()
+{
+    return pushWriteLevel(false);
+}
+
+bool ZNoteStore::endWrite(bool commit)
+{
+    return popWriteLevel(commit);
+}
+
+bool ZNoteStore::beginBulk()
+{
+    return pushWriteLevel(true);
+}
+
+bool ZNoteStore::endBulk(bool commit)
+{
+    if (m_writeLevels.isEmpty() || !m_writeLevels.last().bulk) {
+        ZLOG_WARN() << "endBulk without beginBulk";
+        return false;
+    }
+    return popWriteLevel(commit);
+}
+
+bool ZNoteStore::isBulk() const
+{
+    for (const WriteLevel& level : m_writeLevels) {
+        if (level.bulk)
+            return true;
+    }
+    return false;
+}
+
+int ZNoteStore::writeDepth() const
+{
+    return m_writeLevels.size();
+}
+
+bool ZNoteStore::pushWriteLevel(bool bulk)
+{
+    if (!m_db.isOpen()) {
+        ZLOG_WARN() << "store transaction on a closed store";
+        return false;
+    }
+    WriteLevel level;
+    level.bulk = bulk;
+    level.archiveMark = m_archiveChanges.size();
+    level.savepoint = QStringLiteral("zstore_%1").arg(m_writeLevels.size() + 1);
+    if (!execSql(m_db, QStringLiteral("SAVEPOINT ") + level.savepoint))
+        return false;
+    m_writeLevels.append(level);
+    return true;
+}
+
+bool ZNoteStore::popWriteLevel(bool commit)
+{
+    if (m_writeLevels.isEmpty())
+        return false;
+    const WriteLevel level = m_writeLevels.takeLast();
+    const bool outermost = m_writeLevels.isEmpty();
+
+    if (commit && outermost && !m_pendingCounts.isEmpty()) {
+        for (ZNoteCategory* category : qAsConst(m_pendingCounts)) {
+            if (category && !writeCategoryNoteNum(category)) {
+                commit = false;
+                break;
+            }
+        }
+    }
+    if (commit && outermost && m_archivesUnsynced) {
+        // One sync of the store's file system puts every archive of the run
+        // on disk before any row naming them is committed.
+        if (!syncFileSystem()) {
+            ZLOG_ERROR() << "store sync failed, rolling back:" << getStoreRootPath();
+            commit = false;
+        }
+    }
+    if (commit && execSql(m_db, QStringLiteral("RELEASE ") + level.savepoint)) {
+        if (outermost) {
+            for (const ArchiveChange& change : qAsConst(m_archiveChanges)) {
+                if (!change.kept.isEmpty())
+                    QFile::remove(change.kept);
+            }
+            m_archiveChanges.clear();
+            m_archivesUnsynced = false;
+            m_pendingCounts.clear();
+        }
+        return true;
+    }
+
+    if (commit)
+        ZLOG_ERROR() << "store commit failed, rolling back:" << getStoreRootPath();
+    const bool rolledBack = execSql(m_db, QStringLiteral("ROLLBACK TO ") + level.savepoint)
+                            && execSql(m_db, QStringLiteral("RELEASE ") + level.savepoint);
+    if (!rolledBack && outermost) {
+        // A failed commit can leave SQLite's transaction open or end it.
+        QSqlQuery query(m_db);
+        query.exec(QStringLiteral("ROLLBACK"));
+    }
+    revertArchives(level.archiveMark);
+    if (outermost) {
+        m_archivesUnsynced = false;
+        // The objects follow their rows again.
+        for (ZNoteCategory* category : qAsConst(m_pendingCounts)) {
+            if (category)
+                category->setNoteNum(fetchNoteListNum(category));
+        }
+        m_pendingCounts.clear();
+    }
+    return false;
+}
+
+void ZNoteStore::revertArchives(int mark)
+{
+    while (m_archiveChanges.size() > mark) {
+        const ArchiveChange change = m_archiveChanges.takeLast();
+        if (change.kept.isEmpty()) {
+            QFile::remove(change.path);
+        } else if (!renamePath(change.kept, change.path)) {
+            ZLOG_ERROR() << "archive restore failed:" << change.path << change.kept;
+        }
+    }
+}
+
+bool ZNoteStore::syncFileSystem()
+{
+    const QString folder = getStoreRootPath() + QStringLiteral("/notes");
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool ZNoteStore::putArchive(const QString& path, const QByteArray& bytes)
+{
+    if (m_writeLevels.isEmpty()) {
+        ZLOG_ERROR() << "archive write outside a store transaction:" << path;
+        return false;
+    }
+    const bool bulk = isBulk();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+
+    const QString temporary = writeSibling(path, bytes, !bulk);
+    if (temporary.isEmpty())
+        return false;
+
+    // The archive being replaced keeps a second name until the transaction
+    // has committed, so a rollback can put it back.
+    ArchiveChange change;
+    change.path = path;
+    if (QFileInfo::exists(path)) {
+        change.kept = keepSibling(path);
+        if (change.kept.isEmpty()) {
+            QFile::remove(temporary);
+            return false;
+        }
+    }
+    if (!renamePath(temporary, path)) {
+        ZLOG_ERROR() << "archive rename failed:" << path << QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        if (!change.kept.isEmpty())
+            QFile::remove(change.kept);
+        return false;
+    }
+    m_archiveChanges.append(change);
+    if (bulk) {
+        m_archivesUnsynced = true;
+    } else if (!syncPath(folder, true)) {
+        ZLOG_ERROR() << "archive folder sync failed:" << folder;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#include "znotestorebulk.h"
+
+#include "znotestore.h"
+
+ZNoteStoreBulk::ZNoteStoreBulk(ZNoteStore* store)
+    : m_store(store), m_active(store && store->beginBulk())
+{
+}
+
+ZNoteStoreBulk::~ZNoteStoreBulk()
+{
+    rollback();
+}
+
+bool ZNoteStoreBulk::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    return m_store->endBulk(true);
+}
+
+void ZNoteStoreBulk::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_store->endBulk(false);
+}

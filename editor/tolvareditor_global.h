@@ -1,0 +1,12 @@
+#ifndef TOLVAREDITOR_GLOBAL_H
+#define TOLVAREDITOR_GLOBAL_H
+
+#include <QtGlobal>
+
+#if defined(TOLVAREDITOR_LIBRARY)
+#define TOLVAREDITOR_EXPORT Q_DECL_EXPORT
+#else
+#define TOLVAREDITOR_EXPORT Q_DECL_IMPORT
+#endif
+
+#endif

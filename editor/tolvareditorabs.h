@@ -1,0 +1,54 @@
+#ifndef TOLVAREDITORABS_H
+#define TOLVAREDITORABS_H
+
+#include "tolvareditor_global.h"
+
+#include <QUrl>
+#include <QWidget>
+
+class QMenu;
+
+// The note editor as its owner sees it. An owner loads a body with loadHtml,
+// hands the note over with setUserData and calls fileSave(); an editor with
+// unsaved edits and no file of its own then emits onSaveReq(userData), during
+// which the owner stores htmlString() and htmlDigestString(), and afterwards
+// counts as saved (dirtyChanged(false)).
+class TOLVAREDITOR_EXPORT TolvarEditorAbs : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TolvarEditorAbs(QWidget* parent = nullptr);
+    ~TolvarEditorAbs() override;
+
+    virtual QWidget* getEditor() = 0;
+    virtual bool loadFile(const QString& path) = 0;
+    virtual bool loadHtml(const QString& content, const QUrl& base) = 0;
+    virtual QString htmlString() = 0;
+    virtual QString htmlDigestString() = 0;
+    virtual bool isDirty() = 0;
+    virtual void addToolbarWidget(QWidget* widget, int placement) = 0;
+    virtual void saveThumbnail(const QString& path) = 0;
+    virtual void setContextMenu(QMenu* menu) = 0;
+    virtual QString getSelectedText() = 0;
+    virtual bool searchText(const QString& text, int flags) = 0;
+    virtual void pasteText(const QString& text) = 0;
+    virtual void setDisplayStyle(const QString& style) = 0;
+    virtual void setFontStyle(const QString& font) = 0;
+    virtual QString getFontStyle() = 0;
+    virtual void* getUserData();
+    virtual void setUserData(void* data);
+
+public slots:
+    virtual bool fileSave() = 0;
+
+signals:
+    void onSaveReq(void* userData);
+    void onThumbnailReq(void* userData);
+    void dirtyChanged(bool dirty);
+    void statusChanged(const QString& text);
+
+protected:
+    void* m_userData = nullptr;
+};
+
+#endif

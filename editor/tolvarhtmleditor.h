@@ -1,0 +1,207 @@
+#ifndef TOLVARHTMLEDITOR_H
+#define TOLVARHTMLEDITOR_H
+
+#include "tolvareditorabs.h"
+
+#include <QModelIndex>
+#include <QStringList>
+
+class QAction;
+class QCloseEvent;
+class QFontComboBox;
+class QKeyEvent;
+class QMenu;
+class QPaintEvent;
+class QPixmap;
+class QStringListModel;
+class QToolButton;
+class QVBoxLayout;
+class ZMenuView;
+class ZSearchBox;
+class ZToolBar;
+class ZWebView;
+
+// The rich note editor: an editable web page in a ZWebView under a tool bar.
+//
+// Definitions by concern: construction, tool bar and context menu in
+// tolvarhtmleditor.cpp; loading, saving and the dirty state in
+// tolvarhtmleditor_file.cpp; display style, background and preview image in
+// tolvarhtmleditor_display.cpp; the formatting, insert, print and search
+// commands in tolvarhtmleditor_commands.cpp.
+class TOLVAREDITOR_EXPORT TolvarHtmlEditor : public TolvarEditorAbs
+{
+    Q_OBJECT
+public:
+    explicit TolvarHtmlEditor(QWidget* parent = nullptr);
+    ~TolvarHtmlEditor() override;
+
+    void enableAction(bool enable);
+
+    QWidget* getEditor() override;
+    bool loadFile(const QString& path) override;
+    bool loadHtml(const QString& content, const QUrl& base) override;
+    QString htmlString() override;
+    QString htmlDigestString() override;
+    bool isDirty() override;
+    void addToolbarWidget(QWidget* widget, int placement) override;
+    void saveThumbnail(const QString& path) override;
+    void setContextMenu(QMenu* menu) override;
+    QString getSelectedText() override;
+    bool searchText(const QString& text, int flags) override;
+    void pasteText(const QString& text) override;
+    void setDisplayStyle(const QString& style) override;
+    void setFontStyle(const QString& font) override;
+    QString getFontStyle() override;
+
+    // Read access for owners and tests.
+    ZToolBar* toolBar() const { return m_toolBar; }
+    ZWebView* webView() const { return m_view; }
+    QString baseUrlText() const { return m_baseUrl; }
+    QString currentFileName() const { return m_fileName; }
+    QString displayStyle() const { return m_displayStyle; }
+    QString backgroundColor() const { return m_bgColor; }
+    QString backgroundImage() const { return m_bgImage; }
+    ZMenuView* fontSizeMenu() const;
+    QMenu* insertMenu() const { return m_insertMenu; }
+
+    // The owner's context menu with the selection entries set for the current
+    // selection, as a right click pops it up; null without a menu.
+    QMenu* prepareContextMenu();
+
+    bool maybeSave();
+    void setCurrentFileName(const QString& name);
+
+    static QString jQueryMinStr;
+
+public slots:
+    void fileNew();
+    void fileOpen();
+    bool fileSave() override;
+    bool fileSaveAs();
+    void editSelectAll();
+    void styleParagraph();
+    void styleHeading1();
+    void styleHeading2();
+    void styleHeading3();
+    void styleHeading4();
+    void styleHeading5();
+    void styleHeading6();
+    void stylePreformatted();
+    void styleAddress();
+    void formatStrikeThrough();
+    void formatAlignLeft();
+    void formatAlignCenter();
+    void formatAlignRight();
+    void formatAlignJustify();
+    void formatIncreaseIndent();
+    void formatDecreaseIndent();
+    void formatNumberedList();
+    void formatBulletedList();
+    void formatFontName(const QString& family);
+    void formatFontSize(const QModelIndex& index);
+    void formatTextColor();
+    void formatBackgroundColor();
+    void insertImage();
+    void insertGrab();
+    void createLink();
+    void insertEmoticon();
+    void insertAscii();
+    void insertGif();
+    void insertHtml();
+    void insertPhase();
+    void zoomOut();
+    void zoomIn();
+    void adjustActions();
+    void adjustSource();
+    void changeTab(int index);
+    void openLink(const QUrl& url);
+    void changeZoom(int percentage);
+    void removeFormat();
+    void actPrint();
+    void actfilePrintPdf();
+    void enableResize();
+    void insertTable();
+    void onInserTable(int rows, int columns, const QString& style);
+    void onInserTable(int rows, int columns);
+    void onSearchAction();
+    void doSearchText(const QString& text, int flags);
+    void onStatusMsg(const QString& text);
+    void onLinkMsg(const QString& link, const QString& title, const QString& textContent);
+    void onFinishLoading(bool ok);
+    void onContextMenu(const QPoint& pos);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QToolButton* makeButton(const QString& toolTip, const QString& iconName);
+    void setupToolBar();
+    void setupConnections();
+    void applyThemeStyleSheet();
+    void showPageContent(const QByteArray& content, const QUrl& base);
+    bool writeHtmlTo(const QString& path);
+    void markSaved();
+    bool hasOwnFile() const;
+
+    QVBoxLayout* m_layout = nullptr;
+    ZToolBar* m_toolBar = nullptr;
+    ZWebView* m_view = nullptr;
+    QString m_baseUrl;
+    QMenu* m_contextMenu = nullptr;
+    QToolButton* m_saveBtn = nullptr;
+    QToolButton* m_undoBtn = nullptr;
+    QToolButton* m_redoBtn = nullptr;
+    QToolButton* m_cutBtn = nullptr;
+    QToolButton* m_copyBtn = nullptr;
+    QToolButton* m_pasteBtn = nullptr;
+    QToolButton* m_specialPasteBtn = nullptr;
+    QFontComboBox* m_fontFamilyBox = nullptr;
+    QToolButton* m_fontSizeBtn = nullptr;
+    QStringList m_fontSizeLabels;
+    ZMenuView* m_fontSizeMenu = nullptr;
+    QStringListModel* m_fontSizeModel = nullptr;
+    QToolButton* m_boldBtn = nullptr;
+    QToolButton* m_italicBtn = nullptr;
+    QToolButton* m_underlineBtn = nullptr;
+    QToolButton* m_strikeBtn = nullptr;
+    QToolButton* m_textColorBtn = nullptr;
+    QToolButton* m_bgColorBtn = nullptr;
+    QToolButton* m_indentLessBtn = nullptr;
+    QToolButton* m_indentMoreBtn = nullptr;
+    QToolButton* m_numberedBtn = nullptr;
+    QToolButton* m_alignLeftBtn = nullptr;
+    QToolButton* m_alignCenterBtn = nullptr;
+    QToolButton* m_alignRightBtn = nullptr;
+    QToolButton* m_alignJustifyBtn = nullptr;
+    QToolButton* m_bulletedBtn = nullptr;
+    QToolButton* m_insertImageBtn = nullptr;
+    QToolButton* m_createLinkBtn = nullptr;
+    QMenu* m_insertMenu = nullptr;
+    QAction* m_emoticonAct = nullptr;
+    QAction* m_asciiAct = nullptr;
+    QAction* m_gifAct = nullptr;
+    QAction* m_phraseAct = nullptr;
+    QAction* m_htmlAct = nullptr;
+    QToolButton* m_insertBtn = nullptr;
+    QToolButton* m_openFileBtn = nullptr;
+    QToolButton* m_removeFormatBtn = nullptr;
+    QToolButton* m_printBtn = nullptr;
+    QToolButton* m_saveAsBtn = nullptr;
+    QToolButton* m_exportPdfBtn = nullptr;
+    QToolButton* m_freeResizeBtn = nullptr;
+    QToolButton* m_insertTableBtn = nullptr;
+    QAction* m_searchAct = nullptr;
+    ZSearchBox* m_searchBox = nullptr;
+    QToolButton* m_screenGrabBtn = nullptr;
+    QPixmap* m_lastGrab = nullptr;
+    QString m_fileName;
+    bool m_dirty = false;
+    QString m_displayStyle;
+    QString m_bgColor;
+    QString m_bgImage;
+    float m_bgOpacity = 1.0f;
+};
+
+#endif

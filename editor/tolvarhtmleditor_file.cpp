@@ -1,0 +1,202 @@
+// TolvarHtmlEditor: loading, saving and the dirty state.
+#include "tolvarhtmleditor.h"
+
+#include "zactivecontentfilter.h"
+#include "zdialogprovider.h"
+#include "zlog.h"
+#include "zwebpage.h"
+#include "zwebview.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+
+namespace {
+const int kDigestLength = 500;
+}
+
+// Shows a document in the page with scripting off, takes its active content
+// out, and only then lets the editor's own scripts run again.
+void TolvarHtmlEditor::showPageContent(const QByteArray& content, const QUrl& base)
+{
+    QWebSettings* s = m_view->settings();
+    s->setAttribute(QWebSettings::JavascriptEnabled, false);
+    m_view->editorPage()->showContent(content, QStringLiteral("text/html"), base);
+    ZActiveContentFilter::clean(m_view->page()->mainFrame());
+    s->setAttribute(QWebSettings::JavascriptEnabled, true);
+    m_view->page()->setContentEditable(true);
+    m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+}
+
+bool TolvarHtmlEditor::loadHtml(const QString& content, const QUrl& base)
+{
+    m_baseUrl = base.toString();
+    showPageContent(content.toUtf8(), base);
+    return true;
+}
+
+bool TolvarHtmlEditor::loadFile(const QString& path)
+{
+    if (!QFile::exists(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ZLOG_WARN() << "load failed:" << path;
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    const QString folder = QFileInfo(path).absolutePath();
+    QUrl base = QUrl::fromLocalFile(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    showPageContent(data, base);
+    m_dirty = false;
+    m_saveBtn->setEnabled(false);
+    emit dirtyChanged(false);
+    setCurrentFileName(path);
+    return true;
+}
+
+void TolvarHtmlEditor::setCurrentFileName(const QString& name)
+{
+    m_fileName = name;
+    setWindowModified(false);
+    m_saveBtn->setEnabled(false);
+    m_dirty = false;
+    emit dirtyChanged(false);
+}
+
+void TolvarHtmlEditor::adjustSource()
+{
+    m_dirty = true;
+    m_saveBtn->setEnabled(true);
+    emit dirtyChanged(true);
+}
+
+bool TolvarHtmlEditor::isDirty()
+{
+    return m_dirty && m_view->isModified();
+}
+
+QString TolvarHtmlEditor::htmlString()
+{
+    return m_view->page()->mainFrame()->toHtml();
+}
+
+QString TolvarHtmlEditor::htmlDigestString()
+{
+    return m_view->page()->mainFrame()->toPlainText().left(kDigestLength);
+}
+
+void TolvarHtmlEditor::setFontStyle(const QString&)
+{
+}
+
+QString TolvarHtmlEditor::getFontStyle()
+{
+    return QString();
+}
+
+bool TolvarHtmlEditor::writeHtmlTo(const QString& path)
+{
+    QFile file(path);
+    const QByteArray data = htmlString().toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(data) >= data.size() && file.flush())
+        return true;
+    ZLOG_WARN() << "save failed:" << path << file.errorString();
+    emit statusChanged(tr("Could not save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return false;
+}
+
+void TolvarHtmlEditor::markSaved()
+{
+    m_dirty = false;
+    emit dirtyChanged(false);
+}
+
+// File mode: a file of the editor's own that it writes itself; a resource
+// path counts as none, and the owner saves.
+bool TolvarHtmlEditor::hasOwnFile() const
+{
+    return !m_fileName.isEmpty() && !m_fileName.startsWith(QLatin1String(":/"), Qt::CaseInsensitive);
+}
+
+bool TolvarHtmlEditor::fileSave()
+{
+    if (!isDirty())
+        return false;
+    if (hasOwnFile()) {
+        // A failed write keeps the edits pending, so a later save tries again.
+        if (!writeHtmlTo(m_fileName))
+            return false;
+        markSaved();
+        return true;
+    }
+    emit onSaveReq(m_userData);
+    markSaved();
+    m_saveBtn->setEnabled(false);
+    return true;
+}
+
+bool TolvarHtmlEditor::fileSaveAs()
+{
+    QString name = ZDialogProvider::instance()->getSaveFileName(
+        this, tr("Save as..."), QString(), tr("HTML-Files (*.htm *.html);;All Files (*)"));
+    if (name.isEmpty())
+        return false;
+    if (!name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
+        && !name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        name += QStringLiteral(".htm");
+    const bool ok = writeHtmlTo(name);
+    // A copy on disk is not the note: in owner mode the edits still wait for
+    // the owner's save, and a failed write leaves them pending too.
+    if (ok && hasOwnFile())
+        markSaved();
+    return ok;
+}
+
+void TolvarHtmlEditor::fileNew()
+{
+    if (!maybeSave())
+        return;
+    m_view->editorPage()->showContent(QByteArrayLiteral("<p></p>"), QStringLiteral("text/html"), QUrl());
+    m_view->setFocus();
+    m_view->page()->setContentEditable(true);
+    setCurrentFileName(QString());
+    setWindowModified(false);
+}
+
+void TolvarHtmlEditor::fileOpen()
+{
+    const QString name = ZDialogProvider::instance()->getOpenFileName(
+        this, tr("Open File..."), QString(), tr("HTML-Files (*.htm *.html);;All Files (*)"));
+    if (!name.isEmpty())
+        loadFile(name);
+}
+
+bool TolvarHtmlEditor::maybeSave()
+{
+    if (!m_dirty)
+        return true;
+    const QMessageBox::StandardButton answer = ZDialogProvider::instance()->warning(
+        this, tr("HTML Editor"),
+        tr("The document has been modified.\nDo you want to save your changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return fileSave();
+    if (answer == QMessageBox::Discard)
+        return true;
+    return false;
+}
+
+void TolvarHtmlEditor::closeEvent(QCloseEvent* event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,432 @@
+// Store writes as transactions: a failure at the last statement of an
+// operation leaves tables and archives as they were, bulk runs commit or
+// leave nothing, nested operations join the run, interrupted archive writes
+// are cleaned up, and a writer killed at random leaves a sound store.
+#include "notefixture.h"
+#include "storefixture.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotestorebulk.h"
+#include "znotestorediff.h"
+#include "znotestoretransaction.h"
+#include "znotetag.h"
+#include "zuid.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using StoreFixture::Db;
+
+namespace {
+
+// Every table's rows (all columns quoted) and every file of notes/ with the
+// MD5 of its bytes: what a failed operation must leave unchanged.
+QStringList snapshot(const Db& db, const QString& root)
+{
+    QStringList state;
+    for (const QString& table : db.rows(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        QStringList columns;
+        for (const QString& column : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
+            columns << QStringLiteral("quote(\"%1\")").arg(column);
+        QStringList rows = db.rows(QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QLatin1Char(',')), table));
+        rows.sort();
+        for (const QString& row : qAsConst(rows))
+            state << table + QLatin1Char(':') + row;
+    }
+    QDir notes(root + QStringLiteral("/notes"));
+    for (const QString& name : notes.entryList(QDir::Files, QDir::Name)) {
+        QFile file(notes.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        state << QStringLiteral("file:%1:%2").arg(name, QString::fromLatin1(
+                     QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
+    }
+    return state;
+}
+
+QString bodyOf(const QString& archive)
+{
+    QFile entry(archive + QStringLiteral("/index.htm"));
+    return entry.open(QIODevice::ReadOnly) ? QString::fromUtf8(entry.readAll()) : QString();
+}
+
+ZNote* newNote(ZNoteStore* store, const QString& name, const QString& body = QString())
+{
+    ZNote* note = new ZNote;
+    note->setStore(store);
+    note->setName(name);
+    note->setContentType(ZNOTE_TYPE_ZNF);
+    if (!body.isEmpty())
+        note->setContent(body);
+    return note;
+}
+
+// Child mode: adds and saves notes in a loop until killed.
+int runWriter(const QString& file)
+{
+    ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
+    ZNoteStore store;
+    if (!store.initDb(file) || !store.loadDb())
+        return 2;
+    ZNoteCategory* category = store.loadCategory(store.getSetting(QStringLiteral("default_category_id")));
+    if (!category)
+        category = store.getRootCategory();
+    QRandomGenerator rng(uint(QCoreApplication::applicationPid()));
+    for (int i = 0;; ++i) {
+        QString body = QStringLiteral("<html><body>");
+        const int paragraphs = 20 + int(rng.bounded(400));
+        for (int p = 0; p < paragraphs; ++p)
+            body += QStringLiteral("<p>paragraph %1 of note %2 %3</p>").arg(p).arg(i).arg(rng.generate());
+        body += QStringLiteral("</body></html>");
+        ZNote* note = newNote(&store, QStringLiteral("Note %1").arg(i), body);
+        if (!store.insertNote(note, category))
+            return 3;
+        note->setContent(body + QStringLiteral("<!-- saved -->"));
+        if (!store.saveNote(note->getUid(), note))
+            return 4;
+    }
+}
+
+} // namespace
+
+class TestZStoreWrites : public StoreFixture::LoadedStoreTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpApp(); }
+    void init() { openStore(QStringLiteral("writes-test")); }
+    void cleanup()
+    {
+        closeStore();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void failureAtLastStatementChangesNothing_data();
+    void failureAtLastStatementChangesNothing();
+    void bulkRunCommitsOnce();
+    void bulkRunFailingHalfwayLeavesNothing();
+    void nestedOperationJoinsBulkRun();
+    void failedSaveKeepsOldArchive();
+    void integrityCheckRemovesWriteLeftovers();
+    void killedWriterLeavesSoundStore();
+
+private:
+    ZNoteCategory* category(const QString& name)
+    {
+        ZNoteCategory* c = new ZNoteCategory;
+        c->setName(name);
+        return m_store->insertCategory(c, m_store->getRootCategory()) ? c : nullptr;
+    }
+    QString root() const { return QFileInfo(m_file).absolutePath(); }
+    QString archive(const QString& uid) const { return root() + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"); }
+    void trap(const QString& event, const QString& when = QString())
+    {
+        QVERIFY(m_db->exec(QStringLiteral("CREATE TRIGGER test_trap %1 %2 BEGIN SELECT RAISE(ABORT,'injected'); END")
+                               .arg(event, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when)));
+    }
+};
+
+void TestZStoreWrites::failureAtLastStatementChangesNothing_data()
+{
+    // The trap fires on the statement each operation runs last.
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("insertNote") << "insertNote" << "AFTER UPDATE ON category";
+    QTest::newRow("saveNote") << "saveNote" << "AFTER UPDATE ON note";
+    QTest::newRow("deleteNote") << "deleteNote" << "AFTER UPDATE ON category";
+    QTest::newRow("moveNote2Category") << "moveNote2Category" << "AFTER UPDATE OF noteNum ON category";
+    QTest::newRow("insertCategory") << "insertCategory" << "AFTER UPDATE OF seq ON category";
+    QTest::newRow("tagNote") << "tagNote" << "AFTER UPDATE ON tag";
+    QTest::newRow("patch application") << "patch" << "AFTER UPDATE ON setting";
+}
+
+void TestZStoreWrites::failureAtLastStatementChangesNothing()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, event);
+
+    ZNoteCategory* from = category(QStringLiteral("From"));
+    ZNoteCategory* to = category(QStringLiteral("To"));
+    QVERIFY(from && to);
+    ZNote* note = newNote(m_store, QStringLiteral("first"), QStringLiteral("<p>first body</p>"));
+    QVERIFY(m_store->insertNote(note, from));
+    ZNoteTag* tag = new ZNoteTag;
+    tag->setName(QStringLiteral("tag"));
+    QVERIFY(m_store->insertTag(tag));
+
+    // A patch from a second store that renames the note and sets a setting.
+    QString patch;
+    QScopedPointer<ZNoteStore> other;
+    if (operation == QLatin1String("patch")) {
+        const QString otherFile = m_dir.path() + QStringLiteral("/Other%1/index.zns").arg(m_count);
+        QDir().mkpath(QFileInfo(otherFile).path());
+        other.reset(new ZNoteStore);
+        QVERIFY(StoreFixture::createStore(*other, otherFile));
+        QVERIFY(other->loadDb());
+        QVERIFY(other->setSetting(QStringLiteral("root_name"), QStringLiteral("Patched")));
+        ZNote* remote = newNote(other.data(), QStringLiteral("remote"));
+        QVERIFY(other->insertNote(remote));
+        patch = other->dumpHistory(0);
+        QVERIFY(QFile::exists(patch));
+    }
+
+    if (operation == QLatin1String("saveNote"))
+        note->setContent(QStringLiteral("<p>edited body</p>"));
+    trap(event, operation == QLatin1String("moveNote2Category")
+                    ? QStringLiteral("new.uid = '%1'").arg(to->getUid())
+                    : QString());
+    const QStringList before = snapshot(*m_db, root());
+    const int fromCount = from->getNoteNum();
+
+    bool ok = true;
+    if (operation == QLatin1String("insertNote")) {
+        ZNote* added = newNote(m_store, QStringLiteral("second"));
+        ok = m_store->insertNote(added, from);
+        delete added;
+    } else if (operation == QLatin1String("saveNote")) {
+        ok = m_store->saveNote(note->getUid(), note);
+    } else if (operation == QLatin1String("deleteNote")) {
+        ok = m_store->deleteNote(note);
+    } else if (operation == QLatin1String("moveNote2Category")) {
+        ok = m_store->moveNote2Category(note, from, to);
+        QCOMPARE(note->getCategoryId(), from->getUid());
+    } else if (operation == QLatin1String("insertCategory")) {
+        ZNoteCategory* c = new ZNoteCategory;
+        c->setName(QStringLiteral("third"));
+        ok = m_store->insertCategory(c, m_store->getRootCategory());
+        QVERIFY(!m_store->loadCategory(c->getUid()));
+    } else if (operation == QLatin1String("tagNote")) {
+        ok = m_store->tagNote(note, tag);
+    } else {
+        QScopedPointer<ZNoteStoreDiff> diff(m_store->patchHistory(patch));
+        ok = !diff->failed;
+    }
+    QVERIFY(!ok);
+    QCOMPARE(snapshot(*m_db, root()), before);
+    QCOMPARE(from->getNoteNum(), fromCount);
+    QCOMPARE(m_store->writeDepth(), 0);
+
+    // With the trap gone the same store writes again.
+    QVERIFY(m_db->exec(QStringLiteral("DROP TRIGGER test_trap")));
+    ZNote* later = newNote(m_store, QStringLiteral("later"));
+    QVERIFY(m_store->insertNote(later, from));
+}
+
+void TestZStoreWrites::bulkRunCommitsOnce()
+{
+    ZNoteCategory* target = category(QStringLiteral("Imported"));
+    QVERIFY(target);
+    QStringList uids;
+    {
+        ZNoteStoreBulk bulk(m_store);
+        QVERIFY(bulk.isActive());
+        QVERIFY(m_store->isBulk());
+        for (int i = 0; i < 20; ++i) {
+            ZNote* note = newNote(m_store, QStringLiteral("n%1").arg(i), QStringLiteral("<p>body %1</p>").arg(i));
+            QVERIFY(m_store->importNote(note, target));
+            uids << note->getUid();
+        }
+        QVERIFY(bulk.commit());
+    }
+    QVERIFY(!m_store->isBulk());
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note WHERE categoryId='%1'").arg(target->getUid())).toInt(), 20);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT noteNum FROM category WHERE uid='%1'").arg(target->getUid())).toInt(), 20);
+    QCOMPARE(target->getNoteNum(), 20);
+    QCOMPARE(bodyOf(archive(uids.at(7))), QStringLiteral("<p>body 7</p>"));
+    // Positions stay distinct, newest on top.
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(DISTINCT categoryseq) FROM note WHERE categoryId='%1'")
+                             .arg(target->getUid())).toInt(), 20);
+}
+
+void TestZStoreWrites::bulkRunFailingHalfwayLeavesNothing()
+{
+    ZNoteCategory* target = category(QStringLiteral("Imported"));
+    ZNote* existing = newNote(m_store, QStringLiteral("existing"), QStringLiteral("<p>old</p>"));
+    QVERIFY(target && m_store->insertNote(existing, target));
+    trap(QStringLiteral("BEFORE INSERT ON note"), QStringLiteral("new.title = 'bad'"));
+    const QStringList before = snapshot(*m_db, root());
+
+    {
+        ZNoteStoreBulk bulk(m_store);
+        existing->setContent(QStringLiteral("<p>changed in the run</p>"));
+        QVERIFY(m_store->saveNote(existing->getUid(), existing));
+        bool failed = false;
+        for (int i = 0; i < 6 && !failed; ++i) {
+            ZNote* note = newNote(m_store, i == 3 ? QStringLiteral("bad") : QStringLiteral("n%1").arg(i),
+                                  QStringLiteral("<p>%1</p>").arg(i));
+            if (!m_store->importNote(note, target)) {
+                failed = true;
+                delete note;
+            }
+        }
+        QVERIFY(failed);
+        // The importer gives up: the guard goes without a commit.
+    }
+    QCOMPARE(m_store->writeDepth(), 0);
+    QCOMPARE(snapshot(*m_db, root()), before);
+    QCOMPARE(bodyOf(archive(existing->getUid())), QStringLiteral("<p>old</p>"));
+
+    // endBulk(false) is the same as a guard going.
+    QVERIFY(m_db->exec(QStringLiteral("DROP TRIGGER test_trap")));
+    QVERIFY(m_store->beginBulk());
+    QVERIFY(m_store->importNote(newNote(m_store, QStringLiteral("gone")), target));
+    QVERIFY(!m_store->endBulk(false));
+    QCOMPARE(snapshot(*m_db, root()), before);
+}
+
+void TestZStoreWrites::nestedOperationJoinsBulkRun()
+{
+    ZNoteCategory* target = category(QStringLiteral("Target"));
+    QVERIFY(target);
+    const int rowsBefore = m_db->value(QStringLiteral("SELECT count(*) FROM note")).toInt();
+    {
+        ZNoteStoreBulk bulk(m_store);
+        ZNote* note = newNote(m_store, QStringLiteral("inside"));
+        QVERIFY(m_store->insertNote(note, target));
+        {
+            ZNoteStoreTransaction inner(m_store);
+            QVERIFY(inner.isActive());
+            QCOMPARE(m_store->writeDepth(), 2);
+            QVERIFY(m_store->setSetting(QStringLiteral("inner"), QStringLiteral("1")));
+            QVERIFY(inner.commit());
+        }
+        // Neither the operation nor the inner guard committed: another
+        // connection still sees the store as before the run.
+        QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note")).toInt(), rowsBefore);
+        QVERIFY(m_db->value(QStringLiteral("SELECT value FROM setting WHERE key='inner'")).isNull());
+
+        // An inner failure takes back only its own part.
+        {
+            ZNoteStoreTransaction inner(m_store);
+            QVERIFY(m_store->importNote(newNote(m_store, QStringLiteral("dropped")), target));
+            inner.rollback();
+        }
+        QVERIFY(bulk.commit());
+    }
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note")).toInt(), rowsBefore + 1);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT title FROM note WHERE categoryId='%1'").arg(target->getUid())).toString(),
+             QStringLiteral("inside"));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT value FROM setting WHERE key='inner'")).toString(), QStringLiteral("1"));
+    QCOMPARE(QDir(root() + QStringLiteral("/notes")).entryList(QDir::Files).size(), rowsBefore + 1);
+}
+
+void TestZStoreWrites::failedSaveKeepsOldArchive()
+{
+    ZNote* note = newNote(m_store, QStringLiteral("note"), QStringLiteral("<p>one</p>"));
+    QVERIFY(m_store->insertNote(note));
+    note->setContent(QStringLiteral("<p>two</p>"));
+    QVERIFY(m_store->saveNote(note->getUid(), note));
+    QCOMPARE(bodyOf(archive(note->getUid())), QStringLiteral("<p>two</p>"));
+    const QString hash = m_db->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(note->getUid())).toString();
+    QCOMPARE(note->getMd5sum(), hash);
+
+    // The row cannot be written (as with a full disk): archive, row and
+    // object stay as they were, and the body stays unsaved.
+    trap(QStringLiteral("BEFORE UPDATE ON note"));
+    note->setContent(QStringLiteral("<p>three</p>"));
+    QVERIFY(!m_store->saveNote(note->getUid(), note));
+    QCOMPARE(bodyOf(archive(note->getUid())), QStringLiteral("<p>two</p>"));
+    QCOMPARE(note->getMd5sum(), hash);
+    QVERIFY(m_store->contentPool().isEdited(note->getUid()));
+    QCOMPARE(QDir(root() + QStringLiteral("/notes")).entryList(QDir::Files).size(), 1);
+
+    QVERIFY(m_db->exec(QStringLiteral("DROP TRIGGER test_trap")));
+    QVERIFY(m_store->saveNote(note->getUid(), note));
+    QCOMPARE(bodyOf(archive(note->getUid())), QStringLiteral("<p>three</p>"));
+}
+
+void TestZStoreWrites::integrityCheckRemovesWriteLeftovers()
+{
+    ZNote* note = newNote(m_store, QStringLiteral("note"));
+    QVERIFY(m_store->insertNote(note));
+    const QString uid = note->getUid();
+    const QStringList leftovers = {archive(uid) + QStringLiteral(".Ab12xZ"), archive(ZUid::create()) + QStringLiteral(".000000")};
+    const QStringList kept = {archive(uid), root() + QStringLiteral("/notes/readme.txt"),
+                              archive(uid) + QStringLiteral(".toolong7")};
+    for (const QString& path : leftovers + kept.mid(1)) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    }
+    m_store->checkStoreAll();
+    for (const QString& path : leftovers)
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+    for (const QString& path : kept)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+}
+
+void TestZStoreWrites::killedWriterLeavesSoundStore()
+{
+    QVERIFY(m_store->closeDb());
+    QRandomGenerator rng(99);
+    int kills = 0;
+    for (int round = 0; round < 30; ++round) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), m_file});
+        QVERIFY(child.waitForStarted());
+        QTest::qWait(100 + int(rng.bounded(300)));
+        if (child.state() == QProcess::Running) {
+            child.kill(); // SIGKILL
+            ++kills;
+        }
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+    QVERIFY(kills >= 25);
+
+    // The database recovers, is sound and lists notes whose archives are
+    // whole zip files; no archive in the folder is torn.
+    ZNoteStore store;
+    QVERIFY(store.initDb(m_file) && store.loadDb());
+    QSqlQuery check(store.database());
+    QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+    QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+    check.finish();
+    const QStringList uids = StoreFixture::Db(m_file, QStringLiteral("writes-check")).rows(QStringLiteral("SELECT uid FROM note"));
+    QVERIFY(!uids.isEmpty());
+    store.checkStoreAll();
+
+    QStringList archives;
+    for (const QString& uid : uids) {
+        if (QFile::exists(archive(uid)))
+            archives << archive(uid);
+    }
+    QVERIFY(archives.size() >= uids.size() - 1);
+    QDir notes(root() + QStringLiteral("/notes"));
+    for (const QString& name : notes.entryList(QDir::Files))
+        QVERIFY2(name.endsWith(QLatin1String(".znf")), qPrintable(name)); // no leftovers after the check
+    for (const QString& name : notes.entryList({QStringLiteral("*.znf")}, QDir::Files)) {
+        if (!archives.contains(notes.filePath(name)))
+            archives << notes.filePath(name);
+    }
+    QProcess python;
+    const QStringList pythonArgs = QStringList{QStringLiteral("-c"),
+                                               QStringLiteral("import sys, zipfile\n"
+                                                              "bad = [p for p in sys.argv[1:] if not zipfile.is_zipfile(p) "
+                                                              "or zipfile.ZipFile(p).testzip() is not None]\n"
+                                                              "print('\\n'.join(bad)); sys.exit(1 if bad else 0)\n")}
+                                   + archives;
+    python.start(QStringLiteral("python3"), pythonArgs);
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardOutput().constData());
+    // Each saved note holds the body it was saved with or the one it was
+    // inserted with, never something else.
+    for (const QString& path : archives)
+        QVERIFY2(bodyOf(path).startsWith(QLatin1String("<html><body>")) || bodyOf(path) == ZNote::emptyNotePage(), qPrintable(path));
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--writer") == 0)
+        return runWriter(QString::fromLocal8Bit(argv[2]));
+    TestZStoreWrites test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zstorewrites.moc"

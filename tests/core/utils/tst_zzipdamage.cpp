@@ -1,0 +1,464 @@
+#include "archive.h"
+#include "zipfixture.h"
+#include "zzipengine.h"
+#include "zzipenginehandler.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <QtTest>
+
+using ZipFixture::fileBytes;
+using ZipFixture::le16;
+using ZipFixture::le32;
+using kavlo::Archive;
+
+namespace {
+
+const QString kBody = QStringLiteral("index.htm");
+const QString kPicture = QStringLiteral("pic.png");
+const QString kText = QStringLiteral("notes.txt");
+const QByteArray kNewBody("<html><body>the edit to keep</body></html>");
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A fixed pseudo-random sequence (the same on every run).
+class Random
+{
+public:
+    explicit Random(quint32 seed) : m_state(seed) {}
+    quint32 next()
+    {
+        m_state = m_state * 1103515245u + 12345u;
+        return m_state >> 8;
+    }
+    int below(int n) { return n > 0 ? int(next() % quint32(n)) : 0; }
+
+private:
+    quint32 m_state;
+};
+
+QByteArray binaryData(int size, quint32 seed)
+{
+    Random random(seed);
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = char(random.next());
+    return data;
+}
+
+// The entries of the sample note archive, in stored order.
+QList<QPair<QString, QByteArray>> sampleEntries()
+{
+    QByteArray body("<html><body>");
+    for (int i = 0; i < 40; ++i)
+        body += "<p>paragraph " + QByteArray::number(i) + " of the note</p>";
+    body += "</body></html>";
+    return {{kBody, body}, {kPicture, binaryData(3000, 7)}, {kText, QByteArray("plain words ").repeated(30)}};
+}
+
+QByteArray sampleArchive(const QString& path)
+{
+    QFile::remove(path);
+    for (const auto& e : sampleEntries()) {
+        if (!ZZipEngine::appendContentToArchive(path, e.second, e.first))
+            return QByteArray();
+    }
+    return fileBytes(path);
+}
+
+void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
+
+int endRecord(const QByteArray& zip) { return zip.lastIndexOf(QByteArray("PK\x05\x06", 4)); }
+
+// Offset of the stored data of the index-th entry, read from its local header.
+int entryDataAt(const QByteArray& zip, int index)
+{
+    int at = -1;
+    for (int i = 0; i <= index; ++i)
+        at = zip.indexOf(QByteArray("PK\x03\x04", 4), at + 1);
+    return at < 0 ? -1 : at + 30 + le16(zip, at + 26) + le16(zip, at + 28);
+}
+
+// The damage kinds met in the field, each made from a whole archive.
+QByteArray damaged(const QByteArray& zip, const QString& kind)
+{
+    QByteArray bad = zip;
+    const int eocd = endRecord(zip);
+    if (kind == QLatin1String("entry count")) {
+        // Both counts one lower: minizip takes it and sees one entry less.
+        put16(bad, eocd + 8, quint16(le16(zip, eocd + 8) - 1));
+        put16(bad, eocd + 10, quint16(le16(zip, eocd + 10) - 1));
+    } else if (kind == QLatin1String("truncated end")) {
+        bad.chop(10);
+    } else if (kind == QLatin1String("truncated half")) {
+        bad.truncate(zip.size() / 2);
+    } else if (kind == QLatin1String("name length")) {
+        const int central = int(le32(zip, eocd + 16));
+        put16(bad, central + 28, quint16(le16(zip, central + 28) + 1));
+    } else if (kind == QLatin1String("flipped bit")) {
+        const int at = entryDataAt(zip, 1) + 1000;
+        bad[at] = char(bad.at(at) ^ 0x10);
+    }
+    return bad;
+}
+
+// Runs a Python program over a JSON document on its standard input and
+// gives back what it printed as JSON; null when python3 is missing.
+QJsonDocument runPython(const QString& script, const QJsonDocument& input)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QJsonDocument();
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script});
+    if (!p.waitForStarted(30000))
+        return QJsonDocument();
+    p.write(input.toJson(QJsonDocument::Compact));
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return QJsonDocument();
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput());
+}
+
+// For each case: whether zipfile reads the entry from "path" as "hex", and
+// which of the "originals" (name -> hex) zipfile reads intact from "before"
+// but not from "path".
+const char* const kCheckScript =
+    "import sys, json, zipfile\n"
+    "def entries(path):\n"
+    "    out = {}\n"
+    "    try:\n"
+    "        z = zipfile.ZipFile(path)\n"
+    "        for i in z.infolist():\n"
+    "            try:\n"
+    "                out[i.filename] = z.read(i).hex()\n"
+    "            except Exception:\n"
+    "                pass\n"
+    "    except Exception:\n"
+    "        pass\n"
+    "    return out\n"
+    "result = []\n"
+    "for c in json.load(sys.stdin):\n"
+    "    after = entries(c['path'])\n"
+    "    lost = []\n"
+    "    if c.get('before'):\n"
+    "        before = entries(c['before'])\n"
+    "        lost = [n for n, h in c['originals'].items() if before.get(n) == h and after.get(n) != h]\n"
+    "    result.append({'entry': after.get(c['entry']) == c['hex'], 'lost': lost})\n"
+    "print(json.dumps(result))\n";
+
+} // namespace
+
+// Damaged note archives: a save keeps the damaged file aside and writes a
+// new one; every other entry operation fails and leaves the file as it is;
+// an entry whose data does not match its CRC does not read.
+class TestZZipDamage : public ZipFixture::ZipTest
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { startTest(); }
+    void cleanup() { endTest(); }
+
+    void saveMovesDamagedAside_data();
+    void saveMovesDamagedAside();
+    void otherWritesLeaveDamaged_data();
+    void otherWritesLeaveDamaged();
+    void badCrcEntryDoesNotRead();
+    void truncatedEntryDoesNotRead();
+    void mutatedArchives();
+
+private:
+    ZZipEngineHandler* m_handler = nullptr;
+};
+
+void TestZZipDamage::initTestCase()
+{
+    m_handler = new ZZipEngineHandler;
+}
+
+void TestZZipDamage::saveMovesDamagedAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"entry count", "truncated end", "truncated half", "name length", "flipped bit"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TestZZipDamage::saveMovesDamagedAside()
+{
+    QFETCH(QString, kind);
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QByteArray bad = damaged(sampleArchive(zip), kind);
+    QVERIFY(writeBytes(zip, bad));
+    Archive check(zip, Archive::ZIP);
+    QVERIFY(!check.verify());
+    check.close();
+
+    QVERIFY(ZZipEngine::updateContentToArchive(zip, kNewBody, kBody));
+
+    const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("note.znf.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^note\\.znf\\.damaged-\\d{8}-\\d{6}$")).match(aside.first()).hasMatch());
+    QCOMPARE(fileBytes(path(aside.first())), bad);
+    const QStringList warned = m_log.lines.filter(QStringLiteral("damaged zip archive moved aside:"));
+    QCOMPARE(warned.size(), 1);
+    QVERIFY(warned.first().startsWith(QLatin1String("WARN ")));
+
+    QCOMPARE(ZZipEngine::getFileList(zip), QStringList{kBody});
+    QCOMPARE(fileBytes(zip + QLatin1Char('/') + kBody), kNewBody);
+    Archive fresh(zip, Archive::ZIP);
+    QVERIFY(fresh.verify());
+}
+
+// operation: what is tried on the damaged archive
+void TestZZipDamage::otherWritesLeaveDamaged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("operation");
+    for (const char* kind : {"entry count", "truncated end", "name length", "flipped bit"}) {
+        for (const char* operation : {"append", "append file", "append folder", "in memory", "remove", "add"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind, operation)))
+                << QString::fromLatin1(kind) << QString::fromLatin1(operation);
+    }
+}
+
+void TestZZipDamage::otherWritesLeaveDamaged()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, operation);
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QByteArray bad = damaged(sampleArchive(zip), kind);
+    QVERIFY(writeBytes(zip, bad));
+    const QString source = path(QStringLiteral("files/shot.png"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("files"))));
+    QVERIFY(writeBytes(source, "new picture"));
+
+    bool done = true;
+    if (operation == QLatin1String("append")) {
+        done = ZZipEngine::appendContentToArchive(zip, "new picture", QStringLiteral("shot.png"));
+    } else if (operation == QLatin1String("append file")) {
+        done = ZZipEngine::appendFileToArchive(zip, source, QStringLiteral("shot.png"));
+    } else if (operation == QLatin1String("append folder")) {
+        done = ZZipEngine::appendDirToArchive(zip, path(QStringLiteral("files")));
+    } else if (operation == QLatin1String("in memory")) {
+        QByteArray bytes = bad;
+        done = ZZipEngine::compressContentToArchive(bytes, "new picture", QStringLiteral("shot.png"));
+        QCOMPARE(bytes, bad);
+    } else if (operation == QLatin1String("remove")) {
+        Archive archive(zip, Archive::ZIP);
+        done = archive.remove(kText);
+        done = archive.close() && done;
+    } else if (operation == QLatin1String("add")) {
+        Archive archive(zip, Archive::ZIP);
+        done = archive.add(QStringLiteral("shot.png"), QByteArray("new picture"));
+        done = archive.close() && done;
+    }
+    QVERIFY(!done);
+    QCOMPARE(fileBytes(zip), bad);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("note.znf.damaged-*")}).size(), 0);
+}
+
+void TestZZipDamage::badCrcEntryDoesNotRead()
+{
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QByteArray bad = damaged(sampleArchive(zip), QStringLiteral("flipped bit"));
+    QVERIFY(writeBytes(zip, bad));
+
+    QFile picture(zip + QLatin1Char('/') + kPicture);
+    QVERIFY(!picture.open(QIODevice::ReadOnly));
+    QByteArray bytes = bad;
+    QVERIFY(ZZipEngine::unCompressContentFromArchive(bytes, kPicture).isEmpty());
+    {
+        Archive archive(zip, Archive::ZIP);
+        QByteArray out;
+        QVERIFY(!archive.extract(kPicture, &out));
+        // The entries around it still read.
+        QVERIFY(archive.extract(kText, &out));
+        QCOMPARE(out, sampleEntries().at(2).second);
+    }
+    const QStringList warned = m_log.lines.filter(QStringLiteral("zip entry damaged (length or CRC mismatch):"));
+    QVERIFY(!warned.isEmpty());
+    QVERIFY(warned.first().startsWith(QLatin1String("WARN ")));
+    QCOMPARE(fileBytes(zip + QLatin1Char('/') + kBody), sampleEntries().at(0).second);
+
+    // Unpacking leaves no file of it.
+    const QString folder = path(QStringLiteral("out"));
+    ZZipEngine::unCompressToDir(zip, folder);
+    QVERIFY(QFile::exists(folder + QLatin1Char('/') + kText));
+    QVERIFY(!QFile::exists(folder + QLatin1Char('/') + kPicture));
+    QCOMPARE(fileBytes(zip), bad);
+}
+
+// A stored length longer than the data inflates to: the entry ends early,
+// which the CRC alone would not show when minizip stops at the stream end.
+void TestZZipDamage::truncatedEntryDoesNotRead()
+{
+    const QString zip = path(QStringLiteral("note.znf"));
+    QByteArray bad = sampleArchive(zip);
+    const int central = int(le32(bad, endRecord(bad) + 16));
+    const int size = int(le32(bad, central + 24));
+    qToLittleEndian<quint32>(quint32(size + 1), bad.data() + central + 24);
+    const int local = bad.indexOf(QByteArray("PK\x03\x04", 4));
+    qToLittleEndian<quint32>(quint32(size + 1), bad.data() + local + 22);
+    QVERIFY(writeBytes(zip, bad));
+
+    QFile body(zip + QLatin1Char('/') + kBody);
+    QVERIFY(!body.open(QIODevice::ReadOnly));
+    QVERIFY(!ZZipEngine::appendContentToArchive(zip, "x", QStringLiteral("x.txt")));
+    QCOMPARE(fileBytes(zip), bad);
+}
+
+// Mutated archives from a fixed seed: no crash; a body save either fails
+// and leaves the file byte for byte, or writes an archive that Python's
+// zipfile reads the new body from, with every entry zipfile could read
+// before either still there or the old file kept aside byte for byte; and
+// no entry reads through the engine as other bytes than were stored.
+// ZIP_FUZZ_COUNT sets the number of archives (300 by default).
+void TestZZipDamage::mutatedArchives()
+{
+    const int count = qEnvironmentVariableIsSet("ZIP_FUZZ_COUNT") ? qEnvironmentVariableIntValue("ZIP_FUZZ_COUNT")
+                                                                   : 300;
+    const QString basePath = path(QStringLiteral("base.znf"));
+    const QByteArray base = sampleArchive(basePath);
+    QVERIFY(!base.isEmpty());
+    QJsonObject originals;
+    for (const auto& e : sampleEntries())
+        originals.insert(e.first, QString::fromLatin1(e.second.toHex()));
+
+    Random random(20261214u);
+    QJsonArray cases;
+    QStringList labels;
+    int failedUnchanged = 0;
+    int replacedWhole = 0;
+    int movedAside = 0;
+    int badFailures = 0;
+    int corruptReads = 0;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bad = base;
+        const int how = random.below(6);
+        const int flips = 1 + random.below(3);
+        switch (how) {
+        case 0: // bits anywhere
+            for (int k = 0; k < flips; ++k) {
+                const int at = random.below(bad.size());
+                bad[at] = char(bad.at(at) ^ (1 << random.below(8)));
+            }
+            break;
+        case 1: { // bits in the central directory and end record
+            const int central = int(le32(base, endRecord(base) + 16));
+            for (int k = 0; k < flips; ++k) {
+                const int at = central + random.below(bad.size() - central);
+                bad[at] = char(bad.at(at) ^ (1 << random.below(8)));
+            }
+            break;
+        }
+        case 2: // cut short
+            bad.truncate(random.below(bad.size()));
+            break;
+        case 3: // random bytes over a stretch
+            for (int at = random.below(bad.size()), k = 0; k < 1 + random.below(16) && at + k < bad.size(); ++k)
+                bad[at + k] = char(random.next());
+            break;
+        case 4: // bytes inserted
+            bad.insert(random.below(bad.size()), QByteArray(1 + random.below(8), char(random.next())));
+            break;
+        default: // bytes removed
+            bad.remove(random.below(bad.size()), 1 + random.below(8));
+            break;
+        }
+
+        const QString folder = path(QStringLiteral("m%1").arg(i));
+        QVERIFY(QDir().mkpath(folder));
+        const QString zip = folder + QStringLiteral("/note.znf");
+        const QString before = folder + QStringLiteral("/before.zip");
+        QVERIFY(writeBytes(zip, bad));
+        QVERIFY(writeBytes(before, bad));
+
+        // Reads through the engine give the stored bytes or nothing.
+        for (const auto& e : sampleEntries()) {
+            QFile entry(zip + QLatin1Char('/') + e.first);
+            if (entry.open(QIODevice::ReadOnly) && entry.readAll() != e.second) {
+                ++corruptReads;
+                qWarning() << "case" << i << "reads altered bytes of" << e.first;
+            }
+        }
+
+        const bool saved = ZZipEngine::updateContentToArchive(zip, kNewBody, kBody);
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("note.znf.damaged-*")}, QDir::Files);
+        if (!saved) {
+            if (fileBytes(zip) == bad && aside.isEmpty()) {
+                ++failedUnchanged;
+            } else {
+                ++badFailures;
+                qWarning() << "case" << i << "failed but changed the file";
+            }
+            continue;
+        }
+        if (!aside.isEmpty()) {
+            ++movedAside;
+            if (aside.size() != 1 || fileBytes(folder + QLatin1Char('/') + aside.first()) != bad) {
+                ++badFailures;
+                qWarning() << "case" << i << "kept aside other bytes";
+            }
+        } else {
+            ++replacedWhole;
+        }
+        QJsonObject c;
+        c.insert(QStringLiteral("path"), zip);
+        c.insert(QStringLiteral("entry"), kBody);
+        c.insert(QStringLiteral("hex"), QString::fromLatin1(kNewBody.toHex()));
+        if (aside.isEmpty()) {
+            c.insert(QStringLiteral("before"), before);
+            QJsonObject kept = originals;
+            kept.remove(kBody);
+            c.insert(QStringLiteral("originals"), kept);
+        }
+        cases.append(c);
+        labels << QString::number(i);
+    }
+    qInfo("%d archives: %d saves failed leaving the file as it was, %d moved the damaged file aside, "
+          "%d rewrote a whole archive; %d unsound saves, %d altered reads",
+          count, failedUnchanged, movedAside, replacedWhole, badFailures, corruptReads);
+    QCOMPARE(badFailures, 0);
+    QCOMPARE(corruptReads, 0);
+
+    const QJsonDocument result = runPython(QString::fromLatin1(kCheckScript), QJsonDocument(cases));
+    if (result.isNull())
+        QSKIP("python3 not available to read the saved archives");
+    const QJsonArray checked = result.array();
+    QCOMPARE(checked.size(), cases.size());
+    int unreadable = 0;
+    int silentLosses = 0;
+    for (int k = 0; k < checked.size(); ++k) {
+        const QJsonObject r = checked.at(k).toObject();
+        if (!r.value(QStringLiteral("entry")).toBool()) {
+            ++unreadable;
+            qWarning() << "case" << labels.at(k) << "saved a body zipfile does not read";
+        }
+        if (!r.value(QStringLiteral("lost")).toArray().isEmpty()) {
+            ++silentLosses;
+            qWarning() << "case" << labels.at(k) << "lost" << r.value(QStringLiteral("lost")).toArray();
+        }
+    }
+    qInfo("zipfile: %d saved bodies unreadable, %d saves lost entries without keeping the old file",
+          unreadable, silentLosses);
+    QCOMPARE(unreadable, 0);
+    QCOMPARE(silentLosses, 0);
+}
+
+QTEST_GUILESS_MAIN(TestZZipDamage)
+#include "tst_zzipdamage.moc"

@@ -1,0 +1,559 @@
+#include "tolvarhtmleditor.h"
+
+#include "fakenotemanager.h"
+#include "zappsettings.h"
+#include "zdialogprovider.h"
+#include "zmenuview.h"
+#include "ztoolbar.h"
+#include "zwebview.h"
+
+#include <QFile>
+#include <QFontComboBox>
+#include <QImage>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+
+namespace {
+
+class AnsweringDialogs : public ZDialogProvider
+{
+public:
+    QString saveName;
+    QStringList captions;
+    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    {
+        captions << caption;
+        return saveName;
+    }
+    QString getOpenFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    {
+        captions << caption;
+        return QString();
+    }
+    QMessageBox::StandardButton warning(QWidget*, const QString& title, const QString&,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    {
+        captions << title;
+        return QMessageBox::Cancel;
+    }
+};
+
+QByteArray pngBytes(const QColor& colour, int w = 8, int h = 6)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+QVariant js(TolvarHtmlEditor& editor, const QString& script)
+{
+    return editor.webView()->page()->mainFrame()->evaluateJavaScript(script);
+}
+
+// A shown editor of the usual size with `html` loaded.
+void showLoaded(TolvarHtmlEditor& editor, const QString& html, const QUrl& base = QUrl())
+{
+    editor.resize(600, 400);
+    editor.show();
+    editor.loadHtml(html, base);
+}
+
+// Puts the caret at the end of the body and types there with real key
+// events on the view.
+void typeInto(TolvarHtmlEditor& editor, const QString& text)
+{
+    editor.webView()->setFocus();
+    js(editor, QStringLiteral("var r=document.createRange();r.selectNodeContents(document.body);"
+                              "r.collapse(false);var s=window.getSelection();s.removeAllRanges();"
+                              "s.addRange(r);document.body.focus();"));
+    QTest::keyClicks(editor.webView(), text);
+}
+
+}
+
+class TestTolvarHtmlEditor : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    AnsweringDialogs m_dialogs;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        ZAppSettings::setAppDirPath(m_dir.path());
+        ZDialogProvider::setInstance(&m_dialogs);
+    }
+
+    void cleanupTestCase()
+    {
+        ZDialogProvider::setInstance(nullptr);
+    }
+
+    void ownerHandshake()
+    {
+        TolvarHtmlEditor editor;
+        editor.resize(700, 500);
+        editor.show();
+        int note = 0;
+        editor.setUserData(&note);
+        QVERIFY(editor.loadHtml(QStringLiteral("<html><body><p>Start</p></body></html>"),
+                                QUrl(QStringLiteral("note://host/root/notes/u.znf/"))));
+        QCOMPARE(editor.baseUrlText(), QStringLiteral("note://host/root/notes/u.znf/"));
+
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        QVERIFY(!editor.isDirty());
+        QVERIFY(!editor.fileSave());
+        QCOMPARE(save.count(), 0);
+        QCOMPARE(dirty.count(), 0);
+
+        QString stored;
+        QString digest;
+        connect(&editor, &TolvarEditorAbs::onSaveReq, this, [&](void* data) {
+            QCOMPARE(data, static_cast<void*>(&note));
+            QVERIFY(editor.isDirty());
+            stored = editor.htmlString();
+            digest = editor.htmlDigestString();
+        });
+        typeInto(editor, QStringLiteral("typed words"));
+        QVERIFY(editor.isDirty());
+        QVERIFY(dirty.count() > 0);
+        QCOMPARE(dirty.last().at(0).toBool(), true);
+
+        dirty.clear();
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 1);
+        QCOMPARE(dirty.count(), 1);
+        QCOMPARE(dirty.last().at(0).toBool(), false);
+        QVERIFY(stored.contains(QStringLiteral("typed words")));
+        QVERIFY(digest.contains(QStringLiteral("Starttyped words")) || digest.contains(QStringLiteral("typed words")));
+        QVERIFY(!editor.isDirty());
+        QVERIFY(!editor.fileSave());
+        QCOMPARE(save.count(), 1);
+    }
+
+    void digestIs500Characters()
+    {
+        TolvarHtmlEditor editor;
+        const QString text(1000, QLatin1Char('x'));
+        editor.loadHtml(QStringLiteral("<p>%1</p>").arg(text), QUrl());
+        QCOMPARE(editor.htmlDigestString(), QString(500, QLatin1Char('x')));
+        editor.loadHtml(QStringLiteral("<p>short</p>"), QUrl());
+        QCOMPARE(editor.htmlDigestString().trimmed(), QStringLiteral("short"));
+    }
+
+    void activeContentIsRemoved_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("selector");
+        QTest::newRow("script") << "<script>window.hit=1;</script>" << "script";
+        QTest::newRow("onerror") << "<img id=t src='missing.png' onerror='window.hit=1'>" << "[onerror]";
+        QTest::newRow("onload body") << "<div id=t onmouseover='window.hit=1' ONCLICK='window.hit=1'>d</div>"
+                                     << "[onmouseover], [onclick]";
+        QTest::newRow("javascript href") << "<a id=t href=' JaVa&#x09;Script:window.hit=1'>l</a>"
+                                         << "a[href]";
+        QTest::newRow("svg script") << "<svg><script>window.hit=1;</script></svg>" << "script";
+        QTest::newRow("object") << "<object data='x.swf'><param name=a value=b></object>" << "object";
+        QTest::newRow("embed") << "<embed src='x.swf'>" << "embed";
+        QTest::newRow("iframe") << "<iframe src='javascript:parent.hit=1'></iframe>" << "iframe";
+        QTest::newRow("iframe srcdoc") << "<iframe srcdoc='<script>parent.hit=1</script>'></iframe>"
+                                       << "iframe";
+        QTest::newRow("form action") << "<form action='javascript:window.hit=1'><input></form>"
+                                     << "form[action]";
+    }
+
+    void activeContentIsRemoved()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, selector);
+        TolvarHtmlEditor editor;
+        editor.resize(600, 400);
+        editor.show();
+        editor.loadHtml(QStringLiteral("<html><body><p>keep me</p>%1</body></html>").arg(body),
+                        QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
+        QWebElement doc = editor.webView()->page()->mainFrame()->documentElement();
+        QCOMPARE(doc.findAll(selector).count(), 0);
+        QVERIFY(editor.htmlString().contains(QStringLiteral("keep me")));
+        // Give anything left a chance to run, and let events reach elements.
+        QTest::mouseMove(editor.webView(), QPoint(20, 40));
+        QTest::mouseClick(editor.webView(), Qt::LeftButton, {}, QPoint(20, 40));
+        QTest::qWait(100);
+        QCOMPARE(js(editor, QStringLiteral("typeof window.hit")).toString(), QStringLiteral("undefined"));
+        // The editor's own scripts still run.
+        QCOMPARE(js(editor, QStringLiteral("1+1")).toInt(), 2);
+    }
+
+    void bodyCannotReplaceThePage()
+    {
+        const QString other = m_dir.filePath(QStringLiteral("other.html"));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<p>another page</p>");
+        file.close();
+        TolvarHtmlEditor editor;
+        showLoaded(editor,
+                   QStringLiteral("<meta http-equiv='refresh' content='0;url=%1'><p>keep me</p>"
+                                  "<form id=f action='%1'><input></form>")
+                       .arg(QUrl::fromLocalFile(other).toString()),
+                   QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
+        js(editor, QStringLiteral("document.getElementById('f').submit()"));
+        QTest::qWait(300);
+        QVERIFY(editor.htmlString().contains(QStringLiteral("keep me")));
+        QVERIFY(!editor.htmlString().contains(QStringLiteral("another page")));
+        // What the editor shows itself still replaces the page.
+        editor.loadHtml(QStringLiteral("<p>next note</p>"), QUrl());
+        QVERIFY(editor.htmlString().contains(QStringLiteral("next note")));
+    }
+
+    void notePicturesStillShow()
+    {
+        FakeNoteManager::files().insert(QStringLiteral("/root/notes/u.znf/pic.png"), pngBytes(Qt::blue, 30, 20));
+        FakeNoteManager::requested().clear();
+        ZWebView::setNetworkAccessManagerFactory(
+            [](QNetworkAccessManager* current, QObject* parent) { return new FakeNoteManager(current, parent); });
+        TolvarHtmlEditor editor;
+        ZWebView::setNetworkAccessManagerFactory({});
+        editor.resize(600, 400);
+        editor.show();
+        editor.loadHtml(QStringLiteral("<p>pic</p><img id=p src='pic.png'>"),
+                        QUrl(QStringLiteral("note://host/root/notes/u.znf/")));
+        QTRY_COMPARE(js(editor, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 30);
+        QVERIFY(FakeNoteManager::requested().contains(QStringLiteral("/root/notes/u.znf/pic.png")));
+    }
+
+    void filePicturesStillShow()
+    {
+        QFile file(m_dir.filePath(QStringLiteral("local.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(Qt::green, 12, 9));
+        file.close();
+        TolvarHtmlEditor editor;
+        editor.resize(600, 400);
+        editor.show();
+        editor.loadHtml(QStringLiteral("<img id=p src='local.png'>"),
+                        QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
+        QTRY_COMPARE(js(editor, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 12);
+    }
+
+    void displayStyleParsing_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("both") << "background-color:#ff0000;background-image:url(C:/pics/a.png)"
+                              << "#ff0000" << "C:/pics/a.png";
+        QTest::newRow("blank colour") << "background-color: #eef" << "#eef" << "";
+        QTest::newRow("transparent") << "background-color: transparent" << "transparent" << "";
+        QTest::newRow("selector kept") << "QTextEdit{ background-color : transparent" << "QTextEdit{   transparent"
+                                       << "";
+        QTest::newRow("later wins") << "background-color:red;color:blue;background-color:#00ff00"
+                                    << "#00ff00" << "";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+
+    void displayStyleParsing()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, colour);
+        QFETCH(QString, image);
+        TolvarHtmlEditor editor;
+        editor.setDisplayStyle(style);
+        QCOMPARE(editor.displayStyle(), style);
+        QCOMPARE(editor.backgroundColor(), colour);
+        QCOMPARE(editor.backgroundImage(), image);
+    }
+
+    void displayStylePaintsBackground_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QColor>("expected");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("colour") << "background-color:#ff0000" << QColor(255, 0, 0) << true;
+        QTest::newRow("image wins") << "background-color:#ff0000;background-image:url(%1)" << QColor(0, 0, 255)
+                                    << true;
+        QTest::newRow("transparent") << "background-color: transparent" << QColor(255, 0, 0) << false;
+        QTest::newRow("empty") << "" << QColor(255, 0, 0) << false;
+    }
+
+    void displayStylePaintsBackground()
+    {
+        QFETCH(QString, style);
+        QFETCH(QColor, expected);
+        QFETCH(bool, painted);
+        const QString image = m_dir.filePath(QStringLiteral("bg.png"));
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(Qt::blue));
+        file.close();
+
+        TolvarHtmlEditor editor;
+        editor.resize(640, 360);
+        editor.loadHtml(QStringLiteral("<p>over the background</p>"), QUrl());
+        editor.setDisplayStyle(style.contains(QLatin1String("%1")) ? style.arg(image) : style);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QImage shot = editor.grab().toImage();
+        const QPoint inView = editor.webView()->geometry().center() + QPoint(0, 60);
+        const QColor sample = shot.pixelColor(inView);
+        if (painted)
+            QCOMPARE(sample.rgb(), expected.rgb());
+        else
+            QVERIFY2(sample.rgb() != expected.rgb(), qPrintable(sample.name()));
+    }
+
+    void thumbnailIs400x300_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("small") << QSize(300, 200);
+        QTest::newRow("large") << QSize(1000, 800);
+    }
+
+    void thumbnailIs400x300()
+    {
+        QFETCH(QSize, size);
+        TolvarHtmlEditor editor;
+        editor.resize(size);
+        editor.show();
+        editor.loadHtml(QStringLiteral("<p>thumb</p>"), QUrl());
+        editor.setDisplayStyle(QStringLiteral("background-color:#00ff00"));
+        const QString path = m_dir.filePath(QStringLiteral("thumb.png"));
+        QFile::remove(path);
+        editor.saveThumbnail(path);
+        QImage thumb(path);
+        QCOMPARE(thumb.size(), QSize(400, 300));
+        QCOMPARE(thumb.pixelColor(200, 280).rgb(), QColor(0, 255, 0).rgb());
+        // Nothing undefined at the bottom right strip.
+        QCOMPARE(thumb.pixelColor(399, 299).alpha(), 255);
+    }
+
+    void fileModeSaves()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("page.html"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><p>on disk</p></body></html>");
+        file.close();
+
+        TolvarHtmlEditor editor;
+        editor.resize(600, 400);
+        editor.show();
+        QVERIFY(!editor.loadFile(m_dir.filePath(QStringLiteral("missing.html"))));
+        QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        QVERIFY(editor.loadFile(path));
+        QCOMPARE(editor.currentFileName(), path);
+        QCOMPARE(dirty.last().at(0).toBool(), false);
+        QVERIFY(editor.htmlString().contains(QStringLiteral("on disk")));
+
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        typeInto(editor, QStringLiteral("more"));
+        QVERIFY(editor.isDirty());
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("more")));
+        file.close();
+        QVERIFY(!editor.isDirty());
+    }
+
+    void failedWriteKeepsDirty()
+    {
+        TolvarHtmlEditor editor;
+        showLoaded(editor, QStringLiteral("<p>x</p>"));
+        editor.setCurrentFileName(m_dir.filePath(QStringLiteral("no/such/folder/page.htm")));
+        typeInto(editor, QStringLiteral("y"));
+        QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
+        QVERIFY(!editor.fileSave());
+        QVERIFY(editor.isDirty());
+        QCOMPARE(dirty.count(), 0);
+        QCOMPARE(status.count(), 1);
+        QVERIFY(status.last().at(0).toString().startsWith(QStringLiteral("Could not save")));
+    }
+
+    void resourceFileNameUsesOwner()
+    {
+        TolvarHtmlEditor editor;
+        showLoaded(editor, QStringLiteral("<p>x</p>"));
+        editor.setCurrentFileName(QStringLiteral(":/template.html"));
+        typeInto(editor, QStringLiteral("y"));
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 1);
+    }
+
+    void saveAsNames_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "notes" << "notes.htm";
+        QTest::newRow("upper html") << "A.HTML" << "A.HTML";
+        QTest::newRow("htm") << "b.htm" << "b.htm";
+        QTest::newRow("txt") << "c.txt" << "c.txt.htm";
+    }
+
+    void saveAsNames()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        TolvarHtmlEditor editor;
+        editor.loadHtml(QStringLiteral("<p>saved as</p>"), QUrl());
+        m_dialogs.saveName = m_dir.filePath(answer);
+        QVERIFY(editor.fileSaveAs());
+        QFile file(m_dir.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("saved as"));
+        QCOMPARE(m_dialogs.captions.last(), QStringLiteral("Save as..."));
+    }
+
+    void saveAsInOwnerModeKeepsEdits()
+    {
+        TolvarHtmlEditor editor;
+        showLoaded(editor, QStringLiteral("<p>owner</p>"));
+        typeInto(editor, QStringLiteral("z"));
+        m_dialogs.saveName = m_dir.filePath(QStringLiteral("copy.htm"));
+        QVERIFY(editor.fileSaveAs());
+        QVERIFY(editor.isDirty());
+        m_dialogs.saveName = m_dir.filePath(QStringLiteral("no/such/copy.htm"));
+        QVERIFY(!editor.fileSaveAs());
+        QVERIFY(editor.isDirty());
+        m_dialogs.saveName.clear();
+        QVERIFY(!editor.fileSaveAs());
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 1);
+    }
+
+    void contextMenuFollowsSelection()
+    {
+        TolvarHtmlEditor editor;
+        editor.resize(600, 400);
+        editor.show();
+        QVERIFY(!editor.prepareContextMenu());
+        editor.loadHtml(QStringLiteral("<p>select me</p>"), QUrl());
+        QMenu menu;
+        editor.setContextMenu(&menu);
+        QCOMPARE(menu.actions().size(), 6);
+        QCOMPARE(menu.actions().at(0), editor.webView()->page()->action(QWebPage::Cut));
+        QCOMPARE(menu.actions().at(4)->text(), QStringLiteral("Search"));
+        QAction* first = menu.addAction(QStringLiteral("Owner 1"));
+        QAction* second = menu.addAction(QStringLiteral("Owner 2"));
+
+        QCOMPARE(editor.prepareContextMenu(), &menu);
+        QVERIFY(!first->isEnabled());
+        QVERIFY(!second->isEnabled());
+
+        editor.webView()->page()->triggerAction(QWebPage::SelectAll);
+        QVERIFY(!editor.getSelectedText().isEmpty());
+        editor.prepareContextMenu();
+        QVERIFY(first->isEnabled());
+        QVERIFY(second->isEnabled());
+    }
+
+    void buttonsFollowPage()
+    {
+        TolvarHtmlEditor editor;
+        editor.resize(900, 400);
+        editor.show();
+        editor.loadHtml(QStringLiteral("<p>some text</p>"), QUrl());
+        auto button = [&](const QString& tip) -> QToolButton* {
+            for (QToolButton* b : editor.toolBar()->findChildren<QToolButton*>())
+                if (b->toolTip() == tip)
+                    return b;
+            return nullptr;
+        };
+        QVERIFY(button(QStringLiteral("Copy")));
+        QVERIFY(!button(QStringLiteral("Copy"))->isEnabled());
+        editor.webView()->page()->triggerAction(QWebPage::SelectAll);
+        QVERIFY(button(QStringLiteral("Copy"))->isEnabled());
+        QVERIFY(button(QStringLiteral("Cut"))->isEnabled());
+
+        typeInto(editor, QStringLiteral("a"));
+        QVERIFY(button(QStringLiteral("Undo"))->isEnabled());
+
+        editor.enableAction(false);
+        QVERIFY(!button(QStringLiteral("Bold"))->isEnabled());
+        QVERIFY(!editor.toolBar()->findChild<QFontComboBox*>()->isEnabled());
+        editor.enableAction(true);
+        QVERIFY(button(QStringLiteral("Bold"))->isEnabled());
+        QVERIFY(button(QStringLiteral("Undo"))->isEnabled());
+    }
+
+    void toolBarLayout()
+    {
+        TolvarHtmlEditor editor;
+        const QList<QWidget*> entries = editor.toolBar()->mainWidgets();
+        QCOMPARE(entries.size(), 32);
+        QCOMPARE(entries.first()->toolTip(), QStringLiteral("Undo"));
+        QCOMPARE(entries.at(6)->toolTip(), QStringLiteral("Font Famliy"));
+        QCOMPARE(entries.at(6)->width(), 100);
+        QCOMPARE(entries.last()->toolTip(), QStringLiteral("Export PDF Format"));
+        for (QWidget* w : entries)
+            QVERIFY(w->maximumWidth() <= 100);
+
+        // Filled from its model at each opening; rows keep their numbers.
+        ZMenuView* sizes = editor.fontSizeMenu();
+        QVERIFY(sizes->isEmpty());
+        emit sizes->aboutToShow();
+        QCOMPARE(sizes->actions().size(), 7);
+        QCOMPARE(sizes->actions().first()->text(), QStringLiteral("1:xx-small"));
+        QCOMPARE(sizes->actions().last()->text(), QStringLiteral("7:xx-large"));
+        QCOMPARE(sizes->indexForAction(sizes->actions().at(2)).row(), 2);
+        QCOMPARE(editor.insertMenu()->actions().size(), 5);
+        QCOMPARE(editor.getFontStyle(), QString());
+        editor.setFontStyle(QStringLiteral("Sans,10"));
+        QCOMPARE(editor.getFontStyle(), QString());
+    }
+
+    void themeStyleSheet()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("themes/plain"));
+        QFile css(m_dir.filePath(QStringLiteral("themes/plain/webview.css")));
+        QVERIFY(css.open(QIODevice::WriteOnly));
+        css.write("body { color: red; }");
+        css.close();
+        const QString ini = ZAppSettings::settingsFilePath();
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue(QStringLiteral("Settings/app.theme"), QStringLiteral("plain"));
+        }
+        {
+            TolvarHtmlEditor editor;
+            QCOMPARE(editor.webView()->settings()->userStyleSheetUrl(),
+                     QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("themes/plain/webview.css"))));
+        }
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue(QStringLiteral("Settings/app.theme"), QStringLiteral("unknown"));
+        }
+        TolvarHtmlEditor editor;
+        QVERIFY(editor.webView()->settings()->userStyleSheetUrl().isEmpty());
+    }
+
+    void thumbnailKey()
+    {
+        TolvarHtmlEditor editor;
+        int note = 0;
+        editor.setUserData(&note);
+        QSignalSpy thumb(&editor, &TolvarEditorAbs::onThumbnailReq);
+        QTest::keyClick(&editor, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(thumb.count(), 1);
+        QCOMPARE(thumb.last().at(0).value<void*>(), static_cast<void*>(&note));
+    }
+};
+
+QTEST_MAIN(TestTolvarHtmlEditor)
+#include "tst_tolvarhtmleditor.moc"

@@ -1,0 +1,65 @@
+#ifndef ZCLOUDSTORAGECONFORMANCE_H
+#define ZCLOUDSTORAGECONFORMANCE_H
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QTemporaryDir;
+class ZCloudStorage;
+class ZcsFileInfo;
+
+// The cloud storage contract as a QtTest suite that any storage can be run
+// through. Each case asks the factory for a fresh storage (the suite deletes
+// it afterwards), works below its own cloud folder
+// "/zcs-conformance/<case>" and judges only through the contract: listings
+// and downloaded files.
+//
+//     int failures = ZCloudStorageConformance::run([&] { return makeStorage(); });
+class ZCloudStorageConformance : public QObject
+{
+    Q_OBJECT
+public:
+    typedef std::function<ZCloudStorage*()> Factory;
+
+    explicit ZCloudStorageConformance(Factory factory, QObject* parent = nullptr);
+    // Runs every case through QTest::qExec; the number of failed cases.
+    static int run(Factory factory, const QStringList& arguments = QStringList());
+
+private slots:
+    void init();
+    void cleanup();
+
+    void available();
+    void createFolder();
+    void createFolderTwice();
+    void uploadAndList();
+    void uploadOverwrite();
+    void listingItemZeroAndChildren();
+    void listingOfMissingFolderIsEmpty();
+    void downloadUnderLastSegment_data();
+    void downloadUnderLastSegment();
+    void downloadOfMissingFileWritesNothing();
+    void copyKeepsName();
+    void moveKeepsName();
+    void deleteFile();
+    void deleteFolder();
+    void parentSegmentsRefused_data();
+    void parentSegmentsRefused();
+
+private:
+    QString base() const;
+    QString writeLocal(const QString& name, const QByteArray& bytes);
+    // The listing as records, deleted with the next listing or the case.
+    QList<ZcsFileInfo*> list(const QString& cloudPath);
+    ZcsFileInfo* child(const QList<ZcsFileInfo*>& listing, const QString& path) const;
+    void releaseListing();
+
+    Factory m_factory;
+    ZCloudStorage* m_storage = nullptr;
+    QTemporaryDir* m_local = nullptr;
+    QList<ZcsFileInfo*> m_listing;
+};
+
+#endif

@@ -1,0 +1,62 @@
+#include "zfakenotegui.h"
+
+#include "zcsmanager.h"
+#include "znoteguibroker.h"
+#include "znotestore.h"
+
+ZFakeNoteGui::ZFakeNoteGui(ZcsManager* manager)
+    : m_manager(manager), m_previous(ZNoteGuiBroker::getInstance()->target)
+{
+    ZNoteGuiBroker::getInstance()->target = this;
+}
+
+ZFakeNoteGui::~ZFakeNoteGui()
+{
+    if (ZNoteGuiBroker::getInstance()->target == this)
+        ZNoteGuiBroker::getInstance()->target = m_previous;
+}
+
+QString ZFakeNoteGui::nameOf(ZNoteStore* store)
+{
+    return store ? store->getStoreName() : QStringLiteral("(null)");
+}
+
+void ZFakeNoteGui::registCloudStorage(const QString& extensionId, const QString& providerName)
+{
+    m_calls << QStringLiteral("registCloudStorage ") + extensionId + QLatin1Char(' ') + providerName;
+    if (m_manager)
+        m_manager->registerCloudStorage(extensionId, providerName);
+}
+
+int ZFakeNoteGui::openRightPanel(const QString& title)
+{
+    m_calls << QStringLiteral("openRightPanel ") + title;
+    return openRightPanelAnswer;
+}
+
+ZNoteStore* ZFakeNoteGui::loadNoteStore(const QString& fileName)
+{
+    m_calls << QStringLiteral("loadNoteStore ") + fileName;
+    return loadNoteStoreAnswer;
+}
+
+void ZFakeNoteGui::closeNoteStore(ZNoteStore* store)
+{
+    m_calls << QStringLiteral("closeNoteStore ") + nameOf(store);
+}
+
+void ZFakeNoteGui::preChangeStore(ZNoteStore* store)
+{
+    m_calls << QStringLiteral("preChangeStore ") + nameOf(store);
+}
+
+void ZFakeNoteGui::thumbnailNoteStore(ZNoteStore* store)
+{
+    m_calls << QStringLiteral("thumbnailNoteStore ") + nameOf(store);
+}
+
+int ZFakeNoteGui::onMessage(const QString& msg, const QMap<QString, QVariant>&)
+{
+    m_calls << QStringLiteral("onMessage ") + msg;
+    return onMessageAnswer;
+}

@@ -1,0 +1,11 @@
+#include "zlineedit.h"
+
+ZLineEdit::ZLineEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+}
+
+void ZLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    emit keyPressed(event);
+}
