@@ -1,6 +1,7 @@
 #include "tolvarhtmleditor.h"
 
 #include "zappsettings.h"
+#include "zeditoricon.h"
 #include "zmenuview.h"
 #include "ztoolbar.h"
 #include "zwebview.h"
@@ -27,18 +28,6 @@
 QString TolvarHtmlEditor::jQueryMinStr;
 
 namespace {
-
-// The current icon theme's icon of that name, else the editor's own.
-QIcon editorIcon(const QString& name)
-{
-    QIcon own;
-    for (const char* size : {"16", "32"}) {
-        const QString file = QStringLiteral(":/editor/icons/%1/%2.png").arg(QLatin1String(size), name);
-        if (QFile::exists(file))
-            own.addFile(file);
-    }
-    return QIcon::fromTheme(name, own);
-}
 
 // The editor's menu over the font size model, filled from the model each
 // time it opens. Choosing an entry hands its model index to `receiver`.
@@ -128,7 +117,7 @@ QToolButton* TolvarHtmlEditor::makeButton(const QString& toolTip, const QString&
 {
     auto* button = new QToolButton(m_toolBar);
     if (!iconName.isEmpty())
-        button->setIcon(editorIcon(iconName));
+        button->setIcon(ZEditorIcon::icon(iconName));
     button->setToolTip(toolTip);
     button->setMaximumWidth(22);
     return button;

@@ -1,0 +1,228 @@
+// TolvarTextEditor: loading, saving, printing and the preview image.
+#include "tolvartexteditor.h"
+
+#include "zdialogprovider.h"
+#include "zlog.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextCodec>
+#include <QTextDocumentWriter>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const QSize kThumbnailSize(480, 320);
+
+}
+
+bool TolvarTextEditor::isHtmlDocument(const QString& text)
+{
+    const QString body = text.trimmed();
+    const bool opens = body.startsWith(QLatin1String("<!doctype html"), Qt::CaseInsensitive)
+        || body.startsWith(QLatin1String("<html"), Qt::CaseInsensitive);
+    return opens && body.endsWith(QLatin1String("</html>"), Qt::CaseInsensitive);
+}
+
+bool TolvarTextEditor::loadHtml(const QString& html, const QUrl&)
+{
+    if (isHtmlDocument(html))
+        m_textEdit->setHtml(html);
+    else
+        m_textEdit->setPlainText(html);
+    setCurrentFileName(QString());
+    m_dirty = false;
+    emit dirtyChanged(false);
+    return true;
+}
+
+bool TolvarTextEditor::loadFile(const QString& path)
+{
+    if (!QFile::exists(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ZLOG_WARN() << "text editor cannot open:" << path;
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    const QString text = QTextCodec::codecForHtml(data)->toUnicode(data);
+    if (isHtmlDocument(text))
+        m_textEdit->setHtml(text);
+    else
+        m_textEdit->setPlainText(QString::fromLocal8Bit(data.constData()));
+    setCurrentFileName(path);
+    m_dirty = false;
+    emit dirtyChanged(false);
+    return true;
+}
+
+QString TolvarTextEditor::htmlString()
+{
+    return m_textEdit->document()->toHtml();
+}
+
+QString TolvarTextEditor::htmlDigestString()
+{
+    return m_textEdit->document()->toPlainText();
+}
+
+void TolvarTextEditor::setCurrentFileName(const QString& name)
+{
+    m_fileName = name;
+    m_textEdit->document()->setModified(false);
+}
+
+void TolvarTextEditor::adjustSource()
+{
+    m_dirty = m_textEdit->document()->isModified();
+    m_saveBtn->setEnabled(m_dirty);
+    emit dirtyChanged(m_dirty);
+}
+
+bool TolvarTextEditor::fileSave()
+{
+    if (!m_dirty)
+        return false;
+
+    if (!m_fileName.isEmpty() && !m_fileName.startsWith(QLatin1String(":/"))) {
+        QTextDocumentWriter writer(m_fileName);
+        const QString lower = m_fileName.toLower();
+        if (lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html")))
+            writer.setFormat("HTML");
+        else if (lower.endsWith(QLatin1String(".odt")))
+            writer.setFormat("ODF");
+        else
+            writer.setFormat("plaintext");
+        if (!writer.write(m_textEdit->document())) {
+            // The text is still only here: stay dirty so that it is not lost.
+            ZLOG_WARN() << "text editor write failed:" << m_fileName;
+            return false;
+        }
+        m_textEdit->document()->setModified(false);
+        m_dirty = false;
+        emit dirtyChanged(false);
+        return true;
+    }
+
+    emit onSaveReq(m_userData);
+    m_dirty = false;
+    emit dirtyChanged(false);
+    m_saveBtn->setEnabled(false);
+    return true;
+}
+
+bool TolvarTextEditor::fileSaveAs()
+{
+    QString name = ZDialogProvider::instance()->getSaveFileName(
+        this, tr("Save as..."), QString(),
+        tr("ODF files (*.odt);;HTML-Files (*.htm *.html);;TEXT-Files(*.txt );;All Files (*)"));
+    if (name.isEmpty())
+        return false;
+    const QString lower = name.toLower();
+    if (!lower.endsWith(QLatin1String(".odt")) && !lower.endsWith(QLatin1String(".htm"))
+        && !lower.endsWith(QLatin1String(".html")))
+        name += QLatin1String(".txt");
+    setCurrentFileName(name);
+    return fileSave();
+}
+
+bool TolvarTextEditor::maybeSave()
+{
+    if (!m_textEdit->document()->isModified())
+        return true;
+    if (!m_fileName.isEmpty() && !m_fileName.startsWith(QLatin1String(":/"))) {
+        const QMessageBox::StandardButton answer = ZDialogProvider::instance()->warning(
+            this, tr("Application"),
+            tr("The document has been modified.\nDo you want to save your changes?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::NoButton);
+        if (answer == QMessageBox::Save)
+            return fileSave();
+        if (answer == QMessageBox::Cancel)
+            return false;
+        return true;
+    }
+    emit onSaveReq(m_userData);
+    return true;
+}
+
+void TolvarTextEditor::closeEvent(QCloseEvent* event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TolvarTextEditor::fileNew()
+{
+    if (!maybeSave())
+        return;
+    m_textEdit->clear();
+    setCurrentFileName(QString());
+}
+
+void TolvarTextEditor::fileOpen()
+{
+    const QString name = ZDialogProvider::instance()->getOpenFileName(
+        this, tr("Open File..."), QString(), tr("HTML-Files (*.htm *.html);;TEXT-Files(*.txt );;All Files (*)"));
+    if (!name.isEmpty())
+        loadFile(name);
+}
+
+void TolvarTextEditor::filePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    auto* dialog = new QPrintDialog(&printer, this);
+    if (m_textEdit->textCursor().hasSelection())
+        dialog->addEnabledOption(QAbstractPrintDialog::PrintSelection);
+    dialog->setWindowTitle(tr("Print Document"));
+    if (ZDialogProvider::instance()->execDialog(dialog) == QDialog::Accepted)
+        m_textEdit->print(&printer);
+    delete dialog;
+}
+
+void TolvarTextEditor::filePrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &TolvarTextEditor::printPreview);
+    ZDialogProvider::instance()->execDialog(&preview);
+}
+
+void TolvarTextEditor::printPreview(QPrinter* printer)
+{
+    m_textEdit->print(printer);
+}
+
+void TolvarTextEditor::filePrintPdf()
+{
+    QString name = ZDialogProvider::instance()->getSaveFileName(this, tr("Export PDF"), QString(),
+                                                                QStringLiteral("*.pdf"));
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QLatin1String(".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(name);
+    m_textEdit->document()->print(&printer);
+}
+
+void TolvarTextEditor::saveThumbnail(const QString& path)
+{
+    const QSize size = m_textEdit->size() - QSize(20, 20);
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    QImage image(size, QImage::Format_RGB32);
+    m_textEdit->render(&image, QPoint(0, 0), QRegion(),
+                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    image.scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path);
+}

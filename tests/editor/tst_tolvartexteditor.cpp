@@ -1,0 +1,410 @@
+#include "tolvartexteditor.h"
+
+#include "zdialogprovider.h"
+#include "zsearchbox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QPushButton>
+
+namespace {
+
+class AnsweringDialogs : public ZDialogProvider
+{
+public:
+    QString saveName;
+    int menus = 0;
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return saveName;
+    }
+    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
+    int execDialog(QDialog*) override { return 0; }
+    QAction* execMenu(QMenu*, const QPoint&) override
+    {
+        ++menus;
+        return nullptr;
+    }
+};
+
+// Types at the end of the document through real key events.
+void typeInto(TolvarTextEditor& editor, const QString& text)
+{
+    editor.textEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor.textEdit(), text);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}
+
+class TestTolvarTextEditor : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    AnsweringDialogs m_dialogs;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        ZDialogProvider::setInstance(&m_dialogs);
+    }
+
+    void cleanupTestCase() { ZDialogProvider::setInstance(nullptr); }
+
+    void ownerHandshake()
+    {
+        TolvarTextEditor editor;
+        int note = 0;
+        editor.setUserData(&note);
+        QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        QVERIFY(editor.loadHtml(QStringLiteral("first line"), QUrl()));
+        QCOMPARE(dirty.last().at(0).toBool(), false);
+        QVERIFY(!editor.isDirty());
+
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        QVERIFY(!editor.fileSave());
+        QCOMPARE(save.count(), 0);
+
+        typeInto(editor, QStringLiteral(" and more"));
+        QVERIFY(editor.isDirty());
+        QCOMPARE(dirty.last().at(0).toBool(), true);
+
+        QString bodyDuringSave;
+        bool dirtyDuringSave = false;
+        connect(&editor, &TolvarEditorAbs::onSaveReq, this, [&](void* data) {
+            QCOMPARE(data, static_cast<void*>(&note));
+            bodyDuringSave = editor.htmlDigestString();
+            dirtyDuringSave = editor.isDirty();
+        });
+        dirty.clear();
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 1);
+        QCOMPARE(bodyDuringSave, QStringLiteral("first line and more"));
+        QVERIFY(dirtyDuringSave);
+        QCOMPARE(dirty.count(), 1);
+        QCOMPARE(dirty.at(0).at(0).toBool(), false);
+        QVERIFY(!editor.isDirty());
+        QVERIFY(!editor.saveButton()->isEnabled());
+        QVERIFY(!editor.fileSave());
+        QCOMPARE(save.count(), 1);
+    }
+
+    void richOrPlain_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("comparison") << "a < b" << "a < b";
+        QTest::newRow("inline markup") << "<b>x</b>" << "<b>x</b>";
+        QTest::newRow("leading tag, two lines") << "<p>one</p>\n<p>two</p>" << "<p>one</p>\n<p>two</p>";
+        QTest::newRow("whole document")
+            << "<html><body><p>Hello <b>there</b></p></body></html>" << "Hello there";
+        QTest::newRow("doctype document")
+            << "  <!DOCTYPE html><html><body>Doc</body></html>" << "Doc";
+    }
+
+    void richOrPlain()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, digest);
+        TolvarTextEditor editor;
+        editor.loadHtml(body, QUrl());
+        QCOMPARE(editor.htmlDigestString(), digest);
+    }
+
+    void plainBodyRoundTrips()
+    {
+        // What the owner stores must load back to the same text.
+        const QString body = QStringLiteral("<i>not italic</i> & a < b\n\ttabbed line\n");
+        TolvarTextEditor first;
+        first.loadHtml(body, QUrl());
+        TolvarTextEditor second;
+        second.loadHtml(first.htmlDigestString(), QUrl());
+        QCOMPARE(second.htmlDigestString(), body);
+    }
+
+    void fontRoundTrip()
+    {
+        QFont font(QStringLiteral("DejaVu Serif"), 17);
+        font.setItalic(true);
+        TolvarTextEditor editor;
+        editor.setFontStyle(font.toString());
+        editor.loadHtml(QStringLiteral("text in the note's font"), QUrl());
+        QCOMPARE(editor.getFontStyle(), font.toString());
+        QCOMPARE(editor.textEdit()->document()->defaultFont().pointSize(), 17);
+        QVERIFY(editor.textEdit()->document()->defaultFont().weight() != 12);
+
+        TolvarTextEditor other;
+        other.setFontStyle(editor.getFontStyle());
+        QCOMPARE(other.getFontStyle(), font.toString());
+
+        // A note without a font style keeps the editor's font.
+        const QString before = other.getFontStyle();
+        other.setFontStyle(QString());
+        QCOMPARE(other.getFontStyle(), before);
+    }
+
+    void saveBySuffix_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("html");
+        QTest::newRow("htm upper") << "note.HTM" << true;
+        QTest::newRow("html") << "note.html" << true;
+        QTest::newRow("txt") << "note.txt" << false;
+        QTest::newRow("other") << "note.md" << false;
+    }
+
+    void saveBySuffix()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, html);
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        TolvarTextEditor editor;
+        QVERIFY(editor.loadHtml(QString(), QUrl()));
+        editor.setCurrentFileName(path);
+        typeInto(editor, QStringLiteral("saved text"));
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 0);
+        const QByteArray written = readAll(path);
+        QCOMPARE(written.contains("<html"), html);
+        QVERIFY(written.contains("saved text"));
+        QVERIFY(!editor.isDirty());
+    }
+
+    void saveAsNames()
+    {
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("x"), QUrl());
+        // Nothing to save: the name changes, nothing is written.
+        m_dialogs.saveName = m_dir.filePath(QStringLiteral("clean"));
+        QVERIFY(!editor.fileSaveAs());
+        QCOMPARE(editor.currentFileName(), m_dir.filePath(QStringLiteral("clean.txt")));
+        QVERIFY(!QFile::exists(editor.currentFileName()));
+
+        typeInto(editor, QStringLiteral("y"));
+        m_dialogs.saveName = m_dir.filePath(QStringLiteral("story"));
+        QVERIFY(editor.fileSaveAs());
+        QCOMPARE(readAll(m_dir.filePath(QStringLiteral("story.txt"))).trimmed(), QByteArray("xy"));
+
+        m_dialogs.saveName.clear();
+        QVERIFY(!editor.fileSaveAs());
+    }
+
+    void resourceNameAsksOwner()
+    {
+        TolvarTextEditor editor;
+        editor.loadHtml(QString(), QUrl());
+        editor.setCurrentFileName(QStringLiteral(":/inside/resource.txt"));
+        typeInto(editor, QStringLiteral("z"));
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 1);
+    }
+
+    void failedWriteKeepsDirty()
+    {
+        TolvarTextEditor editor;
+        editor.loadHtml(QString(), QUrl());
+        editor.setCurrentFileName(m_dir.filePath(QStringLiteral("no/such/folder/n.txt")));
+        typeInto(editor, QStringLiteral("keep me"));
+        QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        QVERIFY(!editor.fileSave());
+        QVERIFY(editor.isDirty());
+        QCOMPARE(dirty.count(), 0);
+        QVERIFY(editor.saveButton()->isEnabled());
+    }
+
+    void loadFileModes()
+    {
+        TolvarTextEditor editor;
+        QVERIFY(!editor.loadFile(m_dir.filePath(QStringLiteral("missing.txt"))));
+        const QString path = m_dir.filePath(QStringLiteral("markup.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<b>kept</b> as typed");
+        file.close();
+        QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        QVERIFY(editor.loadFile(path));
+        QCOMPARE(editor.htmlDigestString(), QStringLiteral("<b>kept</b> as typed"));
+        QCOMPARE(editor.currentFileName(), path);
+        QCOMPARE(dirty.last().at(0).toBool(), false);
+    }
+
+    void searchFlags_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("selectionStart");
+        // Body: "Word words word"
+        QTest::newRow("plain") << "word" << 0 << 0 << true << 0;
+        QTest::newRow("case") << "word" << 2 << 0 << true << 5;
+        QTest::newRow("whole word") << "word" << 4 << 1 << true << 11;
+        QTest::newRow("case + whole") << "Word" << 6 << 1 << false << -1;
+        QTest::newRow("backward") << "word" << 1 << 15 << true << 11;
+        QTest::newRow("missing") << "nothing" << 0 << 0 << false << -1;
+    }
+
+    void searchFlags()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(int, start);
+        QFETCH(bool, found);
+        QFETCH(int, selectionStart);
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("Word words word"), QUrl());
+        QTextCursor cursor = editor.textEdit()->textCursor();
+        cursor.setPosition(start);
+        editor.textEdit()->setTextCursor(cursor);
+        QCOMPARE(editor.searchText(text, flags), found);
+        if (found)
+            QCOMPARE(editor.textEdit()->textCursor().selectionStart(), selectionStart);
+    }
+
+    void searchAgainIsShared()
+    {
+        TolvarTextEditor first;
+        first.loadHtml(QStringLiteral("alpha beta alpha"), QUrl());
+        first.doSearchText(QStringLiteral("beta"), 0);
+        QCOMPARE(first.getSelectedText(), QStringLiteral("beta"));
+
+        // F3 in another editor without a selection repeats the last search.
+        TolvarTextEditor second;
+        second.loadHtml(QStringLiteral("gamma beta"), QUrl());
+        QTest::keyClick(&second, Qt::Key_F3);
+        QCOMPARE(second.getSelectedText(), QStringLiteral("beta"));
+
+        // With a selection, F3 looks for the selected text.
+        QTextCursor cursor = first.textEdit()->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        first.textEdit()->setTextCursor(cursor);
+        QTest::keyClick(&first, Qt::Key_F3);
+        QCOMPARE(first.textEdit()->textCursor().selectionStart(), 11);
+    }
+
+    void searchBoxFlags()
+    {
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("one Two two"), QUrl());
+        editor.onSearchAction();
+        ZSearchBox* box = editor.searchBox();
+        QVERIFY(box);
+        QSignalSpy request(box, &ZSearchBox::doSearchEvent);
+        box->caseBox()->setChecked(true);
+        box->wholeWordBox()->setChecked(true);
+        box->backwardBox()->setChecked(true);
+        box->searchField()->setText(QStringLiteral("two"));
+        QTest::keyClick(box->searchField(), Qt::Key_Return);
+        QCOMPARE(request.count(), 1);
+        QCOMPARE(request.at(0).at(1).toInt(), 7);
+        QVERIFY(!box->isVisible());
+        editor.onSearchAction();
+        QCOMPARE(editor.searchBox(), box);
+        QVERIFY(box->caseBox()->isChecked());
+        QTest::mouseClick(box->closeButton(), Qt::LeftButton);
+        QCOMPARE(request.count(), 1);
+    }
+
+    void statusLine()
+    {
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("first\nsecond line"), QUrl());
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
+        editor.textEdit()->moveCursor(QTextCursor::End);
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Line:1,Col:11"));
+        editor.textEdit()->moveCursor(QTextCursor::Start);
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Line:0,Col:0"));
+    }
+
+    void keys()
+    {
+        TolvarTextEditor editor;
+        int note = 0;
+        editor.setUserData(&note);
+        QSignalSpy thumb(&editor, &TolvarEditorAbs::onThumbnailReq);
+        QTest::keyClick(&editor, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(thumb.count(), 1);
+        QCOMPARE(thumb.at(0).at(0).value<void*>(), static_cast<void*>(&note));
+    }
+
+    void contextMenu()
+    {
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("some words"), QUrl());
+        QMenu menu;
+        editor.setContextMenu(&menu);
+        QAction* ownerA = menu.addAction(QStringLiteral("A"));
+        QAction* ownerB = menu.addAction(QStringLiteral("B"));
+        QCOMPARE(menu.actions().size(), 8);
+        QCOMPARE(menu.actions().at(4)->text(), QStringLiteral("Search"));
+
+        editor.onContextMenu(QPoint(1, 1));
+        QCOMPARE(m_dialogs.menus, 1);
+        QVERIFY(!ownerA->isEnabled());
+        QVERIFY(!ownerB->isEnabled());
+        QVERIFY(!menu.actions().at(0)->isEnabled());
+        QVERIFY(menu.actions().at(2)->isEnabled());
+
+        editor.textEdit()->selectAll();
+        editor.onContextMenu(QPoint(1, 1));
+        QVERIFY(ownerA->isEnabled());
+        QVERIFY(ownerB->isEnabled());
+        QVERIFY(menu.actions().at(0)->isEnabled());
+    }
+
+    void thumbnail()
+    {
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("thumb"), QUrl());
+        editor.resize(500, 400);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QString path = m_dir.filePath(QStringLiteral("thumb.png"));
+        editor.saveThumbnail(path);
+        QImage image(path);
+        QCOMPARE(image.size(), QSize(480, 320));
+
+        // Too small to render: no file.
+        editor.textEdit()->setFixedSize(20, 200);
+        QTest::qWait(0);
+        const QString none = m_dir.filePath(QStringLiteral("none.png"));
+        editor.saveThumbnail(none);
+        QVERIFY(!QFile::exists(none));
+    }
+
+    void pdfExport()
+    {
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("printed"), QUrl());
+        m_dialogs.saveName = m_dir.filePath(QStringLiteral("out"));
+        editor.filePrintPdf();
+        QVERIFY(readAll(m_dir.filePath(QStringLiteral("out.pdf"))).startsWith("%PDF"));
+    }
+};
+
+QTEST_MAIN(TestTolvarTextEditor)
+#include "tst_tolvartexteditor.moc"
