@@ -29,12 +29,20 @@ private slots:
     void closeSavesAndDeletes()
     {
         FrameFixture f;
-        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNoteCategory* home = f.category(QStringLiteral("Home notes"));
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<h2>Shopping</h2><p>Milk, bread and <b>coffee</b>.</p>"), home);
         QPointer<ZNoteEditor> window = new ZNoteEditor(ZNOTE_EDITOR_HTML);
         window->resize(700, 500);
         window->show();
         window->setNote(note);
         typeInto(*window->frame(), QStringLiteral("closing words"));
+        // tools/screenshots.sh looks at the window through this.
+        const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOTS");
+        if (!shots.isEmpty()) {
+            QTest::qWait(300);
+            window->grab().save(shots + QStringLiteral("/znoteeditor.png"));
+            window->frame()->grab().save(shots + QStringLiteral("/znotecelleditor.png"));
+        }
         window->closeAction()->trigger();
         QVERIFY(note->getContent(true).contains(QLatin1String("closing words")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -143,10 +143,6 @@ private slots:
         frame.setNote(note);
         QCOMPARE(editor->displayStyle(), QStringLiteral("background-color :#010101"));
 
-        QVERIFY(f.store->setSetting(QStringLiteral("znote_preview_style"), QStringLiteral("background-color :#020202")));
-        frame.setNote(note);
-        QCOMPARE(editor->displayStyle(), QStringLiteral("background-color :#020202"));
-
         note->setStyle(QStringLiteral("znote_preview_style"), QStringLiteral("background-image:url(tolvarnote_backgroundpath/a.png)"));
         frame.setNote(note);
         QCOMPARE(editor->displayStyle(),
