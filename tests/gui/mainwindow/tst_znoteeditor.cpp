@@ -37,7 +37,7 @@ private slots:
         window->setNote(note);
         typeInto(*window->frame(), QStringLiteral("closing words"));
         // tools/screenshots.sh looks at the window through this.
-        const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOTS");
+        const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
         if (!shots.isEmpty()) {
             QTest::qWait(300);
             window->grab().save(shots + QStringLiteral("/znoteeditor.png"));
