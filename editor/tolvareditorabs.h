@@ -37,6 +37,9 @@ public:
     virtual QString getFontStyle() = 0;
     virtual void* getUserData();
     virtual void setUserData(void* data);
+    // Called by the owner while it answers onSaveReq when it could not store
+    // the content: the edits stay pending and fileSave() reports failure.
+    void keepDirty() { m_keepDirty = true; }
 
 public slots:
     virtual bool fileSave() = 0;
@@ -49,6 +52,7 @@ signals:
 
 protected:
     void* m_userData = nullptr;
+    bool m_keepDirty = false;
 };
 
 #endif

@@ -136,7 +136,12 @@ bool TolvarHtmlEditor::fileSave()
         markSaved();
         return true;
     }
+    m_keepDirty = false;
     emit onSaveReq(m_userData);
+    if (m_keepDirty) {
+        m_keepDirty = false;
+        return false;
+    }
     markSaved();
     m_saveBtn->setEnabled(false);
     return true;

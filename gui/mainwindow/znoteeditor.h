@@ -1,0 +1,80 @@
+#ifndef ZNOTEEDITOR_H
+#define ZNOTEEDITOR_H
+
+#include "tolvarnotegui_global.h"
+#include "znotecelleditor.h"
+
+#include <QFrame>
+#include <QModelIndex>
+#include <QPointer>
+#include <QRect>
+
+class QAction;
+class QMenu;
+class QToolButton;
+class ZLabelWithMenu;
+class ZMenuView;
+class ZMoveableTitle;
+
+class ZNoteCategory;
+class ZThingMenuViewModel;
+
+// A frameless window of its own for one note: a tool bar with the program
+// icon and its window menu, a title area to drag it by, the note's category
+// as a button with a category chooser, "Max Windows" and "Close", and an
+// editor frame below.
+class TOLVARNOTEGUI_EXPORT ZNoteEditor : public QFrame
+{
+    Q_OBJECT
+public:
+    ZNoteEditor(ZNoteEditorType_t type, QWidget* parent = nullptr);
+    ~ZNoteEditor() override;
+
+    void setNote(ZNote* note);
+    ZNote* getNote() const { return m_note.data(); }
+    void setEnableCompat();
+    bool isCompat() const { return m_compat; }
+    ZNoteCellEditor* frame() const { return m_frame; }
+    QToolButton* categoryButton() const { return m_categoryButton; }
+    ZMenuView* categoryMenu() const { return m_categoryMenu; }
+    QAbstractItemModel* categoryModel() const;
+    QAction* maxAction() const { return m_maxAction; }
+    QAction* closeAction() const { return m_closeAction; }
+    // The shared maximised state of all detached windows.
+    static bool isWindowMaximized();
+    static void resetSharedState();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    void onMaxMinAction();
+    void onCloseWin();
+    void onMove(const QPoint& offset);
+    void setNormalWin();
+    void onCatalogMenuTriggered(QModelIndex index);
+
+private:
+    void initGui(ZNoteEditorType_t type);
+    void showCategory(ZNoteCategory* category);
+
+    QPointer<ZNote> m_note;
+    ZNoteCellEditor* m_frame = nullptr;
+    ZLabelWithMenu* m_iconLabel = nullptr;
+    ZMoveableTitle* m_titleArea = nullptr;
+    QToolButton* m_categoryButton = nullptr;
+    QAction* m_maxAction = nullptr;
+    QAction* m_closeAction = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    ZMenuView* m_categoryMenu = nullptr;
+    ZThingMenuViewModel* m_categoryModel = nullptr;
+    bool m_movable = true;
+    QPoint m_pressPos;
+    bool m_dragging = false;
+    bool m_compat = false;
+};
+
+#endif

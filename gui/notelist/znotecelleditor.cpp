@@ -1,0 +1,278 @@
+#include "znotecelleditor.h"
+
+#include "tolvareditorabs.h"
+#include "tolvarhtmleditor.h"
+#include "zappsettings.h"
+#include "zcolormenuviewmodel.h"
+#include "zlog.h"
+#include "zmenuview.h"
+#include "znote.h"
+#include "znotestore.h"
+#include "ztabwidget.h"
+#include "zthingmenuviewmodel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const int kAutosaveMs = 60000;
+const int kTitleDigestLength = 30;
+const char kTransparentSheet[] =
+    "QTextEdit{ background-color : transparent; };ZWebView{ background-color : transparent; }";
+}
+
+ZNoteCellEditor::ZNoteCellEditor(ZNoteEditorType_t type, QWidget* parent)
+    : QWidget(parent)
+{
+    initGui(type);
+}
+
+// A frame without a parent (the shared grid frames) writes its note when it
+// goes; only while the note's store is still open.
+ZNoteCellEditor::~ZNoteCellEditor()
+{
+    if (!parentWidget() && m_note && storeOpen())
+        m_note->saveNote(true);
+}
+
+TolvarEditorAbs* ZNoteCellEditor::createEditor(ZNoteEditorType_t type, QWidget* parent)
+{
+    if (type == ZNOTE_EDITOR_TEXT) {
+        // The plain text editor is not part of this build yet.
+        ZLOG_WARN() << "plain text editor not available, using the rich editor";
+    }
+    return new TolvarHtmlEditor(parent);
+}
+
+void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
+{
+    QVBoxLayout* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_editor = createEditor(type, this);
+    layout->addWidget(m_editor);
+    connect(m_editor, &TolvarEditorAbs::onSaveReq, this, &ZNoteCellEditor::onEditorSaveReq);
+    connect(m_editor, &TolvarEditorAbs::onThumbnailReq, this, &ZNoteCellEditor::onThumbnailReq);
+    connect(m_editor, &TolvarEditorAbs::dirtyChanged, this, &ZNoteCellEditor::onEditorDirtyChanged);
+    connect(m_editor, &TolvarEditorAbs::statusChanged, this, &ZNoteCellEditor::statusChanged);
+
+    m_styleButton = new QToolButton(this);
+    m_styleButton->setMaximumWidth(22);
+    m_styleButton->setIcon(QIcon::fromTheme(QStringLiteral("style")));
+    m_styleButton->setToolTip(tr("Set Note Style"));
+    m_styleButton->setAutoRaise(true);
+    m_styleButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_editor->addToolbarWidget(m_styleButton, 1);
+    connect(m_styleButton, &QToolButton::clicked, this, &ZNoteCellEditor::onStyleBtn);
+
+    m_colorButton = new QToolButton(this);
+    m_colorButton->setMaximumWidth(22);
+    m_colorButton->setIcon(QIcon::fromTheme(QStringLiteral("colors")));
+    m_colorButton->setToolTip(tr("Set Note Background Color"));
+    m_colorButton->setAutoRaise(true);
+    m_colorButton->setPopupMode(QToolButton::InstantPopup);
+    m_colorButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_colorModel = new ZColorMenuViewModel(this);
+    m_colorMenu = new ZMenuView(tr("Background Color"), this);
+    m_colorMenu->setModel(m_colorModel, false);
+    m_colorButton->setMenu(m_colorMenu);
+    connect(m_colorMenu, QOverload<const QModelIndex&>::of(&ZMenuView::triggered), this,
+            &ZNoteCellEditor::onColorMenuTriggered);
+    m_editor->addToolbarWidget(m_colorButton, 1);
+
+    m_editorMenu = new QMenu(this);
+    m_editor->setContextMenu(m_editorMenu);
+
+    m_categoryModel = new ZThingMenuViewModel(this);
+    m_categoryMenu = new ZMenuView(tr("Choose category"), this);
+    m_categoryMenu->setModel(m_categoryModel, false);
+    connect(m_categoryMenu, QOverload<const QModelIndex&>::of(&ZMenuView::triggered), this,
+            &ZNoteCellEditor::onCatalogMenuTriggered);
+    m_tagModel = new ZThingMenuViewModel(this);
+    m_tagMenu = new ZMenuView(tr("Add Tag"), this);
+    m_tagMenu->setModel(m_tagModel, false);
+    connect(m_tagMenu, QOverload<const QModelIndex&>::of(&ZMenuView::triggered), this,
+            &ZNoteCellEditor::onTagMenuTriggered);
+    m_editorMenu->addMenu(m_categoryMenu);
+    m_editorMenu->addMenu(m_tagMenu);
+
+    m_deleteAction = new QAction(tr("Delete"), this);
+    connect(m_deleteAction, &QAction::triggered, this, &ZNoteCellEditor::onDeleteAction);
+    m_setAsTagAction = new QAction(tr("Set As Tag"), this);
+    connect(m_setAsTagAction, &QAction::triggered, this, &ZNoteCellEditor::onTagAction);
+    m_setAsTitleAction = new QAction(tr("Set As Title"), this);
+    connect(m_setAsTitleAction, &QAction::triggered, this, &ZNoteCellEditor::onSetTitleThisAction);
+    m_editorMenu->addAction(m_setAsTagAction);
+    m_editorMenu->addAction(m_setAsTitleAction);
+
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setInterval(kAutosaveMs);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &ZNoteCellEditor::saveData);
+    m_autosaveTimer->start();
+}
+
+void ZNoteCellEditor::setNote(ZNote* note)
+{
+    m_note = note;
+    if (!note)
+        return;
+    m_editor->setFontStyle(note->getStyle(QStringLiteral("znote_fontstyle")));
+    m_editor->loadHtml(note->getContent(true), QUrl::fromUserInput(note->getContentResPath()));
+    m_editor->setUserData(note);
+    m_editorNote = note;
+
+    QString style = note->getStyle(QStringLiteral("znote_preview_style"));
+    if (style.isEmpty())
+        style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
+    if (style.isEmpty())
+        m_editor->getEditor()->setStyleSheet(QString::fromLatin1(kTransparentSheet));
+    else
+        applyDisplayStyle(style);
+
+    ZNoteStore* store = note->getStore();
+    if (store && store != m_menuStore)
+        fillMenus(store);
+}
+
+void ZNoteCellEditor::reload()
+{
+    setNote(m_note.data());
+}
+
+void ZNoteCellEditor::applyDisplayStyle(const QString& style)
+{
+    QString text = style;
+    text.replace(QStringLiteral("tolvarnote_backgroundpath"), ZAppSettings::appDirPath() + QStringLiteral("/background"));
+    m_editor->setDisplayStyle(text);
+}
+
+void ZNoteCellEditor::onLoadNote(ZNote* note)
+{
+    m_note = note;
+}
+
+void ZNoteCellEditor::onEditorDirtyChanged(bool dirty)
+{
+    QString title = m_note ? m_note->getName() : QString();
+    if (title.isEmpty())
+        title = m_editor->htmlDigestString().left(kTitleDigestLength);
+    emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), dirty, title);
+}
+
+void ZNoteCellEditor::setMaxEnable(bool enable)
+{
+    m_maximized = !enable;
+    if (m_maxMinButton)
+        m_maxMinButton->setIcon(QIcon::fromTheme(enable ? QStringLiteral("fullscreen") : QStringLiteral("normalscreen")));
+}
+
+void ZNoteCellEditor::setShowMaxMinTool(bool show)
+{
+    if (!show || m_closeButton)
+        return;
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setMaximumWidth(22);
+    m_closeButton->setIcon(QIcon::fromTheme(QStringLiteral("close")));
+    m_closeButton->setToolTip(tr("Close"));
+    m_closeButton->setAutoRaise(true);
+    m_maxMinButton = new QToolButton(this);
+    m_maxMinButton->setMaximumWidth(22);
+    m_maxMinButton->setIcon(QIcon::fromTheme(QStringLiteral("fullscreen")));
+    m_maxMinButton->setToolTip(tr("Maximize or minimize window"));
+    m_maxMinButton->setAutoRaise(true);
+    m_editor->addToolbarWidget(m_closeButton, 2);
+    m_editor->addToolbarWidget(m_maxMinButton, 2);
+    connect(m_closeButton, &QToolButton::clicked, this, &ZNoteCellEditor::onCloseBtn);
+    connect(m_maxMinButton, &QToolButton::clicked, this, &ZNoteCellEditor::onMaxMinBtn);
+    setMaxEnable(true);
+}
+
+void ZNoteCellEditor::setNormalView()
+{
+    if (!m_maximized)
+        return;
+    emit minEditorReq(m_note.data());
+    m_maximized = false;
+}
+
+void ZNoteCellEditor::onCloseBtn()
+{
+    emit closeEditorReq();
+}
+
+void ZNoteCellEditor::onMaxMinBtn()
+{
+    if (m_maximized)
+        emit minEditorReq(m_note.data());
+    else
+        emit maxEditorReq(m_note.data());
+    m_maximized = !m_maximized;
+}
+
+void ZNoteCellEditor::setParentTab(ZTabWidget* tab)
+{
+    m_parentTab = tab;
+}
+
+void ZNoteCellEditor::setSaveThumbnail(bool save)
+{
+    m_saveThumbnail = save;
+}
+
+void ZNoteCellEditor::setContextMenu(QMenu* menu)
+{
+    m_editor->setContextMenu(menu);
+}
+
+void ZNoteCellEditor::pasteText(const QString& text)
+{
+    m_editor->QWidget::setFocus(Qt::OtherFocusReason);
+    m_editor->getEditor()->setFocus(Qt::OtherFocusReason);
+    m_editor->pasteText(text);
+}
+
+void ZNoteCellEditor::setFocus()
+{
+    QWidget* inner = m_editor->getEditor();
+    m_editor->QWidget::setFocus(Qt::OtherFocusReason);
+    inner->setFocus(Qt::OtherFocusReason);
+    const QPoint pos(10, 10);
+    QApplication::postEvent(inner, new QMouseEvent(QEvent::MouseButtonPress, pos, Qt::LeftButton,
+                                                    Qt::LeftButton, Qt::NoModifier));
+    QApplication::postEvent(inner, new QMouseEvent(QEvent::MouseButtonRelease, pos, Qt::LeftButton,
+                                                    Qt::LeftButton, Qt::NoModifier));
+}
+
+void ZNoteCellEditor::setEnableCompat()
+{
+    m_compat = true;
+    m_styleButton->setEnabled(false);
+    m_colorButton->setEnabled(false);
+    m_categoryMenu->setEnabled(false);
+    m_tagMenu->setEnabled(false);
+    m_setAsTagAction->setEnabled(false);
+    m_setAsTitleAction->setEnabled(false);
+}
+
+QMenu* ZNoteCellEditor::buildFrameMenu()
+{
+    QMenu* menu = new QMenu(this);
+    menu->addAction(m_deleteAction);
+    menu->addSeparator();
+    menu->addMenu(m_categoryMenu);
+    menu->addMenu(m_tagMenu);
+    return menu;
+}
+
+void ZNoteCellEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = buildFrameMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

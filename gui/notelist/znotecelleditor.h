@@ -1,0 +1,154 @@
+#ifndef ZNOTECELLEDITOR_H
+#define ZNOTECELLEDITOR_H
+
+#include "tolvarnotegui_global.h"
+#include "znote.h"
+#include "znotestore.h"
+
+#include <QModelIndex>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class QMenu;
+class QAction;
+class QTimer;
+class QToolButton;
+class TolvarEditorAbs;
+class ZColorMenuViewModel;
+class ZMenuView;
+
+
+class ZTabWidget;
+class ZThingMenuViewModel;
+
+// 0 the plain text editor, any other value the rich HTML editor.
+enum ZNoteEditorType_t {
+    ZNOTE_EDITOR_TEXT = 0,
+    ZNOTE_EDITOR_HTML = 1
+};
+
+// Shows one note in a note editor and adds what the editor does not know
+// about: the note. Loads body, font and display style, turns the editor's
+// save requests into writes of the note, saves every 60 s, renders
+// thumbnails, and offers style, colour, category and tag controls.
+class TOLVARNOTEGUI_EXPORT ZNoteCellEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    ZNoteCellEditor(ZNoteEditorType_t type, QWidget* parent = nullptr);
+    ~ZNoteCellEditor() override;
+
+    // The editor for a type; one place decides which editors exist.
+    static TolvarEditorAbs* createEditor(ZNoteEditorType_t type, QWidget* parent);
+    // Smallest gap between two throttled thumbnails, and the process-wide
+    // time of the last one (0 at start).
+    static const qint64 ThumbnailIntervalMs = 6000;
+    static qint64 lastThumbnailTime();
+    static void resetThumbnailTime();
+    // The view style a background colour gives; black reads as transparent.
+    static QString colorStyleText(const QString& color);
+
+    void setNote(ZNote* note);
+    ZNote* getNote() const { return m_note.data(); }
+    void reload();
+    TolvarEditorAbs* getEditor() const { return m_editor; }
+    void setMaxEnable(bool enable);
+    void setShowMaxMinTool(bool show);
+    void setNormalView();
+    void setParentTab(ZTabWidget* tab);
+    void setSaveThumbnail(bool save);
+    bool isSaveThumbnail() const { return m_saveThumbnail; }
+    void setContextMenu(QMenu* menu);
+    void pasteText(const QString& text);
+    void setEnableCompat();
+    bool isCompat() const { return m_compat; }
+
+    // Text of the last save failure; empty after a good save.
+    QString lastError() const { return m_lastError; }
+
+    QToolButton* styleButton() const { return m_styleButton; }
+    QToolButton* colorButton() const { return m_colorButton; }
+    ZMenuView* categoryMenu() const { return m_categoryMenu; }
+    ZMenuView* tagMenu() const { return m_tagMenu; }
+    ZMenuView* colorMenu() const { return m_colorMenu; }
+    QMenu* editorMenu() const { return m_editorMenu; }
+    QAction* setAsTagAction() const { return m_setAsTagAction; }
+    QAction* setAsTitleAction() const { return m_setAsTitleAction; }
+    QAbstractItemModel* categoryModel() const;
+    QAbstractItemModel* tagModel() const;
+    QAbstractItemModel* colorModel() const;
+    // The frame's own context menu (outside the editor); caller owns it.
+    QMenu* buildFrameMenu();
+
+signals:
+    void editingFinished();
+    void closeEditorReq();
+    void saveNote(ZNote* note);
+    void deleteNote(ZNote* note);
+    void minEditorReq(ZNote* note);
+    void maxEditorReq(ZNote* note);
+    void editorChanged(QVariant note, uint dirty, QString title);
+    void statusChanged(QString text);
+
+public slots:
+    void saveData();
+    void setFocus();
+    void onEditorSaveReq(void* p);
+    void onLoadNote(ZNote* note);
+    void onEditorDirtyChanged(bool dirty);
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void onDeleteAction();
+    void onTagAction();
+    void onSetTitleThisAction();
+    void onCloseBtn();
+    void onMaxMinBtn();
+    void onStyleBtn();
+    void onTitleSaveReq(QString title);
+    void onStyleSaveReq(QString title, QString titleStyle, QString viewStyle);
+    void onThumbnailReq(void* p);
+    void onCatalogMenuTriggered(QModelIndex index);
+    void onTagMenuTriggered(QModelIndex index);
+    void onColorActivated(int position);
+    void onColorMenuTriggered(QModelIndex index);
+
+private:
+    void initGui(ZNoteEditorType_t type);
+    void applyDisplayStyle(const QString& style);
+    void fillMenus(ZNoteStore* store);
+    // Writes the note now: through the editor when dirty, else directly with
+    // an unthrottled thumbnail.
+    void saveOrRender();
+    bool storeOpen() const;
+    void reportSaveFailure(ZNote* note, const QString& what);
+    void clearFailure();
+
+    TolvarEditorAbs* m_editor = nullptr;
+    QPointer<ZNote> m_note;
+    // The note last loaded into the editor: its save requests carry it.
+    QPointer<ZNote> m_editorNote;
+    QPointer<ZNoteStore> m_menuStore;
+    bool m_maximized = true;
+    bool m_saveThumbnail = true;
+    bool m_compat = false;
+    QPointer<ZTabWidget> m_parentTab;
+    QTimer* m_autosaveTimer = nullptr;
+    QMenu* m_editorMenu = nullptr;
+    QToolButton* m_styleButton = nullptr;
+    QToolButton* m_colorButton = nullptr;
+    ZMenuView* m_colorMenu = nullptr;
+    ZColorMenuViewModel* m_colorModel = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QToolButton* m_maxMinButton = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_setAsTagAction = nullptr;
+    QAction* m_setAsTitleAction = nullptr;
+    ZMenuView* m_categoryMenu = nullptr;
+    ZThingMenuViewModel* m_categoryModel = nullptr;
+    ZMenuView* m_tagMenu = nullptr;
+    ZThingMenuViewModel* m_tagModel = nullptr;
+    QStringList m_colorList;
+    QString m_lastError;
+};
+
+#endif

@@ -1,0 +1,140 @@
+#include "znotecelleditor.h"
+
+#include "tolvareditorabs.h"
+#include "zguiclock.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotestore.h"
+#include "ztabwidget.h"
+
+namespace {
+qint64 g_lastThumbnailMs = 0;
+}
+
+qint64 ZNoteCellEditor::lastThumbnailTime()
+{
+    return g_lastThumbnailMs;
+}
+
+void ZNoteCellEditor::resetThumbnailTime()
+{
+    g_lastThumbnailMs = 0;
+}
+
+bool ZNoteCellEditor::storeOpen() const
+{
+    if (!m_note)
+        return false;
+    if (m_note->getContentType() & ZNOTE_TYPE_SINGLE)
+        return true;
+    ZNoteStore* store = m_note->getStore();
+    return store && store->isLoaded();
+}
+
+// Autosave ticks, owners leaving a cell, tab or window: the editor writes
+// only when it holds unsaved edits.
+void ZNoteCellEditor::saveData()
+{
+    if (!m_note || !storeOpen())
+        return;
+    m_editor->fileSave();
+}
+
+void ZNoteCellEditor::onEditorSaveReq(void* p)
+{
+    // Only the note this frame loaded and that still exists is written: after
+    // its store closed the pointer the editor carries is stale.
+    if (!p || !m_editorNote || p != static_cast<void*>(m_editorNote.data())) {
+        if (p)
+            m_editor->keepDirty();
+        return;
+    }
+    ZNote* note = m_editorNote.data();
+    if (note->getContentType() & ZNOTE_TYPE_TEXT) {
+        note->setContent(m_editor->htmlDigestString());
+        note->setStyle(QStringLiteral("znote_fontstyle"), m_editor->getFontStyle());
+    } else {
+        note->setContent(m_editor->htmlString());
+    }
+    note->setDigest(m_editor->htmlDigestString());
+    if (!note->saveNote(true)) {
+        m_editor->keepDirty();
+        reportSaveFailure(note, tr("Could not save note \"%1\"; the changes are kept in the editor."));
+        return;
+    }
+    clearFailure();
+
+    if (m_saveThumbnail && ZGuiClock::nowMs() - g_lastThumbnailMs > ThumbnailIntervalMs) {
+        m_editor->saveThumbnail(note->getIconFile());
+        g_lastThumbnailMs = ZGuiClock::nowMs();
+    }
+}
+
+void ZNoteCellEditor::onThumbnailReq(void* p)
+{
+    if (!p || !m_editorNote || p != static_cast<void*>(m_editorNote.data()))
+        return;
+    m_editor->saveThumbnail(m_editorNote->getIconFile());
+}
+
+void ZNoteCellEditor::reportSaveFailure(ZNote* note, const QString& what)
+{
+    m_lastError = what.arg(note->getName());
+    ZLOG_WARN() << "note save failed:" << note->getUid();
+    emit statusChanged(m_lastError);
+}
+
+void ZNoteCellEditor::clearFailure()
+{
+    m_lastError.clear();
+}
+
+// Style, colour and title changes: a dirty editor saves the whole note (the
+// new name and style go with the body); a clean one writes the note and
+// renders its thumbnail at once.
+void ZNoteCellEditor::saveOrRender()
+{
+    if (!m_note)
+        return;
+    if (m_editor->isDirty()) {
+        m_editor->fileSave();
+        return;
+    }
+    if (!m_note->saveNote(true)) {
+        reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
+        return;
+    }
+    clearFailure();
+    m_editor->saveThumbnail(m_note->getIconFile());
+}
+
+void ZNoteCellEditor::onTitleSaveReq(QString title)
+{
+    if (!m_note)
+        return;
+    m_note->setName(title);
+    if (m_editor->isDirty())
+        m_editor->fileSave();
+    else if (!m_note->saveNote(true))
+        reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
+}
+
+void ZNoteCellEditor::onStyleBtn()
+{
+    // The note style dialog is not part of this build; the style is changed
+    // through onStyleSaveReq and the colour menu.
+    ZLOG_WARN() << "note style dialog not available";
+}
+
+void ZNoteCellEditor::onStyleSaveReq(QString title, QString titleStyle, QString viewStyle)
+{
+    if (!m_note)
+        return;
+    m_note->setName(title);
+    m_note->setStyle(QStringLiteral("znote_preview_title"), titleStyle);
+    m_note->setStyle(QStringLiteral("znote_preview_style"), viewStyle);
+    applyDisplayStyle(viewStyle);
+    saveOrRender();
+    if (m_parentTab)
+        m_parentTab->updateTabText(this, title);
+}

@@ -1,0 +1,103 @@
+#include "../notelist/framefixture.h"
+#include "zmenuview.h"
+#include "znoteeditor.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+class TestZNoteEditor : public QObject
+{
+    Q_OBJECT
+
+    static int rowOf(QAbstractItemModel* model, const QString& name)
+    {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data().toString() == name)
+                return i;
+        return -1;
+    }
+
+private slots:
+    void init()
+    {
+        ZNoteEditor::resetSharedState();
+    }
+
+    void closeSavesAndDeletes()
+    {
+        FrameFixture f;
+        ZNoteCategory* home = f.category(QStringLiteral("Home notes"));
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<h2>Shopping</h2><p>Milk, bread and <b>coffee</b>.</p>"), home);
+        QPointer<ZNoteEditor> window = new ZNoteEditor(ZNOTE_EDITOR_HTML);
+        window->resize(700, 500);
+        window->show();
+        window->setNote(note);
+        typeInto(*window->frame(), QStringLiteral("closing words"));
+        // tools/screenshots.sh looks at the window through this.
+        const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
+        if (!shots.isEmpty()) {
+            QTest::qWait(300);
+            window->grab().save(shots + QStringLiteral("/znoteeditor.png"));
+            window->frame()->grab().save(shots + QStringLiteral("/znotecelleditor.png"));
+        }
+        window->closeAction()->trigger();
+        QVERIFY(note->getContent(true).contains(QLatin1String("closing words")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
+    void maximiseTwiceRestores()
+    {
+        ZNoteEditor window(ZNOTE_EDITOR_HTML);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setGeometry(40, 50, 900, 640);
+        window.show();
+        const QRect before = window.geometry();
+        window.onMaxMinAction();
+        QVERIFY(ZNoteEditor::isWindowMaximized());
+        window.onMaxMinAction();
+        QVERIFY(!ZNoteEditor::isWindowMaximized());
+        QCOMPARE(window.geometry(), before);
+    }
+
+    void compatMode()
+    {
+        ZNoteEditor window(ZNOTE_EDITOR_HTML);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(window.categoryButton()->isEnabled());
+        window.setEnableCompat();
+        QVERIFY(!window.categoryButton()->isEnabled());
+        QVERIFY(window.frame()->isCompat());
+        QVERIFY(!window.frame()->colorButton()->isEnabled());
+    }
+
+    // The button follows the note's category: a refused move leaves it.
+    void categoryButtonAfterMove()
+    {
+        FrameFixture f;
+        ZNoteCategory* home = f.category(QStringLiteral("home"));
+        ZNoteCategory* work = f.category(QStringLiteral("work"));
+        ZNoteCategory* play = f.category(QStringLiteral("play"));
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), home);
+        ZNoteEditor window(ZNOTE_EDITOR_HTML);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setNote(note);
+        QCOMPARE(window.categoryButton()->text(), QStringLiteral("home"));
+
+        window.onCatalogMenuTriggered(window.categoryModel()->index(rowOf(window.categoryModel(), QStringLiteral("work")), 0));
+        QCOMPARE(note->getCategoryId(), work->getUid());
+        QCOMPARE(window.categoryButton()->text(), QStringLiteral("work"));
+
+        QVERIFY(f.failNoteWrites());
+        window.onCatalogMenuTriggered(window.categoryModel()->index(rowOf(window.categoryModel(), QStringLiteral("play")), 0));
+        QCOMPARE(note->getCategoryId(), work->getUid());
+        QCOMPARE(window.categoryButton()->text(), QStringLiteral("work"));
+        Q_UNUSED(play);
+    }
+};
+
+QTEST_MAIN(TestZNoteEditor)
+#include "tst_znoteeditor.moc"

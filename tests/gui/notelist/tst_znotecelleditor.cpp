@@ -1,0 +1,245 @@
+#include "framefixture.h"
+#include "zappsettings.h"
+#include "zguiclock.h"
+#include "znotetag.h"
+
+#include <QAction>
+#include <QFile>
+#include <QToolButton>
+#include "zmenuview.h"
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestZNoteCellEditor : public QObject
+{
+    Q_OBJECT
+
+    qint64 m_now = 1000000;
+
+    static void showFrame(ZNoteCellEditor& frame)
+    {
+        frame.resize(700, 500);
+        frame.show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ZGuiClock::setSource([this] { return m_now; });
+    }
+    void init()
+    {
+        ZNoteCellEditor::resetThumbnailTime();
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QString());
+    }
+    void cleanupTestCase()
+    {
+        ZGuiClock::setSource(nullptr);
+    }
+
+    void savePaths_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("rich") << 1u << QString(520, QLatin1Char('w'));
+        QTest::newRow("text") << 2u << QStringLiteral("plain words");
+    }
+    // A dirty editor writes body and digest; a rich note keeps HTML and a
+    // digest cut to 500 characters, a text note plain text and its font.
+    void savePaths()
+    {
+        QFETCH(uint, type);
+        QFETCH(QString, typed);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        ZNote* note = f.note(type, QStringLiteral("n"), type == 1 ? QStringLiteral("<p>A</p>") : QStringLiteral("A"), nullptr);
+        QVERIFY(note);
+        ZNoteCellEditor frame(ZNoteEditorType_t(type == 2 ? 0 : 1));
+        showFrame(frame);
+        frame.setNote(note);
+        typeInto(frame, typed);
+        QVERIFY(frame.getEditor()->isDirty());
+        frame.saveData();
+        QVERIFY(!frame.getEditor()->isDirty());
+        const QString body = note->getContent(true);
+        QVERIFY(body.contains(typed));
+        QCOMPARE(body.contains(QLatin1String("<p")), type == 1);
+        QCOMPARE(note->getDigest().size(), type == 1 ? 500 : typed.size() + 1);
+        if (type == 2)
+            QVERIFY(note->getStyleValues().contains(QLatin1String("znote_fontstyle")));
+        QCOMPARE(note->getName(), QStringLiteral("n"));
+    }
+
+    // A clean editor writes nothing on the autosave tick; a failed write keeps
+    // the edits and says so.
+    void cleanTickAndFailedSave()
+    {
+        FrameFixture f;
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        QSignalSpy saves(frame.getEditor(), &TolvarEditorAbs::onSaveReq);
+        QSignalSpy status(&frame, &ZNoteCellEditor::statusChanged);
+        frame.saveData();
+        QCOMPARE(saves.count(), 0);
+
+        typeInto(frame, QStringLiteral("kept"));
+        QVERIFY(f.failNoteWrites());
+        frame.saveData();
+        QCOMPARE(saves.count(), 1);
+        QVERIFY(frame.getEditor()->isDirty());
+        QVERIFY(!frame.lastError().isEmpty());
+        QVERIFY(status.count() > 0);
+        QCOMPARE(status.last().at(0).toString(), frame.lastError());
+    }
+
+    // One render per 6 s for all frames; style and colour saves render at once.
+    void thumbnailThrottle()
+    {
+        FrameFixture f;
+        ZNote* a = f.note(1, QStringLiteral("a"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNote* b = f.note(1, QStringLiteral("b"), QStringLiteral("<p>B</p>"), nullptr);
+        ZNoteCellEditor first(ZNOTE_EDITOR_HTML), second(ZNOTE_EDITOR_HTML);
+        showFrame(first);
+        showFrame(second);
+        first.setNote(a);
+        second.setNote(b);
+        auto saveAt = [&](ZNoteCellEditor& frame, ZNote* note, qint64 at) {
+            QFile::remove(note->getIconFile());
+            m_now = at;
+            typeInto(frame, QStringLiteral("x"));
+            frame.saveData();
+            return QFile::exists(note->getIconFile());
+        };
+        const qint64 t0 = 5000000;
+        QVERIFY(saveAt(first, a, t0));
+        QVERIFY(!saveAt(second, b, t0 + 3000));
+        QVERIFY(!saveAt(first, a, t0 + 6000));
+        QVERIFY(saveAt(second, b, t0 + 6001));
+        QCOMPARE(ZNoteCellEditor::lastThumbnailTime(), t0 + 6001);
+
+        QFile::remove(a->getIconFile());
+        first.onStyleSaveReq(QStringLiteral("a"), QString(), QStringLiteral("background-color :#112233"));
+        QVERIFY(QFile::exists(a->getIconFile()));
+        QFile::remove(a->getIconFile());
+        first.onColorMenuTriggered(first.colorModel()->index(1, 0));
+        QVERIFY(QFile::exists(a->getIconFile()));
+    }
+
+    // Note style, then the store's, then the application's, else transparent.
+    void displayStyleChain()
+    {
+        FrameFixture f;
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        TolvarHtmlEditor* editor = htmlEditor(frame);
+        f.store->setSetting(QStringLiteral("znote_preview_style"), QString());
+        note->setStyle(QStringLiteral("znote_preview_style"), QString());
+        frame.setNote(note);
+        QVERIFY(editor->getEditor()->styleSheet().contains(QLatin1String("transparent")));
+
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QStringLiteral("background-color :#010101"));
+        frame.setNote(note);
+        QCOMPARE(editor->displayStyle(), QStringLiteral("background-color :#010101"));
+
+        note->setStyle(QStringLiteral("znote_preview_style"), QStringLiteral("background-image:url(tolvarnote_backgroundpath/a.png)"));
+        frame.setNote(note);
+        QCOMPARE(editor->displayStyle(),
+                 QStringLiteral("background-image:url(%1/background/a.png)").arg(ZAppSettings::appDirPath()));
+
+        QCOMPARE(ZNoteCellEditor::colorStyleText(QStringLiteral(" Black ")), QStringLiteral("background-color :transparent"));
+        QCOMPARE(ZNoteCellEditor::colorStyleText(QString()), QString());
+        const QModelIndex row = frame.colorModel()->index(2, 0);
+        const QString color = frame.colorModel()->data(row, 132).toString();
+        QVERIFY(!color.isEmpty());
+        frame.onColorMenuTriggered(row);
+        QCOMPARE(note->getStyle(QStringLiteral("znote_preview_style")), QStringLiteral("background-color :") + color);
+        QVERIFY(note->getStyleValues().contains(color));
+    }
+
+    void editorChangedTitle()
+    {
+        FrameFixture f;
+        ZNote* note = f.note(1, QString(), QStringLiteral("<p>%1</p>").arg(QString(40, QLatin1Char('t'))), nullptr);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        frame.setNote(note);
+        QSignalSpy changed(&frame, &ZNoteCellEditor::editorChanged);
+        frame.onEditorDirtyChanged(true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().at(2).toString(), QString(30, QLatin1Char('t')));
+        QCOMPARE(changed.last().at(1).toUInt(), 1u);
+        note->setName(QStringLiteral("named"));
+        frame.onEditorDirtyChanged(false);
+        QCOMPARE(changed.last().at(2).toString(), QStringLiteral("named"));
+    }
+
+    void menuActions()
+    {
+        FrameFixture f;
+        ZNoteCategory* home = f.category(QStringLiteral("home"));
+        ZNoteCategory* work = f.category(QStringLiteral("work"));
+        QVERIFY(home && work);
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p><b id='w'>Alpha</b> beta</p>"), home);
+        ZNoteTag* tag = new ZNoteTag;
+        tag->setName(QStringLiteral("alpha"));
+        tag->setStore(f.store);
+        QVERIFY(f.store->insertTag(tag));
+        const int tags = f.store->fetchTagList().size();
+
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        int workRow = -1;
+        for (int i = 0; i < frame.categoryModel()->rowCount(); ++i)
+            if (frame.categoryModel()->index(i, 0).data().toString() == QLatin1String("work"))
+                workRow = i;
+        QVERIFY(workRow >= 0);
+        frame.onCatalogMenuTriggered(frame.categoryModel()->index(workRow, 0));
+        QCOMPARE(note->getCategoryId(), work->getUid());
+
+        selectWord(frame, QStringLiteral("w"));
+        QCOMPARE(frame.getEditor()->getSelectedText(), QStringLiteral("Alpha"));
+        frame.setAsTagAction()->trigger();
+        QCOMPARE(f.store->fetchTagList().size(), tags);
+
+        frame.setAsTitleAction()->trigger();
+        QCOMPARE(note->getName(), QStringLiteral("Alpha"));
+    }
+
+    // Compat mode switches off every control that changes the note's place or look.
+    void compatMode()
+    {
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        frame.setEnableCompat();
+        QVERIFY(!frame.styleButton()->isEnabled());
+        QVERIFY(!frame.colorButton()->isEnabled());
+        QVERIFY(!frame.categoryMenu()->isEnabled());
+        QVERIFY(!frame.tagMenu()->isEnabled());
+        QVERIFY(!frame.setAsTagAction()->isEnabled());
+        QVERIFY(!frame.setAsTitleAction()->isEnabled());
+    }
+
+    // The store goes while a frame holds one of its notes.
+    void storeClosesUnderFrame()
+    {
+        FrameFixture* f = new FrameFixture;
+        ZNote* note = f->note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        typeInto(frame, QStringLiteral("late"));
+        QSignalSpy saves(frame.getEditor(), &TolvarEditorAbs::onSaveReq);
+        f->store->closeDb();
+        frame.saveData();
+        QCOMPARE(saves.count(), 0);
+        delete f;
+        QVERIFY(!frame.getNote());
+        frame.saveData();
+        frame.getEditor()->fileSave();
+        QVERIFY(frame.getEditor()->isDirty());
+    }
+};
+
+QTEST_MAIN(TestZNoteCellEditor)
+#include "tst_znotecelleditor.moc"
