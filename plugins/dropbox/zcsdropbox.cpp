@@ -61,9 +61,9 @@ QUrl ZcsDropbox::apiBase() { return QUrl(setting("dropbox.apiUrl", "https://api.
 
 QUrl ZcsDropbox::contentBase() { return QUrl(setting("dropbox.contentUrl", "https://api-content.dropbox.com")); }
 
-QUrl ZcsDropbox::completionPage() { return ZcsWebService::pageUrl(QStringLiteral("oauthcomplete.html")); }
+QUrl ZcsDropbox::completionPage() { return ZcsWebService::pageUrl(QStringLiteral("/oauthcomplete.html")); }
 
-QUrl ZcsDropbox::callbackPage() { return ZcsWebService::pageUrl(QStringLiteral("oauth.html")); }
+QUrl ZcsDropbox::callbackPage() { return ZcsWebService::pageUrl(QStringLiteral("/oauth.html")); }
 
 QString ZcsDropbox::getProvider() { return QStringLiteral("Dropbox"); }
 

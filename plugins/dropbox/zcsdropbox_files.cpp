@@ -266,7 +266,7 @@ QVariant ZcsDropbox::requestUpload(QString localFile, QString cloudFolder, bool 
     return QVariant();
 }
 
-bool ZcsDropbox::downloadAttempt(const QUrl& url, QFile* file, qint64 size, qint64* received)
+bool ZcsDropbox::downloadAttempt(const QUrl& url, QFile* file, qint64 size, qint64* received, int* status)
 {
     QNetworkRequest request(url);
     oauth->signRequest(QStringLiteral("GET"), &request);
@@ -297,17 +297,17 @@ bool ZcsDropbox::downloadAttempt(const QUrl& url, QFile* file, qint64 size, qint
     const bool finished = reply->isFinished();
     if (!finished)
         reply->abort();
-    const int status = ZcsReplyWaiter::httpStatus(reply);
-    if (status == 200) {
+    *status = ZcsReplyWaiter::httpStatus(reply);
+    if (*status == 200) {
         const QByteArray rest = reply->readAll();
         if (file->write(rest) != rest.size())
             writeFailed = true;
         file->flush();
         *received += rest.size();
     }
-    const bool ok = finished && reply->error() == QNetworkReply::NoError && status == 200 && !writeFailed;
+    const bool ok = finished && reply->error() == QNetworkReply::NoError && *status == 200 && !writeFailed;
     if (!ok)
-        ZLOG_WARN() << "dropbox download error:" << url.path() << status << reply->errorString();
+        ZLOG_WARN() << "dropbox download error:" << url.path() << *status << reply->errorString();
     reply->deleteLater();
     return ok;
 }
@@ -346,8 +346,11 @@ QVariant ZcsDropbox::requestDownload(QString cloudPath, QString localFolder, int
     clock.start();
     bool ok = expected < 1;
     qint64 received = 0;
-    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
-        ok = downloadAttempt(url, &file, expected, &received);
+    int status = 0;
+    // A refusal (an HTTP status other than 200) is final; a stalled or
+    // broken transfer is tried again, up to three attempts in all.
+    for (int attempt = 0; attempt < 3 && !ok && (status == 0 || status == 200); ++attempt) {
+        ok = downloadAttempt(url, &file, expected, &received, &status);
         ZLOG_DEBUG() << "dropbox download:" << cloudPath << " => " << localFolder << " readSize " << received;
     }
     stat->downloadMSecs += clock.elapsed();
