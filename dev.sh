@@ -56,7 +56,8 @@ case "$cmd" in
   bench)
     install_missing
     configure_and_build
-    exec "$build/bench/store_bench" "${@:2}"
+    "$build/bench/store_bench" "${@:2}"
+    exec "$build/bench/enex_bench"
     ;;
   *)
     echo "usage: $0 run|test|bench" >&2

@@ -1,23 +1,22 @@
 #include "zappsettings.h"
+#include "zdockpanel.h"
+#include "zhostwindow.h"
 #include "zlog.h"
+#include "znotemaingui.h"
+#include "znotesession.h"
+#include "zsingleinstance.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPointer>
 
-int main(int argc, char* argv[])
+namespace {
+
+int logLevelFromEnvironment()
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TolvarNote"));
-
-    // Logging: a file in logs/ of the application folder and standard error.
-    const QString logDir = ZAppSettings::appDirPath() + QStringLiteral("/logs");
-    QDir().mkpath(logDir);
-    ZLogging::DestinationPtr fileDest =
-        ZLogging::DestinationFactory::MakeFileDestination(logDir + QStringLiteral("/tolvarnote.log"));
-    ZLogging::DestinationPtr debugDest = ZLogging::DestinationFactory::MakeDebugOutputDestination();
-    ZLogging::gStaticLog.addDestination(fileDest.data());
-    ZLogging::gStaticLog.addDestination(debugDest.data());
-
     const QString levelText = qEnvironmentVariable("TOLVARNOTE_LOG_LEVEL");
     int level = ZLogging::InfoLevel;
     if (!levelText.isEmpty()) {
@@ -27,11 +26,69 @@ int main(int argc, char* argv[])
             ZLOG_WARN() << "unknown TOLVARNOTE_LOG_LEVEL:" << levelText;
         }
     }
-    ZLogging::gStaticLog.setLoggingLevel(ZLogging::Level(level));
+    return level;
+}
+
+// The argument handed to a running instance: "" or an absolute file path.
+QString instanceMessage(const QStringList& arguments)
+{
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return QString();
+    return QFileInfo(arguments.at(1)).absoluteFilePath();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TolvarNote"));
+
+    // Logging: a file in logs/ of the application folder and standard error.
+    const QString logDir = ZAppSettings::appDirPath() + QStringLiteral("/logs");
+    QDir().mkpath(logDir);
+    ZLogging::DestinationPtr fileDest =
+        ZLogging::DestinationFactory::MakeFileDestination(logDir + QStringLiteral("/tolvarnote.log"));
+    ZLogging::DestinationPtr debugDest = ZLogging::DestinationFactory::MakeDebugOutputDestination();
+    ZLogging::gStaticLog.addDestination(fileDest.data());
+    ZLogging::gStaticLog.addDestination(debugDest.data());
+    ZLogging::gStaticLog.setLoggingLevel(ZLogging::Level(logLevelFromEnvironment()));
+
+    // One window per user: a later start hands its file to the first.
+    ZSingleInstance instance;
+    const QString message = instanceMessage(app.arguments());
+    if (instance.sendMessage(message)) {
+        ZLOG_INFO() << "TolvarNote is already running; handed over:" << message;
+        ZLogging::gStaticLog.removeDestination(debugDest.data());
+        ZLogging::gStaticLog.removeDestination(fileDest.data());
+        return 0;
+    }
+    instance.listen();
 
     ZLOG_INFO() << "TolvarNote started, application folder:" << ZAppSettings::appDirPath();
 
+    int result = 0;
+    {
+        ZHostWindow host;
+        host.setObjectName(QStringLiteral("mainWindow"));
+        QPointer<ZNoteMainGui> gui = new ZNoteMainGui(&host, host.centralLayout());
+        host.setMainGui(gui);
+        QObject::connect(&instance, &ZSingleInstance::messageReceived, gui, &ZNoteMainGui::onMainAppMsg);
+        gui->initDataView();
+        host.restoreGeometryFromSettings();
+        // Wide enough for the three tab titles of the left panel.
+        host.resizeDocks({gui->leftDock()}, {280}, Qt::Horizontal);
+        host.show();
+        result = app.exec();
+        delete gui.data();  // still here when the loop ended without the exit action
+    }
+    // Closing the session closes every open store's database.
+    delete ZNoteSession::getInstance();
+
+    ZLOG_INFO() << "TolvarNote exited";
     ZLogging::gStaticLog.removeDestination(debugDest.data());
     ZLogging::gStaticLog.removeDestination(fileDest.data());
-    return 0;
+    return result;
 }

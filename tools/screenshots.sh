@@ -8,10 +8,19 @@ out="${1:-/tmp/tolvarnote-shots}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 cd "$(dirname "$0")/../build/tests"
-for t in tst_zmainmenubar_x11 tst_zwidgetgallery; do
+for t in tst_zmainmenubar_x11 tst_zwidgetgallery tst_zrichwidgets tst_norwegianwoodstyle tst_zdndtoolbar tst_ztipswidget tst_zcatalogview_x11; do
   if [ -x "./$t" ]; then
     TOLVARNOTE_SHOT_DIR="$out" xvfb-run -a -s "-screen 0 1280x1024x24" "./$t" >/dev/null
   fi
 done
+# The whole main window as the launcher shows it, on a fresh profile.
+app="$(cd .. && pwd)/app/tolvarnote"
+if [ -x "$app" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d)" xvfb-run -a -s "-screen 0 1280x1024x24" sh -c "
+    \"$app\" >/dev/null 2>&1 & pid=\$!
+    sleep 3
+    import -window root \"$out/mainwindow.png\"
+    kill \$pid; wait \$pid" || true
+fi
 echo "pictures in $out:"
 ls "$out"

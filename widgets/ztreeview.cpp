@@ -1,11 +1,26 @@
 #include "ztreeview.h"
 
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 ZTreeView::ZTreeView(QWidget* parent)
     : QTreeView(parent)
 {
     setMouseTracking(true);
+}
+
+bool ZTreeView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && state() != QAbstractItemView::EditingState) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int mods = int(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                                 | Qt::MetaModifier));
+        if (m_ownKeys.contains(key->key() | mods)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeView::event(event);
 }
 
 void ZTreeView::onTimeOut()
@@ -27,11 +42,15 @@ void ZTreeView::mouseDoubleClickEvent(QMouseEvent* event)
 void ZTreeView::mouseMoveEvent(QMouseEvent* event)
 {
     emit moveEvent(event);
+    QTreeView::mouseMoveEvent(event);
 }
 
 void ZTreeView::keyPressEvent(QKeyEvent* event)
 {
+    event->ignore();
     emit keyPressed(event);
+    if (!event->isAccepted())
+        QTreeView::keyPressEvent(event);
 }
 
 void ZTreeView::wheelEvent(QWheelEvent* event)

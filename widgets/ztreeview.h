@@ -7,13 +7,19 @@
 #include <QTreeView>
 
 // A tree view that reports clicks, double clicks, mouse moves, keys and wheel
-// turns as signals. Releases and wheel turns are also handled by the view;
-// double clicks, moves and keys are left to the owner.
+// turns as signals. Releases, moves (so that drags start) and wheel turns are
+// also handled by the view; double clicks are left to the owner. Every key
+// press is reported through keyPressed() first; a key the owner leaves
+// unaccepted gets the view's own handling (arrows, paging). The owner's own
+// keys (setOwnKeys) win over window shortcuts while the tree has focus.
 class TOLVARNOTEWIDGET_EXPORT ZTreeView : public QTreeView
 {
     Q_OBJECT
 public:
     explicit ZTreeView(QWidget* parent = nullptr);
+
+    // Key combinations (key | modifiers) taken before the window's shortcuts.
+    void setOwnKeys(const QList<int>& combos) { m_ownKeys = combos; }
 
 signals:
     void mouseSingleClicked();
@@ -26,6 +32,7 @@ public slots:
     void onTimeOut();
 
 protected:
+    bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -34,6 +41,7 @@ protected:
 
 private:
     QTimer m_timer;
+    QList<int> m_ownKeys;
 };
 
 #endif

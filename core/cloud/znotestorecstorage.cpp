@@ -1,24 +1,153 @@
 #include "znotestorecstorage.h"
 
+#include "zcloudstorage.h"
+#include "zcloudtask.h"
+#include "zcloudthread.h"
+#include "zcsmanager.h"
+#include "zcstransation.h"
 #include "zlog.h"
+#include "znoteguibroker.h"
 #include "znotestore.h"
+#include "ztimer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
 
 ZNoteStoreCStorage::ZNoteStoreCStorage(ZNoteStore* store, QObject* parent)
-    : QObject(parent), m_store(store)
+    : QObject(parent), store(store)
 {
-    QString fileName = store ? store->getStoreFileFullName() : QString();
-    fileName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
-    fileName.remove(QStringLiteral(".zns"));
-    m_cloudFolder = QStringLiteral("/") + fileName;
+    folder = QStringLiteral("/") + (store ? store->getStoreName() : QString());
+    ZCloudStorage::registerMetaTypes();
+    loadDirtyNotes();
 }
 
-int ZNoteStoreCStorage::addDirtyNote(const QString& uid)
+ZNoteStoreCStorage::~ZNoteStoreCStorage()
 {
-    if (!m_dirtySet.contains(uid)) {
-        m_dirtySet.insert(uid);
-        m_dirtyNotes.append(uid);
+    // Runners still waiting or running end without their owner: they are
+    // cancelled and freed by the event loop, never here inside their run.
+    for (ZCloudThread* thread : qAsConst(threads)) {
+        disconnect(thread, nullptr, this, nullptr);
+        thread->cancel();
+        thread->deleteLater();
+    }
+    for (ZcsTransation* transation : qAsConst(transations)) {
+        disconnect(transation, nullptr, this, nullptr);
+        transation->cancel();
+        transation->deleteLater();
+    }
+    threads.clear();
+    transations.clear();
+    storages.clear();
+    if (snapshot)
+        snapshot->deleteLater();
+}
+
+QString ZNoteStoreCStorage::getStoreRootPath() const
+{
+    return store ? store->getStoreRootPath() : QString();
+}
+
+QStringList ZNoteStoreCStorage::storageNames() const
+{
+    if (storages.isEmpty())
+        return m_storageNames;
+    QStringList names;
+    for (ZCloudStorage* storage : storages)
+        names << storage->getDisplayName();
+    return names;
+}
+
+int ZNoteStoreCStorage::loadSetting()
+{
+    storages.clear();
+    m_storageNames.clear();
+    if (!store)
+        return 0;
+    ZcsManager* manager = ZcsManager::getInstance();
+    const QVariant setting = manager->getStoreSetting(store->getStoreName());
+    if (!setting.isValid())
+        return 0;
+    const QVariantMap map = setting.toMap();
+    folder = map.value(QStringLiteral("folder")).toString();
+    const QString defaultName = map.value(QStringLiteral("default")).toString();
+    const QStringList names = map.value(QStringLiteral("storagelist")).toStringList();
+    for (const QString& name : names) {
+        ZCloudStorage* storage = manager->getCloudStorage(name);
+        if (!storage)
+            continue;
+        storage->setTimeOutSetting(10, 60);
+        if (name == defaultName) {
+            const int at = storages.indexOf(storage);
+            if (at > 0)
+                storages.swapItemsAt(0, at);
+            else if (at < 0)
+                storages.prepend(storage);
+        } else if (!storages.contains(storage)) {
+            storages.append(storage);
+        }
     }
     return 0;
+}
+
+QMap<QString, QVariant> ZNoteStoreCStorage::updateStorageSetting()
+{
+    QMap<QString, QVariant> map;
+    map.insert(QStringLiteral("uid"), store ? store->getSetting(QStringLiteral("root_id")) : QString());
+    map.insert(QStringLiteral("folder"), folder);
+    if (!storages.isEmpty()) {
+        map.insert(QStringLiteral("default"), storages.first()->getDisplayName());
+        map.insert(QStringLiteral("storagelist"), storageNames());
+    }
+    return map;
+}
+
+bool ZNoteStoreCStorage::addCloudStorage(ZCloudStorage* storage)
+{
+    if (!storage || storages.contains(storage))
+        return false;
+    for (ZCloudStorage* bound : qAsConst(storages)) {
+        if (bound->getUserToken() == storage->getUserToken()
+            && bound->getUserSecret() == storage->getUserSecret()) {
+            ZLOG_WARN() << "already add:" << storage->getDisplayName();
+            return true;
+        }
+    }
+    ZcsManager* manager = ZcsManager::getInstance();
+    manager->addCloudStorage(storage, false);
+    storages.append(storage);
+    manager->updateStoreSetting(store ? store->getStoreName() : QString(), updateStorageSetting());
+    return true;
+}
+
+bool ZNoteStoreCStorage::removeCloudStorage(ZCloudStorage* storage)
+{
+    if (!storages.removeOne(storage))
+        return false;
+    ZcsManager::getInstance()->updateStoreSetting(store ? store->getStoreName() : QString(),
+                                                  updateStorageSetting());
+    return true;
+}
+
+bool ZNoteStoreCStorage::makeDefaultCloudStorage(ZCloudStorage* storage)
+{
+    if (!storages.removeOne(storage))
+        return false;
+    storages.prepend(storage);
+    ZcsManager::getInstance()->updateStoreSetting(store ? store->getStoreName() : QString(),
+                                                  updateStorageSetting());
+    return true;
+}
+
+int ZNoteStoreCStorage::checkAvailable()
+{
+    int count = 0;
+    for (ZCloudStorage* storage : qAsConst(storages)) {
+        if (storage->checkAvailable().toBool())
+            ++count;
+    }
+    return count;
 }
 
 void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
@@ -33,25 +162,22 @@ void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
     }
 }
 
-int ZNoteStoreCStorage::loadSetting()
-{
-    // The store's entry of the account profile lists its storages; no
-    // account profile is loaded in this process, so the list stays empty.
-    m_storageNames.clear();
-    return 0;
-}
-
 int ZNoteStoreCStorage::syncAll()
 {
     if (!hasStorage()) {
         ZLOG_INFO() << "No Available Cloud Storage";
         return -1;
     }
+    runPendingLogs();
     return 0;
 }
 
 int ZNoteStoreCStorage::cancelAllTask()
 {
+    for (ZCloudThread* thread : qAsConst(threads))
+        thread->cancel();
+    for (ZcsTransation* transation : qAsConst(transations))
+        transation->cancel();
     return 0;
 }
 
@@ -62,17 +188,48 @@ int ZNoteStoreCStorage::downloadFull()
 
 int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
 {
+    const int count = preTaskList.size();
+    qDeleteAll(preTaskList);
     if (!hasStorage())
         return -1;
-    return preTaskList.size();
+    return count;
 }
 
-int ZNoteStoreCStorage::addAttachFile(const QString&)
+int ZNoteStoreCStorage::removeSnapshot(const QString& name)
 {
+    if (snapshot)
+        ZTimer::singleShotP(1, snapshot, "removeSnapshot", name);
     return 0;
 }
 
-int ZNoteStoreCStorage::removeAttachFile(const QString&)
+int ZNoteStoreCStorage::initStoreCloudPath(QVariant data)
 {
+    ZCloudStorage* storage = data.canConvert<ZCloudStorage*>() ? data.value<ZCloudStorage*>() : nullptr;
+    if (!storage)
+        return -1;
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    for (const char* sub : {"", "/notes", "/revisions", "/snapshots", "/attachments"})
+        storage->requestCreateFolder(folder + QLatin1String(sub));
+    // The full upload of the store to the new storage follows once full
+    // transfers are available.
+    return 0;
+}
+
+int ZNoteStoreCStorage::beforeSyncStore(QVariant)
+{
+    ZNoteGuiBroker::getInstance()->preChangeStore(store);
+    return 0;
+}
+
+int ZNoteStoreCStorage::thumbnailNoteStore(QVariant)
+{
+    ZNoteGuiBroker::getInstance()->thumbnailNoteStore(store);
+    return 0;
+}
+
+int ZNoteStoreCStorage::loadStoreAndThumbnail(QVariant)
+{
+    if (store)
+        ZNoteGuiBroker::getInstance()->loadNoteStore(store->getStoreFileFullName());
     return 0;
 }

@@ -4,58 +4,102 @@
 #include "tolvarnotecore_global.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class ZNoteStore;
-class ZCloudTask;
+class ZCloudStorage;
+class ZCloudThread;
+class ZcsTransation;
+struct ZCloudTask;
 
-// The cloud synchronisation companion of one loaded store. Without a cloud
-// storage bound to the store every transfer is a no-op that reports so.
+// The cloud companion of one loaded store: the storages bound to it
+// (default first), its cloud folder, the task runners and transactions
+// running for it and the notes whose archives the next check-in uploads.
 class TOLVARNOTECORE_EXPORT ZNoteStoreCStorage : public QObject
 {
     Q_OBJECT
 public:
     ZNoteStoreCStorage(ZNoteStore* store, QObject* parent = nullptr);
+    ~ZNoteStoreCStorage() override;
 
-    int addDirtyNote(const QString& uid);
+    QString getStoreRootPath() const;
+    QMap<QString, QVariant> updateStorageSetting();
+    bool addCloudStorage(ZCloudStorage* storage);
+    bool removeCloudStorage(ZCloudStorage* storage);
+    bool makeDefaultCloudStorage(ZCloudStorage* storage);
+    int removeSnapshot(const QString& name);
+
+    // Runners are listed here and started by a 1 ms timer.
+    void startThread(ZCloudThread* thread);
+    // Logs the transaction, lists it and starts it by a 1 ms timer.
+    void startTransation(ZcsTransation* transation);
+    // Re-runs the transactions whose logs were left pending in cache/ by a
+    // failure or an exit; returns how many were started.
+    int runPendingLogs();
+
+    void addDirtyNote(const QString& uid);
     // Notes whose archives changed since the last check-in, in order of first change.
-    QStringList dirtyNoteList() const { return m_dirtyNotes; }
-    void clearDirtyNotes()
-    {
-        m_dirtyNotes.clear();
-        m_dirtySet.clear();
-    }
+    QStringList dirtyNoteList() const { return dirtyNotes; }
+    void clearDirtyNotes();
 
     void downloadFiles(QList<QString> uids);
     // Uids whose archive downloads were requested and not yet started.
     QStringList pendingDownloads() const { return m_pendingDownloads; }
 
-    QString cloudFolder() const { return m_cloudFolder; }
-    bool hasStorage() const { return !m_storageNames.isEmpty(); }
+    QString cloudFolder() const { return folder; }
+    bool hasStorage() const { return !storages.isEmpty() || !m_storageNames.isEmpty(); }
     // Display names of the storages bound to the store, default first.
-    QStringList storageNames() const { return m_storageNames; }
+    QStringList storageNames() const;
     void setStorageNames(const QStringList& names) { m_storageNames = names; }
+    // The path of the file that keeps the dirty notes across restarts.
+    QString dirtyNotesFile() const;
+
+    ZNoteStore* store;
+    QString folder;
+    QList<ZCloudStorage*> storages;
+    QList<ZCloudThread*> threads;
+    QList<ZcsTransation*> transations;
+    QObject* snapshot = nullptr;
+    uint lastVer = 0;
+    QList<uint> verHistory;
+    QStringList dirtyNotes;
 
 public slots:
     int loadSetting();
+    int checkAvailable();
     int syncAll();
     int cancelAllTask();
-    int downloadFull();
     int uploadFull(QList<ZCloudTask*> preTaskList);
+    int downloadFull();
+    int initStoreCloudPath(QVariant data);
+    int thumbnailNoteStore(QVariant data);
+    int loadStoreAndThumbnail(QVariant data);
+    int beforeSyncStore(QVariant data);
     int addAttachFile(const QString& fileName);
     int removeAttachFile(const QString& fileName);
 
+private slots:
+    void onThreadFinished();
+    void onTransationFinished();
+
 private:
-    ZNoteStore* m_store;
-    QString m_cloudFolder;
+    void finishIfIdle(bool mayClean);
+    void cleanCache();
+    QSet<QString> pendingLogFiles() const;
+    void loadDirtyNotes();
+    void startAttachTransation(ZCloudTask* task);
+
+    QSet<QString> m_dirtySet; // the same uids as dirtyNotes, for membership tests
     QStringList m_storageNames;
-    QStringList m_dirtyNotes;
-    QSet<QString> m_dirtySet; // the same uids, for membership tests
     QStringList m_pendingDownloads;
     QSet<QString> m_pendingSet;
+    bool m_failed = false;        // a runner failed since the last report
+    bool m_cleanPending = false;  // a transaction ended while runners were busy
 };
 
 #endif

@@ -1,21 +1,84 @@
 #include "znotetemplate.h"
 
+#include "zappsettings.h"
+#include "zlog.h"
+#include "ztemplatedescriptor.h"
+
+#include <QDir>
+#include <QFile>
+
 namespace {
-QList<ZNoteTemplate*>& templeList()
+
+const char* const kDescriptorStem = "tolvarnote_template";
+
+QList<ZNoteTemplate*>& templateList()
 {
     static QList<ZNoteTemplate*> list;
     return list;
 }
-}
+
+bool gListBuilt = false;
+
+} // namespace
 
 ZNoteTemplate::ZNoteTemplate(QObject* parent) : QObject(parent) {}
 
+bool ZNoteTemplate::loadFromfile(const QString& path)
+{
+    if (!QFile::exists(path))
+        return false;
+    return load(path, false);
+}
+
+bool ZNoteTemplate::loadFromFolder(const QString& path)
+{
+    return load(path, true);
+}
+
+bool ZNoteTemplate::load(const QString& path, bool fromFolder)
+{
+    const QString descriptor = ZTemplateDescriptor::find(path, QLatin1String(kDescriptorStem));
+    if (descriptor.isEmpty())
+        return false;
+
+    QVariantMap map;
+    if (!ZTemplateDescriptor::readRecord(descriptor,
+                                         fromFolder ? ZTemplateDescriptor::DirectUtf8
+                                                    : ZTemplateDescriptor::TextStream,
+                                         "NoteTemplate", &map))
+        return false;
+    const QString name = map.value(QStringLiteral("templeName")).toString();
+    const QString icon = map.value(QStringLiteral("templeIcon")).toString();
+
+    script = map.value(QStringLiteral("script")).toString();
+    initSchema = map.value(QStringLiteral("initSchema")).toBool();
+    templePath = path;
+    templeName = name;
+    templeIcon = path + QLatin1Char('/') + icon;
+    if (fromFolder)
+        ZLOG_DEBUG() << "load NoteTemplate:" << templeName;
+    return true;
+}
+
 QList<ZNoteTemplate*> ZNoteTemplate::GetTempleList()
 {
-    return templeList();
+    QList<ZNoteTemplate*>& list = templateList();
+    if (gListBuilt)
+        return list;
+
+    const QString root = ZAppSettings::appDirPath() + QStringLiteral("/NoteTemplates/");
+    const QString language = ZTemplateDescriptor::language();
+    QString folder = root + language;
+    if (language.isEmpty() || !QDir(folder).exists())
+        folder = root + QStringLiteral("en");
+    ZLOG_DEBUG() << "load NoteTemplates:" << folder;
+
+    ZTemplateDescriptor::collect(list, folder, QStringLiteral(".znt"));
+    gListBuilt = true;
+    return list;
 }
 
 void ZNoteTemplate::AddTemple(ZNoteTemplate* t)
 {
-    templeList().append(t);
+    templateList().append(t);
 }

@@ -3,6 +3,7 @@
 #include "archivedevice.h"
 #include "iocompressorimpl.h"
 #include "zlog.h"
+#include "zpathguard.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,40 +12,6 @@
 #include <QRegularExpression>
 
 namespace kavlo {
-
-namespace {
-
-// True when path equals base or lies below it.
-bool isBelow(const QString& path, const QString& base)
-{
-    if (base.isEmpty() || path.isEmpty())
-        return false;
-    if (path == base)
-        return true;
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    return path.startsWith(prefix);
-}
-
-// The canonical form of path, or of its nearest existing ancestor with the
-// missing rest appended.
-QString resolvedPath(const QString& path)
-{
-    QString existing = QDir::cleanPath(path);
-    QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0)
-            return QString();
-        rest = existing.mid(slash) + rest;
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty())
-        return QString();
-    return QDir::cleanPath(canonical + rest);
-}
-
-} // namespace
 
 ArchiveImpl::ArchiveImpl()
     : m_device(nullptr)
@@ -304,9 +271,7 @@ bool ArchiveImpl::extractCurrent(const QString& name, const QDir& dir, const QSt
     // land below the folder, also once symbolic links are followed.
     const QString base = QDir::cleanPath(folder.absolutePath());
     const QString absoluteTarget = QDir::cleanPath(folder.absoluteFilePath(target));
-    const QString resolvedBase = resolvedPath(base);
-    if (!isSafeEntryName(target) || !isBelow(absoluteTarget, base) || absoluteTarget == base
-        || !isBelow(resolvedPath(absoluteTarget), resolvedBase)) {
+    if (!isSafeEntryName(target) || !ZPathGuard::isBelow(absoluteTarget, base)) {
         ZLOG_WARN() << "entry outside the target folder skipped:" << target << base;
         if (extractedPath)
             *extractedPath = QString();

@@ -2,6 +2,7 @@
 // titles, about picture, wood textures and the sync animation).
 //
 // Usage: picturegen <output dir> [<preview dir>]
+//        picturegen --icons <theme dir>   (the icon theme of the main window)
 // Everything is drawn with QPainter; the animation is written by the small
 // GIF encoder below because Qt has no GIF writer. With a preview dir, enlarged
 // contact sheets of the written files are saved there for review.
@@ -545,6 +546,293 @@ void drawSync(QPainter &p, qreal turn, const QColor &color)
         p.setBrush(color);
         p.drawPolygon(head);
     }
+}
+
+
+// ---------------------------------------------------------------- icon theme
+// The theme icons of the main window, all on a 16-unit grid, in the same
+// flat palette as the resource icons.
+
+void drawPage(QPainter &p, const QRectF &r, const QColor &edge)
+{
+    const qreal fold = 3.4;
+    QPainterPath page;
+    page.moveTo(r.left(), r.top() + 1.0);
+    page.quadTo(r.left(), r.top(), r.left() + 1.0, r.top());
+    page.lineTo(r.right() - fold, r.top());
+    page.lineTo(r.right(), r.top() + fold);
+    page.lineTo(r.right(), r.bottom() - 1.0);
+    page.quadTo(r.right(), r.bottom(), r.right() - 1.0, r.bottom());
+    page.lineTo(r.left() + 1.0, r.bottom());
+    page.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - 1.0);
+    page.closeSubpath();
+    p.setPen(roundPen(edge, 1.0));
+    p.setBrush(pal().paper);
+    p.drawPath(page);
+    QPainterPath corner;
+    corner.moveTo(r.right() - fold, r.top());
+    corner.lineTo(r.right() - fold, r.top() + fold);
+    corner.lineTo(r.right(), r.top() + fold);
+    p.setBrush(pal().blueFaint);
+    p.drawPath(corner);
+}
+
+void drawPlusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(c, r, r);
+    p.setPen(roundPen(pal().paper, 1.3));
+    p.drawLine(QPointF(c.x() - r * 0.55, c.y()), QPointF(c.x() + r * 0.55, c.y()));
+    p.drawLine(QPointF(c.x(), c.y() - r * 0.55), QPointF(c.x(), c.y() + r * 0.55));
+}
+
+void drawNewNote(QPainter &p)
+{
+    drawPage(p, QRectF(2.5, 1.5, 9.5, 12.5), pal().slate);
+    p.setPen(roundPen(pal().slateLight, 1.0));
+    for (qreal y : {6.5, 8.5, 10.5})
+        p.drawLine(QPointF(4.5, y), QPointF(9.0, y));
+    drawPlusBadge(p, QPointF(11.8, 11.8), 3.7, pal().green);
+}
+
+void drawRichNotes(QPainter &p)
+{
+    drawPage(p, QRectF(2.5, 1.5, 11.0, 13.0), pal().slate);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal().amber);
+    p.drawRoundedRect(QRectF(4.3, 4.0, 5.0, 2.0), 0.5, 0.5);
+    p.setPen(roundPen(pal().blue, 1.0));
+    for (qreal y : {8.0, 10.0, 12.0})
+        p.drawLine(QPointF(4.5, y), QPointF(y == 12.0 ? 8.5 : 11.3, y));
+}
+
+void drawOrganize(QPainter &p)
+{
+    const Palette &c = pal();
+    const QColor fills[] = {c.blue, c.amber, c.green, c.blueSoft};
+    int k = 0;
+    for (qreal y : {2.0, 8.8}) {
+        for (qreal x : {2.0, 8.8}) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(fills[k++]);
+            p.drawRoundedRect(QRectF(x, y, 5.2, 5.2), 1.2, 1.2);
+        }
+    }
+}
+
+void drawShare(QPainter &p)
+{
+    const Palette &c = pal();
+    const QPointF a(4.0, 8.0), b(12.0, 3.8), d(12.0, 12.2);
+    p.setPen(roundPen(c.slate, 1.4));
+    p.drawLine(a, b);
+    p.drawLine(a, d);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.blue);
+    p.drawEllipse(a, 2.5, 2.5);
+    p.setBrush(c.orange);
+    p.drawEllipse(b, 2.3, 2.3);
+    p.drawEllipse(d, 2.3, 2.3);
+}
+
+void drawBadSync(QPainter &p)
+{
+    drawSync(p, 0, pal().slateLight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal().rose);
+    p.drawEllipse(QPointF(12.0, 12.0), 3.6, 3.6);
+    p.setPen(roundPen(pal().paper, 1.3));
+    p.drawLine(QPointF(10.6, 10.6), QPointF(13.4, 13.4));
+    p.drawLine(QPointF(13.4, 10.6), QPointF(10.6, 13.4));
+}
+
+void drawMinimise(QPainter &p)
+{
+    p.setPen(roundPen(pal().slateDark, 1.6));
+    p.drawLine(QPointF(4.0, 11.5), QPointF(12.0, 11.5));
+}
+
+void drawMaximise(QPainter &p)
+{
+    p.setPen(roundPen(pal().slateDark, 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(3.7, 3.7, 8.6, 8.6), 1.0, 1.0);
+    p.drawLine(QPointF(3.7, 5.2), QPointF(12.3, 5.2));
+}
+
+void drawRestore(QPainter &p)
+{
+    p.setPen(roundPen(pal().slateDark, 1.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(6.0, 3.2, 6.8, 6.8), 0.9, 0.9);
+    p.setBrush(pal().paper);
+    p.drawRoundedRect(QRectF(3.2, 6.0, 6.8, 6.8), 0.9, 0.9);
+}
+
+void drawClose(QPainter &p)
+{
+    p.setPen(roundPen(pal().slateDark, 1.6));
+    p.drawLine(QPointF(4.3, 4.3), QPointF(11.7, 11.7));
+    p.drawLine(QPointF(11.7, 4.3), QPointF(4.3, 11.7));
+}
+
+void drawPanelGroup(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slate, 1.0));
+    p.setBrush(c.paper);
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13.0, 11.0), 1.4, 1.4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.blue);
+    p.drawRoundedRect(QRectF(2.5, 3.5, 4.0, 9.0), 0.8, 0.8);
+    p.setPen(roundPen(c.slateLight, 1.0));
+    for (qreal y : {5.5, 8.0, 10.5})
+        p.drawLine(QPointF(8.5, y), QPointF(12.5, y));
+}
+
+void drawArrowHead(QPainter &p, const QPointF &tip, qreal dir, const QColor &color)
+{
+    QPolygonF head;
+    head << tip << QPointF(tip.x() - dir * 3.0, tip.y() - 2.6) << QPointF(tip.x() - dir * 3.0, tip.y() + 2.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(head);
+}
+
+void drawShuffle(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blue, 1.6));
+    p.drawLine(QPointF(2.5, 5.0), QPointF(11.0, 5.0));
+    drawArrowHead(p, QPointF(14.0, 5.0), 1, c.blue);
+    p.setPen(roundPen(c.orange, 1.6));
+    p.drawLine(QPointF(5.0, 11.0), QPointF(13.5, 11.0));
+    drawArrowHead(p, QPointF(2.0, 11.0), -1, c.orange);
+}
+
+void drawScripts(QPainter &p)
+{
+    const Palette &c = pal();
+    drawPage(p, QRectF(2.0, 1.5, 12.0, 13.0), c.slate);
+    p.setPen(roundPen(c.blueDark, 1.3));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF left, right;
+    left << QPointF(6.3, 6.0) << QPointF(4.3, 8.5) << QPointF(6.3, 11.0);
+    right << QPointF(9.7, 6.0) << QPointF(11.7, 8.5) << QPointF(9.7, 11.0);
+    p.drawPolyline(left);
+    p.drawPolyline(right);
+}
+
+void drawGear(QPainter &p)
+{
+    const Palette &c = pal();
+    const QPointF center(8, 8);
+    QPainterPath gear;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 4; ++i) {
+        const qreal a = qDegreesToRadians(360.0 * i / (teeth * 4) - 90.0 + 360.0 / (teeth * 8));
+        const qreal r = (i % 4 == 0 || i % 4 == 1) ? 7.0 : 5.3;
+        const QPointF pt(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+        if (i == 0)
+            gear.moveTo(pt);
+        else
+            gear.lineTo(pt);
+    }
+    gear.closeSubpath();
+    gear = gear.subtracted(circle(center, 2.3));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.slate);
+    p.drawPath(gear);
+}
+
+void drawDate(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.paper);
+    p.drawRoundedRect(QRectF(1.8, 2.8, 12.4, 11.4), 1.5, 1.5);
+    p.setPen(roundPen(c.slate, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(1.8, 2.8, 12.4, 11.4), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.rose);
+    p.drawRoundedRect(QRectF(1.8, 2.8, 12.4, 3.4), 1.5, 1.5);
+    p.drawRect(QRectF(1.8, 4.6, 12.4, 1.6));
+    p.setPen(roundPen(c.slateDark, 1.3));
+    p.drawLine(QPointF(5.0, 1.5), QPointF(5.0, 4.0));
+    p.drawLine(QPointF(11.0, 1.5), QPointF(11.0, 4.0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.slateLight);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            p.drawRect(QRectF(4.0 + col * 3.0, 8.0 + row * 3.0, 1.8, 1.6));
+}
+
+void drawNoteList(QPainter &p)
+{
+    const Palette &c = pal();
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = 3.5 + i * 4.5;
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == 0 ? c.amber : c.blue);
+        p.drawRoundedRect(QRectF(1.8, y - 1.5, 3.0, 3.0), 0.6, 0.6);
+        p.setPen(roundPen(c.slate, 1.3));
+        p.drawLine(QPointF(6.8, y), QPointF(14.0, y));
+    }
+}
+
+void drawCloud(QPainter &p)
+{
+    const Palette &c = pal();
+    QPainterPath cloud = circle(QPointF(5.5, 9.5), 3.2);
+    cloud = cloud.united(circle(QPointF(9.0, 7.2), 4.0));
+    cloud = cloud.united(circle(QPointF(12.0, 10.0), 2.7));
+    cloud = cloud.united(roundedRect(QRectF(5.5, 9.0, 6.5, 3.7), 0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.blueSoft);
+    p.drawPath(cloud);
+}
+
+struct ThemeIcon {
+    const char *name;
+    std::function<void(QPainter &)> draw;
+};
+
+bool writeIconTheme(const QString &themeDir)
+{
+    const std::vector<ThemeIcon> icons = {
+        {"newnote", drawNewNote},
+        {"richnotes", drawRichNotes},
+        {"orgnize", drawOrganize},
+        {"share", drawShare},
+        {"syncbig", [](QPainter &p) { drawSync(p, 0, pal().blue); }},
+        {"sync", [](QPainter &p) { drawSync(p, 0, pal().green); }},
+        {"badsync", drawBadSync},
+        {"minwin", drawMinimise},
+        {"fullscreen", drawMaximise},
+        {"normalscreen", drawRestore},
+        {"close", drawClose},
+        {"window-close", drawClose},
+        {"panelgroup", drawPanelGroup},
+        {"shuffle", drawShuffle},
+        {"scripts", drawScripts},
+        {"preferences", drawGear},
+        {"category", drawCategory},
+        {"tags", drawTags},
+        {"date", drawDate},
+        {"notelist", drawNoteList},
+        {"cloudstorage", drawCloud},
+    };
+    bool ok = true;
+    for (int size : {16, 22, 32}) {
+        const QString dir = QStringLiteral("%1/%2x%2/actions").arg(themeDir).arg(size);
+        if (!QDir().mkpath(dir))
+            return false;
+        for (const ThemeIcon &icon : icons)
+            ok &= savePng(renderIcon(size, 16, icon.draw), dir, QLatin1String(icon.name) + QStringLiteral(".png"));
+    }
+    return ok;
 }
 
 // ---------------------------------------------------------------- titles
@@ -1143,6 +1431,13 @@ int main(int argc, char **argv)
     if (argc < 2) {
         std::fprintf(stderr, "usage: picturegen <output dir> [<preview dir>]\n");
         return 2;
+    }
+    if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--icons")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: picturegen --icons <theme dir>\n");
+            return 2;
+        }
+        return writeIconTheme(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(dir)) {

@@ -1,0 +1,222 @@
+// ENEX import benchmark: imports generated ENEX files of two sizes (each
+// note with a picture) into fresh stores and shows the time beside the
+// floor: the same note rows inserted in one transaction plus the same
+// archives written with minizip, synced once.
+//
+//   enex_bench [--notes N] [--runs R] [--dir PATH]
+//
+// N is the small size (default 1000); the large size is ten times N.
+#include "zappsettings.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znoteimporter.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "zuid.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+QTextStream out(stdout);
+
+struct GeneratedNote {
+    QString title;
+    QByteArray body;    // the page as stored
+    QByteArray picture;
+    QString pictureMd5;
+};
+
+// Notes of 1-4 KB of text with one picture of 8-24 KB each.
+QList<GeneratedNote> generateNotes(int count)
+{
+    QRandomGenerator rng(777);
+    QList<GeneratedNote> notes;
+    for (int i = 0; i < count; ++i) {
+        GeneratedNote note;
+        note.title = QStringLiteral("Imported note %1").arg(i);
+        note.picture.resize(8192 + int(rng.bounded(16384)));
+        for (int j = 0; j < note.picture.size(); j += 4) {
+            const quint32 value = rng.generate();
+            memcpy(note.picture.data() + j, &value, qMin(4, note.picture.size() - j));
+        }
+        note.pictureMd5 = QString::fromLatin1(QCryptographicHash::hash(note.picture, QCryptographicHash::Md5).toHex());
+        QByteArray text;
+        const int words = 150 + int(rng.bounded(500));
+        for (int w = 0; w < words; ++w)
+            text += (w % 12 == 11 ? "meeting&nbsp;notes " : "words of the note ");
+        note.body = "<div>" + text + "<en-media hash=\"" + note.pictureMd5.toLatin1()
+                    + "\" type=\"image/jpeg\" width=\"300\"/></div>";
+        notes << note;
+    }
+    return notes;
+}
+
+QByteArray enexOf(const QList<GeneratedNote>& notes)
+{
+    QByteArray enex = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE en-export SYSTEM \"http://xml.evernote.com/pub/evernote-export3.dtd\">\n"
+                      "<en-export application=\"Evernote\" version=\"10\">\n";
+    for (int i = 0; i < notes.size(); ++i) {
+        const GeneratedNote& note = notes.at(i);
+        enex += "<note><title>" + note.title.toUtf8() + "</title><content><![CDATA[\n"
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>"
+                + note.body + "</en-note>]]></content>"
+                "<tag>tag" + QByteArray::number(i % 50) + "</tag>"
+                "<resource><data encoding=\"base64\">\n" + note.picture.toBase64() + "\n</data>"
+                "<mime>image/jpeg</mime></resource></note>\n";
+    }
+    enex += "</en-export>\n";
+    return enex;
+}
+
+bool makeStore(ZNoteStore& store, const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/index.zns");
+    return store.initDb(file) && store.initDBSchema() && store.initDb(file) && store.loadDb();
+}
+
+void writeArchive(const QString& path, const QList<QPair<QByteArray, QByteArray>>& entries)
+{
+    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    for (const auto& entry : entries) {
+        zip_fileinfo info = {};
+        zipOpenNewFileInZip64(zf, entry.first.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0);
+        zipWriteInFileInZip(zf, entry.second.constData(), unsigned(entry.second.size()));
+        zipCloseFileInZip(zf);
+    }
+    zipClose(zf, nullptr);
+}
+
+// The same rows in one transaction and the same archives, synced once.
+double floorTime(const QList<GeneratedNote>& notes, const QString& folder)
+{
+    ZNoteStore store;
+    makeStore(store, folder);
+    const QString root = store.getStoreRootPath();
+    const QString category = store.getRootCategory()->getUid();
+    store.closeDb();
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("enex-floor"));
+        db.setDatabaseName(folder + QStringLiteral("/index.zns"));
+        db.open();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO note (uid, contenttype, content, title, categoryId, digest, style) "
+                                      "VALUES (?, 1, '', ?, ?, '', '')"));
+        for (const GeneratedNote& note : notes) {
+            const QString uid = ZUid::create();
+            writeArchive(root + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"),
+                         {{"index.htm", note.body}, {note.pictureMd5.toLatin1() + ".jpg", note.picture}});
+            insert.addBindValue(uid);
+            insert.addBindValue(note.title);
+            insert.addBindValue(category);
+            insert.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("enex-floor"));
+    ::sync();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double importTime(const QString& enexFile, const QString& folder, int expected)
+{
+    ZNoteStore store;
+    makeStore(store, folder);
+    QElapsedTimer timer;
+    timer.start();
+    ZNoteImporter importer;
+    importer.importEverNoteFile(enexFile, store.getRootCategory());
+    ::sync();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const int imported = store.getRootCategory()->fetchNoteList().size();
+    if (imported != expected)
+        out << "  imported " << imported << " notes, expected " << expected << "\n";
+    store.closeDb();
+    return ms;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
+
+    int small = 1000;
+    int runs = 3;
+    QString dirArg;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--notes"))
+            small = qMax(1, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--runs"))
+            runs = qMax(1, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--dir"))
+            dirArg = args.at(++i);
+    }
+    QTemporaryDir temp;
+    const QString dir = dirArg.isEmpty() ? temp.path() : dirArg;
+    ZAppSettings::setAppDirPath(dir);
+    ZNoteSession::getInstance();
+
+    out << "\nENEX import, each note with one picture\n";
+    out << QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("notes"), 8).arg(QStringLiteral("ours ms"), 11)
+               .arg(QStringLiteral("floor ms"), 11).arg(QStringLiteral("ratio"), 7) << "\n";
+    double previous = 0;
+    for (int size : {small, small * 10}) {
+        const QList<GeneratedNote> notes = generateNotes(size);
+        const QString enexFile = dir + QStringLiteral("/export%1.enex").arg(size);
+        {
+            QFile file(enexFile);
+            file.open(QIODevice::WriteOnly);
+            file.write(enexOf(notes));
+        }
+        QVector<double> ours, floors;
+        for (int r = 0; r < runs; ++r) {
+            ours << importTime(enexFile, dir + QStringLiteral("/ours%1").arg(size), size);
+            floors << floorTime(notes, dir + QStringLiteral("/floor%1").arg(size));
+        }
+        const double o = median(ours);
+        const double f = median(floors);
+        out << QStringLiteral("%1 %2 %3 %4").arg(size, 8).arg(o, 11, 'f', 1).arg(f, 11, 'f', 1)
+                   .arg(f > 0 ? o / f : 0.0, 7, 'f', 2);
+        if (previous > 0)
+            out << QStringLiteral("   growth x%1").arg(o / previous, 0, 'f', 2);
+        out << "\n";
+        out.flush();
+        previous = o;
+        QDir(dir + QStringLiteral("/ours%1").arg(size)).removeRecursively();
+        QDir(dir + QStringLiteral("/floor%1").arg(size)).removeRecursively();
+    }
+    return 0;
+}

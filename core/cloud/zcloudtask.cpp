@@ -1,0 +1,31 @@
+#include "zcloudtask.h"
+
+#include "zcloudstorage.h"
+#include "zlog.h"
+
+int ZCloudTask::execute()
+{
+    if (!storage)
+        return -1;
+    QVariant reply;
+    switch (type) {
+    case Upload:
+        reply = storage->requestUpload(localPath, cloudPath, true);
+        break;
+    case Download:
+        reply = storage->requestDownload(cloudPath, localPath, fileSize);
+        break;
+    case Delete:
+        reply = storage->requestDelete(cloudPath);
+        break;
+    case Share:
+        storage->requestShares(cloudPath);
+        return 0;
+    default:
+        return -1;
+    }
+    if (reply.toBool())
+        return 0;
+    ZLOG_WARN() << "task failed:" << type << localPath << cloudPath;
+    return -1;
+}

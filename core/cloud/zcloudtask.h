@@ -1,0 +1,28 @@
+#ifndef ZCLOUDTASK_H
+#define ZCLOUDTASK_H
+
+#include "tolvarnotecore_global.h"
+
+#include <QString>
+#include <QVariant>
+
+class ZCloudStorage;
+
+// One transfer between the store folder and a cloud storage.
+struct TOLVARNOTECORE_EXPORT ZCloudTask
+{
+    enum Type { Upload = 0, Download = 1, Delete = 3, Share = 4 };
+
+    int type = Upload;
+    int fileSize = 0;           // download: size handed to the provider
+    QString localPath;          // upload: local file; download: local folder
+    QString cloudPath;          // upload: cloud folder; otherwise the cloud item
+    ZCloudStorage* storage = nullptr; // not owned
+    QVariant data;
+
+    // Runs the transfer once on `storage`: 0 when the provider reports
+    // success, -1 otherwise (also without a storage).
+    int execute();
+};
+
+#endif

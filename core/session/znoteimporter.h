@@ -1,0 +1,110 @@
+#ifndef ZNOTEIMPORTER_H
+#define ZNOTEIMPORTER_H
+
+#include "tolvarnotecore_global.h"
+
+#include <QFileInfo>
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ZNote;
+class ZNoteCategory;
+class ZNoteStore;
+
+// Moves notes between open stores and files on disk.
+//
+// Import brings note archives (.znf), HTML and text files, note folders,
+// folder trees and ENEX files into a category as new notes. Export writes a
+// note to a file (a copy of its archive or an HTML page with its pictures
+// beside it), or notes, a category tree or a whole store into a folder, one
+// note folder (named by uid) per note.
+//
+// Names that come from the data (titles, category names, archive entries)
+// never make a write land outside the folder the caller chose. The importer
+// keeps nothing between calls.
+class TOLVARNOTECORE_EXPORT ZNoteImporter : public QObject
+{
+    Q_OBJECT
+public:
+    // Import flags.
+    enum ImportFlag {
+        ImportSubFolders = 1,   // sub-folders become sub-categories
+        ImportIntoCategory = 2  // the folder's own files go into the category itself
+    };
+    // Export flags.
+    enum ExportFlag {
+        ExportSubCategories = 1, // a category's sub-categories as sub-folders
+        ExportTitleNames = 2,    // a plain text note's file named by its title
+        ExportByCategory = 4,    // a list export groups notes by category name
+        ExportAll = 16           // set by every caller; not consulted
+    };
+
+    ZNoteImporter();
+
+    // --- import -----------------------------------------------------------
+    // The number of notes importFile will create from info with flags.
+    int evalImportFileSum(QFileInfo& info, int flags);
+    // Imports a file, note folder or folder tree into category; the number
+    // of notes created, -1 when the category belongs to no store.
+    int importFile(QFileInfo& info, ZNoteCategory* category, int flags);
+    // Tags note with the store's tag of that name, created when missing;
+    // 0, or -1 when the note belongs to no store.
+    int addNoteTag(const QString& name, ZNote* note);
+    // Copies a file (from may name an archive entry), replacing to
+    // atomically; false when anything could not be read or written.
+    bool copyFile(const QString& from, const QString& to);
+
+    // --- ENEX import ---------------------------------------------------------
+    // Reads an ENEX export into category: 0 when the file was read (also
+    // when it ends early), -1 when it cannot be opened or the category
+    // belongs to no store.
+    int importEverNoteFile(const QString& path, ZNoteCategory* category);
+    // html with every en-media element turned into an img element whose
+    // src is "<hash>.jpg"; html unchanged when it does not parse.
+    QString convertEnmedia2Img(QString& html);
+
+    // --- export ---------------------------------------------------------------
+    // One note to target: a copy of its archive (".znf") or an HTML page
+    // with its other entries beside it (".htm", ".html"); other suffixes
+    // write nothing. An existing target is replaced. 0, or -1 when refused
+    // or nothing could be written.
+    int exportTolvarNote(ZNote* note, const QString& target);
+    // One note as the note folder <folder>/<uid>.
+    int exportNote(ZNote* note, const QString& folder, int flags);
+    // Each note of the list; the sum of their results.
+    int exportNote(QList<ZNote*> notes, const QString& folder, int flags);
+    // A category as the folder <folder>/<category name>.
+    int exportNote(ZNoteCategory* category, const QString& folder, int flags);
+    // A whole store as the folder <folder>/<root category name>.
+    int exportStore(ZNoteStore* store, const QString& folder, int flags);
+
+signals:
+    // Once for every note made from a file or a note folder.
+    void noteImported(ZNote* note);
+
+private:
+    struct EnexNote;
+
+    // importFile inside the bulk run the public call opened.
+    int importEntry(QFileInfo& info, ZNoteCategory* category, int flags);
+    // A note folder as one note.
+    bool importNoteFolder(const QFileInfo& info, ZNoteCategory* category);
+    // Puts image as the archive of note (uid already given) and adds the
+    // note to category, as one store write; on failure neither remains and
+    // the note object is released.
+    bool addArchiveNote(ZNote* note, ZNoteCategory* category, const QByteArray& image);
+    // A new archive image holding entries; null when it cannot be made.
+    static QByteArray archiveImage(const QMap<QString, QByteArray>& entries);
+    // Stores an ENEX note read whole; nothing for one never started.
+    void storeEnexNote(EnexNote& enex, ZNoteCategory* category);
+
+    int exportCategory(ZNoteCategory* category, const QString& folder, const QString& name,
+                       int flags);
+    int exportChildren(const QList<ZNoteCategory*>& children, const QString& folder, int flags);
+};
+
+#endif

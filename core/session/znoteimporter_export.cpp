@@ -1,0 +1,299 @@
+// Export side of ZNoteImporter: a note to a file, and notes, categories and
+// stores into folder trees.
+#include "znoteimporter.h"
+
+#include "archive.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotestore.h"
+#include "zpathguard.h"
+#include "zuid.h"
+#include "zzipengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPair>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+typedef QList<QPair<QString, QByteArray>> Entries;
+
+const char* const kBodyEntry = "index.htm";
+
+// Writes bytes to path, replacing an existing file in one step.
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        ZLOG_WARN() << "export write error:" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The archive that holds a note's body: its own single-note file, or
+// <store root>/notes/<uid>.znf; empty when the uid names no plain file.
+QString archiveOf(ZNote* note)
+{
+    if (note->getContentType() & ZNOTE_TYPE_SINGLE)
+        return note->filePath;
+    if (!note->getStore() || !ZUid::isFileName(note->getUid()))
+        return QString();
+    return note->getStore()->getStoreRootPath() + QStringLiteral("/notes/") + note->getUid()
+           + QStringLiteral(".znf");
+}
+
+// Whether the note's body lives in its row rather than in an archive.
+bool isColumnNote(ZNote* note)
+{
+    return !(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE));
+}
+
+// Every entry of an archive, read in one opening; false when the archive
+// cannot be read whole.
+bool readEntries(const QString& archivePath, Entries* entries)
+{
+    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+    const QStringList names = archive.entryList();
+    bool ok = !names.isEmpty();
+    for (const QString& name : names) {
+        QByteArray bytes;
+        if (!archive.extract(name, &bytes)) {
+            ok = false;
+            break;
+        }
+        entries->append(qMakePair(name, bytes));
+    }
+    archive.close();
+    if (!ok)
+        ZLOG_WARN() << "export read error:" << archivePath;
+    return ok;
+}
+
+// Writes each entry below folder under its name. Names that would leave the
+// folder are skipped with a WARN line; skip (a path) is never written.
+bool writeEntries(const Entries& entries, const QString& folder, const QString& skip = QString())
+{
+    bool ok = true;
+    for (const auto& entry : entries) {
+        const QString path = folder + QLatin1Char('/') + entry.first;
+        if (!ZPathGuard::isEntryName(entry.first) || !ZPathGuard::isBelow(path, folder)) {
+            ZLOG_WARN() << "entry outside the target folder skipped:" << entry.first << folder;
+            continue;
+        }
+        if (QDir::cleanPath(path) == QDir::cleanPath(skip))
+            continue;
+        if (!QDir().mkpath(QFileInfo(path).path()) || !writeFile(path, entry.second))
+            ok = false;
+    }
+    return ok;
+}
+
+// Folder names for sibling categories: each name made safe, and names that
+// are taken already (ignoring case) numbered "Name (2)", "Name (3)" ...
+QStringList siblingFolderNames(const QList<ZNoteCategory*>& categories)
+{
+    QStringList names;
+    QSet<QString> taken;
+    for (ZNoteCategory* category : categories) {
+        const QString base = ZPathGuard::fileName(category->getName(), category->getUid());
+        QString name = base;
+        for (int n = 2; taken.contains(name.toLower()); ++n)
+            name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        taken.insert(name.toLower());
+        names << name;
+    }
+    return names;
+}
+
+} // namespace
+
+bool ZNoteImporter::copyFile(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        ZLOG_WARN() << "copy error:" << from;
+        return false;
+    }
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly)) {
+        ZLOG_WARN() << "copy error:" << to << target.errorString();
+        return false;
+    }
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = source.read(buffer.data(), buffer.size());
+        if (count == 0)
+            break;
+        if (count < 0 || target.write(buffer.constData(), count) != count) {
+            ZLOG_WARN() << "copy error:" << from << to;
+            target.cancelWriting();
+            target.commit();
+            return false;
+        }
+    }
+    source.close();
+    if (!target.commit()) {
+        ZLOG_WARN() << "copy error:" << to << target.errorString();
+        return false;
+    }
+    return true;
+}
+
+int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
+{
+    if (!note || !note->getStore() || target.isEmpty())
+        return -1;
+
+    const bool asArchive = target.endsWith(QLatin1String(".znf"));
+    const bool asPage = target.endsWith(QLatin1String(".htm")) || target.endsWith(QLatin1String(".html"));
+    if (!asArchive && !asPage)
+        return 0;
+
+    if (isColumnNote(note)) {
+        // The body lives in the row: the page is the body itself.
+        const QByteArray body = note->getContent(true).toUtf8();
+        if (asPage)
+            return writeFile(target, body) ? 0 : -1;
+        QByteArray zip;
+        if (!ZZipEngine::compressContentToArchive(zip, body, QLatin1String(kBodyEntry)))
+            return -1;
+        return writeFile(target, zip) ? 0 : -1;
+    }
+
+    const QString archive = archiveOf(note);
+    if (archive.isEmpty() || !QFileInfo(archive).isFile()) {
+        ZLOG_WARN() << "no such file:" << archive;
+        return -1;
+    }
+    if (asArchive)
+        return copyFile(archive, target) ? 0 : -1;
+
+    Entries entries;
+    if (!readEntries(archive, &entries))
+        return -1;
+    const QString folder = QFileInfo(target).absolutePath();
+    bool ok = true;
+    Entries beside;
+    for (const auto& entry : qAsConst(entries)) {
+        if (entry.first == QLatin1String(kBodyEntry))
+            ok = writeFile(target, entry.second) && ok;
+        else
+            beside.append(entry);
+    }
+    ok = writeEntries(beside, folder, QFileInfo(target).absoluteFilePath()) && ok;
+    return ok ? 0 : -1;
+}
+
+int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
+{
+    if (!note || !QFileInfo(folder).isDir())
+        return -1;
+    const QString uid = note->getUid();
+    const QString noteFolder = folder + QLatin1Char('/') + uid;
+    if (!ZUid::isFileName(uid) || !ZPathGuard::isBelow(noteFolder, folder)) {
+        ZLOG_WARN() << "note uid is not a file name:" << uid;
+        return -1;
+    }
+
+    if (note->getContentType() & ZNOTE_TYPE_ZNF) {
+        const QString archive = archiveOf(note);
+        if (!QFileInfo(archive).isFile()) {
+            ZLOG_WARN() << "no such file:" << archive;
+            return 0;
+        }
+        Entries entries;
+        if (!readEntries(archive, &entries) || !QDir().mkpath(noteFolder))
+            return -1;
+        return writeEntries(entries, noteFolder) ? 0 : -1;
+    }
+
+    if (isColumnNote(note)) {
+        // Plain text notes and any other note whose body is in its row.
+        const QString title = note->getName();
+        const QString name = (flags & ExportTitleNames) && !title.isEmpty()
+                                 ? ZPathGuard::fileName(title, uid)
+                                 : uid;
+        const QString path = noteFolder + QLatin1Char('/') + name + QStringLiteral(".htm");
+        if (!QDir().mkpath(noteFolder) || !ZPathGuard::isBelow(path, noteFolder))
+            return -1;
+        return writeFile(path, note->getContent(true).toUtf8()) ? 0 : -1;
+    }
+    // A single-note file's body stays in that file.
+    return 0;
+}
+
+int ZNoteImporter::exportNote(QList<ZNote*> notes, const QString& folder, int flags)
+{
+    QDir().mkpath(folder);
+    int result = 0;
+    for (ZNote* note : qAsConst(notes)) {
+        QString target = folder;
+        ZNoteStore* store = note ? note->getStore() : nullptr;
+        if ((flags & ExportByCategory) && store) {
+            // A note whose category is gone goes into the folder itself.
+            if (ZNoteCategory* category = store->loadCategory(note->getCategoryId(), false)) {
+                const QString sub = folder + QLatin1Char('/')
+                                    + ZPathGuard::fileName(category->getName(), category->getUid());
+                if (ZPathGuard::isBelow(sub, folder) && QDir().mkpath(sub))
+                    target = sub;
+            }
+        }
+        result += exportNote(note, target, flags);
+    }
+    return result;
+}
+
+int ZNoteImporter::exportNote(ZNoteCategory* category, const QString& folder, int flags)
+{
+    if (!category)
+        return -1;
+    return exportCategory(category, folder,
+                          ZPathGuard::fileName(category->getName(), category->getUid()), flags);
+}
+
+int ZNoteImporter::exportCategory(ZNoteCategory* category, const QString& folder,
+                                  const QString& name, int flags)
+{
+    if (!category)
+        return -1;
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    // A folder that exists already is never exported into.
+    if (!ZPathGuard::isBelow(path, folder) || !QDir(folder).mkdir(name)) {
+        ZLOG_WARN() << "export folder exists or cannot be made:" << path;
+        return -1;
+    }
+    int result = exportNote(category->fetchNoteList(), path, flags);
+    if (flags & ExportSubCategories)
+        result += exportChildren(category->getChildList(), path, flags);
+    return result;
+}
+
+int ZNoteImporter::exportChildren(const QList<ZNoteCategory*>& children, const QString& folder,
+                                  int flags)
+{
+    const QStringList names = siblingFolderNames(children);
+    int result = 0;
+    for (int i = 0; i < children.size(); ++i)
+        result += exportCategory(children.at(i), folder, names.at(i), flags);
+    return result;
+}
+
+int ZNoteImporter::exportStore(ZNoteStore* store, const QString& folder, int)
+{
+    if (!store)
+        return -1;
+    ZNoteCategory* root = store->getRootCategory();
+    const QString target = folder + QLatin1Char('/') + ZPathGuard::fileName(root->getName(), root->getUid());
+    if (!ZPathGuard::isBelow(target, folder) || !QDir().mkpath(target))
+        return -1;
+    int result = exportNote(root->fetchNoteList(), target, ExportAll);
+    root->fetchSubCategorys();
+    result += exportChildren(root->getChildList(), target, ExportAll | ExportSubCategories);
+    return result;
+}

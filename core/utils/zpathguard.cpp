@@ -1,0 +1,86 @@
+#include "zpathguard.h"
+
+#include "archiveimpl.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Longest name written, in characters; file systems allow 255 bytes.
+const int kMaxNameLength = 120;
+
+bool startsBelowOrAt(const QString& path, const QString& base)
+{
+    if (base.isEmpty() || path.isEmpty())
+        return false;
+    if (path == base)
+        return true;
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    return path.startsWith(prefix);
+}
+
+// The canonical form of path, or of its nearest existing ancestor with the
+// missing rest appended.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QString();
+        rest = existing.mid(slash) + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty())
+        return QString();
+    return QDir::cleanPath(canonical + rest);
+}
+
+QString absoluteClean(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
+
+QString ZPathGuard::fileName(const QString& name, const QString& fallback)
+{
+    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
+    QString result;
+    result.reserve(name.size());
+    for (const QChar c : name) {
+        if (reserved.contains(c) || c.category() == QChar::Other_Control || c == QChar(0x7f))
+            result += QLatin1Char('_');
+        else
+            result += c;
+    }
+    if (result.size() > kMaxNameLength) {
+        result.truncate(kMaxNameLength);
+        // Never cut a surrogate pair in half.
+        if (result.at(result.size() - 1).isHighSurrogate())
+            result.chop(1);
+    }
+    if (result.trimmed().isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
+        return fallback;
+    return result;
+}
+
+bool ZPathGuard::isInside(const QString& path, const QString& folder)
+{
+    const QString base = absoluteClean(folder);
+    const QString target = absoluteClean(path);
+    return startsBelowOrAt(target, base) && startsBelowOrAt(resolvedPath(target), resolvedPath(base));
+}
+
+bool ZPathGuard::isBelow(const QString& path, const QString& folder)
+{
+    return absoluteClean(path) != absoluteClean(folder) && isInside(path, folder);
+}
+
+bool ZPathGuard::isEntryName(const QString& name)
+{
+    return kavlo::ArchiveImpl::isSafeEntryName(name);
+}

@@ -1,0 +1,46 @@
+#ifndef ZLABELSTATUS_H
+#define ZLABELSTATUS_H
+
+#include "tolvarnotegui_global.h"
+
+#include <QGroupBox>
+
+class QLabel;
+class QMovie;
+
+// A status box of the main window's status bar: a picture (a still icon or
+// the sync animation) beside one line of rich text, on a transparent
+// background. A double click asks for the details.
+class TOLVARNOTEGUI_EXPORT ZLabelStatus : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit ZLabelStatus(QWidget* parent = nullptr);
+    ~ZLabelStatus() override;
+
+    void setText(const QString& text);
+    QString text() const;
+    void setTextFormat(Qt::TextFormat format);
+    // Level 1 runs the animation, 2 shows the "sync" icon, anything else
+    // the "badsync" icon; then the text is shown.
+    void showSyncStatus(const QString& text, int level);
+
+    QLabel* iconLabel() const { return m_iconLabel; }
+    QLabel* textLabel() const { return m_textLabel; }
+    QMovie* syncMovie() const { return m_syncMovie; }
+
+signals:
+    void showDetail();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* m_iconLabel = nullptr;
+    QLabel* m_textLabel = nullptr;
+    QMovie* m_syncMovie = nullptr;
+};
+
+#endif

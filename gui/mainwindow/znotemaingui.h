@@ -1,0 +1,338 @@
+#ifndef ZNOTEMAINGUI_H
+#define ZNOTEMAINGUI_H
+
+#include "tolvarnotegui_global.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotegui.h"
+#include "znotestore.h"
+#include "znotetag.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QSystemTrayIcon>
+#include <QVariant>
+#include <QWidget>
+
+class QAction;
+class QBoxLayout;
+class QCloseEvent;
+class QFrame;
+class QMainWindow;
+class QMenu;
+class QResizeEvent;
+class QSignalMapper;
+class QToolBar;
+class QToolButton;
+class ZAccountManager;
+class ZCatalogView;
+class ZCommandParam;
+class ZDateView;
+class ZDockFloatPanel;
+class ZDockPanel;
+class ZExtensionManager;
+class ZGlobalShortcut;
+class ZLabelStatus;
+class ZLabelWithMenu;
+class ZMenuListModel;
+class ZMenuTabListModel;
+class ZMenuView;
+class ZNoteListView;
+class ZObjectPool;
+class ZSettingView;
+class ZTabMetaData;
+class ZTabWidget;
+class ZTagView;
+
+// The main window. The launcher builds its own top-level QMainWindow and
+// hands it over: everything visible goes into that host window (tool bar,
+// docks, status bar) and into its central box layout; this widget itself is
+// never shown. It is the one implementation of ZNoteGui and registers itself
+// with ZNoteGuiBroker when constructed.
+class TOLVARNOTEGUI_EXPORT ZNoteMainGui : public QWidget, public ZNoteGui
+{
+    Q_OBJECT
+public:
+    ZNoteMainGui(QMainWindow* window, QObject* layout);
+    ~ZNoteMainGui() override;
+
+    // Creates the views, the right panel and the object pool, then schedules
+    // the staged start-up. The launcher calls it once, after the constructor.
+    void initDataView();
+    void initNoteView();
+    void intDockGroup();
+    void initGui(QMainWindow* window);
+    void addToolBar(QMainWindow* window);
+    void initSettingPanel();
+    void intToolbarGroup();
+
+    // The icon theme name configured in the settings file of the
+    // application folder ("silk" unless app.icon_theme says otherwise).
+    static QString configuredIconTheme();
+    // Adds <application folder>/icons to the icon theme search paths and
+    // sets the configured theme.
+    static void applyIconTheme();
+    // The top-bar title for a language: the title picture of that language
+    // when the resources have one, else the English one.
+    static QString titleHtml(const QString& language);
+
+    QMainWindow* hostWindow() const { return m_hostWindow; }
+    bool hasTrayIcon() const { return m_trayIcon != nullptr; }
+    ZTabWidget* leftTabWidget() const { return m_leftTab; }
+    ZTabWidget* centerTabWidget() const { return m_centerTab; }
+    ZDockPanel* leftDock() const { return m_leftDock; }
+    ZDockFloatPanel* rightPanel() const { return m_rightPanel; }
+    ZObjectPool* objectPool() const { return m_objectPool; }
+    ZCatalogView* catalogView() const { return m_catalogView; }
+    ZTagView* tagView() const { return m_tagView; }
+    ZDateView* dateView() const { return m_dateView; }
+    ZNoteListView* noteListView() const { return m_noteListView; }
+    QMenu* leftPanelMenu() const { return m_leftPanelMenu; }
+    QMenu* trayMenu() const { return m_trayMenu; }
+    ZMenuView* extensionsMenu() const { return m_extensionMenu; }
+    QList<ZTabMetaData*> leftTabs() const { return m_leftTabs; }
+    QList<ZTabMetaData*> centerTabs() const { return m_centerTabs; }
+    QList<ZTabMetaData*> rightWidgets() const { return m_rightWidgets; }
+    QMap<QString, ZSettingPanel*> settingPanels() const { return m_settingPanels; }
+    QMap<QString, QIcon> settingPanelIcons() const { return m_settingPanelIcons; }
+    QList<QString> contextMenuKinds() const { return m_contextMenus.keys(); }
+
+    // ZNoteGui, all reachable by name.
+    Q_INVOKABLE void addMainMenu(QMenu* menu) override;
+    Q_INVOKABLE void registExtensionMenu(ZCommandParam* params) override;
+    Q_INVOKABLE void registEditorMenu(ZCommandParam* params) override;
+    Q_INVOKABLE void registZThingSelectedListener(const QString& extensionId, const QString& typeName) override;
+    Q_INVOKABLE void registZThingContextMenu(const QString& typeName, ZCommandParam* command) override;
+    Q_INVOKABLE void registCloudStorage(const QString& extensionId, const QString& providerName) override;
+    Q_INVOKABLE int addCustomToolButton(ZCommandParam* command) override;
+    Q_INVOKABLE void addToolAction(QAction* action) override;
+    Q_INVOKABLE int addTab2Left(ZTabMetaData* meta) override;
+    Q_INVOKABLE int addTab2Center(ZTabMetaData* meta) override;
+    Q_INVOKABLE int addTab2Right(ZTabMetaData* meta) override;
+    Q_INVOKABLE int addWidget2Right(ZTabMetaData* meta) override;
+    Q_INVOKABLE int removeWidget2Right(const QString& id) override;
+    Q_INVOKABLE QStatusBar* getStatusBar() override;
+    Q_INVOKABLE void addStatusWidget(QWidget* widget) override;
+    Q_INVOKABLE int runScript(const QString& scriptStr) override;
+    Q_INVOKABLE int runScriptFile(const QString& scriptFileStr) override;
+    Q_INVOKABLE int openCenterTab(ZThing* thing, const QString& para) override;
+    Q_INVOKABLE int switchCenterTab(ZThing* thing) override;
+    Q_INVOKABLE int openRightPanel(const QString& title) override;
+    Q_INVOKABLE int pasteText(const QString& text) override;
+    Q_INVOKABLE int addSettingPanel(const QString& nodeName, const QIcon& iconFile, ZSettingPanel* widget) override;
+    Q_INVOKABLE ZNoteStore* loadNoteStore(const QString& fileName) override;
+    Q_INVOKABLE void closeNoteStore(ZNoteStore* store) override;
+    Q_INVOKABLE void preChangeStore(ZNoteStore* store) override;
+    Q_INVOKABLE void thumbnailNoteStore(ZNoteStore* store) override;
+    Q_INVOKABLE ZNoteCategory* getCurrCategory() override;
+    Q_INVOKABLE ZNote* getCurrNote() override;
+    Q_INVOKABLE ZNoteTag* getCurrTag() override;
+    Q_INVOKABLE void add2PoolList(ZThing* thing) override;
+    Q_INVOKABLE void add2PoolList(QList<ZNote*> list) override;
+    Q_INVOKABLE void clearPoolList() override;
+    Q_INVOKABLE QList<ZThing*> getPoolList() override;
+    Q_INVOKABLE void changeGuiStyle(const QString& styleName) override;
+    Q_INVOKABLE int onMessage(const QString& msg, const QMap<QString, QVariant>& params) override;
+
+    // Further services reachable by name.
+    Q_INVOKABLE QToolBar* getCustomToolBar();
+    Q_INVOKABLE QToolButton* getCustomToolButton(const QString& btnType);
+    Q_INVOKABLE int switchCenterTab();
+    Q_INVOKABLE int closeCenterTab(ZThing* thing);
+    Q_INVOKABLE void setPoolList(QList<ZNote*> list);
+
+signals:
+    // Declared as the widget's resize handler's signal; the widget is never
+    // shown, so it is only emitted if someone resizes it.
+    void resizeEvent(QResizeEvent* event);
+    void zthingSelected(const QString& typeName, const QString& uid);
+    void storeLoaded(ZNoteStore* store);
+    void storeClosed(ZNoteStore* store);
+    void editorMined();
+    void noteListChanged();
+
+public slots:
+    // Staged start-up.
+    void doLazyLoadGui();
+
+    // Window states, the tray icon and exit.
+    void onMainAppMsg(const QString& msg);
+    void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void onTrayIconMsgClicked();
+    void onMainIconMove(const QPoint& offset);
+    void onWinCloseEvent(QCloseEvent* event);
+    void onMainExitAction();
+    void onMainMaxMinAction();
+    void onTopbarMenuReqed(const QPoint& pos);
+    void onShowHideMainGui();
+    void onHideMainGui();
+    void onMinMainGui();
+    void onBring2Top();
+
+    // Themes and setting reactions.
+    void onResetStyleSheet();
+    void onSetStyleSheet(const QString& theme, const QString& color, const QString& image, float opacity);
+    void onSettingChanged(const QString& key, const QString& value);
+
+    // The status boxes and the settings window.
+    void showMainStatus(const QString& text);
+    void showEditStatus(const QString& text);
+    void showNetworkStatus(const QString& text, int state);
+    void showSyncStatus(const QString& text, int state);
+    void onShowMainDetail();
+    void onShowEditDetail();
+    void onShowNetworkDetail();
+    void onShowSyncDetail();
+    void onOpenSettingViewAction(const QString& name);
+    void onOpenSettingViewAction();
+
+    // Panels and view modes.
+    void doLazyRightPanel();
+    void onResizeEvent(QResizeEvent* event);
+    void onLeftDockResizeEvent(QResizeEvent* event);
+    void onLeftFloatResizeEvent(QResizeEvent* event);
+    void onDockResizeEvent(QResizeEvent* event);
+    void onLeftTabChanged(int index);
+    void onLeftSwitchDock(const QString& name);
+    void onCenterMaxMinTabReq();
+    void onFocusCenterView();
+    void onNormalView();
+    void onRefreshLeftPanel();
+    void onDockFloatLeftPanel();
+    void onShowHideRightPanel();
+    void onRightPanelFloatChanged();
+    void onShowHideStatusBar();
+    void onShowHidePoolDock();
+    void onShowHideMenuBar();
+
+    // Extension menus, selection listeners and messages.
+    void onLazyDefaultExtension();
+    void ontExtensionMenuTriggered(const QModelIndex& index);
+    void onCustomToolBtnClicked(int index);
+    void notifyZThingSelected(const QString& typeName, const QString& uid);
+    void ontCatalogMenuTriggered(const QModelIndex& index);
+    void ontNoteMenuTriggered(const QModelIndex& index);
+    void ontTagMenuTriggered(const QModelIndex& index);
+
+    // Scripts.
+    void onOpenScriptEditor();
+
+    // Stores.
+    void doLoadExampleStore();
+    void openConfigWizard();
+    void onOpenNoteFile(const QString& path);
+
+    // Browsing and the centre tabs.
+    void onCatalogSelected(ZNoteCategory* category);
+    void onTagBrowse(ZNoteTag* tag, int flag);
+    void onTagBrowse(ZNoteTag* tag);
+    void onTagSelected(ZNoteTag* tag);
+    void onNoteListBrowse(QList<ZNote*> notes);
+    void onCenterTabListMenuTriggered(const QModelIndex& index);
+    void onCenterTabChanged(int index);
+    void onCenterTabCloseRequested(int index);
+    void onCenterTabClosed(QWidget* page);
+    void onCenterTabbarChanged(const QVariant& data, uint flag, const QString& text);
+    void freshNoteViewWidth();
+    void forceRefreshNoteView();
+    void onCatalogRefresh();
+    void onCatalogNodeRefresh();
+    void oncategoryChanged(ZNoteStore* store, ZNoteCategory* category);
+    void onCatalogDeleteed(ZNoteStore* store, const QString& uid);
+    void onToNoteListView();
+    void onNewNoteWin();
+    void onOpenNote(ZNote* note);
+
+    // Kept for scripts; they change nothing.
+    void onTestBtn1();
+    void onTestBtn2();
+    void onTestBtn3();
+
+private:
+    QAction* makeWindowAction(const QString& text, const char* name, const QString& icon, const char* slot);
+    void saveWindowState();
+    void addStatusBoxes(QMainWindow* window);
+    void refreshTabSwitchList();
+
+    // Tray and extensions.
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    bool m_hiddenToTray = false;
+    ZExtensionManager* m_extensionManager = nullptr;
+
+    // Host window and the top bar.
+    QMainWindow* m_hostWindow = nullptr;
+    QBoxLayout* m_hostLayout = nullptr;
+    QToolBar* m_topToolBar = nullptr;
+    ZLabelWithMenu* m_topIconLabel = nullptr;
+    bool m_firstBrowse = true;
+    bool m_focusMode = false;
+    int m_centerWidth = 0;
+    ZAccountManager* m_accountManager = nullptr;
+    ZMenuView* m_extensionMenu = nullptr;
+    ZMenuListModel* m_extensionModel = nullptr;
+    QList<ZCommandParam*> m_extensionCommands;
+    QMap<QString, QStringList> m_selectionListeners;
+    QList<ZCommandParam*> m_customToolButtons;
+    QMap<QString, QList<ZCommandParam*>*> m_contextMenus;
+
+    // The left panel.
+    ZDockPanel* m_leftDock = nullptr;
+    QFrame* m_leftFrame = nullptr;
+    ZDockPanel* m_leftFloat = nullptr;
+    bool m_leftDocked = true;
+    ZTabWidget* m_leftTab = nullptr;
+    QSignalMapper* m_leftSwitchMapper = nullptr;
+    QMenu* m_leftPanelMenu = nullptr;
+    QToolButton* m_panelGroupButton = nullptr;
+    QAction* m_floatSwitchAction = nullptr;
+    QList<ZTabMetaData*> m_leftTabs;
+    ZCatalogView* m_catalogView = nullptr;
+    ZTagView* m_tagView = nullptr;
+    ZDateView* m_dateView = nullptr;
+
+    // The centre.
+    ZTabWidget* m_centerTab = nullptr;
+    ZMenuView* m_tabSwitchMenu = nullptr;
+    ZMenuTabListModel* m_tabSwitchModel = nullptr;
+    QList<ZTabMetaData*> m_centerTabs;
+    ZNoteListView* m_noteListView = nullptr;
+
+    // The right panel and the pool.
+    ZDockFloatPanel* m_rightPanel = nullptr;
+    QList<ZTabMetaData*> m_rightWidgets;
+    ZObjectPool* m_objectPool = nullptr;
+
+    // Settings.
+    ZSettingView* m_settingView = nullptr;
+    QMap<QString, ZSettingPanel*> m_settingPanels;
+    QMap<QString, QIcon> m_settingPanelIcons;
+
+    // Status boxes 1 to 4 and the window actions.
+    ZLabelStatus* m_statusBox1 = nullptr;
+    ZLabelStatus* m_statusBox2 = nullptr;
+    ZLabelStatus* m_statusBox3 = nullptr;
+    ZLabelStatus* m_statusBox4 = nullptr;
+    QAction* m_actShowHideMain = nullptr;
+    QAction* m_actMainExit = nullptr;
+    QAction* m_actFocusCenterView = nullptr;
+    QAction* m_actNormalView = nullptr;
+    QAction* m_actFloatLeftPanel = nullptr;
+    QAction* m_actShowHideRightPanel = nullptr;
+    QAction* m_actShowHideStatusBar = nullptr;
+    QAction* m_actShowHidePoolDock = nullptr;
+    QAction* m_actShowHideMenuBar = nullptr;
+    QAction* m_actOpenSettingView = nullptr;
+    QAction* m_actNewNote = nullptr;
+    QAction* m_actGotoNoteList = nullptr;
+    QToolButton* m_maxMinButton = nullptr;
+    ZGlobalShortcut* m_newNoteHotKey = nullptr;
+    ZGlobalShortcut* m_showHideHotKey = nullptr;
+    bool m_exiting = false;
+};
+
+#endif

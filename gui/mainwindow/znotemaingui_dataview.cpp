@@ -1,0 +1,96 @@
+// The views of the main window: the three navigation views of the left
+// panel, the note list of the centre, the right panel and the object pool.
+#include "znotemaingui.h"
+
+#include "zcatalogview.h"
+#include "zdateview.h"
+#include "zdockfloatpanel.h"
+#include "znotelistview.h"
+#include "zobjectpool.h"
+#include "ztabmetadata.h"
+#include "ztabwidget.h"
+#include "ztagview.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace {
+
+// Left tabs are of kind 1, the note list of kind 2.
+ZTabMetaData* makeTab(int type, const QString& name, QWidget* widget, const QString& icon, QObject* owner)
+{
+    auto* meta = new ZTabMetaData(owner);
+    meta->setType(ZTabMetaType_t(type));
+    meta->setName(name);
+    meta->setWidget(widget);
+    meta->setIcon(QIcon::fromTheme(icon, QIcon()));
+    return meta;
+}
+
+} // namespace
+
+void ZNoteMainGui::initDataView()
+{
+    initNoteView();
+}
+
+void ZNoteMainGui::initNoteView()
+{
+    m_catalogView = new ZCatalogView(nullptr);
+    m_catalogView->setMainGui(this);
+    addTab2Left(makeTab(1, tr("Category"), m_catalogView, QStringLiteral("category"), this));
+    connect(m_catalogView, &ZCatalogView::catalogSelected, this, &ZNoteMainGui::onCatalogSelected);
+
+    m_tagView = new ZTagView(nullptr);
+    m_tagView->setObjectName(QStringLiteral("tagView"));
+    m_tagView->setMainGui(this);
+    addTab2Left(makeTab(1, tr("Tag"), m_tagView, QStringLiteral("tags"), this));
+    connect(m_tagView, &ZTagView::listPressed, this, qOverload<ZNoteTag*, int>(&ZNoteMainGui::onTagBrowse));
+
+    m_dateView = new ZDateView(nullptr);
+    m_dateView->setObjectName(QStringLiteral("dateView"));
+    m_dateView->setMainGui(this);
+    addTab2Left(makeTab(1, tr("Date"), m_dateView, QStringLiteral("date"), this));
+
+    for (const char* kind : {"ZNote", "ZNoteCategory", "ZTag"}) {
+        delete m_contextMenus.value(QLatin1String(kind));
+        m_contextMenus.insert(QLatin1String(kind), new QList<ZCommandParam*>());
+    }
+
+    // Each new left tab became current; the window opens on the first.
+    m_leftTab->setCurrentIndex(0);
+
+    m_noteListView = new ZNoteListView(nullptr);
+    m_noteListView->setMainGui(this);
+    addTab2Center(makeTab(2, tr("Note ListView"), m_noteListView, QStringLiteral("notelist"), this));
+    m_centerTab->setFixTab(m_noteListView);
+
+    connect(this, &ZNoteMainGui::storeLoaded, m_noteListView, &ZNoteListView::onStoreLoaded);
+    connect(this, &ZNoteMainGui::storeClosed, m_noteListView, &ZNoteListView::onStoreClosed);
+    connect(m_noteListView, &ZNoteListView::noteSelected, this, &ZNoteMainGui::notifyZThingSelected);
+
+    intDockGroup();
+
+    QTimer::singleShot(100, this, &ZNoteMainGui::doLazyLoadGui);
+}
+
+void ZNoteMainGui::intDockGroup()
+{
+    m_rightPanel = new ZDockFloatPanel(m_hostWindow);
+    m_rightPanel->setObjectName(QStringLiteral("rightPanel"));
+    m_rightPanel->setAllowedAreas(Qt::RightDockWidgetArea);
+    m_rightPanel->setMinimumWidth(220);
+    m_hostWindow->addDockWidget(Qt::RightDockWidgetArea, m_rightPanel);
+    m_rightPanel->hide();
+    connect(m_rightPanel, &ZDockFloatPanel::panelResizeEvent, this, &ZNoteMainGui::onDockResizeEvent);
+    connect(m_rightPanel, &ZDockFloatPanel::configExtension, this,
+            qOverload<const QString&>(&ZNoteMainGui::onOpenSettingViewAction));
+    connect(m_rightPanel, &ZDockFloatPanel::floatStatusChanged, this, &ZNoteMainGui::onRightPanelFloatChanged);
+
+    m_objectPool = new ZObjectPool(m_hostWindow);
+    m_objectPool->setObjectName(QStringLiteral("bottomDockWidget"));
+    m_objectPool->setMainGui(this);
+    m_hostWindow->addDockWidget(Qt::BottomDockWidgetArea, m_objectPool);
+    m_objectPool->hide();
+}

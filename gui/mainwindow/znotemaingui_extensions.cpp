@@ -1,0 +1,77 @@
+// Extension menus, selection listeners, messages and scripts.
+#include "znotemaingui.h"
+
+void ZNoteMainGui::registExtensionMenu(ZCommandParam* params)
+{
+    Q_UNUSED(params);
+}
+
+void ZNoteMainGui::registZThingSelectedListener(const QString& extensionId, const QString& typeName)
+{
+    Q_UNUSED(extensionId);
+    Q_UNUSED(typeName);
+}
+
+void ZNoteMainGui::registZThingContextMenu(const QString& typeName, ZCommandParam* command)
+{
+    Q_UNUSED(typeName);
+    Q_UNUSED(command);
+}
+
+int ZNoteMainGui::onMessage(const QString& msg, const QMap<QString, QVariant>& params)
+{
+    Q_UNUSED(msg);
+    Q_UNUSED(params);
+    return 0;
+}
+
+void ZNoteMainGui::onLazyDefaultExtension()
+{
+}
+
+void ZNoteMainGui::ontExtensionMenuTriggered(const QModelIndex& index)
+{
+    Q_UNUSED(index);
+}
+
+void ZNoteMainGui::onCustomToolBtnClicked(int index)
+{
+    Q_UNUSED(index);
+}
+
+void ZNoteMainGui::notifyZThingSelected(const QString& typeName, const QString& uid)
+{
+    Q_UNUSED(typeName);
+    Q_UNUSED(uid);
+}
+
+void ZNoteMainGui::ontCatalogMenuTriggered(const QModelIndex& index)
+{
+    Q_UNUSED(index);
+}
+
+void ZNoteMainGui::ontNoteMenuTriggered(const QModelIndex& index)
+{
+    Q_UNUSED(index);
+}
+
+void ZNoteMainGui::ontTagMenuTriggered(const QModelIndex& index)
+{
+    Q_UNUSED(index);
+}
+
+int ZNoteMainGui::runScript(const QString& scriptStr)
+{
+    Q_UNUSED(scriptStr);
+    return 0;
+}
+
+int ZNoteMainGui::runScriptFile(const QString& scriptFileStr)
+{
+    Q_UNUSED(scriptFileStr);
+    return 0;
+}
+
+void ZNoteMainGui::onOpenScriptEditor()
+{
+}

@@ -1,0 +1,254 @@
+// The GUI services the core and the plug-ins reach through ZNoteGuiBroker.
+#include "znotemaingui.h"
+
+#include "zcatalogview.h"
+#include "zcsmanager.h"
+#include "zdockfloatpanel.h"
+#include "zdockpanel.h"
+#include "zlog.h"
+#include "zmenutablistmodel.h"
+#include "zmenuview.h"
+#include "znotelistview.h"
+#include "zobjectpool.h"
+#include "ztabmetadata.h"
+#include "ztabwidget.h"
+#include "ztagview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMetaObject>
+#include <QSignalMapper>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+
+void ZNoteMainGui::addMainMenu(QMenu* menu)
+{
+    Q_UNUSED(menu);
+}
+
+void ZNoteMainGui::registEditorMenu(ZCommandParam* params)
+{
+    Q_UNUSED(params);
+}
+
+void ZNoteMainGui::registCloudStorage(const QString& extensionId, const QString& providerName)
+{
+    ZcsManager::getInstance()->registerCloudStorage(extensionId, providerName);
+}
+
+int ZNoteMainGui::addCustomToolButton(ZCommandParam* command)
+{
+    Q_UNUSED(command);
+    return 0;
+}
+
+void ZNoteMainGui::addToolAction(QAction* action)
+{
+    Q_UNUSED(action);
+}
+
+int ZNoteMainGui::addTab2Left(ZTabMetaData* meta)
+{
+    if (!meta)
+        return -1;
+    if (m_leftTabs.contains(meta)) {
+        if (meta->getWidget())
+            meta->getWidget()->setFocus(Qt::OtherFocusReason);
+        return -1;
+    }
+    m_leftTabs.append(meta);
+
+    const int index = m_leftTab->addTab(meta->getWidget(), meta->getName());
+    m_leftTab->setCurrentIndex(index);
+    m_leftTab->setTabIcon(index, meta->getIcon());
+    m_leftTab->setTabToolTip(index, meta->getName());
+
+    auto* action = new QAction(meta->getIcon(), meta->getName(), this);
+    meta->setConfigAction(action);
+    m_leftSwitchMapper->setMapping(action, meta->getName());
+    connect(action, &QAction::triggered, m_leftSwitchMapper, qOverload<>(&QSignalMapper::map));
+    m_leftDock->addToolAction(action);
+    m_leftPanelMenu->addAction(action);
+    return index;
+}
+
+int ZNoteMainGui::addTab2Center(ZTabMetaData* meta)
+{
+    if (!meta)
+        return -1;
+    m_centerTabs.append(meta);
+
+    const int index = m_centerTab->addTab(meta->getWidget(), meta->getName());
+    m_centerTab->setCurrentIndex(index);
+    m_centerTab->setTabIcon(index, meta->getIcon());
+    m_centerTab->setTabToolTip(index, meta->getName());
+    if (meta->getWidget())
+        meta->getWidget()->setFocus(Qt::OtherFocusReason);
+
+    refreshTabSwitchList();
+    return index;
+}
+
+void ZNoteMainGui::refreshTabSwitchList()
+{
+    QList<ZTabMetaData*> tabs = m_centerTabs;
+    m_tabSwitchModel->setList(tabs);
+    m_tabSwitchMenu->setModel(m_tabSwitchModel, false);
+}
+
+int ZNoteMainGui::addTab2Right(ZTabMetaData* meta)
+{
+    if (!meta)
+        return -1;
+    m_rightWidgets.append(meta);
+    if (m_rightPanel->addPanelWidget(meta->getName(), meta->getId(), meta->getWidget(), QString(),
+                                     meta->getIcon(), meta->getConfigAction())) {
+        if (meta->getWidget())
+            meta->getWidget()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    return 0;
+}
+
+int ZNoteMainGui::addWidget2Right(ZTabMetaData* meta)
+{
+    return addTab2Right(meta);
+}
+
+int ZNoteMainGui::removeWidget2Right(const QString& id)
+{
+    m_rightPanel->removePanelWidget(id);
+    for (int i = 0; i < m_rightWidgets.size(); ++i) {
+        if (m_rightWidgets.at(i) && m_rightWidgets.at(i)->getId() == id) {
+            m_rightWidgets.removeAt(i);
+            break;
+        }
+    }
+    return 0;
+}
+
+QStatusBar* ZNoteMainGui::getStatusBar()
+{
+    return m_hostWindow->statusBar();
+}
+
+void ZNoteMainGui::addStatusWidget(QWidget* widget)
+{
+    if (widget)
+        m_hostWindow->statusBar()->addWidget(widget, 0);
+}
+
+int ZNoteMainGui::openRightPanel(const QString& title)
+{
+    m_rightPanel->expand(title);
+    return 0;
+}
+
+int ZNoteMainGui::pasteText(const QString& text)
+{
+    QWidget* page = m_centerTab->currentWidget();
+    if (!page)
+        return 0;
+    const QString className = QLatin1String(page->metaObject()->className());
+    if (className == QLatin1String("ZNoteCellEditor")) {
+        // The editor frame lives in its own library part; reach it by name.
+        QMetaObject::invokeMethod(page, "pasteText", Q_ARG(QString, text));
+        return 0;
+    }
+    if (className == QLatin1String("ZNoteListView")) {
+        static_cast<ZNoteListView*>(page)->pasteText(text);
+    } else {
+        ZLOG_WARN() << "widget Selected" << className;
+    }
+    return 0;
+}
+
+int ZNoteMainGui::addSettingPanel(const QString& nodeName, const QIcon& iconFile, ZSettingPanel* widget)
+{
+    m_settingPanels.insert(nodeName, widget);
+    m_settingPanelIcons.insert(nodeName, iconFile);
+    return 0;
+}
+
+void ZNoteMainGui::preChangeStore(ZNoteStore* store)
+{
+    Q_UNUSED(store);
+    m_noteListView->setModelData(QList<ZNote*>(), false);
+    m_centerTab->setCurrentWidget(m_noteListView);
+    m_catalogView->collapseAll();
+    m_tagView->onRefreshAction();
+}
+
+ZNoteCategory* ZNoteMainGui::getCurrCategory()
+{
+    return m_catalogView ? m_catalogView->getCurrCategory() : nullptr;
+}
+
+ZNote* ZNoteMainGui::getCurrNote()
+{
+    return m_noteListView ? m_noteListView->getCurrNote() : nullptr;
+}
+
+ZNoteTag* ZNoteMainGui::getCurrTag()
+{
+    if (!m_tagView || !m_tagView->isVisible())
+        return nullptr;
+    return m_tagView->getCurrTag();
+}
+
+void ZNoteMainGui::add2PoolList(ZThing* thing)
+{
+    m_objectPool->add2PoolList(thing);
+}
+
+void ZNoteMainGui::add2PoolList(QList<ZNote*> list)
+{
+    m_objectPool->add2PoolList(list);
+}
+
+void ZNoteMainGui::clearPoolList()
+{
+    m_objectPool->clearPoolList();
+}
+
+QList<ZThing*> ZNoteMainGui::getPoolList()
+{
+    return m_objectPool->getPoolList();
+}
+
+void ZNoteMainGui::setPoolList(QList<ZNote*> list)
+{
+    clearPoolList();
+    m_objectPool->add2PoolList(list);
+}
+
+void ZNoteMainGui::changeGuiStyle(const QString& styleName)
+{
+    if (QStyle* style = QStyleFactory::create(styleName))
+        QApplication::setStyle(style);
+}
+
+QToolBar* ZNoteMainGui::getCustomToolBar()
+{
+    return nullptr;
+}
+
+QToolButton* ZNoteMainGui::getCustomToolButton(const QString& btnType)
+{
+    Q_UNUSED(btnType);
+    return nullptr;
+}
+
+void ZNoteMainGui::onTestBtn1()
+{
+}
+
+void ZNoteMainGui::onTestBtn2()
+{
+}
+
+void ZNoteMainGui::onTestBtn3()
+{
+}

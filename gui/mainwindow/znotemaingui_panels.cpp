@@ -1,0 +1,230 @@
+// The side panels and view modes: the left panel docked or floating, the
+// right panel, focus mode, the status bar and the object pool.
+#include "znotemaingui.h"
+
+#include "zappsettings.h"
+#include "zdockfloatpanel.h"
+#include "zdockpanel.h"
+#include "znotelistview.h"
+#include "zobjectpool.h"
+#include "ztabmetadata.h"
+#include "ztabwidget.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QMainWindow>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+void writeMainWindowKey(const QString& key, bool value)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    settings.setValue(key, value);
+}
+
+// One toggle of the left panel between the dock and the floating panel;
+// rememberedWidth is the width the dock had when this caller last floated it.
+void toggleLeftPanel(bool& docked, bool& focusMode, int& rememberedWidth, QMainWindow* host, ZDockPanel* dock,
+                     ZDockPanel* floatPanel, QFrame* frame, QAction* switchAction)
+{
+    const bool wasDocked = docked;
+    docked = !docked;
+    if (wasDocked) {
+        rememberedWidth = dock->width();
+        const QPoint target = host->mapToGlobal(dock->pos());
+        const QSize size = dock->size();
+        dock->setPanelWidget(nullptr);
+        dock->setMaximumWidth(42);
+        floatPanel->setPanelWidget(frame);
+        floatPanel->move(target);
+        floatPanel->resize(size);
+        floatPanel->hide();
+        switchAction->setText(ZNoteMainGui::tr("Switch To Dock"));
+    } else {
+        focusMode = false;
+        const QSize size(rememberedWidth, dock->height());
+        floatPanel->hide();
+        floatPanel->setPanelWidget(nullptr);
+        dock->setPanelWidget(frame);
+        dock->setMaximumWidth(880);
+        dock->resize(size);
+        frame->resize(size);
+        dock->show();
+        switchAction->setText(ZNoteMainGui::tr("Switch To Float"));
+    }
+}
+
+int gDockFloatWidth = 0;
+int gRefreshWidth = 0;
+
+} // namespace
+
+void ZNoteMainGui::onDockFloatLeftPanel()
+{
+    toggleLeftPanel(m_leftDocked, m_focusMode, gDockFloatWidth, m_hostWindow, m_leftDock, m_leftFloat,
+                    m_leftFrame, m_floatSwitchAction);
+    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    if (m_leftDocked) {
+        writeMainWindowKey(QStringLiteral("floatLeftView"), false);
+        writeMainWindowKey(QStringLiteral("focusCenterView"), false);
+    } else {
+        writeMainWindowKey(QStringLiteral("floatLeftView"), true);
+    }
+}
+
+void ZNoteMainGui::onRefreshLeftPanel()
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        toggleLeftPanel(m_leftDocked, m_focusMode, gRefreshWidth, m_hostWindow, m_leftDock, m_leftFloat,
+                        m_leftFrame, m_floatSwitchAction);
+    }
+    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+}
+
+void ZNoteMainGui::onFocusCenterView()
+{
+    m_focusMode = true;
+    m_leftDocked = true;
+    onDockFloatLeftPanel();
+    if (m_rightPanel) {
+        m_rightPanel->setFloatFlag(true);
+        m_rightPanel->setMinimumWidth(10);
+    }
+    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    writeMainWindowKey(QStringLiteral("focusCenterView"), true);
+}
+
+void ZNoteMainGui::onNormalView()
+{
+    m_focusMode = false;
+    m_leftDocked = false;
+    onDockFloatLeftPanel();
+    if (m_rightPanel) {
+        m_rightPanel->setFloatFlag(false);
+        m_rightPanel->setMinimumWidth(220);
+    }
+    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    writeMainWindowKey(QStringLiteral("focusCenterView"), false);
+}
+
+void ZNoteMainGui::onCenterMaxMinTabReq()
+{
+    if (m_focusMode)
+        onNormalView();
+    else
+        onFocusCenterView();
+}
+
+void ZNoteMainGui::onShowHideRightPanel()
+{
+    if (!m_rightPanel)
+        return;
+    m_rightPanel->setFloatFlag(!m_rightPanel->isFloatFlag());
+    m_rightPanel->show();
+    if (m_rightPanel->isFloatFlag()) {
+        m_rightPanel->setMinimumWidth(36);
+    } else {
+        m_focusMode = false;
+        m_rightPanel->setMinimumWidth(220);
+    }
+    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    onRightPanelFloatChanged();
+}
+
+void ZNoteMainGui::onRightPanelFloatChanged()
+{
+    if (!m_rightPanel)
+        return;
+    const bool floating = m_rightPanel->isFloatFlag();
+    writeMainWindowKey(QStringLiteral("floatRightView"), floating);
+    if (!floating)
+        writeMainWindowKey(QStringLiteral("focusCenterView"), false);
+}
+
+void ZNoteMainGui::doLazyRightPanel()
+{
+    if (!m_rightPanel)
+        return;
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    const bool floating = settings.value(QStringLiteral("MainWindow/floatRightView"), false).toBool();
+    m_rightPanel->setFloatFlag(floating);
+    if (floating) {
+        m_rightPanel->setMinimumWidth(36);
+        m_rightPanel->onHideFloatAction();
+    } else {
+        m_rightPanel->setMinimumWidth(220);
+    }
+    m_rightPanel->show();
+}
+
+void ZNoteMainGui::onShowHideStatusBar()
+{
+    QStatusBar* bar = m_hostWindow->statusBar();
+    bar->setVisible(!bar->isVisible());
+    writeMainWindowKey(QStringLiteral("hideStatusBar"), !bar->isVisible());
+}
+
+void ZNoteMainGui::onShowHidePoolDock()
+{
+    if (!m_objectPool)
+        return;
+    m_objectPool->setVisible(!m_objectPool->isVisible());
+}
+
+void ZNoteMainGui::onShowHideMenuBar()
+{
+}
+
+void ZNoteMainGui::onLeftSwitchDock(const QString& name)
+{
+    for (ZTabMetaData* meta : qAsConst(m_leftTabs)) {
+        if (!meta || meta->getName() != name)
+            continue;
+        m_leftTab->setCurrentWidget(meta->getWidget());
+        if (!m_leftDocked) {
+            m_leftFloat->move(m_hostWindow->mapToGlobal(m_leftDock->pos()));
+            m_leftFloat->resize(m_leftFloat->width(), m_leftDock->height());
+            m_leftFloat->show();
+        }
+    }
+}
+
+void ZNoteMainGui::onLeftTabChanged(int index)
+{
+    QTabBar* bar = m_leftTab->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        bar->setTabTextColor(i, QColor(i == index ? QStringLiteral("red") : QStringLiteral("black")));
+}
+
+void ZNoteMainGui::onResizeEvent(QResizeEvent* event)
+{
+    Q_UNUSED(event);
+    m_centerWidth = m_centerTab->width();
+    freshNoteViewWidth();
+}
+
+void ZNoteMainGui::onLeftDockResizeEvent(QResizeEvent* event)
+{
+    Q_UNUSED(event);
+    m_centerWidth = m_centerTab->width();
+    QTimer::singleShot(200, this, &ZNoteMainGui::freshNoteViewWidth);
+}
+
+void ZNoteMainGui::onDockResizeEvent(QResizeEvent* event)
+{
+    Q_UNUSED(event);
+    m_centerWidth = m_centerTab->width();
+    QTimer::singleShot(200, this, &ZNoteMainGui::freshNoteViewWidth);
+}
+
+void ZNoteMainGui::onLeftFloatResizeEvent(QResizeEvent* event)
+{
+    Q_UNUSED(event);
+    if (m_noteListView)
+        m_noteListView->freshNoteTableWidth(m_centerTab->width());
+}

@@ -1,0 +1,194 @@
+// Window states: show and hide, minimise, the own maximise, dragging by the
+// spacer titles, messages from a second instance, and exit.
+#include "znotemaingui.h"
+
+#include "zappsettings.h"
+#include "zcatalogview.h"
+#include "zdialogprovider.h"
+#include "znoteguibroker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Shared by every call of onMainMaxMinAction, as the window has one.
+bool gMaximised = false;
+QRect gSavedGeometry;
+
+} // namespace
+
+ZNoteMainGui::~ZNoteMainGui()
+{
+    if (m_trayIcon)
+        m_trayIcon->deleteLater();
+    if (m_trayMenu)
+        m_trayMenu->deleteLater();
+    qDeleteAll(m_contextMenus);
+    m_contextMenus.clear();
+    if (ZNoteGuiBroker::getInstance()->target == this)
+        ZNoteGuiBroker::getInstance()->target = nullptr;
+}
+
+void ZNoteMainGui::onMainAppMsg(const QString& msg)
+{
+    if (!msg.isEmpty()) {
+        onOpenNoteFile(msg);
+        return;
+    }
+    QMainWindow* w = m_hostWindow;
+    if (m_hiddenToTray) {
+        onShowHideMainGui();
+    } else if (w->isMinimized()) {
+        w->setVisible(true);
+        w->setWindowState(Qt::WindowActive);
+        w->showNormal();
+        w->setVisible(true);
+        QApplication::setActiveWindow(w);
+        w->raise();
+    } else {
+        w->showNormal();
+        w->setVisible(true);
+        QApplication::setActiveWindow(w);
+        w->setWindowState(Qt::WindowActive);
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void ZNoteMainGui::onTrayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        onShowHideMainGui();
+}
+
+void ZNoteMainGui::onTrayIconMsgClicked()
+{
+}
+
+void ZNoteMainGui::onMainIconMove(const QPoint& offset)
+{
+    m_hostWindow->move(m_hostWindow->pos() + offset);
+}
+
+void ZNoteMainGui::onWinCloseEvent(QCloseEvent* event)
+{
+    Q_UNUSED(event);
+}
+
+void ZNoteMainGui::onMainExitAction()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    if (m_catalogView)
+        m_catalogView->onWinCloseEvent();
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    saveWindowState();
+    m_hostWindow->setVisible(false);
+    QTimer::singleShot(300, m_hostWindow, &QWidget::close);
+    deleteLater();
+}
+
+void ZNoteMainGui::saveWindowState()
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    settings.setValue(QStringLiteral("width"), m_hostWindow->width());
+    settings.setValue(QStringLiteral("height"), m_hostWindow->height());
+    settings.setValue(QStringLiteral("pos"), m_hostWindow->pos());
+}
+
+void ZNoteMainGui::onMainMaxMinAction()
+{
+    if (gMaximised) {
+        m_hostWindow->setGeometry(gSavedGeometry);
+        gMaximised = false;
+        m_maxMinButton->setIcon(QIcon::fromTheme(QStringLiteral("fullscreen"), QIcon()));
+    } else {
+        gSavedGeometry = m_hostWindow->geometry();
+        gMaximised = true;
+        QScreen* screen = m_hostWindow->screen() ? m_hostWindow->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            m_hostWindow->setGeometry(screen->availableGeometry());
+        m_maxMinButton->setIcon(QIcon::fromTheme(QStringLiteral("normalscreen"), QIcon()));
+    }
+}
+
+void ZNoteMainGui::onTopbarMenuReqed(const QPoint& pos)
+{
+    ZDialogProvider::instance()->execMenu(m_trayMenu, m_hostWindow->mapToGlobal(pos));
+}
+
+void ZNoteMainGui::onShowHideMainGui()
+{
+    QMainWindow* w = m_hostWindow;
+    if (m_hiddenToTray) {
+        m_hiddenToTray = false;
+        w->setVisible(true);
+        onResetStyleSheet();
+        w->setWindowState(Qt::WindowActive);
+        w->showNormal();
+        QApplication::setActiveWindow(w);
+        w->raise();
+        w->setVisible(true);
+        m_actShowHideMain->setText(tr("Hide Main Window"));
+    } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a tray the window would be unreachable: minimise instead.
+        onMinMainGui();
+    } else {
+        m_hiddenToTray = true;
+        w->setVisible(false);
+        m_actShowHideMain->setText(tr("Show Main Window"));
+    }
+}
+
+void ZNoteMainGui::onHideMainGui()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        onMinMainGui();
+        return;
+    }
+    m_hiddenToTray = true;
+    m_hostWindow->setVisible(false);
+    m_actShowHideMain->setText(tr("Show Main Window"));
+}
+
+void ZNoteMainGui::onMinMainGui()
+{
+    if (!m_hostWindow->isMinimized())
+        m_hostWindow->showMinimized();
+}
+
+void ZNoteMainGui::onBring2Top()
+{
+    QMainWindow* w = m_hostWindow;
+    if (m_hiddenToTray) {
+        w->setVisible(true);
+        QApplication::setActiveWindow(w);
+        w->raise();
+    } else if (w->isMinimized()) {
+        w->setVisible(true);
+        w->setWindowState(Qt::WindowActive);
+        w->showNormal();
+        w->setVisible(true);
+        QApplication::setActiveWindow(w);
+        w->raise();
+    } else {
+        w->showNormal();
+        w->setVisible(true);
+        QApplication::setActiveWindow(w);
+        w->setWindowState(Qt::WindowActive);
+        w->raise();
+        w->activateWindow();
+    }
+}

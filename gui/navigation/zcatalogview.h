@@ -1,0 +1,183 @@
+#ifndef ZCATALOGVIEW_H
+#define ZCATALOGVIEW_H
+
+#include "tolvarnotegui_global.h"
+#include "znote.h"
+
+#include <QFrame>
+#include <QModelIndex>
+#include <QStringList>
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QToolButton;
+class QVBoxLayout;
+class ZHtmlLabelDelegate;
+class ZMenuView;
+class ZNote;
+class ZNoteCatalogTreeModel;
+class ZNoteCategory;
+class ZNoteGui;
+class ZNoteStore;
+class ZNoteTemplate;
+class ZNoteTempleListModel;
+class ZThingMenuViewModel;
+class ZTreeView;
+
+
+
+// The "Category" tab of the left panel: a tool bar over the tree of the
+// categories of all open stores, with the category operations behind its
+// actions, keys and context menu.
+//   zcatalogview_build.cpp      construction, actions, buttons, settings
+//   zcatalogview_menus.cpp      context menu, keys, double click, view style
+//   zcatalogview_selection.cpp  current category, press, refresh, passwords
+//   zcatalogview_operations.cpp adding, renaming, deleting, linking, locking
+//   zcatalogview_notes.cpp      notes of a category: new, select, trash
+//   zcatalogview_store.cpp      store-wide entries
+class TOLVARNOTEGUI_EXPORT ZCatalogView : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ZCatalogView(QWidget* parent = nullptr);
+    ~ZCatalogView() override;
+
+    void setMainGui(ZNoteGui* mainGui);
+    ZNoteGui* mainGui() const { return m_mainGui; }
+
+    ZNoteCategory* getCurrCategory();
+    QModelIndex findItemById(const QString& id);
+    bool selectCatalog(ZNoteCategory* category);
+    void doSelectNotesRecursive(ZNoteCategory* category);
+
+    // The menu the context menu shows for the current row; the caller owns it.
+    QMenu* buildContextMenu();
+    ZTreeView* treeView() const { return m_tree; }
+    ZNoteCatalogTreeModel* treeModel() const { return m_model; }
+    QAction* action(const QString& text) const;
+    QList<QAction*> allActions() const { return m_actions; }
+    QToolButton* newButton() const { return m_newButton; }
+    QToolButton* managerButton() const { return m_managerButton; }
+    QToolButton* viewButton() const { return m_viewButton; }
+    // Whether the category may be opened: no password, or one given rightly
+    // in this session (asked for through the dialog seam).
+    bool unlockCategory(ZNoteCategory* category);
+
+signals:
+    void catalogSelected(ZNoteCategory* category);
+
+public slots:
+    void onCategorylistPressed(const QModelIndex& index);
+    void onCategorylistExpanded(const QModelIndex& index);
+    void onTreeChildDroped(const QModelIndex& index);
+    void onTempleMenuTriggered(const QModelIndex& index);
+    void showTreeContextMenu(const QPoint& pos);
+    void onTreeKeyPressed(QKeyEvent* event);
+    void onTreeMouseReleased();
+    void onTreeDoubleClicked(QMouseEvent* event);
+    void onWinCloseEvent();
+    void loadTreeViewExpandState();
+    void collapseAll();
+    void onNewToolAction();
+    void onOperateToolAction();
+    void onPropertyToolAction();
+    void onAddSiblingAction();
+    void onAddChildAction();
+    void onAddVirtualAction();
+    void onAddSuperAction();
+    void onAddStoreAction();
+    void onAddStorePostAction(const QString& path);
+    void onLoadStoreAction();
+    void onLoadStore(const QString& path);
+    void onStoreLoaded(ZNoteStore* store);
+    void onUnLoadStoreAction();
+    void onBackupStoreAction();
+    void onConfigStoreAction();
+    void onStoreSnapshotAction();
+    void onAddToFavoriteAction();
+    void onSelectChildNotesAction();
+    void onSelectNotesRecursiveAction();
+    void onSetAsDefaultAction();
+    void onRefreshAction();
+    void onPropertyAction();
+    void onSetIconAction();
+    void onSetTitleAction();
+    void onCatalogNodeRefresh();
+    void onDeleteAction();
+    void onDestoryAllNoteAction();
+    void onNormalViewAction();
+    void onShowNoteNumAction();
+    void onSetDefaultStyleAction();
+    void onLockNodeAction();
+    void onLockTreeAction();
+    void onNewExtNoteAction();
+    void onNewTextNoteAction();
+    void newNoteAction(ZNoteType_t type, ZNoteTemplate* temple = nullptr);
+    void onSettingChanged(const QString& key, const QString& value);
+    void onVirtualCatalogMenuTriggered(const QModelIndex& index);
+
+private:
+    void initGui();
+    void createActions();
+    void createToolBar();
+    void createTree();
+    void registerMenus();
+    void readSettings();
+    QAction* addAction(const QString& objectName, const QString& icon, const QString& text,
+                       const QString& shortcut, void (ZCatalogView::*slot)());
+    QToolButton* makeButton(const QString& icon, const QString& text, const QList<QAction*>& entries);
+    QModelIndex currentIndex() const;
+    bool isTreeVisible() const;
+    void editFirstChild(const QModelIndex& parent);
+    void resetTree();
+
+    ZNoteGui* m_mainGui = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QFrame* m_toolBar = nullptr;
+    ZTreeView* m_tree = nullptr;
+    ZNoteCatalogTreeModel* m_model = nullptr;
+    ZHtmlLabelDelegate* m_delegate = nullptr;
+    QStringList m_unlockedIds;
+    QToolButton* m_newButton = nullptr;
+    QToolButton* m_managerButton = nullptr;
+    QToolButton* m_viewButton = nullptr;
+    QList<QAction*> m_actions;
+
+    QAction* m_actAddSibling = nullptr;
+    QAction* m_actAddChild = nullptr;
+    QAction* m_actAddVirtual = nullptr;
+    QAction* m_actAddSuper = nullptr;
+    QAction* m_actAddStore = nullptr;
+    QAction* m_actLoadStore = nullptr;
+    QAction* m_actUnLoadStore = nullptr;
+    QAction* m_actBackupStore = nullptr;
+    QAction* m_actConfigStore = nullptr;
+    QAction* m_actStoreSnapshot = nullptr;
+    QAction* m_actDestoryAllNote = nullptr;
+    QAction* m_actDelete = nullptr;
+    QAction* m_actAddToFavorite = nullptr;
+    QAction* m_actSelectChildNotes = nullptr;
+    QAction* m_actSelectNotesRecursive = nullptr;
+    QAction* m_actSetAsDefault = nullptr;
+    QAction* m_actRefresh = nullptr;
+    QAction* m_actProperty = nullptr;
+    QAction* m_actSetIcon = nullptr;
+    QAction* m_actSetTitle = nullptr;
+    QAction* m_actNewNote = nullptr;
+    QAction* m_actNewTextNote = nullptr;
+    QAction* m_actNormalView = nullptr;
+    QAction* m_actShowNoteNum = nullptr;
+    QAction* m_actSetDefaultStyle = nullptr;
+    QAction* m_actLockNode = nullptr;
+    QAction* m_actLockTree = nullptr;
+
+    ZMenuView* m_shortcutMenu = nullptr;
+    ZThingMenuViewModel* m_shortcutMenuModel = nullptr;
+    ZMenuView* m_templateMenu = nullptr;
+    ZNoteTempleListModel* m_templateModel = nullptr;
+};
+
+#endif

@@ -1,0 +1,83 @@
+#include "zcatalogview.h"
+
+#include "zexactvariant.h"
+#include "zitemroles.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotegui.h"
+#include "znotestore.h"
+#include "znotetemplate.h"
+
+void ZCatalogView::onSelectChildNotesAction()
+{
+    ZNoteCategory* category = getCurrCategory();
+    if (!category || !category->getStore() || !m_mainGui || !unlockCategory(category))
+        return;
+    m_mainGui->add2PoolList(category->getStore()->fetchNoteList(category));
+}
+
+void ZCatalogView::onSelectNotesRecursiveAction() { doSelectNotesRecursive(getCurrCategory()); }
+
+void ZCatalogView::doSelectNotesRecursive(ZNoteCategory* category)
+{
+    if (!category || !category->getStore() || !m_mainGui || !unlockCategory(category))
+        return;
+    m_mainGui->add2PoolList(category->getStore()->fetchNoteList(category));
+    const QList<ZNoteCategory*> children = category->getChildList();
+    for (ZNoteCategory* child : children)
+        doSelectNotesRecursive(child);
+}
+
+void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
+{
+    ZNoteCategory* category = getCurrCategory();
+    ZNote* currentNote = m_mainGui ? m_mainGui->getCurrNote() : nullptr;
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!store)
+        return;
+    auto* note = new ZNote;
+    note->setContentType(type);
+    note->setStore(store);
+    note->setName(QString());
+    note->setCategoryId(category->getUid());
+    // A note of another category is no place to insert next to.
+    if (currentNote && currentNote->getCategoryId() != category->getUid())
+        currentNote = nullptr;
+    if (!store->insertNote(note, category, currentNote, true)) {
+        delete note;
+        return;
+    }
+    if (temple)
+        note->fromTemplate(temple);
+}
+
+void ZCatalogView::onNewExtNoteAction() { newNoteAction(ZNOTE_TYPE_ZNF); }
+
+void ZCatalogView::onNewTextNoteAction() { newNoteAction(ZNOTE_TYPE_TEXT); }
+
+void ZCatalogView::onTempleMenuTriggered(const QModelIndex& index)
+{
+    if (ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(index.data(ZItemRole)))
+        newNoteAction(ZNOTE_TYPE_ZNF, temple);
+}
+
+void ZCatalogView::onPropertyAction()
+{
+    ZNoteCategory* category = getCurrCategory();
+    if (!category || (category->getFlag() & ZCATEGORY_LINK))
+        return;
+    if (category->getFlag() & ZCATEGORY_ROOT) {
+        onConfigStoreAction();
+        return;
+    }
+    // The category's property page opens here once the page exists.
+}
+
+void ZCatalogView::onDestoryAllNoteAction()
+{
+    ZNoteCategory* category = m_mainGui ? m_mainGui->getCurrCategory() : nullptr;
+    if (!category || !category->getStore())
+        return;
+    category->getStore()->emptyTrash();
+    onRefreshAction();
+}

@@ -1,0 +1,119 @@
+#include "zcatalogview.h"
+
+#include "zdialogprovider.h"
+#include "zexactvariant.h"
+#include "zitemroles.h"
+#include "zlog.h"
+#include "znotecatalogtreemodel.h"
+#include "znotecategory.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "ztreeview.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QScopedPointer>
+
+QModelIndex ZCatalogView::currentIndex() const
+{
+    return m_tree->selectionModel() ? m_tree->selectionModel()->currentIndex() : QModelIndex();
+}
+
+bool ZCatalogView::isTreeVisible() const { return m_tree->isVisible(); }
+
+ZNoteCategory* ZCatalogView::getCurrCategory()
+{
+    if (ZNoteCategory* category = zExactPointer<ZNoteCategory>(currentIndex().data(ZItemRole)))
+        return category;
+    ZNoteStore* store = ZNoteSession::getInstance()->defaultStore;
+    return store ? store->getDefaultCategory() : nullptr;
+}
+
+QModelIndex ZCatalogView::findItemById(const QString& id)
+{
+    const QModelIndexList found = m_model->findMatchItemRecur(m_model->index(0, 0), ZUidRole, id);
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+bool ZCatalogView::unlockCategory(ZNoteCategory* category)
+{
+    if (!category || category->getPasswd().isEmpty() || m_unlockedIds.contains(category->getUid()))
+        return true;
+    QScopedPointer<QInputDialog> dialog(new QInputDialog(this));
+    dialog->setWindowTitle(tr("Password"));
+    dialog->setLabelText(tr("Password of \"%1\":").arg(category->getName()));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    if (ZDialogProvider::instance()->execDialog(dialog.data()) != QDialog::Accepted)
+        return false;
+    if (!ZNoteStore::checkPassword(category->getPasswd(), dialog->textValue())) {
+        ZLOG_WARN() << "wrong password for category" << category->getUid();
+        return false;
+    }
+    m_unlockedIds.append(category->getUid());
+    return true;
+}
+
+void ZCatalogView::onCategorylistPressed(const QModelIndex& index)
+{
+    ZNoteCategory* category = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
+    if (!category) {
+        ZLOG_WARN() << "no ZNoteCategory Selected";
+        return;
+    }
+    if (!unlockCategory(category))
+        return;
+    ZNoteSession::getInstance()->setCurrCategory(category);
+    emit catalogSelected(category);
+}
+
+void ZCatalogView::onTreeMouseReleased() { onCategorylistPressed(currentIndex()); }
+
+void ZCatalogView::onCategorylistExpanded(const QModelIndex& index)
+{
+    ZNoteCategory* category = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
+    if (category && !unlockCategory(category))
+        m_tree->collapse(index);
+}
+
+void ZCatalogView::resetTree()
+{
+    m_model->reload();
+}
+
+void ZCatalogView::onRefreshAction()
+{
+    const QModelIndex index = currentIndex();
+    ZNoteCategory* current = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
+    if (current && index.isValid())
+        onCategorylistPressed(index);
+    resetTree();
+}
+
+void ZCatalogView::onCatalogNodeRefresh()
+{
+    const QModelIndex index = currentIndex();
+    if (!index.isValid())
+        return;
+    const QModelIndex parent = index.parent();
+    if (!parent.isValid())
+        return;
+    m_tree->collapse(parent);
+    m_tree->expand(parent);
+}
+
+void ZCatalogView::collapseAll() { m_tree->collapseAll(); }
+
+bool ZCatalogView::selectCatalog(ZNoteCategory* category)
+{
+    const QModelIndexList found =
+        m_model->findMatchItemRecur(m_model->index(0, 0), ZItemRole, QVariant::fromValue(category));
+    if (found.isEmpty())
+        return false;
+    const QModelIndex index = found.first();
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        m_tree->expand(p);
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_tree->scrollTo(index);
+    onCategorylistPressed(index);
+    return true;
+}

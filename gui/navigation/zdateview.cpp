@@ -1,0 +1,8 @@
+#include "zdateview.h"
+
+ZDateView::ZDateView(QWidget* parent)
+    : QFrame(parent)
+{
+}
+
+ZDateView::~ZDateView() = default;

@@ -1,0 +1,251 @@
+#include "importfixture.h"
+
+#include "znotetag.h"
+
+#include <QCryptographicHash>
+
+// ENEX import: notes, bodies, tags and pictures of an exported notebook,
+// and files that try to read elsewhere or to blow up.
+class TestZEnex : public ImportTest
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpImport(); }
+    void init() { startImportTest(QStringLiteral("enex-own")); }
+    void cleanup() { endImportTest(); }
+
+    void convertEnmedia2Img_data();
+    void convertEnmedia2Img();
+    void notebook();
+    void refused();
+    void notXml();
+    void externalEntity();
+    void entityBomb();
+
+private:
+    QString writeEnex(const QByteArray& text)
+    {
+        const QString path = folder(QStringLiteral("enex")) + QStringLiteral("/export.enex");
+        writeFile(path, text);
+        return path;
+    }
+    // The notes of the store's root category, by title.
+    QMap<QString, ZNote*> importedNotes()
+    {
+        QMap<QString, ZNote*> notes;
+        for (ZNote* note : m_store->fetchNoteList(m_store->getRootCategory()))
+            notes.insert(note->getName(), note);
+        return notes;
+    }
+    QStringList tagNames(ZNote* note)
+    {
+        QStringList names;
+        for (ZNoteTag* tag : m_store->getNoteTagList(note))
+            names << tag->getName();
+        names.sort();
+        return names;
+    }
+};
+
+void TestZEnex::convertEnmedia2Img_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("present"); // empty: the text comes back unchanged
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList gone{"en-media", "hash=", "type="};
+    QTest::newRow("picture") << "<en-note><en-media hash=\"ab12\" type=\"image/png\"/></en-note>"
+                             << QStringList{"<en-note>\n <img src=\"ab12.jpg\"/>\n</en-note>\n"} << gone;
+    QTest::newRow("width kept, two pictures")
+        << "<div><en-media type=\"image/jpeg\" width=\"100\" hash=\"ff\"/><p><en-media hash=\"ee\"/></p></div>"
+        << QStringList{"<div>\n <img ", "width=\"100\"", "src=\"ff.jpg\"", "<p>\n  <img src=\"ee.jpg\"/>\n </p>"}
+        << gone;
+    QTest::newRow("html entity") << QStringLiteral("<p>a&nbsp;b&amp;c<en-media hash=\"01\"/></p>")
+                                 << QStringList{QStringLiteral("<p>a\u00a0b&amp;c<img src=\"01.jpg\"/>")}
+                                 << gone + QStringList{"nbsp"};
+    QTest::newRow("hash that is not hex") << "<p><en-media hash=\"../../ab\"/></p>"
+                                          << QStringList{"<img src=\"ab.jpg\"/>"} << gone + QStringList{".."};
+    QTest::newRow("external DTD named only")
+        << "<!DOCTYPE en-note SYSTEM \"http://example.invalid/enml2.dtd\"><en-note><en-media hash=\"aa\"/></en-note>"
+        << QStringList{"<img src=\"aa.jpg\"/>"} << gone + QStringList{"DOCTYPE"};
+    QTest::newRow("own declarations") << "<!DOCTYPE x [<!ENTITY e \"E\">]><x>&e;<en-media hash=\"aa\"/></x>"
+                                      << QStringList() << QStringList();
+    QTest::newRow("not xml") << "<p><en-media hash=\"aa\"></p>" << QStringList() << QStringList();
+}
+
+void TestZEnex::convertEnmedia2Img()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    const QString before = html;
+    ZNoteImporter importer;
+    const QString result = importer.convertEnmedia2Img(html);
+    QCOMPARE(html, before);
+    if (present.isEmpty()) {
+        QCOMPARE(result, html);
+        return;
+    }
+    for (const QString& text : present)
+        QVERIFY2(result.contains(text), qPrintable(result));
+    for (const QString& text : absent)
+        QVERIFY2(!result.contains(text), qPrintable(result));
+}
+
+void TestZEnex::notebook()
+{
+    const QByteArray picture = QByteArray("\x89PNG picture bytes ") + QByteArray(3000, 'x');
+    const QByteArray other = "%PDF other resource";
+    const QString pictureMd5 = QString::fromLatin1(QCryptographicHash::hash(picture, QCryptographicHash::Md5).toHex());
+    const QString otherMd5 = QString::fromLatin1(QCryptographicHash::hash(other, QCryptographicHash::Md5).toHex());
+    QByteArray wrapped;
+    const QByteArray base64 = picture.toBase64();
+    for (int i = 0; i < base64.size(); i += 76)
+        wrapped += base64.mid(i, 76) + "\n";
+
+    const QByteArray enex =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE en-export SYSTEM \"http://xml.evernote.com/pub/evernote-export3.dtd\">\n"
+        "<en-export export-date=\"20240101T000000Z\" application=\"Evernote\" version=\"10\">\n"
+        "<note>\n"
+        "  <resource><data encoding=\"base64\">" + QByteArray("before any title").toBase64() + "</data></resource>\n"
+        "  <tag>before any title</tag>\n"
+        "  <title>First &amp; one</title>\n"
+        "  <created>20240101T000000Z</created>\n"
+        "  <content><![CDATA[  \n  <?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+        "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n"
+        "<en-note style=\"word-wrap: break-word;\"><div>Hello&nbsp;world<en-media hash=\"" + pictureMd5.toLatin1() +
+        "\" type=\"image/png\" width=\"100\"/><en-media hash=\"" + pictureMd5.toLatin1() +
+        "\" type=\"image/png\"/></div></en-note>]]></content>\n"
+        "  <tag>shared</tag>\n"
+        "  <tag>first</tag>\n"
+        "  <resource><data encoding=\"base64\">\n" + wrapped + "</data><mime>image/png</mime>"
+        "<resource-attributes><file-name>p.png</file-name></resource-attributes></resource>\n"
+        "  <resource><data encoding=\"base64\">" + base64 + "</data><mime>image/png</mime></resource>\n"
+        "</note>\n"
+        "<note>\n"
+        "  <title>Second</title>\n"
+        "  <content><![CDATA[<en-note><p>two</p></en-note>]]></content>\n"
+        "  <tag>shared</tag>\n"
+        "  <resource><data encoding=\"base64\">" + other.toBase64() + "</data><mime>application/pdf</mime></resource>\n"
+        "</note>\n"
+        "<note>\n"
+        "  <title>Cut short</title>\n"
+        "  <content><![CDATA[<en-note>never clos";
+
+    const int tagsBefore = rowCount(QStringLiteral("tag"));
+    ZNoteImporter importer;
+    QSignalSpy spy(&importer, &ZNoteImporter::noteImported);
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(logged(QStringLiteral("WARN"), QStringLiteral("enex read error:")));
+
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), (QStringList{"Cut short", "First & one", "Second"}));
+
+    ZNote* first = notes.value(QStringLiteral("First & one"));
+    const QString body = first->getContent(true);
+    QCOMPARE(body.count(QStringLiteral("src=\"") + pictureMd5 + QStringLiteral(".jpg\"")), 2);
+    QVERIFY(body.contains(QStringLiteral("width=\"100\"")));
+    QVERIFY(body.contains(QStringLiteral("Hello\u00a0world")));
+    QVERIFY(!body.contains(QStringLiteral("en-media")));
+    QVERIFY(!body.contains(QStringLiteral("en-note")));
+    QVERIFY(body.trimmed().startsWith(QStringLiteral("<div>")));
+    QStringList entries = ZZipEngine::getFileList(archiveOf(first));
+    entries.sort();
+    QStringList expected{"index.htm", pictureMd5 + QStringLiteral(".jpg")};
+    expected.sort();
+    QCOMPARE(entries, expected);
+    QCOMPARE(readFile(archiveOf(first) + QLatin1Char('/') + pictureMd5 + QStringLiteral(".jpg")), picture);
+    QCOMPARE(tagNames(first), (QStringList{"first", "shared"}));
+
+    ZNote* second = notes.value(QStringLiteral("Second"));
+    // The re-serialisation's line break and indentation stay in front.
+    QCOMPARE(second->getContent(true), QStringLiteral("\n <p>two</p>"));
+    entries = ZZipEngine::getFileList(archiveOf(second));
+    entries.sort();
+    expected = QStringList{"index.htm", otherMd5 + QStringLiteral(".jpg")};
+    expected.sort();
+    QCOMPARE(entries, expected);
+    QCOMPARE(tagNames(second), QStringList{"shared"});
+
+    // The note whose content was cut keeps its title and an empty page.
+    ZNote* cut = notes.value(QStringLiteral("Cut short"));
+    QCOMPARE(cut->getContent(true), ZNote::emptyNotePage());
+
+    // One "shared" tag for both notes; nothing from before the first title.
+    QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 2);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM tag WHERE name = 'before any title'")).toInt(), 0);
+}
+
+void TestZEnex::refused()
+{
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(m_dir.path() + QStringLiteral("/none.enex"), m_store->getRootCategory()), -1);
+    QVERIFY(logged(QStringLiteral("WARN"), QStringLiteral("import error:")));
+    ZNoteCategory loose;
+    const QString path = writeEnex("<en-export><note><title>t</title></note></en-export>");
+    QCOMPARE(importer.importEverNoteFile(path, &loose), -1);
+    QCOMPARE(importer.importEverNoteFile(path, nullptr), -1);
+}
+
+void TestZEnex::notXml()
+{
+    const int notes = rowCount(QStringLiteral("note"));
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex("just some text, { no markup"), m_store->getRootCategory()), 0);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
+}
+
+void TestZEnex::externalEntity()
+{
+    const QString secret = folder(QStringLiteral("secret")) + QStringLiteral("/secret.txt");
+    QVERIFY(writeFile(secret, "TOP-SECRET"));
+    const QByteArray url = QUrl::fromLocalFile(secret).toEncoded();
+    const QByteArray enex =
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE en-export [ <!ENTITY xxe SYSTEM \"" + url + "\"> ]>\n"
+        "<en-export><note><title>T &xxe;</title>"
+        "<content><![CDATA[<!DOCTYPE en-note [<!ENTITY in SYSTEM \"" + url + "\">]><en-note>&in;</en-note>]]></content>"
+        "<tag>&xxe;</tag></note>"
+        "<note><title>U</title><content>&xxe;</content></note></en-export>";
+
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    for (ZNote* note : importedNotes()) {
+        QVERIFY(!note->getName().contains(QStringLiteral("SECRET")));
+        QVERIFY(!note->getContent(true).contains(QStringLiteral("SECRET")));
+        QVERIFY(!ZZipEngine::getFileList(archiveOf(note)).join(QString()).contains(QStringLiteral("SECRET")));
+    }
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM tag WHERE name LIKE '%SECRET%'")).toInt(), 0);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note WHERE title LIKE '%SECRET%'")).toInt(), 0);
+
+    QString html = QStringLiteral("<!DOCTYPE x [<!ENTITY e SYSTEM \"") + QString::fromLatin1(url)
+                   + QStringLiteral("\">]><x>&e;</x>");
+    QCOMPARE(importer.convertEnmedia2Img(html), html);
+}
+
+void TestZEnex::entityBomb()
+{
+    QByteArray enex = "<?xml version=\"1.0\"?>\n<!DOCTYPE en-export [\n <!ENTITY lol0 \"lol\">\n";
+    for (int i = 1; i < 10; ++i) {
+        enex += " <!ENTITY lol" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            enex += "&lol" + QByteArray::number(i - 1) + ";";
+        enex += "\">\n";
+    }
+    enex += "]>\n<en-export><note><title>bomb</title><content>&lol9;</content><tag>&lol9;</tag></note>"
+            "<note><title>&lol9;</title></note></en-export>";
+
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    QVERIFY(logged(QStringLiteral("WARN"), QStringLiteral("enex read error:")));
+    for (ZNote* note : importedNotes()) {
+        QVERIFY(note->getName().size() < 10000);
+        QVERIFY(note->getContent(true).size() < 10000);
+    }
+    QVERIFY(m_db->value(QStringLiteral("SELECT max(length(name)) FROM tag")).toInt() < 10000);
+}
+
+QTEST_GUILESS_MAIN(TestZEnex)
+#include "tst_zenex.moc"

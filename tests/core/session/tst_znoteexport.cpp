@@ -1,0 +1,337 @@
+#include "importfixture.h"
+
+#include "zpathguard.h"
+
+// Export of notes to files and of notes, categories and stores to folder
+// trees; no stored name writes outside the chosen folder.
+class TestZNoteExport : public ImportTest
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpImport(); }
+    void init() { openStore(QStringLiteral("export-own")); }
+    void cleanup() { closeStore(); }
+
+    void refusedCalls();
+    void exportTolvarNote_data();
+    void exportTolvarNote();
+    void storeTree();
+    void categoryExports();
+    void listByCategory();
+    void hostileNames_data();
+    void hostileNames();
+    void hostileEntries();
+    void roundTrip();
+};
+
+void TestZNoteExport::refusedCalls()
+{
+    ZNoteImporter importer;
+    ZNote* note = addNote(QStringLiteral("n"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>n</p>"));
+    QVERIFY(note);
+    const QString out = folder(QStringLiteral("refused"));
+    QCOMPARE(importer.exportTolvarNote(nullptr, out + QStringLiteral("/x.znf")), -1);
+    QCOMPARE(importer.exportTolvarNote(note, QString()), -1);
+    ZNote loose;
+    QCOMPARE(importer.exportTolvarNote(&loose, out + QStringLiteral("/x.znf")), -1);
+    QCOMPARE(importer.exportNote(static_cast<ZNote*>(nullptr), out, 0), -1);
+    QCOMPARE(importer.exportNote(note, out + QStringLiteral("/missing"), 0), -1);
+    QCOMPARE(importer.exportNote(static_cast<ZNoteCategory*>(nullptr), out, 0), -1);
+    QCOMPARE(importer.exportStore(nullptr, out, 16), -1);
+    QCOMPARE(filesBelow(out), QStringList());
+}
+
+void TestZNoteExport::exportTolvarNote_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("dropArchive");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("archive copy") << "x.znf" << 1u << false << false << 0 << QStringList{"x.znf"};
+    QTest::newRow("archive over existing file") << "x.znf" << 1u << true << false << 0 << QStringList{"x.znf"};
+    QTest::newRow("html page, entries beside")
+        << "page.html" << 1u << false << false << 0 << QStringList{"page.html", "pic.jpg", "sub/deep.png"};
+    QTest::newRow("htm page over existing files")
+        << "page.htm" << 1u << true << false << 0 << QStringList{"page.htm", "pic.jpg", "sub/deep.png"};
+    QTest::newRow("unsupported suffix") << "note.txt" << 1u << false << false << 0 << QStringList{};
+    QTest::newRow("unsupported suffix keeps a file") << "note.txt" << 1u << true << false << 0
+                                                      << QStringList{"note.txt"};
+    QTest::newRow("upper-case suffix") << "x.ZNF" << 1u << false << false << 0 << QStringList{};
+    QTest::newRow("body in the row as page") << "row.html" << 2u << false << false << 0 << QStringList{"row.html"};
+    QTest::newRow("body in the row as archive") << "row.znf" << 2u << true << false << 0 << QStringList{"row.znf"};
+    QTest::newRow("missing archive") << "x.znf" << 1u << false << true << -1 << QStringList{};
+}
+
+void TestZNoteExport::exportTolvarNote()
+{
+    QFETCH(QString, target);
+    QFETCH(uint, type);
+    QFETCH(bool, existing);
+    QFETCH(bool, dropArchive);
+    QFETCH(int, result);
+    QFETCH(QStringList, files);
+
+    const QString body = QStringLiteral("<p>Body <img src=\"pic.jpg\"> ü</p>");
+    const QMap<QString, QByteArray> entries{{"pic.jpg", "JPEG bytes"}, {"sub/deep.png", "PNG bytes"}};
+    ZNote* note = addNote(QStringLiteral("Note"), nullptr, type, body,
+                          type == ZNOTE_TYPE_ZNF ? entries : QMap<QString, QByteArray>());
+    QVERIFY(note);
+    if (dropArchive)
+        QVERIFY(QFile::remove(archiveOf(note)));
+
+    const QString out = folder(QStringLiteral("file"));
+    const QString path = out + QLatin1Char('/') + target;
+    if (existing) {
+        QVERIFY(writeFile(path, "old content"));
+        if (target.endsWith(QLatin1String(".htm")))
+            QVERIFY(writeFile(out + QStringLiteral("/pic.jpg"), "old picture"));
+    }
+
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, path), result);
+    QCOMPARE(filesBelow(out), files);
+    if (files.isEmpty() || result != 0)
+        return;
+
+    if (target.endsWith(QLatin1String(".txt"))) {
+        QCOMPARE(readFile(path), QByteArray("old content"));
+    } else if (target.endsWith(QLatin1String(".znf")) && type == ZNOTE_TYPE_ZNF) {
+        QCOMPARE(readFile(path), readFile(archiveOf(note)));
+    } else if (target.endsWith(QLatin1String(".znf"))) {
+        QCOMPARE(ZZipEngine::getFileList(path), QStringList{"index.htm"});
+        QCOMPARE(QString::fromUtf8(readFile(path + QStringLiteral("/index.htm"))), body);
+    } else {
+        QCOMPARE(QString::fromUtf8(readFile(path)), body);
+        if (type == ZNOTE_TYPE_ZNF) {
+            QCOMPARE(readFile(out + QStringLiteral("/pic.jpg")), QByteArray("JPEG bytes"));
+            QCOMPARE(readFile(out + QStringLiteral("/sub/deep.png")), QByteArray("PNG bytes"));
+        }
+    }
+}
+
+void TestZNoteExport::storeTree()
+{
+    // root: Loose; Work: Plan (text in the row), Report, Gone (archive
+    // missing); Work/Sub: Deep; a second Work: Other; Empty.
+    ZNote* loose = addNote(QStringLiteral("Loose"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>loose</p>"),
+                           {{"a.jpg", "A"}});
+    ZNoteCategory* work = addCategory(QStringLiteral("Work"));
+    ZNoteCategory* sub = addCategory(QStringLiteral("Sub"), work);
+    ZNoteCategory* work2 = addCategory(QStringLiteral("Work"));
+    QVERIFY(addCategory(QStringLiteral("Empty")));
+    ZNote* plan = addNote(QStringLiteral("Plan"), work, ZNOTE_TYPE_TEXT, QStringLiteral("plain\ntext"));
+    ZNote* report = addNote(QStringLiteral("Report"), work, ZNOTE_TYPE_ZNF, QStringLiteral("<p>report</p>"));
+    ZNote* gone = addNote(QStringLiteral("Gone"), work, ZNOTE_TYPE_ZNF, QStringLiteral("<p>gone</p>"));
+    ZNote* deep = addNote(QStringLiteral("Deep"), sub, ZNOTE_TYPE_ZNF, QStringLiteral("<p>deep</p>"));
+    ZNote* other = addNote(QStringLiteral("Other"), work2, ZNOTE_TYPE_ZNF, QStringLiteral("<p>other</p>"));
+    QVERIFY(loose && work && sub && work2 && plan && report && gone && deep && other);
+    QVERIFY(QFile::remove(archiveOf(gone)));
+
+    const QString out = folder(QStringLiteral("tree"));
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportStore(m_store, out, 16), 0);
+
+    const QString rootName = m_store->getRootCategory()->getName();
+    QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{rootName});
+    const QString top = out + QLatin1Char('/') + rootName;
+    QVERIFY(QFileInfo(top + QStringLiteral("/Empty")).isDir());
+
+    // The same-name siblings went to distinct folders, in either order.
+    const QString workA = top + QStringLiteral("/Work");
+    const QString workB = top + QStringLiteral("/Work (2)");
+    const bool firstIsWork = QFileInfo(workA + QLatin1Char('/') + report->getUid()).isDir();
+    const QString workDir = firstIsWork ? workA : workB;
+    const QString work2Dir = firstIsWork ? workB : workA;
+
+    QCOMPARE(filesBelow(top + QLatin1Char('/') + loose->getUid()), (QStringList{"a.jpg", "index.htm"}));
+    QStringList workFiles{plan->getUid() + QLatin1Char('/') + plan->getUid() + QStringLiteral(".htm"),
+                          report->getUid() + QStringLiteral("/index.htm"),
+                          QStringLiteral("Sub/") + deep->getUid() + QStringLiteral("/index.htm")};
+    workFiles.sort();
+    QCOMPARE(filesBelow(workDir), workFiles);
+    QCOMPARE(filesBelow(work2Dir), QStringList{other->getUid() + QStringLiteral("/index.htm")});
+    QCOMPARE(readFile(workDir + QLatin1Char('/') + plan->getUid() + QLatin1Char('/') + plan->getUid()
+                      + QStringLiteral(".htm")),
+             QByteArray("plain\ntext"));
+    QCOMPARE(readFile(workDir + QLatin1Char('/') + report->getUid() + QStringLiteral("/index.htm")),
+             QByteArray("<p>report</p>"));
+    // The note without an archive left nothing behind.
+    QVERIFY(!QFileInfo::exists(workDir + QLatin1Char('/') + gone->getUid()));
+}
+
+void TestZNoteExport::categoryExports()
+{
+    ZNoteCategory* work = addCategory(QStringLiteral("Work"));
+    ZNoteCategory* sub = addCategory(QStringLiteral("Sub"), work);
+    ZNote* plan = addNote(QStringLiteral("Plan"), work, ZNOTE_TYPE_TEXT, QStringLiteral("plan"));
+    ZNote* untitled = addNote(QString(), work, ZNOTE_TYPE_TEXT, QStringLiteral("untitled"));
+    ZNote* deep = addNote(QStringLiteral("Deep"), sub, ZNOTE_TYPE_ZNF, QStringLiteral("<p>deep</p>"));
+    QVERIFY(work && sub && plan && untitled && deep);
+
+    ZNoteImporter importer;
+    // Without flag 1 the sub-category stays out; flag 2 names text files by title.
+    const QString out = folder(QStringLiteral("category"));
+    QCOMPARE(importer.exportNote(work, out, 2 | 16), 0);
+    QStringList files{QStringLiteral("Work/") + plan->getUid() + QStringLiteral("/Plan.htm"),
+                      QStringLiteral("Work/") + untitled->getUid() + QLatin1Char('/') + untitled->getUid()
+                          + QStringLiteral(".htm")};
+    files.sort();
+    QCOMPARE(filesBelow(out), files);
+
+    // A category folder that exists already is not exported into.
+    QCOMPARE(importer.exportNote(work, out, 17), -1);
+    QCOMPARE(filesBelow(out), files);
+
+    const QString withSubs = folder(QStringLiteral("category"));
+    QCOMPARE(importer.exportNote(work, withSubs + QStringLiteral("/made/on/demand"), 17), 0);
+    QVERIFY(filesBelow(withSubs).contains(QStringLiteral("made/on/demand/Work/Sub/") + deep->getUid()
+                                          + QStringLiteral("/index.htm")));
+}
+
+void TestZNoteExport::listByCategory()
+{
+    ZNoteCategory* work = addCategory(QStringLiteral("Work"));
+    ZNote* a = addNote(QStringLiteral("A"), work, ZNOTE_TYPE_ZNF, QStringLiteral("<p>a</p>"));
+    ZNote* b = addNote(QStringLiteral("B"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>b</p>"));
+    ZNote* orphan = addNote(QStringLiteral("Orphan"), work, ZNOTE_TYPE_ZNF, QStringLiteral("<p>o</p>"));
+    QVERIFY(a && b && orphan);
+    orphan->setCategoryId(QStringLiteral("no-such-category"));
+
+    const QString out = folder(QStringLiteral("list"));
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportNote(QList<ZNote*>{a, b, orphan}, out, 4 | 16), 0);
+    const QString rootName = ZPathGuard::fileName(m_store->getRootCategory()->getName(), QStringLiteral("root"));
+    QStringList files{QStringLiteral("Work/") + a->getUid() + QStringLiteral("/index.htm"),
+                      rootName + QLatin1Char('/') + b->getUid() + QStringLiteral("/index.htm"),
+                      orphan->getUid() + QStringLiteral("/index.htm")};
+    files.sort();
+    QCOMPARE(filesBelow(out), files);
+
+    // A refused entry counts -1 in the sum; the others still go out.
+    const QString out2 = folder(QStringLiteral("list"));
+    QCOMPARE(importer.exportNote(QList<ZNote*>{a, nullptr}, out2, 16), -1);
+    QCOMPARE(filesBelow(out2), QStringList{a->getUid() + QStringLiteral("/index.htm")});
+}
+
+void TestZNoteExport::hostileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe"); // empty: the uid
+    QTest::newRow("separator") << "a/b" << "a_b";
+    QTest::newRow("parent") << ".." << "";
+    QTest::newRow("current") << "." << "";
+    QTest::newRow("climb") << "../../escape" << ".._.._escape";
+    QTest::newRow("colon and friends") << "x:y*?\"<>|z" << "x_y______z";
+    QTest::newRow("backslash") << "..\\..\\w" << ".._.._w";
+    QTest::newRow("control") << QStringLiteral("a\x01\tb") << "a__b";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("blank") << "   " << "";
+}
+
+void TestZNoteExport::hostileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, safe);
+
+    ZNoteCategory* category = addCategory(name);
+    ZNote* note = addNote(name, category, ZNOTE_TYPE_TEXT, QStringLiteral("text"));
+    QVERIFY(category && note);
+
+    const QString sandbox = folder(QStringLiteral("sandbox"));
+    const QString out = sandbox + QStringLiteral("/in/out");
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportNote(category, out, 2 | 16), 0);
+    QCOMPARE(importer.exportNote(QList<ZNote*>{note}, out + QStringLiteral("/list"), 4 | 2), 0);
+
+    const QString folderName = safe.isEmpty() ? category->getUid() : safe;
+    const QString fileName = (safe.isEmpty() ? note->getUid() : safe) + QStringLiteral(".htm");
+    QStringList expected{folderName + QLatin1Char('/') + note->getUid() + QLatin1Char('/') + fileName,
+                         QStringLiteral("list/") + folderName + QLatin1Char('/') + note->getUid()
+                             + QLatin1Char('/') + fileName};
+    expected.sort();
+    QCOMPARE(filesBelow(out), expected);
+    // Nothing beside the chosen folder.
+    QCOMPARE(filesBelow(sandbox).size(), 2);
+}
+
+void TestZNoteExport::hostileEntries()
+{
+    ZNote* note = addNote(QStringLiteral("N"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>n</p>"),
+                          {{"../x", "climb"},
+                           {"sub/../../y", "climb"},
+                           {"/abs", "absolute"},
+                           {"c:/drive", "drive"},
+                           {"ok.jpg", "fine"}});
+    QVERIFY(note);
+    QVERIFY(ZZipEngine::getFileList(archiveOf(note)).contains(QStringLiteral("../x")));
+
+    const QString sandbox = folder(QStringLiteral("entries"));
+    const QString out = sandbox + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(out));
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportNote(note, out, 16), 0);
+    QCOMPARE(filesBelow(sandbox), (QStringList{QStringLiteral("out/") + note->getUid() + QStringLiteral("/index.htm"),
+                                               QStringLiteral("out/") + note->getUid() + QStringLiteral("/ok.jpg")}));
+
+    const QString page = folder(QStringLiteral("entries")) + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(page));
+    QCOMPARE(importer.exportTolvarNote(note, page + QStringLiteral("/page.html")), 0);
+    QCOMPARE(filesBelow(QFileInfo(page).path()), (QStringList{"out/ok.jpg", "out/page.html"}));
+
+    // A note folder that is a link to elsewhere is not written through.
+    const QString linked = folder(QStringLiteral("linked"));
+    const QString elsewhere = folder(QStringLiteral("elsewhere"));
+    QVERIFY(QFile::link(elsewhere, linked + QLatin1Char('/') + note->getUid()));
+    QCOMPARE(importer.exportNote(note, linked, 16), -1);
+    QCOMPARE(filesBelow(elsewhere), QStringList());
+}
+
+void TestZNoteExport::roundTrip()
+{
+    ZNoteCategory* work = addCategory(QStringLiteral("Work"));
+    ZNoteCategory* sub = addCategory(QStringLiteral("Sub"), work);
+    ZNote* pic = addNote(QStringLiteral("Picture"), work, ZNOTE_TYPE_ZNF,
+                         QStringLiteral("<p>pic <img src=\"p.png\"></p>"), {{"p.png", "PNG"}});
+    ZNote* text = addNote(QStringLiteral("Text"), sub, ZNOTE_TYPE_TEXT, QStringLiteral("line 1\nline <2>"));
+    ZNote* top = addNote(QStringLiteral("Top"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>top</p>"));
+    QVERIFY(work && sub && pic && text && top);
+
+    const QString out = folder(QStringLiteral("trip"));
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportStore(m_store, out, 16), 0);
+
+    // Into a second store: the same notes under the same uids, the
+    // categories rebuilt from the folders.
+    const QString otherFolder = folder(QStringLiteral("OtherStore"));
+    ZNoteStore other;
+    QVERIFY(StoreFixture::createStore(other, otherFolder + QStringLiteral("/index.zns")));
+    QVERIFY(other.loadDb());
+    QFileInfo tree(out + QLatin1Char('/') + m_store->getRootCategory()->getName());
+    QCOMPARE(importer.evalImportFileSum(tree, 1), 3);
+    QCOMPARE(importer.importFile(tree, other.getRootCategory(), 1 | 2), 3);
+
+    ZNote* pic2 = other.loadNote(pic->getUid());
+    ZNote* text2 = other.loadNote(text->getUid());
+    ZNote* top2 = other.loadNote(top->getUid());
+    QVERIFY(pic2 && text2 && top2);
+    QCOMPARE(pic2->getContent(true), pic->getContent(true));
+    QCOMPARE(readFile(other.getStoreRootPath() + QStringLiteral("/notes/") + pic->getUid()
+                      + QStringLiteral(".znf/p.png")),
+             QByteArray("PNG"));
+    QCOMPARE(text2->getContent(true), QStringLiteral("line 1\nline <2>"));
+    QCOMPARE(text2->getContentType(), uint(ZNOTE_TYPE_TEXT));
+    QCOMPARE(top2->getCategoryId(), other.getRootCategory()->getUid());
+    ZNoteCategory* work2 = other.loadCategory(pic2->getCategoryId());
+    ZNoteCategory* sub2 = other.loadCategory(text2->getCategoryId());
+    QVERIFY(work2 && sub2);
+    QCOMPARE(work2->getName(), QStringLiteral("Work"));
+    QCOMPARE(sub2->getName(), QStringLiteral("Sub"));
+    QCOMPARE(sub2->getParentUid(), work2->getUid());
+    other.closeDb();
+}
+
+QTEST_GUILESS_MAIN(TestZNoteExport)
+#include "tst_znoteexport.moc"

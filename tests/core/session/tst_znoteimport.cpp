@@ -1,0 +1,252 @@
+#include "importfixture.h"
+
+#include "znotetag.h"
+#include "zuid.h"
+
+#include <QSignalSpy>
+
+// Import of note archives, HTML and text files, note folders and folder
+// trees; tagging by name; the file copy.
+class TestZNoteImport : public ImportTest
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpImport(); }
+    void init() { startImportTest(QStringLiteral("import-own")); }
+    void cleanup() { endImportTest(); }
+
+    void countParity_data();
+    void countParity();
+    void titlesAndUids_data();
+    void titlesAndUids();
+    void uidCollision();
+    void textAndUnreadable();
+    void noStore();
+    void tags();
+    void copyFile();
+
+private:
+    // A note archive file holding body and a picture.
+    bool makeArchive(const QString& path, const QByteArray& body)
+    {
+        return ZZipEngine::appendContentToArchive(path, body, QStringLiteral("index.htm"))
+               && ZZipEngine::appendContentToArchive(path, "PIC", QStringLiteral("pic.jpg"));
+    }
+    // A tree with every kind of file, upper-case suffixes, nested folders,
+    // an empty folder and a note folder.
+    QString makeTree();
+};
+
+QString TestZNoteImport::makeTree()
+{
+    const QString tree = folder(QStringLiteral("tree")) + QStringLiteral("/Tree");
+    writeFile(tree + QStringLiteral("/a.txt"), "a");
+    writeFile(tree + QStringLiteral("/b.html"), "<p>b</p>");
+    writeFile(tree + QStringLiteral("/c.htm"), "<p>c</p>");
+    makeArchive(tree + QStringLiteral("/d.znf"), "<p>d</p>");
+    writeFile(tree + QStringLiteral("/.hidden.txt"), "hidden");
+    writeFile(tree + QStringLiteral("/E.TXT"), "upper");
+    writeFile(tree + QStringLiteral("/f.HTML"), "upper");
+    writeFile(tree + QStringLiteral("/g.doc"), "other");
+    writeFile(tree + QStringLiteral("/sub/x.txt"), "x");
+    writeFile(tree + QStringLiteral("/sub/deeper/y.html"), "<p>y</p>");
+    writeFile(tree + QStringLiteral("/sub/deeper/Y.HTM"), "<p>Y</p>");
+    QDir().mkpath(tree + QStringLiteral("/empty"));
+    const QString noteFolder = tree + QLatin1Char('/') + ZUid::create();
+    writeFile(noteFolder + QStringLiteral("/index.htm"), "<p>folder</p>");
+    writeFile(noteFolder + QStringLiteral("/res/pic.jpg"), "PIC");
+    return tree;
+}
+
+void TestZNoteImport::countParity_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("notes");
+    QTest::addColumn<int>("categories");
+    // Top: a, b, c, d (hidden files are not listed); with sub-folders also
+    // x, y and the note folder.
+    QTest::newRow("0: files into a new category") << 0 << 4 << 1;
+    QTest::newRow("1: the tree as categories") << 1 << 7 << 4;
+    QTest::newRow("2: files into the category") << 2 << 4 << 0;
+    QTest::newRow("3: tree into the category") << 3 << 7 << 3;
+}
+
+void TestZNoteImport::countParity()
+{
+    QFETCH(int, flags);
+    QFETCH(int, notes);
+    QFETCH(int, categories);
+    QFileInfo tree(makeTree());
+    const int notesBefore = rowCount(QStringLiteral("note"));
+    const int categoriesBefore = rowCount(QStringLiteral("category"));
+
+    ZNoteImporter importer;
+    QSignalSpy spy(&importer, &ZNoteImporter::noteImported);
+    QCOMPARE(importer.evalImportFileSum(tree, flags), notes);
+    QCOMPARE(importer.importFile(tree, m_store->getRootCategory(), flags), notes);
+    QCOMPARE(spy.count(), notes);
+    QCOMPARE(rowCount(QStringLiteral("note")) - notesBefore, notes);
+    QCOMPARE(rowCount(QStringLiteral("category")) - categoriesBefore, categories);
+    // Every note has its archive.
+    for (const QList<QVariant>& args : qAsConst(spy)) {
+        ZNote* note = args.at(0).value<ZNote*>();
+        QVERIFY(note);
+        if (note->getContentType() & ZNOTE_TYPE_ZNF)
+            QVERIFY(QFileInfo(archiveOf(note)).isFile());
+    }
+}
+
+void TestZNoteImport::titlesAndUids_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("keepsUid");
+    QTest::addColumn<QString>("body");
+
+    const QString uid = ZUid::create();
+    const QString braced = QUuid::createUuid().toString();
+    QTest::newRow("dots in the name") << "a.b.html" << "a" << false << "<p>file</p>";
+    QTest::newRow("leading dot") << ".hidden.txt" << "" << false << "&lt;p&gt;file&lt;/p&gt;";
+    QTest::newRow("any suffix, handed in") << "note.doc" << "note" << false << "<p>file</p>";
+    QTest::newRow("archive named by uid") << uid + ".znf" << "" << true << "<p>archive</p>";
+    QTest::newRow("archive named by braced uuid") << braced + ".znf" << "" << true << "<p>archive</p>";
+    QTest::newRow("archive with a short name") << "Plain.znf" << "Plain" << false << "<p>archive</p>";
+    QTest::newRow("archive, name of 34 without dash") << QString(34, QLatin1Char('a')) + ".znf" << "" << true
+                                                      << "<p>archive</p>";
+}
+
+void TestZNoteImport::titlesAndUids()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, title);
+    QFETCH(bool, keepsUid);
+    QFETCH(QString, body);
+
+    QFileInfo file(folder(QStringLiteral("single")) + QLatin1Char('/') + fileName);
+    if (fileName.endsWith(QLatin1String(".znf")))
+        QVERIFY(makeArchive(file.filePath(), body.toUtf8()));
+    else
+        QVERIFY(writeFile(file.filePath(), "<p>file</p>"));
+
+    ZNoteImporter importer;
+    QSignalSpy spy(&importer, &ZNoteImporter::noteImported);
+    QCOMPARE(importer.importFile(file, m_store->getRootCategory(), 0), 1);
+    QCOMPARE(spy.count(), 1);
+    ZNote* note = spy.at(0).at(0).value<ZNote*>();
+    QCOMPARE(note->getName(), title);
+    const QString base = fileName.section(QLatin1Char('.'), 0, 0);
+    QCOMPARE(note->getUid() == base, keepsUid);
+    QVERIFY(ZUid::isAssigned(note->getUid()));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT title FROM note WHERE uid = '%1'").arg(note->getUid())).toString(),
+             title);
+    ZNote* loaded = m_store->loadNote(note->getUid());
+    QVERIFY(loaded);
+    QCOMPARE(loaded->getContent(true), body);
+    if (fileName.endsWith(QLatin1String(".znf")))
+        QCOMPARE(readFile(archiveOf(note) + QStringLiteral("/pic.jpg")), QByteArray("PIC"));
+}
+
+void TestZNoteImport::uidCollision()
+{
+    ZNote* existing = addNote(QStringLiteral("Existing"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>mine</p>"),
+                              {{"pic.jpg", "MINE"}});
+    QVERIFY(existing);
+    const QString uid = existing->getUid();
+    const QByteArray before = readFile(archiveOf(existing));
+
+    // The same uid as a note archive and as a note folder.
+    const QString source = folder(QStringLiteral("collide"));
+    QVERIFY(makeArchive(source + QLatin1Char('/') + uid + QStringLiteral(".znf"), "<p>theirs</p>"));
+    QVERIFY(writeFile(source + QStringLiteral("/sub/") + uid + QStringLiteral("/index.htm"), "<p>folder</p>"));
+
+    ZNoteImporter importer;
+    QSignalSpy spy(&importer, &ZNoteImporter::noteImported);
+    QFileInfo archive(source + QLatin1Char('/') + uid + QStringLiteral(".znf"));
+    QFileInfo noteFolder(source + QStringLiteral("/sub/") + uid);
+    QCOMPARE(importer.importFile(archive, m_store->getRootCategory(), 0), 1);
+    QCOMPARE(importer.importFile(noteFolder, m_store->getRootCategory(), 0), 1);
+    QCOMPARE(spy.count(), 2);
+
+    QCOMPARE(readFile(archiveOf(existing)), before);
+    QCOMPARE(existing->getContent(true), QStringLiteral("<p>mine</p>"));
+    QStringList bodies;
+    for (const QList<QVariant>& args : qAsConst(spy)) {
+        ZNote* note = args.at(0).value<ZNote*>();
+        QVERIFY(note->getUid() != uid);
+        QVERIFY(ZUid::isAssigned(note->getUid()));
+        bodies << m_store->loadNote(note->getUid())->getContent(true);
+    }
+    QCOMPARE(bodies, (QStringList{"<p>theirs</p>", "<p>folder</p>"}));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note WHERE uid = '%1'").arg(uid)).toInt(), 1);
+}
+
+void TestZNoteImport::textAndUnreadable()
+{
+    const QString dir = folder(QStringLiteral("text"));
+    QVERIFY(writeFile(dir + QStringLiteral("/t.txt"), "<b>bold</b> & co\nline 2\r\nline 3\rend"));
+    ZNoteImporter importer;
+    QSignalSpy spy(&importer, &ZNoteImporter::noteImported);
+    QFileInfo text(dir + QStringLiteral("/t.txt"));
+    QCOMPARE(importer.importFile(text, m_store->getRootCategory(), 0), 1);
+    ZNote* note = spy.at(0).at(0).value<ZNote*>();
+    QCOMPARE(m_store->loadNote(note->getUid())->getContent(true),
+             QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; co<br>\nline 2<br>\nline 3<br>\nend"));
+
+    // A file that cannot be read makes no note.
+    const int notes = rowCount(QStringLiteral("note"));
+    QFileInfo missing(dir + QStringLiteral("/missing.txt"));
+    QCOMPARE(importer.importFile(missing, m_store->getRootCategory(), 0), 0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
+    QVERIFY(!m_log.lines.filter(QStringLiteral("WARN")).filter(QStringLiteral("missing.txt")).isEmpty());
+}
+
+void TestZNoteImport::noStore()
+{
+    ZNoteImporter importer;
+    ZNoteCategory loose;
+    loose.setName(QStringLiteral("Loose"));
+    QFileInfo tree(makeTree());
+    QCOMPARE(importer.importFile(tree, &loose, 1), -1);
+    QCOMPARE(importer.importFile(tree, nullptr, 1), -1);
+    QVERIFY(!m_log.lines.filter(QStringLiteral("null store \"Loose\"")).isEmpty());
+    ZNote orphan;
+    QCOMPARE(importer.addNoteTag(QStringLiteral("t"), &orphan), -1);
+}
+
+void TestZNoteImport::tags()
+{
+    ZNote* a = addNote(QStringLiteral("A"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>a</p>"));
+    ZNote* b = addNote(QStringLiteral("B"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>b</p>"));
+    QVERIFY(a && b);
+    ZNoteImporter importer;
+    const int tagsBefore = rowCount(QStringLiteral("tag"));
+    QCOMPARE(importer.addNoteTag(QStringLiteral("Shared"), a), 0);
+    QCOMPARE(importer.addNoteTag(QStringLiteral("Shared"), b), 0);
+    QCOMPARE(importer.addNoteTag(QStringLiteral("Shared"), b), 0);
+    QCOMPARE(importer.addNoteTag(QStringLiteral("shared"), b), 0);
+    QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 2);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM metadata m JOIN tag t ON t.uid = m.startUid "
+                                        "WHERE t.name = 'Shared'")).toInt(),
+             2);
+}
+
+void TestZNoteImport::copyFile()
+{
+    ZNote* note = addNote(QStringLiteral("N"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>n</p>"),
+                          {{"pic.jpg", QByteArray(200000, 'p')}});
+    QVERIFY(note);
+    const QString out = folder(QStringLiteral("copy"));
+    ZNoteImporter importer;
+    // From an archive entry, over an existing file.
+    QVERIFY(writeFile(out + QStringLiteral("/pic.jpg"), "old"));
+    QVERIFY(importer.copyFile(archiveOf(note) + QStringLiteral("/pic.jpg"), out + QStringLiteral("/pic.jpg")));
+    QCOMPARE(readFile(out + QStringLiteral("/pic.jpg")), QByteArray(200000, 'p'));
+    // Failures: no source, no target folder.
+    QVERIFY(!importer.copyFile(out + QStringLiteral("/none"), out + QStringLiteral("/x")));
+    QVERIFY(!importer.copyFile(out + QStringLiteral("/pic.jpg"), out + QStringLiteral("/no/such/x")));
+    QCOMPARE(filesBelow(out), QStringList{"pic.jpg"});
+}
+
+QTEST_GUILESS_MAIN(TestZNoteImport)
+#include "tst_znoteimport.moc"

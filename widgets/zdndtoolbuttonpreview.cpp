@@ -1,0 +1,8 @@
+#include "zdndtoolbuttonpreview.h"
+
+RefCount::~RefCount() = default;
+
+ZDNDToolButtonPreview::ZDNDToolButtonPreview(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,38 @@
+#ifndef ZGLOBALSHORTCUTBACKEND_H
+#define ZGLOBALSHORTCUTBACKEND_H
+
+#include "tolvarnotewidget_global.h"
+
+#include <QObject>
+
+// What a desktop offers for system-wide hot keys: grabbing a key with its
+// modifiers, releasing it again, and reporting presses of grabbed keys.
+// Keys and modifiers are Qt's (Shift, Control, Alt, Meta).
+class TOLVARNOTEWIDGET_EXPORT ZGlobalShortcutBackend : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ZGlobalShortcutBackend(QObject* parent = nullptr);
+    ~ZGlobalShortcutBackend() override;
+
+    // True when the combination now reaches this process from anywhere.
+    virtual bool registerShortcut(Qt::Key key, Qt::KeyboardModifiers mods) = 0;
+    virtual bool unregisterShortcut(Qt::Key key, Qt::KeyboardModifiers mods) = 0;
+
+signals:
+    // A registered combination was pressed (GUI thread).
+    void activated(Qt::Key key, Qt::KeyboardModifiers mods);
+};
+
+// Where no desktop grabbing exists (offscreen, Wayland): nothing registers.
+class TOLVARNOTEWIDGET_EXPORT ZNullShortcutBackend : public ZGlobalShortcutBackend
+{
+    Q_OBJECT
+public:
+    explicit ZNullShortcutBackend(QObject* parent = nullptr);
+
+    bool registerShortcut(Qt::Key key, Qt::KeyboardModifiers mods) override;
+    bool unregisterShortcut(Qt::Key key, Qt::KeyboardModifiers mods) override;
+};
+
+#endif

@@ -1,0 +1,182 @@
+#include "zx11shortcutbackend.h"
+
+#include "zlog.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/XF86keysym.h>
+
+namespace {
+
+// Lock modifiers the grabs must not depend on: CapsLock and NumLock.
+const unsigned int kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+const unsigned int kRelevantMods = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
+
+bool gGrabFailed = false;
+
+int recordGrabError(Display*, XErrorEvent* event)
+{
+    if (event->error_code == BadAccess || event->error_code == BadValue
+        || event->error_code == BadWindow)
+        gGrabFailed = true;
+    return 0;
+}
+
+KeySym keysymFor(Qt::Key key)
+{
+    struct Entry { int qt; KeySym x; };
+    static const Entry table[] = {
+        {Qt::Key_Escape, XK_Escape}, {Qt::Key_Tab, XK_Tab}, {Qt::Key_Backtab, XK_ISO_Left_Tab},
+        {Qt::Key_Backspace, XK_BackSpace}, {Qt::Key_Return, XK_Return},
+        {Qt::Key_Enter, XK_KP_Enter}, {Qt::Key_Insert, XK_Insert}, {Qt::Key_Delete, XK_Delete},
+        {Qt::Key_Pause, XK_Pause}, {Qt::Key_Print, XK_Print}, {Qt::Key_SysReq, XK_Sys_Req},
+        {Qt::Key_Home, XK_Home}, {Qt::Key_End, XK_End}, {Qt::Key_Left, XK_Left},
+        {Qt::Key_Up, XK_Up}, {Qt::Key_Right, XK_Right}, {Qt::Key_Down, XK_Down},
+        {Qt::Key_PageUp, XK_Prior}, {Qt::Key_PageDown, XK_Next},
+        {Qt::Key_CapsLock, XK_Caps_Lock}, {Qt::Key_NumLock, XK_Num_Lock},
+        {Qt::Key_ScrollLock, XK_Scroll_Lock}, {Qt::Key_Menu, XK_Menu}, {Qt::Key_Help, XK_Help},
+        {Qt::Key_Space, XK_space},
+        {Qt::Key_VolumeUp, XF86XK_AudioRaiseVolume}, {Qt::Key_VolumeDown, XF86XK_AudioLowerVolume},
+        {Qt::Key_VolumeMute, XF86XK_AudioMute}, {Qt::Key_MediaPlay, XF86XK_AudioPlay},
+        {Qt::Key_MediaStop, XF86XK_AudioStop}, {Qt::Key_MediaNext, XF86XK_AudioNext},
+        {Qt::Key_MediaPrevious, XF86XK_AudioPrev},
+    };
+    for (const Entry& e : table) {
+        if (e.qt == int(key))
+            return e.x;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return XK_F1 + (key - Qt::Key_F1);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return XK_a + (key - Qt::Key_A);
+    // Latin-1 keys share their codes with their key symbols.
+    if (key >= 0x20 && key <= 0xff)
+        return KeySym(key);
+    return NoSymbol;
+}
+
+} // namespace
+
+ZX11ShortcutBackend::ZX11ShortcutBackend(QObject* parent)
+    : ZGlobalShortcutBackend(parent)
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+ZX11ShortcutBackend::~ZX11ShortcutBackend()
+{
+    // After the application is gone the X connection is closed, and with
+    // it every grab.
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    Display* display = QX11Info::display();
+    if (!display)
+        return;
+    const Window root = QX11Info::appRootWindow();
+    for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it) {
+        for (unsigned int variant : kLockVariants)
+            XUngrabKey(display, int(it.key().first), it.key().second | variant, root);
+    }
+    XFlush(display);
+}
+
+bool ZX11ShortcutBackend::isAvailable()
+{
+    return QX11Info::isPlatformX11() && QX11Info::display() != nullptr;
+}
+
+bool ZX11ShortcutBackend::nativeCombination(Qt::Key key, Qt::KeyboardModifiers mods,
+                                            quint32* keycode, quint32* modifiers)
+{
+    Display* display = QX11Info::display();
+    const KeySym sym = keysymFor(key);
+    if (!display || sym == NoSymbol)
+        return false;
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    if (code == 0)
+        return false;
+    quint32 x = 0;
+    if (mods & Qt::ShiftModifier)
+        x |= ShiftMask;
+    if (mods & Qt::ControlModifier)
+        x |= ControlMask;
+    if (mods & Qt::AltModifier)
+        x |= Mod1Mask;
+    if (mods & Qt::MetaModifier)
+        x |= Mod4Mask;
+    *keycode = code;
+    *modifiers = x;
+    return true;
+}
+
+bool ZX11ShortcutBackend::registerShortcut(Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    quint32 keycode = 0;
+    quint32 xmods = 0;
+    if (!isAvailable() || !nativeCombination(key, mods, &keycode, &xmods))
+        return false;
+    const QPair<quint32, quint32> grab(keycode, xmods);
+    if (m_grabs.contains(grab))
+        return false;
+
+    Display* display = QX11Info::display();
+    const Window root = QX11Info::appRootWindow();
+    XSync(display, False);
+    gGrabFailed = false;
+    XErrorHandler previous = XSetErrorHandler(recordGrabError);
+    for (unsigned int variant : kLockVariants)
+        XGrabKey(display, int(keycode), xmods | variant, root, True, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    const bool failed = gGrabFailed;
+    if (failed) {
+        // Another program holds the combination: release what we did get.
+        for (unsigned int variant : kLockVariants)
+            XUngrabKey(display, int(keycode), xmods | variant, root);
+        XSync(display, False);
+    }
+    XSetErrorHandler(previous);
+    if (failed) {
+        ZLOG_DEBUG() << "key grab refused by the X server, keycode" << keycode;
+        return false;
+    }
+    m_grabs.insert(grab, qMakePair(key, mods));
+    return true;
+}
+
+bool ZX11ShortcutBackend::unregisterShortcut(Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    quint32 keycode = 0;
+    quint32 xmods = 0;
+    if (!isAvailable() || !nativeCombination(key, mods, &keycode, &xmods))
+        return false;
+    if (!m_grabs.remove(qMakePair(keycode, xmods)))
+        return false;
+    Display* display = QX11Info::display();
+    const Window root = QX11Info::appRootWindow();
+    for (unsigned int variant : kLockVariants)
+        XUngrabKey(display, int(keycode), xmods | variant, root);
+    XSync(display, False);
+    return true;
+}
+
+bool ZX11ShortcutBackend::nativeEventFilter(const QByteArray& eventType, void* message, long*)
+{
+    if (eventType != "xcb_generic_event_t" || m_grabs.isEmpty())
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+        return false;
+    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+    const QPair<quint32, quint32> grab(press->detail, press->state & kRelevantMods);
+    const auto it = m_grabs.constFind(grab);
+    if (it == m_grabs.cend())
+        return false;
+    emit activated(it.value().first, it.value().second);
+    return true;
+}
