@@ -315,6 +315,8 @@ ZFakeHttpResponse ZFakeHttpServer::answer(const ZFakeHttpRequest& request)
         if (sameMethod(route.method, request.method) && route.path == request.path)
             return route.handler(request);
     }
+    if (m_fallback)
+        return m_fallback(request);
     return ZFakeHttpResponse::withStatus(404, "no route");
 }
 

@@ -85,6 +85,8 @@ public:
     // One-shot answers, used in order before the route of that path.
     void enqueue(const QByteArray& method, const QString& path, const ZFakeHttpResponse& response);
     void clearRoutes();
+    // Answers every request that no route or queued answer takes (404 without one).
+    void setFallback(Handler handler) { m_fallback = handler; }
 
     QList<ZFakeHttpRequest> requests() const { return m_requests; }
     QList<ZFakeHttpRequest> requestsTo(const QString& path) const;
@@ -121,6 +123,7 @@ private:
     QTcpServer* m_server;
     QList<Route> m_routes;
     QList<Queued> m_queue;
+    Handler m_fallback;
     QList<ZFakeHttpRequest> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
 };

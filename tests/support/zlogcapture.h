@@ -18,7 +18,11 @@ public:
 
     QStringList lines() const { return m_lines; }
     QString text() const { return m_lines.join(QLatin1Char('\n')); }
-    void clear() { m_lines.clear(); }
+    void clear()
+    {
+        m_lines.clear();
+        m_levels.clear();
+    }
     // Any line holding the text.
     bool contains(const QString& text) const;
     // A line of that level holding the text.

@@ -1,0 +1,26 @@
+#ifndef ZCSOAUTH_H
+#define ZCSOAUTH_H
+
+#include <QObject>
+#include <QString>
+
+class QNetworkReply;
+class QNetworkRequest;
+class ZcsAccount;
+
+// A request signer with empty defaults; a provider derives its own.
+class ZcsOAuth : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ZcsOAuth(QObject* parent = nullptr);
+
+public slots:
+    virtual QNetworkReply* requestOauthRequesttoken();
+    virtual QNetworkReply* requestOauthAccesstoken();
+    virtual QNetworkReply* requestAccountInfo();
+    virtual void signRequest(const QString& method, QNetworkRequest* request);
+    virtual ZcsAccount* getAccountInfo();
+};
+
+#endif
