@@ -50,7 +50,7 @@ case "$cmd" in
     configure_and_build
     cd "$build"
     # Most tests run offscreen; the few that need a real X server get Xvfb.
-    QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1280x1024x24" \
+    QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
       ctest --output-on-failure --parallel "$(nproc)" --timeout 300
     ;;
   bench)
