@@ -20,6 +20,26 @@
 
 namespace {
 
+// Shows the host window in front, restoring it first when it is minimised.
+void bringForward(QMainWindow* w)
+{
+    if (w->isMinimized()) {
+        w->setVisible(true);
+        w->setWindowState(Qt::WindowActive);
+        w->showNormal();
+        w->setVisible(true);
+        QApplication::setActiveWindow(w);
+        w->raise();
+        return;
+    }
+    w->showNormal();
+    w->setVisible(true);
+    QApplication::setActiveWindow(w);
+    w->setWindowState(Qt::WindowActive);
+    w->raise();
+    w->activateWindow();
+}
+
 // Shared by every call of onMainMaxMinAction, as the window has one.
 bool gMaximised = false;
 QRect gSavedGeometry;
@@ -47,20 +67,8 @@ void ZNoteMainGui::onMainAppMsg(const QString& msg)
     QMainWindow* w = m_hostWindow;
     if (m_hiddenToTray) {
         onShowHideMainGui();
-    } else if (w->isMinimized()) {
-        w->setVisible(true);
-        w->setWindowState(Qt::WindowActive);
-        w->showNormal();
-        w->setVisible(true);
-        QApplication::setActiveWindow(w);
-        w->raise();
     } else {
-        w->showNormal();
-        w->setVisible(true);
-        QApplication::setActiveWindow(w);
-        w->setWindowState(Qt::WindowActive);
-        w->raise();
-        w->activateWindow();
+        bringForward(w);
     }
 }
 
@@ -176,19 +184,7 @@ void ZNoteMainGui::onBring2Top()
         w->setVisible(true);
         QApplication::setActiveWindow(w);
         w->raise();
-    } else if (w->isMinimized()) {
-        w->setVisible(true);
-        w->setWindowState(Qt::WindowActive);
-        w->showNormal();
-        w->setVisible(true);
-        QApplication::setActiveWindow(w);
-        w->raise();
     } else {
-        w->showNormal();
-        w->setVisible(true);
-        QApplication::setActiveWindow(w);
-        w->setWindowState(Qt::WindowActive);
-        w->raise();
-        w->activateWindow();
+        bringForward(w);
     }
 }
