@@ -2,6 +2,7 @@
 
 #include "tolvarnotedata.h"
 #include "zcloudstorage.h"
+#include "zcloudstoragestat.h"
 #include "zcloudthread.h"
 #include "zcstransation.h"
 #include "zjsonparser.h"
@@ -145,7 +146,10 @@ bool ZSyncScenario::bind(ZCloudStorage* forA, ZCloudStorage* forB)
         return false;
     file.write(ZJsonParser::serialize(summary));
     file.close();
-    return forA->requestUpload(file.fileName(), folder + QStringLiteral("/revisions"), true).toBool();
+    // Providers may answer an upload with nothing: a failure shows in their statistics.
+    const uint errors = forA->stat->errorRequest;
+    forA->requestUpload(file.fileName(), folder + QStringLiteral("/revisions"), true);
+    return forA->stat->errorRequest == errors;
 }
 
 bool ZSyncScenario::sync(ZNoteStore* store, int timeoutMs)

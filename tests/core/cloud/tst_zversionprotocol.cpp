@@ -153,16 +153,29 @@ private:
         return !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty();
     }
 
+    // A new store is made once; every test starts on a copy of its database.
+    QTemporaryDir m_template;
+
 private slots:
+    void initTestCase()
+    {
+        StoreFixture::initApp(m_template);
+        ZNoteSession::getInstance();
+        ZNoteStore seed;
+        const QString file = m_template.filePath(QStringLiteral("Work/index.zns"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QVERIFY(StoreFixture::createStore(seed, file));
+        seed.closeDb();
+    }
     void init()
     {
         m_dir = new QTemporaryDir;
         StoreFixture::initApp(*m_dir);
-        ZNoteSession::getInstance();
         m_store = new ZNoteStore;
         const QString file = m_dir->filePath(QStringLiteral("Work/index.zns"));
         QDir().mkpath(QFileInfo(file).absolutePath());
-        QVERIFY(StoreFixture::createStore(*m_store, file));
+        QVERIFY(QFile::copy(m_template.filePath(QStringLiteral("Work/index.zns")), file));
+        QVERIFY(m_store->initDb(file));
         QVERIFY(m_store->loadDb());
         m_cloud = new ZDirCloudStorage(m_dir->filePath(QStringLiteral("cloud")));
         QDir().mkpath(revisions());
