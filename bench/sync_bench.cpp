@@ -34,7 +34,10 @@ void report(QTextStream& out, const QString& what, qint64 msecs, ZDirCloudStorag
     QStringList parts;
     for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it) {
         total += it.value();
-        parts << QStringLiteral("%1 %2").arg(it.key().mid(7)).arg(it.value());
+        QString kind = it.key();
+        if (kind.startsWith(QLatin1String("request")))
+            kind = kind.mid(7);
+        parts << QStringLiteral("%1 %2").arg(kind).arg(it.value());
     }
     out << QStringLiteral("%1: %2 ms, %3 requests (%4)\n").arg(what, -28).arg(msecs).arg(total).arg(parts.join(", "));
     out.flush();

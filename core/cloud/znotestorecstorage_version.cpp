@@ -446,8 +446,10 @@ int ZNoteStoreCStorage::syncAll()
     manager->showCloudStatus(tr("Syncing..."), 1);
     const int out = checkoutCloud();
     ZLOG_DEBUG() << "checkout time:" << clock.restart();
-    if (out < 0)
+    if (out < 0) {
         ZLOG_WARN() << "check-out failed, no check-in this round";
+        m_failed = true;
+    }
     else
         checkinCloud();
     ZLOG_DEBUG() << "checkin time:" << clock.elapsed();

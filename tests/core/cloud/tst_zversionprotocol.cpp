@@ -582,10 +582,12 @@ private slots:
         category->setStore(m_store);
         QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         QCOMPARE(cs->syncAll(), 0);
         QTRY_VERIFY(idle(cs));
         QCOMPARE(storeVer(), 3U);
         QVERIFY(uploadsOf(m_cloud).isEmpty());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
     }
 
     void syncDuringDelayedCall()
