@@ -88,29 +88,24 @@ int main(int argc, char** argv)
     }
     out << QStringLiteral("sync_bench: %1 notes of ~%2 bytes written in %3 ms\n").arg(notes).arg(body).arg(clock.elapsed());
 
-    clock.restart();
-    const bool upA = scenario.sync(a, 600000);
-    report(out, QStringLiteral("A publishes %1 new notes").arg(notes), clock.elapsed(), forA);
-    clock.restart();
-    const bool downB = scenario.sync(b, 600000);
-    report(out, QStringLiteral("B takes them"), clock.elapsed(), forB);
-
+    bool synced = true;
+    auto step = [&](const QString& what, ZNoteStore* store, ZDirCloudStorage& storage) {
+        QElapsedTimer timer;
+        timer.start();
+        synced = scenario.sync(store, 600000) && synced;
+        report(out, what, timer.elapsed(), storage);
+    };
+    step(QStringLiteral("A publishes %1 new notes").arg(notes), a, forA);
+    step(QStringLiteral("B takes them"), b, forB);
     const int edits = qMax(1, notes / 10);
     for (int i = 0; i < edits; ++i)
         scenario.editNote(a, uids.at(i * 10 % uids.size()), QStringLiteral("<p>edited %1</p>").arg(i));
-    clock.restart();
-    const bool editA = scenario.sync(a, 600000);
-    report(out, QStringLiteral("A publishes %1 edits").arg(edits), clock.elapsed(), forA);
-    clock.restart();
-    const bool editB = scenario.sync(b, 600000);
-    report(out, QStringLiteral("B takes them"), clock.elapsed(), forB);
-
-    clock.restart();
-    const bool idleB = scenario.sync(b, 600000);
-    report(out, QStringLiteral("B, nothing new"), clock.elapsed(), forB);
+    step(QStringLiteral("A publishes %1 edits").arg(edits), a, forA);
+    step(QStringLiteral("B takes them"), b, forB);
+    step(QStringLiteral("B, nothing new"), b, forB);
 
     const QStringList differences = scenario.differences();
-    const bool ok = upA && downB && editA && editB && idleB && differences.isEmpty();
+    const bool ok = synced && differences.isEmpty();
     out << (ok ? "copies equal\n" : "copies differ or a sync did not end\n");
     for (const QString& line : differences.mid(0, 10))
         out << "  " << line << "\n";

@@ -120,6 +120,9 @@ private:
     bool writeSummary(const QString& path);
     void watchPublish(ZcsTransation* transation);
     QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments);
+    // Downloads each cloud path (with its size, 0 when unknown) into
+    // localFolder on a listed runner, run here and now.
+    void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);
     bool m_syncing = false;       // inside syncAll
     bool m_syncAgain = false;     // a syncAll arrived meanwhile
     int m_publishing = 0;         // check-in transactions still running

@@ -123,22 +123,14 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
 
     const QString cache = getStoreRootPath() + QStringLiteral("/cache");
     QDir().mkpath(cache);
-    ZCloudThread* thread = new ZCloudThread;
+    QList<QPair<QString, qint64>> files;
     for (const PatchRecord& record : qAsConst(chain)) {
         ZLOG_DEBUG() << "patch file: " << record.name;
         // A stale file of that name must not pass for this download.
         QFile::remove(cache + QLatin1Char('/') + record.name);
-        ZCloudTask* task = new ZCloudTask;
-        task->type = ZCloudTask::Download;
-        task->fileSize = int(qBound<qint64>(0, record.size, INT_MAX));
-        task->cloudPath = record.path;
-        task->localPath = cache + QLatin1Char('/');
-        task->storage = storage;
-        thread->tasks.append(task);
+        files << qMakePair(record.path, record.size);
     }
-    threads.append(thread);
-    connect(thread, &ZCloudThread::finished, this, &ZNoteStoreCStorage::onThreadFinished);
-    thread->run();
+    downloadNow(storage, files, cache + QLatin1Char('/'));
     ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
 
     // The steps are applied as an unbroken chain: the first one that does
@@ -211,4 +203,22 @@ void ZNoteStoreCStorage::cleanLocalPatchRevs()
         if (parsePatchName(info.fileName(), nullptr, &to) && to <= lastVer)
             QFile::remove(info.absoluteFilePath());
     }
+}
+
+void ZNoteStoreCStorage::downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files,
+                                     const QString& localFolder)
+{
+    ZCloudThread* thread = new ZCloudThread;
+    for (const auto& file : files) {
+        ZCloudTask* task = new ZCloudTask;
+        task->type = ZCloudTask::Download;
+        task->fileSize = int(qBound<qint64>(0, file.second, INT_MAX));
+        task->cloudPath = file.first;
+        task->localPath = localFolder;
+        task->storage = storage;
+        thread->tasks.append(task);
+    }
+    threads.append(thread);
+    connect(thread, &ZCloudThread::finished, this, &ZNoteStoreCStorage::onThreadFinished);
+    thread->run();
 }

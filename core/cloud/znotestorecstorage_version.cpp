@@ -147,26 +147,12 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
     QDir().mkpath(root + QStringLiteral("/notes"));
     QDir().mkpath(root + QStringLiteral("/attachments"));
 
-    ZCloudThread* thread = new ZCloudThread;
-    for (const QString& uid : uids) {
-        ZCloudTask* task = new ZCloudTask;
-        task->type = ZCloudTask::Download;
-        task->cloudPath = folder + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
-        task->localPath = incoming + QLatin1Char('/');
-        task->storage = storage;
-        thread->tasks.append(task);
-    }
-    for (const QString& name : attachments) {
-        ZCloudTask* task = new ZCloudTask;
-        task->type = ZCloudTask::Download;
-        task->cloudPath = folder + QStringLiteral("/attachments/") + name;
-        task->localPath = incoming + QLatin1Char('/');
-        task->storage = storage;
-        thread->tasks.append(task);
-    }
-    threads.append(thread);
-    connect(thread, &ZCloudThread::finished, this, &ZNoteStoreCStorage::onThreadFinished);
-    thread->run();
+    QList<QPair<QString, qint64>> files;
+    for (const QString& uid : uids)
+        files << qMakePair(folder + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), qint64(0));
+    for (const QString& name : attachments)
+        files << qMakePair(folder + QStringLiteral("/attachments/") + name, qint64(0));
+    downloadNow(storage, files, incoming + QLatin1Char('/'));
 
     QStringList missing;
     for (const QString& uid : uids) {
@@ -237,6 +223,12 @@ int ZNoteStoreCStorage::checkoutCloud()
     const uint newestFull = verHistory.isEmpty() ? current : verHistory.last();
     if (current >= lastVer) {
         ZLOG_INFO() << (store ? store->getStoreName() : QString()) << ":last version=>" << int(lastVer);
+        // Archives an earlier round could not bring down whole come now.
+        const QStringList pending = m_pendingDownloads;
+        m_pendingDownloads.clear();
+        m_pendingSet.clear();
+        if (!pending.isEmpty())
+            downloadFiles(downloadNotes(storage, pending, QStringList()));
         return 0;
     }
 

@@ -441,9 +441,7 @@ private slots:
         QFile::remove(m_cloud->rootDir() + "/Work/notes/" + keptUid + ".znf");
         QFile::rename(m_cloud->rootDir() + "/Work/notes/" + keptUid + ".znf.new",
                       m_cloud->rootDir() + "/Work/notes/" + keptUid + ".znf");
-        putPatch("4.5.zip");
-        putSummary(5, {"3"});
-        QCOMPARE(cs.checkoutCloud(), 1);
+        QCOMPARE(cs.checkoutCloud(), 0); // up to date, the archive is asked for again
         QVERIFY(cs.pendingDownloads().isEmpty());
         QCOMPARE(bytesOf(root() + "/notes/" + keptUid + ".znf"), bytesOf(root() + "/notes/" + freshUid + ".znf"));
     }
