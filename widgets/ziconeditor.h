@@ -1,0 +1,70 @@
+#ifndef ZICONEDITOR_H
+#define ZICONEDITOR_H
+
+#include "tolvarnotewidget_global.h"
+
+#include <QDockWidget>
+#include <QStringList>
+
+class QGroupBox;
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+class ZTableView;
+class ZThumbnailDelegate;
+class ZThumbnailModel;
+
+// A floating tool window for picking a small picture from the built-in tag,
+// category and custom icons and the application's CustomIcons folder. It
+// reports each choice with saveEvent and stays open until closed.
+class TOLVARNOTEWIDGET_EXPORT ZIconEditor : public QDockWidget
+{
+    Q_OBJECT
+public:
+    explicit ZIconEditor(QWidget* parent = nullptr);
+    ~ZIconEditor() override;
+
+    // The pictures under the folder (.png, .jpg, .jpeg, .gif), with every
+    // occurrence of `prefix` removed from their paths when it is not empty.
+    QStringList listAllResource(const QString& path, const QString& prefix);
+    QString iconFile() const { return m_iconFile; }
+
+    ZTableView* gridView() const { return m_gridView; }
+    ZThumbnailModel* gridModel() const { return m_gridModel; }
+    QLabel* previewLabel() const { return m_previewLabel; }
+    QPushButton* browseButton() const { return m_browseBtn; }
+    QPushButton* okButton() const { return m_okBtn; }
+    QPushButton* cancelButton() const { return m_cancelBtn; }
+
+signals:
+    void saveEvent(QString path);
+
+public slots:
+    void onBrowseClicked();
+    void onOkClicked();
+    void onCloseClicked();
+    void getFocus();
+    void onIconPressed(const QModelIndex& index);
+    void onIconDoubleClicked(QMouseEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void initGui();
+    void showChoice(const QString& path);
+
+    QGroupBox* m_previewBox = nullptr;
+    QLabel* m_previewLabel = nullptr;
+    QString m_iconFile;
+    ZTableView* m_gridView = nullptr;
+    QPushButton* m_browseBtn = nullptr;
+    QPushButton* m_okBtn = nullptr;
+    QPushButton* m_cancelBtn = nullptr;
+    ZThumbnailModel* m_gridModel = nullptr;
+    ZThumbnailDelegate* m_gridDelegate = nullptr;
+};
+
+#endif
