@@ -48,7 +48,7 @@ ZGradientDialog::ZGradientDialog(ZGradientManager* manager, QWidget* parent)
     m_list->setMovement(QListView::Static);
     m_list->setWordWrap(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setMinimumSize(5 * (kSwatch.width() + 24) + 30, 3 * (kSwatch.height() + 30) + 10);
+    m_list->setMinimumSize(5 * (kSwatch.width() + 24) + 30, 4 * (kSwatch.height() + 30) + 10);
     if (m_manager) {
         for (const QString& name : m_manager->gradientNames()) {
             auto* item = new QListWidgetItem(swatchIcon(m_manager->gradient(name)), name, m_list);

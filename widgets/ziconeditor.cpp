@@ -118,7 +118,7 @@ QStringList ZIconEditor::listAllResource(const QString& path, const QString& pre
 void ZIconEditor::showChoice(const QString& path)
 {
     m_iconFile = path;
-    m_previewLabel->setPixmap(QPixmap::fromImage(QImage(path)));
+    m_previewLabel->setPixmap(QPixmap::fromImage(QImage(zPictureFile(path))));
 }
 
 void ZIconEditor::onIconPressed(const QModelIndex& index)

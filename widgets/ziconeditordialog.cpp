@@ -142,7 +142,7 @@ void ZIconEditorDialog::setResList(const QStringList& folders)
 void ZIconEditorDialog::showChoice(const QString& path)
 {
     m_iconFile = path;
-    m_previewLabel->setPixmap(QPixmap::fromImage(QImage(path)));
+    m_previewLabel->setPixmap(QPixmap::fromImage(QImage(zPictureFile(path))));
 }
 
 void ZIconEditorDialog::onIconPressed(const QModelIndex& index)

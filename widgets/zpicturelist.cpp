@@ -1,5 +1,7 @@
 #include "zpicturelist.h"
 
+#include "zappsettings.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,4 +29,11 @@ QStringList zListPictures(const QString& folder, const QStringList& suffixes)
             pictures.append(entry.absoluteFilePath());
     }
     return pictures;
+}
+
+QString zPictureFile(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || !QDir::isRelativePath(path))
+        return path;
+    return ZAppSettings::appDirPath() + QLatin1Char('/') + path;
 }

@@ -14,4 +14,9 @@ TOLVARNOTEWIDGET_EXPORT QStringList zListPictures(const QString& folder, const Q
 // True when the name ends in one of the suffixes (case-sensitive).
 TOLVARNOTEWIDGET_EXPORT bool zHasPictureSuffix(const QString& name, const QStringList& suffixes);
 
+// The file to load for a listed picture path: a path relative to the
+// application folder (CustomIcons/star.png) is resolved against it; resource
+// and absolute paths are returned as they are.
+TOLVARNOTEWIDGET_EXPORT QString zPictureFile(const QString& path);
+
 #endif

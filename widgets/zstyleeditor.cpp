@@ -85,6 +85,9 @@ void ZStyleEditor::initGui()
     m_colorModel->setColumnNum(kColorColumns);
     m_colorDelegate = new ZColorDelegate();
     zSetupThumbnailGrid(m_colorTable, m_colorModel, m_colorDelegate, kColorCell, 80);
+    // All 136 swatches stay in sight; the picture table takes the rest.
+    m_colorTable->setFixedHeight(qMax(80, m_colorModel->rowCount() * kColorCell
+                                              + 2 * m_colorTable->frameWidth()));
     grid->addWidget(m_colorTable, 1, 0, 1, 3);
     connect(m_colorTable, &ZTableView::onTableCurChanged, this,
             &ZStyleEditor::onColorTableCurChanged);

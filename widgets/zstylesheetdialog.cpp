@@ -32,8 +32,9 @@ void ZStyleSheetDialog::initGui()
     setMinimumWidth(480);
 
     m_mainLayout = new QVBoxLayout(this);
-    m_mainLayout->setContentsMargins(0, 0, 0, 0);
-    m_mainLayout->setSpacing(0);
+    // A small margin keeps the group titles off the window's edge.
+    m_mainLayout->setContentsMargins(6, 6, 6, 6);
+    m_mainLayout->setSpacing(6);
 
     m_previewBox = new QGroupBox(tr("Preview"), this);
     m_previewBoxLayout = new QHBoxLayout(m_previewBox);

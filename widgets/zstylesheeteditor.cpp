@@ -72,6 +72,8 @@ ZStyleSheetEditor::ZStyleSheetEditor(QWidget* parent, Mode mode)
     m_toolBar->addAction(m_addColorAction);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_addFontAction);
+    // Every insert action stays in sight; none hides behind the extension.
+    m_toolBar->setMinimumWidth(m_toolBar->sizeHint().width());
 
     m_textEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -232,8 +234,11 @@ void ZStyleSheetEditor::slotAddColor(const QString& property)
 QString ZStyleSheetEditor::fontValue(const QFont& font)
 {
     QString value;
+    // Style sheets weigh fonts from 100 to 900 and divide by eight for the
+    // font's own 0 to 99 scale; the font's weight is written on that scale
+    // so that the text comes back as heavy as it was chosen.
     if (font.weight() != QFont::Normal)
-        value += QString::number(font.weight()) + QLatin1Char(' ');
+        value += QString::number(font.weight() * 8) + QLatin1Char(' ');
     if (font.style() == QFont::StyleItalic)
         value += QStringLiteral("italic ");
     else if (font.style() == QFont::StyleOblique)

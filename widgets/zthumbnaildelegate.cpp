@@ -1,5 +1,7 @@
 #include "zthumbnaildelegate.h"
 
+#include "zpicturelist.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -21,7 +23,7 @@ void ZThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     painter->translate(option.rect.topLeft());
     QPixmap picture;
-    if (!path.isEmpty() && picture.load(path) && !picture.isNull()) {
+    if (!path.isEmpty() && picture.load(zPictureFile(path)) && !picture.isNull()) {
         const Qt::TransformationMode mode =
             picture.width() > 64 ? Qt::FastTransformation : Qt::SmoothTransformation;
         painter->drawPixmap(1, 1, picture.scaled(iconSize, iconSize, Qt::IgnoreAspectRatio, mode));

@@ -173,7 +173,7 @@ void TestZStyleSheetEditor::fontValues_data()
     QTest::newRow("plain") << "Tahoma" << 50 << int(QFont::StyleNormal) << 10 << false << false
                            << "10pt \"Tahoma\"" << "";
     QTest::newRow("bold italic") << "Arial" << 75 << int(QFont::StyleItalic) << 12 << false
-                                 << false << "75 italic 12pt \"Arial\"" << "";
+                                 << false << "600 italic 12pt \"Arial\"" << "";
     QTest::newRow("oblique") << "Arial" << 50 << int(QFont::StyleOblique) << 9 << false << false
                              << "oblique 9pt \"Arial\"" << "";
     QTest::newRow("underline") << "Arial" << 50 << int(QFont::StyleNormal) << 9 << true << false
@@ -181,7 +181,9 @@ void TestZStyleSheetEditor::fontValues_data()
     QTest::newRow("struck out") << "Arial" << 50 << int(QFont::StyleNormal) << 9 << false << true
                                 << "9pt \"Arial\"" << "line-through";
     QTest::newRow("both") << "Arial" << 63 << int(QFont::StyleNormal) << 9 << true << true
-                          << "63 9pt \"Arial\"" << "underline line-through";
+                          << "504 9pt \"Arial\"" << "underline line-through";
+    QTest::newRow("light") << "Arial" << 25 << int(QFont::StyleNormal) << 9 << false << false
+                           << "200 9pt \"Arial\"" << "";
 }
 
 void TestZStyleSheetEditor::fontValues()
@@ -200,6 +202,13 @@ void TestZStyleSheetEditor::fontValues()
     font.setStrikeOut(strike);
     QCOMPARE(ZStyleSheetEditor::fontValue(font), value);
     QCOMPARE(ZStyleSheetEditor::fontDecoration(font), decoration);
+    // A label styled with the value gets the chosen weight and size back.
+    QLabel label;
+    label.setStyleSheet("QLabel { font: " + value + "; }");
+    label.ensurePolished();
+    QCOMPARE(label.font().weight(), weight);
+    QCOMPARE(label.font().pointSize(), points);
+    QCOMPARE(label.font().style(), QFont::Style(style));
 }
 
 void TestZStyleSheetEditor::addColor_data()

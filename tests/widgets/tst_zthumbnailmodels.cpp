@@ -1,5 +1,6 @@
 // The tile grid models and their delegates: model shapes, and the delegates
 // painted into images (selection square, swatch inset, stretched picture).
+#include "zappsettings.h"
 #include "zcolordelegate.h"
 #include "zcolorlist.h"
 #include "zicontablemodel.h"
@@ -61,6 +62,7 @@ private slots:
     void pictureTile_data();
     void pictureTile();
     void pictureTileScalesFastOnlyAboveSixtyFour();
+    void relativePicturePathsLoadFromTheAppFolder();
     void colourSwatch_data();
     void colourSwatch();
     void sizeHints();
@@ -230,6 +232,22 @@ void TestZThumbnailModels::pictureTileScalesFastOnlyAboveSixtyFour()
     };
     QVERIFY(greyCount(halves(64)) > 0);
     QCOMPARE(greyCount(halves(66)), 0);
+}
+
+void TestZThumbnailModels::relativePicturePathsLoadFromTheAppFolder()
+{
+    // Pictures under the application folder are listed relative to it; the
+    // tile finds them whatever the working folder is.
+    QVERIFY(QDir().mkpath(m_dir.filePath("CustomIcons")));
+    QVERIFY(!savePicture(m_dir.filePath("CustomIcons/g.png"), QSize(8, 8), Qt::green).isEmpty());
+    ZAppSettings::setAppDirPath(m_dir.path());
+    QVERIFY(QDir::current() != QDir(m_dir.path()));
+    ZThumbnailModel model(nullptr);
+    QStringList list = {QStringLiteral("CustomIcons/g.png")};
+    model.setIconList(list);
+    ZThumbnailDelegate delegate;
+    const QImage image = paintCell(delegate, model.index(0, 0), QSize(34, 34), false);
+    QCOMPARE(image.pixelColor(16, 16), QColor(Qt::green));
 }
 
 void TestZThumbnailModels::colourSwatch_data()
