@@ -2,16 +2,15 @@
 #define ZICONEDITOR_H
 
 #include "tolvarnotewidget_global.h"
+#include "ziconpickerparts.h"
 
 #include <QDockWidget>
 #include <QStringList>
 
-class QGroupBox;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
 class ZTableView;
-class ZThumbnailDelegate;
 class ZThumbnailModel;
 
 // A floating tool window for picking a small picture from the built-in tag,
@@ -22,19 +21,18 @@ class TOLVARNOTEWIDGET_EXPORT ZIconEditor : public QDockWidget
     Q_OBJECT
 public:
     explicit ZIconEditor(QWidget* parent = nullptr);
-    ~ZIconEditor() override;
 
     // The pictures under the folder (.png, .jpg, .jpeg, .gif), with every
     // occurrence of `prefix` removed from their paths when it is not empty.
     QStringList listAllResource(const QString& path, const QString& prefix);
-    QString iconFile() const { return m_iconFile; }
+    QString iconFile() const { return m_parts.iconFile; }
 
-    ZTableView* gridView() const { return m_gridView; }
-    ZThumbnailModel* gridModel() const { return m_gridModel; }
-    QLabel* previewLabel() const { return m_previewLabel; }
-    QPushButton* browseButton() const { return m_browseBtn; }
-    QPushButton* okButton() const { return m_okBtn; }
-    QPushButton* cancelButton() const { return m_cancelBtn; }
+    ZTableView* gridView() const { return m_parts.gridView; }
+    ZThumbnailModel* gridModel() const { return m_parts.gridModel; }
+    QLabel* previewLabel() const { return m_parts.previewLabel; }
+    QPushButton* browseButton() const { return m_parts.browseButton; }
+    QPushButton* okButton() const { return m_parts.okButton; }
+    QPushButton* cancelButton() const { return m_parts.cancelButton; }
 
 signals:
     void saveEvent(QString path);
@@ -54,17 +52,8 @@ protected:
 
 private:
     void initGui();
-    void showChoice(const QString& path);
 
-    QGroupBox* m_previewBox = nullptr;
-    QLabel* m_previewLabel = nullptr;
-    QString m_iconFile;
-    ZTableView* m_gridView = nullptr;
-    QPushButton* m_browseBtn = nullptr;
-    QPushButton* m_okBtn = nullptr;
-    QPushButton* m_cancelBtn = nullptr;
-    ZThumbnailModel* m_gridModel = nullptr;
-    ZThumbnailDelegate* m_gridDelegate = nullptr;
+    ZIconPickerParts m_parts;
 };
 
 #endif

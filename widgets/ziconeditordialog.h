@@ -2,18 +2,16 @@
 #define ZICONEDITORDIALOG_H
 
 #include "tolvarnotewidget_global.h"
+#include "ziconpickerparts.h"
 
 #include <QDialog>
 #include <QStringList>
 
-class QGroupBox;
-class QHBoxLayout;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
 class QVBoxLayout;
 class ZTableView;
-class ZThumbnailDelegate;
 class ZThumbnailModel;
 
 // The modal icon picker: a grid of every picture under a list of folders, a
@@ -33,14 +31,14 @@ public:
 
     void setResList(const QStringList& folders);
     QStringList listAllResource(const QString& path);
-    QString getIconFile() const { return m_iconFile; }
+    QString getIconFile() const { return m_parts.iconFile; }
 
-    ZTableView* gridView() const { return m_gridView; }
-    ZThumbnailModel* gridModel() const { return m_gridModel; }
-    QLabel* previewLabel() const { return m_previewLabel; }
-    QPushButton* browseButton() const { return m_browseBtn; }
-    QPushButton* okButton() const { return m_okBtn; }
-    QPushButton* cancelButton() const { return m_cancelBtn; }
+    ZTableView* gridView() const { return m_parts.gridView; }
+    ZThumbnailModel* gridModel() const { return m_parts.gridModel; }
+    QLabel* previewLabel() const { return m_parts.previewLabel; }
+    QPushButton* browseButton() const { return m_parts.browseButton; }
+    QPushButton* okButton() const { return m_parts.okButton; }
+    QPushButton* cancelButton() const { return m_parts.cancelButton; }
 
 signals:
     void saveEvent(QString path);
@@ -60,22 +58,9 @@ protected:
 
 private:
     void initGui();
-    void showChoice(const QString& path);
 
     QVBoxLayout* m_mainLayout = nullptr;
-    QGroupBox* m_gridBox = nullptr;
-    QHBoxLayout* m_gridBoxLayout = nullptr;
-    QGroupBox* m_bottomBox = nullptr;
-    QHBoxLayout* m_bottomBoxLayout = nullptr;
-    QGroupBox* m_previewBox = nullptr;
-    QLabel* m_previewLabel = nullptr;
-    QString m_iconFile;
-    ZTableView* m_gridView = nullptr;
-    ZThumbnailModel* m_gridModel = nullptr;
-    ZThumbnailDelegate* m_gridDelegate = nullptr;
-    QPushButton* m_browseBtn = nullptr;
-    QPushButton* m_okBtn = nullptr;
-    QPushButton* m_cancelBtn = nullptr;
+    ZIconPickerParts m_parts;
 };
 
 #endif

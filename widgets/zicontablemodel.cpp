@@ -1,5 +1,7 @@
 #include "zicontablemodel.h"
 
+#include "zthumbnailmodel.h"
+
 #include <QIcon>
 
 namespace {
@@ -26,17 +28,9 @@ int ZIconTableModel::columnCount(const QModelIndex&) const
     return kColumns;
 }
 
-int ZIconTableModel::itemAt(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return -1;
-    const int pos = index.row() * kColumns + index.column();
-    return pos >= 0 && pos < m_items.size() ? pos : -1;
-}
-
 QVariant ZIconTableModel::data(const QModelIndex& index, int role) const
 {
-    const int pos = itemAt(index);
+    const int pos = ZThumbnailModel::cellItem(index, kColumns, m_items.size());
     if (pos < 0)
         return QVariant();
     const QString& path = m_items.at(pos);
@@ -54,5 +48,5 @@ QVariant ZIconTableModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags ZIconTableModel::flags(const QModelIndex& index) const
 {
-    return itemAt(index) < 0 ? Qt::NoItemFlags : Qt::ItemIsEnabled;
+    return ZThumbnailModel::cellItem(index, kColumns, m_items.size()) < 0 ? Qt::NoItemFlags : Qt::ItemIsEnabled;
 }

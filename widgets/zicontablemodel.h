@@ -21,8 +21,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    int itemAt(const QModelIndex& index) const;
-
     QStringList m_items;
 };
 

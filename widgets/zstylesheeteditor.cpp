@@ -128,7 +128,8 @@ QString ZStyleSheetEditor::text() const
 
 void ZStyleSheetEditor::setText(const QString& text)
 {
-    m_textEdit->setText(text);
+    // Always plain: a style sheet holding "<" must not be taken for HTML.
+    m_textEdit->setPlainText(text);
 }
 
 bool ZStyleSheetEditor::isStyleSheetValid(const QString&) const

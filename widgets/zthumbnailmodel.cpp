@@ -25,23 +25,23 @@ int ZThumbnailModel::columnCount(const QModelIndex&) const
     return m_columns;
 }
 
-int ZThumbnailModel::itemAt(const QModelIndex& index) const
+int ZThumbnailModel::cellItem(const QModelIndex& index, int columns, int count)
 {
     if (!index.isValid())
         return -1;
-    const int pos = index.row() * m_columns + index.column();
-    return pos >= 0 && pos < m_items.size() ? pos : -1;
+    const int pos = index.row() * columns + index.column();
+    return pos >= 0 && pos < count ? pos : -1;
 }
 
 QVariant ZThumbnailModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::UserRole)
         return QVariant();
-    const int pos = itemAt(index);
+    const int pos = cellItem(index, m_columns, m_items.size());
     return pos < 0 ? QVariant() : QVariant(m_items.at(pos));
 }
 
 Qt::ItemFlags ZThumbnailModel::flags(const QModelIndex& index) const
 {
-    return itemAt(index) < 0 ? Qt::NoItemFlags : (Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return cellItem(index, m_columns, m_items.size()) < 0 ? Qt::NoItemFlags : (Qt::ItemIsSelectable | Qt::ItemIsEnabled);
 }

@@ -27,9 +27,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The list position of a cell of a grid laid out row by row, or -1 for an
+    // invalid cell or one past the end of the list.
+    static int cellItem(const QModelIndex& index, int columns, int count);
+
 private:
-    // The list position of a cell, or -1 for an invalid cell or one past the end.
-    int itemAt(const QModelIndex& index) const;
 
     QStringList m_items;
     int m_columns = 6;

@@ -352,6 +352,9 @@ void TestZStyleSheetEditor::resourceActionFollowsMode()
     // Every text counts as valid and keeps OK enabled.
     withResources.setOkButtonEnabled(false);
     withResources.setText("not { a : style");
+    // Text that looks like HTML stays as it is.
+    withResources.setText("/* <b>bold</b> */ color: red;");
+    QCOMPARE(withResources.text(), QStringLiteral("/* <b>bold</b> */ color: red;"));
     QVERIFY(withResources.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
     QCOMPARE(withResources.validityLabel()->text(), QStringLiteral("Valid Style Sheet"));
 }
