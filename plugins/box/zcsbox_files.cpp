@@ -84,8 +84,10 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
     }
 
     qint64 written = 0;
+    bool done = false;
     if (reply.complete && reply.status == 200 && file.write(reply.body) == reply.body.size() && file.commit()) {
         written = reply.body.size();
+        done = true;
         ZLOG_DEBUG() << "box requestDownload succ" << reply.status << " " << written;
     } else {
         file.cancelWriting();
@@ -97,7 +99,7 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
     }
     stat->downloadMSecs += clock.elapsed();
     stat->downloadKBytes += written * 0.0009765625;
-    return QVariant();
+    return done ? QVariant(true) : QVariant();
 }
 
 void ZCSBox::addUploadStats(qint64 msecs, qint64 bytes)
@@ -164,7 +166,7 @@ QVariant ZCSBox::uploadNew(const QString& localFile, const QString& cloudFolder,
                                    .toMap();
     if (ok && !reply0.isEmpty())
         cacheReplyItem(path, reply0, "box update ret:", false);
-    return QVariant();
+    return QVariant(true);
 }
 
 QVariant ZCSBox::uploadVersion(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry)
@@ -213,7 +215,7 @@ QVariant ZCSBox::uploadVersion(const QString& localFile, const QString& cloudFol
                                    .toMap();
     if (ok && !reply0.isEmpty())
         cacheReplyItem(path, reply0, "update ret:", false);
-    return QVariant();
+    return QVariant(true);
 }
 
 QVariant ZCSBox::requestCopy(QString from, QString to)
@@ -247,6 +249,7 @@ QVariant ZCSBox::requestCopy(QString from, QString to)
         // The copy's id is learnt from the next listing of its folder.
         forgetListing(destination.endsWith(QLatin1Char('/')) ? destination.left(destination.size() - 1)
                                                              : destination);
+        return QVariant(true);
     }
     return QVariant(QString());
 }
@@ -278,6 +281,7 @@ QVariant ZCSBox::requestDelete(QString cloudPath)
     } else {
         ZLOG_DEBUG() << "box requestDelete succ" << reply.status << " " << bodyText(reply.body);
         forget(key, true);
+        return QVariant(true);
     }
     return QVariant(QString());
 }
@@ -314,7 +318,7 @@ QVariant ZCSBox::requestShares(QString cloudPath)
     const QVariantMap item = ZJsonParser::parse(QString::fromUtf8(reply.body), ok).toMap();
     if (ok)
         cacheReplyItem(key, item, "box Shares ret:", folder);
-    return QVariant(QString());
+    return QVariant(true);
 }
 
 QVariant ZCSBox::requestCreateFolder(QString cloudPath)
@@ -361,5 +365,5 @@ QVariant ZCSBox::requestCreateFolder(QString cloudPath)
             listedFolders.insert(key);
         }
     }
-    return QVariant(QString());
+    return QVariant(true);
 }

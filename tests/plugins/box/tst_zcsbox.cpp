@@ -1,6 +1,8 @@
 #include "boxfake.h"
 #include "zappsettings.h"
 #include "zcloudstorageconformance.h"
+#include "zcloudtask.h"
+#include "zcloudthread.h"
 #include "zcsbox.h"
 #include "zcsfileinfo.h"
 #include "zcsmanager.h"
@@ -118,6 +120,7 @@ private slots:
     void createFolderNonLatin1();
     void copyAndShares();
     void statusZeroIsFailure();
+    void taskRunnerSeesOutcomes();
 
 private:
     BoxFake* m_fake = nullptr;
@@ -514,7 +517,7 @@ void TestZcsBox::uploadNewThenUpdate()
     QScopedPointer<ZCSBox> box(authorised(m_fake));
     box->requestCreateFolder(QStringLiteral("/Notes"));
     const QString local = writeFile(m_dir->filePath(QStringLiteral("ab.znf")), "first");
-    QVERIFY(!box->requestUpload(local, QStringLiteral("/Notes"), true).isValid());
+    QVERIFY(box->requestUpload(local, QStringLiteral("/Notes"), true).toBool());
     const QString notes = m_fake->idOf(QStringLiteral("/TolvarNote/Notes"));
     const QString id = m_fake->idOf(QStringLiteral("/TolvarNote/Notes/ab.znf"));
     QVERIFY(!id.isEmpty());
@@ -649,7 +652,7 @@ void TestZcsBox::download()
     QScopedPointer<ZCSBox> box(authorised(m_fake));
     const QString out = m_dir->filePath(QStringLiteral("cache"));
     writeFile(out + QStringLiteral("/s.json"), "old local");
-    QVERIFY(!box->requestDownload(QStringLiteral("/s.json"), out, -1).isValid());
+    QCOMPARE(box->requestDownload(QStringLiteral("/s.json"), out, -1).toBool(), status == 200);
     QTEST(bytesOf(out + QStringLiteral("/s.json")), "expected");
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("s.json")));
     QCOMPARE(box->stat->errorRequest, status == 200 ? 0u : 1u);
@@ -722,7 +725,7 @@ void TestZcsBox::deleteDropsCache()
     QVERIFY(!box->getFileId(QStringLiteral("/TolvarNote/snapshots/17/1.zip")).isEmpty());
 
     // A folder named without its trailing "/" is still deleted as a folder.
-    QCOMPARE(box->requestDelete(QStringLiteral("/snapshots/17")), QVariant(QString()));
+    QVERIFY(box->requestDelete(QStringLiteral("/snapshots/17")).toBool());
     QCOMPARE(m_fake->server.lastRequest().target, QStringLiteral("/api/2.0/folders/%1?recursive=true").arg(snap).toUtf8());
     QCOMPARE(m_fake->server.lastRequest().method, QByteArray("DELETE"));
     QVERIFY(m_fake->idOf(QStringLiteral("/TolvarNote/snapshots/17")).isEmpty());
@@ -769,7 +772,7 @@ void TestZcsBox::copyAndShares()
     QScopedPointer<ZCSBox> box(authorised(m_fake));
     QVERIFY(box->getFileId(QStringLiteral("/TolvarNote/snap/a.znf")).isEmpty());
 
-    QCOMPARE(box->requestCopy(QStringLiteral("/notes/a.znf"), QStringLiteral("/snap")), QVariant(QString()));
+    QVERIFY(box->requestCopy(QStringLiteral("/notes/a.znf"), QStringLiteral("/snap")).toBool());
     const QString copy = m_fake->idOf(QStringLiteral("/TolvarNote/snap/a.znf"));
     QVERIFY(!copy.isEmpty());
     QCOMPARE(m_fake->items.value(copy).data, QByteArray("note"));
@@ -778,7 +781,7 @@ void TestZcsBox::copyAndShares()
     QCOMPARE(box->getFileId(QStringLiteral("/TolvarNote/snap/a.znf")), copy);
 
     m_fake->items[file].version = 3;
-    QCOMPARE(box->requestShares(QStringLiteral("/notes/a.znf")), QVariant(QString()));
+    QVERIFY(box->requestShares(QStringLiteral("/notes/a.znf")).toBool());
     QVERIFY(m_fake->sharedIds.contains(file));
     QCOMPARE(m_fake->server.lastRequest().method, QByteArray("PUT"));
     QCOMPARE(box->etags.value(QStringLiteral("/TolvarNote/notes/a.znf")), QStringLiteral("3"));
@@ -818,6 +821,40 @@ void TestZcsBox::statusZeroIsFailure()
     QCOMPARE(box->stat->uploadKBytes, uploaded);
     QCOMPARE(box->fileIds, ids);
     QVERIFY(!m_fake->idOf(QStringLiteral("/TolvarNote/d/z.znf")).isEmpty());
+}
+
+void TestZcsBox::taskRunnerSeesOutcomes()
+{
+    QScopedPointer<ZCSBox> box(authorised(m_fake));
+    box->requestCreateFolder(QStringLiteral("/Store"));
+    box->requestCreateFolder(QStringLiteral("/Store/notes"));
+    auto task = [&](int type, const QString& local, const QString& cloud) {
+        auto* t = new ZCloudTask;
+        t->type = type;
+        t->localPath = local;
+        t->cloudPath = cloud;
+        t->storage = box.data();
+        return t;
+    };
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ZCloudThread good;
+    good.tasks << task(ZCloudTask::Upload, writeFile(m_dir->filePath(QStringLiteral("a.znf")), "A"),
+                       QStringLiteral("/Store/notes"))
+               << task(ZCloudTask::Upload, writeFile(m_dir->filePath(QStringLiteral("b.znf")), "B"),
+                       QStringLiteral("/Store/notes"))
+               << task(ZCloudTask::Download, out, QStringLiteral("/Store/notes/a.znf"))
+               << task(ZCloudTask::Delete, QString(), QStringLiteral("/Store/notes/b.znf"))
+               << task(ZCloudTask::Share, QString(), QStringLiteral("/Store/notes/a.znf"));
+    good.run();
+    QVERIFY(!good.failed);
+    QCOMPARE(bytesOf(out + QStringLiteral("/a.znf")), QByteArray("A"));
+    QVERIFY(m_fake->idOf(QStringLiteral("/TolvarNote/Store/notes/b.znf")).isEmpty());
+
+    ZCloudThread bad;
+    bad.tasks << task(ZCloudTask::Download, out, QStringLiteral("/Store/notes/b.znf"));
+    bad.run();
+    QVERIFY(bad.failed);
 }
 
 int main(int argc, char** argv)
