@@ -62,6 +62,8 @@ public:
     static QString rootedForListing(const QString& path);
     static QString rooted(const QString& path);
     static QString rootedUpload(const QString& localFile, const QString& cloudFolder);
+    // The cache key of a path: without one trailing "/" (the root stays "/").
+    static QString keyOf(const QString& path);
 
     // Path resolution: the Box id of a rooted path, "" when unknown.
     QString getFileId(const QString& path);
@@ -125,6 +127,14 @@ private:
     QVariant uploadNew(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry);
     QVariant uploadVersion(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry);
     void addUploadStats(qint64 msecs, qint64 bytes);
+    // The id of a rooted path; logs the line with the path when there is none.
+    QString resolve(const QString& path, const char* missingLine, bool warn);
+    // One request to the API host. A failure is logged with errorLine and
+    // counted; a 404 drops staleOn404 from the caches.
+    Reply sendToApi(const QByteArray& verb, const QString& endpoint, const QByteArray& body, const char* errorLine,
+                    bool warn, const QString& staleOn404);
+    // Caches the id and etag of the first entry of an upload reply.
+    void cacheUploadReply(const QString& path, const QByteArray& body, const char* line);
 
     bool m_refreshing = false;
 };

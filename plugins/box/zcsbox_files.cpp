@@ -54,11 +54,9 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
 {
     stat->totalRequest++;
     const QString path = rooted(cloudPath);
-    const QString id = getFileId(path);
-    if (id.isEmpty()) {
-        ZLOG_WARN() << "box get no FileId:" << path;
+    const QString id = resolve(path, "box get no FileId:", true);
+    if (id.isEmpty())
         return QVariant(QString());
-    }
     const QString target = (localFolder.endsWith(QLatin1Char('/')) ? localFolder : localFolder + QLatin1Char('/'))
                            + lastSegment(cloudPath);
     // The old local file is replaced only by a complete download.
@@ -102,6 +100,19 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
     return done ? QVariant(true) : QVariant();
 }
 
+void ZCSBox::cacheUploadReply(const QString& path, const QByteArray& body, const char* line)
+{
+    bool ok = false;
+    const QVariantMap entry = ZJsonParser::parse(QString::fromUtf8(body), ok)
+                                  .toMap()
+                                  .value(QStringLiteral("entries"))
+                                  .toList()
+                                  .value(0)
+                                  .toMap();
+    if (ok && !entry.isEmpty())
+        cacheReplyItem(path, entry, line, false);
+}
+
 void ZCSBox::addUploadStats(qint64 msecs, qint64 bytes)
 {
     stat->uploadMSecs += msecs;
@@ -130,11 +141,9 @@ QVariant ZCSBox::uploadNew(const QString& localFile, const QString& cloudFolder,
         return uploadVersion(localFile, cloudFolder, overwrite, mayRetry);
     }
     const QString parent = parentOf(path);
-    const QString parentId = getFileId(parent);
-    if (parentId.isEmpty()) {
-        ZLOG_WARN() << "box get no parentId:" << parent;
+    const QString parentId = resolve(parent, "box get no parentId:", true);
+    if (parentId.isEmpty())
         return QVariant(QString());
-    }
 
     QNetworkRequest request = apiRequest(uploadBase(), QStringLiteral("/api/2.0/files/content"), QByteArray());
     addAccessTokenHead(&request);
@@ -157,15 +166,7 @@ QVariant ZCSBox::uploadNew(const QString& localFile, const QString& cloudFolder,
         return QVariant();
     }
     addUploadStats(clock.elapsed(), body.size());
-    bool ok = false;
-    const QVariantMap reply0 = ZJsonParser::parse(QString::fromUtf8(reply.body), ok)
-                                   .toMap()
-                                   .value(QStringLiteral("entries"))
-                                   .toList()
-                                   .value(0)
-                                   .toMap();
-    if (ok && !reply0.isEmpty())
-        cacheReplyItem(path, reply0, "box update ret:", false);
+    cacheUploadReply(path, reply.body, "box update ret:");
     return QVariant(true);
 }
 
@@ -206,114 +207,99 @@ QVariant ZCSBox::uploadVersion(const QString& localFile, const QString& cloudFol
         return QVariant();
     }
     addUploadStats(clock.elapsed(), body.size());
-    bool ok = false;
-    const QVariantMap reply0 = ZJsonParser::parse(QString::fromUtf8(reply.body), ok)
-                                   .toMap()
-                                   .value(QStringLiteral("entries"))
-                                   .toList()
-                                   .value(0)
-                                   .toMap();
-    if (ok && !reply0.isEmpty())
-        cacheReplyItem(path, reply0, "update ret:", false);
+    cacheUploadReply(path, reply.body, "update ret:");
     return QVariant(true);
+}
+
+QString ZCSBox::resolve(const QString& path, const char* missingLine, bool warn)
+{
+    const QString id = getFileId(path);
+    if (id.isEmpty()) {
+        if (warn)
+            ZLOG_WARN() << missingLine << path;
+        else
+            ZLOG_DEBUG() << missingLine << path;
+    }
+    return id;
+}
+
+ZCSBox::Reply ZCSBox::sendToApi(const QByteArray& verb, const QString& endpoint, const QByteArray& body,
+                                const char* errorLine, bool warn, const QString& staleOn404)
+{
+    QNetworkRequest request = apiRequest(apiBase(), endpoint, kFormType);
+    addAccessTokenHead(&request);
+    ZLOG_DEBUG() << "box reqUrl:" << request.url().toString();
+    const Reply reply = send(verb, request, body);
+    if (!reply.succeeded()) {
+        if (warn)
+            ZLOG_WARN() << errorLine << bodyText(reply.body) << reply.status;
+        else
+            ZLOG_DEBUG() << errorLine << bodyText(reply.body) << reply.status;
+        if (reply.status == 404 && !staleOn404.isEmpty())
+            forget(staleOn404);
+        onNetworkErrorRcved(reply.status, bodyText(reply.body));
+    }
+    return reply;
 }
 
 QVariant ZCSBox::requestCopy(QString from, QString to)
 {
     stat->totalRequest++;
     const QString source = rooted(from);
-    const QString id = getFileId(source);
-    if (id.isEmpty()) {
-        ZLOG_DEBUG() << "box get no FileId:" << source;
+    const QString id = resolve(source, "box get no FileId:", false);
+    if (id.isEmpty())
         return QVariant(QString());
-    }
     const QString destination = rooted(to);
-    const QString folderId = getFileId(destination);
-    if (folderId.isEmpty()) {
-        ZLOG_DEBUG() << "box get no FolderId:" << destination;
+    const QString folderId = resolve(destination, "box get no FolderId:", false);
+    if (folderId.isEmpty())
         return QVariant(QString());
-    }
     QVariantMap json;
     json.insert(QStringLiteral("parent"), parentObject(folderId));
-    QNetworkRequest request = apiRequest(apiBase(), QStringLiteral("/2.0/files/%1/copy").arg(id), kFormType);
-    addAccessTokenHead(&request);
-    ZLOG_DEBUG() << "box reqUrl:" << request.url().toString();
-    const Reply reply = send("POST", request, ZJsonParser::serialize(json));
-    if (!reply.succeeded()) {
-        ZLOG_DEBUG() << "box requestCopy error:" << bodyText(reply.body) << reply.status;
-        if (reply.status == 404)
-            forget(source);
-        onNetworkErrorRcved(reply.status, bodyText(reply.body));
-    } else {
-        ZLOG_DEBUG() << "box requestCopy succ" << reply.status;
-        // The copy's id is learnt from the next listing of its folder.
-        forgetListing(destination.endsWith(QLatin1Char('/')) ? destination.left(destination.size() - 1)
-                                                             : destination);
-        return QVariant(true);
-    }
-    return QVariant(QString());
+    const Reply reply = sendToApi("POST", QStringLiteral("/2.0/files/%1/copy").arg(id), ZJsonParser::serialize(json),
+                                  "box requestCopy error:", false, source);
+    if (!reply.succeeded())
+        return QVariant(QString());
+    ZLOG_DEBUG() << "box requestCopy succ" << reply.status;
+    // The copy's id is learnt from the next listing of its folder.
+    forgetListing(keyOf(destination));
+    return QVariant(true);
 }
 
 QVariant ZCSBox::requestDelete(QString cloudPath)
 {
     stat->totalRequest++;
     const QString path = rooted(cloudPath);
-    const QString id = getFileId(path);
-    if (id.isEmpty()) {
-        ZLOG_WARN() << "box get no FileId:" << path;
+    const QString id = resolve(path, "box get no FileId:", true);
+    if (id.isEmpty())
         return QVariant(QString());
-    }
-    const QString key = path.endsWith(QLatin1Char('/')) ? path.left(path.size() - 1) : path;
+    const QString key = keyOf(path);
     const bool folder = path.endsWith(QLatin1Char('/')) || folders.contains(key);
-    QNetworkRequest request =
-        apiRequest(apiBase(),
-                   (folder ? QStringLiteral("/2.0/folders/%1?recursive=true") : QStringLiteral("/2.0/files/%1?recursive=true"))
-                       .arg(id),
-                   kFormType);
-    addAccessTokenHead(&request);
-    ZLOG_DEBUG() << "box reqUrl:" << request.url().toString();
-    const Reply reply = send("DELETE", request);
-    if (!reply.succeeded()) {
-        ZLOG_WARN() << "box Delete error:" << bodyText(reply.body) << reply.status;
-        if (reply.status == 404)
-            forget(key);
-        onNetworkErrorRcved(reply.status, bodyText(reply.body));
-    } else {
-        ZLOG_DEBUG() << "box requestDelete succ" << reply.status << " " << bodyText(reply.body);
-        forget(key, true);
-        return QVariant(true);
-    }
-    return QVariant(QString());
+    const QString endpoint = folder ? QStringLiteral("/2.0/folders/%1?recursive=true") : QStringLiteral("/2.0/files/%1?recursive=true");
+    const Reply reply = sendToApi("DELETE", endpoint.arg(id), QByteArray(), "box Delete error:", true, key);
+    if (!reply.succeeded())
+        return QVariant(QString());
+    ZLOG_DEBUG() << "box requestDelete succ" << reply.status << " " << bodyText(reply.body);
+    forget(key, true);
+    return QVariant(true);
 }
 
 QVariant ZCSBox::requestShares(QString cloudPath)
 {
     stat->totalRequest++;
     const QString path = rooted(cloudPath);
-    const QString id = getFileId(path);
-    if (id.isEmpty()) {
-        ZLOG_WARN() << "box get no fileId:" << path;
+    const QString id = resolve(path, "box get no fileId:", true);
+    if (id.isEmpty())
         return QVariant(QString());
-    }
-    const QString key = path.endsWith(QLatin1Char('/')) ? path.left(path.size() - 1) : path;
+    const QString key = keyOf(path);
     const bool folder = folders.contains(key);
     QVariantMap link;
     link.insert(QStringLiteral("access"), QStringLiteral("open"));
     QVariantMap json;
     json.insert(QStringLiteral("shared_link"), link);
-    QNetworkRequest request =
-        apiRequest(apiBase(), (folder ? QStringLiteral("/2.0/folders/%1") : QStringLiteral("/2.0/files/%1")).arg(id),
-                   kFormType);
-    addAccessTokenHead(&request);
-    ZLOG_DEBUG() << "box reqUrl:" << request.url().toString();
-    const Reply reply = send("PUT", request, ZJsonParser::serialize(json));
-    if (!reply.succeeded()) {
-        ZLOG_WARN() << "box error Shares:" << bodyText(reply.body) << reply.status;
-        if (reply.status == 404)
-            forget(key);
-        onNetworkErrorRcved(reply.status, bodyText(reply.body));
+    const QString endpoint = folder ? QStringLiteral("/2.0/folders/%1") : QStringLiteral("/2.0/files/%1");
+    const Reply reply = sendToApi("PUT", endpoint.arg(id), ZJsonParser::serialize(json), "box error Shares:", true, key);
+    if (!reply.succeeded())
         return QVariant(QString());
-    }
     bool ok = false;
     const QVariantMap item = ZJsonParser::parse(QString::fromUtf8(reply.body), ok).toMap();
     if (ok)
@@ -324,46 +310,31 @@ QVariant ZCSBox::requestShares(QString cloudPath)
 QVariant ZCSBox::requestCreateFolder(QString cloudPath)
 {
     stat->totalRequest++;
-    const QString trimmed = cloudPath.endsWith(QLatin1Char('/')) ? cloudPath.left(cloudPath.size() - 1) : cloudPath;
-    const QString name = lastSegment(trimmed);
-    const QString path = rooted(cloudPath);
-    const QString key = path.endsWith(QLatin1Char('/')) ? path.left(path.size() - 1) : path;
+    const QString name = lastSegment(keyOf(cloudPath));
+    const QString key = keyOf(rooted(cloudPath));
     const int slash = key.lastIndexOf(QLatin1Char('/'));
     const QString parent = slash > 0 ? key.left(slash) : QString();
-    const QString parentId = getFileId(parent);
-    if (parentId.isEmpty()) {
-        ZLOG_DEBUG() << "box get no parentId:" << parent;
+    const QString parentId = resolve(parent, "box get no parentId:", false);
+    if (parentId.isEmpty())
         return QVariant(QString());
-    }
     QVariantMap json;
     json.insert(QStringLiteral("name"), name);
     json.insert(QStringLiteral("parent"), parentObject(parentId));
-    QNetworkRequest request = apiRequest(apiBase(), QStringLiteral("/2.0/folders"), kFormType);
-    addAccessTokenHead(&request);
-    ZLOG_DEBUG() << "box reqUrl:" << request.url().toString();
-    const Reply reply = send("POST", request, ZJsonParser::serialize(json));
+    const Reply reply = sendToApi("POST", QStringLiteral("/2.0/folders"), ZJsonParser::serialize(json),
+                                  "box CreateFolder error:", false, parent);
     if (!reply.succeeded()) {
-        ZLOG_DEBUG() << "box CreateFolder error:" << bodyText(reply.body) << reply.status;
         // 409: the folder exists although the parent's listing lacked it.
         if (reply.status == 409)
             forgetListing(parent);
-        else if (reply.status == 404)
-            forget(parent);
-        onNetworkErrorRcved(reply.status, bodyText(reply.body));
         return QVariant(QString());
     }
     bool ok = false;
     const QVariantMap item = ZJsonParser::parse(QString::fromUtf8(reply.body), ok).toMap();
     if (ok) {
-        ZLOG_DEBUG() << "box CreateFolder ret:" << item.value(QStringLiteral("id")).toString() << "  "
-                     << item.value(QStringLiteral("etag")).toString();
-        const QString id = item.value(QStringLiteral("id")).toString();
-        const QString etag = item.value(QStringLiteral("etag")).toString();
-        if (!id.isEmpty() && !etag.isEmpty()) {
-            remember(key, id, etag, true);
-            // A folder made just now is empty: nothing needs listing in it.
+        cacheReplyItem(key, item, "box CreateFolder ret:", true);
+        // A folder made just now is empty: nothing needs listing in it.
+        if (fileIds.contains(key))
             listedFolders.insert(key);
-        }
     }
     return QVariant(true);
 }

@@ -18,17 +18,17 @@ bool isRooted(const QString& path)
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
-QString withoutTrailingSlash(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) && path.size() > 1 ? path.left(path.size() - 1) : path;
-}
-
 QString childPath(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 } // namespace
+
+QString ZCSBox::keyOf(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) && path.size() > 1 ? path.left(path.size() - 1) : path;
+}
 
 QString ZCSBox::rootedForListing(const QString& path)
 {
@@ -61,7 +61,7 @@ void ZCSBox::remember(const QString& path, const QString& id, const QString& eta
 
 void ZCSBox::forget(const QString& path, bool knownGone)
 {
-    const QString key = withoutTrailingSlash(path);
+    const QString key = keyOf(path);
     if (key == QLatin1String("/") || key.isEmpty())
         return;
     const QString below = key + QLatin1Char('/');
@@ -182,7 +182,7 @@ bool ZCSBox::fetchFolder(const QString& key, const QString& id, QList<QVariantMa
 void ZCSBox::listFolder(QString path)
 {
     stat->totalRequest++;
-    const QString key = withoutTrailingSlash(path);
+    const QString key = keyOf(path);
     const QString id = fileIds.value(key);
     if (id.isEmpty())
         return;
@@ -201,7 +201,7 @@ QVariant ZCSBox::requestMetadata(QString path)
 
     QList<QVariantMap> entries;
     QVariantList items;
-    if (!fetchFolder(withoutTrailingSlash(listed), id, &entries))
+    if (!fetchFolder(keyOf(listed), id, &entries))
         return items;
     // Item 0 is the folder itself; the folder endpoint answers only for one.
     auto* folder = new ZcsFileInfo(nullptr);

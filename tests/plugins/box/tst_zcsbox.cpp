@@ -106,6 +106,7 @@ private slots:
     void uploadNewThenUpdate();
     void uploadRefusedByStaleEtag();
     void uploadIntoMissingFolder();
+    void uploadConflictBecomesUpdate();
     void uploadWithoutEtag();
     void updateOfVanishedFileUploadsAsNew();
     void uploadsListTheFolderOnce();
@@ -578,6 +579,23 @@ void TestZcsBox::uploadIntoMissingFolder()
     m_fake->server.clearRequests();
     QVERIFY(!box->requestUpload(m_dir->filePath(QStringLiteral("none")), QStringLiteral("/"), true).isValid());
     QCOMPARE(m_fake->server.requestCount(), 0);
+}
+
+void TestZcsBox::uploadConflictBecomesUpdate()
+{
+    QScopedPointer<ZCSBox> box(authorised(m_fake));
+    QVERIFY(box->getFileId(QStringLiteral("/TolvarNote/c.znf")).isEmpty());
+    // Another copy uploads the same name after this one listed the folder.
+    const QString id = m_fake->add(QStringLiteral("file"), QStringLiteral("c.znf"), m_fake->appFolder, "theirs");
+    m_fake->server.clearRequests();
+    QVERIFY(box->requestUpload(writeFile(m_dir->filePath(QStringLiteral("c.znf")), "mine"), QStringLiteral("/"), true)
+                .toBool());
+    QCOMPARE(paths(m_fake->server.requests()),
+             QStringList({QStringLiteral("POST /upload/api/2.0/files/content"),
+                          QStringLiteral("GET /api/2.0/folders/%1/items?limit=100&offset=0").arg(m_fake->appFolder),
+                          QStringLiteral("POST /upload/api/2.0/files/%1/content").arg(id)}));
+    QCOMPARE(m_fake->items.value(id).data, QByteArray("mine"));
+    QCOMPARE(m_fake->childrenOf(m_fake->appFolder).size(), 1);
 }
 
 void TestZcsBox::uploadWithoutEtag()
