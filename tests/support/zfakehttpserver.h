@@ -47,6 +47,7 @@ struct ZFakeHttpResponse
     int delayMsecs = 0;             // wait before answering
     bool neverAnswer = false;       // keep the connection open, say nothing
     int closeAfterBytes = -1;       // send this many bytes of the reply, then close
+    int stallAfterBytes = -1;       // send this many bytes of the reply, then say nothing more
 
     static ZFakeHttpResponse ok(const QByteArray& body = QByteArray(),
                                 const QByteArray& contentType = "application/octet-stream");
@@ -57,6 +58,7 @@ struct ZFakeHttpResponse
     ZFakeHttpResponse& withHeader(const QByteArray& name, const QByteArray& value);
     ZFakeHttpResponse& delayed(int msecs);
     ZFakeHttpResponse& closedAfter(int bytes);
+    ZFakeHttpResponse& stalledAfter(int bytes);
 };
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for network tests: routes by method
