@@ -237,8 +237,9 @@ void TolvarTextEditor::setDisplayStyle(const QString& css)
 
 void TolvarTextEditor::setFontStyle(const QString& font)
 {
+    // A note without a font of its own keeps the editor's.
     QFont parsed;
-    if (!parsed.fromString(font))
+    if (font.isEmpty() || !parsed.fromString(font))
         return;
     // The widget font is what getFontStyle hands back to the owner, and the
     // document font is what the text shows in: both follow the note's font.

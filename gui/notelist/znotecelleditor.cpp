@@ -2,6 +2,7 @@
 
 #include "tolvareditorabs.h"
 #include "tolvarhtmleditor.h"
+#include "tolvartexteditor.h"
 #include "zappsettings.h"
 #include "zcolormenuviewmodel.h"
 #include "zlog.h"
@@ -43,10 +44,8 @@ ZNoteCellEditor::~ZNoteCellEditor()
 
 TolvarEditorAbs* ZNoteCellEditor::createEditor(ZNoteEditorType_t type, QWidget* parent)
 {
-    if (type == ZNOTE_EDITOR_TEXT) {
-        // The plain text editor is not part of this build yet.
-        ZLOG_WARN() << "plain text editor not available, using the rich editor";
-    }
+    if (type == ZNOTE_EDITOR_TEXT)
+        return new TolvarTextEditor(parent);
     return new TolvarHtmlEditor(parent);
 }
 

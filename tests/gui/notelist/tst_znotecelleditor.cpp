@@ -70,6 +70,26 @@ private slots:
         QCOMPARE(note->getName(), QStringLiteral("n"));
     }
 
+    // A single-note file keeps its body as index.htm in its own archive.
+    void singleNoteFileSave()
+    {
+        FrameFixture f;
+        QVERIFY(f.ok);
+        ZNote* note = f.singleNote(QStringLiteral("<p>A</p>"));
+        QVERIFY(note);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        QVERIFY(frame.getEditor()->htmlDigestString().startsWith(QLatin1Char('A')));
+        typeInto(frame, QStringLiteral("filed"));
+        frame.saveData();
+        QVERIFY(!frame.getEditor()->isDirty());
+        QVERIFY(frame.lastError().isEmpty());
+        QFile index(note->filePath + QStringLiteral("/index.htm"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(index.readAll()).contains(QLatin1String("Afiled")));
+    }
+
     // A clean editor writes nothing on the autosave tick; a failed write keeps
     // the edits and says so.
     void cleanTickAndFailedSave()
@@ -134,8 +154,14 @@ private slots:
         ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
         ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
         TolvarHtmlEditor* editor = htmlEditor(frame);
-        f.store->setSetting(QStringLiteral("znote_preview_style"), QString());
-        note->setStyle(QStringLiteral("znote_preview_style"), QString());
+        QVERIFY(!note->getStyleValues().contains(QLatin1String("znote_preview_style")));
+        QVERIFY(f.store->setSetting(QStringLiteral("znote_preview_style"), QStringLiteral("background-color :#020202")));
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QStringLiteral("background-color :#010101"));
+        frame.setNote(note);
+        QCOMPARE(editor->displayStyle(), QStringLiteral("background-color :#020202"));
+
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QString());
+        QVERIFY(f.store->setSetting(QStringLiteral("znote_preview_style"), QString()));
         frame.setNote(note);
         QVERIFY(editor->getEditor()->styleSheet().contains(QLatin1String("transparent")));
 
