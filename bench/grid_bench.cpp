@@ -8,7 +8,8 @@
 // columns (default 3), then scrolls from top to bottom one page step at a
 // time and back, repainting the viewport at every step. Prints the time per
 // repaint (mean, 95th percentile, worst) for the first pass (cells never seen)
-// and the second (cells seen before), in text and in thumbnail mode.
+// and the second, for small scrolls over cells just painted, and in
+// thumbnail mode without thumbnail files (the text look as fallback).
 #include "tolvartableview.h"
 #include "znote.h"
 #include "znotecelldelegate.h"
@@ -115,6 +116,26 @@ int main(int argc, char** argv)
     QTextStream(stdout) << count << " notes, " << columns << " columns, " << model.rowCount() << " rows\n";
     print(QStringLiteral("text cells, first pass"), scrollPass(view));
     print(QStringLiteral("text cells, second pass"), scrollPass(view));
+    {
+        // Small back-and-forth scrolls over cells just painted.
+        QScrollBar* bar = view.verticalScrollBar();
+        QVector<double> times;
+        for (int i = 0; i < 200; ++i) {
+            bar->setValue(bar->maximum() / 2 + (i % 2) * bar->singleStep() * 3);
+            QElapsedTimer timer;
+            timer.start();
+            view.viewport()->repaint();
+            times.append(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        Figures f;
+        f.frames = times.size();
+        for (double t : times)
+            f.mean += t / times.size();
+        f.p95 = times.at(int(times.size() * 0.95));
+        f.worst = times.last();
+        print(QStringLiteral("text cells, small scrolls"), f);
+    }
     delegate->thumbnailMode = 1; // no thumbnail files: falls back to the text look
     print(QStringLiteral("thumbnail mode (no files), pass"), scrollPass(view));
     qDeleteAll(notes);

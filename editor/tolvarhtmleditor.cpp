@@ -141,8 +141,8 @@ void TolvarHtmlEditor::setupToolBar()
 
     m_fontFamilyBox = new QFontComboBox(m_toolBar);
     m_fontFamilyBox->setToolTip(tr("Font Famliy"));
-    m_fontFamilyBox->setMaximumWidth(120);
-    m_fontFamilyBox->setFixedWidth(100);
+    // Wide enough for the usual family names ("DejaVu Sans Mono").
+    m_fontFamilyBox->setFixedWidth(150);
     connect(m_fontFamilyBox, QOverload<const QString&>::of(&QComboBox::activated),
             this, &TolvarHtmlEditor::formatFontName);
 

@@ -175,7 +175,7 @@ void TolvarTextEditor::setupTextActions()
     m_listStyleBox->hide();
 
     m_fontFamilyBox = new QFontComboBox(m_toolBar);
-    m_fontFamilyBox->setMaximumWidth(120);
+    m_fontFamilyBox->setFixedWidth(150);
     m_fontFamilyBox->setToolTip(tr("Font Family"));
     connect(m_fontFamilyBox, QOverload<const QString&>::of(&QComboBox::activated), this,
             &TolvarTextEditor::textFamily);

@@ -1,5 +1,6 @@
 #include "znoteeditor.h"
 
+#include "zcategoryicon.h"
 #include "zexactvariant.h"
 #include "zhtmlbutton.h"
 #include "zitemroles.h"
@@ -136,7 +137,7 @@ void ZNoteEditor::showCategory(ZNoteCategory* category)
     if (!style.contains(QLatin1String("%1")))
         style = QStringLiteral("%1");
     m_categoryButton->setHtml(style.arg(category->getName().toHtmlEscaped()));
-    m_categoryButton->setIconStr(category->getIcon());
+    m_categoryButton->setIconStr(zCategoryIconPath(category));
     m_categoryButton->userData = QVariant::fromValue<ZNoteCategory*>(category);
 }
 

@@ -5,6 +5,7 @@
 #include "tolvartexteditor.h"
 #include "zappsettings.h"
 #include "zcolormenuviewmodel.h"
+#include "zeditoricon.h"
 #include "zlog.h"
 #include "zmenuview.h"
 #include "znote.h"
@@ -63,7 +64,7 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
 
     m_styleButton = new QToolButton(this);
     m_styleButton->setMaximumWidth(22);
-    m_styleButton->setIcon(QIcon::fromTheme(QStringLiteral("style")));
+    m_styleButton->setIcon(QIcon::fromTheme(QStringLiteral("stylesetting"), ZEditorIcon::icon(QStringLiteral("editor_stylesetting"))));
     m_styleButton->setToolTip(tr("Set Note Style"));
     m_styleButton->setAutoRaise(true);
     m_styleButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -72,11 +73,13 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
 
     m_colorButton = new QToolButton(this);
     m_colorButton->setMaximumWidth(22);
-    m_colorButton->setIcon(QIcon::fromTheme(QStringLiteral("colors")));
+    m_colorButton->setIcon(QIcon::fromTheme(QStringLiteral("colors"), ZEditorIcon::icon(QStringLiteral("editor_colors"))));
     m_colorButton->setToolTip(tr("Set Note Background Color"));
     m_colorButton->setAutoRaise(true);
     m_colorButton->setPopupMode(QToolButton::InstantPopup);
     m_colorButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // 22 px leave no room for the menu arrow: the icon alone says it all.
+    m_colorButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{ image: none; }"));
     m_colorModel = new ZColorMenuViewModel(this);
     m_colorMenu = new ZMenuView(tr("Background Color"), this);
     m_colorMenu->setModel(m_colorModel, false);

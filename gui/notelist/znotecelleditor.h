@@ -116,6 +116,7 @@ private:
     void initGui(ZNoteEditorType_t type);
     void applyDisplayStyle(const QString& style);
     void fillMenus(ZNoteStore* store);
+    bool runStyleDialog(QString& title, QString& titleStyle, QString& viewStyle);
     // Writes the note now: through the editor when dirty, else directly with
     // an unthrottled thumbnail.
     void saveOrRender();

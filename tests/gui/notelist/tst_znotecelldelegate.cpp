@@ -76,6 +76,13 @@ class TestZNoteCellDelegate : public QObject
     }
 
 private slots:
+    // The program's own icon theme, as the main window sets it.
+    void initTestCase()
+    {
+        QIcon::setThemeSearchPaths(QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/../app/icons")}
+                                   + QIcon::themeSearchPaths());
+        QIcon::setThemeName(QStringLiteral("silk"));
+    }
     void init()
     {
         ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QString());
