@@ -16,6 +16,7 @@ class QTimer;
 class QToolButton;
 class TolvarEditorAbs;
 class ZColorMenuViewModel;
+class ZStyleEditor;
 class ZMenuView;
 
 
@@ -48,6 +49,8 @@ public:
     static void resetThumbnailTime();
     // The view style a background colour gives; black reads as transparent.
     static QString colorStyleText(const QString& color);
+    // The one note style dialog shared by all frames, made on first use.
+    static ZStyleEditor* styleDialog();
 
     void setNote(ZNote* note);
     ZNote* getNote() const { return m_note.data(); }
@@ -116,7 +119,6 @@ private:
     void initGui(ZNoteEditorType_t type);
     void applyDisplayStyle(const QString& style);
     void fillMenus(ZNoteStore* store);
-    bool runStyleDialog(QString& title, QString& titleStyle, QString& viewStyle);
     // Writes the note now: through the editor when dirty, else directly with
     // an unthrottled thumbnail.
     void saveOrRender();

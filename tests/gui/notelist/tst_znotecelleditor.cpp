@@ -1,10 +1,13 @@
 #include "framefixture.h"
 #include "zappsettings.h"
 #include "zguiclock.h"
+#include "zstyleeditor.h"
+#include "../../widgets/fakedialogprovider.h"
 #include "znotetag.h"
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QToolButton>
 #include "zmenuview.h"
 #include <QSignalSpy>
@@ -145,6 +148,44 @@ private slots:
         QFile::remove(a->getIconFile());
         first.onColorMenuTriggered(first.colorModel()->index(1, 0));
         QVERIFY(QFile::exists(a->getIconFile()));
+    }
+
+    // The style dialog's values are written back however it closes; a clean
+    // editor saves the note directly and renders its thumbnail at once.
+    void styleDialogWritesBack()
+    {
+        FrameFixture f;
+        ZNote* note = f.note(1, QStringLiteral("old"), QStringLiteral("<p>A</p>"), nullptr);
+        note->setStyle(QStringLiteral("znote_preview_title"), QStringLiteral("color:blue;"));
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        FakeDialogProvider dialogs;
+        QString shownTitle, shownTitleStyle;
+        dialogs.answer = [&](QDialog* dialog) {
+            ZStyleEditor* editor = qobject_cast<ZStyleEditor*>(dialog);
+            shownTitle = editor->titleEdit->text();
+            shownTitleStyle = editor->titleStyle;
+            editor->titleEdit->setText(QStringLiteral("new name"));
+            editor->viewStyle = QStringLiteral("background-color : #123456;");
+            return int(QDialog::Rejected);
+        };
+        frame.onStyleBtn();
+        QCOMPARE(dialogs.dialogRuns, 0);
+        QVERIFY(ZNoteCellEditor::styleDialog());
+        QCOMPARE(ZNoteCellEditor::styleDialog()->windowOpacity(), 0.95);
+
+        frame.setNote(note);
+        QFile::remove(note->getIconFile());
+        frame.onStyleBtn();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(shownTitle, QStringLiteral("old"));
+        QCOMPARE(shownTitleStyle, QStringLiteral("color:blue;"));
+        QCOMPARE(note->getName(), QStringLiteral("new name"));
+        QCOMPARE(note->getStyle(QStringLiteral("znote_preview_style")), QStringLiteral("background-color : #123456;"));
+        QCOMPARE(htmlEditor(frame)->displayStyle(), QStringLiteral("background-color : #123456;"));
+        QVERIFY(QFile::exists(note->getIconFile()));
+        ZNote* stored = f.store->loadNote(note->getUid());
+        QCOMPARE(stored->getName(), QStringLiteral("new name"));
     }
 
     // Note style, then the store's, then the application's, else transparent.
