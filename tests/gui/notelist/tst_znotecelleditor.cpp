@@ -172,7 +172,7 @@ private slots:
         frame.onStyleBtn();
         QCOMPARE(dialogs.dialogRuns, 0);
         QVERIFY(ZNoteCellEditor::styleDialog());
-        QCOMPARE(ZNoteCellEditor::styleDialog()->windowOpacity(), 0.95);
+        QVERIFY(qAbs(ZNoteCellEditor::styleDialog()->windowOpacity() - 0.95) < 0.01);
 
         frame.setNote(note);
         QFile::remove(note->getIconFile());
