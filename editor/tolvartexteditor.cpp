@@ -175,7 +175,9 @@ void TolvarTextEditor::setupTextActions()
     m_listStyleBox->hide();
 
     m_fontFamilyBox = new QFontComboBox(m_toolBar);
-    m_fontFamilyBox->setFixedWidth(150);
+    m_fontFamilyBox->setMaximumWidth(120);
+    // Elided at the end rather than scrolled to it (see the rich editor).
+    m_fontFamilyBox->setEditable(false);
     m_fontFamilyBox->setToolTip(tr("Font Family"));
     connect(m_fontFamilyBox, QOverload<const QString&>::of(&QComboBox::activated), this,
             &TolvarTextEditor::textFamily);
