@@ -58,6 +58,7 @@ case "$cmd" in
     configure_and_build
     "$build/bench/store_bench" "${@:2}"
     "$build/bench/sync_bench"
+    "$build/bench/grid_bench"
     exec "$build/bench/enex_bench"
     ;;
   *)
