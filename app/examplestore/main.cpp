@@ -15,6 +15,7 @@
 #include "zuid.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -270,9 +271,12 @@ public:
         }
 
         ZNote* note = newNote(category, title, digest, ZNOTE_TYPE_ZNF);
+        // The row carries the archive's digest, as after a save.
+        note->setMd5sum(QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex()));
         ZNoteStoreTransaction transaction(m_store);
         if (!transaction.isActive() || !m_store->putArchive(m_store->noteArchivePath(note->getUid()), image)
-            || !m_store->importNote(note, category, nullptr, true) || !transaction.commit())
+            || !m_store->importNote(note, category, nullptr, true) || !note->saveNote(false)
+            || !transaction.commit())
             fail("note " + title);
         return note;
     }

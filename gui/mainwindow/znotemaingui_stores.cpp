@@ -249,10 +249,20 @@ void ZNoteMainGui::doLoadExampleStore()
         ZLOG_WARN() << "unzip example store failed!";
         return;
     }
-    ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile);
+    ZNoteStore* store = ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile);
     m_catalogView->onRefreshAction();
     m_catalogView->loadTreeViewExpandState();
     m_tagView->onRefreshAction();
+    // A first start shows what the example holds: its first own category.
+    ZNoteCategory* root = store ? store->getRootCategory() : nullptr;
+    const QString favorite = store ? store->getSetting(QStringLiteral("favorite_id")) : QString();
+    for (uint i = 0; root && i < root->getChildNum(); ++i) {
+        ZNoteCategory* child = root->getChild(i);
+        if (child && child->getFlag() == 0 && child->getUid() != favorite) {
+            m_catalogView->selectCatalog(child);
+            break;
+        }
+    }
 }
 
 void ZNoteMainGui::openConfigWizard()
