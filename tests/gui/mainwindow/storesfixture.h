@@ -1,6 +1,7 @@
 #ifndef STORESFIXTURE_H
 #define STORESFIXTURE_H
 
+#include "../../core/session/sessionfixture.h"
 #include "../navigation/catalogfixture.h"
 #include "archive.h"
 #include "zappsettings.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QSettings>
-#include <QSqlDatabase>
 #include <QWidget>
 
 // Main windows, store files and example archives for the tests of store
@@ -48,16 +48,8 @@ struct Window {
 // Makes a store <folder>/index.zns without opening it in the session.
 inline QString makeStoreFile(const QString& folder)
 {
-    const QString file = folder + QStringLiteral("/index.zns");
-    QDir().mkpath(folder);
-    {
-        ZNoteStore maker;
-        if (!(maker.initDb(file) && maker.initDBSchema(QString()) && maker.initDb(file)))
-            return QString();
-        maker.closeDb();
-    }
-    QSqlDatabase::removeDatabase(file);
-    return file;
+    const QFileInfo info(folder);
+    return SessionFixture::makeStore(info.path(), info.fileName());
 }
 
 // The navigation tests' modal-loop answers, with message boxes answered too.
@@ -101,30 +93,15 @@ inline bool makeExampleZip(const QString& zipPath, const QString& work)
     return !file.isEmpty() && packFolder(work, zipPath);
 }
 
-// The "storefile" rows of the "NoteStores" array.
 inline QStringList storeRows()
 {
-    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-    QStringList rows;
-    const int n = settings.beginReadArray(QStringLiteral("NoteStores"));
-    for (int i = 0; i < n; ++i) {
-        settings.setArrayIndex(i);
-        rows << settings.value(QStringLiteral("storefile")).toString();
-    }
-    settings.endArray();
-    return rows;
+    return SessionFixture::storeFiles();
 }
 
+// Settings.ini listing just these store files, no default store.
 inline void writeStoreRows(const QStringList& rows)
 {
-    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-    settings.remove(QStringLiteral("NoteStores"));
-    settings.beginWriteArray(QStringLiteral("NoteStores"), rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("storefile"), rows.at(i));
-    }
-    settings.endArray();
+    SessionFixture::writeConfig(QString(), rows);
 }
 
 inline QStringList openStoreFiles()
