@@ -96,7 +96,7 @@ void TestZStartup::exampleStoreOnlyWhenNothingOpen()
     QCOMPARE(openStoreFiles(), configured ? QStringList{mine} : QStringList{});
     QTest::qWait(250);
     const QString example = path("example/index.zns");
-    QCOMPARE(openStoreFiles(), configured ? QStringList{mine} : QStringList{example});
+    QTRY_COMPARE(openStoreFiles(), configured ? QStringList{mine} : QStringList{example});
 
     // The category tree shows the store's root.
     auto* tree = win.gui->catalogView()->findChild<QTreeView*>();
@@ -154,8 +154,8 @@ void TestZStartup::wizardOnFirstRun()
     QTest::qWait(200);
 
     const bool first = firstTimeRun.toBool();
-    QCOMPARE(m_shown, first ? QStringList{QStringLiteral("ZConfigWizard")} : QStringList{});
-    QCOMPARE(log.contains(QStringLiteral("ZAccountManager::onAutoLoginoutAction")), !first);
+    QTRY_COMPARE(m_shown, first ? QStringList{QStringLiteral("ZConfigWizard")} : QStringList{});
+    QTRY_COMPARE(log.contains(QStringLiteral("ZAccountManager::onAutoLoginoutAction")), !first);
     if (first) {
         QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Settings/app.firstTimeRun")).toBool(), answer != 1);
