@@ -143,6 +143,9 @@ void TolvarHtmlEditor::setupToolBar()
     m_fontFamilyBox->setToolTip(tr("Font Famliy"));
     m_fontFamilyBox->setMaximumWidth(120);
     m_fontFamilyBox->setFixedWidth(100);
+    // In the narrow box an editable field would show the end of a long name;
+    // a plain box shows its start, and typing still jumps to a family.
+    m_fontFamilyBox->setEditable(false);
     connect(m_fontFamilyBox, QOverload<const QString&>::of(&QComboBox::activated),
             this, &TolvarHtmlEditor::formatFontName);
 

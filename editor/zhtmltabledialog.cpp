@@ -36,6 +36,7 @@ ZHtmlTableDialog::ZHtmlTableDialog(QWidget* parent)
     grid->addWidget(m_okBtn, 3, 0);
     grid->addWidget(m_closeBtn, 3, 1);
 
+    setWindowTitle(tr("Insert Table"));
     setStyleSheet(ZDialogTheme::styleSheet());
 
     connect(m_okBtn, &QPushButton::clicked, this, &ZHtmlTableDialog::onOkClicked);

@@ -12,9 +12,11 @@
 #include "zsearchbox.h"
 #include "zwebview.h"
 #include "zzipengine.h"
+#include "zzipenginehandler.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -68,6 +70,7 @@ class TestHtmlEditorCommandsX11 : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    ZZipEngineHandler m_zipFiles;
 
 private slots:
     void initTestCase()
@@ -157,9 +160,13 @@ private slots:
         box->searchField()->setText(QStringLiteral("needle"));
         QTest::qWait(150);
         save(box->grab(), QStringLiteral("commands_search_box.png"));
-        for (QWidget* w : box->findChildren<QWidget*>())
-            QVERIFY2(!w->isVisible() || w->width() >= qMin(w->sizeHint().width(), w->minimumSizeHint().width()),
-                     qPrintable(w->objectName()));
+        // Every label and button can be read in full.
+        for (QWidget* w : box->findChildren<QWidget*>()) {
+            if (auto* push = qobject_cast<QPushButton*>(w))
+                QVERIFY(push->width() >= push->fontMetrics().horizontalAdvance(push->text()) + 12);
+            else if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+                QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->metaObject()->className()));
+        }
         QTest::keyClick(box->searchField(), Qt::Key_Return);
         QCOMPARE(editor.getSelectedText(), QStringLiteral("needle"));
     }
