@@ -157,6 +157,7 @@ public slots:
     void onContextMenu(const QPoint& pos);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +174,10 @@ private:
     QColor askColour(const QColor& initial, const QString& title);
     // Runs jQuery in the page (read from the resources once per process).
     bool loadJQuery();
+    // Pictures, tables or blocks resized with the mouse since the last save;
+    // such a change is no editing step of the page.
+    bool hasResizeEdits();
+    void clearResizeEdits();
 
     QVBoxLayout* m_layout = nullptr;
     ZToolBar* m_toolBar = nullptr;

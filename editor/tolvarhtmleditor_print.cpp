@@ -7,6 +7,7 @@
 #include "zurlopener.h"
 #include "zwebview.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -87,6 +88,36 @@ void TolvarHtmlEditor::enableResize()
     frame->evaluateJavaScript(readScript(QStringLiteral(":/js/jquery.webkitresize.js"))
                               + readScript(QStringLiteral(":/js/jquery.wysiwyg-resize.js")));
     frame->evaluateJavaScript(start);
+    // A drag ends with a mouse release on the view: then the note counts
+    // as changed.
+    m_view->removeEventFilter(this);
+    m_view->installEventFilter(this);
+}
+
+bool TolvarHtmlEditor::hasResizeEdits()
+{
+    return m_view->page()->mainFrame()
+               ->evaluateJavaScript(QStringLiteral("window.tolvarResize ? window.tolvarResize.changed : 0"))
+               .toInt()
+           > 0;
+}
+
+void TolvarHtmlEditor::clearResizeEdits()
+{
+    m_view->page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("if (window.tolvarResize) window.tolvarResize.changed = 0;"));
+}
+
+bool TolvarHtmlEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::MouseButtonRelease) {
+        // The page handles the release first.
+        QMetaObject::invokeMethod(this, [this]() {
+            if (hasResizeEdits())
+                adjustSource();
+        }, Qt::QueuedConnection);
+    }
+    return TolvarEditorAbs::eventFilter(watched, event);
 }
 
 // Web addresses go to the system browser; note, file and mail links stay.

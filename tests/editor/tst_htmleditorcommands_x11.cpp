@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebElement>
@@ -169,6 +170,41 @@ private slots:
         }
         QTest::keyClick(box->searchField(), Qt::Key_Return);
         QCOMPARE(editor.getSelectedText(), QStringLiteral("needle"));
+    }
+
+    // A block dragged at its corner takes the new size, and the note then
+    // counts as changed and is saved.
+    void freeResizeByDrag()
+    {
+        TolvarHtmlEditor editor;
+        editor.resize(700, 420);
+        editor.loadHtml(QStringLiteral("<p>resize the box</p><div id=d style='width:100px;height:50px;"
+                                       "background:#9cf'>box</div>"),
+                        QUrl());
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(!editor.isDirty());
+        editor.enableResize();
+        const QRect box = editor.webView()->page()->mainFrame()->findFirstElement(QStringLiteral("#d")).geometry();
+        const QPoint corner = box.bottomRight() - QPoint(2, 2);
+        QWidget* target = editor.webView();
+        auto send = [&](QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, pos, target->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &e);
+        };
+        QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+        send(QEvent::MouseMove, corner + QPoint(30, 20), Qt::LeftButton);
+        send(QEvent::MouseMove, corner + QPoint(60, 40), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, corner + QPoint(60, 40), Qt::NoButton);
+        QTRY_VERIFY(dirty.count() > 0);
+        QCOMPARE(js(editor, QStringLiteral("document.getElementById('d').style.width")).toString(),
+                 QStringLiteral("%1px").arg(box.width() + 60));
+        QVERIFY(editor.isDirty());
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 1);
+        QVERIFY(!editor.isDirty());
     }
 
     void regionSelectAndGrabShows()
