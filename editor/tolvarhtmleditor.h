@@ -171,7 +171,6 @@ private:
     bool writeHtmlTo(const QString& path);
     void markSaved();
     bool hasOwnFile() const;
-    QColor askColour(const QColor& initial, const QString& title);
     // Runs jQuery in the page (read from the resources once per process).
     bool loadJQuery();
     // Pictures, tables or blocks resized with the mouse since the last save;

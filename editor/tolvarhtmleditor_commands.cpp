@@ -2,13 +2,13 @@
 // colours, links, plain-text paste and the status texts.
 #include "tolvarhtmleditor.h"
 
+#include "zcolordialog.h"
 #include "zdialogprovider.h"
 #include "zscriptliteral.h"
 #include "zwebview.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMimeData>
@@ -142,18 +142,9 @@ void TolvarHtmlEditor::formatFontSize(const QModelIndex& index)
     execCommand(QStringLiteral("fontSize"), QString::number(index.row()));
 }
 
-QColor TolvarHtmlEditor::askColour(const QColor& initial, const QString& title)
-{
-    QColorDialog dialog(initial, this);
-    dialog.setWindowTitle(title);
-    if (ZDialogProvider::instance()->execDialog(&dialog) != QDialog::Accepted)
-        return QColor();
-    return dialog.selectedColor();
-}
-
 void TolvarHtmlEditor::formatTextColor()
 {
-    const QColor colour = askColour(Qt::black, tr("Text Color"));
+    const QColor colour = ZColorDialog::getColor(Qt::black, this, tr("Text Color"));
     if (!colour.isValid())
         return;
     execCommand(QStringLiteral("foreColor"), colour.name());
@@ -162,7 +153,7 @@ void TolvarHtmlEditor::formatTextColor()
 // Pure black takes the highlight away.
 void TolvarHtmlEditor::formatBackgroundColor()
 {
-    const QColor colour = askColour(Qt::white, tr("Background Color"));
+    const QColor colour = ZColorDialog::getColor(Qt::white, this, tr("Background Color"));
     if (!colour.isValid())
         return;
     const QString name = colour.name();

@@ -49,7 +49,7 @@ ZSearchBox* TolvarHtmlEditor::searchBox()
 {
     if (!m_searchBox) {
         m_searchBox = new ZSearchBox;
-        m_searchBox->setStyleSheet(ZDialogTheme::styleSheet());
+        ZDialogTheme::apply(m_searchBox, false);
         connect(m_searchBox, &ZSearchBox::doSearchEvent, this, &TolvarHtmlEditor::doSearchText);
         // The box is a window of its own; it goes with the editor.
         connect(this, &QObject::destroyed, m_searchBox, &QObject::deleteLater);

@@ -37,7 +37,7 @@ ZHtmlTableDialog::ZHtmlTableDialog(QWidget* parent)
     grid->addWidget(m_closeBtn, 3, 1);
 
     setWindowTitle(tr("Insert Table"));
-    setStyleSheet(ZDialogTheme::styleSheet());
+    ZDialogTheme::apply(this, false);
 
     connect(m_okBtn, &QPushButton::clicked, this, &ZHtmlTableDialog::onOkClicked);
     connect(m_closeBtn, &QPushButton::clicked, this, &ZHtmlTableDialog::onCloseClicked);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -846,6 +847,28 @@ private slots:
         editor.enableResize();
         QVERIFY(TolvarHtmlEditor::jQueryMinStr.constData() == loaded.constData());
         QCOMPARE(js(editor, QStringLiteral("window.tolvarResize.installed")).toBool(), true);
+    }
+
+    // The search box and the table dialog take the theme's dialog style.
+    void themedDialogs()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("themes/dark"));
+        QFile qss(m_dir.filePath(QStringLiteral("themes/dark/dialog.qss")));
+        QVERIFY(qss.open(QIODevice::WriteOnly));
+        qss.write("QDialog, QDockWidget { background: %1; border-image: url(tolvarnote_themepath/b.png); }");
+        qss.close();
+        {
+            QSettings s(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+            s.setValue(QStringLiteral("Settings/app.theme"), QStringLiteral("dark"));
+            s.setValue(QStringLiteral("Settings/app.BackGroundColor"), QStringLiteral("#202020"));
+        }
+        TolvarHtmlEditor editor;
+        ZHtmlTableDialog table(&editor);
+        const QString expected = QStringLiteral("QDialog, QDockWidget { background: #202020; border-image: url(%1/b.png); }")
+                                     .arg(m_dir.filePath(QStringLiteral("themes/dark")));
+        QCOMPARE(table.styleSheet(), expected);
+        QCOMPARE(editor.searchBox()->styleSheet(), expected);
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat).remove(QStringLiteral("Settings/app.theme"));
     }
 };
 
