@@ -90,9 +90,10 @@ public:
     // Tables hold at most this many rows and columns.
     enum { MaxTableSide = 100 };
 
-    // Adds the picture to the note's archive and shows it at the caret;
-    // false (with a status text) when the note has no archive to take it.
-    bool insertPicture(const QPixmap& picture, const QString& wantedName);
+    // Adds the picture to the note's archive as "<baseName>.png" (or a free
+    // numbered variant) and shows it at the caret; false (with a status
+    // text) when the note has no archive to take it.
+    bool insertPicture(const QPixmap& picture, const QString& baseName);
     QPixmap lastGrab() const { return *m_lastGrab; }
     // The search box, made on first use.
     ZSearchBox* searchBox();

@@ -5,6 +5,7 @@
 #include "zdialogprovider.h"
 #include "zhtmltabledialog.h"
 #include "zlog.h"
+#include "zpictureentryname.h"
 #include "zregionselect.h"
 #include "zscriptliteral.h"
 #include "zwebview.h"
@@ -65,15 +66,14 @@ void TolvarHtmlEditor::insertGrab()
     if (ZDialogProvider::instance()->execDialog(&dialog) != QDialog::Accepted)
         return;
     *m_lastGrab = dialog.selectedPixmap();
-    insertPicture(*m_lastGrab, QString::number(QDateTime::currentDateTime().toSecsSinceEpoch())
-                                   + QStringLiteral(".png"));
+    insertPicture(*m_lastGrab, QString::number(QDateTime::currentDateTime().toSecsSinceEpoch()));
 }
 
 // The picture goes into the note's archive as PNG straight from memory, under
 // a name no earlier picture of the note has, and then into the page.
-bool TolvarHtmlEditor::insertPicture(const QPixmap& picture, const QString& wantedName)
+bool TolvarHtmlEditor::insertPicture(const QPixmap& picture, const QString& baseName)
 {
-    const QString archive = ZZipEngine::archivePathOfZNF(m_baseUrl);
+    const QString archive = ZZipEngine::archivePathOfLocation(m_baseUrl);
     QByteArray png;
     QBuffer buffer(&png);
     if (archive.isEmpty() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "png")) {
@@ -81,7 +81,7 @@ bool TolvarHtmlEditor::insertPicture(const QPixmap& picture, const QString& want
         emit statusChanged(tr("The picture could not be added to this note."));
         return false;
     }
-    const QString name = ZZipEngine::freeEntryName(archive, wantedName);
+    const QString name = ZPictureEntryName::uniqueInArchive(baseName, QStringLiteral("png"), m_baseUrl);
     if (!ZZipEngine::appendContentToArchive(archive, png, name)) {
         ZLOG_WARN() << "picture not added to archive:" << archive << name;
         emit statusChanged(tr("The picture could not be added to this note."));

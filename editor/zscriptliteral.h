@@ -5,15 +5,14 @@
 
 #include <QString>
 
-// Text for the page's script engine: every value the editor hands to a page
-// script (addresses, paths, colours, font names, HTML) goes in as one quoted
-// string literal, so that no value can end the string or the script element
-// it stands in and become script text itself.
+// Text as a JavaScript string literal, so that a value put into page script
+// is read as that text and nothing else.
 class TOLVAREDITOR_EXPORT ZScriptLiteral
 {
 public:
-    // `value` as a double-quoted JavaScript string literal.
-    static QString quote(const QString& value);
+    // The text in double quotes; quotes, backslashes, control characters,
+    // line and paragraph separators and angle brackets escaped.
+    static QString quote(const QString& text);
 };
 
 #endif

@@ -286,15 +286,15 @@ bool ZZipEngine::appendFileToArchive(const QString& archivePath, const QString& 
     return appendContentToArchive(archivePath, bytes, entryName);
 }
 
-QString ZZipEngine::archivePathOfZNF(const QString& location)
+QString ZZipEngine::archivePathOfLocation(const QString& location)
 {
     QString archivePath = location;
     if (archivePath.endsWith(QLatin1Char('/')))
         archivePath.chop(1);
 
-    if (archivePath.startsWith(QLatin1String("file:")))
-        return QUrl(archivePath).toLocalFile();
-    if (archivePath.startsWith(QLatin1String("note://"))) {
+    if (archivePath.startsWith(QLatin1String("file:"))) {
+        archivePath = QUrl(archivePath).toLocalFile();
+    } else if (archivePath.startsWith(QLatin1String("note://"))) {
         // The host is not looked at: "/<root id>/notes/<uid>.znf", the uid
         // under the store's rule for uids that name files.
         const QStringList parts = QUrl(archivePath).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -318,42 +318,10 @@ QString ZZipEngine::archivePathOfZNF(const QString& location)
 bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePath,
                                  const QString& entryName)
 {
-    const QString archivePath = archivePathOfZNF(location);
+    const QString archivePath = archivePathOfLocation(location);
     if (archivePath.isEmpty())
         return false;
     return appendFileToArchive(archivePath, filePath, entryName);
-}
-
-bool ZZipEngine::appendContentToZNF(const QString& location, const QByteArray& content,
-                                    const QString& entryName)
-{
-    const QString archivePath = archivePathOfZNF(location);
-    if (archivePath.isEmpty())
-        return false;
-    return appendContentToArchive(archivePath, content, entryName);
-}
-
-QString ZZipEngine::freeEntryName(const QString& archivePath, const QString& wanted)
-{
-    QString name = wanted.trimmed();
-    for (QChar& c : name) {
-        if (c.isSpace())
-            c = QLatin1Char('_');
-    }
-    if (name.isEmpty())
-        name = QStringLiteral("entry");
-    const QStringList taken =
-        QFileInfo::exists(archivePath) ? getFileList(archivePath) : QStringList();
-    if (!taken.contains(name, Qt::CaseInsensitive))
-        return name;
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString suffix = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(suffix);
-        if (!taken.contains(candidate, Qt::CaseInsensitive))
-            return candidate;
-    }
 }
 
 bool ZZipEngine::appendDirToArchive(QString archivePath, const QString& dirPath)

@@ -68,15 +68,8 @@ public:
     // names no open store.
     static bool appendFileToZNF(const QString& location, const QString& filePath,
                                 const QString& entryName);
-    static bool appendContentToZNF(const QString& location, const QByteArray& content,
-                                   const QString& entryName);
-    // The archive file a note's base URL names; empty when it names none.
-    static QString archivePathOfZNF(const QString& location);
-    // A name for a new entry of the archive: `wanted` with every blank made
-    // "_", and, when the archive already holds that name, the first free
-    // numbered variant ("a.png", "a_2.png", "a_3.png" ...). An earlier entry
-    // is so never replaced.
-    static QString freeEntryName(const QString& archivePath, const QString& wanted);
+    // The archive file such a location names; empty when it names none.
+    static QString archivePathOfLocation(const QString& location);
     // Adds every file below dirPath under its bare file name.
     static bool appendDirToArchive(QString archivePath, const QString& dirPath);
     // Unpacks every entry into dirPath (created when missing); entries that

@@ -823,16 +823,6 @@ private slots:
         QCOMPARE(status.count(), 1);
     }
 
-    void freeNames()
-    {
-        const QString archive = m_dir.filePath(QStringLiteral("names.znf"));
-        QCOMPARE(ZZipEngine::freeEntryName(archive, QStringLiteral("my photo.png")), QStringLiteral("my_photo.png"));
-        QVERIFY(ZZipEngine::appendContentToArchive(archive, "a", QStringLiteral("1.png")));
-        QVERIFY(ZZipEngine::appendContentToArchive(archive, "b", QStringLiteral("1_2.png")));
-        QCOMPARE(ZZipEngine::freeEntryName(archive, QStringLiteral("1.png")), QStringLiteral("1_3.png"));
-        QCOMPARE(ZZipEngine::freeEntryName(archive, QStringLiteral("2.png")), QStringLiteral("2.png"));
-    }
-
     void freeResizeLoadsScripts()
     {
         TolvarHtmlEditor editor;
