@@ -1,7 +1,7 @@
 // The HTML editor's commands on a real X server, as a user sees them: a note
 // after formatting, the table dialog, the search box, the region select
-// screen, and a grabbed region showing in the note. With
-// TOLVARNOTE_SCREENSHOT_DIR set the pictures are also written there.
+// screen, and a grabbed region showing in the note. With TOLVARNOTE_SHOT_DIR
+// (or TOLVARNOTE_SCREENSHOT_DIR) set the pictures are also written there.
 #include "tolvarhtmleditor.h"
 
 #include "answeringdialogs.h"
@@ -32,7 +32,9 @@ namespace {
 
 void save(const QPixmap& picture, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("TOLVARNOTE_SCREENSHOT_DIR");
+    QString dir = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("TOLVARNOTE_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
