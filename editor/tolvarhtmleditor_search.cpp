@@ -83,5 +83,8 @@ void TolvarHtmlEditor::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_T && ctrl) {
         emit onThumbnailReq(m_userData);
         event->accept();
+    } else {
+        // Other keys go on to the editor's owner.
+        event->ignore();
     }
 }
