@@ -7,6 +7,7 @@
 #include "zcstransation.h"
 #include "zlog.h"
 #include "znoteguibroker.h"
+#include "zstoresnapshot.h"
 #include "znotestore.h"
 #include "ztimer.h"
 
@@ -21,6 +22,7 @@ ZNoteStoreCStorage::ZNoteStoreCStorage(ZNoteStore* store, QObject* parent)
     folder = QStringLiteral("/") + (store ? store->getStoreName() : QString());
     ZCloudStorage::registerMetaTypes();
     loadDirtyNotes();
+    snapshot = new ZStoreSnapshot(this);
 }
 
 ZNoteStoreCStorage::~ZNoteStoreCStorage()
@@ -150,18 +152,6 @@ int ZNoteStoreCStorage::checkAvailable()
     return count;
 }
 
-void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
-{
-    if (!hasStorage())
-        return;
-    for (const QString& uid : qAsConst(uids)) {
-        if (!m_pendingSet.contains(uid)) {
-            m_pendingSet.insert(uid);
-            m_pendingDownloads.append(uid);
-        }
-    }
-}
-
 int ZNoteStoreCStorage::syncAll()
 {
     if (!hasStorage()) {
@@ -181,20 +171,6 @@ int ZNoteStoreCStorage::cancelAllTask()
     return 0;
 }
 
-int ZNoteStoreCStorage::downloadFull()
-{
-    return hasStorage() ? 0 : -1;
-}
-
-int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
-{
-    const int count = preTaskList.size();
-    qDeleteAll(preTaskList);
-    if (!hasStorage())
-        return -1;
-    return count;
-}
-
 int ZNoteStoreCStorage::removeSnapshot(const QString& name)
 {
     if (snapshot)
@@ -210,9 +186,7 @@ int ZNoteStoreCStorage::initStoreCloudPath(QVariant data)
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
     for (const char* sub : {"", "/notes", "/revisions", "/snapshots", "/attachments"})
         storage->requestCreateFolder(folder + QLatin1String(sub));
-    // The full upload of the store to the new storage follows once full
-    // transfers are available.
-    return 0;
+    return uploadFull(storage);
 }
 
 int ZNoteStoreCStorage::beforeSyncStore(QVariant)
