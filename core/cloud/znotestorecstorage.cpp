@@ -8,6 +8,7 @@
 #include "zlog.h"
 #include "znoteguibroker.h"
 #include "zstoresnapshot.h"
+#include "zuid.h"
 #include "znotestore.h"
 #include "ztimer.h"
 
@@ -150,6 +151,40 @@ int ZNoteStoreCStorage::checkAvailable()
             ++count;
     }
     return count;
+}
+
+void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
+{
+    if (!hasStorage())
+        return;
+    for (const QString& uid : qAsConst(uids)) {
+        if (!m_pendingSet.contains(uid)) {
+            m_pendingSet.insert(uid);
+            m_pendingDownloads.append(uid);
+        }
+    }
+    // Bound storages not resolved yet: the uids wait for them.
+    if (storages.isEmpty())
+        return;
+    QList<ZCloudTask*> tasks;
+    for (const QString& uid : qAsConst(m_pendingDownloads)) {
+        if (!ZUid::isFileName(uid))
+            continue;
+        ZCloudTask* task = new ZCloudTask;
+        task->type = ZCloudTask::Download;
+        task->localPath = getStoreRootPath() + QStringLiteral("/notes/");
+        task->cloudPath = folder + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
+        task->storage = storages.first();
+        tasks << task;
+    }
+    m_pendingDownloads.clear();
+    m_pendingSet.clear();
+    if (tasks.isEmpty())
+        return;
+    ZLOG_DEBUG() << "taskList " << tasks.size();
+    ZCloudThread* thread = new ZCloudThread;
+    thread->tasks = tasks;
+    startThread(thread);
 }
 
 int ZNoteStoreCStorage::syncAll()

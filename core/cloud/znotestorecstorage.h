@@ -12,11 +12,11 @@
 #include <QVariant>
 
 class ZNoteStore;
+class ZStoreSnapshot;
 class ZCloudStorage;
 class ZCloudThread;
 class ZcsTransation;
 class ZNoteStoreDiff;
-class ZStoreSnapshot;
 struct ZCloudTask;
 
 // The cloud companion of one loaded store: the storages bound to it

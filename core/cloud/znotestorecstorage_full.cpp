@@ -41,7 +41,7 @@ ZCloudTask* makeTask(int type, const QString& localPath, const QString& cloudPat
 }
 
 // The summary of a full version: the four keys in the map's (ascending) order.
-void writeSummary(const QString& path, uint lastVer, uint noteSum, const QList<uint>& verHistory)
+void writeVersionSummary(const QString& path, uint lastVer, uint noteSum, const QList<uint>& verHistory)
 {
     QVariantList history;
     for (uint ver : verHistory)
@@ -79,7 +79,7 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     QDir().mkpath(root + QStringLiteral("/revisions"));
 
     const QString summary = root + QStringLiteral("/cache/summary.json");
-    writeSummary(summary, ver, store->getNoteCount(), verHistory);
+    writeVersionSummary(summary, ver, store->getNoteCount(), verHistory);
     tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
 
     // The database file must hold every committed change before it is read.
@@ -181,36 +181,6 @@ int ZNoteStoreCStorage::back2Current()
     lastVer = 0;
     downloadFull();
     return 0;
-}
-
-void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
-{
-    // Bound storages not resolved yet: the uids wait for them.
-    for (const QString& uid : qAsConst(uids)) {
-        if (hasStorage() && !m_pendingSet.contains(uid)) {
-            m_pendingSet.insert(uid);
-            m_pendingDownloads.append(uid);
-        }
-    }
-    if (storages.isEmpty())
-        return;
-
-    ZCloudStorage* storage = storages.first();
-    const QString notes = getStoreRootPath() + QStringLiteral("/notes/");
-    QList<ZCloudTask*> tasks;
-    for (const QString& uid : qAsConst(m_pendingDownloads)) {
-        if (ZUid::isFileName(uid))
-            tasks << makeTask(ZCloudTask::Download, notes,
-                              folder + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), storage);
-    }
-    m_pendingDownloads.clear();
-    m_pendingSet.clear();
-    if (tasks.isEmpty())
-        return;
-    ZLOG_DEBUG() << "taskList " << tasks.size();
-    ZCloudThread* thread = new ZCloudThread;
-    thread->tasks = tasks;
-    startThread(thread);
 }
 
 // After the full version of <base> failed: nothing was changed locally.
