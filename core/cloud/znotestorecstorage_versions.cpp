@@ -12,6 +12,7 @@
 #include "znotestore.h"
 #include "znotestorediff.h"
 #include "ztimer.h"
+#include "zuid.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,9 +61,11 @@ QList<PatchName> listPatches(ZCloudStorage* storage, const QString& base)
             continue;
         info->deleteLater();
         PatchName patch;
-        if (i == 0 || info->isDeleted() || !readPatchName(lastSegment(info->path()), patch.from, patch.to))
+        // The listed name becomes a file name in cache/.
+        const QString name = lastSegment(info->path());
+        if (i == 0 || info->isDeleted() || !ZUid::isFileName(name) || !readPatchName(name, patch.from, patch.to))
             continue;
-        patch.name = lastSegment(info->path());
+        patch.name = name;
         patch.path = info->path();
         patch.size = int(info->bytes());
         patches << patch;

@@ -420,6 +420,31 @@ private slots:
         QVERIFY(db.value(QStringLiteral("SELECT count(*) FROM history WHERE uuid='%1'").arg(local)).toInt() >= 2);
     }
 
+    // Where the unsent changes cannot be set aside, the old database is.
+    void unsentChangesKeptAsCopy()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        first.addNote("from cloud");
+        first.store.dumpHistory(0);
+        QCOMPARE(first.cs->uploadFullForce(), 0);
+        QVERIFY(first.idle());
+
+        StoreCopy second(m_dir->filePath("b"), {a});
+        second.addNote("local only");
+        QVERIFY(QDir(second.root() + "/logs").removeRecursively());
+        StoreCopy::writeFile(second.root() + "/logs", "in the way");
+        second.disconnect();
+        ZLogCapture log;
+        QCOMPARE(second.cs->downloadFull(), 0);
+        QVERIFY(second.idle());
+        QVERIFY(log.has(ZLogging::WarnLevel, "old database kept:"));
+        const QStringList kept = QDir(second.root()).entryList({"index.zns.kept-*"});
+        QCOMPARE(kept.size(), 1);
+        StoreFixture::Db db(second.root() + "/" + kept.first(), "kept");
+        QCOMPARE(db.rows("SELECT title FROM note"), QStringList{"local only"});
+    }
+
     void downloadFiles()
     {
         ZDirCloudStorage* a = storage("A");
