@@ -18,6 +18,7 @@ class QToolButton;
 class QVBoxLayout;
 class ZMenuView;
 class ZSearchBox;
+class ZTextGridDialog;
 class ZToolBar;
 class ZWebView;
 
@@ -26,8 +27,9 @@ class ZWebView;
 // Definitions by concern: construction, tool bar and context menu in
 // tolvarhtmleditor.cpp; loading, saving and the dirty state in
 // tolvarhtmleditor_file.cpp; display style, background and preview image in
-// tolvarhtmleditor_display.cpp; the formatting, insert, print and search
-// commands in tolvarhtmleditor_commands.cpp.
+// tolvarhtmleditor_display.cpp; the formatting, print and search commands in
+// tolvarhtmleditor_commands.cpp; the insert dialogs and the command they
+// insert through in tolvarhtmleditor_insert.cpp.
 class TOLVAREDITOR_EXPORT TolvarHtmlEditor : public TolvarEditorAbs
 {
     Q_OBJECT
@@ -69,6 +71,8 @@ public:
     QMenu* prepareContextMenu();
 
     bool maybeSave();
+    // Runs the page's editing command with the value, passed as a string.
+    void execCommand(const QString& command, const QString& value);
     void setCurrentFileName(const QString& name);
 
     static QString jQueryMinStr;
@@ -144,6 +148,8 @@ private:
     bool writeHtmlTo(const QString& path);
     void markSaved();
     bool hasOwnFile() const;
+    void insertMarkup(const QString& html);
+    void insertGridText(ZTextGridDialog& dialog);
 
     QVBoxLayout* m_layout = nullptr;
     ZToolBar* m_toolBar = nullptr;

@@ -56,14 +56,8 @@ void TolvarHtmlEditor::formatFontName(const QString&) {}
 void TolvarHtmlEditor::formatFontSize(const QModelIndex&) {}
 void TolvarHtmlEditor::formatTextColor() {}
 void TolvarHtmlEditor::formatBackgroundColor() {}
-void TolvarHtmlEditor::insertImage() {}
 void TolvarHtmlEditor::insertGrab() {}
 void TolvarHtmlEditor::createLink() {}
-void TolvarHtmlEditor::insertEmoticon() {}
-void TolvarHtmlEditor::insertAscii() {}
-void TolvarHtmlEditor::insertGif() {}
-void TolvarHtmlEditor::insertHtml() {}
-void TolvarHtmlEditor::insertPhase() {}
 void TolvarHtmlEditor::openLink(const QUrl&) {}
 void TolvarHtmlEditor::removeFormat() {}
 void TolvarHtmlEditor::actPrint() {}
