@@ -36,7 +36,7 @@ void TolvarHtmlEditor::insertImage()
     ZPicDialog dialog;
     dialog.base = m_baseUrl;
     dialog.note = static_cast<ZNote*>(getUserData());
-    ZDialogTheme::apply(&dialog);
+    ZDialogTheme::apply(&dialog, false);
     if (ZDialogProvider::instance()->execDialog(&dialog) <= 0)
         return;
     if (!dialog.failure.isEmpty()) {
@@ -49,7 +49,7 @@ void TolvarHtmlEditor::insertImage()
 
 void TolvarHtmlEditor::insertGridText(ZTextGridDialog& dialog)
 {
-    ZDialogTheme::apply(&dialog);
+    ZDialogTheme::apply(&dialog, false);
     if (ZDialogProvider::instance()->execDialog(&dialog) > 0 && !dialog.value.isEmpty())
         insertMarkup(dialog.value);
 }
@@ -75,7 +75,7 @@ void TolvarHtmlEditor::insertPhase()
 void TolvarHtmlEditor::insertGif()
 {
     ZGifDialog dialog;
-    ZDialogTheme::apply(&dialog);
+    ZDialogTheme::apply(&dialog, false);
     if (ZDialogProvider::instance()->execDialog(&dialog) <= 0 || dialog.value.isEmpty())
         return;
     execCommand(QStringLiteral("insertImage"), QStringLiteral("note://") + ZNote::noteResourceHost() + dialog.value);
@@ -84,7 +84,7 @@ void TolvarHtmlEditor::insertGif()
 void TolvarHtmlEditor::insertHtml()
 {
     ZHtmlDialog dialog;
-    ZDialogTheme::apply(&dialog);
+    ZDialogTheme::apply(&dialog, false);
     if (ZDialogProvider::instance()->execDialog(&dialog) <= 0)
         return;
     const QString code = dialog.codeEdit()->document()->toPlainText();
