@@ -1,5 +1,6 @@
 #include "zappsettings.h"
 #include "zdockpanel.h"
+#include "zheaptuning.h"
 #include "zhostwindow.h"
 #include "zlog.h"
 #include "znotemaingui.h"
@@ -41,6 +42,8 @@ QString instanceMessage(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    // Imports and sync downloads write thousands of archives in a row.
+    ZHeapTuning::keepFreedHeap();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);

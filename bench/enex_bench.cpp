@@ -7,6 +7,7 @@
 //
 // N is the small size (default 1000); the large size is ten times N.
 #include "zappsettings.h"
+#include "zheaptuning.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -169,6 +170,8 @@ double median(QVector<double> values)
 
 int main(int argc, char* argv[])
 {
+    // As in the application (see ZHeapTuning).
+    ZHeapTuning::keepFreedHeap();
     QCoreApplication app(argc, argv);
     ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
 

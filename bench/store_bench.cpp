@@ -8,11 +8,12 @@
 // The write figures (one insertNote, one saveNote, notes added in bulk mode)
 // come first, each with the number of disk syncs it made.
 //
-// BENCH_TRIM=1 in the environment keeps the C library from handing freed heap
-// back to the system after every archive (each zlib stream frees ~300 KB);
-// on virtual machines where that costs a TLB flush on every CPU it
-// dominates the bulk figures.
+// Like the application, the benchmark keeps the C library from handing freed
+// heap back to the system after every archive (each zlib stream frees
+// ~300 KB; on virtual machines the page faults that follow dominate the bulk
+// figures). BENCH_TRIM=0 in the environment measures without that.
 #include "zappsettings.h"
+#include "zheaptuning.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -41,7 +42,6 @@
 #include <algorithm>
 #include <atomic>
 #include <dlfcn.h>
-#include <malloc.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
@@ -788,8 +788,8 @@ int measureMemory(const QString& file)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsSet("BENCH_TRIM"))
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    if (qEnvironmentVariable("BENCH_TRIM") != QLatin1String("0"))
+        ZHeapTuning::keepFreedHeap();
     QCoreApplication app(argc, argv);
     ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
 

@@ -291,6 +291,7 @@ private:
     // connection closes; for statements run many times in a row.
     QSqlQuery& cachedQuery(const QString& sql);
     void clearCachedQueries();
+    bool execWriteStatement(const QString& sql);
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
     // Lowercase hexadecimal MD5 of a whole file; null when it cannot be read.
     static QString archiveMd5(const QString& path);

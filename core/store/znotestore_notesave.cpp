@@ -237,9 +237,8 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
         }
     }
 
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("insert into note (uid,contenttype,content,title,categoryId,digest,style) "
-                                 "values(:id,:contenttype, :content,:title,:categoryId,:digest,:style )"));
+    QSqlQuery& query = cachedQuery(QStringLiteral("insert into note (uid,contenttype,content,title,categoryId,digest,style) "
+                                                  "values(:id,:contenttype, :content,:title,:categoryId,:digest,:style )"));
     query.bindValue(QStringLiteral(":id"), uid);
     query.bindValue(QStringLiteral(":contenttype"), note->getContentType());
     // Empty text, not NULL, where a note has no body or digest.

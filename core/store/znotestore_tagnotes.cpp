@@ -40,18 +40,19 @@ bool ZNoteStore::tagNote(ZNote* note, ZNoteTag* tag)
     const QString tagId = tag->getUid();
     const QString noteId = note->getUid();
 
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT endUid FROM metadata WHERE startUid =:tagId AND endUid =:noteId"));
-    query.bindValue(QStringLiteral(":tagId"), tagId);
-    query.bindValue(QStringLiteral(":noteId"), noteId);
-    if (query.exec() && query.next())
+    QSqlQuery& lookup =
+        cachedQuery(QStringLiteral("SELECT endUid FROM metadata WHERE startUid =:tagId AND endUid =:noteId"));
+    lookup.bindValue(QStringLiteral(":tagId"), tagId);
+    lookup.bindValue(QStringLiteral(":noteId"), noteId);
+    const bool tagged = lookup.exec() && lookup.next();
+    lookup.finish();
+    if (tagged)
         return true;
-    query.finish();
 
     ZNoteStoreTransaction transaction(this);
     if (!transaction.isActive())
         return false;
-    query.prepare(QStringLiteral("INSERT into metadata (startuid,endUid) values(:tagId,:noteId)"));
+    QSqlQuery& query = cachedQuery(QStringLiteral("INSERT into metadata (startuid,endUid) values(:tagId,:noteId)"));
     query.bindValue(QStringLiteral(":tagId"), tagId);
     query.bindValue(QStringLiteral(":noteId"), noteId);
     bool ok = query.exec();
@@ -106,15 +107,15 @@ bool ZNoteStore::storeTagNoteNum(ZNoteTag* tag)
 {
     if (!tag)
         return true;
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("select count(*) FROM metadata WHERE startUid =:tagId"));
-    query.bindValue(QStringLiteral(":tagId"), tag->getUid());
-    if (!query.exec() || !query.next())
+    QSqlQuery& counter = cachedQuery(QStringLiteral("select count(*) FROM metadata WHERE startUid =:tagId"));
+    counter.bindValue(QStringLiteral(":tagId"), tag->getUid());
+    const bool counted = counter.exec() && counter.next();
+    const int count = counted ? counter.value(0).toInt() : 0;
+    counter.finish();
+    if (!counted)
         return false;
-    const int count = query.value(0).toInt();
-    query.finish();
 
-    query.prepare(QStringLiteral("UPDATE tag SET noteNum=:noteNum  WHERE uid = :uid "));
+    QSqlQuery& query = cachedQuery(QStringLiteral("UPDATE tag SET noteNum=:noteNum  WHERE uid = :uid "));
     query.bindValue(QStringLiteral(":noteNum"), count);
     query.bindValue(QStringLiteral(":uid"), tag->getUid());
     if (!query.exec()) {

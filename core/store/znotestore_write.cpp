@@ -109,16 +109,18 @@ bool renamePath(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool execSql(QSqlDatabase& db, const QString& sql)
+
+} // namespace
+
+// Savepoint statements run several times per operation: kept prepared.
+bool ZNoteStore::execWriteStatement(const QString& sql)
 {
-    QSqlQuery query(db);
-    if (query.exec(sql))
+    QSqlQuery& query = cachedQuery(sql);
+    if (query.exec())
         return true;
     ZLOG_ERROR() << "store transaction:" << sql << query.lastError().text();
     return false;
 }
-
-} // namespace
 
 bool ZNoteStore::beginWrite()
 {
@@ -168,7 +170,7 @@ bool ZNoteStore::pushWriteLevel(bool bulk)
     level.bulk = bulk;
     level.archiveMark = m_archiveChanges.size();
     level.savepoint = QStringLiteral("zstore_%1").arg(m_writeLevels.size() + 1);
-    if (!execSql(m_db, QStringLiteral("SAVEPOINT ") + level.savepoint))
+    if (!execWriteStatement(QStringLiteral("SAVEPOINT ") + level.savepoint))
         return false;
     m_writeLevels.append(level);
     return true;
@@ -197,7 +199,7 @@ bool ZNoteStore::popWriteLevel(bool commit)
             commit = false;
         }
     }
-    if (commit && execSql(m_db, QStringLiteral("RELEASE ") + level.savepoint)) {
+    if (commit && execWriteStatement(QStringLiteral("RELEASE ") + level.savepoint)) {
         if (outermost) {
             for (const ArchiveChange& change : qAsConst(m_archiveChanges)) {
                 if (!change.kept.isEmpty())
@@ -212,8 +214,8 @@ bool ZNoteStore::popWriteLevel(bool commit)
 
     if (commit)
         ZLOG_ERROR() << "store commit failed, rolling back:" << getStoreRootPath();
-    const bool rolledBack = execSql(m_db, QStringLiteral("ROLLBACK TO ") + level.savepoint)
-                            && execSql(m_db, QStringLiteral("RELEASE ") + level.savepoint);
+    const bool rolledBack = execWriteStatement(QStringLiteral("ROLLBACK TO ") + level.savepoint)
+                            && execWriteStatement(QStringLiteral("RELEASE ") + level.savepoint);
     if (!rolledBack && outermost) {
         // A failed commit can leave SQLite's transaction open or end it.
         QSqlQuery query(m_db);

@@ -18,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cstdio>
+
 using StoreFixture::Db;
 
 namespace {
@@ -87,6 +89,11 @@ int runWriter(const QString& file)
         note->setContent(body + QStringLiteral("<!-- saved -->"));
         if (!store.saveNote(note->getUid(), note))
             return 4;
+        if (i == 0) {
+            // The parent starts its random wait once a note is in.
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -369,13 +376,17 @@ void TestZStoreWrites::killedWriterLeavesSoundStore()
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), m_file});
         QVERIFY(child.waitForStarted());
-        QTest::qWait(100 + int(rng.bounded(300)));
+        // Start-up time varies with the machine's load; the kill falls at a
+        // random moment of the writing itself.
+        QVERIFY(child.waitForReadyRead(60000));
+        QTest::qWait(int(rng.bounded(300)));
         if (child.state() == QProcess::Running) {
             child.kill(); // SIGKILL
             ++kills;
         }
         QVERIFY(child.waitForFinished());
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
+                 qPrintable(QStringLiteral("writer ended by itself with code %1").arg(child.exitCode())));
     }
     QVERIFY(kills >= 25);
 
