@@ -2,18 +2,15 @@
 
 #include "zappsettings.h"
 #include "zgifdelegate.h"
+#include "zinsertdialoglayout.h"
 #include "ztableview.h"
 #include "ztextmodel.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QWebFrame>
 #include <QWebSettings>
 #include <QWebView>
@@ -37,16 +34,9 @@ ZGifDialog::ZGifDialog(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(tr("Insert Animated Picture"));
-    resize(480, 320);
-    auto* top = new QVBoxLayout(this);
-    top->setSpacing(0);
-    top->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QGroupBox(this);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setAlignment(Qt::AlignTop);
-    m_view = new ZTableView(box);
-    boxLayout->addWidget(m_view);
-    top->addWidget(box, 1);
+    ZInsertDialogLayout::top(this);
+    m_view = new ZTableView(this);
+    ZInsertDialogLayout::group(this, QString())->addWidget(m_view);
 
     m_model = new ZTextModel(this);
     m_model->setIconList(pictureList(ZAppSettings::appDirPath() + QStringLiteral("/assets/emoticon")));
@@ -67,12 +57,8 @@ ZGifDialog::ZGifDialog(QWidget* parent)
     connect(m_view, &ZTableView::onMouseDoubleClicked, this, &ZGifDialog::onIconDoubleClicked);
     connect(m_view, &ZTableView::onTableCurChanged, this, &ZGifDialog::onTableChanged);
 
-    auto* buttons = new QFrame(this);
-    auto* row = new QHBoxLayout(buttons);
-    row->setSpacing(20);
-    row->setContentsMargins(5, 5, 5, 5);
-    row->setAlignment(Qt::AlignHCenter);
-    m_preview = new QWebView(buttons);
+    QHBoxLayout* row = ZInsertDialogLayout::buttons(this, 20, QMargins(5, 5, 5, 5));
+    m_preview = new QWebView(this);
     m_preview->setFixedSize(50, 50);
     QWebSettings* s = m_preview->settings();
     s->setAttribute(QWebSettings::JavascriptEnabled, false);
@@ -82,14 +68,7 @@ ZGifDialog::ZGifDialog(QWidget* parent)
     frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
     frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
     m_preview->setHtml(kEmptyPreview);
-    auto* ok = new QPushButton(tr("OK"), buttons);
-    auto* cancel = new QPushButton(tr("Cancel"), buttons);
-    row->addWidget(m_preview);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    top->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &ZGifDialog::onOK);
-    connect(cancel, &QPushButton::clicked, this, &ZGifDialog::onCancel);
+    row->insertWidget(0, m_preview);
 }
 
 QStringList ZGifDialog::pictureList(const QString& folder)

@@ -1,6 +1,7 @@
 #include "zpicdialog.h"
 
 #include "zdialogprovider.h"
+#include "zinsertdialoglayout.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotesession.h"
@@ -9,15 +10,12 @@
 #include "zzipengine.h"
 
 #include <QFileInfo>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,11 +24,7 @@ ZPicDialog::ZPicDialog(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(tr("Insert Picture"));
-    resize(480, 320);
-    auto* top = new QVBoxLayout(this);
-    top->setSpacing(0);
-    top->setContentsMargins(0, 0, 0, 0);
-
+    QVBoxLayout* top = ZInsertDialogLayout::top(this);
     auto* setting = new QGroupBox(tr("Picture Setting"), this);
     auto* grid = new QGridLayout(setting);
     grid->setAlignment(Qt::AlignTop);
@@ -48,31 +42,15 @@ ZPicDialog::ZPicDialog(QWidget* parent)
     grid->addWidget(m_importChoice, 2, 0);
     top->addWidget(setting);
 
-    auto* previewBox = new QGroupBox(tr("Preview"), this);
-    auto* previewLayout = new QVBoxLayout(previewBox);
-    m_preview = new QLabel(previewBox);
+    m_preview = new QLabel(this);
     m_preview->setMinimumSize(120, 90);
     m_preview->setAlignment(Qt::AlignCenter);
-    previewLayout->addWidget(m_preview);
-    top->addWidget(previewBox, 1);
-
-    auto* buttons = new QFrame(this);
-    auto* row = new QHBoxLayout(buttons);
-    row->setSpacing(15);
+    ZInsertDialogLayout::group(this, tr("Preview"), true)->addWidget(m_preview);
     // Room below the buttons, which would otherwise touch the window's edge.
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setAlignment(Qt::AlignHCenter);
-    auto* ok = new QPushButton(tr("OK"), buttons);
-    auto* cancel = new QPushButton(tr("Cancel"), buttons);
-    ok->setDefault(true);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    top->addWidget(buttons);
+    ZInsertDialogLayout::buttons(this, 15, QMargins(0, 8, 0, 8));
 
     connect(m_browseAttach, &QToolButton::clicked, this, &ZPicDialog::onBrowseAttach);
     connect(m_browseLocal, &QToolButton::clicked, this, &ZPicDialog::onBrowseLocal);
-    connect(ok, &QPushButton::clicked, this, &ZPicDialog::onOK);
-    connect(cancel, &QPushButton::clicked, this, &ZPicDialog::onCancel);
     m_linkChoice->setChecked(true);
 }
 

@@ -1,34 +1,23 @@
 #include "ztextgriddialog.h"
 
 #include "zappsettings.h"
+#include "zinsertdialoglayout.h"
 #include "ztableview.h"
 #include "ztextmodel.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTextStream>
 #include <QVBoxLayout>
 
 ZTextGridDialog::ZTextGridDialog(const Grid& grid, QWidget* parent)
     : QDialog(parent)
 {
-    resize(480, 320);
-    auto* top = new QVBoxLayout(this);
-    top->setSpacing(0);
-    top->setContentsMargins(0, 0, 0, 0);
-
-    auto* box = new QGroupBox(this);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setAlignment(Qt::AlignTop);
-    m_view = new ZTableView(box);
-    boxLayout->addWidget(m_view);
-    top->addWidget(box, 1);
+    ZInsertDialogLayout::top(this);
+    m_view = new ZTableView(this);
+    ZInsertDialogLayout::group(this, QString())->addWidget(m_view);
 
     m_model = new ZTextModel(this);
     m_model->setIconList(readEntries(entryFile(grid)));
@@ -45,18 +34,7 @@ ZTextGridDialog::ZTextGridDialog(const Grid& grid, QWidget* parent)
     m_view->setMinimumHeight(grid.minimumHeight);
     connect(m_view, &ZTableView::onMouseDoubleClicked, this, &ZTextGridDialog::onIconDoubleClicked);
 
-    auto* buttons = new QFrame(this);
-    auto* row = new QHBoxLayout(buttons);
-    row->setSpacing(15);
-    row->setContentsMargins(15, 15, 15, 15);
-    row->setAlignment(Qt::AlignHCenter);
-    auto* ok = new QPushButton(tr("OK"), buttons);
-    auto* cancel = new QPushButton(tr("Cancel"), buttons);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    top->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &ZTextGridDialog::onOK);
-    connect(cancel, &QPushButton::clicked, this, &ZTextGridDialog::onCancel);
+    ZInsertDialogLayout::buttons(this, 15, QMargins(15, 15, 15, 15));
 }
 
 QString ZTextGridDialog::language()
