@@ -57,6 +57,7 @@ case "$cmd" in
     install_missing
     configure_and_build
     "$build/bench/store_bench" "${@:2}"
+    "$build/bench/sync_bench"
     exec "$build/bench/enex_bench"
     ;;
   *)

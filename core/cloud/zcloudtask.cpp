@@ -3,10 +3,19 @@
 #include "zcloudstorage.h"
 #include "zlog.h"
 
+#include <QFileInfo>
+
 int ZCloudTask::execute()
 {
     if (!storage)
         return -1;
+    if (type == Upload && !QFileInfo(localPath).isFile()) {
+        ZLOG_WARN() << "task failed:" << type << localPath << cloudPath;
+        return -1;
+    }
+    // Providers answer a transfer with a boolean or with nothing; a failure
+    // always counts in their statistics block.
+    const uint errorsBefore = storage->stat ? storage->stat->errorRequest : 0;
     QVariant reply;
     switch (type) {
     case Upload:
@@ -24,7 +33,10 @@ int ZCloudTask::execute()
     default:
         return -1;
     }
-    if (reply.toBool())
+    const bool ok = reply.type() == QVariant::Bool
+                        ? reply.toBool()
+                        : !storage->stat || storage->stat->errorRequest == errorsBefore;
+    if (ok)
         return 0;
     ZLOG_WARN() << "task failed:" << type << localPath << cloudPath;
     return -1;

@@ -50,6 +50,9 @@ void ZcsTransation::run()
             break;
         if (storage->isDisabled())
             continue;
+        // Later tasks may name what earlier ones carried (a summary its
+        // patch), so a failure ends this storage's walk; the log stays
+        // pending and the whole list runs again.
         const QList<ZCloudTask*> list = tasks;
         for (ZCloudTask* task : list) {
             if (cancelled || !owner)
@@ -58,10 +61,13 @@ void ZcsTransation::run()
                 continue;
             ZCloudStorage* own = task->storage;
             task->storage = storage;
-            if (task->execute() != 0)
-                failed = true;
+            const bool ok = task->execute() == 0;
             task->storage = own;
             ++ran;
+            if (!ok) {
+                failed = true;
+                break;
+            }
         }
     }
     if (!tasks.isEmpty() && ran == 0)

@@ -162,16 +162,6 @@ void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
     }
 }
 
-int ZNoteStoreCStorage::syncAll()
-{
-    if (!hasStorage()) {
-        ZLOG_INFO() << "No Available Cloud Storage";
-        return -1;
-    }
-    runPendingLogs();
-    return 0;
-}
-
 int ZNoteStoreCStorage::cancelAllTask()
 {
     for (ZCloudThread* thread : qAsConst(threads))

@@ -15,6 +15,7 @@ class ZNoteStore;
 class ZCloudStorage;
 class ZCloudThread;
 class ZcsTransation;
+class ZNoteStoreDiff;
 struct ZCloudTask;
 
 // The cloud companion of one loaded store: the storages bound to it
@@ -50,6 +51,19 @@ public:
     void downloadFiles(QList<QString> uids);
     // Uids whose archive downloads were requested and not yet started.
     QStringList pendingDownloads() const { return m_pendingDownloads; }
+
+    // Version protocol and patch archives (znotestorecstorage_version.cpp,
+    // znotestorecstorage_patch.cpp).
+    // A patch archive name "<from>.<to>[.…]": both numbers decimal, not 0.
+    static bool parsePatchName(const QString& name, uint* from = nullptr, uint* to = nullptr);
+    ZNoteStoreDiff* applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to);
+    QStringList listOldPatchRevs();
+    void cleanLocalPatchRevs();
+    int fetchVerHistoryFromCloud(ZCloudStorage* storage, QString cloudFolder);
+    int checkoutCloud();
+    int checkinCloud();
+    // A synchronisation is running or its check-in is still uploading.
+    bool isSyncing() const { return m_syncing || m_publishing > 0; }
 
     QString cloudFolder() const { return folder; }
     bool hasStorage() const { return !storages.isEmpty() || !m_storageNames.isEmpty(); }
@@ -100,6 +114,20 @@ private:
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     bool m_cleanPending = false;  // a transaction ended while runners were busy
+
+    // Version protocol state.
+    bool readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last, QList<uint>* history);
+    bool writeSummary(const QString& path);
+    void watchPublish(ZcsTransation* transation);
+    QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments);
+    // Downloads each cloud path (with its size, 0 when unknown) into
+    // localFolder on a listed runner, run here and now.
+    void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);
+    bool m_syncing = false;       // inside syncAll
+    bool m_syncAgain = false;     // a syncAll arrived meanwhile
+    int m_publishing = 0;         // check-in transactions still running
+    bool m_publishFailed = false;
+    bool m_summaryRead = false;   // the last fetch read a summary
 };
 
 #endif

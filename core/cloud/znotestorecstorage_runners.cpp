@@ -163,7 +163,8 @@ void ZNoteStoreCStorage::onTransationFinished()
 
 void ZNoteStoreCStorage::finishIfIdle(bool mayClean)
 {
-    if (!threads.isEmpty() || !transations.isEmpty())
+    // A synchronisation still works on what its runners left in cache/.
+    if (!threads.isEmpty() || !transations.isEmpty() || m_syncing)
         return;
     ZcsManager::getInstance()->showCloudStatus(m_failed ? tr("Sync failed") : tr("Synced"), 2);
     m_failed = false;

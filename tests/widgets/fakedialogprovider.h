@@ -32,7 +32,23 @@ public:
         return chosen;
     }
 
-    int execDialog(QDialog*) override { return dialogResult; }
+    // Runs `answer` on the dialog when set (it may fill the dialog in and
+    // answers the result code), else answers dialogResult.
+    int execDialog(QDialog* dialog) override
+    {
+        ++dialogRuns;
+        lastDialogTitle = dialog ? dialog->windowTitle() : QString();
+        return answer ? answer(dialog) : dialogResult;
+    }
+
+    QString getOpenFileName(QWidget*, const QString& caption, const QString&,
+                            const QString& filter) override
+    {
+        ++openFileRuns;
+        lastCaption = caption;
+        lastFilter = filter;
+        return openFileAnswer;
+    }
 
     QPointer<QMenu> lastMenu;
     QPoint lastPos;
@@ -40,6 +56,13 @@ public:
     QList<bool> enabledAtRun;
     std::function<QAction*(QMenu*)> chooseAction;
     int dialogResult = QDialog::Rejected;
+    std::function<int(QDialog*)> answer;
+    int dialogRuns = 0;
+    QString lastDialogTitle;
+    QString openFileAnswer;
+    int openFileRuns = 0;
+    QString lastCaption;
+    QString lastFilter;
 };
 
 #endif

@@ -6,6 +6,12 @@
 #include "zcsdropboxoauth.h"
 #include "zcsfileinfo.h"
 #include "zlogcapture.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "znotetag.h"
+#include "zsyncscenario.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,6 +92,8 @@ private slots:
     void classification();
     void handleSharesOffscreen();
     void handleMetadataSplitsFolder();
+
+    void storesConverge();
 
 private:
     DropboxFake* m_fake = nullptr;
@@ -513,6 +521,45 @@ void TestZcsDropbox::handleMetadataSplitsFolder()
     delete folder;
     for (const QVariant& c : children)
         delete c.value<ZcsFileInfo*>();
+}
+
+// Two copies of a store, each with a Dropbox account object of its own on
+// the one fake, edit on both sides and end equal; every request is signed.
+void TestZcsDropbox::storesConverge()
+{
+    QScopedPointer<ZcsDropbox> forA(authorised());
+    QScopedPointer<ZcsDropbox> forB(authorised());
+    ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+
+    ZNoteCategory* shelf = scenario.addCategory(a, QStringLiteral("Shelf & drawer?"));
+    QVERIFY(shelf);
+    ZNote* first = scenario.addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"), shelf);
+    ZNote* second = scenario.addNote(a, QStringLiteral("second"), QStringLiteral("<p>two</p>"));
+    QVERIFY(first && second);
+    const QString firstUid = first->getUid();
+    const QString secondUid = second->getUid();
+    ZNoteTag* tag = scenario.addTag(a, QStringLiteral("#red"));
+    QVERIFY(tag && a->tagNote(first, tag));
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.sync(b));
+    QCOMPARE(scenario.differences(), QStringList());
+
+    QVERIFY(scenario.editNote(b, firstUid, QStringLiteral("<p>one, from B</p>")));
+    QVERIFY(scenario.addNote(b, QStringLiteral("third"), QStringLiteral("<p>three</p>")));
+    QVERIFY(b->deleteNote(secondUid));
+    QVERIFY(scenario.addTag(a, QStringLiteral("blue")));
+    QVERIFY(a->deleteTag(tag->getUid()));
+    QVERIFY(scenario.addNote(a, QStringLiteral("fourth"), QStringLiteral("<p>four</p>"), shelf));
+    QVERIFY(scenario.sync(b));
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.sync(b));
+    QCOMPARE(scenario.differences(), QStringList());
+    QCOMPARE(a->getSetting(QStringLiteral("store_ver")), QStringLiteral("4"));
+    QVERIFY(m_fake->nodes.contains(QStringLiteral("/Work/revisions/3.4.zip")));
 }
 
 int main(int argc, char** argv)

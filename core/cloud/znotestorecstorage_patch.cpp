@@ -1,0 +1,224 @@
+#include "znotestorecstorage.h"
+
+#include "archive.h"
+#include "zcloudstorage.h"
+#include "zcloudtask.h"
+#include "zcloudthread.h"
+#include "zcsfileinfo.h"
+#include "zlog.h"
+#include "znotestore.h"
+#include "znotestorediff.h"
+#include "ztimer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+// A decimal version number: digits only, within 32 bits.
+uint versionPiece(const QString& piece)
+{
+    if (piece.isEmpty() || piece.size() > 10)
+        return 0;
+    for (const QChar c : piece) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    }
+    const qulonglong value = piece.toULongLong();
+    return value > 0xffffffffULL ? 0 : uint(value);
+}
+
+struct PatchRecord
+{
+    QString path;   // full cloud path
+    QString name;   // its last segment
+    qint64 size = 0;
+    uint from = 0;
+    uint to = 0;
+};
+
+// The patch archives listed in <cloudFolder>/revisions, in listing order.
+// Every record of the listing is released.
+bool listPatches(ZCloudStorage* storage, const QString& cloudFolder, QList<PatchRecord>* out)
+{
+    if (!storage)
+        return false;
+    const QVariant reply = storage->requestMetadata(cloudFolder + QStringLiteral("/revisions"));
+    const QVariantList records = reply.toList();
+    for (int i = 0; i < records.size(); ++i) {
+        ZcsFileInfo* info = records.at(i).value<ZcsFileInfo*>();
+        if (!info)
+            continue;
+        if (i > 0 && !info->isDeleted() && !info->isDir()) {
+            PatchRecord record;
+            record.path = info->path();
+            record.name = record.path.mid(record.path.lastIndexOf(QLatin1Char('/')) + 1);
+            record.size = info->bytes();
+            if (ZNoteStoreCStorage::parsePatchName(record.name, &record.from, &record.to))
+                out->append(record);
+        }
+        info->deleteLater();
+    }
+    return records.size() > 1;
+}
+
+// Writes the one expected entry of a downloaded archive to a fixed file.
+bool extractEntry(const QString& archivePath, const QString& entry, const QString& target)
+{
+    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+    if (!archive.open())
+        return false;
+    QByteArray bytes;
+    const bool read = archive.extract(entry, &bytes);
+    archive.close();
+    if (!read)
+        return false;
+    QSaveFile out(target);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+} // namespace
+
+bool ZNoteStoreCStorage::parsePatchName(const QString& name, uint* from, uint* to)
+{
+    const QStringList pieces = name.split(QLatin1Char('.'));
+    if (pieces.size() < 2)
+        return false;
+    const uint first = versionPiece(pieces.at(0));
+    const uint second = versionPiece(pieces.at(1));
+    if (first == 0 || second == 0)
+        return false;
+    if (from)
+        *from = first;
+    if (to)
+        *to = second;
+    return true;
+}
+
+ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to)
+{
+    ZNoteStoreDiff* result = new ZNoteStoreDiff;
+    if (!storage || !store || from >= to)
+        return result;
+
+    QList<PatchRecord> listed;
+    listPatches(storage, cloudFolder, &listed);
+
+    // Only steps inside the range can take part in the chain; they are
+    // ordered by the version they publish, then by where they start.
+    QList<PatchRecord> chain;
+    for (const PatchRecord& record : qAsConst(listed)) {
+        if (record.from >= from && record.to <= to && record.from < to && record.to > from)
+            chain.append(record);
+    }
+    std::stable_sort(chain.begin(), chain.end(), [](const PatchRecord& a, const PatchRecord& b) {
+        return a.to != b.to ? a.to < b.to : a.from < b.from;
+    });
+    if (chain.isEmpty())
+        return result;
+
+    const QString cache = getStoreRootPath() + QStringLiteral("/cache");
+    QDir().mkpath(cache);
+    QList<QPair<QString, qint64>> files;
+    for (const PatchRecord& record : qAsConst(chain)) {
+        ZLOG_DEBUG() << "patch file: " << record.name;
+        // A stale file of that name must not pass for this download.
+        QFile::remove(cache + QLatin1Char('/') + record.name);
+        files << qMakePair(record.path, record.size);
+    }
+    downloadNow(storage, files, cache + QLatin1Char('/'));
+    ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
+
+    // The steps are applied as an unbroken chain: the first one that does
+    // not start at or below the version reached, or cannot be read, ends
+    // the application, so the store keeps the version it really has.
+    uint reached = from;
+    for (const PatchRecord& record : qAsConst(chain)) {
+        if (record.from > reached) {
+            ZLOG_WARN() << "patch chain broken at:" << int(reached) << record.name;
+            m_failed = true;
+            break;
+        }
+        const QString archive = cache + QLatin1Char('/') + record.name;
+        if (!QFile::exists(archive)) {
+            ZLOG_DEBUG() << "patch file error: " << record.name;
+            m_failed = true;
+            break;
+        }
+        ZLOG_DEBUG() << "apply patch file: " << record.name;
+        QString entry = record.name;
+        entry.remove(QStringLiteral(".zip"));
+        const QString database = cache + QLatin1Char('/') + entry;
+        if (!extractEntry(archive, entry, database)) {
+            ZLOG_DEBUG() << "extractAll zip error: " << record.name;
+            m_failed = true;
+            break;
+        }
+        ZNoteStoreDiff* diff = store->patchHistory(database);
+        const bool failed = diff->isFailed();
+        for (const QString& uid : qAsConst(diff->noteList)) {
+            if (!result->noteList.contains(uid))
+                result->noteList.append(uid);
+        }
+        for (const QString& uid : qAsConst(diff->attachList)) {
+            if (!result->attachList.contains(uid))
+                result->attachList.append(uid);
+        }
+        diff->deleteLater();
+        if (failed) {
+            ZLOG_WARN() << "patch not applied:" << record.name;
+            m_failed = true;
+            break;
+        }
+        reached = qMax(reached, record.to);
+    }
+    return result;
+}
+
+QStringList ZNoteStoreCStorage::listOldPatchRevs()
+{
+    QStringList paths;
+    if (storages.isEmpty())
+        return paths;
+    const uint last = lastVer;
+    QList<PatchRecord> listed;
+    listPatches(storages.first(), folder, &listed);
+    for (const PatchRecord& record : qAsConst(listed)) {
+        if (record.to <= last)
+            paths << record.path;
+    }
+    return paths;
+}
+
+void ZNoteStoreCStorage::cleanLocalPatchRevs()
+{
+    const QString revisions = getStoreRootPath() + QStringLiteral("/revisions");
+    const QFileInfoList files = QDir(revisions).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : files) {
+        uint to = 0;
+        if (parsePatchName(info.fileName(), nullptr, &to) && to <= lastVer)
+            QFile::remove(info.absoluteFilePath());
+    }
+}
+
+void ZNoteStoreCStorage::downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files,
+                                     const QString& localFolder)
+{
+    ZCloudThread* thread = new ZCloudThread;
+    for (const auto& file : files) {
+        ZCloudTask* task = new ZCloudTask;
+        task->type = ZCloudTask::Download;
+        task->fileSize = int(qBound<qint64>(0, file.second, INT_MAX));
+        task->cloudPath = file.first;
+        task->localPath = localFolder;
+        task->storage = storage;
+        thread->tasks.append(task);
+    }
+    threads.append(thread);
+    connect(thread, &ZCloudThread::finished, this, &ZNoteStoreCStorage::onThreadFinished);
+    thread->run();
+}

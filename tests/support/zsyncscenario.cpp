@@ -1,0 +1,257 @@
+#include "zsyncscenario.h"
+
+#include "tolvarnotedata.h"
+#include "zcloudstorage.h"
+#include "zcloudstoragestat.h"
+#include "zcloudthread.h"
+#include "zcstransation.h"
+#include "zjsonparser.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "znotetag.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QStringList kTables = {QStringLiteral("category"), QStringLiteral("tag"),      QStringLiteral("note"),
+                             QStringLiteral("taggroup"), QStringLiteral("relation"), QStringLiteral("metadata"),
+                             QStringLiteral("extdata"),  QStringLiteral("setting")};
+
+bool copyTree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& info : entries) {
+        const QString target = to + QLatin1Char('/') + info.fileName();
+        if (info.isDir() ? !copyTree(info.absoluteFilePath(), target)
+                         : !QFile::copy(info.absoluteFilePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Every row of a table as quote() of each column, sorted; the integer uid of
+// the link tables is left out, as each copy numbers those rows itself.
+QStringList rowsOf(const QSqlDatabase& db, const QString& table)
+{
+    QStringList columns;
+    QSqlQuery info(db);
+    info.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+    const bool pairTable = table == QLatin1String("taggroup") || table == QLatin1String("relation")
+                           || table == QLatin1String("metadata");
+    while (info.next()) {
+        const QString column = info.value(0).toString();
+        if (!(pairTable && column == QLatin1String("uid")))
+            columns << QStringLiteral("quote(\"%1\")").arg(column);
+    }
+    QStringList rows;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), table));
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool idle(ZNoteStoreCStorage* cs)
+{
+    return !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty();
+}
+
+} // namespace
+
+ZSyncScenario::ZSyncScenario(const QString& base) : m_base(base)
+{
+    static const bool resources = TolvarNoteData::init(); // the store schema
+    Q_UNUSED(resources);
+    ZNoteSession::getInstance(); // the archive file engine
+    const QString fileA = base + QStringLiteral("/A/Work/index.zns");
+    const QString fileB = base + QStringLiteral("/B/Work/index.zns");
+    QDir().mkpath(base + QStringLiteral("/A/Work"));
+    {
+        ZNoteStore seed;
+        if (!seed.initDb(fileA) || !seed.initDBSchema(QString()) || !seed.initDb(fileA))
+            return;
+        seed.closeDb();
+    }
+    if (!copyTree(base + QStringLiteral("/A/Work"), base + QStringLiteral("/B/Work")))
+        return;
+    m_a = open(fileA);
+    m_b = open(fileB);
+    m_ok = m_a && m_b;
+}
+
+ZSyncScenario::~ZSyncScenario()
+{
+    for (ZNoteStore* store : {m_a, m_b}) {
+        if (!store)
+            continue;
+        store->closeDb();
+        delete store;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ZNoteStore* ZSyncScenario::open(const QString& file)
+{
+    ZNoteStore* store = new ZNoteStore;
+    if (!store->initDb(file) || !store->loadDb() || !store->cloudStorage()) {
+        delete store;
+        return nullptr;
+    }
+    return store;
+}
+
+bool ZSyncScenario::bind(ZCloudStorage* forA, ZCloudStorage* forB)
+{
+    if (!m_ok)
+        return false;
+    m_a->cloudStorage()->storages = {forA};
+    m_b->cloudStorage()->storages = {forB};
+    const QString folder = m_a->cloudStorage()->folder;
+    for (const char* sub : {"", "/notes", "/revisions", "/snapshots", "/attachments"})
+        forA->requestCreateFolder(folder + QLatin1String(sub));
+
+    QVariantMap summary;
+    summary.insert(QStringLiteral("lastVer"), 1U);
+    summary.insert(QStringLiteral("datatime"), QDateTime::currentMSecsSinceEpoch());
+    summary.insert(QStringLiteral("noteSum"), 0U);
+    summary.insert(QStringLiteral("verHistory"), QStringList{QStringLiteral("1")});
+    const QString local = m_base + QStringLiteral("/seed");
+    QDir().mkpath(local);
+    QFile file(local + QStringLiteral("/summary.json"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(ZJsonParser::serialize(summary));
+    file.close();
+    // Providers may answer an upload with nothing: a failure shows in their statistics.
+    const uint errors = forA->stat->errorRequest;
+    forA->requestUpload(file.fileName(), folder + QStringLiteral("/revisions"), true);
+    return forA->stat->errorRequest == errors;
+}
+
+bool ZSyncScenario::sync(ZNoteStore* store, int timeoutMs)
+{
+    ZNoteStoreCStorage* cs = store->cloudStorage();
+    if (cs->syncAll() < 0)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    int quiet = 0;
+    // Idle across a few turns of the loop: a queued re-run starts 1 ms later.
+    while (quiet < 5) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (idle(cs)) {
+            ++quiet;
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 3)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 3);
+        } else {
+            quiet = 0;
+        }
+    }
+    return true;
+}
+
+ZNoteCategory* ZSyncScenario::addCategory(ZNoteStore* store, const QString& name)
+{
+    ZNoteCategory* category = new ZNoteCategory;
+    category->setName(name);
+    category->setStore(store);
+    if (store->insertCategory(category, store->getRootCategory()))
+        return category;
+    delete category;
+    return nullptr;
+}
+
+ZNote* ZSyncScenario::addNote(ZNoteStore* store, const QString& title, const QString& body,
+                              ZNoteCategory* category)
+{
+    ZNote* note = new ZNote;
+    note->setStore(store);
+    note->setContentType(1);
+    note->setName(title);
+    if (!store->insertNote(note, category)) {
+        delete note;
+        return nullptr;
+    }
+    note->setContent(body);
+    return note->saveNote() ? note : nullptr;
+}
+
+bool ZSyncScenario::editNote(ZNoteStore* store, const QString& uid, const QString& body)
+{
+    ZNote* note = store->loadNote(uid);
+    if (!note)
+        return false;
+    note->setContent(body);
+    return note->saveNote();
+}
+
+ZNoteTag* ZSyncScenario::addTag(ZNoteStore* store, const QString& name)
+{
+    ZNoteTag* tag = new ZNoteTag;
+    tag->setName(name);
+    tag->setStore(store);
+    if (store->insertTag(tag))
+        return tag;
+    delete tag;
+    return nullptr;
+}
+
+QStringList ZSyncScenario::differences() const
+{
+    QStringList out;
+    if (!m_ok)
+        return {QStringLiteral("scenario not set up")};
+    const QSqlDatabase dbA = QSqlDatabase::database(m_a->getStoreFileFullName(), false);
+    const QSqlDatabase dbB = QSqlDatabase::database(m_b->getStoreFileFullName(), false);
+    for (const QString& table : kTables) {
+        const QStringList rowsA = rowsOf(dbA, table);
+        const QStringList rowsB = rowsOf(dbB, table);
+        for (const QString& row : rowsA) {
+            if (!rowsB.contains(row))
+                out << table + QStringLiteral(" only in A: ") + row;
+        }
+        for (const QString& row : rowsB) {
+            if (!rowsA.contains(row))
+                out << table + QStringLiteral(" only in B: ") + row;
+        }
+    }
+    QSqlQuery notes(dbA);
+    notes.exec(QStringLiteral("SELECT uid FROM note WHERE contenttype & 1"));
+    while (notes.next()) {
+        const QString file = QStringLiteral("/notes/") + notes.value(0).toString() + QStringLiteral(".znf");
+        const QByteArray bytesA = bytesOf(m_a->getStoreRootPath() + file);
+        const QByteArray bytesB = bytesOf(m_b->getStoreRootPath() + file);
+        if (bytesA.isEmpty() || bytesA != bytesB)
+            out << QStringLiteral("archive differs: ") + file;
+    }
+    return out;
+}

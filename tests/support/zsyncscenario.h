@@ -1,0 +1,53 @@
+#ifndef ZSYNCSCENARIO_H
+#define ZSYNCSCENARIO_H
+
+#include <QString>
+#include <QStringList>
+
+class ZCloudStorage;
+class ZNote;
+class ZNoteCategory;
+class ZNoteStore;
+class ZNoteTag;
+
+// Two copies A and B of one store named Work, in <base>/A/Work and
+// <base>/B/Work, each bound to a storage object of its own over one cloud,
+// with the cloud folder holding their common starting version. Edits go
+// through the store's own operations; differences() compares the two
+// databases (every content table and the settings) and the note archives.
+class ZSyncScenario
+{
+public:
+    explicit ZSyncScenario(const QString& base);
+    ~ZSyncScenario();
+
+    bool ok() const { return m_ok; }
+    ZNoteStore* a() const { return m_a; }
+    ZNoteStore* b() const { return m_b; }
+
+    // Binds each copy to its storage, makes the cloud folders and publishes
+    // version 1 as the newest full version. The storages stay the caller's.
+    bool bind(ZCloudStorage* forA, ZCloudStorage* forB);
+    // One synchronisation of a copy, waited for until it and everything it
+    // started (uploads, a queued re-run) have ended.
+    bool sync(ZNoteStore* store, int timeoutMs = 15000);
+
+    ZNoteCategory* addCategory(ZNoteStore* store, const QString& name);
+    ZNote* addNote(ZNoteStore* store, const QString& title, const QString& body,
+                   ZNoteCategory* category = nullptr);
+    bool editNote(ZNoteStore* store, const QString& uid, const QString& body);
+    ZNoteTag* addTag(ZNoteStore* store, const QString& name);
+
+    // What differs between A and B, one line per difference.
+    QStringList differences() const;
+
+private:
+    ZNoteStore* open(const QString& file);
+
+    QString m_base;
+    ZNoteStore* m_a = nullptr;
+    ZNoteStore* m_b = nullptr;
+    bool m_ok = false;
+};
+
+#endif
