@@ -55,8 +55,12 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
     stat->totalRequest++;
     const QString path = rooted(cloudPath);
     const QString id = resolve(path, "box get no FileId:", true);
-    if (id.isEmpty())
+    if (id.isEmpty()) {
+        // Nothing to download is a failed download for the task runners,
+        // which judge a transfer that answers nothing by the error count.
+        stat->errorRequest++;
         return QVariant(QString());
+    }
     const QString target = (localFolder.endsWith(QLatin1Char('/')) ? localFolder : localFolder + QLatin1Char('/'))
                            + lastSegment(cloudPath);
     // The old local file is replaced only by a complete download.
