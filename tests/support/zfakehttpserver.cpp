@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -181,6 +183,13 @@ ZFakeHttpResponse& ZFakeHttpResponse::delayed(int msecs)
     return *this;
 }
 
+ZFakeHttpResponse& ZFakeHttpResponse::trickled(int bytes, int msecs)
+{
+    trickleBytes = bytes;
+    trickleMsecs = msecs;
+    return *this;
+}
+
 ZFakeHttpResponse& ZFakeHttpResponse::closedAfter(int bytes)
 {
     closeAfterBytes = bytes;
@@ -342,6 +351,21 @@ void ZFakeHttpServer::send(QTcpSocket* socket, const ZFakeHttpResponse& response
         socket->write(reply.left(response.closeAfterBytes));
         socket->flush();
         socket->abort();
+        return;
+    }
+    if (response.trickleBytes > 0) {
+        auto* timer = new QTimer(socket);
+        auto offset = std::make_shared<int>(0);
+        const int piece = response.trickleBytes;
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, offset, piece, reply]() {
+            socket->write(reply.mid(*offset, piece));
+            *offset += piece;
+            if (*offset >= reply.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(response.trickleMsecs);
         return;
     }
     socket->write(reply);

@@ -47,6 +47,8 @@ struct ZFakeHttpResponse
     int delayMsecs = 0;             // wait before answering
     bool neverAnswer = false;       // keep the connection open, say nothing
     int closeAfterBytes = -1;       // send this many bytes of the reply, then close
+    int trickleBytes = 0;           // send the reply in pieces of this many bytes,
+    int trickleMsecs = 0;           // one piece every so many milliseconds
 
     static ZFakeHttpResponse ok(const QByteArray& body = QByteArray(),
                                 const QByteArray& contentType = "application/octet-stream");
@@ -57,6 +59,7 @@ struct ZFakeHttpResponse
     ZFakeHttpResponse& withHeader(const QByteArray& name, const QByteArray& value);
     ZFakeHttpResponse& delayed(int msecs);
     ZFakeHttpResponse& closedAfter(int bytes);
+    ZFakeHttpResponse& trickled(int bytes, int msecs);
 };
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for network tests: routes by method
