@@ -14,7 +14,7 @@ packages=(
   libqt5x11extras5-dev libx11-dev libxtst-dev
   libminizip-dev zlib1g-dev
   xvfb xauth xdotool x11-utils fonts-dejavu-core adwaita-icon-theme
-  python3 unzip sqlite3
+  python3 unzip sqlite3 libjs-jquery
 )
 
 install_missing() {
@@ -58,6 +58,7 @@ case "$cmd" in
     configure_and_build
     "$build/bench/store_bench" "${@:2}"
     "$build/bench/sync_bench"
+    "$build/bench/grid_bench"
     exec "$build/bench/enex_bench"
     ;;
   *)

@@ -143,6 +143,9 @@ void TolvarHtmlEditor::setupToolBar()
     m_fontFamilyBox->setToolTip(tr("Font Famliy"));
     m_fontFamilyBox->setMaximumWidth(120);
     m_fontFamilyBox->setFixedWidth(100);
+    // An editable box scrolls its text to the end and cuts the family name
+    // at the front; a plain one elides at the end and still finds by typing.
+    m_fontFamilyBox->setEditable(false);
     connect(m_fontFamilyBox, QOverload<const QString&>::of(&QComboBox::activated),
             this, &TolvarHtmlEditor::formatFontName);
 

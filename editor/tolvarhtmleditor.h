@@ -3,7 +3,9 @@
 
 #include "tolvareditorabs.h"
 
+#include <QColor>
 #include <QModelIndex>
+#include <QPixmap>
 #include <QStringList>
 
 class QAction;
@@ -12,7 +14,6 @@ class QFontComboBox;
 class QKeyEvent;
 class QMenu;
 class QPaintEvent;
-class QPixmap;
 class QStringListModel;
 class QToolButton;
 class QVBoxLayout;
@@ -26,8 +27,11 @@ class ZWebView;
 // Definitions by concern: construction, tool bar and context menu in
 // tolvarhtmleditor.cpp; loading, saving and the dirty state in
 // tolvarhtmleditor_file.cpp; display style, background and preview image in
-// tolvarhtmleditor_display.cpp; the formatting, insert, print and search
-// commands in tolvarhtmleditor_commands.cpp.
+// tolvarhtmleditor_display.cpp; the formatting commands, fonts, colours,
+// links and paste in tolvarhtmleditor_commands.cpp; search and keys in
+// tolvarhtmleditor_search.cpp; printing, PDF, resizing and links in
+// tolvarhtmleditor_print.cpp; tables and screen grabs in
+// tolvarhtmleditor_table.cpp.
 class TOLVAREDITOR_EXPORT TolvarHtmlEditor : public TolvarEditorAbs
 {
     Q_OBJECT
@@ -70,6 +74,29 @@ public:
 
     bool maybeSave();
     void setCurrentFileName(const QString& name);
+
+    // Runs document.execCommand(command, false, value) in the page, the
+    // value as a string literal; the one-argument form passes null.
+    void execCommand(const QString& command, const QString& value);
+    void execCommand(const QString& command);
+    bool queryCommandState(const QString& command);
+
+    // The address a link made from a typed or copied answer points to;
+    // invalid when the answer gives none.
+    static QUrl linkUrlFor(const QString& answer);
+    // The markup of a new table of empty cells; `style` is the start tag's
+    // attribute text.
+    static QString tableHtml(int rows, int columns, const QString& style);
+    // Tables hold at most this many rows and columns.
+    enum { MaxTableSide = 100 };
+
+    // Adds the picture to the note's archive as "<baseName>.png" (or a free
+    // numbered variant) and shows it at the caret; false (with a status
+    // text) when the note has no archive to take it.
+    bool insertPicture(const QPixmap& picture, const QString& baseName);
+    QPixmap lastGrab() const { return *m_lastGrab; }
+    // The search box, made on first use.
+    ZSearchBox* searchBox();
 
     static QString jQueryMinStr;
 
@@ -131,6 +158,7 @@ public slots:
     void onContextMenu(const QPoint& pos);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +172,12 @@ private:
     bool writeHtmlTo(const QString& path);
     void markSaved();
     bool hasOwnFile() const;
+    // Runs jQuery in the page (read from the resources once per process).
+    bool loadJQuery();
+    // Pictures, tables or blocks resized with the mouse since the last save;
+    // such a change is no editing step of the page.
+    bool hasResizeEdits();
+    void clearResizeEdits();
 
     QVBoxLayout* m_layout = nullptr;
     ZToolBar* m_toolBar = nullptr;

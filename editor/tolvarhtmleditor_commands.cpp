@@ -1,24 +1,225 @@
-// TolvarHtmlEditor: the formatting, insert, print, search and link commands
-// behind the tool bar, and the editor's keys.
+// TolvarHtmlEditor: the formatting commands behind the tool bar, fonts,
+// colours, links, plain-text paste and the status texts.
 #include "tolvarhtmleditor.h"
 
+#include "zcolordialog.h"
+#include "zdialogprovider.h"
+#include "zscriptliteral.h"
 #include "zwebview.h"
 
-#include <QKeyEvent>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QWebFrame>
 #include <QWebPage>
 
-void TolvarHtmlEditor::keyPressEvent(QKeyEvent* event)
+void TolvarHtmlEditor::execCommand(const QString& command, const QString& value)
 {
-    if (event->key() == Qt::Key_T && event->modifiers() == Qt::ControlModifier) {
-        emit onThumbnailReq(m_userData);
-        return;
-    }
-    TolvarEditorAbs::keyPressEvent(event);
+    m_view->page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("document.execCommand(%1, false, %2)")
+            .arg(ZScriptLiteral::quote(command), ZScriptLiteral::quote(value)));
 }
 
-bool TolvarHtmlEditor::searchText(const QString& text, int flags)
+void TolvarHtmlEditor::execCommand(const QString& command)
 {
-    return m_view->page()->findText(text, QWebPage::FindFlags(flags));
+    m_view->page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("document.execCommand(%1, false, null)").arg(ZScriptLiteral::quote(command)));
+}
+
+bool TolvarHtmlEditor::queryCommandState(const QString& command)
+{
+    const QVariant result = m_view->page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("document.queryCommandState(%1, false, null)").arg(ZScriptLiteral::quote(command)));
+    return result.toString().simplified().toLower() == QLatin1String("true");
+}
+
+void TolvarHtmlEditor::editSelectAll()
+{
+    m_view->page()->triggerAction(QWebPage::SelectAll);
+}
+
+void TolvarHtmlEditor::styleParagraph()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("p"));
+}
+
+void TolvarHtmlEditor::styleHeading1()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("h1"));
+}
+
+void TolvarHtmlEditor::styleHeading2()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("h2"));
+}
+
+void TolvarHtmlEditor::styleHeading3()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("h3"));
+}
+
+void TolvarHtmlEditor::styleHeading4()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("h4"));
+}
+
+void TolvarHtmlEditor::styleHeading5()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("h5"));
+}
+
+void TolvarHtmlEditor::styleHeading6()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("h6"));
+}
+
+void TolvarHtmlEditor::stylePreformatted()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("pre"));
+}
+
+void TolvarHtmlEditor::styleAddress()
+{
+    execCommand(QStringLiteral("formatBlock"), QStringLiteral("address"));
+}
+
+void TolvarHtmlEditor::formatStrikeThrough()
+{
+    execCommand(QStringLiteral("strikeThrough"));
+}
+
+void TolvarHtmlEditor::formatAlignLeft()
+{
+    execCommand(QStringLiteral("justifyLeft"));
+}
+
+void TolvarHtmlEditor::formatAlignCenter()
+{
+    execCommand(QStringLiteral("justifyCenter"));
+}
+
+void TolvarHtmlEditor::formatAlignRight()
+{
+    execCommand(QStringLiteral("justifyRight"));
+}
+
+void TolvarHtmlEditor::formatAlignJustify()
+{
+    execCommand(QStringLiteral("justifyFull"));
+}
+
+void TolvarHtmlEditor::formatIncreaseIndent()
+{
+    execCommand(QStringLiteral("indent"));
+}
+
+void TolvarHtmlEditor::formatDecreaseIndent()
+{
+    execCommand(QStringLiteral("outdent"));
+}
+
+void TolvarHtmlEditor::formatNumberedList()
+{
+    execCommand(QStringLiteral("insertOrderedList"));
+}
+
+void TolvarHtmlEditor::formatBulletedList()
+{
+    execCommand(QStringLiteral("insertUnorderedList"));
+}
+
+void TolvarHtmlEditor::formatFontName(const QString& family)
+{
+    execCommand(QStringLiteral("fontName"), family);
+}
+
+// The menu row, 0 to 6, is what the page gets, not the digit of the label.
+void TolvarHtmlEditor::formatFontSize(const QModelIndex& index)
+{
+    execCommand(QStringLiteral("fontSize"), QString::number(index.row()));
+}
+
+void TolvarHtmlEditor::formatTextColor()
+{
+    const QColor colour = ZColorDialog::getColor(Qt::black, this, tr("Text Color"));
+    if (!colour.isValid())
+        return;
+    execCommand(QStringLiteral("foreColor"), colour.name());
+}
+
+// Pure black takes the highlight away.
+void TolvarHtmlEditor::formatBackgroundColor()
+{
+    const QColor colour = ZColorDialog::getColor(Qt::white, this, tr("Background Color"));
+    if (!colour.isValid())
+        return;
+    const QString name = colour.name();
+    execCommand(QStringLiteral("hiliteColor"),
+                name == QLatin1String("#000000") ? QStringLiteral("transparent") : name);
+}
+
+void TolvarHtmlEditor::removeFormat()
+{
+    m_view->page()->triggerAction(QWebPage::RemoveFormat);
+    execCommand(QStringLiteral("hiliteColor"), QStringLiteral("transparent"));
+}
+
+QUrl TolvarHtmlEditor::linkUrlFor(const QString& answer)
+{
+    const QString trimmed = answer.trimmed();
+    static const QRegularExpression schemed(QStringLiteral("^[a-zA-Z]+:.*$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const bool hasScheme = schemed.match(trimmed).hasMatch();
+    if (hasScheme) {
+        const QUrl url(trimmed, QUrl::TolerantMode);
+        if (url.isValid())
+            return url;
+    }
+    if (!trimmed.isEmpty() && QFileInfo::exists(trimmed))
+        return QUrl::fromLocalFile(QFileInfo(trimmed).absoluteFilePath());
+    if (!hasScheme && trimmed.contains(QLatin1Char('.'))) {
+        const QString prefix = trimmed.section(QLatin1Char('.'), 0, 0).toLower();
+        const QString scheme = prefix == QLatin1String("ftp") ? QStringLiteral("ftp") : QStringLiteral("http");
+        const QUrl url(scheme + QStringLiteral("://") + trimmed, QUrl::TolerantMode);
+        if (url.isValid())
+            return url;
+    }
+    return QUrl(answer, QUrl::TolerantMode);
+}
+
+void TolvarHtmlEditor::createLink()
+{
+    QString offered;
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data && data->hasUrls() && !data->urls().isEmpty())
+        offered = data->urls().first().toString();
+
+    QInputDialog dialog(this);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setWindowTitle(tr("Create link"));
+    dialog.setLabelText(tr("Enter URL"));
+    dialog.setTextValue(offered);
+    if (ZDialogProvider::instance()->execDialog(&dialog) != QDialog::Accepted)
+        return;
+    const QString answer = dialog.textValue();
+    if (answer.isEmpty())
+        return;
+    const QUrl url = linkUrlFor(answer);
+    if (url.isValid())
+        execCommand(QStringLiteral("createLink"), url.toString());
+}
+
+void TolvarHtmlEditor::pasteText(const QString& text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\r'), QStringLiteral("</br>"));
+    html.replace(QLatin1Char('\n'), QStringLiteral("</br>"));
+    html.replace(QLatin1Char('\t'), QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"));
+    execCommand(QStringLiteral("insertHTML"), html);
 }
 
 void TolvarHtmlEditor::onStatusMsg(const QString& text)
@@ -31,46 +232,10 @@ void TolvarHtmlEditor::onLinkMsg(const QString& link, const QString&, const QStr
     emit statusChanged(link);
 }
 
-// Commands whose behaviour is still to come; the tool bar is wired to them.
-void TolvarHtmlEditor::pasteText(const QString&) {}
-void TolvarHtmlEditor::editSelectAll() {}
-void TolvarHtmlEditor::styleParagraph() {}
-void TolvarHtmlEditor::styleHeading1() {}
-void TolvarHtmlEditor::styleHeading2() {}
-void TolvarHtmlEditor::styleHeading3() {}
-void TolvarHtmlEditor::styleHeading4() {}
-void TolvarHtmlEditor::styleHeading5() {}
-void TolvarHtmlEditor::styleHeading6() {}
-void TolvarHtmlEditor::stylePreformatted() {}
-void TolvarHtmlEditor::styleAddress() {}
-void TolvarHtmlEditor::formatStrikeThrough() {}
-void TolvarHtmlEditor::formatAlignLeft() {}
-void TolvarHtmlEditor::formatAlignCenter() {}
-void TolvarHtmlEditor::formatAlignRight() {}
-void TolvarHtmlEditor::formatAlignJustify() {}
-void TolvarHtmlEditor::formatIncreaseIndent() {}
-void TolvarHtmlEditor::formatDecreaseIndent() {}
-void TolvarHtmlEditor::formatNumberedList() {}
-void TolvarHtmlEditor::formatBulletedList() {}
-void TolvarHtmlEditor::formatFontName(const QString&) {}
-void TolvarHtmlEditor::formatFontSize(const QModelIndex&) {}
-void TolvarHtmlEditor::formatTextColor() {}
-void TolvarHtmlEditor::formatBackgroundColor() {}
+// Insert commands whose dialogs are still to come; the tool bar is wired to them.
 void TolvarHtmlEditor::insertImage() {}
-void TolvarHtmlEditor::insertGrab() {}
-void TolvarHtmlEditor::createLink() {}
 void TolvarHtmlEditor::insertEmoticon() {}
 void TolvarHtmlEditor::insertAscii() {}
 void TolvarHtmlEditor::insertGif() {}
 void TolvarHtmlEditor::insertHtml() {}
 void TolvarHtmlEditor::insertPhase() {}
-void TolvarHtmlEditor::openLink(const QUrl&) {}
-void TolvarHtmlEditor::removeFormat() {}
-void TolvarHtmlEditor::actPrint() {}
-void TolvarHtmlEditor::actfilePrintPdf() {}
-void TolvarHtmlEditor::enableResize() {}
-void TolvarHtmlEditor::insertTable() {}
-void TolvarHtmlEditor::onInserTable(int, int, const QString&) {}
-void TolvarHtmlEditor::onInserTable(int, int) {}
-void TolvarHtmlEditor::onSearchAction() {}
-void TolvarHtmlEditor::doSearchText(const QString&, int) {}

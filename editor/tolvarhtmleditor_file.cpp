@@ -79,7 +79,7 @@ void TolvarHtmlEditor::adjustSource()
 
 bool TolvarHtmlEditor::isDirty()
 {
-    return m_dirty && m_view->isModified();
+    return m_dirty && (m_view->isModified() || hasResizeEdits());
 }
 
 QString TolvarHtmlEditor::htmlString()
@@ -114,6 +114,7 @@ bool TolvarHtmlEditor::writeHtmlTo(const QString& path)
 
 void TolvarHtmlEditor::markSaved()
 {
+    clearResizeEdits();
     m_dirty = false;
     emit dirtyChanged(false);
 }

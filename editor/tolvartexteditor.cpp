@@ -176,6 +176,8 @@ void TolvarTextEditor::setupTextActions()
 
     m_fontFamilyBox = new QFontComboBox(m_toolBar);
     m_fontFamilyBox->setMaximumWidth(120);
+    // Elided at the end rather than scrolled to it (see the rich editor).
+    m_fontFamilyBox->setEditable(false);
     m_fontFamilyBox->setToolTip(tr("Font Family"));
     connect(m_fontFamilyBox, QOverload<const QString&>::of(&QComboBox::activated), this,
             &TolvarTextEditor::textFamily);
@@ -237,8 +239,9 @@ void TolvarTextEditor::setDisplayStyle(const QString& css)
 
 void TolvarTextEditor::setFontStyle(const QString& font)
 {
+    // A note without a font of its own keeps the editor's.
     QFont parsed;
-    if (!parsed.fromString(font))
+    if (font.isEmpty() || !parsed.fromString(font))
         return;
     // The widget font is what getFontStyle hands back to the owner, and the
     // document font is what the text shows in: both follow the note's font.

@@ -112,7 +112,14 @@ bool TolvarTextEditor::fileSave()
         return true;
     }
 
+    // The owner stores the text; when it cannot, it keeps the edits pending.
+    m_keepDirty = false;
     emit onSaveReq(m_userData);
+    if (m_keepDirty) {
+        m_keepDirty = false;
+        return false;
+    }
+    m_textEdit->document()->setModified(false);
     m_dirty = false;
     emit dirtyChanged(false);
     m_saveBtn->setEnabled(false);

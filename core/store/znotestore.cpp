@@ -145,6 +145,16 @@ bool ZNoteStore::loadDb()
     if (m_loaded)
         return false;
 
+    // A file that is no note store, or a damaged one, has no readable
+    // category table; such a store does not load.
+    {
+        QSqlQuery probe(m_db);
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM category"))) {
+            ZLOG_WARN() << "not a note store:" << m_storeFile;
+            return false;
+        }
+    }
+
     QElapsedTimer timer;
     timer.start();
     QMutexLocker locker(&m_mutex);

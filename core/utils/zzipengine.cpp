@@ -286,8 +286,7 @@ bool ZZipEngine::appendFileToArchive(const QString& archivePath, const QString& 
     return appendContentToArchive(archivePath, bytes, entryName);
 }
 
-bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePath,
-                                 const QString& entryName)
+QString ZZipEngine::archivePathOfLocation(const QString& location)
 {
     QString archivePath = location;
     if (archivePath.endsWith(QLatin1Char('/')))
@@ -295,8 +294,6 @@ bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePat
 
     if (archivePath.startsWith(QLatin1String("file:"))) {
         archivePath = QUrl(archivePath).toLocalFile();
-        if (archivePath.isEmpty())
-            return false;
     } else if (archivePath.startsWith(QLatin1String("note://"))) {
         // The host is not looked at: "/<root id>/notes/<uid>.znf", the uid
         // under the store's rule for uids that name files.
@@ -304,19 +301,26 @@ bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePat
         const QString suffix = QStringLiteral(".znf");
         if (parts.size() != 3 || parts.at(1) != QLatin1String("notes") || !parts.at(2).endsWith(suffix)) {
             ZLOG_WARN() << "not a note location:" << location;
-            return false;
+            return QString();
         }
         ZNoteStore* store = ZNoteSession::getInstance()->loadStore(parts.first());
         if (!store) {
             ZLOG_WARN() << "no store for note location:" << location;
-            return false;
+            return QString();
         }
         archivePath = store->noteArchivePath(parts.at(2).left(parts.at(2).size() - suffix.size()));
-        if (archivePath.isEmpty()) {
+        if (archivePath.isEmpty())
             ZLOG_WARN() << "not a note location:" << location;
-            return false;
-        }
     }
+    return archivePath;
+}
+
+bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePath,
+                                 const QString& entryName)
+{
+    const QString archivePath = archivePathOfLocation(location);
+    if (archivePath.isEmpty())
+        return false;
     return appendFileToArchive(archivePath, filePath, entryName);
 }
 

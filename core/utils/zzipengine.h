@@ -68,6 +68,8 @@ public:
     // names no open store.
     static bool appendFileToZNF(const QString& location, const QString& filePath,
                                 const QString& entryName);
+    // The archive file such a location names; empty when it names none.
+    static QString archivePathOfLocation(const QString& location);
     // Adds every file below dirPath under its bare file name.
     static bool appendDirToArchive(QString archivePath, const QString& dirPath);
     // Unpacks every entry into dirPath (created when missing); entries that

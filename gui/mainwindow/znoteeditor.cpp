@@ -1,6 +1,8 @@
 #include "znoteeditor.h"
 
+#include "zcategoryicon.h"
 #include "zexactvariant.h"
+#include "zhtmlbutton.h"
 #include "zitemroles.h"
 #include "zlabelwithmenu.h"
 #include "zmenuview.h"
@@ -17,7 +19,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,14 +76,12 @@ void ZNoteEditor::initGui(ZNoteEditorType_t type)
 
     QGroupBox* box = new QGroupBox(toolBar);
     box->setFlat(true);
-    box->setStyleSheet(QStringLiteral("QGroupBox{border:0;}"));
+    box->setStyleSheet(QStringLiteral("QGroupBox{border:0;margin:0;padding:0;}"));
     QHBoxLayout* boxLayout = new QHBoxLayout(box);
-    boxLayout->setContentsMargins(5, 5, 5, 5);
+    boxLayout->setContentsMargins(5, 0, 5, 0);
     boxLayout->setSpacing(0);
-    m_categoryButton = new QToolButton(box);
-    m_categoryButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_categoryButton->setPopupMode(QToolButton::InstantPopup);
-    m_categoryButton->setAutoRaise(true);
+    m_categoryButton = new ZHtmlButton(box);
+    m_categoryButton->setToolTip(tr("Choose category"));
     boxLayout->addWidget(m_categoryButton);
     toolBar->addWidget(box);
 
@@ -134,12 +133,12 @@ void ZNoteEditor::setNote(ZNote* note)
 // category itself as the button's data.
 void ZNoteEditor::showCategory(ZNoteCategory* category)
 {
-    QString html = category->getStyle(QStringLiteral("category_display_style"));
-    const QString name = category->getName().toHtmlEscaped();
-    html = html.contains(QLatin1String("%1")) ? html.arg(name) : name;
-    m_categoryButton->setText(QTextDocumentFragment::fromHtml(html).toPlainText());
-    m_categoryButton->setIcon(QIcon(category->getIcon()));
-    m_categoryButton->setProperty("category", QVariant::fromValue<ZNoteCategory*>(category));
+    QString style = category->getStyle(QStringLiteral("category_display_style"));
+    if (!style.contains(QLatin1String("%1")))
+        style = QStringLiteral("%1");
+    m_categoryButton->setHtml(style.arg(category->getName().toHtmlEscaped()));
+    m_categoryButton->setIconStr(zCategoryIconPath(category));
+    m_categoryButton->userData = QVariant::fromValue<ZNoteCategory*>(category);
 }
 
 void ZNoteEditor::setEnableCompat()

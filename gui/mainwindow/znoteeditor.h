@@ -11,7 +11,7 @@
 
 class QAction;
 class QMenu;
-class QToolButton;
+class ZHtmlButton;
 class ZLabelWithMenu;
 class ZMenuView;
 class ZMoveableTitle;
@@ -35,7 +35,7 @@ public:
     void setEnableCompat();
     bool isCompat() const { return m_compat; }
     ZNoteCellEditor* frame() const { return m_frame; }
-    QToolButton* categoryButton() const { return m_categoryButton; }
+    ZHtmlButton* categoryButton() const { return m_categoryButton; }
     ZMenuView* categoryMenu() const { return m_categoryMenu; }
     QAbstractItemModel* categoryModel() const;
     QAction* maxAction() const { return m_maxAction; }
@@ -65,7 +65,7 @@ private:
     ZNoteCellEditor* m_frame = nullptr;
     ZLabelWithMenu* m_iconLabel = nullptr;
     ZMoveableTitle* m_titleArea = nullptr;
-    QToolButton* m_categoryButton = nullptr;
+    ZHtmlButton* m_categoryButton = nullptr;
     QAction* m_maxAction = nullptr;
     QAction* m_closeAction = nullptr;
     QMenu* m_windowMenu = nullptr;

@@ -79,6 +79,15 @@ public:
     // The top-bar title for a language: the title picture of that language
     // when the resources have one, else the English one.
     static QString titleHtml(const QString& language);
+    // Installs the application proxy for a proxy type of the settings:
+    // "HTTP" or "Socket", compared exactly; false (nothing installed) for
+    // any other type.
+    static bool applyNetworkProxy(const QString& type, const QString& host, quint16 port,
+                                  const QString& user, const QString& password);
+
+    // Opens the stores of the session's configuration and announces each
+    // whose database loaded. Answers true.
+    bool loadDefaultNoteStore();
 
     QMainWindow* hostWindow() const { return m_hostWindow; }
     bool hasTrayIcon() const { return m_trayIcon != nullptr; }
@@ -257,6 +266,14 @@ private:
     void saveWindowState();
     void addStatusBoxes(QMainWindow* window);
     void refreshTabSwitchList();
+    // Runs slot of receiver after delay ms, unless exit began meanwhile.
+    void startStage(int delay, QObject* receiver, const char* slot);
+    void connectStoreSignals(ZNoteStore* store);
+    void disconnectStoreSignals(ZNoteStore* store);
+    // Keeps the store's file in the "NoteStores" array of Settings.ini.
+    static void recordStoreFile(const QString& file);
+    // Every editor showing a note of the store writes what it holds.
+    void saveEditorsOf(ZNoteStore* store);
 
     // Tray and extensions.
     QSystemTrayIcon* m_trayIcon = nullptr;
@@ -333,6 +350,7 @@ private:
     ZGlobalShortcut* m_newNoteHotKey = nullptr;
     ZGlobalShortcut* m_showHideHotKey = nullptr;
     bool m_exiting = false;
+    bool m_lazyLoaded = false;
 };
 
 #endif

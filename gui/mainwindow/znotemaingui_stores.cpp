@@ -1,33 +1,349 @@
 // Opening and closing stores, the example store and files opened from outside.
 #include "znotemaingui.h"
 
+#include "zappsettings.h"
+#include "zcatalogview.h"
+#include "zconfigwizard.h"
+#include "zdialogprovider.h"
+#include "zexactvariant.h"
 #include "zlog.h"
+#include "znoteeditor.h"
+#include "znotecelleditor.h"
+#include "znoteguibroker.h"
+#include "znotesession.h"
+#include "znotetemplate.h"
+#include "zpathguard.h"
+#include "ztabmetadata.h"
+#include "ztabwidget.h"
+#include "ztagview.h"
+#include "zthumbnaildialog.h"
+#include "zuid.h"
+#include "zzipengine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+const char kStoreArray[] = "NoteStores";
+const char kStoreFileKey[] = "storefile";
+
+// The store whose thing a centre tab shows; null for any other tab.
+ZNoteStore* storeOfTab(const ZTabMetaData* meta)
+{
+    const QVariant value = meta->getMetaData();
+    if (ZNote* note = zExactPointer<ZNote>(value))
+        return note->getStore();
+    if (ZNoteCategory* category = zExactPointer<ZNoteCategory>(value))
+        return category->getStore();
+    if (ZNoteTag* tag = zExactPointer<ZNoteTag>(value))
+        return tag->getStore();
+    return zExactPointer<ZNoteStore>(value);
+}
+
+// The theme's dialog style sheet with its place-holders filled; empty when
+// the theme has none.
+QString themedDialogStyle(const QString& theme, const QString& color, const QString& image)
+{
+    const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
+    if (theme.isEmpty() || !QDir(folder).exists())
+        return QString();
+    QFile file(folder + QStringLiteral("/dialog.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QString style = QString::fromUtf8(bytes);
+    style.replace(QLatin1String("tolvarnote_themepath"), folder);
+    return style.arg(color).arg(image);
+}
+
+} // namespace
+
+bool ZNoteMainGui::loadDefaultNoteStore()
+{
+    ZNoteSession* session = ZNoteSession::getInstance();
+    session->loadConfig();
+    const QList<ZNoteStore*> stores = session->storeList;
+    for (ZNoteStore* store : stores) {
+        if (!store)
+            continue;
+        if (store->loadDb())
+            emit storeLoaded(store);
+    }
+    return true;
+}
+
+void ZNoteMainGui::connectStoreSignals(ZNoteStore* store)
+{
+    connect(store, &ZNoteStore::categoryAdded, this, &ZNoteMainGui::oncategoryChanged, Qt::UniqueConnection);
+    connect(store, &ZNoteStore::categoryChanged, this, &ZNoteMainGui::oncategoryChanged, Qt::UniqueConnection);
+    connect(store, &ZNoteStore::categoryDeleted, this, &ZNoteMainGui::onCatalogDeleteed, Qt::UniqueConnection);
+    connect(store, &ZNoteStore::tagAdded, m_tagView, &ZTagView::onTagChanged, Qt::UniqueConnection);
+}
+
+void ZNoteMainGui::disconnectStoreSignals(ZNoteStore* store)
+{
+    disconnect(store, &ZNoteStore::categoryAdded, this, &ZNoteMainGui::oncategoryChanged);
+    disconnect(store, &ZNoteStore::categoryChanged, this, &ZNoteMainGui::oncategoryChanged);
+    disconnect(store, &ZNoteStore::categoryDeleted, this, &ZNoteMainGui::onCatalogDeleteed);
+    disconnect(store, &ZNoteStore::tagAdded, m_tagView, &ZTagView::onTagChanged);
+}
+
+void ZNoteMainGui::recordStoreFile(const QString& file)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    QStringList files;
+    const int count = settings.beginReadArray(QLatin1String(kStoreArray));
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        const QString entry = settings.value(QLatin1String(kStoreFileKey)).toString();
+        if (!entry.isEmpty())
+            files << entry;
+    }
+    settings.endArray();
+    settings.remove(QLatin1String(kStoreArray));
+    if (!files.contains(file))
+        files << file;
+    settings.beginWriteArray(QLatin1String(kStoreArray), files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QLatin1String(kStoreFileKey), files.at(i));
+    }
+    settings.endArray();
+}
 
 ZNoteStore* ZNoteMainGui::loadNoteStore(const QString& fileName)
 {
-    Q_UNUSED(fileName);
-    return nullptr;
+    ZNoteSession* session = ZNoteSession::getInstance();
+    const QList<ZNoteStore*> openBefore = session->storeList;
+    ZNoteStore* store = session->loadStore(fileName);
+    if (!store)
+        return nullptr;
+
+    // A store opened before has loaded already; loading it again would fail.
+    if (!store->isLoaded() && !store->loadDb()) {
+        ZLOG_WARN() << "store not loaded:" << fileName;
+        if (!openBefore.contains(store))
+            session->closeStore(store);
+        m_hostWindow->statusBar()->showMessage(
+            tr("The note store %1 could not be opened: it is damaged or not a note store.")
+                .arg(QDir::toNativeSeparators(fileName)),
+            15000);
+        return nullptr;
+    }
+
+    connectStoreSignals(store);
+    m_tagView->onRefreshAction();
+    store->loadCloudStorageSetting();
+    emit storeLoaded(store);
+    recordStoreFile(store->getStoreFileFullName());
+    return store;
+}
+
+void ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
+{
+    // Centre tabs, the note list's shared frames and detached windows alike.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
+        if (frame && frame->getNote() && frame->getNote()->getStore() == store)
+            frame->saveData();
+    }
 }
 
 void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
 {
-    Q_UNUSED(store);
+    ZLOG_DEBUG() << "ZNoteMainGui::closeNoteStore ";
+    ZNoteSession* session = ZNoteSession::getInstance();
+    if (!store || !session->storeList.contains(store))
+        return;
+
+    // Nothing typed into a note of the store may be lost with it.
+    saveEditorsOf(store);
+    // Closing releases the store's notes: which tabs are the store's is
+    // decided while the notes still know their store.
+    QList<ZTabMetaData*> storeTabs;
+    for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
+        if (storeOfTab(meta) == store)
+            storeTabs << meta;
+    }
+    QList<QPointer<ZNoteEditor>> storeWindows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<ZNoteEditor*>(widget);
+        if (window && window->getNote() && window->getNote()->getStore() == store)
+            storeWindows << window;
+    }
+    if (!session->closeStore(store))
+        return;
+    emit storeClosed(store);
+    disconnectStoreSignals(store);
+
+    for (ZTabMetaData* meta : qAsConst(storeTabs)) {
+        QWidget* page = meta->getWidget();
+        const int index = page ? m_centerTab->indexOf(page) : -1;
+        if (index >= 0) {
+            m_centerTab->removeTab(index);
+            page->deleteLater();
+        }
+        m_centerTabs.removeAll(meta);
+        meta->deleteLater();
+    }
+    refreshTabSwitchList();
+
+    // Detached windows of the store's notes close with it.
+    for (const QPointer<ZNoteEditor>& window : qAsConst(storeWindows)) {
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
+    }
+
+    m_catalogView->onRefreshAction();
+    m_tagView->onRefreshAction();
+    onCatalogSelected(nullptr);
 }
 
 void ZNoteMainGui::thumbnailNoteStore(ZNoteStore* store)
 {
-    Q_UNUSED(store);
+    if (!store)
+        return;
+    auto* dialog = new ZThumbnailDialog(store, true, this);
+    ZDialogProvider::instance()->execDialog(dialog);
+    dialog->deleteLater();
+    m_catalogView->onRefreshAction();
+    m_tagView->onRefreshAction();
+    QTimer::singleShot(200, this, &ZNoteMainGui::onCatalogRefresh);
 }
 
 void ZNoteMainGui::doLoadExampleStore()
 {
+    const QString appDir = ZAppSettings::appDirPath();
+    const QString folder = appDir + QStringLiteral("/example");
+    const QString storeFile = folder + QStringLiteral("/index.zns");
+    if (QFile::exists(storeFile) && ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile))
+        return;
+
+    const QString language = ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString();
+    QString archive = appDir + QStringLiteral("/assets/example.") + language + QStringLiteral(".zip");
+    if (language.isEmpty() || !QFile::exists(archive))
+        archive = appDir + QStringLiteral("/assets/example.zip");
+    if (!QFile::exists(archive))
+        return;
+
+    if (QDir(folder).exists())
+        ZLOG_WARN() << "example store exists already!";
+    QDir app(appDir);
+    for (const char* sub : {"example", "example/attachments", "example/cache", "example/logs", "example/notes",
+                            "example/revisions", "example/thumbnails"})
+        app.mkdir(QLatin1String(sub));
+
+    if (!ZZipEngine::unCompressToDir(archive, folder + QLatin1Char('/')) || !QFile::exists(storeFile)) {
+        ZLOG_WARN() << "unzip example store failed!";
+        return;
+    }
+    ZNoteStore* store = ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile);
+    m_catalogView->onRefreshAction();
+    m_catalogView->loadTreeViewExpandState();
+    m_tagView->onRefreshAction();
+    // A first start shows what the example holds: its first own category.
+    ZNoteCategory* root = store ? store->getRootCategory() : nullptr;
+    const QString favorite = store ? store->getSetting(QStringLiteral("favorite_id")) : QString();
+    for (uint i = 0; root && i < root->getChildNum(); ++i) {
+        ZNoteCategory* child = root->getChild(i);
+        if (child && child->getFlag() == 0 && child->getUid() != favorite) {
+            m_catalogView->selectCatalog(child);
+            break;
+        }
+    }
 }
 
 void ZNoteMainGui::openConfigWizard()
 {
+    const QString theme = ZAppSettings::getQuickValue(QStringLiteral("app.theme")).toString();
+    const QString image = ZAppSettings::getQuickValue(QStringLiteral("app.BackGroundImage")).toString();
+    const QString color = ZAppSettings::getQuickValue(QStringLiteral("app.BackGroundColor")).toString();
+
+    ZConfigWizard wizard(nullptr);
+    const QString style = themedDialogStyle(theme, color, image);
+    if (!style.isEmpty())
+        wizard.setStyleSheet(style);
+    connect(&wizard, &ZConfigWizard::setStyleStr, this, &ZNoteMainGui::onSetStyleSheet);
+
+    if (ZDialogProvider::instance()->execDialog(&wizard) != 1)
+        return;
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/app.firstTimeRun"), false);
+    ZAppSettings::setQuickValue(QStringLiteral("app.firstTimeRun"), false);
 }
 
 void ZNoteMainGui::onOpenNoteFile(const QString& path)
 {
-    ZLOG_DEBUG() << "open note file:" << path;
+    if (!QFileInfo::exists(path))
+        return;
+    ZNoteSession* session = ZNoteSession::getInstance();
+
+    if (path.endsWith(QLatin1String(".znf"))) {
+        ZNoteStore* store = session->defaultStore;
+        if (!store)
+            return;
+        auto* note = new ZNote;
+        note->setParent(this);
+        note->setContentType(ZNOTE_TYPE_SINGLE);
+        note->setStore(store);
+        note->setName(QString());
+        note->setUid(ZUid::create());
+        note->filePath = path;
+        onOpenNote(note);
+        return;
+    }
+
+    if (path.endsWith(QLatin1String(".zns"))) {
+        onBring2Top();
+        loadNoteStore(path);
+        return;
+    }
+
+    if (!path.endsWith(QLatin1String(".znt")))
+        return;
+    onBring2Top();
+    ZNoteTemplate* temple = nullptr;
+    for (ZNoteTemplate* known : ZNoteTemplate::GetTempleList()) {
+        if (known->templePath.compare(path, Qt::CaseInsensitive) == 0) {
+            temple = known;
+            break;
+        }
+    }
+    if (!temple) {
+        temple = new ZNoteTemplate(nullptr);
+        if (temple->loadFromfile(path)) {
+            // A template from elsewhere runs its script only when the user
+            // says so.
+            const QString templates = ZAppSettings::appDirPath() + QStringLiteral("/NoteTemplates");
+            if (!temple->script.isEmpty() && !ZPathGuard::isBelow(path, templates)) {
+                const QMessageBox::StandardButton answer = ZDialogProvider::instance()->warning(
+                    m_hostWindow, tr("Note Template"),
+                    tr("The template %1 comes with a script that runs when a note is made from it. "
+                       "Run its script?")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+                if (answer != QMessageBox::Yes) {
+                    delete temple;
+                    return;
+                }
+            }
+            ZNoteTemplate::AddTemple(temple);
+        } else {
+            // Passed on all the same; nobody keeps it afterwards.
+            temple->deleteLater();
+        }
+    }
+    m_catalogView->newNoteAction(ZNOTE_TYPE_ZNF, temple);
 }

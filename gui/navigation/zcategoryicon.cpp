@@ -33,10 +33,10 @@ QIcon zOverlayIcon(const QIcon& base, const QIcon& overlay, int corner)
     return QIcon(pm);
 }
 
-QIcon zCategoryIcon(ZNoteCategory* category)
+QString zCategoryIconPath(ZNoteCategory* category)
 {
     if (!category)
-        return QIcon();
+        return QString();
     QString path = category->getIcon();
     // A path that names no picture (a removed custom icon, a missing
     // default) shows the plain category picture instead of a blank.
@@ -48,6 +48,14 @@ QIcon zCategoryIcon(ZNoteCategory* category)
         path = QStringLiteral(":/category.png");
     else if (!path.startsWith(QLatin1Char(':')) && QFileInfo(path).isRelative())
         path = ZAppSettings::appDirPath() + QLatin1Char('/') + path;
+    return path;
+}
+
+QIcon zCategoryIcon(ZNoteCategory* category)
+{
+    if (!category)
+        return QIcon();
+    const QString path = zCategoryIconPath(category);
     const int flag = category->getFlag();
     QString overlay;
     int corner = 2;

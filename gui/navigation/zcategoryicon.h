@@ -12,6 +12,11 @@ class ZNoteCategory;
 // value bottom right). A null overlay leaves the base alone.
 TOLVARNOTEGUI_EXPORT QIcon zOverlayIcon(const QIcon& base, const QIcon& overlay, int corner);
 
+// The picture file of a category's icon: its own or the store's default,
+// relative paths under the program's folder, and the plain category picture
+// when the path names no file.
+TOLVARNOTEGUI_EXPORT QString zCategoryIconPath(ZNoteCategory* category);
+
 // A category's icon with the mark of its kind (root, link copy, locked,
 // virtual), cached per icon path and kind.
 TOLVARNOTEGUI_EXPORT QIcon zCategoryIcon(ZNoteCategory* category);

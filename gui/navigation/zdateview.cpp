@@ -6,3 +6,7 @@ ZDateView::ZDateView(QWidget* parent)
 }
 
 ZDateView::~ZDateView() = default;
+
+void ZDateView::onLazyLoadView()
+{
+}

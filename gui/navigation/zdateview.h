@@ -18,6 +18,10 @@ public:
     void setMainGui(ZNoteMainGui* gui) { m_mainGui = gui; }
     ZNoteMainGui* mainGui() const { return m_mainGui; }
 
+public slots:
+    // Fills the tree once the window is up.
+    void onLazyLoadView();
+
 private:
     ZNoteMainGui* m_mainGui = nullptr;
 };

@@ -16,3 +16,13 @@ ZNoteTag* ZTagView::getCurrTag() const
 void ZTagView::onRefreshAction()
 {
 }
+
+void ZTagView::onTagChanged(ZNoteStore* store, ZNoteTag* tag)
+{
+    Q_UNUSED(store);
+    Q_UNUSED(tag);
+}
+
+void ZTagView::loadTreeViewExpandState()
+{
+}

@@ -6,6 +6,7 @@
 #include <QFrame>
 
 class ZNoteMainGui;
+class ZNoteStore;
 class ZNoteTag;
 
 // The tag tree of the left panel.
@@ -26,6 +27,8 @@ signals:
 
 public slots:
     void onRefreshAction();
+    void onTagChanged(ZNoteStore* store, ZNoteTag* tag);
+    void loadTreeViewExpandState();
 
 private:
     ZNoteMainGui* m_mainGui = nullptr;

@@ -2,8 +2,10 @@
 
 #include "tolvareditorabs.h"
 #include "tolvarhtmleditor.h"
+#include "tolvartexteditor.h"
 #include "zappsettings.h"
 #include "zcolormenuviewmodel.h"
+#include "zeditoricon.h"
 #include "zlog.h"
 #include "zmenuview.h"
 #include "znote.h"
@@ -43,10 +45,8 @@ ZNoteCellEditor::~ZNoteCellEditor()
 
 TolvarEditorAbs* ZNoteCellEditor::createEditor(ZNoteEditorType_t type, QWidget* parent)
 {
-    if (type == ZNOTE_EDITOR_TEXT) {
-        // The plain text editor is not part of this build yet.
-        ZLOG_WARN() << "plain text editor not available, using the rich editor";
-    }
+    if (type == ZNOTE_EDITOR_TEXT)
+        return new TolvarTextEditor(parent);
     return new TolvarHtmlEditor(parent);
 }
 
@@ -64,7 +64,7 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
 
     m_styleButton = new QToolButton(this);
     m_styleButton->setMaximumWidth(22);
-    m_styleButton->setIcon(QIcon::fromTheme(QStringLiteral("style")));
+    m_styleButton->setIcon(QIcon::fromTheme(QStringLiteral("stylesetting"), ZEditorIcon::icon(QStringLiteral("editor_stylesetting"))));
     m_styleButton->setToolTip(tr("Set Note Style"));
     m_styleButton->setAutoRaise(true);
     m_styleButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -73,11 +73,13 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
 
     m_colorButton = new QToolButton(this);
     m_colorButton->setMaximumWidth(22);
-    m_colorButton->setIcon(QIcon::fromTheme(QStringLiteral("colors")));
+    m_colorButton->setIcon(QIcon::fromTheme(QStringLiteral("colors"), ZEditorIcon::icon(QStringLiteral("editor_colors"))));
     m_colorButton->setToolTip(tr("Set Note Background Color"));
     m_colorButton->setAutoRaise(true);
     m_colorButton->setPopupMode(QToolButton::InstantPopup);
     m_colorButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // 22 px leave no room for the menu arrow: the icon alone says it all.
+    m_colorButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{ image: none; }"));
     m_colorModel = new ZColorMenuViewModel(this);
     m_colorMenu = new ZMenuView(tr("Background Color"), this);
     m_colorMenu->setModel(m_colorModel, false);

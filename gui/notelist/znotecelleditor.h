@@ -16,6 +16,7 @@ class QTimer;
 class QToolButton;
 class TolvarEditorAbs;
 class ZColorMenuViewModel;
+class ZStyleEditor;
 class ZMenuView;
 
 
@@ -48,6 +49,8 @@ public:
     static void resetThumbnailTime();
     // The view style a background colour gives; black reads as transparent.
     static QString colorStyleText(const QString& color);
+    // The one note style dialog shared by all frames, made on first use.
+    static ZStyleEditor* styleDialog();
 
     void setNote(ZNote* note);
     ZNote* getNote() const { return m_note.data(); }

@@ -1,14 +1,20 @@
 #include "znotecelleditor.h"
 
 #include "tolvareditorabs.h"
+#include "zdialogprovider.h"
 #include "zguiclock.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotestore.h"
+#include "zstyleeditor.h"
 #include "ztabwidget.h"
+
+#include <QLineEdit>
 
 namespace {
 qint64 g_lastThumbnailMs = 0;
+// The one note style dialog of the process, made on first use.
+QPointer<ZStyleEditor> g_styleDialog;
 }
 
 qint64 ZNoteCellEditor::lastThumbnailTime()
@@ -119,11 +125,28 @@ void ZNoteCellEditor::onTitleSaveReq(QString title)
         reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
 }
 
+ZStyleEditor* ZNoteCellEditor::styleDialog()
+{
+    if (!g_styleDialog) {
+        g_styleDialog = new ZStyleEditor;
+        g_styleDialog->setWindowOpacity(0.95);
+    }
+    return g_styleDialog;
+}
+
+// The note style dialog edits the name and both styles; whichever way it
+// closes, what it holds is written back.
 void ZNoteCellEditor::onStyleBtn()
 {
-    // The note style dialog is not part of this build; the style is changed
-    // through onStyleSaveReq and the colour menu.
-    ZLOG_WARN() << "note style dialog not available";
+    ZStyleEditor* dialog = styleDialog();
+    if (!m_note)
+        return;
+    dialog->initStyle(m_note->getName(), m_note->getStyle(QStringLiteral("znote_preview_title")),
+                      m_note->getStyle(QStringLiteral("znote_preview_style")));
+    ZDialogProvider::instance()->execDialog(dialog);
+    if (!m_note)
+        return;
+    onStyleSaveReq(dialog->titleEdit->text(), dialog->titleStyle, dialog->viewStyle);
 }
 
 void ZNoteCellEditor::onStyleSaveReq(QString title, QString titleStyle, QString viewStyle)

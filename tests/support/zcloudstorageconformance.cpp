@@ -25,9 +25,21 @@ ZCloudStorageConformance::ZCloudStorageConformance(Factory factory, QObject* par
 {
 }
 
+ZCloudStorageConformance::ZCloudStorageConformance(Factory factory, const ZCloudStorageConformanceOptions& options,
+                                                   QObject* parent)
+    : QObject(parent), m_factory(factory), m_options(options)
+{
+}
+
 int ZCloudStorageConformance::run(Factory factory, const QStringList& arguments)
 {
-    ZCloudStorageConformance suite(factory);
+    return run(factory, ZCloudStorageConformanceOptions(), arguments);
+}
+
+int ZCloudStorageConformance::run(Factory factory, const ZCloudStorageConformanceOptions& options,
+                                  const QStringList& arguments)
+{
+    ZCloudStorageConformance suite(factory, options);
     QStringList args = arguments;
     if (args.isEmpty())
         args << QStringLiteral("conformance");
@@ -37,6 +49,11 @@ int ZCloudStorageConformance::run(Factory factory, const QStringList& arguments)
 QString ZCloudStorageConformance::base() const
 {
     return QLatin1String(kRoot) + QLatin1Char('/') + QString::fromLatin1(QTest::currentTestFunction());
+}
+
+QString ZCloudStorageConformance::listed(const QString& cloudPath) const
+{
+    return m_options.listingRoot + cloudPath;
 }
 
 void ZCloudStorageConformance::init()
@@ -89,7 +106,7 @@ QList<ZcsFileInfo*> ZCloudStorageConformance::list(const QString& cloudPath)
 ZcsFileInfo* ZCloudStorageConformance::child(const QList<ZcsFileInfo*>& listing, const QString& path) const
 {
     for (int i = 1; i < listing.size(); ++i) {
-        if (listing.at(i) && listing.at(i)->path() == path)
+        if (listing.at(i) && listing.at(i)->path() == listed(path))
             return listing.at(i);
     }
     return nullptr;
@@ -112,7 +129,7 @@ void ZCloudStorageConformance::createFolder()
 
     const QList<ZcsFileInfo*> own = list(base() + QStringLiteral("/sub"));
     QCOMPARE(own.size(), 1);
-    QCOMPARE(own.at(0)->path(), base() + QStringLiteral("/sub"));
+    QCOMPARE(own.at(0)->path(), listed(base() + QStringLiteral("/sub")));
     QVERIFY(own.at(0)->isDir());
 }
 
@@ -133,7 +150,8 @@ void ZCloudStorageConformance::uploadAndList()
     ZcsFileInfo* file = child(listing, base() + QStringLiteral("/a.znf"));
     QVERIFY(file);
     QVERIFY(!file->isDir());
-    QCOMPARE(file->bytes(), qint64(bytes.size()));
+    if (m_options.listsSizes)
+        QCOMPARE(file->bytes(), qint64(bytes.size()));
 }
 
 void ZCloudStorageConformance::uploadOverwrite()
@@ -157,13 +175,14 @@ void ZCloudStorageConformance::listingItemZeroAndChildren()
     const QList<ZcsFileInfo*> listing = list(base());
     QCOMPARE(listing.size(), 3);
     QVERIFY(listing.at(0));
-    QCOMPARE(listing.at(0)->path(), base());
+    QCOMPARE(listing.at(0)->path(), listed(base()));
     QVERIFY(listing.at(0)->isDir());
     QVERIFY(child(listing, base() + QStringLiteral("/notes")));
     QVERIFY(child(listing, base() + QStringLiteral("/notes"))->isDir());
     ZcsFileInfo* summary = child(listing, base() + QStringLiteral("/summary.json"));
     QVERIFY(summary);
-    QCOMPARE(summary->bytes(), qint64(2));
+    if (m_options.listsSizes)
+        QCOMPARE(summary->bytes(), qint64(2));
 }
 
 void ZCloudStorageConformance::listingOfMissingFolderIsEmpty()
@@ -186,7 +205,10 @@ void ZCloudStorageConformance::downloadUnderLastSegment()
     QFETCH(QString, name);
     const QByteArray bytes = QByteArray(3000, 'x') + name.toUtf8();
     const QString cloudFolder = base() + folder;
-    m_storage->requestCreateFolder(cloudFolder);
+    // Folders are made one level at a time: not every provider makes parents.
+    QString made = base();
+    for (const QString& segment : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        m_storage->requestCreateFolder(made += QLatin1Char('/') + segment);
     m_storage->requestUpload(writeLocal(name, bytes), cloudFolder, true);
 
     const QString out = m_local->filePath(QStringLiteral("out"));
@@ -223,6 +245,11 @@ void ZCloudStorageConformance::moveKeepsName()
     m_storage->requestUpload(writeLocal(QStringLiteral("1.2.zip"), "patch"), base() + QStringLiteral("/src"), true);
     m_storage->requestMove(base() + QStringLiteral("/src/1.2.zip"), base() + QStringLiteral("/dst"));
 
+    if (!m_options.canMove) {
+        QCOMPARE(list(base() + QStringLiteral("/dst")).size(), 1);
+        QVERIFY(child(list(base() + QStringLiteral("/src")), base() + QStringLiteral("/src/1.2.zip")));
+        return;
+    }
     QVERIFY(child(list(base() + QStringLiteral("/dst")), base() + QStringLiteral("/dst/1.2.zip")));
     QCOMPARE(list(base() + QStringLiteral("/src")).size(), 1);
 }
@@ -239,6 +266,7 @@ void ZCloudStorageConformance::deleteFile()
 
 void ZCloudStorageConformance::deleteFolder()
 {
+    m_storage->requestCreateFolder(base() + QStringLiteral("/old"));
     m_storage->requestCreateFolder(base() + QStringLiteral("/old/inner"));
     m_storage->requestUpload(writeLocal(QStringLiteral("f.txt"), "x"), base() + QStringLiteral("/old/inner"), true);
     m_storage->requestDelete(base() + QStringLiteral("/old"));

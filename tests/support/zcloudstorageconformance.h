@@ -10,6 +10,18 @@ class QTemporaryDir;
 class ZCloudStorage;
 class ZcsFileInfo;
 
+// What a storage may legitimately do differently from the others.
+struct ZCloudStorageConformanceOptions
+{
+    // Listed paths carry the provider's own root in front of the path asked
+    // for (Box "/TolvarNote"); empty when they don't.
+    QString listingRoot;
+    // requestMove moves; a provider without moves must leave both sides alone.
+    bool canMove = true;
+    // Listings report file sizes.
+    bool listsSizes = true;
+};
+
 // The cloud storage contract as a QtTest suite that any storage can be run
 // through. Each case asks the factory for a fresh storage (the suite deletes
 // it afterwards), works below its own cloud folder
@@ -24,8 +36,12 @@ public:
     typedef std::function<ZCloudStorage*()> Factory;
 
     explicit ZCloudStorageConformance(Factory factory, QObject* parent = nullptr);
+    ZCloudStorageConformance(Factory factory, const ZCloudStorageConformanceOptions& options,
+                             QObject* parent = nullptr);
     // Runs every case through QTest::qExec; the number of failed cases.
     static int run(Factory factory, const QStringList& arguments = QStringList());
+    static int run(Factory factory, const ZCloudStorageConformanceOptions& options,
+                   const QStringList& arguments = QStringList());
 
 private slots:
     void init();
@@ -50,6 +66,8 @@ private slots:
 
 private:
     QString base() const;
+    // The path a listing reports for a cloud path.
+    QString listed(const QString& cloudPath) const;
     QString writeLocal(const QString& name, const QByteArray& bytes);
     // The listing as records, deleted with the next listing or the case.
     QList<ZcsFileInfo*> list(const QString& cloudPath);
@@ -57,6 +75,7 @@ private:
     void releaseListing();
 
     Factory m_factory;
+    ZCloudStorageConformanceOptions m_options;
     ZCloudStorage* m_storage = nullptr;
     QTemporaryDir* m_local = nullptr;
     QList<ZcsFileInfo*> m_listing;

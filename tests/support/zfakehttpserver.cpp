@@ -196,6 +196,12 @@ ZFakeHttpResponse& ZFakeHttpResponse::closedAfter(int bytes)
     return *this;
 }
 
+ZFakeHttpResponse& ZFakeHttpResponse::stalledAfter(int bytes)
+{
+    stallAfterBytes = bytes;
+    return *this;
+}
+
 ZFakeHttpServer::ZFakeHttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &ZFakeHttpServer::onNewConnection);
@@ -351,6 +357,11 @@ void ZFakeHttpServer::send(QTcpSocket* socket, const ZFakeHttpResponse& response
         socket->write(reply.left(response.closeAfterBytes));
         socket->flush();
         socket->abort();
+        return;
+    }
+    if (response.stallAfterBytes >= 0) {
+        socket->write(reply.left(response.stallAfterBytes));
+        socket->flush();
         return;
     }
     if (response.trickleBytes > 0) {

@@ -47,6 +47,7 @@ struct ZFakeHttpResponse
     int delayMsecs = 0;             // wait before answering
     bool neverAnswer = false;       // keep the connection open, say nothing
     int closeAfterBytes = -1;       // send this many bytes of the reply, then close
+    int stallAfterBytes = -1;       // send this many bytes of the reply, then say nothing more
     int trickleBytes = 0;           // send the reply in pieces of this many bytes,
     int trickleMsecs = 0;           // one piece every so many milliseconds
 
@@ -59,6 +60,7 @@ struct ZFakeHttpResponse
     ZFakeHttpResponse& withHeader(const QByteArray& name, const QByteArray& value);
     ZFakeHttpResponse& delayed(int msecs);
     ZFakeHttpResponse& closedAfter(int bytes);
+    ZFakeHttpResponse& stalledAfter(int bytes);
     ZFakeHttpResponse& trickled(int bytes, int msecs);
 };
 

@@ -1,4 +1,6 @@
 #include "../notelist/framefixture.h"
+#include "zexactvariant.h"
+#include "zhtmlbutton.h"
 #include "zmenuview.h"
 #include "znoteeditor.h"
 
@@ -21,6 +23,13 @@ class TestZNoteEditor : public QObject
     }
 
 private slots:
+    // The program's own icon theme, as the main window sets it.
+    void initTestCase()
+    {
+        QIcon::setThemeSearchPaths(QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/../app/icons")}
+                                   + QIcon::themeSearchPaths());
+        QIcon::setThemeName(QStringLiteral("silk"));
+    }
     void init()
     {
         ZNoteEditor::resetSharedState();
@@ -90,6 +99,7 @@ private slots:
         window.onCatalogMenuTriggered(window.categoryModel()->index(rowOf(window.categoryModel(), QStringLiteral("work")), 0));
         QCOMPARE(note->getCategoryId(), work->getUid());
         QCOMPARE(window.categoryButton()->text(), QStringLiteral("work"));
+        QCOMPARE(zExactPointer<ZNoteCategory>(window.categoryButton()->userData), work);
 
         QVERIFY(f.failNoteWrites());
         window.onCatalogMenuTriggered(window.categoryModel()->index(rowOf(window.categoryModel(), QStringLiteral("play")), 0));

@@ -2,15 +2,22 @@
 #define FRAMEFIXTURE_H
 
 #include "tolvarhtmleditor.h"
+#include "tolvartexteditor.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotecelleditor.h"
 #include "znotestore.h"
+#include "zuid.h"
+#include "zzipengine.h"
 #include "zwebview.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTest>
 #include <QWebFrame>
 #include <QWebPage>
@@ -51,6 +58,20 @@ public:
             return nullptr;
         return n;
     }
+    // A note kept as a single-note file: its body is index.htm of its own
+    // archive, outside the store's notes.
+    ZNote* singleNote(const QString& body)
+    {
+        ZNote* n = new ZNote;
+        n->setParent(store);
+        n->setUid(ZUid::create());
+        n->setContentType(ZNOTE_TYPE_SINGLE);
+        n->setStore(store);
+        n->filePath = dir.path() + QStringLiteral("/single.znf");
+        if (!ZZipEngine::updateContentToArchive(n->filePath, body.toUtf8(), QStringLiteral("index.htm")))
+            return nullptr;
+        return n;
+    }
     // Every later write of a note row fails.
     bool failNoteWrites()
     {
@@ -74,9 +95,20 @@ inline QVariant js(ZNoteCellEditor& frame, const QString& script)
     return htmlEditor(frame)->webView()->page()->mainFrame()->evaluateJavaScript(script);
 }
 
-// Types at the end of the body with real key events.
+inline TolvarTextEditor* textEditor(ZNoteCellEditor& frame)
+{
+    return qobject_cast<TolvarTextEditor*>(frame.getEditor());
+}
+
+// Types at the end of the body with real key events, in either editor.
 inline void typeInto(ZNoteCellEditor& frame, const QString& text)
 {
+    if (TolvarTextEditor* plain = textEditor(frame)) {
+        plain->textEdit()->setFocus();
+        plain->textEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(plain->textEdit(), text);
+        return;
+    }
     htmlEditor(frame)->webView()->setFocus();
     js(frame, QStringLiteral("var r=document.createRange();r.selectNodeContents(document.body);"
                              "r.collapse(false);var s=window.getSelection();s.removeAllRanges();"

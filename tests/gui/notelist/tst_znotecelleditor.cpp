@@ -1,10 +1,13 @@
 #include "framefixture.h"
 #include "zappsettings.h"
 #include "zguiclock.h"
+#include "zstyleeditor.h"
+#include "../../widgets/fakedialogprovider.h"
 #include "znotetag.h"
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QToolButton>
 #include "zmenuview.h"
 #include <QSignalSpy>
@@ -70,6 +73,26 @@ private slots:
         QCOMPARE(note->getName(), QStringLiteral("n"));
     }
 
+    // A single-note file keeps its body as index.htm in its own archive.
+    void singleNoteFileSave()
+    {
+        FrameFixture f;
+        QVERIFY(f.ok);
+        ZNote* note = f.singleNote(QStringLiteral("<p>A</p>"));
+        QVERIFY(note);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        QVERIFY(frame.getEditor()->htmlDigestString().startsWith(QLatin1Char('A')));
+        typeInto(frame, QStringLiteral("filed"));
+        frame.saveData();
+        QVERIFY(!frame.getEditor()->isDirty());
+        QVERIFY(frame.lastError().isEmpty());
+        QFile index(note->filePath + QStringLiteral("/index.htm"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(index.readAll()).contains(QLatin1String("Afiled")));
+    }
+
     // A clean editor writes nothing on the autosave tick; a failed write keeps
     // the edits and says so.
     void cleanTickAndFailedSave()
@@ -127,6 +150,44 @@ private slots:
         QVERIFY(QFile::exists(a->getIconFile()));
     }
 
+    // The style dialog's values are written back however it closes; a clean
+    // editor saves the note directly and renders its thumbnail at once.
+    void styleDialogWritesBack()
+    {
+        FrameFixture f;
+        ZNote* note = f.note(1, QStringLiteral("old"), QStringLiteral("<p>A</p>"), nullptr);
+        note->setStyle(QStringLiteral("znote_preview_title"), QStringLiteral("color:blue;"));
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        FakeDialogProvider dialogs;
+        QString shownTitle, shownTitleStyle;
+        dialogs.answer = [&](QDialog* dialog) {
+            ZStyleEditor* editor = qobject_cast<ZStyleEditor*>(dialog);
+            shownTitle = editor->titleEdit->text();
+            shownTitleStyle = editor->titleStyle;
+            editor->titleEdit->setText(QStringLiteral("new name"));
+            editor->viewStyle = QStringLiteral("background-color : #123456;");
+            return int(QDialog::Rejected);
+        };
+        frame.onStyleBtn();
+        QCOMPARE(dialogs.dialogRuns, 0);
+        QVERIFY(ZNoteCellEditor::styleDialog());
+        QVERIFY(qAbs(ZNoteCellEditor::styleDialog()->windowOpacity() - 0.95) < 0.01);
+
+        frame.setNote(note);
+        QFile::remove(note->getIconFile());
+        frame.onStyleBtn();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(shownTitle, QStringLiteral("old"));
+        QCOMPARE(shownTitleStyle, QStringLiteral("color:blue;"));
+        QCOMPARE(note->getName(), QStringLiteral("new name"));
+        QCOMPARE(note->getStyle(QStringLiteral("znote_preview_style")), QStringLiteral("background-color : #123456;"));
+        QCOMPARE(htmlEditor(frame)->displayStyle(), QStringLiteral("background-color : #123456;"));
+        QVERIFY(QFile::exists(note->getIconFile()));
+        ZNote* stored = f.store->loadNote(note->getUid());
+        QCOMPARE(stored->getName(), QStringLiteral("new name"));
+    }
+
     // Note style, then the store's, then the application's, else transparent.
     void displayStyleChain()
     {
@@ -134,8 +195,14 @@ private slots:
         ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
         ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
         TolvarHtmlEditor* editor = htmlEditor(frame);
-        f.store->setSetting(QStringLiteral("znote_preview_style"), QString());
-        note->setStyle(QStringLiteral("znote_preview_style"), QString());
+        QVERIFY(!note->getStyleValues().contains(QLatin1String("znote_preview_style")));
+        QVERIFY(f.store->setSetting(QStringLiteral("znote_preview_style"), QStringLiteral("background-color :#020202")));
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QStringLiteral("background-color :#010101"));
+        frame.setNote(note);
+        QCOMPARE(editor->displayStyle(), QStringLiteral("background-color :#020202"));
+
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QString());
+        QVERIFY(f.store->setSetting(QStringLiteral("znote_preview_style"), QString()));
         frame.setNote(note);
         QVERIFY(editor->getEditor()->styleSheet().contains(QLatin1String("transparent")));
 

@@ -210,6 +210,7 @@ public:
                 if (shape.neverAnswer)
                     return shape;
                 response.trickled(shape.trickleBytes, shape.trickleMsecs);
+                response.stalledAfter(shape.stallAfterBytes);
             }
             return response;
         }
@@ -271,7 +272,7 @@ public:
     QMap<QString, Node> nodes;
     QSet<QString> tokens;
     QStringList uploadNames;
-    // Shapes of the next download answers: silent, or trickled.
+    // Shapes of the next download answers: silent, stalled or trickled.
     QList<ZFakeHttpResponse> downloadAnswers;
 };
 

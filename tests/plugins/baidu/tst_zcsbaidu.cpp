@@ -308,25 +308,28 @@ void TestZcsBaidu::listingGivesCloudPaths()
 void TestZcsBaidu::download_data()
 {
     QTest::addColumn<QString>("cloudPath");
-    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("stallAfter");
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<uint>("errors");
-    QTest::newRow("200") << "/revisions/3.zip" << false << QByteArray("new content") << 0u;
-    QTest::newRow("pcs path") << BaiduFake::folder() + QStringLiteral("/revisions/3.zip") << false
+    QTest::newRow("200") << "/revisions/3.zip" << -1 << QByteArray("new content") << 0u;
+    QTest::newRow("pcs path") << BaiduFake::folder() + QStringLiteral("/revisions/3.zip") << -1
                               << QByteArray("new content") << 0u;
-    QTest::newRow("404 keeps old") << "/revisions/missing/3.zip" << false << QByteArray("old content") << 1u;
-    QTest::newRow("time-out keeps old") << "/revisions/3.zip" << true << QByteArray("old content") << 1u;
+    QTest::newRow("404 keeps old") << "/revisions/missing/3.zip" << -1 << QByteArray("old content") << 1u;
+    QTest::newRow("silent: time-out keeps old") << "/revisions/3.zip" << 0 << QByteArray("old content") << 1u;
+    QTest::newRow("200 cut short: time-out keeps old") << "/revisions/3.zip" << 100 << QByteArray("old content") << 1u;
 }
 
 void TestZcsBaidu::download()
 {
     QFETCH(QString, cloudPath);
-    QFETCH(bool, silent);
+    QFETCH(int, stallAfter);
     m_fake->nodes.insert(BaiduFake::folder() + QStringLiteral("/revisions"), BaiduFake::Node{true, QByteArray()});
     m_fake->nodes.insert(BaiduFake::folder() + QStringLiteral("/revisions/3.zip"),
                          BaiduFake::Node{false, "new content"});
-    if (silent)
+    if (stallAfter == 0)
         m_fake->downloadAnswers << ZFakeHttpResponse::silent();
+    else if (stallAfter > 0)
+        m_fake->downloadAnswers << ZFakeHttpResponse().stalledAfter(stallAfter);
     ZCSBaidu::MinTimeOutMSec = 300;
     const QString out = m_dir->filePath(QStringLiteral("out"));
     QVERIFY(writeFile(out + QStringLiteral("/3.zip"), "old content"));

@@ -1,0 +1,127 @@
+// TolvarHtmlEditor: printing, PDF export, free resizing of pictures, tables
+// and blocks, and clicked links.
+#include "tolvarhtmleditor.h"
+
+#include "zdialogprovider.h"
+#include "zlog.h"
+#include "zurlopener.h"
+#include "zwebview.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebFrame>
+#include <QWebPage>
+
+namespace {
+
+// A resource script as text; empty when it does not open. A leading byte
+// order mark is dropped.
+QString readScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ZLOG_WARN() << "script not found:" << path;
+        return QString();
+    }
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    return text;
+}
+
+}
+
+void TolvarHtmlEditor::actPrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (m_view->hasSelection())
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    dialog.setWindowTitle(tr("Print Document"));
+    if (ZDialogProvider::instance()->execDialog(&dialog) == QDialog::Accepted)
+        m_view->print(&printer);
+}
+
+void TolvarHtmlEditor::actfilePrintPdf()
+{
+    QString name = ZDialogProvider::instance()->getSaveFileName(this, tr("Export PDF to..."), QString(),
+                                                                QStringLiteral("*.pdf"));
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(name);
+    m_view->print(&printer);
+    if (!QFileInfo(name).isFile() || QFileInfo(name).size() == 0) {
+        ZLOG_WARN() << "PDF not written:" << name;
+        emit statusChanged(tr("Could not export %1").arg(name));
+    }
+}
+
+bool TolvarHtmlEditor::loadJQuery()
+{
+    if (jQueryMinStr.isEmpty())
+        jQueryMinStr = readScript(QStringLiteral(":/js/jquery.min.js"));
+    if (jQueryMinStr.isEmpty())
+        return false;
+    m_view->page()->mainFrame()->evaluateJavaScript(jQueryMinStr);
+    return true;
+}
+
+void TolvarHtmlEditor::enableResize()
+{
+    static const QString start = QStringLiteral(
+        "$(document).wysiwygResize({selector: \"div, h1, h3\"})"
+        ".webkitimageresize().webkittableresize().webkittdresize();");
+    if (!loadJQuery())
+        return;
+    QWebFrame* frame = m_view->page()->mainFrame();
+    frame->evaluateJavaScript(readScript(QStringLiteral(":/js/jquery.webkitresize.js"))
+                              + readScript(QStringLiteral(":/js/jquery.wysiwyg-resize.js")));
+    frame->evaluateJavaScript(start);
+    // A drag ends with a mouse release on the view: then the note counts
+    // as changed.
+    m_view->removeEventFilter(this);
+    m_view->installEventFilter(this);
+}
+
+bool TolvarHtmlEditor::hasResizeEdits()
+{
+    return m_view->page()->mainFrame()
+               ->evaluateJavaScript(QStringLiteral("window.tolvarResize ? window.tolvarResize.changed : 0"))
+               .toInt()
+           > 0;
+}
+
+void TolvarHtmlEditor::clearResizeEdits()
+{
+    m_view->page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("if (window.tolvarResize) window.tolvarResize.changed = 0;"));
+}
+
+bool TolvarHtmlEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::MouseButtonRelease) {
+        // The page handles the release first.
+        QMetaObject::invokeMethod(this, [this]() {
+            if (hasResizeEdits())
+                adjustSource();
+        }, Qt::QueuedConnection);
+    }
+    return TolvarEditorAbs::eventFilter(watched, event);
+}
+
+// Web addresses go to the system browser; note, file and mail links stay.
+void TolvarHtmlEditor::openLink(const QUrl& url)
+{
+    ZUrlOpener::openUrl(url, {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp")});
+}

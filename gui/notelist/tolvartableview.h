@@ -1,0 +1,50 @@
+#ifndef TOLVARTABLEVIEW_H
+#define TOLVARTABLEVIEW_H
+
+#include "tolvarnotegui_global.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QWheelEvent>
+
+// The note grid's table view. Hands its input to the note list as signals
+// instead of moving the cursor itself, and tells the cell delegate before
+// its cells go away so that the shared editor frames survive.
+class TOLVARNOTEGUI_EXPORT TolvarTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TolvarTableView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+
+signals:
+    void onTableCurChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onMouseReleaseEvent(QMouseEvent* event);
+    void onMouseDoubleClicked(QMouseEvent* event);
+    void onKeyPressed(QKeyEvent* event);
+    void moveEvent(QMouseEvent* event);
+    void moveWheelEvent(QWheelEvent* event);
+
+public slots:
+    void reset() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void beforeReset();
+    // Tags dropped on notes are copies: the tag stays where it was.
+    bool tagDropAsCopy(QDropEvent* event);
+};
+
+#endif

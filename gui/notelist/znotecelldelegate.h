@@ -1,0 +1,114 @@
+#ifndef ZNOTECELLDELEGATE_H
+#define ZNOTECELLDELEGATE_H
+
+#include "tolvarnotegui_global.h"
+
+#include <QHash>
+#include <QModelIndex>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include "znotecelleditor.h"
+
+class QAbstractItemView;
+class QLayout;
+class QVBoxLayout;
+class ZNote;
+class ZNoteCellWidget;
+class ZNoteStore;
+
+// The note grid's item delegate: paints each cell from its note (or from the
+// note's thumbnail), sizes the rows with an optional fish-eye focus row, and
+// edits a note in place by moving one of the two shared editor frames into
+// the focused cell as its index widget.
+//
+// Definitions: painting and sizes in znotecelldelegate.cpp; the in-cell
+// editor in znotecelldelegate_editing.cpp.
+class TOLVARNOTEGUI_EXPORT ZNoteCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit ZNoteCellDelegate(QWidget* parent = nullptr);
+    ~ZNoteCellDelegate() override;
+
+    void setEditor(ZNoteCellEditor* text, ZNoteCellEditor* html);
+    bool isFishEyeMode() const { return m_fishEye; }
+    void setFishEyeMode(bool on) { m_fishEye = on; }
+    void setCellNormalHeight(unsigned int height) { m_normalHeight = height; }
+    void setCellFocusHeight(unsigned int height) { m_focusHeight = height; }
+    unsigned int cellNormalHeight() const { return m_normalHeight; }
+    unsigned int cellFocusHeight() const { return m_focusHeight; }
+    void pasteText(const QString& text);
+    static void clearLayout(QLayout* layout, bool deleteWidgets);
+
+    ZNoteCellEditor* currentFrame() const { return m_currentFrame; }
+    QModelIndex editIndex() const { return m_editIndex; }
+
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    // 1: cells are painted from the notes' thumbnails; else from their texts.
+    int thumbnailMode = 0;
+
+signals:
+    void currentNoteChanged(ZNote* note);
+    void onEditorMaxReq(ZNote* note);
+    void newNoteReq(QPoint pos);
+
+public slots:
+    void beforeResetTable();
+    void commitAndCloseEditor();
+    void onNoteTableChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onNoteTableFocused(const QModelIndex& current, const QModelIndex& previous);
+    void onOpenEditor(const QModelIndex& index);
+    void onNoteTableDoubleClicked(QMouseEvent* event);
+    void onEditorSave(ZNote* note);
+    void onNoteAdded(ZNoteStore* store, ZNote* note);
+    void onNoteDeleted(ZNoteStore* store, ZNote* note);
+    void onMaxNoteEditor(ZNote* note);
+    void onEditorMined();
+
+private:
+    static ZNote* noteOf(const QModelIndex& index);
+    // The view style of a note with the background placeholder resolved;
+    // empty when neither the note, its store nor the setting has one.
+    static QString cellStyle(ZNote* note);
+    bool paintThumbnail(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index, ZNote* note) const;
+    QPixmap cellPixmap(ZNote* note, const QSize& size) const;
+    ZNoteCellWidget* cellWidget(const QString& sheet) const;
+    // Takes the frame out of the edited cell and drops the cell's group box.
+    void detachFrame(const QModelIndex& cell);
+    void makeGroupBox(bool defaultSpacing);
+    ZNoteCellEditor* frameFor(ZNote* note) const;
+    // A note for an empty cell, made as "New Note" makes one: in the current
+    // category of its store. Null when there is no such category.
+    ZNote* createNoteForCell();
+    void setRowHeights(int previousRow, int currentRow);
+
+    QAbstractItemView* m_view = nullptr;
+    QPointer<QWidget> m_groupBox;
+    QVBoxLayout* m_groupLayout = nullptr;
+    QPointer<ZNoteCellEditor> m_currentFrame;
+    QPointer<ZNoteCellEditor> m_textFrame;
+    QPointer<ZNoteCellEditor> m_htmlFrame;
+    QPersistentModelIndex m_editIndex;
+    bool m_fishEye = true;
+    unsigned int m_normalHeight = 160;
+    unsigned int m_focusHeight = 320;
+    // One painted look per style sheet: setting a sheet is costly, a cell
+    // widget is reused for every note of the same style.
+    mutable QHash<QString, ZNoteCellWidget*> m_cellWidgets;
+};
+
+#endif

@@ -1,0 +1,376 @@
+// ZNoteCellDelegate: the in-cell editor. One of the two shared frames moves
+// into the focused cell inside a group box that becomes the cell's index
+// widget; whoever takes it out saves it first.
+#include "znotecelldelegate.h"
+
+#include "zappsettings.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotecelleditor.h"
+#include "znotesession.h"
+#include "znotestore.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+void ZNoteCellDelegate::setEditor(ZNoteCellEditor* text, ZNoteCellEditor* html)
+{
+    m_textFrame = text;
+    m_htmlFrame = html;
+    m_currentFrame = html;
+    for (ZNoteCellEditor* frame : {text, html}) {
+        if (!frame)
+            continue;
+        connect(frame, &ZNoteCellEditor::maxEditorReq, this, &ZNoteCellDelegate::onMaxNoteEditor,
+                Qt::UniqueConnection);
+        connect(frame, &ZNoteCellEditor::closeEditorReq, this, &ZNoteCellDelegate::commitAndCloseEditor,
+                Qt::UniqueConnection);
+    }
+}
+
+void ZNoteCellDelegate::pasteText(const QString& text)
+{
+    if (m_currentFrame && m_currentFrame->isVisible())
+        m_currentFrame->pasteText(text);
+}
+
+void ZNoteCellDelegate::clearLayout(QLayout* layout, bool deleteWidgets)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (deleteWidgets) {
+            delete item->widget();
+        } else if (QLayout* child = item->layout()) {
+            clearLayout(child, false);
+        } else if (QWidget* widget = item->widget()) {
+            widget->hide();
+        }
+        delete item;
+    }
+}
+
+ZNoteCellEditor* ZNoteCellDelegate::frameFor(ZNote* note) const
+{
+    if (note && (note->getContentType() & ZNOTE_TYPE_TEXT))
+        return m_textFrame;
+    return m_htmlFrame;
+}
+
+// The shared frame leaves the cell alive: out of the group box, hidden and
+// without parent, before the group box (the index widget) is deleted.
+void ZNoteCellDelegate::detachFrame(const QModelIndex& cell)
+{
+    if (m_currentFrame) {
+        if (m_groupLayout)
+            m_groupLayout->removeWidget(m_currentFrame);
+        m_currentFrame->hide();
+        m_currentFrame->setParent(nullptr);
+    }
+    if (m_groupLayout) {
+        clearLayout(m_groupLayout, true);
+        m_groupLayout = nullptr;
+    }
+    if (QTableView* table = qobject_cast<QTableView*>(m_view)) {
+        if (cell.isValid() && table->indexWidget(cell))
+            table->setIndexWidget(cell, nullptr);
+    }
+}
+
+void ZNoteCellDelegate::makeGroupBox(bool defaultSpacing)
+{
+    QGroupBox* box = new QGroupBox;
+    box->setAutoFillBackground(true);
+    box->setFlat(true);
+    m_groupBox = box;
+    m_groupLayout = new QVBoxLayout(box);
+    if (!defaultSpacing) {
+        m_groupLayout->setSpacing(0);
+        m_groupLayout->setContentsMargins(0, 0, 0, 0);
+        m_groupLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+}
+
+void ZNoteCellDelegate::setRowHeights(int previousRow, int currentRow)
+{
+    QTableView* table = qobject_cast<QTableView*>(m_view);
+    if (!m_fishEye || !table)
+        return;
+    if (previousRow >= 0 && previousRow != currentRow)
+        table->setRowHeight(previousRow, int(m_normalHeight));
+    if (currentRow >= 0)
+        table->setRowHeight(currentRow, int(m_focusHeight));
+}
+
+void ZNoteCellDelegate::onNoteTableChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (ZNote* note = noteOf(current))
+        emit currentNoteChanged(note);
+    setRowHeights(previous.isValid() ? previous.row() : -1, current.isValid() ? current.row() : -1);
+    QTableView* table = qobject_cast<QTableView*>(m_view);
+    if (table && previous.isValid() && table->indexWidget(previous)) {
+        if (m_currentFrame)
+            m_currentFrame->saveData();
+        detachFrame(previous);
+    }
+}
+
+ZNote* ZNoteCellDelegate::createNoteForCell()
+{
+    ZNoteSession* session = ZNoteSession::getInstance();
+    ZNoteCategory* category = session ? session->getCurrCategory() : nullptr;
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!category || !store || (category->getFlag() & (1 | 16))) {
+        ZLOG_WARN() << "error onNoteTableFocused no model";
+        return nullptr;
+    }
+    ZNote* note = new ZNote;
+    note->setContentType(ZNOTE_TYPE_ZNF);
+    note->setStore(store);
+    note->setCategoryId(category->getUid());
+    note->setStyle(QStringLiteral("znote_preview_style"),
+                   ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString());
+    if (!store->insertNote(note, category, session->getCurrNote(), true)) {
+        ZLOG_WARN() << "error onNoteTableFocused: the new note was not stored";
+        delete note;
+        return nullptr;
+    }
+    session->setCurrNote(note);
+    return note;
+}
+
+void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QModelIndex& previous)
+{
+    ZNote* note = noteOf(current);
+    if (!note) {
+        note = createNoteForCell();
+        if (!note)
+            return;
+    }
+    emit currentNoteChanged(note);
+    setRowHeights(previous.isValid() ? previous.row() : -1, current.row());
+
+    // The shared frame may still hold another note's edits: they are written
+    // before it takes the next note.
+    if (m_currentFrame)
+        m_currentFrame->saveData();
+    QTableView* table = qobject_cast<QTableView*>(m_view);
+    if (table && previous.isValid() && table->indexWidget(previous))
+        detachFrame(previous);
+    else if (table && m_editIndex.isValid() && table->indexWidget(m_editIndex))
+        detachFrame(m_editIndex);
+
+    m_editIndex = current;
+    makeGroupBox(false);
+    m_currentFrame = frameFor(note);
+    if (!m_currentFrame)
+        return;
+    m_groupLayout->addWidget(m_currentFrame);
+    m_currentFrame->setMaxEnable(true);
+    m_currentFrame->show();
+    if (table)
+        table->setIndexWidget(current, m_groupBox);
+    m_currentFrame->setNote(note);
+    m_currentFrame->setFocus();
+}
+
+void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)
+{
+    ZNote* note = noteOf(index);
+    if (!note)
+        return;
+    ZNoteCellEditor* frame = frameFor(note);
+    ZNoteCellEditor* other = frame == m_textFrame ? m_htmlFrame : m_textFrame;
+    if (!frame)
+        return;
+    // Whatever the frame held last is written before it shows this note.
+    if (m_currentFrame)
+        m_currentFrame->saveData();
+    if (other && other != frame) {
+        other->saveData();
+        other->setNote(nullptr);
+    }
+    QTableView* table = qobject_cast<QTableView*>(m_view);
+    if (table && m_editIndex.isValid() && table->indexWidget(m_editIndex))
+        detachFrame(m_editIndex);
+    m_editIndex = index;
+    makeGroupBox(false);
+    m_currentFrame = frame;
+    m_groupLayout->addWidget(frame);
+    frame->setMaxEnable(true);
+    frame->setNote(note);
+    if (table)
+        table->setIndexWidget(index, m_groupBox);
+    if (m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
+    m_groupBox->show();
+    frame->show();
+    if (QWidget* window = frame->window())
+        QApplication::setActiveWindow(window);
+    m_groupBox->setFocus(Qt::OtherFocusReason);
+    frame->setFocus();
+    if (ZNoteSession* session = ZNoteSession::getInstance())
+        session->setCurrNote(note);
+}
+
+void ZNoteCellDelegate::onNoteTableDoubleClicked(QMouseEvent* event)
+{
+    if (!m_view || !event)
+        return;
+    const QModelIndex index = m_view->selectionModel() ? m_view->selectionModel()->currentIndex()
+                                                       : m_view->currentIndex();
+    if (noteOf(index)) {
+        if (index.isValid())
+            onOpenEditor(index);
+        else
+            emit newNoteReq(event->pos());
+        event->accept();
+        return;
+    }
+    emit newNoteReq(event->pos());
+}
+
+void ZNoteCellDelegate::onMaxNoteEditor(ZNote* note)
+{
+    if (m_currentFrame) {
+        if (m_groupLayout)
+            m_groupLayout->removeWidget(m_currentFrame);
+        m_currentFrame->hide();
+        m_currentFrame->setParent(nullptr);
+    }
+    emit onEditorMaxReq(note);
+}
+
+void ZNoteCellDelegate::onEditorMined()
+{
+    if (!m_currentFrame)
+        return;
+    QTableView* table = qobject_cast<QTableView*>(m_view);
+    if (m_editIndex.isValid()) {
+        if (table && table->indexWidget(m_editIndex) && m_groupBox && m_groupLayout)
+            m_groupLayout->addWidget(m_currentFrame);
+    } else {
+        makeGroupBox(true);
+        m_groupLayout->addWidget(m_currentFrame);
+    }
+    m_currentFrame->show();
+}
+
+void ZNoteCellDelegate::commitAndCloseEditor()
+{
+    ZNoteCellEditor* frame = qobject_cast<ZNoteCellEditor*>(sender());
+    if (!frame)
+        frame = m_currentFrame;
+    if (!frame)
+        return;
+    if (frame->isVisible()) {
+        frame->saveData();
+        frame->hide();
+        frame->setNote(nullptr);
+    }
+    if (m_groupLayout)
+        m_groupLayout->removeWidget(frame);
+    frame->setParent(nullptr);
+    if (QTableView* table = qobject_cast<QTableView*>(m_view)) {
+        const QModelIndex current = table->selectionModel() ? table->selectionModel()->currentIndex()
+                                                            : QModelIndex();
+        if (current.isValid() && table->indexWidget(current))
+            table->setIndexWidget(current, nullptr);
+    }
+    m_groupLayout = nullptr;
+}
+
+// The reset deletes the index widgets; the shared frames must not go with them.
+void ZNoteCellDelegate::beforeResetTable()
+{
+    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
+        if (!frame)
+            continue;
+        if (frame->isVisible() || frame == m_currentFrame) {
+            frame->saveData();
+            frame->hide();
+            frame->setNote(nullptr);
+        }
+        if (m_groupLayout)
+            m_groupLayout->removeWidget(frame);
+        frame->setParent(nullptr);
+    }
+    m_groupLayout = nullptr;
+    m_editIndex = QModelIndex();
+}
+
+void ZNoteCellDelegate::onEditorSave(ZNote* note)
+{
+    if (note)
+        note->saveNote(true);
+}
+
+void ZNoteCellDelegate::onNoteAdded(ZNoteStore*, ZNote*)
+{
+}
+
+// Drops the deleted note's cells from the grid by resetting the view; the
+// model is refilled by the note list.
+void ZNoteCellDelegate::onNoteDeleted(ZNoteStore*, ZNote* note)
+{
+    if (!note || !m_view || !m_view->model())
+        return;
+    if (m_currentFrame && m_currentFrame->getNote() == note) {
+        m_currentFrame->hide();
+        m_currentFrame->setNote(nullptr);
+        m_currentFrame->setParent(nullptr);
+        m_groupLayout = nullptr;
+    }
+    m_view->reset();
+}
+
+bool ZNoteCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::HoverEnter) {
+        if (m_currentFrame && m_currentFrame->isVisible())
+            m_currentFrame->setFocus();
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool ZNoteCellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        return true;
+    if (event->type() == QEvent::HoverEnter && m_currentFrame && m_currentFrame->isVisible())
+        m_currentFrame->setFocus();
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+QWidget* ZNoteCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    if (index.column() > 1)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    ZNoteCellEditor* frame = new ZNoteCellEditor(ZNOTE_EDITOR_HTML, parent);
+    connect(frame, &ZNoteCellEditor::editingFinished, this, &ZNoteCellDelegate::commitAndCloseEditor);
+    return frame;
+}
+
+void ZNoteCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (index.column() > 1)
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void ZNoteCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const
+{
+    if (index.column() > 1)
+        QStyledItemDelegate::setModelData(editor, model, index);
+}

@@ -1,0 +1,6 @@
+#include "znotelistfilterproxymodel.h"
+
+ZNoteListFilterProxyModel::ZNoteListFilterProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+}

@@ -1,0 +1,866 @@
+// The HTML editor's commands on a live page: formatting, colours, links,
+// paste, script values, search, print and PDF, links, tables and grabs.
+#include "tolvarhtmleditor.h"
+
+#include "answeringdialogs.h"
+#include "zappsettings.h"
+#include "zhtmltabledialog.h"
+#include "zmenuview.h"
+#include "zregionselect.h"
+#include "zscreengrabber.h"
+#include "zscriptliteral.h"
+#include "zsearchbox.h"
+#include "zurlopener.h"
+#include "zwebview.h"
+#include "zzipengine.h"
+#include "zzipenginehandler.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+
+using Slot = void (TolvarHtmlEditor::*)();
+Q_DECLARE_METATYPE(Slot)
+
+namespace {
+
+QVariant js(TolvarHtmlEditor& editor, const QString& script)
+{
+    return editor.webView()->page()->mainFrame()->evaluateJavaScript(script);
+}
+
+QWebElement doc(TolvarHtmlEditor& editor)
+{
+    return editor.webView()->page()->mainFrame()->documentElement();
+}
+
+// Selects the contents of the element with the id.
+void selectId(TolvarHtmlEditor& editor, const QString& id)
+{
+    js(editor, QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('%1'));"
+                              "var s=window.getSelection();s.removeAllRanges();s.addRange(r);")
+                   .arg(id));
+}
+
+// Puts the caret at the end of the element with the id.
+void caretInto(TolvarHtmlEditor& editor, const QString& id)
+{
+    js(editor, QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('%1'));"
+                              "r.collapse(false);var s=window.getSelection();s.removeAllRanges();s.addRange(r);")
+                   .arg(id));
+}
+
+int count(TolvarHtmlEditor& editor, const QString& selector)
+{
+    return doc(editor).findAll(selector).count();
+}
+
+const QString kSentinel = QStringLiteral("typeof window.tolvarHit");
+
+// A picture of a fake desktop: a grey ground with a coloured 200 x 150
+// block at (100, 100) whose quarters differ.
+QImage fakeDesktop()
+{
+    QImage img(800, 600, QImage::Format_RGB32);
+    img.fill(QColor(128, 128, 128));
+    QPainter p(&img);
+    p.fillRect(100, 100, 100, 75, QColor(255, 0, 0));
+    p.fillRect(200, 100, 100, 75, QColor(0, 255, 0));
+    p.fillRect(100, 175, 100, 75, QColor(0, 0, 255));
+    p.fillRect(200, 175, 100, 75, QColor(255, 255, 0));
+    return img;
+}
+
+// Drags over the region select dialog from `from` to `to` and accepts it.
+int dragAndAccept(QDialog* dialog, const QPoint& from, const QPoint& to, Qt::MouseButton button)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, from, button, button, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &press);
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, button, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &release);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &key);
+    return dialog->result();
+}
+
+}
+
+class TestHtmlEditorCommands : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ZZipEngineHandler m_zipFiles;
+
+    void show(TolvarHtmlEditor& editor, const QString& body)
+    {
+        editor.resize(800, 500);
+        editor.show();
+        editor.loadHtml(QStringLiteral("<html><body>%1</body></html>").arg(body),
+                        QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
+        editor.webView()->setFocus();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        ZAppSettings::setAppDirPath(m_dir.path());
+    }
+
+    // F3 before any search, with nothing selected: the null text finds nothing.
+    void f3BeforeAnySearchFindsNothing()
+    {
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p>alpha beta</p>"));
+        QTest::keyClick(&editor, Qt::Key_F3);
+        QVERIFY(editor.getSelectedText().isEmpty());
+    }
+
+    void scriptLiteralRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("double quote") << "say \"hi\"); window.tolvarHit=1; (\"";
+        QTest::newRow("single quote") << "it's'); window.tolvarHit=1; ('";
+        QTest::newRow("backslash") << "C:\\notes\\\" + (window.tolvarHit=1) + \"";
+        QTest::newRow("newline") << "one\ntwo\r\nthree";
+        QTest::newRow("script end") << "</script><script>window.tolvarHit=1</script>";
+        QTest::newRow("line separator") << QString::fromUtf8("a\u2028b\u2029c");
+        QTest::newRow("controls") << QString::fromUtf8("nul\x01 tab\t del\x7f");
+        QTest::newRow("empty") << "";
+    }
+
+    // Every value reaches the page as the very same text.
+    void scriptLiteralRoundTrip()
+    {
+        QFETCH(QString, value);
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>x</p>"));
+        QCOMPARE(js(editor, ZScriptLiteral::quote(value)).toString(), value);
+        QCOMPARE(js(editor, kSentinel).toString(), QStringLiteral("undefined"));
+    }
+
+    void valuesStayText_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("double quote") << "x\"); window.tolvarHit=1; (\"";
+        QTest::newRow("backslash") << "x\\\"); window.tolvarHit=1; //";
+        QTest::newRow("newline") << "x\n\"); window.tolvarHit=1; //";
+        QTest::newRow("script end") << "</script><script>window.tolvarHit=1</script>";
+        QTest::newRow("line separator") << QString::fromUtf8("x\u2028\"); window.tolvarHit=1; //");
+    }
+
+    // The same values through every command that hands text to the page.
+    void valuesStayText()
+    {
+        QFETCH(QString, value);
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>some words</p>"));
+
+        selectId(editor, QStringLiteral("t"));
+        editor.formatFontName(value);
+        QCOMPARE(js(editor, kSentinel).toString(), QStringLiteral("undefined"));
+
+        caretInto(editor, QStringLiteral("t"));
+        editor.execCommand(QStringLiteral("insertText"), value);
+        // Line breaks become paragraphs; every other character shows as typed.
+        QCOMPARE(js(editor, QStringLiteral("document.body.textContent.replace(/\\s/g, '').indexOf(%1.replace(/\\s/g, '')) >= 0")
+                                .arg(ZScriptLiteral::quote(value)))
+                     .toBool(),
+                 true);
+
+        selectId(editor, QStringLiteral("t"));
+        editor.execCommand(QStringLiteral("createLink"), QStringLiteral("http://example.com/") + value);
+        QVERIFY(count(editor, QStringLiteral("a[href]")) > 0);
+
+        caretInto(editor, QStringLiteral("t"));
+        editor.execCommand(QStringLiteral("insertImage"), QStringLiteral("pic") + value + QStringLiteral(".png"));
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("img")).attribute(QStringLiteral("src")),
+                 QStringLiteral("pic") + value + QStringLiteral(".png"));
+
+        editor.pasteText(value);
+        editor.onInserTable(1, 1, QStringLiteral("title=\"") + value.toHtmlEscaped() + QStringLiteral("\""));
+        QCOMPARE(count(editor, QStringLiteral("table")), 1);
+        QCOMPARE(count(editor, QStringLiteral("script")), 0);
+        QCOMPARE(js(editor, kSentinel).toString(), QStringLiteral("undefined"));
+    }
+
+    void formattingOnSelection_data()
+    {
+        QTest::addColumn<Slot>("slot");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("strike") << Slot(&TolvarHtmlEditor::formatStrikeThrough)
+                                << "document.queryCommandState('strikeThrough')";
+        QTest::newRow("center") << Slot(&TolvarHtmlEditor::formatAlignCenter)
+                                << "getComputedStyle(document.getElementById('t')).textAlign == 'center'"
+                                   " || !!document.querySelector('[align=center], [style*=center]')";
+        QTest::newRow("right") << Slot(&TolvarHtmlEditor::formatAlignRight)
+                               << "!!document.querySelector('[align=right], [style*=right]')";
+        QTest::newRow("justify") << Slot(&TolvarHtmlEditor::formatAlignJustify)
+                                 << "!!document.querySelector('[align=justify], [style*=justify]')";
+        QTest::newRow("numbered") << Slot(&TolvarHtmlEditor::formatNumberedList)
+                                  << "document.querySelectorAll('ol > li').length == 1";
+        QTest::newRow("bulleted") << Slot(&TolvarHtmlEditor::formatBulletedList)
+                                  << "document.querySelectorAll('ul > li').length == 1";
+        QTest::newRow("indent") << Slot(&TolvarHtmlEditor::formatIncreaseIndent)
+                                << "!!document.querySelector('blockquote, [style*=margin-left]')";
+        QTest::newRow("heading") << Slot(&TolvarHtmlEditor::styleHeading2)
+                                 << "document.querySelectorAll('h2').length == 1";
+        QTest::newRow("pre") << Slot(&TolvarHtmlEditor::stylePreformatted)
+                             << "document.querySelectorAll('pre').length == 1";
+    }
+
+    void formattingOnSelection()
+    {
+        QFETCH(Slot, slot);
+        QFETCH(QString, check);
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>format these words</p><p>other</p>"));
+        selectId(editor, QStringLiteral("t"));
+        QVERIFY(!js(editor, check).toBool());
+        (editor.*slot)();
+        QVERIFY2(js(editor, check).toBool(), qPrintable(editor.htmlString()));
+        QVERIFY(editor.isDirty());
+    }
+
+    void outdentUndoesIndent()
+    {
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>indent me</p>"));
+        selectId(editor, QStringLiteral("t"));
+        editor.formatIncreaseIndent();
+        QCOMPARE(count(editor, QStringLiteral("blockquote")), 1);
+        editor.formatDecreaseIndent();
+        QCOMPARE(count(editor, QStringLiteral("blockquote")), 0);
+        QVERIFY(editor.htmlString().contains(QStringLiteral("indent me")));
+    }
+
+    void fontSizeRowIsCommandValue_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("1:xx-small") << 0 << "1"; // the page takes 0 as its smallest size
+        QTest::newRow("2:x-small") << 1 << "1";
+        QTest::newRow("6:x-large") << 5 << "5";
+        QTest::newRow("7:xx-large") << 6 << "6";
+    }
+
+    // The menu row is the command's value, not the digit of its label.
+    void fontSizeRowIsCommandValue()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, size);
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>sized</p>"));
+        selectId(editor, QStringLiteral("t"));
+        emit editor.fontSizeMenu()->aboutToShow();
+        QAction* entry = editor.fontSizeMenu()->actions().at(row);
+        entry->trigger();
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("font[size]")).attribute(QStringLiteral("size")), size);
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<QColor>("chosen");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("text red") << true << QColor(255, 0, 0) << false
+                                  << "getComputedStyle(document.querySelector('#w font') || document.querySelector('#w [style*=color]')"
+                                     " || document.getElementById('w')).color"
+                                     " == 'rgb(255, 0, 0)'";
+        QTest::newRow("text cancelled") << true << QColor(255, 0, 0) << true
+                                        << "!document.querySelector('#t font, #w span, [style*=color]')";
+        QTest::newRow("highlight green") << false << QColor(0, 255, 0) << false
+                                         << "!!document.querySelector('#t [style*=background-color]') &&"
+                                            " getComputedStyle(document.querySelector('#t [style*=background-color]'))"
+                                            ".backgroundColor == 'rgb(0, 255, 0)'";
+        QTest::newRow("black removes highlight") << false << QColor(0, 0, 0) << false
+                                                 << "!document.querySelector('#t [style*=rgb\\\\(]')";
+    }
+
+    void colours()
+    {
+        QFETCH(bool, text);
+        QFETCH(QColor, chosen);
+        QFETCH(bool, cancel);
+        QFETCH(QString, check);
+        AnsweringDialogs dialogs;
+        QColor initial;
+        dialogs.answer = [&](QDialog* dialog) {
+            auto* colours = qobject_cast<QColorDialog*>(dialog);
+            if (!colours)
+                return int(QDialog::Rejected);
+            initial = colours->currentColor();
+            if (cancel)
+                return int(QDialog::Rejected);
+            colours->setCurrentColor(chosen);
+            colours->accept();
+            return int(QDialog::Accepted);
+        };
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t><span id=w>colour me</span> and me</p>"));
+        if (QByteArray(QTest::currentDataTag()) == "black removes highlight") {
+            selectId(editor, QStringLiteral("w"));
+            editor.execCommand(QStringLiteral("hiliteColor"), QStringLiteral("#00ff00"));
+        }
+        selectId(editor, QStringLiteral("w"));
+        if (text)
+            editor.formatTextColor();
+        else
+            editor.formatBackgroundColor();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(initial, text ? QColor(Qt::black) : QColor(Qt::white));
+        QVERIFY2(js(editor, check).toBool(), qPrintable(editor.htmlString()));
+    }
+
+    void pasteText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("lineGap");
+        QTest::newRow("markup stays text") << "a <b>bold</b> & \"q\"" << "a <b>bold</b> & \"q\"" << 0;
+        QTest::newRow("line feed") << "one\ntwo" << "" << 1;
+        QTest::newRow("cr lf") << "one\r\ntwo" << "" << 2;
+        QTest::newRow("tab") << "a\tb" << QString::fromUtf8("a\u00a0\u00a0\u00a0\u00a0b") << 0;
+        QTest::newRow("script") << "<script>window.tolvarHit=1</script>" << "<script>window.tolvarHit=1</script>"
+                                << 0;
+    }
+
+    // Markup characters show as typed; a line feed gives one line break, a
+    // carriage return and line feed two; a tab four non-breaking spaces.
+    void pasteText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(int, lineGap);
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>[]</p>"));
+        js(editor, QStringLiteral("var t=document.getElementById('t').firstChild;var r=document.createRange();"
+                                  "r.setStart(t,1);r.setEnd(t,1);var s=window.getSelection();"
+                                  "s.removeAllRanges();s.addRange(r);"));
+        editor.pasteText(text);
+        if (lineGap == 0) {
+            QVERIFY2(js(editor, QStringLiteral("document.getElementById('t').textContent")).toString()
+                         == QStringLiteral("[") + shown + QStringLiteral("]"),
+                     qPrintable(editor.htmlString()));
+        } else {
+            // "two" lands on a line below "one", parted by `lineGap` breaks
+            // (a break inside a paragraph splits it in two).
+            const QString tops = QStringLiteral(
+                "(function(){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
+                "var n, r=document.createRange(), one=-1, two=-1; while((n=w.nextNode())){"
+                "var i=n.data.indexOf('one'); if(i>=0){r.setStart(n,i);r.setEnd(n,i+1);one=r.getBoundingClientRect().top;}"
+                "i=n.data.indexOf('two'); if(i>=0){r.setStart(n,i);r.setEnd(n,i+1);two=r.getBoundingClientRect().top;}}"
+                "return two-one;})()");
+            QVERIFY2(js(editor, tops).toDouble() > 0, qPrintable(editor.htmlString()));
+            QCOMPARE(count(editor, QStringLiteral("body br")) + count(editor, QStringLiteral("body p")) - 1, lineGap);
+        }
+        QCOMPARE(count(editor, QStringLiteral("#t b, script")), 0);
+        QCOMPARE(js(editor, kSentinel).toString(), QStringLiteral("undefined"));
+    }
+
+    void linkAddresses_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("bare host") << "www.example.com" << "http://www.example.com";
+        QTest::newRow("bare host path") << "  example.org/a b  " << "http://example.org/a b";
+        QTest::newRow("ftp host") << "ftp.example.com" << "ftp://ftp.example.com";
+        QTest::newRow("FTP host") << "FTP.example.com/pub" << "ftp://ftp.example.com/pub";
+        QTest::newRow("scheme kept") << "mailto:someone@example.com" << "mailto:someone@example.com";
+        QTest::newRow("https kept") << " https://example.com/x?y=1 " << "https://example.com/x?y=1";
+        QTest::newRow("existing file") << "%FILE%" << "%FILEURL%";
+        QTest::newRow("no dot") << "localnotes" << "localnotes";
+    }
+
+    void linkAddresses()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, url);
+        const QString file = m_dir.filePath(QStringLiteral("linked.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        answer.replace(QStringLiteral("%FILE%"), file);
+        url.replace(QStringLiteral("%FILEURL%"), QUrl::fromLocalFile(file).toString());
+        QCOMPARE(TolvarHtmlEditor::linkUrlFor(answer).toString(), url);
+    }
+
+    void createLinkAsksAndLinks()
+    {
+        AnsweringDialogs dialogs;
+        QString offered;
+        QString title;
+        QString reply = QStringLiteral("example.com/\"quoted\"");
+        dialogs.answer = [&](QDialog* dialog) {
+            auto* input = qobject_cast<QInputDialog*>(dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            offered = input->textValue();
+            title = input->windowTitle();
+            input->setTextValue(reply);
+            return reply.isNull() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        };
+        auto* data = new QMimeData;
+        data->setUrls({QUrl(QStringLiteral("https://copied.example.com/page"))});
+        QApplication::clipboard()->setMimeData(data);
+
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>link me</p>"));
+        selectId(editor, QStringLiteral("t"));
+        editor.createLink();
+        QCOMPARE(title, QStringLiteral("Create link"));
+        if (QApplication::clipboard()->mimeData()->hasUrls())
+            QCOMPARE(offered, QStringLiteral("https://copied.example.com/page"));
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("a")).attribute(QStringLiteral("href")),
+                 QStringLiteral("http://example.com/%22quoted%22"));
+
+        TolvarHtmlEditor other;
+        show(other, QStringLiteral("<p id=t>not linked</p>"));
+        selectId(other, QStringLiteral("t"));
+        reply = QString();
+        other.createLink();
+        reply = QStringLiteral("");
+        other.createLink();
+        QCOMPARE(count(other, QStringLiteral("a")), 0);
+        QApplication::clipboard()->clear();
+    }
+
+    void removeFormatClearsHighlight()
+    {
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t><b>bold</b> words</p>"));
+        selectId(editor, QStringLiteral("t"));
+        editor.execCommand(QStringLiteral("hiliteColor"), QStringLiteral("#ffff00"));
+        QVERIFY(count(editor, QStringLiteral("[style*=background]")) > 0);
+        selectId(editor, QStringLiteral("t"));
+        editor.removeFormat();
+        QCOMPARE(count(editor, QStringLiteral("#t b")), 0);
+        QCOMPARE(js(editor, QStringLiteral("getComputedStyle(document.getElementById('t').firstChild.nodeType == 1"
+                                           " ? document.getElementById('t').firstChild : document.getElementById('t'))"
+                                           ".backgroundColor"))
+                     .toString()
+                     .contains(QStringLiteral("255, 255, 0")),
+                 false);
+        QVERIFY(!editor.queryCommandState(QStringLiteral("bold")));
+        selectId(editor, QStringLiteral("t"));
+        editor.webView()->page()->triggerAction(QWebPage::ToggleBold);
+        QVERIFY(editor.queryCommandState(QStringLiteral("bold")));
+    }
+
+    void searchFlags_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("index");
+        // Text: "Two two TWO"; the caret starts after "Two ".
+        QTest::newRow("forward") << "two" << 0 << true << 4;
+        QTest::newRow("case") << "TWO" << 2 << true << 8;
+        QTest::newRow("case misses") << "tWo" << 2 << false << -1;
+        QTest::newRow("backward") << "two" << 1 << true << 0;
+        QTest::newRow("backward case at start") << "TWO" << 3 << false << -1;
+        QTest::newRow("backward case wraps") << "TWO" << 7 << true << 8;
+    }
+
+    void searchFlags()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(bool, found);
+        QFETCH(int, index);
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>Two two TWO</p>"));
+        js(editor, QStringLiteral("var t=document.getElementById('t').firstChild;var r=document.createRange();"
+                                  "r.setStart(t,4);r.setEnd(t,4);var s=window.getSelection();"
+                                  "s.removeAllRanges();s.addRange(r);"));
+        QCOMPARE(editor.searchText(text, flags), found);
+        if (found)
+            QCOMPARE(js(editor, QStringLiteral("window.getSelection().getRangeAt(0).startOffset")).toInt(), index);
+    }
+
+    // A search made in one editor is repeated by F3 in another; a selected
+    // word is searched with the last flags without replacing the memory.
+    void lastSearchIsShared()
+    {
+        TolvarHtmlEditor first;
+        show(first, QStringLiteral("<p>apple pear plum</p>"));
+        first.doSearchText(QStringLiteral("PEAR"), 2);
+        QVERIFY(first.getSelectedText().isEmpty());
+        first.doSearchText(QStringLiteral("pear"), 0);
+        QCOMPARE(first.getSelectedText(), QStringLiteral("pear"));
+
+        TolvarHtmlEditor second;
+        show(second, QStringLiteral("<p id=t>plum pear apple pear</p>"));
+        QTest::keyClick(&second, Qt::Key_F3);
+        QCOMPARE(second.getSelectedText(), QStringLiteral("pear"));
+
+        selectId(second, QStringLiteral("t"));
+        js(second, QStringLiteral("var t=document.getElementById('t').firstChild;var r=document.createRange();"
+                                  "r.setStart(t,0);r.setEnd(t,4);var s=window.getSelection();"
+                                  "s.removeAllRanges();s.addRange(r);"));
+        QCOMPARE(second.getSelectedText(), QStringLiteral("plum"));
+        QTest::keyClick(&second, Qt::Key_F3); // no further "plum": the selection stays
+        QTest::keyClick(&first, Qt::Key_Home, Qt::ControlModifier);
+        js(first, QStringLiteral("window.getSelection().removeAllRanges()"));
+        QTest::keyClick(&first, Qt::Key_F3);
+        QCOMPARE(first.getSelectedText(), QStringLiteral("pear"));
+    }
+
+    void searchBoxDrivesSearch()
+    {
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>find the needle here</p>"));
+        QVERIFY(!editor.findChild<ZSearchBox*>());
+        QTest::keyClick(&editor, Qt::Key_F, Qt::ControlModifier);
+        ZSearchBox* box = editor.searchBox();
+        QVERIFY(box->isVisible());
+        QVERIFY(box->searchField()->text().isEmpty());
+        box->searchField()->setText(QStringLiteral("needle"));
+        QTest::keyClick(box->searchField(), Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(editor.getSelectedText(), QStringLiteral("needle"));
+
+        editor.onSearchAction();
+        QCOMPARE(editor.searchBox(), box);
+        QCOMPARE(box->searchField()->text(), QStringLiteral("needle"));
+        box->close();
+    }
+
+    void pdfExport_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "note" << "note.pdf";
+        QTest::newRow("pdf") << "b.pdf" << "b.pdf";
+        QTest::newRow("txt") << "c.txt" << "c.txt";
+    }
+
+    void pdfExport()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        AnsweringDialogs dialogs;
+        dialogs.saveName = m_dir.filePath(answer);
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<h1>Printed</h1><p>a note for paper</p>"));
+        editor.actfilePrintPdf();
+        QCOMPARE(dialogs.captions, QStringList{QStringLiteral("Export PDF to...")});
+        QCOMPARE(dialogs.filters, QStringList{QStringLiteral("*.pdf")});
+        QFile pdf(m_dir.filePath(written));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(4) == "%PDF");
+        pdf.close();
+        pdf.remove();
+
+        dialogs.saveName.clear();
+        editor.actfilePrintPdf();
+        QVERIFY(!QFile::exists(m_dir.filePath(written)));
+    }
+
+    void printGoesThroughTheDialog()
+    {
+        AnsweringDialogs dialogs;
+        const QString out = m_dir.filePath(QStringLiteral("printed.pdf"));
+        bool accept = false;
+        QString title;
+        dialogs.answer = [&](QDialog* dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(dialog);
+            if (!print)
+                return int(QDialog::Rejected);
+            title = print->windowTitle();
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(out);
+            return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p>to the printer</p>"));
+        editor.actPrint();
+        QCOMPARE(title, QStringLiteral("Print Document"));
+        QVERIFY(!QFile::exists(out));
+        accept = true;
+        editor.actPrint();
+        QFile pdf(out);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(4) == "%PDF");
+    }
+
+    void linksOpenOnlyOnTheWeb_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << "http://example.com/" << true;
+        QTest::newRow("https") << "https://example.com/a" << true;
+        QTest::newRow("ftp") << "ftp://ftp.example.com/" << true;
+        QTest::newRow("note") << "note://host/root/notes/u.znf/a.png" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("mail") << "mailto:a@example.com" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+    }
+
+    void linksOpenOnlyOnTheWeb()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        ZRecordingUrlOpener recorder;
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p>page</p>"));
+        const QString before = editor.htmlString();
+        editor.openLink(QUrl(url));
+        QCOMPARE(recorder.opened.size(), opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(recorder.opened.first(), QUrl(url));
+        QCOMPARE(editor.htmlString(), before);
+    }
+
+    void tableMarkup()
+    {
+        QCOMPARE(TolvarHtmlEditor::tableHtml(2, 3, QString()),
+                 QStringLiteral("<table border=\"1\">"
+                                "<tr><td>&nbsp;&nbsp;&nbsp;</td><td>&nbsp;&nbsp;&nbsp;</td><td>&nbsp;&nbsp;&nbsp;</td></tr>"
+                                "<tr><td>&nbsp;&nbsp;&nbsp;</td><td>&nbsp;&nbsp;&nbsp;</td><td>&nbsp;&nbsp;&nbsp;</td></tr>"
+                                "</table>"));
+        QCOMPARE(TolvarHtmlEditor::tableHtml(1, 1, QStringLiteral("width=\"50%\"")),
+                 QStringLiteral("<table width=\"50%\" ><tr><td>&nbsp;&nbsp;&nbsp;</td></tr></table>"));
+    }
+
+    void tableInsert_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<int>("cells");
+        QTest::newRow("2 x 3") << 2 << 3 << "" << 1 << 6;
+        QTest::newRow("styled") << 1 << 2 << "class='x' border=\"2\"" << 1 << 2;
+        QTest::newRow("clamped") << 500 << 2 << "" << 1 << 200;
+        QTest::newRow("no rows") << 0 << 3 << "" << 0 << 0;
+        QTest::newRow("no columns") << 3 << 0 << "" << 0 << 0;
+        QTest::newRow("negative") << -4 << 2 << "" << 0 << 0;
+        QTest::newRow("quote in style") << 1 << 1 << "title='a'); window.tolvarHit=1; ('" << 1 << 1;
+    }
+
+    void tableInsert()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QString, style);
+        QFETCH(int, tables);
+        QFETCH(int, cells);
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>before the table</p>"));
+        editor.onInserTable(rows, columns, style);
+        QCOMPARE(count(editor, QStringLiteral("body > div[id^=tbl_] > table")), tables);
+        QCOMPARE(count(editor, QStringLiteral("div[id^=tbl_]")), tables);
+        QCOMPARE(count(editor, QStringLiteral("td")), cells);
+        QCOMPARE(js(editor, kSentinel).toString(), QStringLiteral("undefined"));
+        if (tables) {
+            QVERIFY(editor.isDirty());
+            // At the end of the body.
+            QCOMPARE(js(editor, QStringLiteral("document.body.lastElementChild.id.indexOf('tbl_')")).toInt(), 0);
+        }
+    }
+
+    void tableDialog()
+    {
+        AnsweringDialogs dialogs;
+        QString fields;
+        dialogs.answer = [&](QDialog* dialog) {
+            auto* table = qobject_cast<ZHtmlTableDialog*>(dialog);
+            if (!table)
+                return int(QDialog::Rejected);
+            table->rowsField()->setText(QStringLiteral("3"));
+            table->columnsField()->setText(QStringLiteral("4"));
+            table->styleField()->setText(QStringLiteral("border=\"2\""));
+            table->okButton()->click();
+            return table->result();
+        };
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p>x</p>"));
+        editor.insertTable();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(count(editor, QStringLiteral("table[border='2'] tr")), 3);
+        QCOMPARE(count(editor, QStringLiteral("td")), 12);
+
+        dialogs.answer = [&](QDialog* dialog) {
+            auto* table = qobject_cast<ZHtmlTableDialog*>(dialog);
+            table->rowsField()->setText(QStringLiteral("3"));
+            table->columnsField()->setText(QStringLiteral("4"));
+            table->closeButton()->click();
+            return table->result();
+        };
+        editor.insertTable();
+        QCOMPARE(count(editor, QStringLiteral("table")), 1);
+    }
+
+    void regionSelection_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("down right") << QPoint(150, 140) << QPoint(250, 210) << int(Qt::LeftButton)
+                                    << QRect(QPoint(150, 140), QPoint(250, 210));
+        QTest::newRow("up left") << QPoint(250, 210) << QPoint(150, 140) << int(Qt::LeftButton)
+                                 << QRect(QPoint(150, 140), QPoint(250, 210));
+        QTest::newRow("right button") << QPoint(100, 100) << QPoint(299, 249) << int(Qt::RightButton)
+                                      << QRect(100, 100, 200, 150);
+    }
+
+    // The dragged pixels of a fake 800 x 600 desktop.
+    void regionSelection()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(int, button);
+        QFETCH(QRect, expected);
+        const QImage desktop = fakeDesktop();
+        ZFakeScreenGrabber grabber(desktop);
+        ZRegionSelect dialog;
+        QCOMPARE(dialog.size(), QSize(800, 600));
+        QCOMPARE(dragAndAccept(&dialog, from, to, Qt::MouseButton(button)), int(QDialog::Accepted));
+        QCOMPARE(dialog.selection(), expected);
+        const QImage taken = dialog.selectedPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(taken, desktop.copy(expected));
+    }
+
+    void regionKeys()
+    {
+        ZFakeScreenGrabber grabber(fakeDesktop());
+        ZRegionSelect escaped;
+        QTest::keyClick(&escaped, Qt::Key_Escape);
+        QCOMPARE(escaped.result(), int(QDialog::Rejected));
+        ZRegionSelect whole;
+        QTest::mouseDClick(&whole, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(whole.result(), int(QDialog::Accepted));
+        QCOMPARE(whole.selectedPixmap().size(), QSize(800, 600));
+    }
+
+    // A grab goes into the note's archive from memory under a name without
+    // blanks that no earlier picture has, and shows in the page.
+    void grabLandsInTheArchive()
+    {
+        const QImage desktop = fakeDesktop();
+        ZFakeScreenGrabber grabber(desktop);
+        AnsweringDialogs dialogs;
+        bool cancel = false;
+        dialogs.answer = [&](QDialog* dialog) {
+            if (cancel)
+                return int(QDialog::Rejected);
+            return dragAndAccept(dialog, QPoint(100, 100), QPoint(299, 249), Qt::LeftButton);
+        };
+        const QString archive = m_dir.filePath(QStringLiteral("grab note.znf"));
+        QVERIFY(ZZipEngine::appendContentToArchive(archive, "<p>x</p>", QStringLiteral("index.htm")));
+        const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("*.png")});
+
+        TolvarHtmlEditor editor;
+        editor.resize(800, 500);
+        editor.show();
+        editor.loadHtml(QStringLiteral("<p id=t>grab:</p>"), QUrl::fromLocalFile(archive + QLatin1Char('/')));
+        caretInto(editor, QStringLiteral("t"));
+        editor.insertGrab();
+        caretInto(editor, QStringLiteral("t"));
+        editor.insertGrab();
+        cancel = true;
+        editor.insertGrab();
+
+        QCOMPARE(editor.lastGrab().size(), QSize(200, 150));
+        const QStringList entries = ZZipEngine::getFileList(archive);
+        QCOMPARE(entries.size(), 3);
+        const QWebElementCollection images = doc(editor).findAll(QStringLiteral("img"));
+        QCOMPARE(images.count(), 2);
+        QStringList srcs;
+        for (const QWebElement& img : images)
+            srcs << img.attribute(QStringLiteral("src"));
+        QVERIFY(srcs.at(0) != srcs.at(1));
+        QByteArray zip;
+        {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            zip = f.readAll();
+        }
+        for (const QString& src : srcs) {
+            QVERIFY(entries.contains(src));
+            QVERIFY(!src.contains(QLatin1Char(' ')));
+            QImage stored;
+            QVERIFY(stored.loadFromData(ZZipEngine::unCompressContentFromArchive(zip, src), "PNG"));
+            QCOMPARE(stored.convertToFormat(QImage::Format_RGB32), desktop.copy(100, 100, 200, 150));
+        }
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("*.png")}), tempBefore);
+        QTRY_COMPARE(js(editor, QStringLiteral("document.querySelector('img').naturalWidth")).toInt(), 200);
+    }
+
+    void grabWithoutArchiveSaysSo()
+    {
+        ZFakeScreenGrabber grabber(fakeDesktop());
+        AnsweringDialogs dialogs;
+        dialogs.answer = [&](QDialog*) { return int(QDialog::Accepted); };
+        TolvarHtmlEditor editor;
+        editor.loadHtml(QStringLiteral("<p>new</p>"), QUrl());
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
+        editor.insertGrab();
+        QCOMPARE(count(editor, QStringLiteral("img")), 0);
+        QCOMPARE(status.count(), 1);
+    }
+
+    void freeResizeLoadsScripts()
+    {
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p>words</p><img id=p width=40 height=30><table><tr><td>c</td></tr></table>"));
+        editor.enableResize();
+        QCOMPARE(js(editor, QStringLiteral("typeof jQuery.fn.webkitimageresize")).toString(), QStringLiteral("function"));
+        QCOMPARE(js(editor, QStringLiteral("typeof jQuery.fn.wysiwygResize")).toString(), QStringLiteral("function"));
+        QCOMPARE(js(editor, QStringLiteral("Object.keys(window.tolvarResize.selectors).sort().join(',')")).toString(),
+                 QStringLiteral("div,h1,h3,img,table,td"));
+        const QString loaded = TolvarHtmlEditor::jQueryMinStr;
+        QVERIFY(loaded.contains(QStringLiteral("jQuery")));
+        editor.enableResize();
+        QVERIFY(TolvarHtmlEditor::jQueryMinStr.constData() == loaded.constData());
+        QCOMPARE(js(editor, QStringLiteral("window.tolvarResize.installed")).toBool(), true);
+    }
+
+    // The search box and the table dialog take the theme's dialog style.
+    void themedDialogs()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("themes/dark"));
+        QFile qss(m_dir.filePath(QStringLiteral("themes/dark/dialog.qss")));
+        QVERIFY(qss.open(QIODevice::WriteOnly));
+        qss.write("QDialog, QDockWidget { background: %1; border-image: url(tolvarnote_themepath/b.png); }");
+        qss.close();
+        {
+            QSettings s(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+            s.setValue(QStringLiteral("Settings/app.theme"), QStringLiteral("dark"));
+            s.setValue(QStringLiteral("Settings/app.BackGroundColor"), QStringLiteral("#202020"));
+        }
+        TolvarHtmlEditor editor;
+        ZHtmlTableDialog table(&editor);
+        const QString expected = QStringLiteral("QDialog, QDockWidget { background: #202020; border-image: url(%1/b.png); }")
+                                     .arg(m_dir.filePath(QStringLiteral("themes/dark")));
+        QCOMPARE(table.styleSheet(), expected);
+        QCOMPARE(editor.searchBox()->styleSheet(), expected);
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat).remove(QStringLiteral("Settings/app.theme"));
+    }
+};
+
+QTEST_MAIN(TestHtmlEditorCommands)
+#include "tst_htmleditorcommands.moc"

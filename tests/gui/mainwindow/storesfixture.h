@@ -1,0 +1,117 @@
+#ifndef STORESFIXTURE_H
+#define STORESFIXTURE_H
+
+#include "../../core/session/sessionfixture.h"
+#include "../navigation/catalogfixture.h"
+#include "archive.h"
+#include "zappsettings.h"
+#include "zmenumanager.h"
+#include "znotemaingui.h"
+#include "znotesession.h"
+
+#include <QBoxLayout>
+#include <QDirIterator>
+#include <QFile>
+#include <QMainWindow>
+#include <QSettings>
+#include <QWidget>
+
+// Main windows, store files and example archives for the tests of store
+// loading and of the start-up.
+namespace StoresFixture {
+
+// A host window with the main window in it, its views built and its
+// start-up scheduled, as the launcher makes them.
+struct Window {
+    Window()
+    {
+        // The menu registry serves one window per process; each window of a
+        // test starts it afresh.
+        ZMenuManager::getInstance()->initGui();
+        host = new QMainWindow;
+        auto* central = new QWidget(host);
+        auto* layout = new QVBoxLayout(central);
+        host->setCentralWidget(central);
+        gui = new ZNoteMainGui(host, layout);
+        gui->initDataView();
+        host->resize(1000, 700);
+    }
+    ~Window()
+    {
+        delete gui;
+        delete host;
+    }
+    QMainWindow* host = nullptr;
+    QPointer<ZNoteMainGui> gui;
+};
+
+// Makes a store <folder>/index.zns without opening it in the session.
+inline QString makeStoreFile(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return SessionFixture::makeStore(info.path(), info.fileName());
+}
+
+// The navigation tests' modal-loop answers, with message boxes answered too.
+class Dialogs : public CatalogFixture::Dialogs
+{
+public:
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override
+    {
+        ++warnings;
+        return warningAnswer;
+    }
+    QMessageBox::StandardButton warningAnswer = QMessageBox::No;
+    int warnings = 0;
+};
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Packs every file below folder into a zip at zipPath, entries relative.
+inline bool packFolder(const QString& folder, const QString& zipPath)
+{
+    QDir().mkpath(QFileInfo(zipPath).path());
+    kavlo::Archive archive(zipPath, kavlo::Archive::ZIP);
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!archive.add(QDir(folder).relativeFilePath(path), readAll(path)))
+            return false;
+    }
+    return archive.close();
+}
+
+// An example archive: a new store made in work, packed.
+inline bool makeExampleZip(const QString& zipPath, const QString& work)
+{
+    const QString file = makeStoreFile(work);
+    return !file.isEmpty() && packFolder(work, zipPath);
+}
+
+inline QStringList storeRows()
+{
+    return SessionFixture::storeFiles();
+}
+
+// Settings.ini listing just these store files, no default store.
+inline void writeStoreRows(const QStringList& rows)
+{
+    SessionFixture::writeConfig(QString(), rows);
+}
+
+inline QStringList openStoreFiles()
+{
+    QStringList files;
+    for (ZNoteStore* store : ZNoteSession::getInstance()->storeList)
+        files << store->getStoreFileFullName();
+    return files;
+}
+
+} // namespace StoresFixture
+
+#endif

@@ -1,0 +1,308 @@
+// The staged start-up: what runs when, from the settings a profile holds.
+#include "storesfixture.h"
+
+#include "zcatalogview.h"
+#include "zconfigwizard.h"
+#include "zlogcapture.h"
+#include "zsecretstore.h"
+#include "ztabwidget.h"
+
+#include <QNetworkProxy>
+#include <QTreeView>
+
+using namespace StoresFixture;
+
+class TestZStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void exampleStoreOnlyWhenNothingOpen_data();
+    void exampleStoreOnlyWhenNothingOpen();
+    void twoListedStores();
+    void wizardOnFirstRun_data();
+    void wizardOnFirstRun();
+    void proxyType_data();
+    void proxyType();
+    void proxyPasswordLeavesSettings();
+    void showCloseTab_data();
+    void showCloseTab();
+    void quickValuesAfterLastStage();
+    void exitEarly_data();
+    void exitEarly();
+
+private:
+    void setValue(const QString& key, const QVariant& value);
+    QString path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
+
+    QTemporaryDir* m_dir = nullptr;
+    Dialogs* m_dialogs = nullptr;
+    QStringList m_shown;
+};
+
+void TestZStartup::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    CatalogFixture::initApp(*m_dir);
+    ZSecretStore::setFilePath(path("secrets/secrets.json"));
+    m_dialogs = new Dialogs;
+    m_shown.clear();
+    m_dialogs->answer = [this](QDialog* dialog) {
+        m_shown << QString::fromLatin1(dialog->metaObject()->className());
+        return 0;
+    };
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+void TestZStartup::cleanup()
+{
+    CatalogFixture::closeAllStores();
+    delete m_dialogs;
+    m_dialogs = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZSecretStore::setFilePath(QString());
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestZStartup::setValue(const QString& key, const QVariant& value)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+void TestZStartup::exampleStoreOnlyWhenNothingOpen_data()
+{
+    QTest::addColumn<bool>("configured");
+    QTest::newRow("empty profile") << false;
+    QTest::newRow("a store listed") << true;
+}
+
+void TestZStartup::exampleStoreOnlyWhenNothingOpen()
+{
+    QFETCH(bool, configured);
+    QVERIFY(makeExampleZip(path("assets/example.zip"), path("work")));
+    const QString mine = makeStoreFile(path("mine"));
+    if (configured)
+        writeStoreRows({mine});
+
+    Window win;
+    win.host->show();
+    QTest::qWait(300);
+    QCOMPARE(openStoreFiles(), configured ? QStringList{mine} : QStringList{});
+    QTest::qWait(250);
+    const QString example = path("example/index.zns");
+    QTRY_COMPARE(openStoreFiles(), configured ? QStringList{mine} : QStringList{example});
+
+    // The category tree shows the store's root.
+    auto* tree = win.gui->catalogView()->findChild<QTreeView*>();
+    QVERIFY(tree);
+    QCOMPARE(tree->model()->rowCount(), 1);
+    QCOMPARE(win.gui->leftTabWidget()->currentWidget(), win.gui->catalogView());
+}
+
+void TestZStartup::twoListedStores()
+{
+    const QString first = makeStoreFile(path("first"));
+    const QString second = makeStoreFile(path("second"));
+    writeStoreRows({first, second});
+    setValue(QStringLiteral("Settings/app.defaultStoreFile"), second);
+
+    Window win;
+    QSignalSpy loaded(win.gui.data(), &ZNoteMainGui::storeLoaded);
+    win.host->show();
+    QTest::qWait(600);
+    QCOMPARE(openStoreFiles(), (QStringList{second, first}));
+    QCOMPARE(ZNoteSession::getInstance()->defaultStore->getStoreFileFullName(), second);
+    QCOMPARE(loaded.count(), 2);
+    auto* tree = win.gui->catalogView()->findChild<QTreeView*>();
+    QCOMPARE(tree->model()->rowCount(), 2);
+    QVERIFY(!QFile::exists(path("example")));
+}
+
+void TestZStartup::wizardOnFirstRun_data()
+{
+    QTest::addColumn<QVariant>("firstTimeRun");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("first run, finished") << QVariant(true) << 1;
+    QTest::newRow("first run, cancelled") << QVariant(true) << 0;
+    QTest::newRow("not the first") << QVariant(false) << 1;
+    QTest::newRow("nothing said") << QVariant() << 1;
+}
+
+void TestZStartup::wizardOnFirstRun()
+{
+    QFETCH(QVariant, firstTimeRun);
+    QFETCH(int, answer);
+    if (firstTimeRun.isValid())
+        setValue(QStringLiteral("Settings/app.firstTimeRun"), firstTimeRun);
+    m_dialogs->answer = [this, answer](QDialog* dialog) {
+        m_shown << QString::fromLatin1(dialog->metaObject()->className());
+        return answer;
+    };
+
+    ZLogCapture log;
+    Window win;
+    win.host->show();
+    QTest::qWait(450);
+    QVERIFY(m_shown.isEmpty());
+    QVERIFY(!log.contains(QStringLiteral("ZAccountManager::onAutoLoginoutAction")));
+    QTest::qWait(200);
+
+    const bool first = firstTimeRun.toBool();
+    QTRY_COMPARE(m_shown, first ? QStringList{QStringLiteral("ZConfigWizard")} : QStringList{});
+    QTRY_COMPARE(log.contains(QStringLiteral("ZAccountManager::onAutoLoginoutAction")), !first);
+    if (first) {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("Settings/app.firstTimeRun")).toBool(), answer != 1);
+        if (answer == 1)
+            QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("app.firstTimeRun")).toBool(), false);
+    }
+    ZAppSettings::setQuickValue(QStringLiteral("app.firstTimeRun"), QVariant());
+}
+
+void TestZStartup::proxyType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("HTTP") << "HTTP" << int(QNetworkProxy::HttpProxy);
+    QTest::newRow("Socket") << "Socket" << int(QNetworkProxy::Socks5Proxy);
+    QTest::newRow("http") << "http" << int(QNetworkProxy::NoProxy);
+    QTest::newRow("SOCKET") << "SOCKET" << int(QNetworkProxy::NoProxy);
+    QTest::newRow("NONE") << "NONE" << int(QNetworkProxy::NoProxy);
+    QTest::newRow("empty") << "" << int(QNetworkProxy::NoProxy);
+}
+
+void TestZStartup::proxyType()
+{
+    QFETCH(QString, type);
+    QFETCH(int, expected);
+    setValue(QStringLiteral("Settings/app.proxyType"), type);
+    setValue(QStringLiteral("Settings/app.proxyUrl"), QStringLiteral("proxy.example"));
+    setValue(QStringLiteral("Settings/app.proxyPort"), 3128);
+    setValue(QStringLiteral("Settings/app.proxyUser"), QStringLiteral("me"));
+
+    Window win;
+    QTest::qWait(200);
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    QCOMPARE(int(proxy.type()), expected);
+    if (expected != int(QNetworkProxy::NoProxy)) {
+        QCOMPARE(proxy.hostName(), QStringLiteral("proxy.example"));
+        QCOMPARE(proxy.port(), quint16(3128));
+        QCOMPARE(proxy.user(), QStringLiteral("me"));
+    }
+}
+
+// A password an older version left in the clear moves to the secret store;
+// it is used, never logged, and gone from Settings.ini.
+void TestZStartup::proxyPasswordLeavesSettings()
+{
+    setValue(QStringLiteral("Settings/app.proxyType"), QStringLiteral("HTTP"));
+    setValue(QStringLiteral("Settings/app.proxyUrl"), QStringLiteral("proxy.example"));
+    setValue(QStringLiteral("Settings/app.proxyPasswd"), QStringLiteral("pa55-w0rd"));
+
+    ZLogCapture log(ZLogging::TraceLevel);
+    {
+        Window win;
+        QTest::qWait(200);
+        QCOMPARE(QNetworkProxy::applicationProxy().password(), QStringLiteral("pa55-w0rd"));
+    }
+    QVERIFY(!readAll(ZAppSettings::settingsFilePath()).contains("pa55-w0rd"));
+    QVERIFY(!log.text().contains(QStringLiteral("pa55-w0rd")));
+    QCOMPARE(ZSecretStore::read(QStringLiteral("app.proxyPasswd")), QStringLiteral("pa55-w0rd"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                            | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(ZSecretStore::filePath()) & others, QFileDevice::Permissions());
+
+    // The next start finds it in the secret store.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    Window again;
+    QTest::qWait(200);
+    QCOMPARE(QNetworkProxy::applicationProxy().password(), QStringLiteral("pa55-w0rd"));
+}
+
+void TestZStartup::showCloseTab_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("closable");
+    QTest::newRow("true") << QVariant(QStringLiteral("true")) << true;
+    QTest::newRow("bool true") << QVariant(true) << true;
+    QTest::newRow("True") << QVariant(QStringLiteral("True")) << false;
+    QTest::newRow("1") << QVariant(QStringLiteral("1")) << false;
+    QTest::newRow("false") << QVariant(QStringLiteral("false")) << false;
+    QTest::newRow("missing") << QVariant() << false;
+}
+
+void TestZStartup::showCloseTab()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, closable);
+    if (value.isValid())
+        setValue(QStringLiteral("Settings/notelist.showCloseTab"), value);
+    Window win;
+    QTest::qWait(200);
+    QCOMPARE(win.gui->centerTabWidget()->tabsClosable(), closable);
+}
+
+// Readers after the start-up see the values of its snapshot, whatever the
+// file says later.
+void TestZStartup::quickValuesAfterLastStage()
+{
+    setValue(QStringLiteral("Settings/notelist.previewStyle"), QStringLiteral("background-color: teal;"));
+    setValue(QStringLiteral("Settings/app.theme"), QStringLiteral("wood"));
+    setValue(QStringLiteral("Settings/app.BackGroundColor"), QStringLiteral("#102030"));
+    setValue(QStringLiteral("Settings/app.Opacity"), 80);
+    setValue(QStringLiteral("Settings/notelist.normalHeight"), 120);
+    setValue(QStringLiteral("Settings/notelist.focusHeight"), 240);
+
+    Window win;
+    QTest::qWait(150);
+    setValue(QStringLiteral("Settings/notelist.previewStyle"), QStringLiteral("changed"));
+    setValue(QStringLiteral("Settings/app.theme"), QStringLiteral("changed"));
+    setValue(QStringLiteral("Settings/notelist.normalHeight"), 1);
+    QTest::qWait(2000);
+
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString(),
+             QStringLiteral("background-color: teal;"));
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("app.theme")).toString(), QStringLiteral("wood"));
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("app.BackGroundColor")).toString(),
+             QStringLiteral("#102030"));
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("app.Opacity")).toInt(), 80);
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("notelist.normalHeight")).toInt(), 120);
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("notelist.focusHeight")).toInt(), 240);
+    for (const char* key : {"notelist.previewStyle", "app.theme", "app.BackGroundColor", "app.Opacity",
+                            "notelist.normalHeight", "notelist.focusHeight", "app.BackGroundImage"})
+        ZAppSettings::setQuickValue(QLatin1String(key), QVariant());
+}
+
+// Exit right after the window came up: no crash, and what had not started
+// yet does not start.
+void TestZStartup::exitEarly_data()
+{
+    QTest::addColumn<int>("exitAfter");
+    QTest::newRow("before the stores") << 0;
+    QTest::newRow("before the example store") << 150;
+}
+
+void TestZStartup::exitEarly()
+{
+    QFETCH(int, exitAfter);
+    QVERIFY(makeExampleZip(path("assets/example.zip"), path("work")));
+    Window win;
+    win.host->show();
+    if (exitAfter)
+        QTest::qWait(exitAfter);
+    win.gui->onMainExitAction();
+    QTest::qWait(700);
+    QVERIFY(!win.gui);
+    QVERIFY(openStoreFiles().isEmpty());
+    QVERIFY(!QFile::exists(path("example")));
+}
+
+QTEST_MAIN(TestZStartup)
+#include "tst_zstartup.moc"

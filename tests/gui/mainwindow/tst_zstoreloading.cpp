@@ -1,0 +1,436 @@
+// Opening and closing stores from the main window, the example store and
+// files handed over by a second instance.
+#include "../notelist/framefixture.h"
+#include "storesfixture.h"
+
+#include "zcatalogview.h"
+#include "zlogcapture.h"
+#include "zmenutablistmodel.h"
+#include "znotetemplate.h"
+#include "ztabmetadata.h"
+#include "ztabwidget.h"
+#include "zzipengine.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStatusBar>
+
+using namespace StoresFixture;
+
+class TestZStoreLoading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void loadSamePathTwice();
+    void loadDropsEmptyRows();
+    void loadMissingPath();
+    void loadDbFailure();
+
+    void closeRemovesTheStoresTabs();
+    void closeRefusedChangesNothing();
+
+    void exampleStore_data();
+    void exampleStore();
+    void exampleArchiveCannotLeaveItsFolder();
+
+    void openNoteFile_data();
+    void openNoteFile();
+    void openTemplateFromElsewhere();
+
+    void thumbnails();
+
+private:
+    QString folder(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    ZTabMetaData* addTab(const QString& name, const QVariant& value, QWidget* page);
+    QStringList centerTabNames() const;
+
+    QTemporaryDir m_dir;
+    Window* m_win = nullptr;
+    Dialogs* m_dialogs = nullptr;
+};
+
+void TestZStoreLoading::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    CatalogFixture::initApp(m_dir);
+    m_dialogs = new Dialogs;
+    m_win = new Window;
+    m_win->host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    // The start-up has nothing to open and no example archive to unpack.
+    QTest::qWait(700);
+    QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+}
+
+void TestZStoreLoading::cleanupTestCase()
+{
+    CatalogFixture::closeAllStores();
+    delete m_win;
+    delete m_dialogs;
+}
+
+void TestZStoreLoading::init()
+{
+    QFile::remove(ZAppSettings::settingsFilePath());
+    m_dialogs->dialogRuns = 0;
+    m_dialogs->answer = nullptr;
+}
+
+void TestZStoreLoading::cleanup()
+{
+    CatalogFixture::closeAllStores();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ZTabMetaData* TestZStoreLoading::addTab(const QString& name, const QVariant& value, QWidget* page)
+{
+    auto* meta = new ZTabMetaData;
+    meta->setName(name);
+    meta->setMetaData(value);
+    meta->setWidget(page);
+    m_win->gui->addTab2Center(meta);
+    return meta;
+}
+
+QStringList TestZStoreLoading::centerTabNames() const
+{
+    QStringList names;
+    for (ZTabMetaData* meta : m_win->gui->centerTabs())
+        names << meta->getName();
+    return names;
+}
+
+void TestZStoreLoading::loadSamePathTwice()
+{
+    const QString file = makeStoreFile(folder("twice"));
+    QSignalSpy loaded(m_win->gui.data(), &ZNoteMainGui::storeLoaded);
+    ZNoteStore* first = m_win->gui->loadNoteStore(file);
+    ZNoteStore* second = m_win->gui->loadNoteStore(file);
+    QVERIFY(first);
+    QCOMPARE(second, first);
+    QCOMPARE(loaded.count(), 2);
+    QCOMPARE(storeRows(), QStringList{file});
+    QCOMPARE(openStoreFiles(), QStringList{file});
+}
+
+void TestZStoreLoading::loadDropsEmptyRows()
+{
+    const QString other = folder("listed/index.zns");
+    writeStoreRows({QString(), other, QString()});
+    const QString file = makeStoreFile(folder("rows"));
+    QVERIFY(m_win->gui->loadNoteStore(file));
+    QCOMPARE(storeRows(), (QStringList{other, file}));
+}
+
+void TestZStoreLoading::loadMissingPath()
+{
+    writeStoreRows({folder("kept/index.zns")});
+    const QByteArray before = readAll(ZAppSettings::settingsFilePath());
+    QSignalSpy loaded(m_win->gui.data(), &ZNoteMainGui::storeLoaded);
+    QVERIFY(!m_win->gui->loadNoteStore(folder("nothing/index.zns")));
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(readAll(ZAppSettings::settingsFilePath()), before);
+}
+
+// A database that is no note store opens but does not load: it goes again
+// and leaves no trace but a message.
+void TestZStoreLoading::loadDbFailure()
+{
+    const QString file = folder("broken/index.zns");
+    QDir().mkpath(folder("broken"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE setting (key TEXT, value TEXT)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+
+    writeStoreRows({folder("kept/index.zns")});
+    QSignalSpy loaded(m_win->gui.data(), &ZNoteMainGui::storeLoaded);
+    QVERIFY(!m_win->gui->loadNoteStore(file));
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(storeRows(), QStringList{folder("kept/index.zns")});
+    QVERIFY(openStoreFiles().isEmpty());
+    QVERIFY(m_win->host->statusBar()->currentMessage().contains(QStringLiteral("could not be opened")));
+}
+
+void TestZStoreLoading::closeRemovesTheStoresTabs()
+{
+    ZNoteStore* a = m_win->gui->loadNoteStore(makeStoreFile(folder("closeA")));
+    ZNoteStore* b = m_win->gui->loadNoteStore(makeStoreFile(folder("closeB")));
+    QVERIFY(a && b);
+    ZNoteCategory* category = CatalogFixture::addCategory(a, a->getRootCategory(), QStringLiteral("cat"));
+    ZNote* noteA = CatalogFixture::addNote(a, category, QStringLiteral("a"));
+    ZNote* noteB = CatalogFixture::addNote(b, b->getRootCategory(), QStringLiteral("b"));
+    QVERIFY(category && noteA && noteB);
+    const QString archiveA = a->noteArchivePath(noteA->getUid());
+
+    // The note of A is open in a tab, with an edit not yet saved.
+    auto* frame = new ZNoteCellEditor(ZNOTE_EDITOR_HTML);
+    addTab(QStringLiteral("note A"), QVariant::fromValue(noteA), frame);
+    m_win->gui->centerTabWidget()->setCurrentWidget(frame);
+    frame->setNote(noteA);
+    typeInto(*frame, QStringLiteral("unsaved words"));
+    QVERIFY(frame->getEditor()->isDirty());
+    addTab(QStringLiteral("category A"), QVariant::fromValue(category), new QLabel);
+    addTab(QStringLiteral("tag A"), QVariant::fromValue(a->getRootTag()), new QLabel);
+    addTab(QStringLiteral("store A"), QVariant::fromValue(a), new QLabel);
+    addTab(QStringLiteral("note B"), QVariant::fromValue(noteB), new QLabel);
+    QPointer<QWidget> page(frame);
+
+    QSignalSpy closed(m_win->gui.data(), &ZNoteMainGui::storeClosed);
+    m_win->gui->closeNoteStore(a);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.at(0).at(0).value<ZNoteStore*>(), a);
+
+    const QStringList remaining{QStringLiteral("Note ListView"), QStringLiteral("note B")};
+    QCOMPARE(centerTabNames(), remaining);
+    QCOMPARE(m_win->gui->centerTabWidget()->count(), 2);
+    auto* switchModel = m_win->gui->findChild<ZMenuTabListModel*>();
+    QVERIFY(switchModel);
+    QStringList listed;
+    for (int row = 0; row < switchModel->rowCount(); ++row)
+        listed << switchModel->index(row, 0).data().toString();
+    QCOMPARE(listed, remaining);
+    QTRY_VERIFY(!page);
+
+    QByteArray body;
+    kavlo::Archive archive(archiveA, kavlo::Archive::ZIP);
+    QVERIFY(archive.extract(QStringLiteral("index.htm"), &body));
+    QVERIFY(body.contains("unsaved words"));
+    QCOMPARE(openStoreFiles(), QStringList{b->getStoreFileFullName()});
+    m_win->gui->closeNoteStore(b);
+    QCOMPARE(centerTabNames(), QStringList{QStringLiteral("Note ListView")});
+}
+
+void TestZStoreLoading::closeRefusedChangesNothing()
+{
+    // A store the session does not hold cannot be closed through it.
+    FrameFixture outside;
+    QVERIFY(outside.ok);
+    ZNote* note = outside.note(1, QStringLiteral("n"), QStringLiteral("<p>x</p>"), nullptr);
+    addTab(QStringLiteral("outside"), QVariant::fromValue(note), new QLabel);
+    QSignalSpy closed(m_win->gui.data(), &ZNoteMainGui::storeClosed);
+    m_win->gui->closeNoteStore(outside.store);
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(centerTabNames(), (QStringList{QStringLiteral("Note ListView"), QStringLiteral("outside")}));
+    m_win->gui->centerTabWidget()->closeTab(1);
+    QTRY_COMPARE(m_win->gui->centerTabWidget()->count(), 1);
+}
+
+void TestZStoreLoading::exampleStore_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("archives");  // under assets/
+    QTest::addColumn<QString>("prepared");       // "store", "folder" or ""
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("unpacked already") << "" << QStringList{} << "store" << true << "";
+    QTest::newRow("language archive") << "de" << QStringList{"example.de.zip", "bad:example.zip"} << ""
+                                      << true << "";
+    QTest::newRow("generic archive") << "fr" << QStringList{"example.zip"} << "" << true << "";
+    QTest::newRow("no archive") << "de" << QStringList{} << "" << false << "";
+    QTest::newRow("failed unzip") << "" << QStringList{"bad:example.zip"} << "" << false
+                                  << "unzip example store failed!";
+    QTest::newRow("folder there") << "" << QStringList{"example.zip"} << "folder" << true
+                                  << "example store exists already!";
+}
+
+void TestZStoreLoading::exampleStore()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, archives);
+    QFETCH(QString, prepared);
+    QFETCH(bool, opened);
+    QFETCH(QString, warning);
+
+    QTemporaryDir app;
+    ZAppSettings::setAppDirPath(app.path());
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), language);
+    QDir().mkpath(app.path() + QStringLiteral("/assets"));
+    for (const QString& archive : archives) {
+        const QString path = app.path() + QStringLiteral("/assets/") + archive.section(QLatin1Char(':'), -1);
+        if (archive.startsWith(QLatin1String("bad:"))) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a zip");
+        } else {
+            QVERIFY(makeExampleZip(path, app.path() + QStringLiteral("/work-") + archive));
+        }
+    }
+    if (prepared == QLatin1String("store"))
+        QVERIFY(!makeStoreFile(app.path() + QStringLiteral("/example")).isEmpty());
+    else if (prepared == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(app.path() + QStringLiteral("/example")));
+
+    ZLogCapture log;
+    m_win->gui->doLoadExampleStore();
+    const QString storeFile = app.path() + QStringLiteral("/example/index.zns");
+    QCOMPARE(openStoreFiles(), opened ? QStringList{storeFile} : QStringList{});
+    if (opened && prepared != QLatin1String("store")) {
+        for (const char* sub : {"attachments", "cache", "logs", "notes", "revisions", "thumbnails"})
+            QVERIFY2(QDir(app.path() + QStringLiteral("/example/") + QLatin1String(sub)).exists(), sub);
+        QCOMPARE(storeRows(), QStringList{storeFile});
+    }
+    if (warning.isEmpty())
+        QCOMPARE(log.count(ZLogging::WarnLevel), 0);
+    else
+        QVERIFY2(log.has(ZLogging::WarnLevel, warning), qPrintable(log.text()));
+
+    CatalogFixture::closeAllStores();
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), QString());
+    ZAppSettings::setAppDirPath(m_dir.path());
+}
+
+// An entry that would land beside the example folder is not written.
+void TestZStoreLoading::exampleArchiveCannotLeaveItsFolder()
+{
+    QTemporaryDir app;
+    ZAppSettings::setAppDirPath(app.path());
+    const QString zip = app.path() + QStringLiteral("/assets/example.zip");
+    QVERIFY(makeExampleZip(zip, app.path() + QStringLiteral("/work")));
+    {
+        kavlo::Archive archive(zip, kavlo::Archive::ZIP);
+        QVERIFY(archive.add(QStringLiteral("../escaped.txt"), QByteArray("out")));
+        QVERIFY(archive.add(QStringLiteral("notes/../../escaped2.txt"), QByteArray("out")));
+        QVERIFY(archive.close());
+    }
+    m_win->gui->doLoadExampleStore();
+    QCOMPARE(openStoreFiles(), QStringList{app.path() + QStringLiteral("/example/index.zns")});
+    QVERIFY(!QFile::exists(app.path() + QStringLiteral("/escaped.txt")));
+    QVERIFY(!QFile::exists(app.path() + QStringLiteral("/escaped2.txt")));
+    CatalogFixture::closeAllStores();
+    ZAppSettings::setAppDirPath(m_dir.path());
+}
+
+void TestZStoreLoading::openNoteFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("outcome");  // "note", "store" or ""
+
+    QTest::newRow("missing") << "gone.znf" << false << "";
+    QTest::newRow("single note") << "single.znf" << true << "note";
+    QTest::newRow("upper case suffix") << "upper.ZNF" << true << "";
+    QTest::newRow("store") << "other/index.zns" << true << "store";
+    QTest::newRow("other suffix") << "notes.txt" << true << "";
+}
+
+void TestZStoreLoading::openNoteFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(QString, outcome);
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    ZNoteStore* defaultStore = m_win->gui->loadNoteStore(makeStoreFile(folder(QStringLiteral("default-") + tag)));
+    QVERIFY(defaultStore);
+    const QString path = folder(QStringLiteral("files-") + tag + QLatin1Char('/')) + name;
+    if (exists && name.endsWith(QLatin1String(".zns"))) {
+        QVERIFY(!makeStoreFile(QFileInfo(path).path()).isEmpty());
+    } else if (exists) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const QList<ZNote*> notesBefore = m_win->gui->findChildren<ZNote*>(QString(), Qt::FindDirectChildrenOnly);
+
+    m_win->gui->onOpenNoteFile(path);
+
+    QList<ZNote*> made = m_win->gui->findChildren<ZNote*>(QString(), Qt::FindDirectChildrenOnly);
+    for (ZNote* before : notesBefore)
+        made.removeAll(before);
+    if (outcome == QLatin1String("note")) {
+        QCOMPARE(made.size(), 1);
+        ZNote* note = made.first();
+        QCOMPARE(note->getContentType(), 8u);
+        QCOMPARE(note->getStore(), defaultStore);
+        QCOMPARE(note->filePath, path);
+        QCOMPARE(note->getUid().size(), 34);
+        QVERIFY(note->getName().isEmpty());
+        QVERIFY(!defaultStore->loadNote(note->getUid()));
+    } else {
+        QVERIFY(made.isEmpty());
+    }
+    QCOMPARE(openStoreFiles().contains(path), outcome == QLatin1String("store"));
+    QCOMPARE(openStoreFiles().size(), outcome == QLatin1String("store") ? 2 : 1);
+}
+
+// A listed template is used as it is; one from elsewhere with a script is
+// used only once the user agrees.
+void TestZStoreLoading::openTemplateFromElsewhere()
+{
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(folder("templates-store")));
+    QVERIFY(store);
+    ZNoteCategory* category = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("t"));
+    QVERIFY(category);
+    m_win->gui->catalogView()->onRefreshAction();
+    QVERIFY(m_win->gui->catalogView()->selectCatalog(category));
+
+    const auto makeTemplate = [this](const QString& name, const QString& script) {
+        const QString path = folder(QStringLiteral("tpl/") + name);
+        QDir().mkpath(folder("tpl"));
+        QByteArray json = QStringLiteral("{ \"templeName\" : \"%1\", \"templeIcon\" : \"icon.png\", "
+                                         "\"script\" : \"%2\" }")
+                              .arg(name, script)
+                              .toUtf8();
+        return ZZipEngine::appendContentToArchive(path, json, QStringLiteral("tolvarnote_template.json"))
+               && ZZipEngine::appendContentToArchive(path, QByteArray("<p>from template</p>"),
+                                                     QStringLiteral("index.htm"));
+    };
+    const auto notesIn = [store, category]() { return store->fetchNoteList(category).size(); };
+
+    QVERIFY(makeTemplate(QStringLiteral("listed.znt"), QString()));
+    auto* listed = new ZNoteTemplate;
+    QVERIFY(listed->loadFromfile(folder("tpl/listed.znt")));
+    ZNoteTemplate::AddTemple(listed);
+    const int listSize = ZNoteTemplate::GetTempleList().size();
+    m_win->gui->onOpenNoteFile(folder("tpl/listed.znt"));
+    QCOMPARE(ZNoteTemplate::GetTempleList().size(), listSize);
+    QCOMPARE(notesIn(), 1);
+    QCOMPARE(m_dialogs->dialogRuns, 0);
+
+    QVERIFY(makeTemplate(QStringLiteral("scripted.znt"), QStringLiteral("1+1")));
+    m_dialogs->warningAnswer = QMessageBox::No;
+    m_win->gui->onOpenNoteFile(folder("tpl/scripted.znt"));
+    QCOMPARE(m_dialogs->warnings, 1);
+    QCOMPARE(notesIn(), 1);
+    QCOMPARE(ZNoteTemplate::GetTempleList().size(), listSize);
+
+    m_dialogs->warningAnswer = QMessageBox::Yes;
+    m_win->gui->onOpenNoteFile(folder("tpl/scripted.znt"));
+    QCOMPARE(m_dialogs->warnings, 2);
+    QCOMPARE(notesIn(), 2);
+    QCOMPARE(ZNoteTemplate::GetTempleList().size(), listSize + 1);
+}
+
+void TestZStoreLoading::thumbnails()
+{
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(folder("thumbs")));
+    QVERIFY(store);
+    QString shown;
+    m_dialogs->answer = [&shown](QDialog* dialog) {
+        shown = QString::fromLatin1(dialog->metaObject()->className());
+        return int(QDialog::Accepted);
+    };
+    m_win->gui->thumbnailNoteStore(nullptr);
+    QCOMPARE(m_dialogs->dialogRuns, 0);
+    m_win->gui->thumbnailNoteStore(store);
+    QCOMPARE(m_dialogs->dialogRuns, 1);
+    QCOMPARE(shown, QStringLiteral("ZThumbnailDialog"));
+}
+
+QTEST_MAIN(TestZStoreLoading)
+#include "tst_zstoreloading.moc"
