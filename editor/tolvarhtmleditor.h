@@ -19,6 +19,7 @@ class QToolButton;
 class QVBoxLayout;
 class ZMenuView;
 class ZSearchBox;
+class ZTextGridDialog;
 class ZToolBar;
 class ZWebView;
 
@@ -31,7 +32,7 @@ class ZWebView;
 // links and paste in tolvarhtmleditor_commands.cpp; search and keys in
 // tolvarhtmleditor_search.cpp; printing, PDF, resizing and links in
 // tolvarhtmleditor_print.cpp; tables and screen grabs in
-// tolvarhtmleditor_table.cpp.
+// tolvarhtmleditor_table.cpp; the insert dialogs in tolvarhtmleditor_insert.cpp.
 class TOLVAREDITOR_EXPORT TolvarHtmlEditor : public TolvarEditorAbs
 {
     Q_OBJECT
@@ -178,6 +179,8 @@ private:
     // such a change is no editing step of the page.
     bool hasResizeEdits();
     void clearResizeEdits();
+    void insertMarkup(const QString& html);
+    void insertGridText(ZTextGridDialog& dialog);
 
     QVBoxLayout* m_layout = nullptr;
     ZToolBar* m_toolBar = nullptr;

@@ -232,10 +232,3 @@ void TolvarHtmlEditor::onLinkMsg(const QString& link, const QString&, const QStr
     emit statusChanged(link);
 }
 
-// Insert commands whose dialogs are still to come; the tool bar is wired to them.
-void TolvarHtmlEditor::insertImage() {}
-void TolvarHtmlEditor::insertEmoticon() {}
-void TolvarHtmlEditor::insertAscii() {}
-void TolvarHtmlEditor::insertGif() {}
-void TolvarHtmlEditor::insertHtml() {}
-void TolvarHtmlEditor::insertPhase() {}

@@ -3,6 +3,7 @@
 //
 // Usage: picturegen <output dir> [<preview dir>]
 //        picturegen --icons <theme dir>   (the icon theme of the main window)
+//        picturegen --emoticons <dir>     (the editor's pictures, assets/emoticon)
 // Everything is drawn with QPainter; the animation is written by the small
 // GIF encoder below because Qt has no GIF writer. With a preview dir, enlarged
 // contact sheets of the written files are saved there for review.
@@ -14,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -23,6 +25,8 @@
 #include <QVector>
 #include <QtMath>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -1328,6 +1332,379 @@ bool writeSyncGif(const QString &dir)
     return true;
 }
 
+// ---------------------------------------------------------------- emoticons
+
+// The pictures of the editor's animated picture dialog, 24 x 24, drawn on a
+// 24-unit grid: faces in face/, symbols in symbol/. Animations are GIFs with
+// an adaptive palette (most used colours, edges blended onto white, the
+// note page's usual background); still pictures are PNGs.
+
+const QColor kFace = rgb("#FBBF24");
+const QColor kFaceEdge = rgb("#B45309");
+const QColor kInk = rgb("#3F2A14");
+const QColor kBlush = rgb("#FB923C");
+
+void drawFaceBase(QPainter &p)
+{
+    QRadialGradient g(QPointF(9, 8), 14);
+    g.setColorAt(0, rgb("#FDE68A"));
+    g.setColorAt(1, kFace);
+    p.setBrush(g);
+    p.setPen(QPen(kFaceEdge, 1.2));
+    p.drawEllipse(QPointF(12, 12), 10.6, 10.6);
+}
+
+void drawEyes(QPainter &p, qreal openLeft, qreal openRight)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    const qreal hl = qMax(0.35, 2.0 * openLeft), hr = qMax(0.35, 2.0 * openRight);
+    p.drawEllipse(QPointF(8.4, 9.6), 1.4, hl);
+    p.drawEllipse(QPointF(15.6, 9.6), 1.4, hr);
+}
+
+void drawSmileMouth(QPainter &p, qreal depth)
+{
+    QPainterPath m;
+    m.moveTo(7.5, 14.2);
+    m.quadTo(12, 14.2 + depth, 16.5, 14.2);
+    p.setPen(roundPen(kInk, 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(m);
+}
+
+void drawOpenMouth(QPainter &p, qreal open)
+{
+    QPainterPath m;
+    m.moveTo(7, 13.6);
+    m.lineTo(17, 13.6);
+    m.quadTo(16.6, 13.6 + open * 2.2, 12, 13.6 + open * 2.2 + 0.3);
+    m.quadTo(7.4, 13.6 + open * 2.2, 7, 13.6);
+    p.setPen(roundPen(kInk, 1.1));
+    p.setBrush(rgb("#7F1D1D"));
+    p.drawPath(m);
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgb("#F87171"));
+    p.drawEllipse(QPointF(12, 13.6 + open * 2.0), 2.6, open * 0.9);
+}
+
+void drawHeart(QPainter &p, const QPointF &c, qreal s, const QColor &fill)
+{
+    QPainterPath h;
+    h.moveTo(c.x(), c.y() + 7 * s);
+    h.cubicTo(c.x() - 9 * s, c.y() + 1 * s, c.x() - 6 * s, c.y() - 7 * s, c.x(), c.y() - 3 * s);
+    h.cubicTo(c.x() + 6 * s, c.y() - 7 * s, c.x() + 9 * s, c.y() + 1 * s, c.x(), c.y() + 7 * s);
+    p.setPen(QPen(mix(fill, Qt::black, 0.3), 1.0 * qMin<qreal>(1, s + 0.2)));
+    p.setBrush(fill);
+    p.drawPath(h);
+}
+
+QPainterPath starPath(const QPointF &c, qreal outer, qreal inner, qreal turn)
+{
+    QPainterPath s;
+    for (int i = 0; i < 10; ++i) {
+        const qreal r = (i % 2) ? inner : outer;
+        const qreal a = qDegreesToRadians(-90 + turn + i * 36.0);
+        const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+        if (i == 0)
+            s.moveTo(pt);
+        else
+            s.lineTo(pt);
+    }
+    s.closeSubpath();
+    return s;
+}
+
+// GIF frames from ARGB images: the most used colours after blending onto the
+// matte form the palette, index 0 stays transparent.
+bool saveGif(const QVector<QImage> &frames, int delayCs, const QString &dir, const QString &name)
+{
+    const QColor matte(Qt::white);
+    const int w = frames.first().width(), h = frames.first().height();
+    QVector<QVector<QRgb>> flat;
+    QHash<QRgb, int> counts;
+    for (const QImage &f : frames) {
+        const QImage img = f.convertToFormat(QImage::Format_ARGB32);
+        QVector<QRgb> px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = img.pixel(x, y);
+                const qreal a = qAlpha(c) / 255.0;
+                if (a < 0.25) {
+                    px << 0u;
+                    continue;
+                }
+                const QRgb b = qRgb(int(qRed(c) * a + matte.red() * (1 - a) + 0.5),
+                                    int(qGreen(c) * a + matte.green() * (1 - a) + 0.5),
+                                    int(qBlue(c) * a + matte.blue() * (1 - a) + 0.5)) | 0xFF000000u;
+                px << b;
+                ++counts[b];
+            }
+        flat << px;
+    }
+    QVector<QPair<int, QRgb>> byUse;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        byUse << qMakePair(-it.value(), it.key());
+    std::sort(byUse.begin(), byUse.end());
+    QVector<QRgb> palette;
+    palette << qRgb(255, 255, 255);
+    for (int i = 0; i < byUse.size() && palette.size() < 256; ++i)
+        palette << byUse[i].second;
+    auto nearest = [&](QRgb c) {
+        int best = 1, bestD = INT_MAX;
+        for (int i = 1; i < palette.size(); ++i) {
+            const int dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]),
+                      db = qBlue(c) - qBlue(palette[i]);
+            const int d = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+            if (d < bestD) {
+                bestD = d;
+                best = i;
+            }
+        }
+        return uchar(best);
+    };
+    GifWriter gif(w, h, palette, 0, delayCs);
+    QHash<QRgb, uchar> cache;
+    for (const QVector<QRgb> &px : flat) {
+        QVector<uchar> idx;
+        for (QRgb c : px) {
+            if (c == 0u) {
+                idx << 0;
+                continue;
+            }
+            auto it = cache.find(c);
+            if (it == cache.end())
+                it = cache.insert(c, nearest(c));
+            idx << it.value();
+        }
+        gif.addFrame(idx);
+    }
+    const QByteArray bytes = gif.bytes();
+    QFile file(QDir(dir).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+        return false;
+    }
+    std::printf("%-22s %3d x %-3d (%d frames)\n", qPrintable(name), w, h, int(frames.size()));
+    return true;
+}
+
+QVector<QImage> animate(int frames, const std::function<void(QPainter &, int)> &draw)
+{
+    QVector<QImage> out;
+    for (int f = 0; f < frames; ++f)
+        out << renderIcon(24, 24, [&](QPainter &p) { draw(p, f); });
+    return out;
+}
+
+bool writeEmoticons(const QString &dir)
+{
+    const QString faces = QDir(dir).filePath(QStringLiteral("face"));
+    const QString symbols = QDir(dir).filePath(QStringLiteral("symbol"));
+    if (!QDir().mkpath(faces) || !QDir().mkpath(symbols)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(dir));
+        return false;
+    }
+    bool ok = true;
+    // smile: blinks once per loop
+    ok &= saveGif(animate(10, [](QPainter &p, int f) {
+                      drawFaceBase(p);
+                      const qreal open = (f == 7) ? 0.0 : (f == 6 || f == 8) ? 0.45 : 1.0;
+                      drawEyes(p, open, open);
+                      drawSmileMouth(p, 4.5);
+                  }),
+                  12, faces, QStringLiteral("smile.gif"));
+    // laugh: mouth opens and closes, face bobs
+    ok &= saveGif(animate(6, [](QPainter &p, int f) {
+                      const qreal t = std::sin(f * M_PI / 3.0);
+                      p.translate(0, -0.6 * t);
+                      drawFaceBase(p);
+                      p.setPen(roundPen(kInk, 1.3));
+                      p.setBrush(Qt::NoBrush);
+                      p.drawArc(QRectF(6.4, 8.2, 4, 3), 0, 180 * 16);
+                      p.drawArc(QRectF(13.6, 8.2, 4, 3), 0, 180 * 16);
+                      drawOpenMouth(p, 1.2 + 0.8 * std::fabs(t));
+                  }),
+                  10, faces, QStringLiteral("laugh.gif"));
+    // wink: the right eye closes
+    ok &= saveGif(animate(8, [](QPainter &p, int f) {
+                      drawFaceBase(p);
+                      const bool wink = f >= 3 && f <= 5;
+                      drawEyes(p, 1.0, 1.0);
+                      if (wink) {
+                          p.setBrush(kFace);
+                          p.setPen(Qt::NoPen);
+                          p.drawEllipse(QPointF(15.6, 9.6), 2.0, 2.6);
+                          p.setPen(roundPen(kInk, 1.3));
+                          p.drawLine(QPointF(14, 10), QPointF(17.2, 9.6));
+                      }
+                      drawSmileMouth(p, 3.6);
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(mix(kBlush, kFace, 0.4));
+                      p.drawEllipse(QPointF(5.8, 13.4), 1.6, 1.0);
+                      p.drawEllipse(QPointF(18.2, 13.4), 1.6, 1.0);
+                  }),
+                  15, faces, QStringLiteral("wink.gif"));
+    // sleepy: closed eyes, a "z" rising
+    ok &= saveGif(animate(8, [](QPainter &p, int f) {
+                      drawFaceBase(p);
+                      p.setPen(roundPen(kInk, 1.2));
+                      p.setBrush(Qt::NoBrush);
+                      p.drawArc(QRectF(6.4, 8.0, 4, 3), 180 * 16, 180 * 16);
+                      p.drawArc(QRectF(13.6, 8.0, 4, 3), 180 * 16, 180 * 16);
+                      p.drawEllipse(QPointF(12, 16), 1.4, 1.2);
+                      const qreal y = 8.5 - f * 0.8, x = 16.0 + f * 0.4;
+                      const qreal s = 0.8 + f * 0.06;
+                      QPainterPath z;
+                      z.moveTo(x, y);
+                      z.lineTo(x + 3 * s, y);
+                      z.lineTo(x, y + 3 * s);
+                      z.lineTo(x + 3 * s, y + 3 * s);
+                      p.setPen(roundPen(rgb("#2563EB"), 1.1));
+                      p.drawPath(z);
+                  }),
+                  15, faces, QStringLiteral("sleepy.gif"));
+    // still faces
+    ok &= savePng(renderIcon(24, 24,
+                             [](QPainter &p) {
+                                 drawFaceBase(p);
+                                 drawEyes(p, 1.0, 1.0);
+                                 QPainterPath m;
+                                 m.moveTo(8, 17.4);
+                                 m.quadTo(12, 13.6, 16, 17.4);
+                                 p.setPen(roundPen(kInk, 1.4));
+                                 p.setBrush(Qt::NoBrush);
+                                 p.drawPath(m);
+                                 p.setPen(Qt::NoPen);
+                                 p.setBrush(rgb("#60A5FA"));
+                                 p.drawEllipse(QPointF(16.4, 13.0), 0.9, 1.4);
+                             }),
+                  faces, QStringLiteral("sad.png"));
+    ok &= savePng(renderIcon(24, 24,
+                             [](QPainter &p) {
+                                 drawFaceBase(p);
+                                 p.setPen(Qt::NoPen);
+                                 p.setBrush(Qt::white);
+                                 p.drawEllipse(QPointF(8.4, 9.4), 2.2, 2.4);
+                                 p.drawEllipse(QPointF(15.6, 9.4), 2.2, 2.4);
+                                 p.setBrush(kInk);
+                                 p.drawEllipse(QPointF(8.4, 9.6), 1.1, 1.2);
+                                 p.drawEllipse(QPointF(15.6, 9.6), 1.1, 1.2);
+                                 p.setPen(roundPen(kInk, 1.2));
+                                 p.setBrush(rgb("#7F1D1D"));
+                                 p.drawEllipse(QPointF(12, 16.2), 1.9, 2.3);
+                             }),
+                  faces, QStringLiteral("surprised.png"));
+    ok &= savePng(renderIcon(24, 24,
+                             [](QPainter &p) {
+                                 drawFaceBase(p);
+                                 p.setPen(Qt::NoPen);
+                                 p.setBrush(rgb("#111827"));
+                                 QPainterPath g;
+                                 g.addRoundedRect(QRectF(4.6, 7.6, 6.4, 4), 1.6, 1.6);
+                                 g.addRoundedRect(QRectF(13, 7.6, 6.4, 4), 1.6, 1.6);
+                                 g.addRect(QRectF(10.6, 8.2, 2.8, 0.9));
+                                 p.drawPath(g);
+                                 p.setBrush(QColor(255, 255, 255, 150));
+                                 p.drawEllipse(QPointF(6.6, 8.8), 1.0, 0.6);
+                                 p.drawEllipse(QPointF(15.0, 8.8), 1.0, 0.6);
+                                 QPainterPath m;
+                                 m.moveTo(8.5, 15.6);
+                                 m.quadTo(13, 17.6, 16.2, 14.4);
+                                 p.setPen(roundPen(kInk, 1.4));
+                                 p.setBrush(Qt::NoBrush);
+                                 p.drawPath(m);
+                             }),
+                  faces, QStringLiteral("cool.png"));
+    ok &= savePng(renderIcon(24, 24,
+                             [](QPainter &p) {
+                                 QRadialGradient g(QPointF(9, 8), 14);
+                                 g.setColorAt(0, rgb("#FDBA74"));
+                                 g.setColorAt(1, rgb("#F87171"));
+                                 p.setBrush(g);
+                                 p.setPen(QPen(rgb("#991B1B"), 1.2));
+                                 p.drawEllipse(QPointF(12, 12), 10.6, 10.6);
+                                 p.setPen(roundPen(kInk, 1.4));
+                                 p.drawLine(QPointF(6.2, 7.0), QPointF(10.2, 8.8));
+                                 p.drawLine(QPointF(17.8, 7.0), QPointF(13.8, 8.8));
+                                 drawEyes(p, 0.6, 0.6);
+                                 QPainterPath m;
+                                 m.moveTo(8.4, 17.2);
+                                 m.quadTo(12, 14.6, 15.6, 17.2);
+                                 p.setPen(roundPen(kInk, 1.4));
+                                 p.setBrush(Qt::NoBrush);
+                                 p.drawPath(m);
+                             }),
+                  faces, QStringLiteral("angry.png"));
+    // symbols
+    ok &= saveGif(animate(8, [](QPainter &p, int f) {
+                      const qreal s = 1.0 + 0.16 * std::sin(f * M_PI / 4.0);
+                      drawHeart(p, QPointF(12, 12.2), s, rgb("#EF4444"));
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(QColor(255, 255, 255, 170));
+                      p.drawEllipse(QPointF(12 - 3.4 * s, 9.6 - 0.8 * s), 1.2 * s, 0.8 * s);
+                  }),
+                  10, symbols, QStringLiteral("heart.gif"));
+    ok &= saveGif(animate(8, [](QPainter &p, int f) {
+                      const qreal glow = 0.5 + 0.5 * std::cos(f * M_PI / 4.0);
+                      p.setPen(QPen(rgb("#B45309"), 1.0));
+                      p.setBrush(mix(rgb("#F59E0B"), rgb("#FDE68A"), glow));
+                      p.drawPath(starPath(QPointF(12, 12.6), 10.5, 4.6, f * 9.0));
+                      p.setPen(roundPen(mix(rgb("#FDE68A"), Qt::white, glow), 1.0));
+                      const qreal r = 1.0 + 1.4 * glow;
+                      p.drawLine(QPointF(19.5 - r, 4.5), QPointF(19.5 + r, 4.5));
+                      p.drawLine(QPointF(19.5, 4.5 - r), QPointF(19.5, 4.5 + r));
+                  }),
+                  12, symbols, QStringLiteral("star.gif"));
+    ok &= savePng(renderIcon(24, 24,
+                             [](QPainter &p) {
+                                 p.setPen(Qt::NoPen);
+                                 p.setBrush(rgb("#10B981"));
+                                 p.drawEllipse(QPointF(12, 12), 10.5, 10.5);
+                                 p.setPen(roundPen(Qt::white, 2.6));
+                                 p.drawPolyline(QPolygonF({QPointF(7, 12.4), QPointF(10.6, 16), QPointF(17.2, 8.6)}));
+                             }),
+                  symbols, QStringLiteral("check.png"));
+    ok &= savePng(renderIcon(24, 24,
+                             [](QPainter &p) {
+                                 QRadialGradient g(QPointF(10, 7), 10);
+                                 g.setColorAt(0, rgb("#FEF9C3"));
+                                 g.setColorAt(1, rgb("#FACC15"));
+                                 p.setBrush(g);
+                                 p.setPen(QPen(rgb("#A16207"), 1.1));
+                                 QPainterPath b;
+                                 b.moveTo(9, 16);
+                                 b.cubicTo(9, 13, 5, 11.5, 5, 8.5);
+                                 b.cubicTo(5, 4.6, 8.2, 2, 12, 2);
+                                 b.cubicTo(15.8, 2, 19, 4.6, 19, 8.5);
+                                 b.cubicTo(19, 11.5, 15, 13, 15, 16);
+                                 b.closeSubpath();
+                                 p.drawPath(b);
+                                 p.setBrush(rgb("#94A3B8"));
+                                 p.setPen(QPen(rgb("#475569"), 0.9));
+                                 p.drawRoundedRect(QRectF(8.8, 16.2, 6.4, 4.6), 1.2, 1.2);
+                                 p.drawLine(QPointF(9, 18.4), QPointF(15, 18.4));
+                                 p.setPen(roundPen(rgb("#A16207"), 1.0));
+                                 p.drawLine(QPointF(10.6, 15.6), QPointF(12, 10.5));
+                                 p.drawLine(QPointF(13.4, 15.6), QPointF(12, 10.5));
+                             }),
+                  symbols, QStringLiteral("idea.png"));
+    ok &= savePng(renderIcon(24, 24,
+                             [](QPainter &p) {
+                                 p.setPen(Qt::NoPen);
+                                 p.setBrush(rgb("#3B82F6"));
+                                 p.drawEllipse(QPointF(12, 12), 10.5, 10.5);
+                                 QFont font(QStringLiteral("DejaVu Sans"));
+                                 font.setPixelSize(15);
+                                 font.setBold(true);
+                                 p.setFont(font);
+                                 p.setPen(Qt::white);
+                                 p.drawText(QRectF(0, 0, 24, 24.5), Qt::AlignCenter, QStringLiteral("?"));
+                             }),
+                  symbols, QStringLiteral("question.png"));
+    return ok;
+}
+
 // ---------------------------------------------------------------- preview sheets
 
 void drawChecker(QPainter &p, const QRect &r)
@@ -1438,6 +1815,13 @@ int main(int argc, char **argv)
             return 2;
         }
         return writeIconTheme(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--emoticons")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: picturegen --emoticons <assets/emoticon dir>\n");
+            return 2;
+        }
+        return writeEmoticons(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(dir)) {
