@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -178,6 +180,13 @@ ZFakeHttpResponse& ZFakeHttpResponse::withHeader(const QByteArray& name, const Q
 ZFakeHttpResponse& ZFakeHttpResponse::delayed(int msecs)
 {
     delayMsecs = msecs;
+    return *this;
+}
+
+ZFakeHttpResponse& ZFakeHttpResponse::trickled(int bytes, int msecs)
+{
+    trickleBytes = bytes;
+    trickleMsecs = msecs;
     return *this;
 }
 
@@ -353,6 +362,21 @@ void ZFakeHttpServer::send(QTcpSocket* socket, const ZFakeHttpResponse& response
     if (response.stallAfterBytes >= 0) {
         socket->write(reply.left(response.stallAfterBytes));
         socket->flush();
+        return;
+    }
+    if (response.trickleBytes > 0) {
+        auto* timer = new QTimer(socket);
+        auto offset = std::make_shared<int>(0);
+        const int piece = response.trickleBytes;
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, offset, piece, reply]() {
+            socket->write(reply.mid(*offset, piece));
+            *offset += piece;
+            if (*offset >= reply.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(response.trickleMsecs);
         return;
     }
     socket->write(reply);

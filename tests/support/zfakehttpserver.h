@@ -48,6 +48,8 @@ struct ZFakeHttpResponse
     bool neverAnswer = false;       // keep the connection open, say nothing
     int closeAfterBytes = -1;       // send this many bytes of the reply, then close
     int stallAfterBytes = -1;       // send this many bytes of the reply, then say nothing more
+    int trickleBytes = 0;           // send the reply in pieces of this many bytes,
+    int trickleMsecs = 0;           // one piece every so many milliseconds
 
     static ZFakeHttpResponse ok(const QByteArray& body = QByteArray(),
                                 const QByteArray& contentType = "application/octet-stream");
@@ -59,6 +61,7 @@ struct ZFakeHttpResponse
     ZFakeHttpResponse& delayed(int msecs);
     ZFakeHttpResponse& closedAfter(int bytes);
     ZFakeHttpResponse& stalledAfter(int bytes);
+    ZFakeHttpResponse& trickled(int bytes, int msecs);
 };
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for network tests: routes by method
