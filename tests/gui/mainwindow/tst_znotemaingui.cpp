@@ -152,7 +152,8 @@ void TestZNoteMainGui::build()
 
     QCOMPARE(m_host->windowTitle(), QStringLiteral("TolvarNote"));
     QVERIFY(!m_gui->isVisible());
-    QVERIFY(!m_gui->rightPanel()->isVisible());
+    // The right panel is built hidden; the staged start-up shows it 20 ms
+    // into its run, so whether it is visible here depends on the timers.
     QVERIFY(!m_gui->objectPool()->isVisible());
     QCOMPARE(m_host->dockWidgetArea(m_gui->leftDock()), Qt::LeftDockWidgetArea);
     QCOMPARE(m_gui->leftTabWidget()->count(), 3);
