@@ -7,6 +7,8 @@
 #include "zcstransation.h"
 #include "zlog.h"
 #include "znoteguibroker.h"
+#include "zstoresnapshot.h"
+#include "zuid.h"
 #include "znotestore.h"
 #include "ztimer.h"
 
@@ -21,6 +23,7 @@ ZNoteStoreCStorage::ZNoteStoreCStorage(ZNoteStore* store, QObject* parent)
     folder = QStringLiteral("/") + (store ? store->getStoreName() : QString());
     ZCloudStorage::registerMetaTypes();
     loadDirtyNotes();
+    snapshot = new ZStoreSnapshot(this);
 }
 
 ZNoteStoreCStorage::~ZNoteStoreCStorage()
@@ -160,6 +163,28 @@ void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
             m_pendingDownloads.append(uid);
         }
     }
+    // Bound storages not resolved yet: the uids wait for them.
+    if (storages.isEmpty())
+        return;
+    QList<ZCloudTask*> tasks;
+    for (const QString& uid : qAsConst(m_pendingDownloads)) {
+        if (!ZUid::isFileName(uid))
+            continue;
+        ZCloudTask* task = new ZCloudTask;
+        task->type = ZCloudTask::Download;
+        task->localPath = getStoreRootPath() + QStringLiteral("/notes/");
+        task->cloudPath = folder + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
+        task->storage = storages.first();
+        tasks << task;
+    }
+    m_pendingDownloads.clear();
+    m_pendingSet.clear();
+    if (tasks.isEmpty())
+        return;
+    ZLOG_DEBUG() << "taskList " << tasks.size();
+    ZCloudThread* thread = new ZCloudThread;
+    thread->tasks = tasks;
+    startThread(thread);
 }
 
 int ZNoteStoreCStorage::cancelAllTask()
@@ -169,20 +194,6 @@ int ZNoteStoreCStorage::cancelAllTask()
     for (ZcsTransation* transation : qAsConst(transations))
         transation->cancel();
     return 0;
-}
-
-int ZNoteStoreCStorage::downloadFull()
-{
-    return hasStorage() ? 0 : -1;
-}
-
-int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
-{
-    const int count = preTaskList.size();
-    qDeleteAll(preTaskList);
-    if (!hasStorage())
-        return -1;
-    return count;
 }
 
 int ZNoteStoreCStorage::removeSnapshot(const QString& name)
@@ -200,9 +211,7 @@ int ZNoteStoreCStorage::initStoreCloudPath(QVariant data)
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
     for (const char* sub : {"", "/notes", "/revisions", "/snapshots", "/attachments"})
         storage->requestCreateFolder(folder + QLatin1String(sub));
-    // The full upload of the store to the new storage follows once full
-    // transfers are available.
-    return 0;
+    return uploadFull(storage);
 }
 
 int ZNoteStoreCStorage::beforeSyncStore(QVariant)

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class ZNoteStore;
+class ZStoreSnapshot;
 class ZCloudStorage;
 class ZCloudThread;
 class ZcsTransation;
@@ -78,7 +79,7 @@ public:
     QList<ZCloudStorage*> storages;
     QList<ZCloudThread*> threads;
     QList<ZcsTransation*> transations;
-    QObject* snapshot = nullptr;
+    ZStoreSnapshot* snapshot = nullptr;
     uint lastVer = 0;
     QList<uint> verHistory;
     QStringList dirtyNotes;
@@ -97,11 +98,37 @@ public slots:
     int addAttachFile(const QString& fileName);
     int removeAttachFile(const QString& fileName);
 
+    // Full versions, snapshots and note history
+    // (znotestorecstorage_full.cpp, znotestorecstorage_snapshot.cpp).
+    int uploadFull(ZCloudStorage* storage);
+    int uploadFullForce();
+    int downloadFullForce();
+    int back2Current();
+    int addSnapshot();
+    QStringList listSnapshot();
+    int switch2Snapshot(const QString& name);
+    int downloadSnapshot(const QString& name, const QString& dir);
+    int downloadNoteHistory(const QString& uid, QStringList versions);
+
 private slots:
     void onThreadFinished();
     void onTransationFinished();
 
 private:
+    // Full transfers (znotestorecstorage_full.cpp).
+    QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage);
+    int installFullVersion(const QString& base, bool withAttachments, const char* followUp,
+                           const QString& followUpArg);
+    int abandonFullVersion();
+    QString keepUnsentJournal();
+    QSet<QString> replayUnsentJournal();
+    void keepDatabaseCopy(const QString& file);
+    // Version reads of the cloud folder (znotestorecstorage_versions.cpp).
+    int readCloudVersions(ZCloudStorage* storage, const QString& base);
+    ZNoteStoreDiff* applyCloudPatches(ZCloudStorage* storage, const QString& base, uint from, uint to);
+    QStringList obsoleteCloudPatches();
+    void removeObsoleteLocalPatches();
+
     void finishIfIdle(bool mayClean);
     void cleanCache();
     QSet<QString> pendingLogFiles() const;

@@ -197,6 +197,14 @@ public:
     // --- change journal -------------------------------------------------------
     QString dumpHistory(int lastVer);
     ZNoteStoreDiff* patchHistory(const QString& patchPath);
+    // Writes the journal's rows and the settings into a new patch database
+    // at path, leaving the store as it is: the number of rows, 0 when the
+    // journal is empty (no file), -1 on failure (no file).
+    int exportHistory(const QString& path);
+    // Replays a patch database of this store's own unsent changes (see
+    // exportHistory) journalled, and without its settings, so that the next
+    // check-in publishes them again.
+    ZNoteStoreDiff* replayHistory(const QString& patchPath);
 
     // --- tags and tag groups ----------------------------------------------
     void initTagList();
@@ -285,6 +293,7 @@ public slots:
     QString noteArchivePath(const QString& uid);
 
 private:
+    ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
     ZNote* noteFromRow(const QSqlQuery& query, const QString& id);
     // A statement prepared once on the store's connection and kept until the

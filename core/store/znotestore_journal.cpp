@@ -697,13 +697,61 @@ QString ZNoteStore::dumpHistory(int lastVer)
     return path;
 }
 
+int ZNoteStore::exportHistory(const QString& path)
+{
+    int rows = -1;
+    {
+        QSqlQuery count(m_db);
+        if (count.exec(QStringLiteral("select count(*) from history")) && count.next())
+            rows = count.value(0).toInt();
+    }
+    if (rows <= 0)
+        return rows;
+    QFile::remove(path);
+
+    QSqlError error;
+    auto fail = [&](const QString& what) {
+        ZLOG_ERROR() << "exportHistory failed:" << what << path;
+        QSqlError detachError;
+        detachPatch(m_db, detachError);
+        QFile::remove(path);
+        return -1;
+    };
+    if (!attachPatch(m_db, path, error))
+        return fail(error.text());
+    {
+        QSqlQuery query(m_db);
+        for (const char* sql : {"create table patch.history as select * from history",
+                                "create table patch.setting as select * from setting"}) {
+            if (!query.exec(QLatin1String(sql))) {
+                const QString text = query.lastError().text();
+                query.finish();
+                return fail(text);
+            }
+        }
+    }
+    if (!detachPatch(m_db, error))
+        return fail(error.text());
+    return rows;
+}
+
 ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
+{
+    return replayPatch(patchPath, true);
+}
+
+ZNoteStoreDiff* ZNoteStore::replayHistory(const QString& patchPath)
+{
+    return replayPatch(patchPath, false);
+}
+
+ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud)
 {
     ZNoteStoreDiff* diff = new ZNoteStoreDiff;
     if (patchPath.isEmpty() || !QFile::exists(patchPath))
         return diff;
 
-    ZLOG_INFO() << "begin patchHistory :" << patchPath;
+    ZLOG_INFO() << (fromCloud ? "begin patchHistory :" : "begin replayHistory :") << patchPath;
     QElapsedTimer timer;
     timer.start();
 
@@ -756,8 +804,11 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
     if (!transaction.isActive())
         return fail(QStringLiteral("patchHistory transaction failed:"));
 
-    // The replayed changes must not be journalled a second time.
-    execTriggerResource(m_db, QStringLiteral(":/delete_trigger.sql"));
+    // A patch from another copy was journalled there and must not be
+    // journalled a second time; the journal of this copy's own unsent
+    // changes is replayed journalled, so that they are published again.
+    if (fromCloud)
+        execTriggerResource(m_db, QStringLiteral(":/delete_trigger.sql"));
 
     TableColumns columns(m_db);
     NoteList notes;
@@ -774,7 +825,7 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
 
     QString dirtyNotes;
     bool settingsStored = true;
-    {
+    if (fromCloud) {
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE setting SET value=:value where key=:key "));
         for (const auto& setting : qAsConst(settings)) {
@@ -789,7 +840,8 @@ ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
         }
     }
 
-    execTriggerResource(m_db, QStringLiteral(":/create_trigger.sql"));
+    if (fromCloud)
+        execTriggerResource(m_db, QStringLiteral(":/create_trigger.sql"));
 
     if (!settingsStored) {
         transaction.rollback();

@@ -15,5 +15,5 @@ bool ZUid::isAssigned(const QString& uid)
 bool ZUid::isFileName(const QString& uid)
 {
     return !uid.isEmpty() && !uid.contains(QLatin1Char('/')) && !uid.contains(QLatin1Char('\\'))
-           && uid != QLatin1String(".") && uid != QLatin1String("..");
+           && !uid.contains(QChar(0)) && uid != QLatin1String(".") && uid != QLatin1String("..");
 }

@@ -15,7 +15,7 @@ public:
     // A uid longer than 33 characters counts as already assigned.
     static bool isAssigned(const QString& uid);
     // True when the uid can name a file of the store folder: not empty, no
-    // path separator, not "." or "..". Uids from patches are outside input.
+    // path separator or NUL, not "." or "..". Uids from patches are outside input.
     static bool isFileName(const QString& uid);
 };
 

@@ -1,0 +1,359 @@
+// Full versions of a store: the upload of the whole store database with
+// every note archive, the forced upload, the full download that replaces the
+// local database by the cloud's newest full version, and the download of
+// given note archives.
+#include "znotestorecstorage.h"
+
+#include "archive.h"
+#include "zcloudstorage.h"
+#include "zcloudtask.h"
+#include "zcloudthread.h"
+#include "zcsmanager.h"
+#include "zcstransation.h"
+#include "zextdata.h"
+#include "zjsonparser.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotestore.h"
+#include "znotestorediff.h"
+#include "zuid.h"
+#include "zzipengine.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+
+const char kUnsentPrefix[] = "unsent-";
+const char kUnsentSuffix[] = ".patch";
+
+ZCloudTask* makeTask(int type, const QString& localPath, const QString& cloudPath, ZCloudStorage* storage)
+{
+    ZCloudTask* task = new ZCloudTask;
+    task->type = type;
+    task->localPath = localPath;
+    task->cloudPath = cloudPath;
+    task->storage = storage;
+    return task;
+}
+
+// The summary of a full version: the four keys in the map's (ascending) order.
+void writeVersionSummary(const QString& path, uint lastVer, uint noteSum, const QList<uint>& verHistory)
+{
+    QVariantList history;
+    for (uint ver : verHistory)
+        history << QString::number(ver);
+    QVariantMap summary;
+    summary.insert(QStringLiteral("datatime"), QDateTime::currentMSecsSinceEpoch());
+    summary.insert(QStringLiteral("lastVer"), lastVer);
+    summary.insert(QStringLiteral("noteSum"), noteSum);
+    summary.insert(QStringLiteral("verHistory"), history);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ZLOG_ERROR() << "verhistory write failed.";
+        return;
+    }
+    file.write(ZJsonParser::serialize(summary));
+    file.flush();
+    file.close();
+}
+
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+// Summary, archive of version ver and every note archive, in that order;
+// each task for storage (none: every storage of the transaction).
+QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* storage)
+{
+    QList<ZCloudTask*> tasks;
+    const QString root = getStoreRootPath();
+    const QString revisions = folder + QStringLiteral("/revisions");
+    QDir().mkpath(root + QStringLiteral("/cache"));
+    QDir().mkpath(root + QStringLiteral("/revisions"));
+
+    const QString summary = root + QStringLiteral("/cache/summary.json");
+    writeVersionSummary(summary, ver, store->getNoteCount(), verHistory);
+    tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
+
+    // The database file must hold every committed change before it is read.
+    {
+        QSqlQuery checkpoint(store->database());
+        checkpoint.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+    }
+    const QString database = store->getStoreFileFullName();
+    const QString archive = root + QStringLiteral("/revisions/%1.zip").arg(ver);
+    if (!ZZipEngine::appendFileToArchive(archive, database, fileNameOf(database)))
+        ZLOG_WARN() << "zip file error: " << database;
+    tasks << makeTask(ZCloudTask::Upload, archive, revisions, storage);
+
+    const QString notes = root + QStringLiteral("/notes/");
+    for (const QString& file : QDir(notes).entryList(QDir::Files)) {
+        if (file.endsWith(QLatin1String(".znf")))
+            tasks << makeTask(ZCloudTask::Upload, notes + file, folder + QStringLiteral("/notes"), storage);
+    }
+    return tasks;
+}
+
+int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
+{
+    if (storages.isEmpty()) {
+        qDeleteAll(preTaskList);
+        return -1;
+    }
+    uint ver = verHistory.isEmpty() ? 0 : verHistory.last();
+    if (lastVer > ver)
+        ver = lastVer;
+    if (verHistory.isEmpty() || verHistory.last() < ver)
+        verHistory.append(ver);
+
+    QList<ZCloudTask*> tasks = preTaskList;
+    tasks << fullUploadTasks(ver, nullptr);
+    if (lastVer > 10) {
+        for (const QString& path : obsoleteCloudPatches())
+            tasks << makeTask(ZCloudTask::Delete, QString(), path, nullptr);
+        removeObsoleteLocalPatches();
+    }
+
+    ZcsTransation* transation = new ZcsTransation(this);
+    transation->title = QStringLiteral("%1").arg(lastVer);
+    transation->tasks = tasks;
+    startTransation(transation);
+    return tasks.size();
+}
+
+int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
+{
+    if (!storage)
+        return -1;
+    if (verHistory.isEmpty() && !storages.isEmpty())
+        readCloudVersions(storages.first(), folder);
+    uint ver = qMax(verHistory.isEmpty() ? 0u : verHistory.last(), lastVer);
+    if (ver < 2)
+        ver = store->getSetting(QStringLiteral("store_ver")).toUInt();
+    verHistory.append(ver);
+
+    ZCloudThread* thread = new ZCloudThread;
+    thread->target = this;
+    thread->tasks = fullUploadTasks(ver, storage);
+    startThread(thread);
+    return 0;
+}
+
+int ZNoteStoreCStorage::uploadFullForce()
+{
+    const uint local = store->getSetting(QStringLiteral("store_ver")).toUInt();
+    if (lastVer == 0 || local >= lastVer)
+        lastVer = local;
+    ++lastVer;
+    store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer));
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    uploadFull(QList<ZCloudTask*>());
+    return 0;
+}
+
+int ZNoteStoreCStorage::downloadFull()
+{
+    if (storages.isEmpty())
+        return -1;
+    readCloudVersions(storages.first(), folder);
+    if (lastVer == 0 && verHistory.isEmpty())
+        return -1;
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    return installFullVersion(folder, true, "loadStoreAndThumbnail", QStringLiteral(" "));
+}
+
+int ZNoteStoreCStorage::downloadFullForce()
+{
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    return downloadFull();
+}
+
+int ZNoteStoreCStorage::back2Current()
+{
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    lastVer = 0;
+    downloadFull();
+    return 0;
+}
+
+// After the full version of <base> failed: nothing was changed locally.
+int ZNoteStoreCStorage::abandonFullVersion()
+{
+    if (threads.isEmpty() && transations.isEmpty())
+        ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), 2);
+    return -1;
+}
+
+// Shared by the full download and the switch to a snapshot: the newest full
+// version of <base> (the last entry of verHistory) replaces the store
+// database, the patches after it up to lastVer are applied, this copy's
+// unsent changes are replayed on top, and the note archives (and, with
+// withAttachments, the missing attachments) are fetched on a runner whose
+// follow-up is followUp. Any failure before the swap leaves the database
+// as it was and returns -1.
+int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachments, const char* followUp,
+                                           const QString& followUpArg)
+{
+    ZCloudStorage* storage = storages.first();
+    const uint ver = verHistory.isEmpty() ? 0 : verHistory.last();
+    if (ver == 0)
+        return abandonFullVersion();
+
+    const QString root = getStoreRootPath();
+    const QString cache = root + QStringLiteral("/cache");
+    QDir().mkpath(cache);
+    const QString dbName = fileNameOf(store->getStoreFileFullName()).trimmed();
+    const QString archivePath = cache + QStringLiteral("/%1.zip").arg(ver);
+    const QString unpacked = cache + QLatin1Char('/') + dbName;
+    // Files of an earlier attempt are never taken for this one's.
+    QFile::remove(archivePath);
+    QFile::remove(unpacked);
+
+    ZCloudTask fetch;
+    fetch.type = ZCloudTask::Download;
+    fetch.localPath = cache + QLatin1Char('/');
+    fetch.cloudPath = base + QStringLiteral("/revisions/%1.zip").arg(ver);
+    fetch.storage = storage;
+    if (fetch.execute() != 0 || !QFile::exists(archivePath)) {
+        ZLOG_ERROR() << "file note found : " << archivePath;
+        QFile::remove(archivePath);
+        return abandonFullVersion();
+    }
+    bool extracted = false;
+    {
+        kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+        extracted = archive.extractAll(QDir(cache));
+        archive.close();
+    }
+    QFile::remove(archivePath);
+    if (!extracted) {
+        ZLOG_ERROR() << "extractAll error ";
+        QFile::remove(unpacked);
+        return abandonFullVersion();
+    }
+    if (!QFile::exists(unpacked)) {
+        ZLOG_ERROR() << "file note found : " << unpacked;
+        return abandonFullVersion();
+    }
+
+    const QString pending = keepUnsentJournal();
+    ZLOG_DEBUG() << "changeDBFile : " << archivePath;
+    if (store->changeDBFile(unpacked) != 0) {
+        // The store went back to its own database, journal and all.
+        if (!pending.isEmpty())
+            QFile::remove(pending);
+        QFile::remove(unpacked);
+        return abandonFullVersion();
+    }
+
+    ZNoteStoreDiff* diff = applyCloudPatches(storage, base, ver, lastVer);
+    // Archives with local changes not yet uploaded are not overwritten.
+    QSet<QString> keep = replayUnsentJournal();
+    for (const QString& uid : qAsConst(dirtyNotes))
+        keep.insert(uid);
+
+    QList<ZCloudTask*> tasks;
+    const QString notes = root + QStringLiteral("/notes/");
+    QDir().mkpath(notes);
+    for (ZNote* note : store->fetchNoteList(nullptr)) {
+        const QString uid = note->getUid();
+        if (ZUid::isFileName(uid) && !keep.contains(uid))
+            tasks << makeTask(ZCloudTask::Download, notes,
+                              base + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), storage);
+    }
+    if (withAttachments) {
+        const QString attachments = root + QStringLiteral("/attachments/");
+        QDir().mkpath(attachments);
+        for (ZExtData* record : store->queryExtDataBySrc(QString(), 6)) {
+            QString dest = record->getDest();
+            if (dest.endsWith(QLatin1Char('/')))
+                dest.chop(1);
+            const QString name = fileNameOf(dest);
+            if (ZUid::isFileName(name) && !QFile::exists(attachments + name))
+                tasks << makeTask(ZCloudTask::Download, attachments,
+                                  folder + QStringLiteral("/attachments/") + name, storage);
+            record->deleteLater();
+        }
+        ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    }
+    diff->deleteLater();
+
+    if (!tasks.isEmpty()) {
+        ZCloudThread* thread = new ZCloudThread;
+        thread->target = this;
+        thread->method = QString::fromLatin1(followUp);
+        thread->arg = followUpArg;
+        thread->tasks = tasks;
+        startThread(thread);
+    }
+    return 0;
+}
+
+// Writes the store's journal, the changes this copy has not published yet,
+// into a pending patch outside cache/ before the database is replaced. When
+// that cannot be done the database is kept as a copy instead. The path of
+// the pending patch, empty when there is none.
+QString ZNoteStoreCStorage::keepUnsentJournal()
+{
+    const QString logs = getStoreRootPath() + QStringLiteral("/logs");
+    QDir().mkpath(logs);
+    QString path;
+    for (int n = 0; path.isEmpty() || QFile::exists(path); ++n)
+        path = logs + QLatin1Char('/') + QLatin1String(kUnsentPrefix)
+               + QString::number(QDateTime::currentMSecsSinceEpoch() + n) + QLatin1String(kUnsentSuffix);
+    const int rows = store->exportHistory(path);
+    if (rows == 0)
+        return QString();
+    if (rows < 0) {
+        QSqlQuery checkpoint(store->database());
+        checkpoint.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+        checkpoint.finish();
+        keepDatabaseCopy(store->getStoreFileFullName());
+        return QString();
+    }
+    ZLOG_INFO() << "unsent changes kept:" << rows << path;
+    return path;
+}
+
+// Replays every pending patch, oldest first, journalled: the next check-in
+// publishes them. The uids of the notes they change.
+QSet<QString> ZNoteStoreCStorage::replayUnsentJournal()
+{
+    QSet<QString> notes;
+    const QDir logs(getStoreRootPath() + QStringLiteral("/logs"));
+    const QStringList pending = logs.entryList(
+        QStringList() << QLatin1String(kUnsentPrefix) + QLatin1Char('*') + QLatin1String(kUnsentSuffix),
+        QDir::Files, QDir::Name);
+    for (const QString& name : pending) {
+        const QString path = logs.filePath(name);
+        ZNoteStoreDiff* diff = store->replayHistory(path);
+        for (const QString& uid : qAsConst(diff->noteList))
+            notes.insert(uid);
+        if (diff->isFailed()) {
+            ZLOG_WARN() << "unsent changes not replayed, kept in:" << path;
+            keepDatabaseCopy(store->getStoreFileFullName() + QStringLiteral(".bak"));
+        } else {
+            QFile::remove(path);
+        }
+        diff->deleteLater();
+    }
+    return notes;
+}
+
+void ZNoteStoreCStorage::keepDatabaseCopy(const QString& file)
+{
+    QString copy;
+    for (int n = 0; copy.isEmpty() || QFile::exists(copy); ++n)
+        copy = file + QStringLiteral(".kept-%1").arg(QDateTime::currentMSecsSinceEpoch() + n);
+    if (QFile::copy(file, copy))
+        ZLOG_WARN() << "old database kept:" << copy;
+    else
+        ZLOG_ERROR() << "old database could not be kept:" << file;
+}

@@ -1,0 +1,473 @@
+#include "copyfixture.h"
+#include "zcloudtask.h"
+#include "zfakenotegui.h"
+#include "zlogcapture.h"
+
+#include <QSharedPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QSharedPointer<int>)
+
+// Full versions of the store "Work" on directory storages: the upload of
+// the whole store, the forced upload, the full download that replaces the
+// local database and the download of given note archives.
+class tst_ZFullVersion : public CopyTest
+{
+    Q_OBJECT
+
+private:
+    // The database packed as the only entry of a full version archive, as
+    // a file of its own for the test's connection.
+    QString unpackFullVersion(const QString& archive)
+    {
+        QByteArray zip = StoreCopy::readFile(archive);
+        if (ZZipEngine::getFileList(archive) != QStringList{QStringLiteral("index.zns")})
+            return QString();
+        const QString out = m_dir->filePath(QStringLiteral("packed-%1.zns").arg(++m_packed));
+        StoreCopy::writeFile(out, ZZipEngine::unCompressContentFromArchive(zip, QStringLiteral("index.zns")));
+        return out;
+    }
+    int m_packed = 0;
+
+    // Publishes the copy's journal as the patch <from>.<to>.zip in the cloud.
+    void publishPatch(StoreCopy& copy, ZDirCloudStorage* s, uint lastVer)
+    {
+        const QString patch = copy.store.dumpHistory(int(lastVer));
+        QVERIFY(QFile::exists(patch));
+        const QString name = patch.mid(patch.lastIndexOf(QLatin1Char('/')) + 1);
+        QVERIFY(ZZipEngine::appendFileToArchive(cloud(s, QStringLiteral("/Work/revisions/") + name + ".zip"), patch,
+                                                name));
+    }
+
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void uploadFullVersion_data()
+    {
+        QTest::addColumn<QList<uint>>("history");
+        QTest::addColumn<uint>("lastVer");
+        QTest::addColumn<uint>("packed");
+        QTest::addColumn<QList<uint>>("after");
+        QTest::newRow("newer than the full versions") << QList<uint>{3, 7} << 12u << 12u << QList<uint>{3, 7, 12};
+        QTest::newRow("check-in appended it") << QList<uint>{5, 12} << 12u << 12u << QList<uint>{5, 12};
+        QTest::newRow("first full version") << QList<uint>() << 4u << 4u << QList<uint>{4};
+        QTest::newRow("no newer version") << QList<uint>{6} << 0u << 6u << QList<uint>{6};
+    }
+    void uploadFullVersion()
+    {
+        QFETCH(QList<uint>, history);
+        QFETCH(uint, lastVer);
+        QFETCH(uint, packed);
+        QFETCH(QList<uint>, after);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        const QString uid = copy.addNote("first");
+        copy.cs->verHistory = history;
+        copy.cs->lastVer = lastVer;
+
+        QCOMPARE(copy.cs->uploadFull(QList<ZCloudTask*>()), 3);
+        QCOMPARE(copy.cs->verHistory, after);
+        QCOMPARE(copy.cs->lastVer, lastVer);
+        QCOMPARE(copy.cs->transations.size(), 1);
+        const QString title = copy.cs->transations.first()->title;
+        QCOMPARE(title, QString::number(lastVer));
+        // Logged before anything is sent.
+        QVERIFY(QFile::exists(copy.root() + "/cache/" + title + ".log"));
+
+        const QVariantMap summary = CloudFiles::readSummary(copy.root() + "/cache/summary.json");
+        QCOMPARE(summary.keys(), (QStringList{"datatime", "lastVer", "noteSum", "verHistory"}));
+        QCOMPARE(summary.value("lastVer").toUInt(), packed);
+        QCOMPARE(summary.value("noteSum").toInt(), 1);
+        QStringList texts;
+        for (uint v : after)
+            texts << QString::number(v);
+        QCOMPARE(summary.value("verHistory").toStringList(), texts);
+        QVERIFY(qAbs(summary.value("datatime").toLongLong() - QDateTime::currentMSecsSinceEpoch()) < 600000);
+
+        // The packed database holds the note written just before.
+        const QString local = copy.root() + QStringLiteral("/revisions/%1.zip").arg(packed);
+        const QString unpacked = unpackFullVersion(local);
+        QVERIFY(!unpacked.isEmpty());
+        {
+            StoreFixture::Db db(unpacked, "packed");
+            QCOMPARE(db.rows("SELECT title FROM note"), QStringList{"first"});
+        }
+
+        QVERIFY(copy.idle());
+        QVERIFY(QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
+        QVERIFY(QFile::exists(cloud(a, "/Work/revisions/summary.json")));
+        QVERIFY(QFile::exists(cloud(a, "/Work/notes/" + uid + ".znf")));
+        QVERIFY(QFile::exists(local)); // stays after the upload
+        QVERIFY(QFile::exists(copy.root() + "/logs/" + title + ".log"));
+    }
+
+    void forcedUpload_data()
+    {
+        QTest::addColumn<uint>("lastVer");
+        QTest::addColumn<QString>("storeVer");
+        QTest::addColumn<uint>("expected");
+        QTest::newRow("nothing known") << 0u << "4" << 5u;
+        QTest::newRow("cloud ahead") << 9u << "4" << 10u;
+        QTest::newRow("local ahead") << 3u << "8" << 9u;
+    }
+    void forcedUpload()
+    {
+        QFETCH(uint, lastVer);
+        QFETCH(QString, storeVer);
+        QFETCH(uint, expected);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.store.setSetting("store_ver", storeVer));
+        copy.cs->lastVer = lastVer;
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+
+        QCOMPARE(copy.cs->uploadFullForce(), 0);
+        QCOMPARE(copy.cs->lastVer, expected);
+        QCOMPARE(copy.storeVer(), QString::number(expected));
+        QCOMPARE(status.first().at(0).toString(), QStringLiteral("Syncing..."));
+        // The packed database already carries the new version.
+        const QString unpacked = unpackFullVersion(copy.root() + QStringLiteral("/revisions/%1.zip").arg(expected));
+        QVERIFY(!unpacked.isEmpty());
+        StoreFixture::Db db(unpacked, "packed");
+        QCOMPARE(db.value("SELECT value FROM setting WHERE key='store_ver'").toString(), QString::number(expected));
+        QVERIFY(copy.idle());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+    }
+
+    void uploadTaskList_data()
+    {
+        QTest::addColumn<uint>("lastVer");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("localLeft");
+        QTest::newRow("10: nothing obsolete") << 10u << QStringList() << QStringList{"11.12.zip", "3.4.zip", "5.zip"};
+        QTest::newRow("11: patches up to 11")
+            << 11u << QStringList{"/Work/revisions/10.11.zip", "/Work/revisions/3.4.zip"}
+            << QStringList{"11.12.zip", "5.zip"};
+    }
+    void uploadTaskList()
+    {
+        QFETCH(uint, lastVer);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, localLeft);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        for (const char* name : {"3.4.zip", "10.11.zip", "11.12.zip", "12.zip", "summary.json"})
+            StoreCopy::writeFile(cloud(a, QStringLiteral("/Work/revisions/") + name), "x");
+        for (const char* name : {"3.4.zip", "11.12.zip", "5.zip"})
+            StoreCopy::writeFile(copy.root() + QStringLiteral("/revisions/") + name, "x");
+        const QString n1 = copy.addNote("one");
+        const QString n2 = copy.addNote("two");
+        StoreCopy::writeFile(copy.root() + "/notes/UPPER.ZNF", "x");
+        QDir().mkpath(copy.root() + "/notes/folder.znf");
+        StoreCopy::writeFile(copy.root() + "/notes/other.txt", "x");
+        copy.cs->verHistory = {5};
+        copy.cs->lastVer = lastVer;
+
+        ZCloudTask* first = new ZCloudTask;
+        first->type = ZCloudTask::Upload;
+        first->localPath = copy.root() + "/mine";
+        first->cloudPath = "/Work";
+        const int count = copy.cs->uploadFull(QList<ZCloudTask*>{first});
+        QCOMPARE(copy.cs->transations.size(), 1);
+        const QStringList tasks = CloudFiles::describe(copy.cs->transations.first()->tasks, copy.root());
+        QCOMPARE(count, tasks.size());
+
+        QStringList notes = {n1, n2};
+        notes.sort(Qt::CaseInsensitive);
+        QStringList expected{"0 <root>/mine /Work -", "0 <root>/cache/summary.json /Work/revisions -",
+                             QStringLiteral("0 <root>/revisions/%1.zip /Work/revisions -").arg(lastVer)};
+        for (const QString& uid : notes)
+            expected << QStringLiteral("0 <root>/notes/%1.znf /Work/notes -").arg(uid);
+        for (const QString& path : deleted)
+            expected << QStringLiteral("3  %1 -").arg(path);
+        QCOMPARE(tasks, expected);
+        QStringList left = QDir(copy.root() + "/revisions").entryList(QDir::Files);
+        left.removeAll(QStringLiteral("%1.zip").arg(lastVer));
+        QCOMPARE(left, localLeft);
+        QVERIFY(copy.idle());
+    }
+
+    void uploadToOneStorage_data()
+    {
+        QTest::addColumn<QList<uint>>("history");
+        QTest::addColumn<uint>("lastVer");
+        QTest::addColumn<bool>("summary");
+        QTest::addColumn<uint>("packed");
+        QTest::addColumn<QList<uint>>("after");
+        QTest::newRow("nothing in the cloud: the local version") << QList<uint>() << 0u << false << 5u << QList<uint>{5};
+        QTest::newRow("known version repeated") << QList<uint>{9} << 9u << false << 9u << QList<uint>{9, 9};
+        QTest::newRow("read from the default storage") << QList<uint>() << 0u << true << 7u << QList<uint>{3, 7, 7};
+    }
+    void uploadToOneStorage()
+    {
+        QFETCH(QList<uint>, history);
+        QFETCH(uint, lastVer);
+        QFETCH(bool, summary);
+        QFETCH(uint, packed);
+        QFETCH(QList<uint>, after);
+        ZDirCloudStorage* a = storage("A");
+        ZDirCloudStorage* b = storage("B");
+        StoreCopy copy(m_dir->filePath("a"), {a, b});
+        QVERIFY(copy.store.setSetting("store_ver", "5"));
+        const QString uid = copy.addNote("one");
+        if (summary)
+            CloudFiles::writeSummary(cloud(a, "/Work/revisions"), 7, {"7", "3"});
+        copy.cs->verHistory = history;
+        copy.cs->lastVer = lastVer;
+
+        QCOMPARE(copy.cs->uploadFull(static_cast<ZCloudStorage*>(nullptr)), -1);
+        QCOMPARE(copy.cs->uploadFull(b), 0);
+        QCOMPARE(copy.cs->verHistory, after);
+        QVERIFY(copy.cs->transations.isEmpty());
+        QCOMPARE(copy.cs->threads.size(), 1);
+        QCOMPARE(CloudFiles::describe(copy.cs->threads.first()->tasks, copy.root()),
+                 (QStringList{"0 <root>/cache/summary.json /Work/revisions B",
+                              QStringLiteral("0 <root>/revisions/%1.zip /Work/revisions B").arg(packed),
+                              QStringLiteral("0 <root>/notes/%1.znf /Work/notes B").arg(uid)}));
+        QVERIFY(copy.idle());
+        QVERIFY(QFile::exists(cloud(b, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
+        QVERIFY(!QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
+        QVERIFY(QDir(copy.root() + "/logs").entryList({"*.log"}).isEmpty());
+    }
+
+    void withoutStorage()
+    {
+        StoreCopy copy(m_dir->filePath("a"), {});
+        QSharedPointer<int> tracked(new int(1));
+        QWeakPointer<int> watch = tracked;
+        ZCloudTask* task = new ZCloudTask;
+        task->data = QVariant::fromValue(tracked);
+        tracked.reset();
+        QCOMPARE(copy.cs->uploadFull(QList<ZCloudTask*>{task}), -1);
+        QVERIFY(watch.isNull()); // the task was released
+        QCOMPARE(copy.cs->downloadFull(), -1);
+        QCOMPARE(copy.cs->switch2Snapshot("1700000000000"), -1);
+        copy.cs->downloadFiles({copy.addNote("one")});
+        QVERIFY(copy.cs->threads.isEmpty() && copy.cs->transations.isEmpty());
+        QVERIFY(QDir(copy.root() + "/revisions").entryList(QDir::Files).isEmpty());
+    }
+
+    // A store bound to an empty folder publishes a full version; a new
+    // empty copy fills itself from it and from the patch published after.
+    void fullDownload()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        const QString kept = first.addNote("kept");
+        const QString trashed = first.addNote("trashed", 1);
+        QVERIFY(first.db->exec("INSERT INTO extdata (uid, name, dest, type) VALUES ('att1', 'pic', 'files/x/pic.png/', 6)"));
+        QVERIFY(first.db->exec("INSERT INTO extdata (uid, name, dest, type) VALUES ('att2', 'doc', 'here.txt', 6)"));
+        StoreCopy::writeFile(cloud(a, "/Work/attachments/pic.png"), "picture");
+        QVERIFY(first.store.dumpHistory(0).isEmpty() == false); // the journal of the rows above is not published
+        QCOMPARE(first.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
+        QVERIFY(first.idle());
+        const uint full = first.storeVer().toUInt();
+        QCOMPARE(CloudFiles::readSummary(cloud(a, "/Work/revisions/summary.json")).value("lastVer").toUInt(), full);
+        QVERIFY(QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(full))));
+
+        // One more version as a patch.
+        const QString later = first.addNote("later");
+        publishPatch(first, a, full);
+        QVERIFY(a->requestUpload(first.archive(later), "/Work/notes", true).toBool());
+        CloudFiles::writeSummary(cloud(a, "/Work/revisions"), full + 1, {QString::number(full)});
+
+        ZFakeNoteGui gui;
+        StoreCopy second(m_dir->filePath("b"), {a});
+        StoreCopy::writeFile(second.root() + "/attachments/here.txt", "local");
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        a->clearCalls();
+        second.disconnect();
+        QCOMPARE(second.cs->downloadFull(), 0);
+        QVERIFY(second.idle());
+        second.reconnect();
+
+        QCOMPARE(second.titles(), (QStringList{"kept", "later", "trashed"}));
+        QCOMPARE(second.storeVer(), QString::number(full + 1));
+        QCOMPARE(second.cs->lastVer, full + 1);
+        QCOMPARE(second.store.getSetting("root_id"), first.store.getSetting("root_id"));
+        QVERIFY(QFile::exists(second.file + ".bak"));
+        QCOMPARE(StoreCopy::readFile(second.archive(kept)), QByteArray("kept"));
+        QCOMPARE(StoreCopy::readFile(second.archive(later)), QByteArray("later"));
+        QVERIFY(!QFile::exists(second.archive(trashed)));
+        QCOMPARE(StoreCopy::readFile(second.root() + "/attachments/pic.png"), QByteArray("picture"));
+        QCOMPARE(StoreCopy::readFile(second.root() + "/attachments/here.txt"), QByteArray("local"));
+        QVERIFY(!a->calls().join('\n').contains("here.txt"));
+        QTRY_VERIFY(gui.calls().contains("loadNoteStore " + second.file));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        QCOMPARE(second.journalRows(), 0);
+    }
+
+    void downloadFailures_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("no version") << "none";
+        QTest::newRow("version 0") << "zero";
+        QTest::newRow("missing archive") << "missing";
+        QTest::newRow("stale archive in cache") << "stale-zip";
+        QTest::newRow("corrupt zip") << "corrupt";
+        QTest::newRow("truncated download") << "truncated";
+        QTest::newRow("wrong entry") << "wrong-entry";
+        QTest::newRow("stale database in cache") << "stale-db";
+        QTest::newRow("not a store database") << "not-a-store";
+        QTest::newRow("entry outside cache") << "evil";
+    }
+    void downloadFailures()
+    {
+        QFETCH(QString, setup);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        const QString note = copy.addNote("mine");
+        const QString revisions = cloud(a, "/Work/revisions");
+        const QString zip = revisions + "/5.zip";
+        const QString cache = copy.root() + "/cache";
+        QDir().mkpath(cache);
+        if (setup != "none")
+            CloudFiles::writeSummary(revisions, 5, {setup == "zero" ? "0" : "5"});
+        if (setup == "stale-zip")
+            StoreCopy::writeFile(cache + "/5.zip", CloudFiles::zipOf("index.zns", StoreCopy::readFile(copy.file)));
+        if (setup == "corrupt")
+            StoreCopy::writeFile(zip, "PK\x03\x04 this is no zip archive");
+        if (setup == "truncated") {
+            StoreCopy::writeFile(zip, CloudFiles::zipOf("index.zns", QByteArray(20000, 'x')));
+            a->setTruncatedDownloads(100);
+        }
+        if (setup == "wrong-entry")
+            StoreCopy::writeFile(zip, CloudFiles::zipOf("other.zns", StoreCopy::readFile(copy.file)));
+        if (setup == "stale-db") {
+            StoreCopy::writeFile(zip, CloudFiles::zipOf("other.zns", "x"));
+            StoreCopy::writeFile(cache + "/index.zns", StoreCopy::readFile(copy.file));
+        }
+        if (setup == "not-a-store")
+            StoreCopy::writeFile(zip, CloudFiles::zipOf("index.zns", "not a database at all"));
+        if (setup == "evil") {
+            // The entry name is patched in place: the writer refuses it.
+            QByteArray bytes = CloudFiles::zipOf("xx/evil", "evil");
+            bytes.replace("xx/evil", "../evil");
+            StoreCopy::writeFile(zip, bytes);
+        }
+        const QString ver = copy.storeVer();
+        copy.disconnect();
+        const QByteArray before = StoreCopy::md5(copy.file);
+        ZLogCapture log;
+
+        QCOMPARE(copy.cs->downloadFull(), -1);
+        QVERIFY(copy.idle());
+        QCOMPARE(StoreCopy::md5(copy.file), before);
+        copy.reconnect();
+        QCOMPARE(copy.storeVer(), ver);
+        QCOMPARE(copy.titles(), QStringList{"mine"});
+        QVERIFY(copy.journalRows() > 0);
+        QVERIFY(!QFile::exists(copy.file + ".bak"));
+        QVERIFY(QFile::exists(copy.archive(note)));
+        QVERIFY(!QFile::exists(copy.root() + "/evil"));
+        QVERIFY(!QFile::exists(copy.root() + "/cache/5.zip"));
+        QVERIFY(QDir(copy.root() + "/logs").entryList({"unsent-*"}).isEmpty());
+        if (setup == "missing" || setup == "stale-zip")
+            QVERIFY(log.has(ZLogging::ErrorLevel, "file note found : "));
+        if (setup == "wrong-entry" || setup == "stale-db")
+            QVERIFY(log.has(ZLogging::ErrorLevel, "index.zns"));
+    }
+
+    // A copy far behind keeps the changes it has not published yet.
+    void unsentChangesSurvive()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        first.addNote("from cloud");
+        first.store.dumpHistory(0);
+        QVERIFY(first.store.setSetting("store_ver", "30"));
+        first.cs->lastVer = 30;
+        QVERIFY(first.cs->uploadFull(QList<ZCloudTask*>()) > 0);
+        QVERIFY(first.idle());
+
+        StoreCopy second(m_dir->filePath("b"), {a});
+        QVERIFY(second.store.setSetting("store_ver", "2"));
+        // Published once, its archive edited since.
+        const QString edited = second.addNote("edited", 0, "edited here");
+        second.store.dumpHistory(0);
+        QVERIFY(a->requestUpload(second.archive(edited), "/Work/notes", true).toBool());
+        StoreCopy::writeFile(second.archive(edited), "edited again");
+        second.cs->addDirtyNote(edited);
+        // Never published.
+        const QString local = second.addNote("local only", 0, "local text");
+        QVERIFY(second.db->exec(QStringLiteral("UPDATE note SET title='local edited' WHERE uid='%1'").arg(local)));
+        QVERIFY(first.db->exec(QStringLiteral("INSERT INTO note (uid, title, noteflag) VALUES ('%1', 'edited', 0)").arg(edited)));
+        first.store.dumpHistory(0);
+        QVERIFY(first.cs->uploadFullForce() == 0);
+        QVERIFY(first.idle());
+        const int rows = second.journalRows();
+        QVERIFY(rows > 0);
+
+        second.disconnect();
+        QCOMPARE(second.cs->downloadFull(), 0);
+        QVERIFY(second.idle());
+        second.reconnect();
+        QCOMPARE(second.titles(), (QStringList{"edited", "from cloud", "local edited"}));
+        QCOMPARE(second.storeVer(), QStringLiteral("32"));
+        QCOMPARE(second.journalRows(), rows);
+        QCOMPARE(StoreCopy::readFile(second.archive(local)), QByteArray("local text"));
+        QCOMPARE(StoreCopy::readFile(second.archive(edited)), QByteArray("edited again"));
+        QVERIFY(QDir(second.root() + "/logs").entryList({"unsent-*"}).isEmpty());
+        QCOMPARE(second.cs->dirtyNoteList(), QStringList{edited});
+
+        // The next check-in's patch carries them.
+        const QString patch = second.store.dumpHistory(32);
+        QVERIFY(QFile::exists(patch));
+        StoreFixture::Db db(patch, "patch");
+        QVERIFY(db.value(QStringLiteral("SELECT count(*) FROM history WHERE uuid='%1'").arg(local)).toInt() >= 2);
+    }
+
+    // Where the unsent changes cannot be set aside, the old database is.
+    void unsentChangesKeptAsCopy()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        first.addNote("from cloud");
+        first.store.dumpHistory(0);
+        QCOMPARE(first.cs->uploadFullForce(), 0);
+        QVERIFY(first.idle());
+
+        StoreCopy second(m_dir->filePath("b"), {a});
+        second.addNote("local only");
+        QVERIFY(QDir(second.root() + "/logs").removeRecursively());
+        StoreCopy::writeFile(second.root() + "/logs", "in the way");
+        second.disconnect();
+        ZLogCapture log;
+        QCOMPARE(second.cs->downloadFull(), 0);
+        QVERIFY(second.idle());
+        QVERIFY(log.has(ZLogging::WarnLevel, "old database kept:"));
+        const QStringList kept = QDir(second.root()).entryList({"index.zns.kept-*"});
+        QCOMPARE(kept.size(), 1);
+        StoreFixture::Db db(second.root() + "/" + kept.first(), "kept");
+        QCOMPARE(db.rows("SELECT title FROM note"), QStringList{"local only"});
+    }
+
+    void downloadFiles()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        const QString one = copy.addNote("one");
+        const QString two = copy.addNote("two");
+        StoreCopy::writeFile(cloud(a, "/Work/notes/" + one + ".znf"), "cloud one");
+        StoreCopy::writeFile(cloud(a, "/Work/notes/" + two + ".znf"), "cloud two");
+        ZLogCapture log;
+        copy.cs->downloadFiles({});
+        QVERIFY(copy.cs->threads.isEmpty());
+        QVERIFY(!log.contains("taskList"));
+
+        copy.cs->downloadFiles({two, "../escape", one});
+        QCOMPARE(copy.cs->threads.size(), 1);
+        QCOMPARE(CloudFiles::describe(copy.cs->threads.first()->tasks, copy.root()),
+                 (QStringList{QStringLiteral("1 <root>/notes/ /Work/notes/%1.znf A").arg(two),
+                              QStringLiteral("1 <root>/notes/ /Work/notes/%1.znf A").arg(one)}));
+        QVERIFY(copy.idle());
+        QCOMPARE(StoreCopy::readFile(copy.archive(one)), QByteArray("cloud one"));
+        QCOMPARE(StoreCopy::readFile(copy.archive(two)), QByteArray("cloud two"));
+    }
+};
+
+QTEST_MAIN(tst_ZFullVersion)
+#include "tst_zfullversion.moc"

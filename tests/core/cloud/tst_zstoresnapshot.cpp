@@ -1,0 +1,289 @@
+#include "copyfixture.h"
+#include "zcsfileinfo.h"
+#include "zfakenotegui.h"
+#include "zlogcapture.h"
+#include "zstoresnapshot.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// A directory storage whose listings also name entries that must never
+// become local file names.
+class HostileListingStorage : public ZDirCloudStorage
+{
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+
+    QVariant requestMetadata(QString path) override
+    {
+        QVariant reply = ZDirCloudStorage::requestMetadata(path);
+        if (reply.type() != QVariant::List)
+            return reply;
+        QString base = path;
+        if (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        QVariantList list = reply.toList();
+        const QStringList names = {"..", ".", "", QStringLiteral("a\\b.znf"), QStringLiteral("x") + QChar(0) + "y"};
+        for (const QString& name : names) {
+            ZcsFileInfo* info = new ZcsFileInfo;
+            info->m_path = base + QLatin1Char('/') + name;
+            list << QVariant::fromValue(info);
+        }
+        return list;
+    }
+};
+
+// Snapshots of the store "Work": made on every storage, listed, removed,
+// switched to and back, downloaded into a folder, and the versions of one
+// note fetched from them.
+class tst_ZStoreSnapshot : public CopyTest
+{
+    Q_OBJECT
+
+private:
+    static QStringList entries(const QString& dir)
+    {
+        return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+    static QStringList statusTexts(const QSignalSpy& spy)
+    {
+        QStringList out;
+        for (const QList<QVariant>& args : spy)
+            out << args.at(0).toString();
+        return out;
+    }
+
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void addOnEveryStorage_data()
+    {
+        QTest::addColumn<bool>("localOnly");
+        QTest::newRow("every note uploaded") << false;
+        QTest::newRow("a note never uploaded") << true;
+    }
+    void addOnEveryStorage()
+    {
+        QFETCH(bool, localOnly);
+        ZDirCloudStorage* a = storage("A");
+        ZDirCloudStorage* b = storage("B");
+        StoreCopy copy(m_dir->filePath("a"), {a, b});
+        const QString uploaded = copy.addNote("uploaded");
+        const QString never = localOnly ? copy.addNote("never") : QString();
+        for (ZDirCloudStorage* s : {a, b}) {
+            StoreCopy::writeFile(cloud(s, "/Work/revisions/summary.json"), "{}");
+            StoreCopy::writeFile(cloud(s, "/Work/revisions/2.zip"), "full");
+            StoreCopy::writeFile(cloud(s, "/Work/revisions/2.3.zip"), "patch");
+            StoreCopy::writeFile(cloud(s, "/Work/notes/" + uploaded + ".znf"), "note");
+        }
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+
+        QCOMPARE(copy.cs->addSnapshot(), 0);
+        const QStringList names = entries(cloud(a, "/Work/snapshots"));
+        QCOMPARE(names.size(), 1);
+        const QString name = names.first();
+        QVERIFY(name.toLongLong() >= before && name.toLongLong() <= QDateTime::currentMSecsSinceEpoch());
+        for (ZDirCloudStorage* s : {a, b}) {
+            QCOMPARE(entries(cloud(s, "/Work/snapshots")), QStringList{name});
+            QCOMPARE(entries(cloud(s, "/Work/snapshots/" + name + "/revisions")),
+                     (QStringList{"2.3.zip", "2.zip", "summary.json"}));
+            QCOMPARE(entries(cloud(s, "/Work/snapshots/" + name + "/notes")), QStringList{uploaded + ".znf"});
+        }
+        QCOMPARE(statusTexts(status),
+                 (QStringList{"Syncing...", localOnly ? QStringLiteral("Sync failed") : QStringLiteral("Synced")}));
+        QCOMPARE(copy.cs->snapshot->failedRequests(), localOnly ? 2 : 0);
+        QCOMPARE(copy.cs->listSnapshot(), QStringList{name});
+    }
+
+    void listFilter()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        for (const char* dir : {"1700000000000", "1", "0", "letters", "17a", "99999999999999999999999"})
+            QDir().mkpath(cloud(a, QStringLiteral("/Work/snapshots/") + dir));
+        StoreCopy::writeFile(cloud(a, "/Work/snapshots/1700000000001"), "a file");
+        QCOMPARE(copy.cs->listSnapshot(), QStringList{"1700000000000"});
+
+        copy.cs->storages.clear();
+        QCOMPARE(copy.cs->listSnapshot(), QStringList());
+        QCOMPARE(copy.cs->snapshot->addSnapshot(), -1);
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("snapshot") << "1700000000000" << 0 << "";
+        QTest::newRow("empty") << "" << -1 << "Empty Snapshot ver";
+        QTest::newRow("parent folder") << ".." << -1 << "invalid snapshot name:";
+        QTest::newRow("path") << "1700000000000/../.." << -1 << "invalid snapshot name:";
+    }
+    void remove()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, result);
+        QFETCH(QString, warning);
+        ZDirCloudStorage* a = storage("A");
+        ZDirCloudStorage* b = storage("B");
+        StoreCopy copy(m_dir->filePath("a"), {a, b});
+        for (ZDirCloudStorage* s : {a, b}) {
+            for (const char* dir : {"1700000000000/notes", "1700000000005/notes"})
+                QDir().mkpath(cloud(s, QStringLiteral("/Work/snapshots/") + dir));
+        }
+        ZLogCapture log;
+        QCOMPARE(copy.cs->snapshot->removeSnapshot(name), result);
+        if (!warning.isEmpty())
+            QVERIFY(log.has(ZLogging::WarnLevel, warning));
+        const QStringList left = result == 0 ? QStringList{"1700000000005"}
+                                             : QStringList{"1700000000000", "1700000000005"};
+        for (ZDirCloudStorage* s : {a, b}) {
+            QCOMPARE(entries(cloud(s, "/Work/snapshots")), left);
+            QVERIFY(QDir(cloud(s, "/Work/notes")).exists());
+        }
+        if (result == 0) {
+            QVERIFY(b->calls().contains("requestDelete /Work/snapshots/1700000000000/"));
+            // By name, one event-loop turn later.
+            QCOMPARE(copy.cs->removeSnapshot("1700000000005"), 0);
+            QTRY_VERIFY(entries(cloud(a, "/Work/snapshots")).isEmpty());
+        }
+    }
+
+    void switchAndBack()
+    {
+        ZFakeNoteGui gui;
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        const QString old = copy.addNote("old", 0, "old text");
+        copy.store.dumpHistory(0);
+        QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(copy.cs->addSnapshot(), 0);
+        const QString name = copy.cs->listSnapshot().value(0);
+        QVERIFY(!name.isEmpty());
+
+        // The cloud moves on.
+        const QString fresh = copy.addNote("new", 0, "new text");
+        StoreCopy::writeFile(copy.archive(old), "old text edited");
+        QVERIFY(a->requestUpload(copy.archive(old), "/Work/notes", true).toBool());
+        copy.store.dumpHistory(0);
+        QCOMPARE(copy.cs->uploadFullForce(), 0);
+        QVERIFY(copy.idle());
+        const QString current = copy.storeVer();
+
+        copy.disconnect();
+        QCOMPARE(copy.cs->switch2Snapshot(name), 0);
+        QVERIFY(copy.idle());
+        copy.reconnect();
+        QCOMPARE(copy.titles(), QStringList{"old"});
+        QCOMPARE(copy.storeVer(), QStringLiteral("2"));
+        QCOMPARE(StoreCopy::readFile(copy.archive(old)), QByteArray("old text"));
+        QCOMPARE(StoreCopy::readFile(copy.archive(fresh)), QByteArray("new text")); // not in the snapshot
+        QVERIFY(QFile::exists(copy.file + ".bak"));
+        QTRY_VERIFY(gui.calls().contains("thumbnailNoteStore Work"));
+
+        copy.disconnect();
+        QCOMPARE(copy.cs->back2Current(), 0);
+        QVERIFY(copy.idle());
+        copy.reconnect();
+        QCOMPARE(copy.titles(), (QStringList{"new", "old"}));
+        QCOMPARE(copy.storeVer(), current);
+        QCOMPARE(StoreCopy::readFile(copy.archive(old)), QByteArray("old text edited"));
+        QTRY_VERIFY(gui.calls().contains("loadNoteStore " + copy.file));
+    }
+
+    void switchFailures_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("full version 0") << "{\"lastVer\":3,\"verHistory\":[\"0\"]}" << false;
+        QTest::newRow("archive missing") << "{\"lastVer\":3,\"verHistory\":[\"3\"]}" << false;
+        QTest::newRow("archive not a store") << "{\"lastVer\":3,\"verHistory\":[\"3\"]}" << true;
+    }
+    void switchFailures()
+    {
+        QFETCH(QString, summary);
+        QFETCH(bool, archive);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        copy.addNote("mine");
+        const QString snap = cloud(a, "/Work/snapshots/1700000000000");
+        StoreCopy::writeFile(snap + "/revisions/summary.json", summary.toUtf8());
+        if (archive)
+            StoreCopy::writeFile(snap + "/revisions/3.zip", CloudFiles::zipOf("index.zns", "no database"));
+        const QString ver = copy.storeVer();
+        copy.disconnect();
+        QCOMPARE(copy.cs->switch2Snapshot("1700000000000"), -1);
+        QCOMPARE(copy.cs->switch2Snapshot("../1700000000000"), -1);
+        QVERIFY(copy.idle());
+        copy.reconnect();
+        QCOMPARE(copy.titles(), QStringList{"mine"});
+        QCOMPARE(copy.storeVer(), ver);
+        QVERIFY(!QFile::exists(copy.file + ".bak"));
+    }
+
+    void downloadIntoFolder()
+    {
+        HostileListingStorage* a = storage<HostileListingStorage>("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        const QString snap = cloud(a, "/Work/snapshots/1700000000000");
+        StoreCopy::writeFile(snap + "/revisions/summary.json", "{}");
+        StoreCopy::writeFile(snap + "/revisions/4.zip", "full");
+        StoreCopy::writeFile(snap + "/notes/n1.znf", "one");
+        StoreCopy::writeFile(snap + "/notes/n2.znf", "two");
+        const QString out = m_dir->filePath("out/picked");
+
+        QCOMPARE(copy.cs->downloadSnapshot("..", out), -1);
+        QCOMPARE(copy.cs->downloadSnapshot("1700000000000", out), 0);
+        QCOMPARE(copy.cs->threads.size(), 1);
+        QCOMPARE(copy.cs->threads.first()->tasks.size(), 4);
+        QVERIFY(copy.idle());
+        QCOMPARE(entries(out), (QStringList{"notes", "revisions"}));
+        QCOMPARE(entries(out + "/revisions"), (QStringList{"4.zip", "summary.json"}));
+        QCOMPARE(entries(out + "/notes"), (QStringList{"n1.znf", "n2.znf"}));
+        QCOMPARE(entries(m_dir->filePath("out")), QStringList{"picked"});
+        QCOMPARE(a->calls().filter("requestDownload").size(), 4);
+
+        // Only notes when the revisions folder lists nothing.
+        QVERIFY(QDir(snap + "/revisions").removeRecursively());
+        QVERIFY(QDir().mkpath(snap + "/revisions"));
+        a->clearCalls();
+        QCOMPARE(copy.cs->downloadSnapshot("1700000000000", out), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(a->calls().filter("requestDownload").size(), 2);
+
+        copy.cs->storages.clear();
+        QCOMPARE(copy.cs->downloadSnapshot("1700000000000", out), -1);
+        QCOMPARE(copy.cs->downloadNoteHistory("n1", {"1700000000000"}), -1);
+    }
+
+    void noteHistory()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        const QString uid = copy.addNote("note");
+        StoreCopy::writeFile(cloud(a, "/Work/snapshots/1700000000000/notes/" + uid + ".znf"), "first");
+        QDir().mkpath(cloud(a, "/Work/snapshots/1700000000009/notes"));
+        const QString cache = copy.root() + "/cache/";
+        // A file of an earlier attempt is not taken for the missing version.
+        StoreCopy::writeFile(cache + uid + ".znf", "stale");
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        ZLogCapture log;
+
+        QCOMPARE(copy.cs->downloadNoteHistory(uid, {"1700000000009", "1700000000000"}), 0);
+        QCOMPARE(StoreCopy::readFile(cache + "1700000000000-" + uid + ".znf"), QByteArray("first"));
+        QVERIFY(!QFile::exists(cache + "1700000000009-" + uid + ".znf"));
+        QVERIFY(!QFile::exists(cache + uid + ".znf"));
+        QVERIFY(log.has(ZLogging::WarnLevel,
+                        "download NoteHistory error: \"/Work/snapshots/1700000000009/notes/" + uid + ".znf\""));
+        QCOMPARE(statusTexts(status), (QStringList{"Download...", "Synced"}));
+
+        QCOMPARE(copy.cs->downloadNoteHistory("../" + uid, {"1700000000000"}), -1);
+        QCOMPARE(entries(copy.root() + "/cache").filter(".znf"), QStringList{"1700000000000-" + uid + ".znf"});
+    }
+};
+
+QTEST_MAIN(tst_ZStoreSnapshot)
+#include "tst_zstoresnapshot.moc"
