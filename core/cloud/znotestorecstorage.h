@@ -123,11 +123,6 @@ private:
     QString keepUnsentJournal();
     QSet<QString> replayUnsentJournal();
     void keepDatabaseCopy(const QString& file);
-    // Version reads of the cloud folder (znotestorecstorage_versions.cpp).
-    int readCloudVersions(ZCloudStorage* storage, const QString& base);
-    ZNoteStoreDiff* applyCloudPatches(ZCloudStorage* storage, const QString& base, uint from, uint to);
-    QStringList obsoleteCloudPatches();
-    void removeObsoleteLocalPatches();
 
     void finishIfIdle(bool mayClean);
     void cleanCache();

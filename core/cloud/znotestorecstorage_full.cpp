@@ -116,9 +116,9 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     QList<ZCloudTask*> tasks = preTaskList;
     tasks << fullUploadTasks(ver, nullptr);
     if (lastVer > 10) {
-        for (const QString& path : obsoleteCloudPatches())
+        for (const QString& path : listOldPatchRevs())
             tasks << makeTask(ZCloudTask::Delete, QString(), path, nullptr);
-        removeObsoleteLocalPatches();
+        cleanLocalPatchRevs();
     }
 
     ZcsTransation* transation = new ZcsTransation(this);
@@ -133,7 +133,7 @@ int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
     if (!storage)
         return -1;
     if (verHistory.isEmpty() && !storages.isEmpty())
-        readCloudVersions(storages.first(), folder);
+        fetchVerHistoryFromCloud(storages.first(), folder);
     uint ver = qMax(verHistory.isEmpty() ? 0u : verHistory.last(), lastVer);
     if (ver < 2)
         ver = store->getSetting(QStringLiteral("store_ver")).toUInt();
@@ -162,7 +162,7 @@ int ZNoteStoreCStorage::downloadFull()
 {
     if (storages.isEmpty())
         return -1;
-    readCloudVersions(storages.first(), folder);
+    fetchVerHistoryFromCloud(storages.first(), folder);
     if (lastVer == 0 && verHistory.isEmpty())
         return -1;
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
@@ -253,7 +253,7 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
         return abandonFullVersion();
     }
 
-    ZNoteStoreDiff* diff = applyCloudPatches(storage, base, ver, lastVer);
+    ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer);
     // Archives with local changes not yet uploaded are not overwritten.
     QSet<QString> keep = replayUnsentJournal();
     for (const QString& uid : qAsConst(dirtyNotes))

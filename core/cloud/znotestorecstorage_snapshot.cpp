@@ -48,7 +48,7 @@ int ZNoteStoreCStorage::switch2Snapshot(const QString& name)
     }
     const QString snap = folder + QStringLiteral("/snapshots/") + name;
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
-    readCloudVersions(storages.first(), snap);
+    fetchVerHistoryFromCloud(storages.first(), snap);
     return installFullVersion(snap, false, "thumbnailNoteStore", QString());
 }
 
