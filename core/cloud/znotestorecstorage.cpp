@@ -187,6 +187,16 @@ void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
     startThread(thread);
 }
 
+void ZNoteStoreCStorage::keepPendingDownloads(const QStringList& uids)
+{
+    for (const QString& uid : uids) {
+        if (!m_pendingSet.contains(uid)) {
+            m_pendingSet.insert(uid);
+            m_pendingDownloads.append(uid);
+        }
+    }
+}
+
 int ZNoteStoreCStorage::cancelAllTask()
 {
     for (ZCloudThread* thread : qAsConst(threads))

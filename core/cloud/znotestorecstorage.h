@@ -142,6 +142,8 @@ private:
     bool writeSummary(const QString& path);
     void watchPublish(ZcsTransation* transation);
     QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments);
+    // Archives that did not come down whole: asked for again at the next check-out.
+    void keepPendingDownloads(const QStringList& uids);
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.
     void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);

@@ -228,7 +228,7 @@ int ZNoteStoreCStorage::checkoutCloud()
         m_pendingDownloads.clear();
         m_pendingSet.clear();
         if (!pending.isEmpty())
-            downloadFiles(downloadNotes(storage, pending, QStringList()));
+            keepPendingDownloads(downloadNotes(storage, pending, QStringList()));
         return 0;
     }
 
@@ -267,7 +267,7 @@ int ZNoteStoreCStorage::checkoutCloud()
             if (notes.isEmpty() && files.isEmpty())
                 return 1;
             const QStringList missing = downloadNotes(storage, notes, files);
-            downloadFiles(missing);
+            keepPendingDownloads(missing);
             return notes.size() + files.size();
         }
     }

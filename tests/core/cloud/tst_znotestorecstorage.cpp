@@ -33,7 +33,8 @@ private:
     ZDirCloudStorage* addStorage(const QString& name, const QString& token = QString())
     {
         ZDirCloudStorage* storage = new ZDirCloudStorage(m_dir->filePath(QStringLiteral("cloud-") + name), name);
-        for (const char* sub : {"/Work/notes", "/Work/attachments"})
+        // The folders binding a store makes (initStoreCloudPath).
+        for (const char* sub : {"/Work/notes", "/Work/attachments", "/Work/revisions", "/Work/snapshots"})
             QDir().mkpath(storage->rootDir() + QLatin1String(sub));
         storage->setDisplayName(name);
         storage->setUserUid(name);
