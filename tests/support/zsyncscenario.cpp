@@ -13,6 +13,7 @@
 #include "znotestorecstorage.h"
 #include "znotetag.h"
 
+#include <QtTest>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -254,4 +255,34 @@ QStringList ZSyncScenario::differences() const
             out << QStringLiteral("archive differs: ") + file;
     }
     return out;
+}
+
+void ZSyncScenario::editBothSidesAndConverge()
+{
+    ZNoteStore* a = this->a();
+    ZNoteStore* b = this->b();
+    ZNoteCategory* shelf = addCategory(a, QStringLiteral("Shelf & drawer?"));
+    QVERIFY(shelf);
+    ZNote* first = addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"), shelf);
+    ZNote* second = addNote(a, QStringLiteral("second"), QStringLiteral("<p>two</p>"));
+    QVERIFY(first && second);
+    const QString firstUid = first->getUid();
+    const QString secondUid = second->getUid();
+    ZNoteTag* tag = addTag(a, QStringLiteral("#red"));
+    QVERIFY(tag && a->tagNote(first, tag));
+    QVERIFY(sync(a));
+    QVERIFY(sync(b));
+    QCOMPARE(differences(), QStringList());
+
+    QVERIFY(editNote(b, firstUid, QStringLiteral("<p>one, from B</p>")));
+    QVERIFY(addNote(b, QStringLiteral("third"), QStringLiteral("<p>three</p>")));
+    QVERIFY(b->deleteNote(secondUid));
+    QVERIFY(addTag(a, QStringLiteral("blue")));
+    QVERIFY(a->deleteTag(tag->getUid()));
+    QVERIFY(addNote(a, QStringLiteral("fourth"), QStringLiteral("<p>four</p>"), shelf));
+    QVERIFY(sync(b));
+    QVERIFY(sync(a));
+    QVERIFY(sync(b));
+    QCOMPARE(differences(), QStringList());
+    QCOMPARE(a->getSetting(QStringLiteral("store_ver")), QStringLiteral("4"));
 }

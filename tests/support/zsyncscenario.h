@@ -41,6 +41,12 @@ public:
     // What differs between A and B, one line per difference.
     QStringList differences() const;
 
+    // The provider round both ways: notes in a category, a tag, an edit, a
+    // delete and a removed tag on both copies, synced back and forth until
+    // they are equal at version 4. Steps are checked with QtTest; a failed
+    // step shows as QTest::currentTestFailed().
+    void editBothSidesAndConverge();
+
 private:
     ZNoteStore* open(const QString& file);
 

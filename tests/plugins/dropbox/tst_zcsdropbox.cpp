@@ -532,33 +532,9 @@ void TestZcsDropbox::storesConverge()
     ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
     QVERIFY(scenario.ok());
     QVERIFY(scenario.bind(forA.data(), forB.data()));
-    ZNoteStore* a = scenario.a();
-    ZNoteStore* b = scenario.b();
-
-    ZNoteCategory* shelf = scenario.addCategory(a, QStringLiteral("Shelf & drawer?"));
-    QVERIFY(shelf);
-    ZNote* first = scenario.addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"), shelf);
-    ZNote* second = scenario.addNote(a, QStringLiteral("second"), QStringLiteral("<p>two</p>"));
-    QVERIFY(first && second);
-    const QString firstUid = first->getUid();
-    const QString secondUid = second->getUid();
-    ZNoteTag* tag = scenario.addTag(a, QStringLiteral("#red"));
-    QVERIFY(tag && a->tagNote(first, tag));
-    QVERIFY(scenario.sync(a));
-    QVERIFY(scenario.sync(b));
-    QCOMPARE(scenario.differences(), QStringList());
-
-    QVERIFY(scenario.editNote(b, firstUid, QStringLiteral("<p>one, from B</p>")));
-    QVERIFY(scenario.addNote(b, QStringLiteral("third"), QStringLiteral("<p>three</p>")));
-    QVERIFY(b->deleteNote(secondUid));
-    QVERIFY(scenario.addTag(a, QStringLiteral("blue")));
-    QVERIFY(a->deleteTag(tag->getUid()));
-    QVERIFY(scenario.addNote(a, QStringLiteral("fourth"), QStringLiteral("<p>four</p>"), shelf));
-    QVERIFY(scenario.sync(b));
-    QVERIFY(scenario.sync(a));
-    QVERIFY(scenario.sync(b));
-    QCOMPARE(scenario.differences(), QStringList());
-    QCOMPARE(a->getSetting(QStringLiteral("store_ver")), QStringLiteral("4"));
+    scenario.editBothSidesAndConverge();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_fake->nodes.contains(QStringLiteral("/Work/revisions/3.4.zip")));
 }
 
