@@ -2,6 +2,7 @@
 // exported notebook file.
 #include "znoteimporter.h"
 
+#include "zdomwriter.h"
 #include "zhtmlentities.h"
 #include "zlog.h"
 #include "znote.h"
@@ -179,5 +180,8 @@ QString ZNoteImporter::convertEnmedia2Img(QString& html)
         element.removeAttribute(QStringLiteral("hash"));
         element.setAttribute(QStringLiteral("src"), hash + QStringLiteral(".jpg"));
     }
-    return document.toString(1);
+    QString result;
+    if (!ZDomWriter::write(document, 1, &result))
+        result = document.toString(1);
+    return result;
 }

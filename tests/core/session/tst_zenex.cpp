@@ -3,6 +3,7 @@
 #include "znotetag.h"
 
 #include <QCryptographicHash>
+#include <QDomDocument>
 
 // ENEX import: notes, bodies, tags and pictures of an exported notebook,
 // and files that try to read elsewhere or to blow up.
@@ -16,6 +17,8 @@ private slots:
 
     void convertEnmedia2Img_data();
     void convertEnmedia2Img();
+    void convertKeepsDocumentText_data();
+    void convertKeepsDocumentText();
     void notebook();
     void refused();
     void notXml();
@@ -90,6 +93,44 @@ void TestZEnex::convertEnmedia2Img()
         QVERIFY2(result.contains(text), qPrintable(result));
     for (const QString& text : absent)
         QVERIFY2(!result.contains(text), qPrintable(result));
+}
+
+// The converted body is the document as QDomDocument::toString(1) writes
+// it, character for character, whatever else the body holds.
+void TestZEnex::convertKeepsDocumentText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("nested, mixed text")
+        << "<en-note><div>one <b>two</b> three<en-media hash=\"ab\" type=\"image/png\" width=\"10\" "
+           "style=\"a:b\" alt=\"x\" height=\"2\"/></div><div><br/></div>tail</en-note>";
+    QTest::newRow("escapes") << "<p title=\"a&quot;b&#9;c&#10;d&#13;e&lt;&gt;&amp;\">x &lt; y ]]&gt; &amp; \"q\" &#13;</p>";
+    QTest::newRow("cdata, comments, instructions")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!--top--><a><![CDATA[<raw> & ]]><!--in-->"
+           "<!-- spaced -->x<?pi data?><b/><!--last--></a>";
+    QTest::newRow("characters beyond the basic plane")
+        << QStringLiteral("<p>caf\u00e9 \u4e2d ") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("<en-media hash=\"01\"/></p>");
+    QTest::newRow("other declared encoding")
+        << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u4e2d\u00e9<en-media hash=\"01\"/></p>");
+}
+
+void TestZEnex::convertKeepsDocumentText()
+{
+    QFETCH(QString, html);
+    QDomDocument document;
+    QVERIFY(document.setContent(html));
+    const QDomNodeList found = document.elementsByTagName(QStringLiteral("en-media"));
+    QList<QDomElement> media;
+    for (int i = 0; i < found.size(); ++i)
+        media << found.at(i).toElement();
+    for (QDomElement& element : media) {
+        element.setTagName(QStringLiteral("img"));
+        const QString hash = element.attribute(QStringLiteral("hash"));
+        element.removeAttribute(QStringLiteral("type"));
+        element.removeAttribute(QStringLiteral("hash"));
+        element.setAttribute(QStringLiteral("src"), hash + QStringLiteral(".jpg"));
+    }
+    ZNoteImporter importer;
+    QCOMPARE(importer.convertEnmedia2Img(html), document.toString(1));
 }
 
 void TestZEnex::notebook()

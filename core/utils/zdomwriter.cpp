@@ -1,0 +1,180 @@
+#include "zdomwriter.h"
+
+#include <QRegularExpression>
+#include <QTextCodec>
+
+namespace {
+
+// The encoding a document declares in its XML declaration; empty when none.
+QString declaredEncoding(const QDomDocument& document)
+{
+    const QDomNode first = document.firstChild();
+    if (!first.isProcessingInstruction() || first.nodeName() != QLatin1String("xml"))
+        return QString();
+    static const QRegularExpression rule(QStringLiteral("encoding\\s*=\\s*((\"([^\"]*)\")|('([^']*)'))"));
+    const QRegularExpressionMatch match = rule.match(first.nodeValue());
+    const QString encoding = match.captured(3);
+    return encoding.isEmpty() ? match.captured(5) : encoding;
+}
+
+bool writesUtf8(const QDomDocument& document)
+{
+    const QString encoding = declaredEncoding(document);
+    if (encoding.isEmpty())
+        return true;
+    const QTextCodec* codec = QTextCodec::codecForName(encoding.toLatin1());
+    return !codec || codec == QTextCodec::codecForName("UTF-8");
+}
+
+} // namespace
+
+bool ZDomWriter::write(const QDomDocument& document, int indent, QString* out)
+{
+    if (!writesUtf8(document) || !document.doctype().name().isEmpty())
+        return false;
+    QString text;
+    ZDomWriter writer(indent, &text);
+    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (!writer.writeNode(node, 0))
+            return false;
+    }
+    *out = text;
+    return true;
+}
+
+bool ZDomWriter::writeNode(const QDomNode& node, int depth)
+{
+    switch (node.nodeType()) {
+    case QDomNode::ElementNode:
+        return writeElement(node.toElement(), depth);
+    case QDomNode::TextNode: {
+        const QDomNode parent = node.parentNode();
+        writeEscaped(node.nodeValue(), !(!parent.isNull() && parent.isElement()), false, true);
+        return true;
+    }
+    case QDomNode::CDATASectionNode:
+        m_out->append(QLatin1String("<![CDATA[")).append(node.nodeValue()).append(QLatin1String("]]>"));
+        return true;
+    case QDomNode::CommentNode:
+        writeComment(node, depth);
+        return true;
+    case QDomNode::ProcessingInstructionNode:
+        m_out->append(QLatin1String("<?")).append(node.nodeName()).append(QLatin1Char(' '))
+            .append(node.nodeValue()).append(QLatin1String("?>\n"));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ZDomWriter::writeElement(const QDomElement& element, int depth)
+{
+    if (!element.namespaceURI().isNull())
+        return false;
+    const QDomNode previous = element.previousSibling();
+    if (previous.isNull() || !previous.isText())
+        writeIndent(depth);
+    const QString name = element.tagName();
+    m_out->append(QLatin1Char('<')).append(name);
+
+    // In the order the document keeps them, which is the order it writes.
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomNode attribute = attributes.item(i);
+        if (!attribute.namespaceURI().isNull())
+            return false;
+        m_out->append(QLatin1Char(' ')).append(attribute.nodeName()).append(QLatin1String("=\""));
+        writeEscaped(attribute.nodeValue(), true, true, false);
+        m_out->append(QLatin1Char('"'));
+    }
+
+    const QDomNode first = element.firstChild();
+    if (first.isNull()) {
+        m_out->append(QLatin1String("/>"));
+    } else {
+        m_out->append(QLatin1Char('>'));
+        if (!first.isText() && m_indent != -1)
+            m_out->append(QLatin1Char('\n'));
+        for (QDomNode child = first; !child.isNull(); child = child.nextSibling()) {
+            if (!writeNode(child, depth + 1))
+                return false;
+        }
+        if (!element.lastChild().isText())
+            writeIndent(depth);
+        m_out->append(QLatin1String("</")).append(name).append(QLatin1Char('>'));
+    }
+    const QDomNode next = element.nextSibling();
+    if ((next.isNull() || !next.isText()) && m_indent != -1)
+        m_out->append(QLatin1Char('\n'));
+    return true;
+}
+
+void ZDomWriter::writeComment(const QDomNode& node, int depth)
+{
+    const QDomNode previous = node.previousSibling();
+    if (previous.isNull() || !previous.isText())
+        writeIndent(depth);
+    const QString value = node.nodeValue();
+    m_out->append(QLatin1String("<!--")).append(value);
+    if (value.endsWith(QLatin1Char('-')))
+        m_out->append(QLatin1Char(' '));
+    m_out->append(QLatin1String("-->"));
+    const QDomNode next = node.nextSibling();
+    if (next.isNull() || !next.isText())
+        m_out->append(QLatin1Char('\n'));
+}
+
+void ZDomWriter::writeIndent(int depth)
+{
+    if (m_indent > 0)
+        m_out->append(QString(depth * m_indent, QLatin1Char(' ')));
+}
+
+void ZDomWriter::writeEscaped(const QString& text, bool quotes, bool whiteSpace, bool carriageReturns)
+{
+    const int start = m_out->size();
+    m_out->reserve(start + text.size());
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        switch (code) {
+        case '<':
+            m_out->append(QLatin1String("&lt;"));
+            continue;
+        case '&':
+            m_out->append(QLatin1String("&amp;"));
+            continue;
+        case '"':
+            if (quotes) {
+                m_out->append(QLatin1String("&quot;"));
+                continue;
+            }
+            break;
+        case '>': {
+            // Only where it would close a CDATA section: after "]]".
+            const int written = m_out->size() - start;
+            if (written >= 2 && m_out->at(m_out->size() - 1) == QLatin1Char(']')
+                && m_out->at(m_out->size() - 2) == QLatin1Char(']')) {
+                m_out->append(QLatin1String("&gt;"));
+                continue;
+            }
+            break;
+        }
+        case '\n':
+        case '\t':
+            if (whiteSpace) {
+                m_out->append(code == '\n' ? QLatin1String("&#xa;") : QLatin1String("&#x9;"));
+                continue;
+            }
+            break;
+        case '\r':
+            if (whiteSpace || carriageReturns) {
+                m_out->append(QLatin1String("&#xd;"));
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        m_out->append(c);
+    }
+}
