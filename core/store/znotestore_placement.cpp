@@ -15,26 +15,31 @@
 
 namespace {
 
-// The highest position of a category (trashed notes included) plus one.
-int topNoteSeq(const QSqlDatabase& db, const QString& categoryId)
+const char kTopNoteSeq[] = "SELECT max(categoryseq) FROM note    WHERE categoryId=:categoryId";
+const char kStoredNoteSeq[] = "SELECT categoryseq FROM note WHERE uid = :uid ";
+
+// The highest position of a category (trashed notes included) plus one;
+// query is kTopNoteSeq prepared.
+int topNoteSeq(QSqlQuery& query, const QString& categoryId)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT max(categoryseq) FROM note    WHERE categoryId=:categoryId"));
     query.bindValue(QStringLiteral(":categoryId"), categoryId);
+    int seq = 2;
     if (query.exec() && query.next())
-        return query.value(QStringLiteral("max(categoryseq)")).toInt() + 1;
-    return 2;
+        seq = query.value(0).toInt() + 1;
+    query.finish();
+    return seq;
 }
 
-// The stored position of a note; 1 when it has no row.
-int storedNoteSeq(const QSqlDatabase& db, const QString& uid)
+// The stored position of a note; 1 when it has no row. query is
+// kStoredNoteSeq prepared.
+int storedNoteSeq(QSqlQuery& query, const QString& uid)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT categoryseq FROM note WHERE uid = :uid "));
     query.bindValue(QStringLiteral(":uid"), uid);
+    int seq = 1;
     if (query.exec() && query.next())
-        return query.value(QStringLiteral("categoryseq")).toInt();
-    return 1;
+        seq = query.value(0).toInt();
+    query.finish();
+    return seq;
 }
 
 // Gives the notes above the insertion point the positions top, top - 1, ...
@@ -77,14 +82,14 @@ int ZNoteStore::getInsertNoteSeq(ZNoteCategory* category, ZNote* destNote, bool 
         ZLOG_WARN() << "null parent,virtaul category forbid insert";
         return 1;
     }
-    const int top = topNoteSeq(m_db, category->getUid());
+    const int top = topNoteSeq(cachedQuery(QLatin1String(kTopNoteSeq)), category->getUid());
     if (!destNote)
         return top;
     if (destNote->getCategoryId() != category->getUid()) {
         ZLOG_DEBUG() << "destNote->getCategoryId() != dest->getUid";
         return top;
     }
-    const int destSeq = storedNoteSeq(m_db, destNote->getUid());
+    const int destSeq = storedNoteSeq(cachedQuery(QLatin1String(kStoredNoteSeq)), destNote->getUid());
     bool ok = true;
     renumberAbove(m_db, destNote->getCategoryId(), destSeq, before, top, &ok);
     if (!ok)
@@ -107,8 +112,8 @@ bool ZNoteStore::moveNoteFunc(ZNote* note, ZNote* destNote, bool before)
     if (!transaction.isActive())
         return false;
     const QString targetId = destNote->getCategoryId();
-    const int destSeq = storedNoteSeq(m_db, destNote->getUid());
-    const int top = topNoteSeq(m_db, targetId);
+    const int destSeq = storedNoteSeq(cachedQuery(QLatin1String(kStoredNoteSeq)), destNote->getUid());
+    const int top = topNoteSeq(cachedQuery(QLatin1String(kTopNoteSeq)), targetId);
     bool ok = true;
     const int seq = renumberAbove(m_db, targetId, destSeq, before, top, &ok);
 
@@ -187,12 +192,13 @@ bool ZNoteStore::addNote2Category(ZNote* note, ZNoteCategory* category, ZNote* d
     } else {
         m_placementFailed = false;
         seq = getInsertNoteSeq(category, destNote, before);
-        query.prepare(QStringLiteral(
+        QSqlQuery& place = cachedQuery(QStringLiteral(
             "UPDATE note SET  categoryId=:categoryId,categoryseq=:categoryseq WHERE uid = :id"));
-        query.bindValue(QStringLiteral(":categoryId"), category->getUid());
-        query.bindValue(QStringLiteral(":categoryseq"), seq);
-        query.bindValue(QStringLiteral(":id"), note->getUid());
-        result = query.exec() && !m_placementFailed;
+        place.bindValue(QStringLiteral(":categoryId"), category->getUid());
+        place.bindValue(QStringLiteral(":categoryseq"), seq);
+        place.bindValue(QStringLiteral(":id"), note->getUid());
+        result = place.exec() && !m_placementFailed;
+        place.finish();
         m_placementFailed = false;
     }
     query.finish();
@@ -288,7 +294,7 @@ bool ZNoteStore::moveNoteTop2Normal(ZNote* srcNote)
 {
     if (!srcNote)
         return true;
-    const int seq = topNoteSeq(m_db, srcNote->getCategoryId());
+    const int seq = topNoteSeq(cachedQuery(QLatin1String(kTopNoteSeq)), srcNote->getCategoryId());
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE note SET categoryseq=:categoryseq  WHERE uid = :uid "));
     query.bindValue(QStringLiteral(":categoryseq"), seq);

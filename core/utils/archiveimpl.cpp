@@ -48,7 +48,7 @@ bool ArchiveImpl::close()
     setMode(CLOSED);
     // A changed image replaces the old content only when it reads back.
     const bool check = m_device && m_image && m_modified && !m_damaged;
-    const bool whole = !check || verify();
+    const bool whole = !check || isNewImage() || verify();
     setMode(CLOSED);
     m_opened = false;
     delete m_entryDevice;

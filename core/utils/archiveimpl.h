@@ -47,6 +47,12 @@ public:
     // length and checksum, the directory as the format describes it. An
     // empty image is whole; one whose device could not be read is not.
     virtual bool verify() = 0;
+    // Whether the image was started empty in this opening and holds only
+    // the entries written since: it reads back as written, so close() need
+    // not read it through again.
+    virtual bool isNewImage() const { return false; }
+    // Called by the entry device when it starts writing an entry.
+    virtual void entryStarted(const QString& name) { Q_UNUSED(name) }
 
     bool setMode(int mode);
     int mode() const { return m_mode; }

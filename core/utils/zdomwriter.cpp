@@ -133,48 +133,54 @@ void ZDomWriter::writeIndent(int depth)
 void ZDomWriter::writeEscaped(const QString& text, bool quotes, bool whiteSpace, bool carriageReturns)
 {
     const int start = m_out->size();
-    m_out->reserve(start + text.size());
-    for (const QChar c : text) {
-        const ushort code = c.unicode();
+    const QChar* data = text.constData();
+    const int size = text.size();
+    int run = 0; // the first character not appended yet
+    for (int i = 0; i < size; ++i) {
+        const ushort code = data[i].unicode();
+        if (code > '>')
+            continue; // every character that may be replaced comes before it
+        QLatin1String replacement;
         switch (code) {
         case '<':
-            m_out->append(QLatin1String("&lt;"));
-            continue;
+            replacement = QLatin1String("&lt;");
+            break;
         case '&':
-            m_out->append(QLatin1String("&amp;"));
-            continue;
+            replacement = QLatin1String("&amp;");
+            break;
         case '"':
-            if (quotes) {
-                m_out->append(QLatin1String("&quot;"));
-                continue;
-            }
+            if (quotes)
+                replacement = QLatin1String("&quot;");
             break;
-        case '>': {
-            // Only where it would close a CDATA section: after "]]".
-            const int written = m_out->size() - start;
-            if (written >= 2 && m_out->at(m_out->size() - 1) == QLatin1Char(']')
-                && m_out->at(m_out->size() - 2) == QLatin1Char(']')) {
-                m_out->append(QLatin1String("&gt;"));
-                continue;
-            }
+        case '>':
+            // Only where it would close a CDATA section: after "]]" written
+            // for this text.
+            m_out->append(data + run, i - run);
+            run = i;
+            if (m_out->size() - start >= 2 && m_out->at(m_out->size() - 1) == QLatin1Char(']')
+                && m_out->at(m_out->size() - 2) == QLatin1Char(']'))
+                replacement = QLatin1String("&gt;");
             break;
-        }
         case '\n':
+            if (whiteSpace)
+                replacement = QLatin1String("&#xa;");
+            break;
         case '\t':
-            if (whiteSpace) {
-                m_out->append(code == '\n' ? QLatin1String("&#xa;") : QLatin1String("&#x9;"));
-                continue;
-            }
+            if (whiteSpace)
+                replacement = QLatin1String("&#x9;");
             break;
         case '\r':
-            if (whiteSpace || carriageReturns) {
-                m_out->append(QLatin1String("&#xd;"));
-                continue;
-            }
+            if (whiteSpace || carriageReturns)
+                replacement = QLatin1String("&#xd;");
             break;
         default:
             break;
         }
-        m_out->append(c);
+        if (replacement.size() == 0)
+            continue;
+        m_out->append(data + run, i - run);
+        m_out->append(replacement);
+        run = i + 1;
     }
+    m_out->append(data + run, size - run);
 }

@@ -118,6 +118,7 @@ bool ZipDevice::openEntry(int mode)
     m_position = 0;
     m_mode = mode;
     m_owner->markModified();
+    m_owner->entryStarted(m_entryName);
     return true;
 }
 

@@ -51,20 +51,26 @@ bool ZipImpl::changeMode(int mode)
 
     switch (mode) {
     case CREATE:
-    case ADD:
+    case ADD: {
         if (!m_device)
             return false;
         // Both append to an archive already in the image and start a new
         // zip in an empty one. An image that holds something minizip cannot
         // append to is never started afresh: that would drop its entries.
+        const bool empty = m_device->size() == 0;
         m_zip = zipOpenDevice(m_device, APPEND_STATUS_ADDINZIP);
-        if (!m_zip && m_device->size() == 0)
+        if (!m_zip && empty)
             m_zip = zipOpenDevice(m_device, APPEND_STATUS_CREATE);
         if (!m_zip) {
             ZLOG_WARN() << "zip archive cannot be added to, it is damaged";
             return false;
         }
+        if (empty) {
+            m_namesKnown = true;
+            m_names.clear();
+        }
         break;
+    }
     case DECOMPRESS:
         if (!m_device)
             return false;
@@ -73,6 +79,7 @@ bool ZipImpl::changeMode(int mode)
             return false;
         break;
     case REMOVE:
+        m_namesKnown = false;
         break;
     default:
         return false;
@@ -102,10 +109,26 @@ bool ZipImpl::lookUp(unzFile handle, const QString& name)
     return found;
 }
 
+bool ZipImpl::close()
+{
+    const bool ok = ArchiveImpl::close();
+    m_namesKnown = false;
+    m_names.clear();
+    return ok;
+}
+
+void ZipImpl::entryStarted(const QString& name)
+{
+    if (m_namesKnown)
+        m_names.insert(name);
+}
+
 bool ZipImpl::contains(const QString& name)
 {
     if (name.isEmpty())
         return false;
+    if (m_namesKnown && (m_mode == CREATE || m_mode == ADD))
+        return m_names.contains(name);
     if (m_mode == DECOMPRESS)
         return m_unz ? lookUp(m_unz, name) : false;
 
@@ -223,6 +246,7 @@ QDateTime ZipImpl::currentEntryDateTime()
 
 bool ZipImpl::remove(const QStringList& names)
 {
+    m_namesKnown = false;
     // The image is rebuilt from the entries minizip finds: with a damaged
     // directory that would drop entries it cannot see.
     if (!verify()) {

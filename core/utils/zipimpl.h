@@ -3,6 +3,8 @@
 
 #include "archiveimpl.h"
 
+#include <QSet>
+
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
@@ -26,6 +28,9 @@ public:
     bool locate(const QString& name) override;
     bool contains(const QString& name) override;
     bool verify() override;
+    bool close() override;
+    bool isNewImage() const override { return m_namesKnown; }
+    void entryStarted(const QString& name) override;
 
 protected:
     bool openCurrentEntry() override;
@@ -41,6 +46,11 @@ private:
 
     unzFile m_unz;
     zipFile m_zip;
+    // While the image was started empty in this opening (and nothing was
+    // removed since), the names written to it: contains() answers from them
+    // instead of reading the directory back.
+    bool m_namesKnown = false;
+    QSet<QString> m_names;
 };
 
 } // namespace kavlo

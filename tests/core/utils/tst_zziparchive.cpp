@@ -129,6 +129,7 @@ private slots:
     void zipSlipRefused();
     void entryDeviceRules();
     void duplicateAddRefused();
+    void newArchiveDuplicateAddRefused();
 };
 
 void TestZZipArchive::init()
@@ -589,6 +590,38 @@ void TestZZipArchive::duplicateAddRefused()
     Archive check(zip, Archive::ZIP);
     QVERIFY(check.extract(QStringLiteral("index.htm"), &out));
     QCOMPARE(out, QByteArray("body"));
+}
+
+// A new archive answers which names it holds from what was written to it;
+// reads, removals and further adds in the same opening keep that right.
+void TestZZipArchive::newArchiveDuplicateAddRefused()
+{
+    QByteArray image;
+    {
+        QBuffer buffer(&image);
+        Archive archive(&buffer, Archive::ZIP);
+        QVERIFY(archive.add(QStringLiteral("a.txt"), QByteArray("first")));
+        QVERIFY(archive.add(QStringLiteral("b.txt"), binaryData(5000)));
+        QTest::ignoreMessage(QtWarningMsg, "File already exists in the archive!");
+        QVERIFY(!archive.add(QStringLiteral("a.txt"), QByteArray("second")));
+        QCOMPARE(archive.entryList(), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+        QTest::ignoreMessage(QtWarningMsg, "File already exists in the archive!");
+        QVERIFY(!archive.add(QStringLiteral("b.txt"), QByteArray("second")));
+        QVERIFY(archive.remove(QStringLiteral("a.txt")));
+        QVERIFY(archive.add(QStringLiteral("a.txt"), QByteArray("again")));
+        QVERIFY(archive.add(QStringLiteral("c.txt"), QByteArray()));
+        QVERIFY(archive.close());
+    }
+    QBuffer buffer(&image);
+    Archive check(&buffer, Archive::ZIP);
+    QVERIFY(check.verify());
+    QCOMPARE(check.entryList(),
+             QStringList({QStringLiteral("b.txt"), QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+    QByteArray out;
+    QVERIFY(check.extract(QStringLiteral("a.txt"), &out));
+    QCOMPARE(out, QByteArray("again"));
+    QVERIFY(check.extract(QStringLiteral("b.txt"), &out));
+    QCOMPARE(out, binaryData(5000));
 }
 
 QTEST_GUILESS_MAIN(TestZZipArchive)
