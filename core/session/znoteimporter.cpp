@@ -276,7 +276,14 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
 
 QByteArray ZNoteImporter::archiveImage(const QMap<QString, QByteArray>& entries)
 {
+    // Room for the entries as they are: compressed they rarely need more,
+    // so the image is not copied as it grows.
+    qint64 total = 0;
+    for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry)
+        total += entry.value().size() + 2 * entry.key().size() + 128;
     QByteArray image;
+    if (total < 0x7fff0000)
+        image.reserve(int(total) + 1024);
     QBuffer buffer(&image);
     kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
     bool ok = true;

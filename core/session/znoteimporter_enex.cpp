@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <array>
+
 namespace {
 
 // Longest text one entity may expand to; a document that nests entities to
@@ -38,6 +40,45 @@ QString enmlToBody(ZNoteImporter* importer, QString text)
             text = text.mid(close + 1);
     }
     return text;
+}
+
+// The bytes of Base64 text; characters outside the alphabet (line breaks,
+// padding, anything else) are skipped, as QByteArray::fromBase64 skips them.
+// Decoding the reader's text directly spares converting a resource's whole
+// text to Latin-1 first.
+QByteArray decodeBase64(const QString& text)
+{
+    static const std::array<qint8, 128> digits = [] {
+        std::array<qint8, 128> table;
+        table.fill(-1);
+        for (int i = 0; i < 26; ++i) {
+            table[size_t('A' + i)] = qint8(i);
+            table[size_t('a' + i)] = qint8(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            table[size_t('0' + i)] = qint8(52 + i);
+        table['+'] = 62;
+        table['/'] = 63;
+        return table;
+    }();
+    QByteArray bytes(int((qint64(text.size()) * 3) / 4) + 3, Qt::Uninitialized);
+    char* out = bytes.data();
+    uint buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code >= 128 || digits[code] < 0)
+            continue;
+        buffer = (buffer << 6) | uint(digits[code]);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            *out++ = char(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    bytes.truncate(int(out - bytes.constData()));
+    return bytes;
 }
 
 // A document type declaration that only names an external DTD is dropped;
@@ -110,8 +151,8 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             if (!reader.hasError())
                 current.tags << text;
         } else if (name == QLatin1String("data")) {
-            const QByteArray bytes = QByteArray::fromBase64(
-                reader.readElementText(QXmlStreamReader::IncludeChildElements).toLatin1());
+            const QByteArray bytes =
+                decodeBase64(reader.readElementText(QXmlStreamReader::IncludeChildElements));
             if (!reader.hasError()) {
                 const QString md5 =
                     QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
