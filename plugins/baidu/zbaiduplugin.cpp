@@ -1,38 +1,36 @@
 #include "zbaiduplugin.h"
 
 #include "zcsbaidu.h"
-#include "zcsprovidermessages.h"
-#include "zlog.h"
-#include "znoteguibroker.h"
+#include "zcsproviderglue.h"
 
 namespace {
 
-// Must equal the "uid" of extension.json: the manager's messages reach the
-// plug-in under this id.
-const char* const kPluginId = "864315-a840-a368-8532-3eb8e414815a";
-const char* const kProvider = "BaiduPCS";
-const char* const kIcon = ":/baidu/baidupcs.png";
+// The plug-in id must equal the "uid" of extension.json: the manager's
+// messages reach the plug-in under it.
+const ZcsProviderGlue& glue()
+{
+    static const ZcsProviderGlue glue(
+        "ZBaiduPlugin", "864315-a840-a368-8532-3eb8e414815a", "BaiduPCS", ":/baidu/baidupcs.png",
+        []() -> ZCloudStorage* { return new ZCSBaidu; });
+    return glue;
+}
 
 } // namespace
 
 bool ZBaiduPlugin::install(const QString& path)
 {
-    ZLOG_DEBUG() << "ZBaiduPlugin install" << path;
-    return true;
+    return glue().install(path);
 }
 
 bool ZBaiduPlugin::uninstall()
 {
-    ZLOG_DEBUG() << "ZBaiduPlugin uninstall";
-    return true;
+    return glue().uninstall();
 }
 
 bool ZBaiduPlugin::startup(const QString& path)
 {
     Q_UNUSED(path);
-    ZLOG_DEBUG() << "ZBaiduPlugin startup";
-    ZNoteGuiBroker::getInstance()->registCloudStorage(QLatin1String(kPluginId), QLatin1String(kProvider));
-    return true;
+    return glue().startup();
 }
 
 bool ZBaiduPlugin::shutdown()
@@ -42,7 +40,5 @@ bool ZBaiduPlugin::shutdown()
 
 int ZBaiduPlugin::onMessage(const QString& name, const QMap<QString, QVariant>& args)
 {
-    const ZcsProviderMessages messages(QLatin1String(kProvider), QLatin1String(kIcon),
-                                       []() -> ZCloudStorage* { return new ZCSBaidu; });
-    return messages.answer(name, args);
+    return glue().onMessage(name, args);
 }

@@ -1,38 +1,37 @@
 #include "zdropboxplugin.h"
 
 #include "zcsdropbox.h"
-#include "zcsprovidermessages.h"
-#include "zlog.h"
+#include "zcsproviderglue.h"
 #include "znoteguibroker.h"
 
 namespace {
 
-// Must equal the "uid" of extension.json: the manager's messages reach the
-// plug-in under this id.
-const char* const kPluginId = "654315-a840-a368-8532-3eb8e414815a";
-const char* const kProvider = "Dropbox";
-const char* const kIcon = ":/dropbox/dropbox.png";
+// The plug-in id must equal the "uid" of extension.json: the manager's
+// messages reach the plug-in under it.
+const ZcsProviderGlue& glue()
+{
+    static const ZcsProviderGlue glue(
+        "ZDropboxPlugin", "654315-a840-a368-8532-3eb8e414815a", "Dropbox", ":/dropbox/dropbox.png",
+        []() -> ZCloudStorage* { return new ZcsDropbox(QStringLiteral("1")); });
+    return glue;
+}
 
 } // namespace
 
 bool ZDropboxPlugin::install(const QString& path)
 {
-    ZLOG_DEBUG() << "ZDropboxPlugin install" << path;
-    return true;
+    return glue().install(path);
 }
 
 bool ZDropboxPlugin::uninstall()
 {
-    ZLOG_DEBUG() << "ZDropboxPlugin uninstall";
-    return true;
+    return glue().uninstall();
 }
 
 bool ZDropboxPlugin::startup(const QString& path)
 {
     Q_UNUSED(path);
-    ZLOG_DEBUG() << "ZDropboxPlugin startup";
-    ZNoteGuiBroker::getInstance()->registCloudStorage(QLatin1String(kPluginId), QLatin1String(kProvider));
-    return true;
+    return glue().startup();
 }
 
 bool ZDropboxPlugin::shutdown()
@@ -42,9 +41,7 @@ bool ZDropboxPlugin::shutdown()
 
 int ZDropboxPlugin::onMessage(const QString& name, const QMap<QString, QVariant>& args)
 {
-    const ZcsProviderMessages messages(QLatin1String(kProvider), QLatin1String(kIcon),
-                                       []() -> ZCloudStorage* { return new ZcsDropbox(QStringLiteral("1")); });
-    return messages.answer(name, args);
+    return glue().onMessage(name, args);
 }
 
 void ZDropboxPlugin::onExpandZDropboxPlugin()
