@@ -355,9 +355,12 @@ int ZNoteListView::pasteText(const QString& text)
     return 0;
 }
 
+// The reset drops the cells' widgets: an empty list gets its hint again.
 void ZNoteListView::resetTable()
 {
     m_table->reset();
+    if (m_model->noteList().isEmpty())
+        showEmptyHint();
 }
 
 void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)
@@ -394,9 +397,6 @@ void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)
     resetTable();
 
     QTimer::singleShot(900, this, &ZNoteListView::onScrollBarInit);
-
-    if (list.isEmpty())
-        showEmptyHint();
 }
 
 void ZNoteListView::showEmptyHint()

@@ -44,8 +44,11 @@ void ZNoteListView::freshNoteTableWidth(int width)
         if (count == 0)
             count = 1;
     }
-    if (count != m_model->columnCount())
+    if (count != m_model->columnCount()) {
         m_model->setColumnNum(uint(count));
+        if (m_model->noteList().isEmpty())
+            showEmptyHint();
+    }
     const int columnWidth = (g_lastWidth - 2) / count;
     for (int column = 0; column < count; ++column)
         m_table->setColumnWidth(column, columnWidth);

@@ -22,6 +22,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+// The last width is shared by every list: a layout at another width first
+// makes sure this one is laid out.
+static void layOut(ZNoteListView& view, int width)
+{
+    view.freshNoteTableWidth(width + 7);
+    view.freshNoteTableWidth(width);
+    QCoreApplication::processEvents();
+}
+
 // A store with one category of notes, each with a short digest and a
 // cell colour, and a list view showing them through a recording window.
 struct ListFixture
@@ -54,6 +63,13 @@ struct ListFixture
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
     }
+    // Shown at that size with all its notes, the columns laid out for width.
+    void showAll(const QSize& size, int width)
+    {
+        show(size);
+        view.setModelData(notes, false);
+        layOut(view, width);
+    }
 };
 
 class TestZNoteListView : public QObject
@@ -75,14 +91,6 @@ class TestZNoteListView : public QObject
     static QAction* action(ZNoteListView& view, const char* name)
     {
         return view.findChild<QAction*>(QLatin1String(name));
-    }
-    // The last width is shared by every list: a layout at another width
-    // first makes sure this one is laid out.
-    static void layOut(ZNoteListView& view, int width)
-    {
-        view.freshNoteTableWidth(width + 7);
-        view.freshNoteTableWidth(width);
-        QCoreApplication::processEvents();
     }
     static QLabel* hint(ZNoteListView& view)
     {
@@ -422,6 +430,11 @@ private slots:
         QVERIFY(label->text().contains(text));
         QVERIFY(label->text().contains(QLatin1String("COLOR:#306030")));
         QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+        // Laying the columns out again keeps it.
+        layOut(l.view, 1203);
+        QVERIFY(hint(l.view));
+        action(l.view, "actThumbnail")->trigger();
+        QVERIFY(hint(l.view));
         // A list with notes takes the hint away.
         ListFixture full(2);
         full.view.setModelData(full.notes, false);
@@ -494,9 +507,7 @@ private slots:
     void openInTab()
     {
         ListFixture l(6);
-        l.show(QSize(900, 600));
-        l.view.setModelData(l.notes, false);
-        layOut(l.view, 903);
+        l.showAll(QSize(900, 600), 903);
         l.view.onOpenNoteAction();
         QVERIFY(l.gui.calls().isEmpty());
 
@@ -524,17 +535,13 @@ private slots:
     void scrollThumb()
     {
         ListFixture few(3);
-        few.show(QSize(900, 600));
-        few.view.setModelData(few.notes, false);
-        layOut(few.view, 903);
+        few.showAll(QSize(900, 600), 903);
         few.view.onScrollBarInit();
         QVERIFY(few.view.scrollThumb()->isHidden());
         QVERIFY(!few.view.isThumbEnabled());
 
         ListFixture l(30);
-        l.show(QSize(900, 600));
-        l.view.setModelData(l.notes, false);
-        layOut(l.view, 903);
+        l.showAll(QSize(900, 600), 903);
         QScrollBar* bar = l.view.tableView()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         l.view.onScrollBarInit();
