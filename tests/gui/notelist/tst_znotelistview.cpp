@@ -632,6 +632,21 @@ private slots:
         QTest::qWait(50);
         QVERIFY(l.view.grab().save(shots + QStringLiteral("/notelistview.png")));
 
+        // Fish-eye rows with the first note open in its cell.
+        ZSettingBroker::getInstance()->setChanged(QStringLiteral("notelist.fishEyeMode"), QStringLiteral("true"));
+        action(l.view, "actSettingFishEye")->trigger();
+        l.view.tableView()->scrollToTop();
+        const QModelIndex first = l.view.proxyModel()->index(0, 0);
+        l.view.tableView()->setCurrentIndex(first);
+        l.view.cellDelegate()->onOpenEditor(first);
+        QTest::qWait(500);
+        QVERIFY(l.view.grab().save(shots + QStringLiteral("/notelistview_editing.png")));
+        QMenu* columns = l.view.columnButton()->menu();
+        columns->popup(l.view.columnButton()->mapToGlobal(QPoint(0, l.view.columnButton()->height())));
+        QTest::qWait(100);
+        QVERIFY(columns->grab().save(shots + QStringLiteral("/notelistview_columnmenu.png")));
+        columns->hide();
+
         ListFixture empty(0);
         empty.show(QSize(920, 400));
         QList<ZNote*> none;
