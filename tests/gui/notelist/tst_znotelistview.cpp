@@ -579,7 +579,7 @@ private slots:
         l.view.onScrollBarMoveEvent(&nearEdge);
         QVERIFY(thumb->isVisible());
         // A new width hides it.
-        layOut(l.view, 905);
+        l.view.freshNoteTableWidth(ZNoteListView::lastWidth() + 2);
         QVERIFY(thumb->isHidden());
     }
 
