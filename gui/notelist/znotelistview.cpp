@@ -335,7 +335,7 @@ void ZNoteListView::setMainGui(ZNoteMainGui* gui)
         connect(frame, &ZNoteCellEditor::statusChanged, gui, &ZNoteMainGui::showEditStatus);
 }
 
-ZNote* ZNoteListView::getCurrNote()
+ZNote* ZNoteListView::getCurrNote() const
 {
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid())

@@ -60,7 +60,7 @@ public:
     // Shows a note list; lock forbids dragging its notes.
     void setModelData(QList<ZNote*>& list, bool lock);
     // The note of the table's current cell; null when none.
-    ZNote* getCurrNote();
+    ZNote* getCurrNote() const;
     // The notes the list shows, in their order.
     QList<ZNote*> modelData() const;
     bool isMaxNoteEditor() const { return m_maximised; }
