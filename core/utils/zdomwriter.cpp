@@ -49,7 +49,8 @@ bool ZDomWriter::writeNode(const QDomNode& node, int depth)
         return writeElement(node.toElement(), depth);
     case QDomNode::TextNode: {
         const QDomNode parent = node.parentNode();
-        writeEscaped(node.nodeValue(), !(!parent.isNull() && parent.isElement()), false, true);
+        // Quotes are escaped only in text outside an element.
+        writeEscaped(node.nodeValue(), parent.isNull() || !parent.isElement(), false, true);
         return true;
     }
     case QDomNode::CDATASectionNode:
