@@ -41,9 +41,13 @@ struct BoxFullUpload
                 return result;
         }
         const QDir folder(store->getStoreRootPath() + QStringLiteral("/notes"));
-        const QString first = folder.filePath(folder.entryList({QStringLiteral("*.znf")}, QDir::Files).value(0));
+        QFile first(folder.filePath(folder.entryList({QStringLiteral("*.znf")}, QDir::Files).value(0)));
+        if (!first.open(QIODevice::ReadOnly))
+            return result;
+        const QByteArray archive = first.readAll();
         for (int i = written; i < notes; ++i) {
-            if (!QFile::copy(first, folder.filePath(QStringLiteral("copy-%1.znf").arg(i))))
+            QFile copy(folder.filePath(QStringLiteral("copy-%1.znf").arg(i)));
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(archive) != archive.size())
                 return result;
         }
         store->cloudStorage()->storages = {uploader};

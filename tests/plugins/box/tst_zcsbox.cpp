@@ -932,12 +932,19 @@ void TestZcsBox::storesConverge()
     scenario.editBothSidesAndConverge();
     if (QTest::currentTestFailed())
         return;
-    // Everything lies below the app folder, the store's notes as one archive each.
+    // Everything lies in one store folder below the app folder; one archive
+    // per note ever published (the deleted note's stays), each as the copies
+    // hold it.
+    QCOMPARE(m_fake->childrenOf(m_fake->appFolder), QStringList(m_fake->idOf(QStringLiteral("/TolvarNote/Work"))));
     QVERIFY(!m_fake->idOf(QStringLiteral("/TolvarNote/Work/revisions/3.4.zip")).isEmpty());
     QVERIFY(!m_fake->idOf(QStringLiteral("/TolvarNote/Work/revisions/summary.json")).isEmpty());
     const QString notes = m_fake->idOf(QStringLiteral("/TolvarNote/Work/notes"));
-    QVERIFY(!notes.isEmpty());
     QCOMPARE(m_fake->childrenOf(notes).size(), 4);
+    for (const QString& id : m_fake->childrenOf(notes)) {
+        const QString name = QStringLiteral("/notes/") + m_fake->items.value(id).name;
+        QCOMPARE(m_fake->items.value(id).data, bytesOf(scenario.a()->getStoreRootPath() + name));
+        QCOMPARE(m_fake->items.value(id).data, bytesOf(scenario.b()->getStoreRootPath() + name));
+    }
     QCOMPARE(m_fake->refusedTokens, 0);
     QCOMPARE(forA->stat->errorRequest + forB->stat->errorRequest, 0u);
 }
