@@ -335,7 +335,8 @@ QString cell(double value, int precision = 1)
 
 void printRow(const QString& name, double gui1, double floor1, double gui10, double floor10, const QString& unit)
 {
-    const auto ratio = [](double a, double b) { return b > 0 ? cell(a / b) + QLatin1Char('x') : QStringLiteral("-"); };
+    // A floor below 10 us is no work to compare with.
+    const auto ratio = [](double a, double b) { return b >= 0.01 ? cell(a / b) + QLatin1Char('x') : QStringLiteral("-"); };
     out << name.leftJustified(26) << (cell(gui1, 2) + unit).rightJustified(11) << (cell(floor1, 2) + unit).rightJustified(11)
         << ratio(gui1, floor1).rightJustified(9) << (cell(gui10, 2) + unit).rightJustified(11)
         << (cell(floor10, 2) + unit).rightJustified(11) << ratio(gui10, floor10).rightJustified(9)

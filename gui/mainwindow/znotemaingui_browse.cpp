@@ -328,8 +328,10 @@ void ZNoteMainGui::onCenterTabClosed(QWidget* page)
         if (meta->getType() == ZTabMeta_ThingEditor && page) {
             if (auto* frame = qobject_cast<ZNoteCellEditor*>(page))
                 frame->saveData();
-            page->deleteLater();
         }
+        // The tab widget let go of the page; nobody else keeps it.
+        if (page)
+            page->deleteLater();
         meta->deleteLater();
         break;
     }
