@@ -461,7 +461,7 @@ void TestZBrowsing::catalogSelectedNullWithStore()
     QCOMPARE(selected.at(0).at(0).toString(), QStringLiteral("ZNoteCategory"));
     QVERIFY(statusText().contains(QStringLiteral("<i>First store</i>")));
     QVERIFY(statusText().contains(QStringLiteral("2&nbsp;&nbsp;")));
-    QVERIFY(statusText().endsWith(QStringLiteral("1")));
+    QVERIFY2(statusText().endsWith(QStringLiteral("Childs:") + QString::number(root->getChildNum())), qPrintable(statusText()));
 }
 
 void TestZBrowsing::catalogStatusEscapesNames()
@@ -501,6 +501,7 @@ void TestZBrowsing::tagBrowse()
     QVERIFY(note(store, QStringLiteral("untagged"), QStringLiteral("u")));
     auto* tag = new ZNoteTag;
     tag->setName(QStringLiteral("red"));
+    tag->setStore(store);
     QVERIFY(store->insertTag(tag));
     QVERIFY(store->tagNote(a, tag));
     m_win->gui->onCatalogSelected(store->getRootCategory());
