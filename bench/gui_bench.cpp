@@ -337,9 +337,11 @@ void printRow(const QString& name, double gui1, double floor1, double gui10, dou
 {
     // A floor below 10 us is no work to compare with.
     const auto ratio = [](double a, double b) { return b >= 0.01 ? cell(a / b) + QLatin1Char('x') : QStringLiteral("-"); };
-    out << name.leftJustified(26) << (cell(gui1, 2) + unit).rightJustified(11) << (cell(floor1, 2) + unit).rightJustified(11)
+    // A figure without a floor of its own shows none.
+    const auto floorCell = [&](double value) { return value > 0 ? cell(value, 2) + unit : QStringLiteral("-"); };
+    out << name.leftJustified(26) << (cell(gui1, 2) + unit).rightJustified(11) << floorCell(floor1).rightJustified(11)
         << ratio(gui1, floor1).rightJustified(9) << (cell(gui10, 2) + unit).rightJustified(11)
-        << (cell(floor10, 2) + unit).rightJustified(11) << ratio(gui10, floor10).rightJustified(9)
+        << floorCell(floor10).rightJustified(11) << ratio(gui10, floor10).rightJustified(9)
         << (gui1 > 0 ? cell(gui10 / gui1, 2) + QLatin1Char('x') : QStringLiteral("-")).rightJustified(9) << '\n';
 }
 
