@@ -25,6 +25,7 @@ class QFrame;
 class QMainWindow;
 class QMenu;
 class QResizeEvent;
+class QScriptEngine;
 class QSignalMapper;
 class QToolBar;
 class QToolButton;
@@ -88,6 +89,10 @@ public:
     // Opens the stores of the session's configuration and announces each
     // whose database loaded. Answers true.
     bool loadDefaultNoteStore();
+    // Publishes the window ("tolvarnotegui") and the extension manager
+    // ("tolvarnoteextensions") to the script engine, makes the window the
+    // manager's main window, then loads and starts the extensions.
+    void initScriptEngine(QScriptEngine* engine);
 
     QMainWindow* hostWindow() const { return m_hostWindow; }
     bool hasTrayIcon() const { return m_trayIcon != nullptr; }

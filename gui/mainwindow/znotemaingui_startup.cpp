@@ -187,6 +187,10 @@ void ZNoteMainGui::doLazyLoadGui()
     connect(cloud, &ZcsManager::networkStatus, this, &ZNoteMainGui::showNetworkStatus, Qt::UniqueConnection);
     connect(cloud, &ZcsManager::cloudStatus, this, &ZNoteMainGui::showSyncStatus, Qt::UniqueConnection);
 
+    // 15. Scripts reach the window; the extensions load and start, and the
+    // provider plug-ins register their cloud storages.
+    initScriptEngine(session->getScriptEngine());
+
     // 16. Setting changes while the program runs.
     connect(ZSettingBroker::getInstance(), &ZSettingBroker::notifyChanged, this, &ZNoteMainGui::onSettingChanged,
             Qt::UniqueConnection);

@@ -5,6 +5,7 @@
 #include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zdialogprovider.h"
+#include "zextensionmanager.h"
 #include "znoteguibroker.h"
 
 #include <QAction>
@@ -56,6 +57,8 @@ ZNoteMainGui::~ZNoteMainGui()
     m_contextMenus.clear();
     if (ZNoteGuiBroker::getInstance()->target == this)
         ZNoteGuiBroker::getInstance()->target = nullptr;
+    if (m_extensionManager && m_extensionManager->mainWindow == this)
+        m_extensionManager->mainWindow = nullptr;
 }
 
 void ZNoteMainGui::onMainAppMsg(const QString& msg)

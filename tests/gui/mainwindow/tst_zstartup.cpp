@@ -3,6 +3,9 @@
 
 #include "zcatalogview.h"
 #include "zconfigwizard.h"
+#include "zcsmanager.h"
+#include "zextension.h"
+#include "zextensionmanager.h"
 #include "zlogcapture.h"
 #include "zsecretstore.h"
 #include "ztabwidget.h"
@@ -33,6 +36,7 @@ private slots:
     void quickValuesAfterLastStage();
     void exitEarly_data();
     void exitEarly();
+    void providerPluginsRegister();
 
 private:
     void setValue(const QString& key, const QVariant& value);
@@ -302,6 +306,45 @@ void TestZStartup::exitEarly()
     QVERIFY(!win.gui);
     QVERIFY(openStoreFiles().isEmpty());
     QVERIFY(!QFile::exists(path("example")));
+}
+
+// The installed provider plug-ins load and start with the window and
+// register their providers with the storage manager through it.
+void TestZStartup::providerPluginsRegister()
+{
+    struct Installed {
+        const char* folder;
+        const char* library;
+        const char* id;
+        const char* provider;
+    };
+    const Installed plugins[] = {
+        {"zbox", "libzbox.so", "b04315-a840-a368-8532-3eb8e414815a", "Box"},
+        {"zdropbox", "libzdropbox.so", "654315-a840-a368-8532-3eb8e414815a", "Dropbox"},
+        {"zbaidu", "libzbaidu.so", "864315-a840-a368-8532-3eb8e414815a", "BaiduPCS"},
+    };
+    for (const Installed& plugin : plugins) {
+        const QString from = QStringLiteral(EXTENSIONS_DIR "/") + QLatin1String(plugin.folder);
+        const QString to = path(QStringLiteral("Extensions/") + QLatin1String(plugin.folder));
+        QVERIFY(QDir().mkpath(to));
+        QVERIFY(QFile::copy(from + QStringLiteral("/extension.json"), to + QStringLiteral("/extension.json")));
+        QVERIFY(QFile::copy(from + QLatin1Char('/') + QLatin1String(plugin.library),
+                            to + QLatin1Char('/') + QLatin1String(plugin.library)));
+    }
+    ZcsManager* manager = ZcsManager::getInstance();
+    manager->providers.clear();
+
+    Window win;
+    win.host->show();
+    ZExtensionManager* extensions = ZExtensionManager::getInstance();
+    QTRY_COMPARE(extensions->extensions.size(), 3);
+    QCOMPARE(extensions->mainWindow, static_cast<ZNoteGui*>(win.gui.data()));
+    for (const Installed& plugin : plugins) {
+        ZExtension* ext = extensions->getExtensionById(QLatin1String(plugin.id));
+        QVERIFY(ext);
+        QCOMPARE(ext->getStatus(), int(ZExtension::Running));
+        QCOMPARE(manager->providers.value(QLatin1String(plugin.provider)), QLatin1String(plugin.id));
+    }
 }
 
 QTEST_MAIN(TestZStartup)
