@@ -175,7 +175,8 @@ int ZNoteMainGui::addSettingPanel(const QString& nodeName, const QIcon& iconFile
 void ZNoteMainGui::preChangeStore(ZNoteStore* store)
 {
     Q_UNUSED(store);
-    m_noteListView->setModelData(QList<ZNote*>(), false);
+    QList<ZNote*> none;
+    m_noteListView->setModelData(none, false);
     m_centerTab->setCurrentWidget(m_noteListView);
     m_catalogView->collapseAll();
     m_tagView->onRefreshAction();

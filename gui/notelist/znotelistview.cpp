@@ -1,54 +1,529 @@
+// ZNoteListView: construction, the shown list and the store reactions.
 #include "znotelistview.h"
 
+#include "tolvartableview.h"
+#include "zappsettings.h"
+#include "zitemroles.h"
+#include "zlog.h"
 #include "znote.h"
+#include "znotecategory.h"
+#include "znotecelldelegate.h"
+#include "znotecelleditor.h"
+#include "znotegui.h"
+#include "znotelistfilterproxymodel.h"
+#include "znotemaingui.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "znotetablemodel.h"
+#include "zscrollbtn.h"
+#include "zsettingbroker.h"
+#include "zexactvariant.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const int kToolBarHeight = 28;
+const int kDefaultRowHeight = 160;
+const char kHintFormat[] =
+    "<font style='FONT-SIZE: 10pt; COLOR:#306030; FONT-FAMILY: Verdana'>%1</font>";
+}
 
 ZNoteListView::ZNoteListView(QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("noteListView"));
+
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_listFrame = new QFrame;
+    m_listFrame->setObjectName(QStringLiteral("noteListFrame"));
+    m_listFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QVBoxLayout* listLayout = new QVBoxLayout(m_listFrame);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    m_toolBar = new QWidget(m_listFrame);
+    m_toolBar->setObjectName(QStringLiteral("noteListToolBar"));
+    m_toolBar->setMaximumHeight(kToolBarHeight);
+
+    initActions();
+    initToolBar();
+    listLayout->addWidget(m_toolBar);
+
+    m_table = new TolvarTableView(m_listFrame);
+    m_table->setObjectName(QStringLiteral("noteTableView"));
+    listLayout->addWidget(m_table);
+
+    m_thumb = new ZScrollBtn(m_listFrame);
+    m_thumb->setObjectName(QStringLiteral("noteListScrollBtn"));
+    m_thumb->setText(QString());
+    m_thumb->setCursor(Qt::PointingHandCursor);
+    m_thumb->setStyleSheet(QStringLiteral(
+        "ZScrollBtn#noteListScrollBtn { border: none; border-radius: 5px; margin: 2px 4px;"
+        " background-color: rgba(71, 85, 105, 110); }"
+        "ZScrollBtn#noteListScrollBtn:hover { background-color: rgba(71, 85, 105, 170); }"));
+    m_thumb->hide();
+    m_hideTimer = new QTimer(this);
+    m_hideTimer->setSingleShot(true);
+    connect(m_hideTimer, &QTimer::timeout, this, &ZNoteListView::onScrollBarHide);
+
+    m_textFrame = new ZNoteCellEditor(ZNOTE_EDITOR_TEXT);
+    m_htmlFrame = new ZNoteCellEditor(ZNOTE_EDITOR_HTML);
+    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
+        frame->setShowMaxMinTool(true);
+        frame->setMaxEnable(true);
+    }
+    m_stack->addWidget(m_listFrame);
+    m_stack->setCurrentWidget(m_listFrame);
+
+    initTable();
+
+    // The thumb finds its place once the first list is laid out.
+    QTimer::singleShot(3000, this, &ZNoteListView::onScrollBarInit);
+
+    connect(ZSettingBroker::getInstance(), &ZSettingBroker::notifyChanged, this,
+            &ZNoteListView::onSettingChanged);
+    applyStartSettings();
+
+    m_actSortUserSeq->setChecked(true);
+    m_sortButton->setIcon(m_actSortUserSeq->icon());
+    onActionSortUserSeq();
 }
 
-ZNoteListView::~ZNoteListView() = default;
+ZNoteListView::~ZNoteListView()
+{
+    // The shared frames have no parent while they are out of a cell; the
+    // table's reset hands them back before they go.
+    if (m_delegate)
+        m_delegate->beforeResetTable();
+    delete m_textFrame;
+    delete m_htmlFrame;
+}
+
+QAction* ZNoteListView::makeViewAction(const QString& text, const QString& icon, const char* name,
+                                       const char* slot, bool checkable)
+{
+    QAction* action = new QAction(text, this);
+    if (!icon.isEmpty())
+        action->setIcon(QIcon::fromTheme(icon));
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(checkable);
+    connect(action, SIGNAL(triggered()), this, slot);
+    return action;
+}
+
+void ZNoteListView::initActions()
+{
+    m_actTextList = makeViewAction(tr("Text Preview"), QStringLiteral("textlist"), "actTextList",
+                                   SLOT(onActionTextList()), false);
+    m_actThumbnail = makeViewAction(tr("Thumbnail"), QStringLiteral("thumbnail"), "actThumbnail",
+                                    SLOT(onActionThumbnail()), false);
+    m_actColAuto = makeViewAction(tr("Auto"), QStringLiteral("autocol"), "actColAuto",
+                                  SLOT(onActionColAuto()), true);
+    m_actColAuto->setChecked(true);
+    m_actOneCol = makeViewAction(tr("One Col"), QStringLiteral("1col"), "actOneCol",
+                                 SLOT(onActionOneCol()), true);
+    m_actTwoCol = makeViewAction(tr("Two Col"), QStringLiteral("2col"), "actTwoCol",
+                                 SLOT(onActionTwoCol()), true);
+    m_actThreeCol = makeViewAction(tr("Three Col"), QStringLiteral("3col"), "actThreeCol",
+                                   SLOT(onActionThreeCol()), true);
+    m_actFourCol = makeViewAction(tr("Four Col"), QStringLiteral("4col"), "actFourCol",
+                                  SLOT(onActionFourCol()), true);
+    m_actSortUserSeq = makeViewAction(tr("Seqence"), QStringLiteral("godown"), "actSortUserSeq",
+                                      SLOT(onActionSortUserSeq()), true);
+    m_actSortUserSeq->setChecked(true);
+    m_actSortCreattime = makeViewAction(tr("Create Time"), QStringLiteral("time"), "actSortCreattime",
+                                        SLOT(onActionSortCreattime()), true);
+    m_actSortTitle = makeViewAction(tr("Title"), QStringLiteral("settitle"), "actSortTitle",
+                                    SLOT(onActionSortTitle()), true);
+    m_actSortReadTimes = makeViewAction(tr("Read Times"), QString(), "actSortReadTimes",
+                                        SLOT(onActionSortReadTimes()), true);
+    m_actSortSize = makeViewAction(tr("Size"), QString(), "actSortSize", SLOT(onActionSortSize()), true);
+    m_actSortDesc = makeViewAction(tr("Desc"), QString(), "actSortDesc", SLOT(onActionSortDesc()), true);
+    m_actSortDesc->setChecked(true);
+    m_actSortAsc = makeViewAction(tr("ASC"), QString(), "actSortAsc", SLOT(onActionSortAsc()), true);
+    m_actSettingFishEye = makeViewAction(tr("FishEye"), QStringLiteral("fisheyes"), "actSettingFishEye",
+                                         SLOT(onActionSettingFishEye()), true);
+    m_actSettingFishEye->setChecked(true);
+    m_actSettingFixHeight = makeViewAction(tr("Fix Height"), QString(), "actSettingFixHeight",
+                                           SLOT(onActionSettingFixHeight()), true);
+    m_actSettingShowTooltip = makeViewAction(tr("Show Tooltip"), QStringLiteral("information"),
+                                             "actSettingShowToolti", SLOT(onActionSettingShowTooltip()),
+                                             false);
+    m_actLockTableDnd = makeViewAction(tr("Lock Table"), QStringLiteral("unlock"), "actLockTableDnd",
+                                       SLOT(onActionLockTableDnd()), true);
+    m_actLockTableDnd->setShortcut(QKeySequence(QStringLiteral("Alt+L")));
+    m_actLockTableDnd->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_actLockTableDnd);
+
+    // Opening the current note in a tab: keypad Enter and the main Return
+    // key both count as Enter.
+    m_actOpenNote = new QAction(tr("Open In Tab"), this);
+    m_actOpenNote->setObjectName(QStringLiteral("actOpenNote"));
+    m_actOpenNote->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Enter")),
+                                 QKeySequence(QStringLiteral("Ctrl+Return"))});
+    m_actOpenNote->setShortcutContext(Qt::WindowShortcut);
+    connect(m_actOpenNote, &QAction::triggered, this, &ZNoteListView::onOpenNoteAction);
+    addAction(m_actOpenNote);
+}
+
+QToolButton* ZNoteListView::makeMenuButton(const QString& text, const QString& tip, QMenu* menu,
+                                           Qt::ToolButtonStyle style)
+{
+    QToolButton* button = new QToolButton(m_toolBar);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(style);
+    button->setIconSize(QSize(16, 16));
+    button->setMenu(menu);
+    return button;
+}
+
+void ZNoteListView::initToolBar()
+{
+    QHBoxLayout* layout = new QHBoxLayout(m_toolBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The shortcut menus: one sub-menu per kind of thing.
+    const struct { const char* title; const char* icon; } top[] = {
+        {"Top Categories", "category"}, {"Top Tags", "tags"}, {"Top Notes", "page"}};
+    const struct { const char* title; const char* icon; } recent[] = {
+        {"Recent Categories", "category"}, {"Recent Tags", "tags"}, {"Recent Notes", "page"}};
+    QMenu* mostUsed = new QMenu(this);
+    QMenu* recentUsed = new QMenu(this);
+    for (int i = 0; i < 3; ++i) {
+        QMenu* a = mostUsed->addMenu(QIcon::fromTheme(QLatin1String(top[i].icon)), tr(top[i].title));
+        a->setEnabled(false);
+        QMenu* b = recentUsed->addMenu(QIcon::fromTheme(QLatin1String(recent[i].icon)), tr(recent[i].title));
+        b->setEnabled(false);
+    }
+    m_mostUsedButton = makeMenuButton(tr("Most Used"), tr("Most Used"), mostUsed, Qt::ToolButtonTextBesideIcon);
+    m_mostUsedButton->setIcon(QIcon::fromTheme(QStringLiteral("document-top")));
+    m_recentUsedButton = makeMenuButton(tr("Recent Used"), tr("Recent Used"), recentUsed,
+                                        Qt::ToolButtonTextBesideIcon);
+    m_recentUsedButton->setIcon(QIcon::fromTheme(QStringLiteral("document-recent")));
+    layout->addWidget(m_mostUsedButton);
+    layout->addWidget(m_recentUsedButton);
+
+    QLabel* spacer = new QLabel(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    spacer->setMinimumWidth(20);
+    layout->addWidget(spacer, 1);
+
+    QMenu* styleMenu = new QMenu(this);
+    styleMenu->addAction(m_actThumbnail);
+    styleMenu->addAction(m_actTextList);
+    m_styleButton = makeMenuButton(tr("Style"), tr("View Style"), styleMenu, Qt::ToolButtonTextBesideIcon);
+
+    QMenu* columnMenu = new QMenu(this);
+    columnMenu->addActions({m_actColAuto, m_actOneCol, m_actTwoCol, m_actThreeCol, m_actFourCol});
+    m_columnButton = makeMenuButton(tr("Column"), tr("View Column"), columnMenu, Qt::ToolButtonTextBesideIcon);
+
+    QMenu* sortMenu = new QMenu(this);
+    sortMenu->addAction(m_actSortUserSeq);
+    sortMenu->addSeparator();
+    sortMenu->addAction(m_actSortDesc);
+    sortMenu->addAction(m_actSortAsc);
+    m_sortButton = makeMenuButton(tr("Sort"), tr("Sort Setting"), sortMenu, Qt::ToolButtonTextBesideIcon);
+
+    QMenu* settingMenu = new QMenu(this);
+    settingMenu->addActions({m_actSettingFishEye, m_actSettingFixHeight, m_actLockTableDnd});
+    m_settingButton = makeMenuButton(QString(), tr("View Setting"), settingMenu, Qt::ToolButtonIconOnly);
+    m_settingButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences")));
+
+    for (QToolButton* button : {m_styleButton, m_columnButton, m_sortButton, m_settingButton})
+        layout->addWidget(button);
+}
+
+void ZNoteListView::initTable()
+{
+    m_delegate = new ZNoteCellDelegate(m_table);
+    m_delegate->setEditor(m_textFrame, m_htmlFrame);
+    m_table->setItemDelegate(m_delegate);
+    const int focus = ZAppSettings::getQuickValue(QStringLiteral("notelist.focusHeight")).toInt();
+    const int normal = ZAppSettings::getQuickValue(QStringLiteral("notelist.normalHeight")).toInt();
+    // A missing height keeps the delegate's own: rows are never zero high.
+    if (focus > 0)
+        m_delegate->setCellFocusHeight(uint(focus));
+    if (normal > 0)
+        m_delegate->setCellNormalHeight(uint(normal));
+
+    m_model = new ZNoteTableModel(this);
+    m_proxy = new ZNoteListFilterProxyModel(this);
+    m_proxy->setDynamicSortFilter(true);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setFilterRole(ZNoteTableModel::SeqRole);
+    m_table->setModel(m_proxy);
+
+    m_table->setDragEnabled(true);
+    m_table->setAcceptDrops(true);
+    m_table->setDropIndicatorShown(true);
+    m_table->setDragDropMode(QAbstractItemView::DragDrop);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->horizontalHeader()->hide();
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setShowGrid(false);
+
+    connect(m_delegate, &ZNoteCellDelegate::onEditorMaxReq, this, &ZNoteListView::onMaxNoteEditor);
+    connect(this, &ZNoteListView::editorMined, m_delegate, &ZNoteCellDelegate::onEditorMined);
+    connect(m_table, &TolvarTableView::pressed, this, &ZNoteListView::onNoteListPressed);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_delegate,
+            &ZNoteCellDelegate::beforeResetTable);
+    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
+        connect(frame, &ZNoteCellEditor::minEditorReq, this, &ZNoteListView::onMinNoteEditor);
+        connect(frame, &ZNoteCellEditor::closeEditorReq, this, &ZNoteListView::onCloseEditor);
+    }
+    connect(m_table, &TolvarTableView::moveEvent, this, &ZNoteListView::onScrollBarMoveEvent);
+    connect(m_table, &TolvarTableView::moveWheelEvent, this, &ZNoteListView::onScrollBarWheel);
+    connect(m_thumb, &ZScrollBtn::moveReq, this, &ZNoteListView::onScrollBarMove);
+}
+
+// Start values from Settings.ini; a missing key reads false, 0 or empty.
+void ZNoteListView::applyStartSettings()
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Settings"));
+    setLockTable(settings.value(QStringLiteral("notelist.lockTable")).toBool());
+    setDisplayMode(settings.value(QStringLiteral("notelist.listmode")).toString()
+                   == QLatin1String("thumbnail"));
+    const int columns = settings.value(QStringLiteral("notelist.columnNum")).toInt();
+    m_manualColumns = columns >= 1;
+    if (m_manualColumns)
+        m_manualColumnNum = columns;
+    const QList<QAction*> columnActions = {m_actColAuto, m_actOneCol, m_actTwoCol, m_actThreeCol, m_actFourCol};
+    if (!m_manualColumns)
+        m_columnButton->setIcon(m_actColAuto->icon());
+    else if (columns <= 4)
+        m_columnButton->setIcon(columnActions.at(columns)->icon());
+    m_delegate->setFishEyeMode(settings.value(QStringLiteral("notelist.fishEyeMode")).toBool());
+    const int normal = settings.value(QStringLiteral("notelist.normalHeight")).toInt();
+    if (normal > 0)
+        m_delegate->setCellNormalHeight(uint(normal));
+    settings.endGroup();
+}
+
+void ZNoteListView::setMainGui(ZNoteMainGui* gui)
+{
+    if (m_mainGui) {
+        for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()})
+            disconnect(frame, &ZNoteCellEditor::statusChanged, m_mainGui, &ZNoteMainGui::showEditStatus);
+    }
+    m_mainGui = gui;
+    m_gui = gui;
+    if (!gui)
+        return;
+    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()})
+        connect(frame, &ZNoteCellEditor::statusChanged, gui, &ZNoteMainGui::showEditStatus);
+}
 
 ZNote* ZNoteListView::getCurrNote() const
 {
-    return nullptr;
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid())
+        return nullptr;
+    const QModelIndex source = m_proxy->mapToSource(current);
+    return zExactPointer<ZNote>(m_model->data(source, ZItemRole));
 }
 
 QList<ZNote*> ZNoteListView::modelData() const
 {
-    QList<ZNote*> notes;
-    for (const QPointer<ZNote>& note : m_notes) {
-        if (note)
-            notes.append(note.data());
+    return m_model->noteList();
+}
+
+int ZNoteListView::pasteText(const QString& text)
+{
+    m_delegate->pasteText(text);
+    return 0;
+}
+
+// The reset drops the cells' widgets: an empty list gets its hint again.
+void ZNoteListView::resetTable()
+{
+    m_table->reset();
+    if (m_model->noteList().isEmpty())
+        showEmptyHint();
+}
+
+void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)
+{
+    if (m_stack->currentWidget() != m_listFrame) {
+        if (m_maxFrame) {
+            m_stack->removeWidget(m_maxFrame);
+            m_maxFrame->hide();
+            m_maxFrame->setParent(nullptr);
+            m_maxFrame->setMaxEnable(true);
+            m_maxFrame = nullptr;
+        }
+        m_stack->setCurrentWidget(m_listFrame);
     }
-    return notes;
+    m_maximised = false;
+
+    // The rows' height first: the new rows then take it as they are made.
+    const int focus = ZAppSettings::getQuickValue(QStringLiteral("notelist.focusHeight")).toInt();
+    const int normal = ZAppSettings::getQuickValue(QStringLiteral("notelist.normalHeight")).toInt();
+    ZLOG_DEBUG() << "focusHeight:" << focus;
+    ZLOG_DEBUG() << "normalHeight:" << normal;
+    if (focus > 0)
+        m_delegate->setCellFocusHeight(uint(focus));
+    if (normal > 0)
+        m_delegate->setCellNormalHeight(uint(normal));
+    setAllRowHeights(int(m_delegate->isFishEyeMode() ? m_delegate->cellNormalHeight()
+                                                     : m_delegate->cellFocusHeight()));
+
+    m_model->setNoteList(list, lock);
+    m_model->sortByRole(m_sortRole, m_descending);
+    m_proxy->setFilterRegularExpression(QRegularExpression(
+        QRegularExpression::wildcardToRegularExpression(QStringLiteral("*")),
+        QRegularExpression::CaseInsensitiveOption));
+    resetTable();
+
+    QTimer::singleShot(900, this, &ZNoteListView::onScrollBarInit);
 }
 
-void ZNoteListView::setModelData(QList<ZNote*> notes, bool keepCurrent)
+void ZNoteListView::showEmptyHint()
 {
-    Q_UNUSED(keepCurrent);
-    m_notes.clear();
-    for (ZNote* note : notes)
-        m_notes.append(note);
-}
-
-void ZNoteListView::pasteText(const QString& text)
-{
-    Q_UNUSED(text);
+    ZNoteCategory* category = m_gui ? m_gui->getCurrCategory() : nullptr;
+    if (!category)
+        return;
+    QString text;
+    if (category->getFlag() == 0)
+        text = tr("click here to new note");
+    else if (category->getFlag() & 1)
+        text = tr("Select note from other category and link to here");
+    else
+        return;
+    QLabel* label = new QLabel(QString::fromLatin1(kHintFormat).arg(text.toHtmlEscaped()));
+    label->setObjectName(QStringLiteral("noteListHint"));
+    label->setTextFormat(Qt::RichText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // Presses go through to the cell below.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_table->setIndexWidget(m_proxy->index(0, 0), label);
 }
 
 void ZNoteListView::onStoreLoaded(ZNoteStore* store)
 {
-    Q_UNUSED(store);
+    if (!store)
+        return;
+    connect(store, &ZNoteStore::noteAdded, this, &ZNoteListView::onNoteAdded, Qt::UniqueConnection);
+    connect(store, &ZNoteStore::noteDeleted, this, &ZNoteListView::onNoteDeleted, Qt::UniqueConnection);
 }
 
 void ZNoteListView::onStoreClosed(ZNoteStore* store)
 {
-    Q_UNUSED(store);
+    if (!store)
+        return;
+    disconnect(store, &ZNoteStore::noteAdded, this, &ZNoteListView::onNoteAdded);
+    disconnect(store, &ZNoteStore::noteDeleted, this, &ZNoteListView::onNoteDeleted);
+    // Its notes leave the grid now: they go with the store.
+    QList<ZNote*> kept;
+    bool dropped = false;
+    for (ZNote* note : m_model->noteList()) {
+        if (note && note->getStore() == store)
+            dropped = true;
+        else
+            kept.append(note);
+    }
+    if (dropped)
+        setModelData(kept, m_model->isListLocked());
 }
 
-void ZNoteListView::freshNoteTableWidth(int width)
+// A store tells of every added note; bulk imports send many in a row. The
+// grid reloads once, in the next pass of the event loop.
+void ZNoteListView::onNoteAdded(ZNoteStore* store, ZNote* note)
 {
-    Q_UNUSED(width);
+    if (!store || !note)
+        return;
+    ZNoteCategory* category = store->loadCategory(note->getCategoryId(), false);
+    if (!category) {
+        ZLOG_WARN() << "parent category is null:" << note->getUid();
+        return;
+    }
+    m_refreshCategory = category;
+    m_refreshNoteUid = note->getUid();
+    m_deletedUids.clear();
+    scheduleStoreRefresh();
+}
+
+void ZNoteListView::onNoteDeleted(ZNoteStore* store, const QString& uid)
+{
+    Q_UNUSED(store);
+    if (uid.isEmpty())
+        return;
+    m_deletedUids.insert(uid);
+    scheduleStoreRefresh();
+}
+
+void ZNoteListView::scheduleStoreRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, &ZNoteListView::applyStoreRefresh);
+}
+
+void ZNoteListView::applyStoreRefresh()
+{
+    m_refreshScheduled = false;
+    if (m_refreshCategory) {
+        ZNoteCategory* category = m_refreshCategory;
+        m_refreshCategory = nullptr;
+        QList<ZNote*> list = category->fetchNoteList();
+        for (const QString& uid : qAsConst(m_deletedUids))
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&uid](ZNote* n) { return n && n->getUid() == uid; }),
+                       list.end());
+        m_deletedUids.clear();
+        m_model->setNoteList(list, false);
+        setAllRowHeights(int(m_delegate->isFishEyeMode() ? m_delegate->cellNormalHeight()
+                                                         : m_delegate->cellFocusHeight()));
+        if (isVisible() && !m_refreshNoteUid.isEmpty()) {
+            m_pendingNoteUid = m_refreshNoteUid;
+            QTimer::singleShot(8, this, &ZNoteListView::autoEnterEditor);
+        }
+        m_refreshNoteUid.clear();
+        return;
+    }
+    if (m_deletedUids.isEmpty())
+        return;
+    QList<ZNote*> copy = m_model->noteList();
+    const int before = copy.size();
+    copy.erase(std::remove_if(copy.begin(), copy.end(),
+                              [this](ZNote* n) { return n && m_deletedUids.contains(n->getUid()); }),
+               copy.end());
+    m_deletedUids.clear();
+    if (copy.size() != before)
+        setModelData(copy, false);
+}
+
+void ZNoteListView::autoEnterEditor()
+{
+    const QModelIndexList found = m_model->findMatchItem(ZUidRole, m_pendingNoteUid);
+    if (found.isEmpty()) {
+        ZLOG_WARN() << "note not found:" << m_pendingNoteUid;
+        return;
+    }
+    const QModelIndex previous = m_table->currentIndex();
+    const QModelIndex target = m_proxy->mapFromSource(found.first());
+    m_table->setCurrentIndex(target);
+    m_delegate->onNoteTableFocused(target, previous);
 }

@@ -2,16 +2,46 @@
 #define ZNOTELISTVIEW_H
 
 #include "tolvarnotegui_global.h"
+#include "znotecelleditor.h"
 
 #include <QFrame>
 #include <QList>
+#include <QModelIndex>
 #include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QString>
 
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QStackedLayout;
+class QTimer;
+class QToolButton;
+class QWheelEvent;
+class TolvarTableView;
 class ZNote;
+class ZNoteCategory;
+class ZNoteCellDelegate;
+class ZNoteGui;
+class ZNoteListFilterProxyModel;
 class ZNoteMainGui;
 class ZNoteStore;
+class ZNoteTableModel;
+class ZScrollBtn;
 
-// The note list: the fixed first tab of the centre area.
+// The note list: the fixed first tab of the centre area. A grid of note
+// cells below a tool bar (shortcut menus and the view buttons), a thin
+// scroll thumb over its right edge in place of the hidden scroll bars, and a
+// second page that shows a maximised editor frame.
+//
+// Definitions: construction, model data and store reactions in
+// znotelistview.cpp; display modes, columns, row heights, sorting,
+// maximising and setting reactions in znotelistview_layout.cpp; the scroll
+// thumb in znotelistview_thumb.cpp; opening and creating notes in
+// znotelistview_notes.cpp.
 class TOLVARNOTEGUI_EXPORT ZNoteListView : public QFrame
 {
     Q_OBJECT
@@ -19,12 +49,46 @@ public:
     explicit ZNoteListView(QWidget* parent = nullptr);
     ~ZNoteListView() override;
 
-    void setMainGui(ZNoteMainGui* gui) { m_mainGui = gui; }
+    // The main window; actions that need it do nothing until it is set.
+    void setMainGui(ZNoteMainGui* gui);
     ZNoteMainGui* mainGui() const { return m_mainGui; }
-    // The note the list shows as current; null when none.
+    // The window services the view calls (the main window once set; tests
+    // hand in a recording implementation).
+    void setNoteGui(ZNoteGui* gui) { m_gui = gui; }
+    ZNoteGui* noteGui() const { return m_gui; }
+
+    // Shows a note list; lock forbids dragging its notes.
+    void setModelData(QList<ZNote*>& list, bool lock);
+    // The note of the table's current cell; null when none.
     ZNote* getCurrNote() const;
     // The notes the list shows, in their order.
     QList<ZNote*> modelData() const;
+    bool isMaxNoteEditor() const { return m_maximised; }
+    int pasteText(const QString& text);
+
+    // The width the columns were last laid out for, shared by every list.
+    static int lastWidth();
+
+    TolvarTableView* tableView() const { return m_table; }
+    ZNoteTableModel* noteModel() const { return m_model; }
+    ZNoteListFilterProxyModel* proxyModel() const { return m_proxy; }
+    ZNoteCellDelegate* cellDelegate() const { return m_delegate; }
+    ZNoteCellEditor* textFrame() const { return m_textFrame; }
+    ZNoteCellEditor* htmlFrame() const { return m_htmlFrame; }
+    ZScrollBtn* scrollThumb() const { return m_thumb; }
+    QWidget* toolBarWidget() const { return m_toolBar; }
+    QFrame* listFrame() const { return m_listFrame; }
+    QToolButton* styleButton() const { return m_styleButton; }
+    QToolButton* columnButton() const { return m_columnButton; }
+    QToolButton* sortButton() const { return m_sortButton; }
+    QToolButton* settingButton() const { return m_settingButton; }
+    bool isManualColumns() const { return m_manualColumns; }
+    int manualColumnCount() const { return m_manualColumnNum; }
+    int sortRole() const { return m_sortRole; }
+    int sortDescending() const { return m_descending; }
+    int thumbOffset() const { return m_thumbOffset; }
+    int thumbLength() const { return m_thumbLength; }
+    bool isThumbEnabled() const { return m_thumbEnabled; }
 
 signals:
     void editorMined();
@@ -32,16 +96,148 @@ signals:
     void noteSelectedEx(ZNote* note);
 
 public slots:
-    void setModelData(QList<ZNote*> notes, bool keepCurrent);
-    void pasteText(const QString& text);
-    // Fits the grid's columns to the centre area's width.
-    void freshNoteTableWidth(int width);
+    // Lays out the columns for width (0: again for the last width).
+    void freshNoteTableWidth(int width = 0);
+    void updateRowBtn();
+    void updateSortBtn();
+
     void onStoreLoaded(ZNoteStore* store);
     void onStoreClosed(ZNoteStore* store);
+    void onNoteAdded(ZNoteStore* store, ZNote* note);
+    void onNoteDeleted(ZNoteStore* store, const QString& uid);
+    void autoEnterEditor();
+
+    void onMaxNoteEditor(ZNote* note);
+    void onMinNoteEditor(ZNote* note);
+    void onCloseEditor();
+    void onNormalView();
+    void onSettingChanged(const QString& key, const QString& value);
+
+    void onActionTextList();
+    void onActionThumbnail();
+    void onActionColAuto();
+    void onActionOneCol();
+    void onActionTwoCol();
+    void onActionThreeCol();
+    void onActionFourCol();
+    void onActionSortUserSeq();
+    void onActionSortCreattime();
+    void onActionSortTitle();
+    void onActionSortReadTimes();
+    void onActionSortSize();
+    void onActionSortDesc();
+    void onActionSortAsc();
+    void onActionSettingFishEye();
+    void onActionSettingFixHeight();
+    void onActionSettingShowTooltip();
+    void onActionLockTableDnd();
+    void onSearchText(const QString& text);
+
+    void onOpenNoteAction();
+    void onNoteListPressed(const QModelIndex& index);
+
+    void onScrollBarInit();
+    void onScrollBarShow();
+    void onScrollBarHide();
+    void onScrollBarMoveEvent(QMouseEvent* event);
+    void onScrollBarRelocate(const QSize& size);
+    void onScrollBarWheel(QWheelEvent* event);
+    void onScrollBarMove(const QPoint& delta);
 
 private:
+    QAction* makeViewAction(const QString& text, const QString& icon, const char* name,
+                            const char* slot, bool checkable);
+    void initActions();
+    void initToolBar();
+    void initTable();
+    void applyStartSettings();
+    QToolButton* makeMenuButton(const QString& text, const QString& tip, QMenu* menu,
+                                Qt::ToolButtonStyle style);
+
+    void setDisplayMode(bool thumbnail);
+    void setLockTable(bool lock);
+    void setColumns(bool manual, int count, QAction* chosen);
+    void setSortKey(int role, QAction* checked);
+    void setSortOrder(int descending);
+    // Every row at one height: the rows' default size; the focused row is
+    // sized by the delegate.
+    void setAllRowHeights(int height);
+    void resetTable();
+    void showEmptyHint();
+
+    // The work the store's signals ask for runs once, in the next pass of
+    // the event loop.
+    void scheduleStoreRefresh();
+    void applyStoreRefresh();
+    void newNoteAction(int type);
+
+    int track() const;
+    int scrollMax() const;
+    void placeThumb();
+
     ZNoteMainGui* m_mainGui = nullptr;
-    QList<QPointer<ZNote>> m_notes;
+    ZNoteGui* m_gui = nullptr;
+
+    QStackedLayout* m_stack = nullptr;
+    QFrame* m_listFrame = nullptr;
+    QWidget* m_toolBar = nullptr;
+    TolvarTableView* m_table = nullptr;
+    ZNoteTableModel* m_model = nullptr;
+    ZNoteListFilterProxyModel* m_proxy = nullptr;
+    ZNoteCellDelegate* m_delegate = nullptr;
+    QPointer<ZNoteCellEditor> m_textFrame;
+    QPointer<ZNoteCellEditor> m_htmlFrame;
+    QPointer<ZNoteCellEditor> m_maxFrame;
+    ZScrollBtn* m_thumb = nullptr;
+
+    QToolButton* m_mostUsedButton = nullptr;
+    QToolButton* m_recentUsedButton = nullptr;
+    QToolButton* m_styleButton = nullptr;
+    QToolButton* m_columnButton = nullptr;
+    QToolButton* m_sortButton = nullptr;
+    QToolButton* m_settingButton = nullptr;
+
+    QAction* m_actTextList = nullptr;
+    QAction* m_actThumbnail = nullptr;
+    QAction* m_actColAuto = nullptr;
+    QAction* m_actOneCol = nullptr;
+    QAction* m_actTwoCol = nullptr;
+    QAction* m_actThreeCol = nullptr;
+    QAction* m_actFourCol = nullptr;
+    QAction* m_actSortUserSeq = nullptr;
+    QAction* m_actSortCreattime = nullptr;
+    QAction* m_actSortTitle = nullptr;
+    QAction* m_actSortReadTimes = nullptr;
+    QAction* m_actSortSize = nullptr;
+    QAction* m_actSortDesc = nullptr;
+    QAction* m_actSortAsc = nullptr;
+    QAction* m_actSettingFishEye = nullptr;
+    QAction* m_actSettingFixHeight = nullptr;
+    QAction* m_actSettingShowTooltip = nullptr;
+    QAction* m_actLockTableDnd = nullptr;
+    QAction* m_actOpenNote = nullptr;
+
+    int m_sortRole = 137;
+    int m_descending = 1;
+    bool m_manualColumns = false;
+    int m_manualColumnNum = 1;
+    int m_columnWidth = 300;
+    bool m_maximised = false;
+
+    int m_thumbOffset = 0;
+    int m_thumbLength = 0;
+    bool m_thumbEnabled = true;
+    bool m_hidePending = false;
+    qint64 m_thumbShownAt = 0;
+    // One pending hide at a time: scheduling again restarts it.
+    QTimer* m_hideTimer = nullptr;
+
+    QString m_pendingNoteUid;
+    // Store signals waiting for the next refresh pass.
+    QPointer<ZNoteCategory> m_refreshCategory;
+    QString m_refreshNoteUid;
+    QSet<QString> m_deletedUids;
+    bool m_refreshScheduled = false;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "zcsmanager.h"
 #include "znoteguibroker.h"
 #include "znotestore.h"
+#include "zthing.h"
 
 ZFakeNoteGui::ZFakeNoteGui(ZcsManager* manager)
     : m_manager(manager), m_previous(ZNoteGuiBroker::getInstance()->target)
@@ -59,4 +60,22 @@ int ZFakeNoteGui::onMessage(const QString& msg, const QMap<QString, QVariant>&)
 {
     m_calls << QStringLiteral("onMessage ") + msg;
     return onMessageAnswer;
+}
+
+int ZFakeNoteGui::openCenterTab(ZThing* thing, const QString& para)
+{
+    m_calls << QStringLiteral("openCenterTab ") + (thing ? thing->getUid() : QStringLiteral("(null)"))
+                   + QLatin1Char(' ') + para;
+    return thing ? 0 : -1;
+}
+
+int ZFakeNoteGui::switchCenterTab(ZThing* thing)
+{
+    m_calls << QStringLiteral("switchCenterTab ") + (thing ? thing->getUid() : QStringLiteral("(null)"));
+    return 0;
+}
+
+ZNoteCategory* ZFakeNoteGui::getCurrCategory()
+{
+    return currCategoryAnswer;
 }

@@ -13,7 +13,9 @@ class ZcsManager;
 // plug-in code makes, one line a call ("registCloudStorage <id> <provider>",
 // "openRightPanel <id>", "loadNoteStore <file>", "preChangeStore <store
 // name>", "thumbnailNoteStore <store name>", "closeNoteStore <store name>",
-// "onMessage <name>"), and passes provider registrations on to a storage
+// "onMessage <name>", "openCenterTab <thing uid> <para>", "switchCenterTab
+// <thing uid or (null)>"), answers getCurrCategory with currCategoryAnswer,
+// and passes provider registrations on to a storage
 // manager as the main window does.
 class ZFakeNoteGui : public ZNoteGui
 {
@@ -29,6 +31,7 @@ public:
     int openRightPanelAnswer = 0;
     int onMessageAnswer = 0;
     ZNoteStore* loadNoteStoreAnswer = nullptr;
+    ZNoteCategory* currCategoryAnswer = nullptr;
 
     void registCloudStorage(const QString& extensionId, const QString& providerName) override;
     int openRightPanel(const QString& title) override;
@@ -37,6 +40,9 @@ public:
     void preChangeStore(ZNoteStore* store) override;
     void thumbnailNoteStore(ZNoteStore* store) override;
     int onMessage(const QString& msg, const QMap<QString, QVariant>& params) override;
+    int openCenterTab(ZThing* thing, const QString& para) override;
+    int switchCenterTab(ZThing* thing) override;
+    ZNoteCategory* getCurrCategory() override;
 
 private:
     static QString nameOf(ZNoteStore* store);

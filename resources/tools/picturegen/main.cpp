@@ -815,6 +815,142 @@ void drawCloud(QPainter &p)
     p.drawPath(cloud);
 }
 
+// The note list's view buttons.
+
+void drawTextList(QPainter &p)
+{
+    const Palette &c = pal();
+    for (int i = 0; i < 2; ++i) {
+        const qreal y = 2.0 + i * 6.5;
+        p.setPen(roundPen(c.slate, 1.0));
+        p.setBrush(c.paper);
+        p.drawRoundedRect(QRectF(1.5, y, 13.0, 5.5), 1.0, 1.0);
+        p.setPen(roundPen(i == 0 ? c.blue : c.slateLight, 1.1));
+        p.drawLine(QPointF(3.5, y + 2.0), QPointF(12.5, y + 2.0));
+        p.setPen(roundPen(c.slateLight, 1.0));
+        p.drawLine(QPointF(3.5, y + 3.9), QPointF(9.5, y + 3.9));
+    }
+}
+
+void drawThumbnail(QPainter &p)
+{
+    const Palette &c = pal();
+    const QColor fills[] = {c.blueSoft, c.amberPale, c.amberPale, c.blueSoft};
+    int k = 0;
+    for (qreal y : {1.8, 8.8}) {
+        for (qreal x : {1.8, 8.8}) {
+            p.setPen(roundPen(c.slate, 1.0));
+            p.setBrush(fills[k++]);
+            p.drawRoundedRect(QRectF(x, y, 5.4, 5.4), 0.8, 0.8);
+        }
+    }
+}
+
+// n columns of cards; n == 0 draws the automatic choice (columns with a
+// double arrow across them).
+void drawColumns(QPainter &p, int n)
+{
+    const Palette &c = pal();
+    const int count = n == 0 ? 3 : n;
+    const qreal gap = 1.2;
+    const qreal width = (13.0 - gap * (count - 1)) / count;
+    for (int i = 0; i < count; ++i) {
+        const qreal x = 1.5 + i * (width + gap);
+        p.setPen(roundPen(c.slate, 0.9));
+        p.setBrush(i == 0 && n != 0 ? c.blueSoft : c.paper);
+        p.drawRoundedRect(QRectF(x, 2.0, width, 12.0), 0.7, 0.7);
+    }
+    if (n == 0) {
+        p.setPen(roundPen(c.blue, 1.4));
+        p.drawLine(QPointF(4.5, 8.0), QPointF(11.5, 8.0));
+        drawArrowHead(p, QPointF(14.2, 8.0), 1, c.blue);
+        drawArrowHead(p, QPointF(1.8, 8.0), -1, c.blue);
+    }
+}
+
+void drawGoDown(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateLight, 1.2));
+    for (qreal y : {3.5, 7.0, 10.5})
+        p.drawLine(QPointF(1.8, y), QPointF(8.0, y));
+    p.setPen(roundPen(c.blue, 1.6));
+    p.drawLine(QPointF(12.0, 2.0), QPointF(12.0, 11.0));
+    QPolygonF head;
+    head << QPointF(12.0, 14.5) << QPointF(9.2, 10.6) << QPointF(14.8, 10.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.blue);
+    p.drawPolygon(head);
+}
+
+void drawFishEye(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slate, 0.9));
+    p.setBrush(c.paper);
+    p.drawRoundedRect(QRectF(2.0, 1.2, 12.0, 2.6), 0.6, 0.6);
+    p.setBrush(c.blueSoft);
+    p.setPen(roundPen(c.blueDark, 1.0));
+    p.drawRoundedRect(QRectF(1.2, 4.8, 13.6, 6.4), 1.0, 1.0);
+    p.setPen(roundPen(c.slate, 0.9));
+    p.setBrush(c.paper);
+    p.drawRoundedRect(QRectF(2.0, 12.2, 12.0, 2.6), 0.6, 0.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.blueDark);
+    p.drawEllipse(QPointF(8.0, 8.0), 1.6, 1.6);
+}
+
+void drawPadlock(QPainter &p, bool open)
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateDark, 1.5));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath shackle;
+    if (open) {
+        shackle.moveTo(10.5, 5.0);
+        shackle.arcTo(QRectF(7.5, 1.5, 6.0, 6.5), 180, -180);
+        shackle.lineTo(13.5, 6.5);
+        shackle.moveTo(5.0, 7.5);
+    } else {
+        shackle.moveTo(5.0, 7.5);
+        shackle.lineTo(5.0, 5.0);
+        shackle.arcTo(QRectF(5.0, 1.5, 6.0, 6.5), 180, -180);
+        shackle.lineTo(11.0, 7.5);
+    }
+    p.drawPath(shackle);
+    p.setPen(Qt::NoPen);
+    p.setBrush(open ? c.green : c.amber);
+    p.drawRoundedRect(QRectF(3.0, 7.0, 10.0, 7.5), 1.4, 1.4);
+    p.setBrush(c.slateInk);
+    p.drawEllipse(QPointF(8.0, 10.2), 1.1, 1.1);
+    p.drawRect(QRectF(7.5, 10.4, 1.0, 2.3));
+}
+
+void drawDocumentTop(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.amber);
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal a = qDegreesToRadians(-90.0 + i * 36.0);
+        const qreal r = i % 2 ? 2.9 : 7.0;
+        star << QPointF(8.0 + r * std::cos(a), 8.6 + r * std::sin(a));
+    }
+    p.drawPolygon(star);
+}
+
+void drawDocumentRecent(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blueDark, 1.3));
+    p.setBrush(c.blueMist);
+    p.drawEllipse(QPointF(8.0, 8.0), 6.2, 6.2);
+    p.setPen(roundPen(c.slateInk, 1.4));
+    p.drawLine(QPointF(8.0, 8.0), QPointF(8.0, 4.2));
+    p.drawLine(QPointF(8.0, 8.0), QPointF(10.8, 9.6));
+}
+
 struct ThemeIcon {
     const char *name;
     std::function<void(QPainter &)> draw;
@@ -846,6 +982,19 @@ bool writeIconTheme(const QString &themeDir)
         {"date", drawDate},
         {"notelist", drawNoteList},
         {"cloudstorage", drawCloud},
+        {"textlist", drawTextList},
+        {"thumbnail", drawThumbnail},
+        {"autocol", [](QPainter &p) { drawColumns(p, 0); }},
+        {"1col", [](QPainter &p) { drawColumns(p, 1); }},
+        {"2col", [](QPainter &p) { drawColumns(p, 2); }},
+        {"3col", [](QPainter &p) { drawColumns(p, 3); }},
+        {"4col", [](QPainter &p) { drawColumns(p, 4); }},
+        {"godown", drawGoDown},
+        {"fisheyes", drawFishEye},
+        {"lock", [](QPainter &p) { drawPadlock(p, false); }},
+        {"unlock", [](QPainter &p) { drawPadlock(p, true); }},
+        {"document-top", drawDocumentTop},
+        {"document-recent", drawDocumentRecent},
     };
     bool ok = true;
     for (int size : {16, 22, 32}) {

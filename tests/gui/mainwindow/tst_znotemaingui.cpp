@@ -415,7 +415,8 @@ void TestZNoteMainGui::pasteText()
 void TestZNoteMainGui::preChangeStore()
 {
     ZNote note;
-    m_gui->noteListView()->setModelData({&note}, false);
+    QList<ZNote*> shown{&note};
+    m_gui->noteListView()->setModelData(shown, false);
     auto* page = new QTextEdit;
     m_gui->addTab2Center(descriptor("Elsewhere", page));
     QVERIFY(m_gui->centerTabWidget()->currentWidget() != m_gui->noteListView());

@@ -1,0 +1,661 @@
+#include "framefixture.h"
+#include "tolvartableview.h"
+#include "zappsettings.h"
+#include "zfakenotegui.h"
+#include "zguiclock.h"
+#include "znotecelldelegate.h"
+#include "znotelistfilterproxymodel.h"
+#include "znotelistview.h"
+#include "znotesession.h"
+#include "znotetablemodel.h"
+#include "zscrollbtn.h"
+#include "zsettingbroker.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QtTest>
+
+// The last width is shared by every list: a layout at another width first
+// makes sure this one is laid out.
+static void layOut(ZNoteListView& view, int width)
+{
+    view.freshNoteTableWidth(width + 7);
+    view.freshNoteTableWidth(width);
+    QCoreApplication::processEvents();
+}
+
+// A store with one category of notes, each with a short digest and a
+// cell colour, and a list view showing them through a recording window.
+struct ListFixture
+{
+    FrameFixture f;
+    ZNoteCategory* category = nullptr;
+    QList<ZNote*> notes;
+    ZFakeNoteGui gui;
+    ZNoteListView view;
+
+    explicit ListFixture(int count)
+    {
+        category = f.category(QStringLiteral("Inbox"));
+        const QStringList colours{QStringLiteral("#fff2b3"), QStringLiteral("#d9f0ff"),
+                                  QStringLiteral("#e3f7d4"), QStringLiteral("#ffe0e6")};
+        for (int i = 0; i < count; ++i) {
+            ZNote* note = f.note(1, QStringLiteral("Note %1").arg(i + 1), QString(), category);
+            note->setDigest(QStringLiteral("Weekly plan %1: groceries, the dentist on Tuesday, "
+                                           "call the plumber about the kitchen tap.").arg(i + 1));
+            note->setStyle(QStringLiteral("znote_preview_style"),
+                           QStringLiteral("background-color :") + colours.at(i % colours.size()));
+            notes.append(note);
+        }
+        gui.currCategoryAnswer = category;
+        view.setNoteGui(&gui);
+    }
+    void show(const QSize& size)
+    {
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+    // Shown at that size with all its notes, the columns laid out for width.
+    void showAll(const QSize& size, int width)
+    {
+        show(size);
+        view.setModelData(notes, false);
+        layOut(view, width);
+    }
+};
+
+class TestZNoteListView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_appDir;
+
+    void writeSettings(const QMap<QString, QVariant>& values)
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.clear();
+        settings.beginGroup(QStringLiteral("Settings"));
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.endGroup();
+        settings.sync();
+    }
+    static QAction* action(ZNoteListView& view, const char* name)
+    {
+        return view.findChild<QAction*>(QLatin1String(name));
+    }
+    static QLabel* hint(ZNoteListView& view)
+    {
+        return qobject_cast<QLabel*>(view.tableView()->indexWidget(view.proxyModel()->index(0, 0)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QIcon::setThemeSearchPaths(QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/../app/icons")}
+                                   + QIcon::themeSearchPaths());
+        QIcon::setThemeName(QStringLiteral("silk"));
+        ZAppSettings::setAppDirPath(m_appDir.path());
+    }
+    void init()
+    {
+        writeSettings({});
+        for (const char* key : {"notelist.focusHeight", "notelist.normalHeight", "notelist.previewStyle"})
+            ZAppSettings::setQuickValue(QLatin1String(key), QVariant());
+        ZGuiClock::setSource(nullptr);
+    }
+    void cleanup()
+    {
+        ZNoteSession::getInstance()->setCurrNote(nullptr);
+        ZNoteSession::getInstance()->setCurrCategory(nullptr);
+        ZGuiClock::setSource(nullptr);
+    }
+
+    // The view actions with their names and start states, the tool bar and
+    // the grid as a new view has them.
+    void construction()
+    {
+        ZNoteListView view;
+        QCOMPARE(view.objectName(), QStringLiteral("noteListView"));
+        const QStringList checked{"actColAuto", "actSortUserSeq", "actSortDesc", "actSettingFishEye"};
+        const QStringList unchecked{"actOneCol", "actTwoCol", "actThreeCol", "actFourCol", "actSortCreattime",
+                                    "actSortTitle", "actSortReadTimes", "actSortSize", "actSortAsc",
+                                    "actSettingFixHeight", "actLockTableDnd"};
+        for (const QString& name : checked)
+            QVERIFY2(view.findChild<QAction*>(name) && view.findChild<QAction*>(name)->isChecked(), qPrintable(name));
+        for (const QString& name : unchecked)
+            QVERIFY2(view.findChild<QAction*>(name) && !view.findChild<QAction*>(name)->isChecked(), qPrintable(name));
+        for (const char* name : {"actTextList", "actThumbnail", "actSettingShowToolti"})
+            QVERIFY(action(view, name) && !action(view, name)->isCheckable());
+        QCOMPARE(action(view, "actLockTableDnd")->shortcut(), QKeySequence(QStringLiteral("Alt+L")));
+        QCOMPARE(action(view, "actOpenNote")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Enter")));
+        QCOMPARE(action(view, "actOpenNote")->text(), QStringLiteral("Open In Tab"));
+
+        QCOMPARE(view.styleButton()->toolTip(), QStringLiteral("View Style"));
+        QCOMPARE(view.columnButton()->toolTip(), QStringLiteral("View Column"));
+        QCOMPARE(view.sortButton()->toolTip(), QStringLiteral("Sort Setting"));
+        QCOMPARE(view.settingButton()->toolTip(), QStringLiteral("View Setting"));
+        QCOMPARE(view.settingButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(view.sortButton()->icon().name(), QStringLiteral("godown"));
+        QCOMPARE(view.columnButton()->icon().name(), QStringLiteral("autocol"));
+        QCOMPARE(view.styleButton()->icon().name(), QStringLiteral("textlist"));
+        QCOMPARE(view.sortButton()->menu()->actions().size(), 4);
+        QVERIFY(view.toolBarWidget()->maximumHeight() == 28);
+
+        QCOMPARE(view.scrollThumb()->objectName(), QStringLiteral("noteListScrollBtn"));
+        QVERIFY(view.scrollThumb()->isHidden());
+        QCOMPARE(view.sortRole(), 137);
+        QCOMPARE(view.sortDescending(), 1);
+        QVERIFY(!view.isManualColumns());
+        QVERIFY(!view.isMaxNoteEditor());
+        TolvarTableView* table = view.tableView();
+        QVERIFY(table->horizontalHeader()->isHidden() && table->verticalHeader()->isHidden());
+        QCOMPARE(table->verticalHeader()->defaultSectionSize(), 160);
+        QCOMPARE(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(table->model(), static_cast<QAbstractItemModel*>(view.proxyModel()));
+        QCOMPARE(view.proxyModel()->filterRole(), 137);
+        QCOMPARE(table->itemDelegate(), static_cast<QAbstractItemDelegate*>(view.cellDelegate()));
+        QVERIFY(view.getCurrNote() == nullptr);
+    }
+
+    // Start values come from Settings.ini; the menus keep their start marks.
+    void startSettings()
+    {
+        writeSettings({{"notelist.lockTable", true}, {"notelist.listmode", "thumbnail"},
+                       {"notelist.columnNum", 3}, {"notelist.fishEyeMode", false},
+                       {"notelist.normalHeight", 90}});
+        ZNoteListView view;
+        QVERIFY(view.noteModel()->isLockDnd());
+        QVERIFY(action(view, "actLockTableDnd")->isChecked());
+        QCOMPARE(action(view, "actLockTableDnd")->icon().name(), QStringLiteral("lock"));
+        QCOMPARE(view.cellDelegate()->thumbnailMode, 1);
+        QCOMPARE(view.styleButton()->icon().name(), QStringLiteral("thumbnail"));
+        QVERIFY(view.isManualColumns());
+        QCOMPARE(view.manualColumnCount(), 3);
+        QCOMPARE(view.columnButton()->icon().name(), QStringLiteral("3col"));
+        QVERIFY(action(view, "actColAuto")->isChecked());
+        QVERIFY(!action(view, "actThreeCol")->isChecked());
+        QVERIFY(!view.cellDelegate()->isFishEyeMode());
+        QVERIFY(action(view, "actSettingFishEye")->isChecked());
+        QCOMPARE(view.cellDelegate()->cellNormalHeight(), 90u);
+
+        writeSettings({{"notelist.columnNum", 7}});
+        ZNoteListView wide;
+        QCOMPARE(wide.manualColumnCount(), 7);
+        QCOMPARE(wide.columnButton()->icon().name(), QString());
+        QVERIFY(!wide.noteModel()->isLockDnd());
+        QCOMPARE(wide.cellDelegate()->thumbnailMode, 0);
+    }
+
+    void columnLayout_data()
+    {
+        QTest::addColumn<int>("manual");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("columnWidth");
+        QTest::newRow("auto 1203") << 0 << 1203 << 4 << 300;
+        QTest::newRow("auto 299") << 0 << 299 << 1 << 297;
+        QTest::newRow("auto 2") << 0 << 2 << 1 << 0;
+        QTest::newRow("auto 903") << 0 << 903 << 3 << 300;
+        QTest::newRow("one") << 1 << 1000 << 1 << 998;
+        QTest::newRow("two") << 2 << 1000 << 2 << 499;
+        QTest::newRow("three") << 3 << 1000 << 3 << 332;
+        QTest::newRow("four") << 4 << 1203 << 4 << 300;
+    }
+    void columnLayout()
+    {
+        QFETCH(int, manual);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(int, columnWidth);
+        ListFixture l(10);
+        l.view.setModelData(l.notes, false);
+        const char* names[] = {"actColAuto", "actOneCol", "actTwoCol", "actThreeCol", "actFourCol"};
+        action(l.view, names[manual])->trigger();
+        layOut(l.view, width);
+        QCOMPARE(ZNoteListView::lastWidth(), width);
+        QCOMPARE(l.view.noteModel()->columnCount(), columns);
+        for (int c = 0; c < columns; ++c)
+            QCOMPARE(l.view.tableView()->columnWidth(c), columnWidth);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(action(l.view, names[i])->isChecked(), i == manual);
+    }
+
+    // The same width is laid out once; 0 lays out again at the last width.
+    void sameWidthOnce()
+    {
+        ListFixture l(8);
+        l.view.setModelData(l.notes, false);
+        layOut(l.view, 1203);
+        QCOMPARE(l.view.tableView()->columnWidth(0), 300);
+        l.view.tableView()->setColumnWidth(0, 50);
+        l.view.freshNoteTableWidth(1203);
+        QCOMPARE(l.view.tableView()->columnWidth(0), 50);
+        l.view.freshNoteTableWidth(0);
+        QCOMPARE(l.view.tableView()->columnWidth(0), 300);
+    }
+
+    // While an editor fills the view, a column choice waits for its return.
+    void maximisedWaits()
+    {
+        ListFixture l(8);
+        l.view.setModelData(l.notes, false);
+        layOut(l.view, 1207);
+        QCOMPARE(l.view.noteModel()->columnCount(), 4);
+        QSignalSpy mined(&l.view, &ZNoteListView::editorMined);
+        l.view.onMaxNoteEditor(nullptr);
+        QVERIFY(l.view.isMaxNoteEditor());
+        auto* stack = qobject_cast<QStackedLayout*>(l.view.layout());
+        QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(l.view.cellDelegate()->currentFrame()));
+        action(l.view, "actTwoCol")->trigger();
+        QCOMPARE(l.view.noteModel()->columnCount(), 4);
+        QVERIFY(action(l.view, "actTwoCol")->isChecked());
+        l.view.onMinNoteEditor(nullptr);
+        QVERIFY(!l.view.isMaxNoteEditor());
+        QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(l.view.listFrame()));
+        QCOMPARE(stack->count(), 1);
+        QCOMPARE(l.view.noteModel()->columnCount(), 2);
+        QCOMPARE(l.view.tableView()->columnWidth(1), 602);
+        QCOMPARE(mined.count(), 1);
+        // A new list leaves a maximised editor too.
+        l.view.onMaxNoteEditor(nullptr);
+        l.view.setModelData(l.notes, false);
+        QVERIFY(!l.view.isMaxNoteEditor());
+        QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(l.view.listFrame()));
+        QCOMPARE(stack->count(), 1);
+    }
+
+    void settingReactions_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("thumbnail") << "notelist.listmode" << "thumbnail";
+        QTest::newRow("text list") << "notelist.listmode" << "textlist";
+        QTest::newRow("lock") << "notelist.lockTable" << "true";
+        QTest::newRow("unlock") << "notelist.lockTable" << "false";
+        QTest::newRow("six columns") << "notelist.columnNum" << "6";
+        QTest::newRow("auto columns") << "notelist.columnNum" << "0";
+        QTest::newRow("fish-eye on") << "notelist.fishEyeMode" << "true";
+        QTest::newRow("fish-eye off") << "notelist.fishEyeMode" << "false";
+        QTest::newRow("column width") << "notelist.columnWidth" << "500";
+    }
+    // Each key as the settings pages publish it through the broker.
+    void settingReactions()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        ListFixture l(12);
+        l.view.setModelData(l.notes, false);
+        layOut(l.view, 1203);
+        ZSettingBroker::getInstance()->setChanged(key, value);
+        ZNoteListView& v = l.view;
+        if (key == QLatin1String("notelist.listmode")) {
+            const bool thumb = value == QLatin1String("thumbnail");
+            QCOMPARE(v.cellDelegate()->thumbnailMode, thumb ? 1 : 0);
+            QCOMPARE(v.styleButton()->icon().name(), thumb ? QStringLiteral("thumbnail") : QStringLiteral("textlist"));
+        } else if (key == QLatin1String("notelist.lockTable")) {
+            const bool lock = value == QLatin1String("true");
+            QCOMPARE(v.noteModel()->isLockDnd(), lock);
+            QCOMPARE(action(v, "actLockTableDnd")->isChecked(), lock);
+            QCOMPARE(action(v, "actLockTableDnd")->icon().name(), lock ? QStringLiteral("lock") : QStringLiteral("unlock"));
+            QCOMPARE(bool(v.noteModel()->flags(v.noteModel()->index(0, 0)) & Qt::ItemIsDragEnabled), !lock);
+        } else if (key == QLatin1String("notelist.columnNum")) {
+            const int count = value.toInt();
+            QCOMPARE(v.noteModel()->columnCount(), count ? 6 : 4);
+            QCOMPARE(v.tableView()->columnWidth(0), count ? 200 : 300);
+            QCOMPARE(action(v, "actColAuto")->isChecked(), count == 0);
+            for (const char* name : {"actOneCol", "actTwoCol", "actThreeCol", "actFourCol"})
+                QVERIFY(!action(v, name)->isChecked());
+        } else if (key == QLatin1String("notelist.fishEyeMode")) {
+            QCOMPARE(v.cellDelegate()->isFishEyeMode(), value == QLatin1String("true"));
+        } else {
+            QCOMPARE(v.noteModel()->columnCount(), 4);
+            QCOMPARE(v.tableView()->columnWidth(0), 300);
+        }
+    }
+
+    // A changed normal height applies to every row in fish-eye mode, a
+    // changed focus height only to the focused row; with fish-eye off the
+    // focus height is every row's.
+    void rowHeights()
+    {
+        ListFixture l(30);
+        l.view.setModelData(l.notes, false);
+        layOut(l.view, 903);
+        TolvarTableView* table = l.view.tableView();
+        ZSettingBroker* broker = ZSettingBroker::getInstance();
+        broker->setChanged(QStringLiteral("notelist.fishEyeMode"), QStringLiteral("true"));
+        table->setCurrentIndex(l.view.proxyModel()->index(2, 1));
+        broker->setChanged(QStringLiteral("notelist.normalHeight"), QStringLiteral("110"));
+        QCOMPARE(l.view.cellDelegate()->cellNormalHeight(), 110u);
+        QCOMPARE(table->rowHeight(0), 110);
+        QCOMPARE(table->rowHeight(9), 110);
+        QCOMPARE(table->rowHeight(2), int(l.view.cellDelegate()->cellFocusHeight()));
+        broker->setChanged(QStringLiteral("notelist.focusHeight"), QStringLiteral("250"));
+        QCOMPARE(l.view.cellDelegate()->cellFocusHeight(), 250u);
+        QCOMPARE(table->rowHeight(2), 250);
+        QCOMPARE(table->rowHeight(3), 110);
+        // Moving on: only the two rows involved change.
+        table->setCurrentIndex(l.view.proxyModel()->index(5, 0));
+        QCOMPARE(table->rowHeight(2), 110);
+        QCOMPARE(table->rowHeight(5), 250);
+
+        broker->setChanged(QStringLiteral("notelist.fishEyeMode"), QStringLiteral("false"));
+        broker->setChanged(QStringLiteral("notelist.focusHeight"), QStringLiteral("200"));
+        QCOMPARE(table->rowHeight(0), 200);
+        QCOMPARE(table->rowHeight(9), 200);
+        broker->setChanged(QStringLiteral("notelist.normalHeight"), QStringLiteral("90"));
+        QCOMPARE(table->rowHeight(9), 200);
+        QCOMPARE(l.view.cellDelegate()->cellNormalHeight(), 90u);
+
+        // "Fix Height" and "FishEye" set the rows' default size.
+        action(l.view, "actSettingFixHeight")->trigger();
+        QVERIFY(!l.view.cellDelegate()->isFishEyeMode());
+        QVERIFY(!action(l.view, "actSettingFishEye")->isChecked());
+        QCOMPARE(table->rowHeight(4), 320);
+        action(l.view, "actSettingFishEye")->trigger();
+        QVERIFY(l.view.cellDelegate()->isFishEyeMode());
+        QVERIFY(!action(l.view, "actSettingFixHeight")->isChecked());
+        QCOMPARE(table->rowHeight(4), 160);
+    }
+
+    // A new list shows every row whatever filter was set, and is sorted.
+    void setModelDataFilterAndLock()
+    {
+        ListFixture l(6);
+        l.view.setModelData(l.notes, false);
+        layOut(l.view, 905);
+        QCOMPARE(l.view.proxyModel()->rowCount(), 2);
+        l.view.proxyModel()->setFilterRegularExpression(QStringLiteral("^nothing$"));
+        QCOMPARE(l.view.proxyModel()->rowCount(), 0);
+        l.view.setModelData(l.notes, true);
+        QCOMPARE(l.view.proxyModel()->rowCount(), 2);
+        QVERIFY(l.view.proxyModel()->filterRegularExpression().match(QStringLiteral("anything")).hasMatch());
+        QVERIFY(l.view.proxyModel()->filterRegularExpression().patternOptions()
+                & QRegularExpression::CaseInsensitiveOption);
+        QVERIFY(l.view.noteModel()->isListLocked());
+        QVERIFY(!(l.view.noteModel()->flags(l.view.noteModel()->index(0, 0)) & Qt::ItemIsDragEnabled));
+        QCOMPARE(l.view.modelData().size(), 6);
+        l.view.setModelData(l.notes, false);
+        QVERIFY(l.view.noteModel()->flags(l.view.noteModel()->index(0, 0)) & Qt::ItemIsDragEnabled);
+
+        // Ascending shows the list the other way round.
+        const ZNote* first = l.view.modelData().first();
+        action(l.view, "actSortAsc")->trigger();
+        QVERIFY(!action(l.view, "actSortDesc")->isChecked());
+        QCOMPARE(l.view.modelData().last(), first);
+        action(l.view, "actSortAsc")->trigger();
+        QCOMPARE(l.view.modelData().last(), first);
+        action(l.view, "actSortDesc")->trigger();
+        QCOMPARE(l.view.modelData().first(), first);
+    }
+
+    void emptyHint_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("withCategory");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ordinary") << 0 << true << "click here to new note";
+        QTest::newRow("virtual") << 1 << true << "Select note from other category and link to here";
+        QTest::newRow("virtual and locked") << 9 << true << "Select note from other category and link to here";
+        QTest::newRow("trash") << 16 << true << QString();
+        QTest::newRow("locked") << 8 << true << QString();
+        QTest::newRow("no category") << 0 << false << QString();
+    }
+    void emptyHint()
+    {
+        QFETCH(int, flags);
+        QFETCH(bool, withCategory);
+        QFETCH(QString, text);
+        ListFixture l(0);
+        l.category->setFlag(flags);
+        if (!withCategory)
+            l.gui.currCategoryAnswer = nullptr;
+        QList<ZNote*> none;
+        l.view.setModelData(none, false);
+        QLabel* label = hint(l.view);
+        if (text.isEmpty()) {
+            QVERIFY(!label);
+            return;
+        }
+        QVERIFY(label);
+        QVERIFY(label->text().contains(text));
+        QVERIFY(label->text().contains(QLatin1String("COLOR:#306030")));
+        QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+        // Laying the columns out again keeps it.
+        layOut(l.view, 1203);
+        QVERIFY(hint(l.view));
+        action(l.view, "actThumbnail")->trigger();
+        QVERIFY(hint(l.view));
+        // A list with notes takes the hint away.
+        ListFixture full(2);
+        full.view.setModelData(full.notes, false);
+        QVERIFY(!hint(full.view));
+    }
+
+    // Pressing the hint's cell of an empty ordinary category makes a note;
+    // pressing a note reports it.
+    void pressCells()
+    {
+        ListFixture l(0);
+        QList<ZNote*> none;
+        l.view.onStoreLoaded(l.f.store);
+        l.view.setModelData(none, false);
+        l.view.onNoteListPressed(l.view.proxyModel()->index(0, 0));
+        QTRY_COMPARE(l.view.modelData().size(), 1);
+        QCOMPARE(l.category->getNoteNum(), 1);
+        QVERIFY(l.gui.calls().contains(QStringLiteral("switchCenterTab (null)")));
+        ZNote* made = l.view.modelData().first();
+        QCOMPARE(ZNoteSession::getInstance()->getCurrNote(), made);
+
+        QSignalSpy selected(&l.view, &ZNoteListView::noteSelected);
+        QSignalSpy selectedEx(&l.view, &ZNoteListView::noteSelectedEx);
+        l.view.onNoteListPressed(l.view.proxyModel()->index(0, 0));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.first().at(0).toString(), QStringLiteral("ZNote"));
+        QCOMPARE(selected.first().at(1).toString(), made->getUid());
+        QCOMPARE(selectedEx.first().at(0).value<ZNote*>(), made);
+
+        // The trash makes no notes.
+        l.category->setFlag(16);
+        l.category->setNoteNum(0);
+        l.view.setModelData(none, false);
+        l.view.onNoteListPressed(l.view.proxyModel()->index(0, 0));
+        QTest::qWait(20);
+        QVERIFY(l.view.modelData().isEmpty());
+    }
+
+    // A burst of store signals reloads the grid once; deleted notes leave it.
+    void storeSignalsCoalesced()
+    {
+        ListFixture l(3);
+        l.view.onStoreLoaded(l.f.store);
+        l.view.setModelData(l.notes, false);
+        QSignalSpy resets(l.view.noteModel(), &QAbstractItemModel::modelReset);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(l.f.note(1, QStringLiteral("Added %1").arg(i), QString(), l.category));
+        QCOMPARE(resets.count(), 0);
+        QTRY_COMPARE(l.view.modelData().size(), 6);
+        QCOMPARE(resets.count(), 1);
+
+        resets.clear();
+        const QString gone = l.notes.at(1)->getUid();
+        QVERIFY(l.f.store->deleteNote(l.notes.at(1)));
+        QVERIFY(l.f.store->deleteNote(l.notes.at(2)));
+        QTRY_COMPARE(l.view.modelData().size(), 4);
+        QCOMPARE(resets.count(), 1);
+        for (ZNote* note : l.view.modelData())
+            QVERIFY(note->getUid() != gone);
+
+        // A closed store's notes leave the grid, and it is heard no more.
+        l.view.onStoreClosed(l.f.store);
+        QVERIFY(l.view.modelData().isEmpty());
+        QVERIFY(l.f.note(1, QStringLiteral("unheard"), QString(), l.category));
+        QTest::qWait(20);
+        QVERIFY(l.view.modelData().isEmpty());
+    }
+
+    // Ctrl+Enter on a focused cell opens its note in a centre tab.
+    void openInTab()
+    {
+        ListFixture l(6);
+        l.showAll(QSize(900, 600), 903);
+        l.view.onOpenNoteAction();
+        QVERIFY(l.gui.calls().isEmpty());
+
+        ZNote* note = l.view.noteModel()->noteAt(l.view.noteModel()->index(1, 1));
+        l.view.tableView()->setCurrentIndex(l.view.proxyModel()->index(1, 1));
+        QCOMPARE(l.view.getCurrNote(), note);
+        l.view.activateWindow();
+        l.view.tableView()->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&l.view));
+        QTest::keyClick(l.view.tableView(), Qt::Key_Enter, Qt::ControlModifier);
+        QCOMPARE(l.gui.calls(), QStringList{QStringLiteral("openCenterTab ") + note->getUid() + QLatin1Char(' ')});
+        QCOMPARE(ZNoteSession::getInstance()->getCurrNote(), note);
+        QTest::keyClick(l.view.tableView(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(l.gui.calls().size(), 2);
+
+        // Without a window to open it in, nothing happens.
+        l.gui.clearCalls();
+        l.view.setNoteGui(nullptr);
+        l.view.onOpenNoteAction();
+        QVERIFY(l.gui.calls().isEmpty());
+    }
+
+    // The thumb: disabled while the list cannot scroll, placed at the right
+    // edge when it can, dragged to scroll the list.
+    void scrollThumb()
+    {
+        ListFixture few(3);
+        few.showAll(QSize(900, 600), 903);
+        few.view.onScrollBarInit();
+        QVERIFY(few.view.scrollThumb()->isHidden());
+        QVERIFY(!few.view.isThumbEnabled());
+
+        ListFixture l(30);
+        l.showAll(QSize(900, 600), 903);
+        QScrollBar* bar = l.view.tableView()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        l.view.onScrollBarInit();
+        ZScrollBtn* thumb = l.view.scrollThumb();
+        QVERIFY(l.view.isThumbEnabled());
+        QVERIFY(thumb->isVisible());
+        const int track = l.view.listFrame()->height() - l.view.toolBarWidget()->height();
+        QCOMPARE(thumb->width(), 18);
+        QCOMPARE(thumb->x(), l.view.listFrame()->width() - 18);
+        QCOMPARE(thumb->y(), l.view.toolBarWidget()->height());
+        QCOMPARE(thumb->height(), track * 3 / bar->maximum() + 40);
+
+        l.view.onScrollBarMove(QPoint(0, 100));
+        QCOMPARE(l.view.thumbOffset(), 100);
+        QCOMPARE(thumb->y(), l.view.toolBarWidget()->height() + 100);
+        QCOMPARE(bar->value(), bar->maximum() * 100 / (track - l.view.thumbLength()));
+        l.view.onScrollBarMove(QPoint(0, 10000));
+        QCOMPARE(bar->value(), bar->maximum());
+        l.view.onScrollBarMove(QPoint(0, -10000));
+        QCOMPARE(bar->value(), 0);
+
+        // A mouse move away from the edge lets a shown thumb go once it has
+        // been shown for two seconds.
+        qint64 now = 100000;
+        ZGuiClock::setSource([&now]() { return now; });
+        l.view.onScrollBarShow();
+        now += 500;
+        l.view.onScrollBarHide();
+        QVERIFY(thumb->isVisible());
+        now += 2600;
+        l.view.onScrollBarHide();
+        QVERIFY(thumb->isHidden());
+        QMouseEvent nearEdge(QEvent::MouseMove, QPointF(l.view.listFrame()->width() - 5, 50), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+        l.view.onScrollBarMoveEvent(&nearEdge);
+        QVERIFY(thumb->isVisible());
+        // A new width hides it.
+        l.view.freshNoteTableWidth(ZNoteListView::lastWidth() + 2);
+        QVERIFY(thumb->isHidden());
+    }
+
+    // When the thumb fills its whole track, a drag cannot say where to go:
+    // the list stays where it is.
+    void scrollThumbZeroDivisor()
+    {
+        ListFixture l(40);
+        l.show(QSize(700, 100));
+        action(l.view, "actOneCol")->trigger();
+        layOut(l.view, 703);
+        QScrollBar* bar = l.view.tableView()->verticalScrollBar();
+        // The list length at which the thumb's length equals its track.
+        bool found = false;
+        for (int height = 100; height < 160 && !found; ++height) {
+            l.view.resize(700, height);
+            QCoreApplication::processEvents();
+            const int track = l.view.listFrame()->height() - l.view.toolBarWidget()->height();
+            for (int count = 2; count <= l.notes.size() && !found; ++count) {
+                QList<ZNote*> part = l.notes.mid(0, count);
+                l.view.setModelData(part, false);
+                QCoreApplication::processEvents();
+                const int max = bar->maximum();
+                found = max > 0 && track * 3 / max + 40 == track;
+                if (max > 0 && track * 3 / max + 40 < track)
+                    break;
+            }
+        }
+        QVERIFY(found);
+        bar->setValue(1);
+        l.view.onScrollBarMove(QPoint(0, 30));
+        QCOMPARE(bar->value(), 1);
+        QCOMPARE(l.view.thumbOffset(), 0);
+    }
+
+    // The list as a user sees it, for tools/screenshots.sh.
+    void pictures()
+    {
+        const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
+        if (shots.isEmpty())
+            QSKIP("pictures only for tools/screenshots.sh");
+        ListFixture l(30);
+        l.show(QSize(920, 640));
+        action(l.view, "actThreeCol")->trigger();
+        l.view.setModelData(l.notes, false);
+        l.view.freshNoteTableWidth(920);
+        l.view.tableView()->setCurrentIndex(l.view.proxyModel()->index(0, 1));
+        l.view.tableView()->verticalScrollBar()->setValue(2);
+        l.view.onScrollBarInit();
+        QTest::qWait(50);
+        QVERIFY(l.view.grab().save(shots + QStringLiteral("/notelistview.png")));
+
+        // Fish-eye rows with the first note open in its cell.
+        ZSettingBroker::getInstance()->setChanged(QStringLiteral("notelist.fishEyeMode"), QStringLiteral("true"));
+        action(l.view, "actSettingFishEye")->trigger();
+        l.view.tableView()->scrollToTop();
+        const QModelIndex first = l.view.proxyModel()->index(0, 0);
+        l.view.tableView()->setCurrentIndex(first);
+        l.view.cellDelegate()->onOpenEditor(first);
+        QTest::qWait(500);
+        QVERIFY(l.view.grab().save(shots + QStringLiteral("/notelistview_editing.png")));
+        QMenu* columns = l.view.columnButton()->menu();
+        columns->popup(l.view.columnButton()->mapToGlobal(QPoint(0, l.view.columnButton()->height())));
+        QTest::qWait(100);
+        QVERIFY(columns->grab().save(shots + QStringLiteral("/notelistview_columnmenu.png")));
+        columns->hide();
+
+        ListFixture empty(0);
+        empty.show(QSize(920, 400));
+        QList<ZNote*> none;
+        empty.view.setModelData(none, false);
+        empty.view.freshNoteTableWidth(921);
+        QTest::qWait(50);
+        QVERIFY(empty.view.grab().save(shots + QStringLiteral("/notelistview_empty.png")));
+    }
+};
+
+QTEST_MAIN(TestZNoteListView)
+#include "tst_znotelistview.moc"
