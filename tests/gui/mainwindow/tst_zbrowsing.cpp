@@ -90,6 +90,7 @@ private slots:
     void tagBrowse();
     void categoryChangesCoalesced();
     void noteTabTellsListeners();
+    void switchingAndExitSave();
 
 private:
     ZNoteStore* openStore(const QString& name, const QString& rootName = QString());
@@ -149,6 +150,8 @@ void TestZBrowsing::init()
 
 void TestZBrowsing::cleanup()
 {
+    if (!m_win->gui)
+        return;
     const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
     for (ZNoteStore* store : stores)
         m_win->gui->closeNoteStore(store);
@@ -552,6 +555,31 @@ void TestZBrowsing::noteTabTellsListeners()
     m_plugin.messages.clear();
     QCOMPARE(m_win->gui->switchCenterTab(a), 0);
     QCOMPARE(m_plugin.messages, QStringList{QStringLiteral("zthingSelected ") + a->getUid()});
+}
+
+// Runs last: the exit takes the window down.
+void TestZBrowsing::switchingAndExitSave()
+{
+    ZNoteStore* store = openStore(QStringLiteral("exit"));
+    ZNote* a = note(store, QStringLiteral("A"), QStringLiteral("<p>a</p>"));
+    ZNote* b = note(store, QStringLiteral("B"), QStringLiteral("<p>b</p>"));
+    m_win->gui->openCenterTab(a, QString());
+    m_win->gui->openCenterTab(b, QString());
+
+    // Another tab in front: what was typed in A is written.
+    m_win->gui->switchCenterTab(a);
+    typeInto(*frameOf(a), QStringLiteral("first words"));
+    QVERIFY(frameOf(a)->getEditor()->isDirty());
+    m_win->gui->switchCenterTab(b);
+    QVERIFY(!frameOf(a)->getEditor()->isDirty());
+    QVERIFY(a->getContent(true).contains(QStringLiteral("first words")));
+
+    // Exit writes the tab in front too.
+    typeInto(*frameOf(b), QStringLiteral("last words"));
+    QVERIFY(frameOf(b)->getEditor()->isDirty());
+    m_win->gui->onMainExitAction();
+    QVERIFY(b->getContent(true).contains(QStringLiteral("last words")));
+    QTRY_VERIFY(!m_win->gui);
 }
 
 QTEST_MAIN(TestZBrowsing)
