@@ -37,7 +37,7 @@ import -window root "$out/4-typed.png"
 xdotool key ctrl+w
 sleep 1.5
 import -window root "$out/5-closed.png"
-kill \$pid; wait \$pid || true
+kill \$pid; wait \$pid 2>/dev/null || true
 STEPS
 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
 echo "saved notes holding the typed text:"
