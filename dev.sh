@@ -59,6 +59,7 @@ case "$cmd" in
     "$build/bench/store_bench" "${@:2}"
     "$build/bench/sync_bench"
     "$build/bench/grid_bench"
+    "$build/bench/gui_bench"
     exec "$build/bench/enex_bench"
     ;;
   *)

@@ -1,9 +1,13 @@
 // Synchronisation benchmark: two copies of a store bound to one directory
 // storage. Copy A gets N new notes and publishes them; copy B takes them.
 // Then A edits a tenth of them and both sync again. For each sync it prints
-// the wall time and the storage requests by kind.
+// the wall time and the storage requests by kind. Last, a store of M notes
+// is uploaded whole to the local Box fake by a provider that has resolved
+// nothing yet, with the requests the fake received.
 //
-//   sync_bench [--notes N] [--body BYTES]
+//   sync_bench [--notes N] [--body BYTES] [--box-notes M]
+#include "boxfullupload.h"
+#include "zappsettings.h"
 #include "zdircloudstorage.h"
 #include "zlog.h"
 #include "znote.h"
@@ -44,6 +48,36 @@ void report(QTextStream& out, const QString& what, qint64 msecs, ZDirCloudStorag
     storage.clearCalls();
 }
 
+bool boxFullUpload(QTextStream& out, const QString& dir, int notes)
+{
+    BoxFake fake;
+    ZAppSettings::setQuickValue(QStringLiteral("box.webUrl"), fake.web().toString());
+    ZAppSettings::setQuickValue(QStringLiteral("box.apiUrl"), fake.api().toString());
+    ZAppSettings::setQuickValue(QStringLiteral("box.uploadUrl"), fake.upload().toString());
+    ZAppSettings::setQuickValue(QStringLiteral("box.clientId"), QLatin1String(BoxFake::clientId()));
+    ZAppSettings::setQuickValue(QStringLiteral("box.clientSecret"), QLatin1String(BoxFake::clientSecret()));
+    auto authorised = [&fake](ZCSBox* box) {
+        const QPair<QString, QString> tokens = fake.issueTokens();
+        box->setUserToken(tokens.first);
+        box->setUserRefreshToken(tokens.second);
+    };
+    ZCSBox binder;
+    ZCSBox uploader;
+    authorised(&binder);
+    authorised(&uploader);
+    const BoxFullUpload run = BoxFullUpload::run(&fake, &binder, &uploader, dir + QStringLiteral("/copies"), notes,
+                                                 true, 600000);
+    out << QStringLiteral("%1: %2 ms, %3 requests (listings %4, uploads %5)\n")
+               .arg(QStringLiteral("Box fake, full upload of %1").arg(notes), -28)
+               .arg(run.msecs)
+               .arg(run.requests)
+               .arg(run.listings)
+               .arg(run.uploads);
+    const bool ok = run.ok && run.notesInCloud == notes;
+    out << (ok ? "box upload complete\n" : "box upload incomplete\n");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,17 +85,22 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int notes = 1000;
     int body = 2000;
+    int boxNotes = 2000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--notes"))
             notes = args.at(i + 1).toInt();
         else if (args.at(i) == QLatin1String("--body"))
             body = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--box-notes"))
+            boxNotes = args.at(i + 1).toInt();
     }
     ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
     QTextStream out(stdout);
 
     QTemporaryDir dir;
+    // The Box provider reads its hosts from the settings: those of this run only.
+    ZAppSettings::setAppDirPath(dir.path());
     ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
     ZDirCloudStorage forA(dir.filePath(QStringLiteral("cloud")));
     ZDirCloudStorage forB(dir.filePath(QStringLiteral("cloud")));
@@ -105,9 +144,9 @@ int main(int argc, char** argv)
     step(QStringLiteral("B, nothing new"), b, forB);
 
     const QStringList differences = scenario.differences();
-    const bool ok = synced && differences.isEmpty();
+    bool ok = synced && differences.isEmpty();
     out << (ok ? "copies equal\n" : "copies differ or a sync did not end\n");
     for (const QString& line : differences.mid(0, 10))
         out << "  " << line << "\n";
-    return ok ? 0 : 1;
+    return boxFullUpload(out, dir.filePath(QStringLiteral("box")), boxNotes) && ok ? 0 : 1;
 }

@@ -277,8 +277,21 @@ private:
     void disconnectStoreSignals(ZNoteStore* store);
     // Keeps the store's file in the "NoteStores" array of Settings.ini.
     static void recordStoreFile(const QString& file);
-    // Every editor showing a note of the store writes what it holds.
+    // Every editor showing a note of the store (of any store when null)
+    // writes what it holds.
     void saveEditorsOf(ZNoteStore* store);
+    // The note list's shared frames write what they hold.
+    void saveListEditors();
+    // Hands a list to the note list view and puts it in front.
+    void showNoteList(QList<ZNote*>& notes, bool lock);
+    // Records the centre width and lays the grid out a little later.
+    void scheduleNoteViewWidth();
+    // Tells the listeners once of each category the stores changed since
+    // the last pass.
+    void announceChangedCategories();
+    // The theme's dialog style sheet with its place-holders filled; empty
+    // when the theme has none.
+    static QString themedDialogStyle(const QString& theme, const QString& color, const QString& image);
 
     // Tray and extensions.
     QSystemTrayIcon* m_trayIcon = nullptr;
@@ -292,6 +305,8 @@ private:
     QToolBar* m_topToolBar = nullptr;
     ZLabelWithMenu* m_topIconLabel = nullptr;
     bool m_firstBrowse = true;
+    QList<QPointer<ZNoteCategory>> m_changedCategories;
+    bool m_categoryNoticePending = false;
     bool m_focusMode = false;
     int m_centerWidth = 0;
     ZAccountManager* m_accountManager = nullptr;

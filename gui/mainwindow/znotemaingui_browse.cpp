@@ -1,42 +1,120 @@
 // Browsing the selection of the navigation views and the centre tabs.
 #include "znotemaingui.h"
 
+#include "zappsettings.h"
+#include "zcatalogview.h"
+#include "zexactvariant.h"
+#include "zlabelstatus.h"
+#include "zlog.h"
+#include "zmenutablistmodel.h"
+#include "zitemroles.h"
+#include "znotecelleditor.h"
+#include "znoteeditor.h"
 #include "znotelistview.h"
+#include "znotesession.h"
+#include "ztabbar.h"
+#include "ztabmetadata.h"
+#include "ztabtitle.h"
 #include "ztabwidget.h"
 
-int ZNoteMainGui::openCenterTab(ZThing* thing, const QString& para)
+#include <QApplication>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const char kTabProperty[] = "ZTabMetaData";
+const int kWidthDelayMs = 300;
+
+// The descriptor a centre page carries, or null.
+ZTabMetaData* tabOf(const QWidget* page)
 {
-    Q_UNUSED(thing);
-    Q_UNUSED(para);
-    return 0;
+    return page ? ZTabMetaData::fromWidget(page) : nullptr;
 }
 
-int ZNoteMainGui::switchCenterTab(ZThing* thing)
+// The object a tab descriptor holds, whichever of the thing types (or a
+// store) it is.
+const QObject* thingOfTab(const ZTabMetaData* meta)
 {
-    Q_UNUSED(thing);
-    return 0;
+    if (!meta)
+        return nullptr;
+    const QVariant value = meta->getMetaData();
+    if (ZNote* note = zExactPointer<ZNote>(value))
+        return note;
+    if (ZNoteCategory* category = zExactPointer<ZNoteCategory>(value))
+        return category;
+    if (ZNoteTag* tag = zExactPointer<ZNoteTag>(value))
+        return tag;
+    if (ZNoteStore* store = zExactPointer<ZNoteStore>(value))
+        return store;
+    return zExactPointer<ZThing>(value);
 }
 
-int ZNoteMainGui::switchCenterTab()
+// The status text of a browsed category; its format is made once.
+QString categoryStatus(const QString& storeName, const QString& categoryName, int notes, uint children)
 {
-    return switchCenterTab(nullptr);
+    static const QString format = ZNoteMainGui::tr("NoteStore:") + QStringLiteral("<i>%1</i>&nbsp;&nbsp;&nbsp;&nbsp;")
+        + ZNoteMainGui::tr("Category:") + QStringLiteral("<i>%2</i>&nbsp;&nbsp;") + ZNoteMainGui::tr("Notes:")
+        + QStringLiteral("%3&nbsp;&nbsp;") + ZNoteMainGui::tr("Childs:") + QStringLiteral("%4");
+    // One multi-argument pass: a "%2" inside a name stays text.
+    return format.arg(storeName.toHtmlEscaped(), categoryName.toHtmlEscaped(), QString::number(notes),
+                      QString::number(children));
 }
 
-int ZNoteMainGui::closeCenterTab(ZThing* thing)
+} // namespace
+
+// --- Browsing ---------------------------------------------------------------
+
+void ZNoteMainGui::showNoteList(QList<ZNote*>& notes, bool lock)
 {
-    Q_UNUSED(thing);
-    return 0;
+    // The shared frames of the list are about to show other notes.
+    saveListEditors();
+    m_noteListView->setModelData(notes, lock);
+    onToNoteListView();
+}
+
+void ZNoteMainGui::scheduleNoteViewWidth()
+{
+    m_firstBrowse = false;
+    m_centerWidth = m_centerTab->width();
+    QTimer::singleShot(kWidthDelayMs, this, &ZNoteMainGui::freshNoteViewWidth);
 }
 
 void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
 {
-    Q_UNUSED(category);
+    if (!category) {
+        const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+        if (stores.isEmpty() || !stores.first()) {
+            QList<ZNote*> none;
+            showNoteList(none, false);
+            return;
+        }
+        category = stores.first()->getRootCategory();
+        if (!category)
+            return;
+    }
+
+    QList<ZNote*> notes = category->fetchNoteList();
+    showNoteList(notes, category->getFlag() != 0);
+    scheduleNoteViewWidth();
+    notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
+
+    ZNoteStore* store = category->getStore();
+    const QString storeName = store ? store->getSetting(QStringLiteral("root_name")) : QString();
+    m_statusBox2->setText(categoryStatus(storeName, category->getName(), notes.size(), category->getChildNum()));
 }
 
 void ZNoteMainGui::onTagBrowse(ZNoteTag* tag, int flag)
 {
-    Q_UNUSED(tag);
-    Q_UNUSED(flag);
+    if (!tag) {
+        ZLOG_WARN() << "no ZNoteTag Selected";
+        return;
+    }
+    ZNoteStore* store = tag->getStore();
+    QList<ZNote*> notes = store ? store->fetchNoteOfTagList(tag, flag) : QList<ZNote*>();
+    showNoteList(notes, false);
+    notifyZThingSelected(QLatin1String(tag->metaObject()->className()), tag->getUid());
 }
 
 void ZNoteMainGui::onTagBrowse(ZNoteTag* tag)
@@ -46,63 +124,63 @@ void ZNoteMainGui::onTagBrowse(ZNoteTag* tag)
 
 void ZNoteMainGui::onTagSelected(ZNoteTag* tag)
 {
-    Q_UNUSED(tag);
+    onTagBrowse(tag, 0);
 }
 
 void ZNoteMainGui::onNoteListBrowse(QList<ZNote*> notes)
 {
-    Q_UNUSED(notes);
-}
-
-void ZNoteMainGui::onCenterTabListMenuTriggered(const QModelIndex& index)
-{
-    Q_UNUSED(index);
-}
-
-void ZNoteMainGui::onCenterTabChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
-void ZNoteMainGui::onCenterTabCloseRequested(int index)
-{
-    Q_UNUSED(index);
-}
-
-void ZNoteMainGui::onCenterTabClosed(QWidget* page)
-{
-    Q_UNUSED(page);
-}
-
-void ZNoteMainGui::onCenterTabbarChanged(const QVariant& data, uint flag, const QString& text)
-{
-    Q_UNUSED(data);
-    Q_UNUSED(flag);
-    Q_UNUSED(text);
+    showNoteList(notes, false);
+    scheduleNoteViewWidth();
 }
 
 void ZNoteMainGui::freshNoteViewWidth()
 {
-    if (m_noteListView)
-        m_noteListView->freshNoteTableWidth(m_centerWidth);
+    m_centerWidth = m_centerTab->width();
+    m_noteListView->freshNoteTableWidth(m_centerWidth);
 }
 
 void ZNoteMainGui::forceRefreshNoteView()
 {
+    m_centerWidth = m_centerTab->width();
+    // Laid out once a little narrower, so that the true width is a change.
+    m_noteListView->freshNoteTableWidth(m_centerWidth - 8);
+    m_noteListView->freshNoteTableWidth(m_centerWidth);
 }
 
 void ZNoteMainGui::onCatalogRefresh()
 {
+    m_catalogView->onRefreshAction();
 }
 
 void ZNoteMainGui::onCatalogNodeRefresh()
 {
+    m_catalogView->onCatalogNodeRefresh();
 }
 
 void ZNoteMainGui::oncategoryChanged(ZNoteStore* store, ZNoteCategory* category)
 {
     Q_UNUSED(store);
-    Q_UNUSED(category);
+    if (!category)
+        return;
+    // A store announces categories one by one (an import, a sync): the
+    // listeners hear of each changed category once, in one later pass.
+    if (!m_changedCategories.contains(category))
+        m_changedCategories.append(category);
+    if (m_categoryNoticePending)
+        return;
+    m_categoryNoticePending = true;
+    QTimer::singleShot(0, this, &ZNoteMainGui::announceChangedCategories);
+}
+
+void ZNoteMainGui::announceChangedCategories()
+{
+    m_categoryNoticePending = false;
+    const QList<QPointer<ZNoteCategory>> changed = m_changedCategories;
+    m_changedCategories.clear();
+    for (const QPointer<ZNoteCategory>& category : changed) {
+        if (category)
+            notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
+    }
 }
 
 void ZNoteMainGui::onCatalogDeleteed(ZNoteStore* store, const QString& uid)
@@ -113,15 +191,251 @@ void ZNoteMainGui::onCatalogDeleteed(ZNoteStore* store, const QString& uid)
 
 void ZNoteMainGui::onToNoteListView()
 {
-    if (m_noteListView)
-        m_centerTab->setCurrentWidget(m_noteListView);
+    m_centerTab->setCurrentWidget(m_noteListView);
+}
+
+// --- Centre tabs ------------------------------------------------------------
+
+int ZNoteMainGui::openCenterTab(ZThing* thing, const QString& para)
+{
+    if (!thing)
+        return -1;
+
+    for (int i = 0; i < m_centerTab->count(); ++i) {
+        QWidget* page = m_centerTab->widget(i);
+        const ZTabMetaData* meta = tabOf(page);
+        if (!meta || zExactPointer<ZNote>(meta->getMetaData()) != thing)
+            continue;
+        m_centerTab->setCurrentIndex(i);
+        page->setFocus(Qt::OtherFocusReason);
+        const QString className = QLatin1String(page->metaObject()->className());
+        ZLOG_WARN() << "widget Selected" << className;
+        if (!para.isEmpty()) {
+            if (auto* frame = qobject_cast<ZNoteCellEditor*>(page))
+                frame->pasteText(para);
+        }
+        return i;
+    }
+
+    auto* note = qobject_cast<ZNote*>(thing);
+    if (!note)
+        return -1;
+
+    const ZNoteEditorType_t type = (note->getContentType() & ZNOTE_TYPE_TEXT) ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML;
+    auto* frame = new ZNoteCellEditor(type, nullptr);
+    frame->setMaxEnable(false);
+    frame->setNote(note);
+    frame->setParentTab(m_centerTab);
+    connect(frame, &ZNoteCellEditor::editorChanged, this, &ZNoteMainGui::onCenterTabbarChanged);
+    connect(frame, &ZNoteCellEditor::statusChanged, this, &ZNoteMainGui::showEditStatus);
+    if (!para.isEmpty())
+        frame->pasteText(para);
+
+    auto* meta = new ZTabMetaData(this);
+    meta->setType(ZTabMeta_ThingEditor);
+    meta->setName(ZTabTitle::forNote(note->getName(), note->getDigest()));
+    meta->setWidget(frame);
+    meta->setMetaData(QVariant::fromValue<ZNote*>(note));
+    meta->setIcon(QIcon::fromTheme(QStringLiteral("page"), QIcon()));
+    addTab2Center(meta);
+    return 0;
+}
+
+int ZNoteMainGui::switchCenterTab(ZThing* thing)
+{
+    if (!thing) {
+        onToNoteListView();
+        return 0;
+    }
+    // Tabs are found by their page: the user may have moved them.
+    for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
+        if (thingOfTab(meta) != static_cast<QObject*>(thing) || !meta->getWidget())
+            continue;
+        const int index = m_centerTab->indexOf(meta->getWidget());
+        if (index < 0)
+            continue;
+        m_centerTab->setCurrentIndex(index);
+        meta->getWidget()->setFocus(Qt::OtherFocusReason);
+        return 0;
+    }
+    return -1;
+}
+
+int ZNoteMainGui::switchCenterTab()
+{
+    return switchCenterTab(nullptr);
+}
+
+int ZNoteMainGui::closeCenterTab(ZThing* thing)
+{
+    if (!thing)
+        return -1;
+    for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
+        if (thingOfTab(meta) != static_cast<QObject*>(thing))
+            continue;
+        QWidget* page = meta->getWidget();
+        if (page) {
+            // Nothing typed into the page is lost with it.
+            if (auto* frame = qobject_cast<ZNoteCellEditor*>(page))
+                frame->saveData();
+            const int index = m_centerTab->indexOf(page);
+            if (index >= 0)
+                m_centerTab->removeTab(index);
+            page->deleteLater();
+        }
+        m_centerTabs.removeAll(meta);
+        meta->deleteLater();
+        refreshTabSwitchList();
+        return 0;
+    }
+    return -1;
+}
+
+void ZNoteMainGui::onCenterTabChanged(int index)
+{
+    ZTabBar* bar = m_centerTab->getTabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        bar->setTabTextColor(i, QColor(i == index ? QStringLiteral("red") : QStringLiteral("black")));
+
+    // Another page is in front: what was typed on the others is written.
+    QWidget* page = m_centerTab->widget(index);
+    for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
+        if (meta->getType() == ZTabMeta_ThingEditor && meta->getWidget() != page) {
+            if (auto* frame = qobject_cast<ZNoteCellEditor*>(meta->getWidget()))
+                frame->saveData();
+        }
+    }
+
+    if (!page)
+        return;
+    const ZTabMetaData* meta = tabOf(page);
+    ZNote* note = meta ? zExactPointer<ZNote>(meta->getMetaData()) : nullptr;
+    if (note)
+        notifyZThingSelected(QLatin1String(note->metaObject()->className()), note->getUid());
+}
+
+void ZNoteMainGui::onCenterTabCloseRequested(int index)
+{
+    Q_UNUSED(index);
+}
+
+void ZNoteMainGui::onCenterTabClosed(QWidget* page)
+{
+    for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
+        if (meta->getWidget() != page)
+            continue;
+        m_centerTabs.removeAll(meta);
+        if (meta->getType() == ZTabMeta_ThingEditor && page) {
+            if (auto* frame = qobject_cast<ZNoteCellEditor*>(page))
+                frame->saveData();
+        }
+        // The tab widget let go of the page; nobody else keeps it.
+        if (page)
+            page->deleteLater();
+        meta->deleteLater();
+        break;
+    }
+    refreshTabSwitchList();
+}
+
+void ZNoteMainGui::onCenterTabbarChanged(const QVariant& data, uint flag, const QString& text)
+{
+    ZNote* changed = zExactPointer<ZNote>(data);
+    if (!changed)
+        return;
+    const QString title = ZTabTitle::fromText(text);
+    for (int i = 0; i < m_centerTab->count(); ++i) {
+        ZTabMetaData* meta = tabOf(m_centerTab->widget(i));
+        if (!meta || zExactPointer<ZNote>(meta->getMetaData()) != changed)
+            continue;
+        meta->setName(title);
+        if (flag == 0)
+            meta->setIcon(QIcon::fromTheme(QStringLiteral("page"), QIcon()));
+        else if (flag == 1)
+            meta->setIcon(QIcon::fromTheme(QStringLiteral("page_dirty"), QIcon()));
+        m_centerTab->setTabText(i, title);
+        m_centerTab->setTabIcon(i, meta->getIcon());
+    }
+}
+
+void ZNoteMainGui::onCenterTabListMenuTriggered(const QModelIndex& index)
+{
+    const QVariant value = m_tabSwitchModel->data(index, ZItemRole);
+    const ZTabMetaData* meta = zExactPointer<ZTabMetaData>(value);
+    if (meta && meta->getWidget())
+        m_centerTab->setCurrentWidget(meta->getWidget());
+}
+
+// --- Detached note windows ----------------------------------------------------
+
+void ZNoteMainGui::onOpenNote(ZNote* note)
+{
+    if (!note || !note->getStore())
+        return;
+
+    auto* window = new ZNoteEditor(ZNOTE_EDITOR_HTML, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(tr("TolvarNote"));
+    window->setWindowIcon(QIcon(QStringLiteral(":/tolvarnote.png")));
+    window->setWindowFlags(Qt::FramelessWindowHint);
+    window->setNote(note);
+    window->setEnableCompat();
+
+    if (m_hiddenToTray) {
+        // Styled as the first-run wizard is, from the settings file itself.
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Settings"));
+        const QString style = themedDialogStyle(settings.value(QStringLiteral("app.theme")).toString(),
+                                                settings.value(QStringLiteral("app.BackGroundColor")).toString(),
+                                                settings.value(QStringLiteral("app.BackGroundImage")).toString());
+        if (!style.isEmpty())
+            window->setStyleSheet(style);
+        window->show();
+        QApplication::setActiveWindow(window);
+        window->raise();
+        return;
+    }
+
+    QMainWindow* host = m_hostWindow;
+    if (host->isMinimized()) {
+        host->show();
+        host->setWindowState(Qt::WindowActive);
+        host->showNormal();
+        host->show();
+        QApplication::setActiveWindow(host);
+    } else {
+        host->showNormal();
+        host->show();
+        QApplication::setActiveWindow(host);
+        host->setWindowState(host->windowState() | Qt::WindowActive);
+    }
+    host->raise();
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->raise();
+    window->activateWindow();
 }
 
 void ZNoteMainGui::onNewNoteWin()
 {
-}
+    ZNoteCategory* category = getCurrCategory();
+    if (!category || !category->getStore())
+        return;
+    if (!m_hiddenToTray) {
+        onBring2Top();
+        onToNoteListView();
+    }
 
-void ZNoteMainGui::onOpenNote(ZNote* note)
-{
-    Q_UNUSED(note);
+    auto* note = new ZNote;
+    note->setContentType(ZNOTE_TYPE_ZNF);
+    note->setStore(category->getStore());
+    note->setName(QString());
+    note->setCategoryId(category->getUid());
+    if (!category->getStore()->insertNote(note, category, nullptr, true)) {
+        ZLOG_WARN() << "new note not inserted into" << category->getName();
+        delete note;
+        return;
+    }
+    if (m_hiddenToTray)
+        onOpenNote(note);
 }

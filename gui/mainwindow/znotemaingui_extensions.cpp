@@ -1,6 +1,9 @@
 // Extension menus, selection listeners, messages and scripts.
 #include "znotemaingui.h"
 
+#include "zextensionmanager.h"
+#include "zlog.h"
+
 void ZNoteMainGui::registExtensionMenu(ZCommandParam* params)
 {
     Q_UNUSED(params);
@@ -8,8 +11,11 @@ void ZNoteMainGui::registExtensionMenu(ZCommandParam* params)
 
 void ZNoteMainGui::registZThingSelectedListener(const QString& extensionId, const QString& typeName)
 {
-    Q_UNUSED(extensionId);
-    Q_UNUSED(typeName);
+    QStringList& kinds = m_selectionListeners[extensionId];
+    if (kinds.contains(typeName))
+        return;
+    kinds.prepend(typeName);
+    ZLOG_DEBUG() << "registZThingSelectedListener:" << extensionId + QLatin1Char(' ') + typeName;
 }
 
 void ZNoteMainGui::registZThingContextMenu(const QString& typeName, ZCommandParam* command)
@@ -41,8 +47,15 @@ void ZNoteMainGui::onCustomToolBtnClicked(int index)
 
 void ZNoteMainGui::notifyZThingSelected(const QString& typeName, const QString& uid)
 {
-    Q_UNUSED(typeName);
-    Q_UNUSED(uid);
+    QMap<QString, QVariant> params;
+    params.insert(QStringLiteral("uid"), uid);
+    for (auto it = m_selectionListeners.constBegin(); it != m_selectionListeners.constEnd(); ++it) {
+        for (const QString& kind : it.value()) {
+            if (kind == typeName)
+                ZExtensionManager::getInstance()->sendMessageById(it.key(), QStringLiteral("zthingSelected"), params);
+        }
+    }
+    emit zthingSelected(typeName, uid);
 }
 
 void ZNoteMainGui::ontCatalogMenuTriggered(const QModelIndex& index)

@@ -159,7 +159,11 @@ void ZNoteMainGui::doLazyRightPanel()
     } else {
         m_rightPanel->setMinimumWidth(220);
     }
+    // The panel's room comes out of the centre, not out of the left panel.
+    const int leftWidth = m_leftDock ? m_leftDock->width() : 0;
     m_rightPanel->show();
+    if (m_hostWindow && m_leftDocked && leftWidth > 0)
+        m_hostWindow->resizeDocks({static_cast<QDockWidget*>(m_leftDock)}, {leftWidth}, Qt::Horizontal);
 }
 
 void ZNoteMainGui::onShowHideStatusBar()

@@ -10,6 +10,7 @@
 #include "znoteeditor.h"
 #include "znotecelleditor.h"
 #include "znoteguibroker.h"
+#include "znotelistview.h"
 #include "znotesession.h"
 #include "znotetemplate.h"
 #include "zpathguard.h"
@@ -47,9 +48,9 @@ ZNoteStore* storeOfTab(const ZTabMetaData* meta)
     return zExactPointer<ZNoteStore>(value);
 }
 
-// The theme's dialog style sheet with its place-holders filled; empty when
-// the theme has none.
-QString themedDialogStyle(const QString& theme, const QString& color, const QString& image)
+} // namespace
+
+QString ZNoteMainGui::themedDialogStyle(const QString& theme, const QString& color, const QString& image)
 {
     const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
     if (theme.isEmpty() || !QDir(folder).exists())
@@ -65,8 +66,6 @@ QString themedDialogStyle(const QString& theme, const QString& color, const QStr
     style.replace(QLatin1String("tolvarnote_themepath"), folder);
     return style.arg(color).arg(image);
 }
-
-} // namespace
 
 bool ZNoteMainGui::loadDefaultNoteStore()
 {
@@ -154,7 +153,16 @@ void ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
     // Centre tabs, the note list's shared frames and detached windows alike.
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
-        if (frame && frame->getNote() && frame->getNote()->getStore() == store)
+        if (frame && frame->getNote() && (!store || frame->getNote()->getStore() == store))
+            frame->saveData();
+    }
+}
+
+void ZNoteMainGui::saveListEditors()
+{
+    const QList<ZNoteCellEditor*> frames = m_noteListView->findChildren<ZNoteCellEditor*>();
+    for (ZNoteCellEditor* frame : frames) {
+        if (frame->getNote())
             frame->saveData();
     }
 }

@@ -100,6 +100,8 @@ void ZNoteMainGui::onMainExitAction()
     if (m_exiting)
         return;
     m_exiting = true;
+    // Nothing typed is lost with the window.
+    saveEditorsOf(nullptr);
     if (m_catalogView)
         m_catalogView->onWinCloseEvent();
     if (m_trayIcon)

@@ -74,7 +74,10 @@ public:
     QMap<QString, QString> fileIds;
     QMap<QString, QString> etags;
     // Paths known to be folders, and folders listed completely in this
-    // session: a child absent from such a folder is known to be absent.
+    // session: a child absent from such a folder counts as absent without a
+    // request (so an upload of many new files lists their folder once) until
+    // a 404 or 409 says otherwise, or a request that needs the child finds
+    // it missing and lists the folder once more.
     QSet<QString> folders;
     QSet<QString> listedFolders;
 
@@ -127,7 +130,9 @@ private:
     QVariant uploadNew(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry);
     QVariant uploadVersion(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry);
     void addUploadStats(qint64 msecs, qint64 bytes);
-    // The id of a rooted path; logs the line with the path when there is none.
+    // The id of a rooted path that must exist; logs the line with the path
+    // when there is none. An absence answered from the caches alone is
+    // checked with one more listing.
     QString resolve(const QString& path, const char* missingLine, bool warn);
     // One request to the API host. A failure is logged with errorLine and
     // counted; a 404 drops staleOn404 from the caches.
@@ -137,6 +142,7 @@ private:
     void cacheUploadReply(const QString& path, const QByteArray& body, const char* line);
 
     bool m_refreshing = false;
+    int m_listings = 0;   // folder listings started, for telling fresh answers from cached ones
 };
 
 #endif

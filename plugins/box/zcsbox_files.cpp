@@ -65,8 +65,11 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
                            + lastSegment(cloudPath);
     // The old local file is replaced only by a complete download.
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        ZLOG_WARN() << "box download: cannot write" << target;
+        stat->errorRequest++;
         return QVariant();
+    }
     ZLOG_DEBUG() << "box download:" << cloudPath << " => " << target << " readSize " << size;
 
     QNetworkRequest request = apiRequest(apiBase(), QStringLiteral("/2.0/files/%1/content").arg(id), kFormType);
@@ -146,8 +149,11 @@ QVariant ZCSBox::uploadNew(const QString& localFile, const QString& cloudFolder,
     }
     const QString parent = parentOf(path);
     const QString parentId = resolve(parent, "box get no parentId:", true);
-    if (parentId.isEmpty())
+    if (parentId.isEmpty()) {
+        // Nowhere to put the file: a failed upload for the task runners.
+        stat->errorRequest++;
         return QVariant(QString());
+    }
 
     QNetworkRequest request = apiRequest(uploadBase(), QStringLiteral("/api/2.0/files/content"), QByteArray());
     addAccessTokenHead(&request);
@@ -217,7 +223,19 @@ QVariant ZCSBox::uploadVersion(const QString& localFile, const QString& cloudFol
 
 QString ZCSBox::resolve(const QString& path, const char* missingLine, bool warn)
 {
-    const QString id = getFileId(path);
+    const int listingsBefore = m_listings;
+    QString id = getFileId(path);
+    if (id.isEmpty() && m_listings == listingsBefore) {
+        // The item must exist for this request, and its absence was only
+        // remembered from an earlier listing, which may be out of date:
+        // another session may have made it since. The nearest known folder
+        // above it is listed once more.
+        QString known = keyOf(path);
+        while (!known.isEmpty() && known != QLatin1String("/") && !fileIds.contains(known))
+            known = parentOf(known);
+        if (listedFolders.remove(known))
+            id = getFileId(path);
+    }
     if (id.isEmpty()) {
         if (warn)
             ZLOG_WARN() << missingLine << path;

@@ -114,6 +114,7 @@ QString ZCSBox::getFileId(const QString& path)
 
 bool ZCSBox::fetchFolder(const QString& key, const QString& id, QList<QVariantMap>* entries)
 {
+    ++m_listings;
     int offset = 0;
     int total = kPageSize;
     bool complete = true;

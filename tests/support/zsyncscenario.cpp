@@ -155,9 +155,14 @@ bool ZSyncScenario::bind(ZCloudStorage* forA, ZCloudStorage* forB)
 
 bool ZSyncScenario::sync(ZNoteStore* store, int timeoutMs)
 {
-    ZNoteStoreCStorage* cs = store->cloudStorage();
-    if (cs->syncAll() < 0)
+    if (store->cloudStorage()->syncAll() < 0)
         return false;
+    return settle(store, timeoutMs);
+}
+
+bool ZSyncScenario::settle(ZNoteStore* store, int timeoutMs)
+{
+    ZNoteStoreCStorage* cs = store->cloudStorage();
     QElapsedTimer clock;
     clock.start();
     int quiet = 0;

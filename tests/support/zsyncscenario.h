@@ -31,6 +31,9 @@ public:
     // One synchronisation of a copy, waited for until it and everything it
     // started (uploads, a queued re-run) have ended.
     bool sync(ZNoteStore* store, int timeoutMs = 15000);
+    // Waits until everything the copy's cloud companion started (a full
+    // upload, a check-in, a queued re-run) has ended.
+    bool settle(ZNoteStore* store, int timeoutMs = 15000);
 
     ZNoteCategory* addCategory(ZNoteStore* store, const QString& name);
     ZNote* addNote(ZNoteStore* store, const QString& title, const QString& body,

@@ -611,6 +611,23 @@ void drawRichNotes(QPainter &p)
         p.drawLine(QPointF(4.5, y), QPointF(y == 12.0 ? 8.5 : 11.3, y));
 }
 
+// A note open in a tab; the dirty one carries an amber dot: not saved yet.
+void drawTabPage(QPainter &p)
+{
+    drawPage(p, QRectF(3.0, 1.5, 10.0, 13.0), pal().slate);
+    p.setPen(roundPen(pal().blue, 1.0));
+    for (qreal y : {5.5, 8.0, 10.5})
+        p.drawLine(QPointF(5.0, y), QPointF(y == 10.5 ? 8.5 : 11.0, y));
+}
+
+void drawTabPageDirty(QPainter &p)
+{
+    drawTabPage(p);
+    p.setPen(roundPen(pal().paper, 1.0));
+    p.setBrush(pal().amber);
+    p.drawEllipse(QPointF(11.8, 11.8), 3.3, 3.3);
+}
+
 void drawOrganize(QPainter &p)
 {
     const Palette &c = pal();
@@ -944,6 +961,8 @@ bool writeIconTheme(const QString &themeDir)
     const std::vector<ThemeIcon> icons = {
         {"newnote", drawNewNote},
         {"richnotes", drawRichNotes},
+        {"page", drawTabPage},
+        {"page_dirty", drawTabPageDirty},
         {"orgnize", drawOrganize},
         {"share", drawShare},
         {"syncbig", [](QPainter &p) { drawSync(p, 0, pal().blue); }},

@@ -1,4 +1,5 @@
 #include "boxfake.h"
+#include "boxfullupload.h"
 #include "zappsettings.h"
 #include "zcloudstorageconformance.h"
 #include "zcloudtask.h"
@@ -8,6 +9,7 @@
 #include "zcsmanager.h"
 #include "zcswebservice.h"
 #include "zlogcapture.h"
+#include "zsyncscenario.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,6 +116,7 @@ private slots:
     void download_data();
     void download();
     void downloadTimeOutKeepsOldFile();
+    void downloadOfFileAddedElsewhere();
     void downloadRedirect_data();
     void downloadRedirect();
 
@@ -122,6 +125,8 @@ private slots:
     void copyAndShares();
     void statusZeroIsFailure();
     void taskRunnerSeesOutcomes();
+    void storesConverge();
+    void fullUploadIsLinear();
 
 private:
     BoxFake* m_fake = nullptr;
@@ -639,7 +644,7 @@ void TestZcsBox::uploadsListTheFolderOnce()
     // Another copy already made the folder: this provider lists it once.
     const QString notes = m_fake->add(QStringLiteral("folder"), QStringLiteral("notes"), m_fake->appFolder);
     QScopedPointer<ZCSBox> box(authorised(m_fake));
-    const int count = 2000;
+    const int count = 300;
     for (int i = 0; i < count; ++i)
         box->requestUpload(writeFile(m_dir->filePath(QStringLiteral("n/%1.znf").arg(i)), QByteArray::number(i)),
                            QStringLiteral("/notes"), true);
@@ -704,6 +709,27 @@ void TestZcsBox::downloadTimeOutKeepsOldFile()
     QCOMPARE(box->stat->downloadKBytes, 0.0f);
 }
 
+void TestZcsBox::downloadOfFileAddedElsewhere()
+{
+    QScopedPointer<ZCSBox> box(authorised(m_fake));
+    // Listed while the file did not exist yet: absent, from the cache.
+    QVERIFY(box->getFileId(QStringLiteral("/TolvarNote/p.zip")).isEmpty());
+    m_fake->server.clearRequests();
+    QVERIFY(box->getFileId(QStringLiteral("/TolvarNote/p.zip")).isEmpty());
+    QCOMPARE(m_fake->server.requestCount(), 0);
+
+    // Another machine publishes it; a download needs it, so asks again.
+    const QString id = m_fake->add(QStringLiteral("file"), QStringLiteral("p.zip"), m_fake->appFolder, "patch");
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    QVERIFY(box->requestDownload(QStringLiteral("/p.zip"), out, 0).toBool());
+    QCOMPARE(bytesOf(out + QStringLiteral("/p.zip")), QByteArray("patch"));
+    QCOMPARE(paths(m_fake->server.requests()),
+             QStringList({QStringLiteral("GET /api/2.0/folders/%1/items?limit=100&offset=0").arg(m_fake->appFolder),
+                          QStringLiteral("GET /api/2.0/files/%1/content").arg(id)}));
+    QCOMPARE(box->stat->errorRequest, 0u);
+}
+
 void TestZcsBox::downloadRedirect_data()
 {
     QTest::addColumn<bool>("boxHost");
@@ -751,13 +777,15 @@ void TestZcsBox::deleteDropsCache()
         QVERIFY2(!key.startsWith(QStringLiteral("/TolvarNote/snapshots/17")), qPrintable(key));
     QVERIFY(box->getFileId(QStringLiteral("/TolvarNote/snapshots/17/1.zip")).isEmpty());
 
-    // A file, then a path Box doesn't have: no request for that one.
+    // A file, then a path Box doesn't have: its folder is asked once more,
+    // nothing is deleted.
     box->requestDelete(QStringLiteral("/snapshots/f.zip"));
     QVERIFY2(m_fake->server.lastRequest().target.startsWith("/api/2.0/files/"), m_fake->server.lastRequest().target.constData());
     QVERIFY(m_fake->idOf(QStringLiteral("/TolvarNote/snapshots/f.zip")).isEmpty());
     m_fake->server.clearRequests();
-    box->requestDelete(QStringLiteral("/snapshots/f.zip"));
-    QCOMPARE(m_fake->server.requestCount(), 0);
+    QCOMPARE(box->requestDelete(QStringLiteral("/snapshots/f.zip")), QVariant(QString()));
+    QCOMPARE(paths(m_fake->server.requests()),
+             QStringList(QStringLiteral("GET /api/2.0/folders/%1/items?limit=100&offset=0").arg(snaps)));
 }
 
 void TestZcsBox::createFolderNonLatin1()
@@ -804,14 +832,18 @@ void TestZcsBox::copyAndShares()
     QCOMPARE(m_fake->server.lastRequest().method, QByteArray("PUT"));
     QCOMPARE(box->etags.value(QStringLiteral("/TolvarNote/notes/a.znf")), QStringLiteral("3"));
 
-    // Unresolvable source or destination: nothing sent, still counted.
+    // Unresolvable source or destination: the folder that should hold it is
+    // listed once more, nothing else sent; still counted.
     m_fake->server.clearRequests();
     const uint before = box->stat->totalRequest;
     box->requestCopy(QStringLiteral("/notes/none.znf"), QStringLiteral("/snap"));
     box->requestCopy(QStringLiteral("/notes/a.znf"), QStringLiteral("/none"));
     box->requestShares(QStringLiteral("/notes/none.znf"));
-    QCOMPARE(m_fake->server.requestCount(), 0);
-    QCOMPARE(box->stat->totalRequest, before + 3);
+    QCOMPARE(paths(m_fake->server.requests()),
+             QStringList({QStringLiteral("GET /api/2.0/folders/%1/items?limit=100&offset=0").arg(src),
+                          QStringLiteral("GET /api/2.0/folders/%1/items?limit=100&offset=0").arg(m_fake->appFolder),
+                          QStringLiteral("GET /api/2.0/folders/%1/items?limit=100&offset=0").arg(src)}));
+    QCOMPARE(box->stat->totalRequest, before + 6);   // three operations, three listings
 }
 
 void TestZcsBox::statusZeroIsFailure()
@@ -869,10 +901,80 @@ void TestZcsBox::taskRunnerSeesOutcomes()
     QCOMPARE(bytesOf(out + QStringLiteral("/a.znf")), QByteArray("A"));
     QVERIFY(m_fake->idOf(QStringLiteral("/TolvarNote/Store/notes/b.znf")).isEmpty());
 
-    ZCloudThread bad;
-    bad.tasks << task(ZCloudTask::Download, out, QStringLiteral("/Store/notes/b.znf"));
-    bad.run();
-    QVERIFY(bad.failed);
+    // Each of these fails on its own: a deleted file, a folder Box lacks, a
+    // local folder that cannot be written.
+    const QString blocked = writeFile(m_dir->filePath(QStringLiteral("blocked")), "a file, not a folder");
+    const QList<ZCloudTask*> failing = {
+        task(ZCloudTask::Download, out, QStringLiteral("/Store/notes/b.znf")),
+        task(ZCloudTask::Upload, m_dir->filePath(QStringLiteral("a.znf")), QStringLiteral("/Store/nowhere")),
+        task(ZCloudTask::Download, blocked, QStringLiteral("/Store/notes/a.znf"))};
+    for (int i = 0; i < failing.size(); ++i) {
+        ZCloudThread bad;
+        bad.tasks << failing.at(i);
+        bad.run();
+        QVERIFY2(bad.failed, qPrintable(QStringLiteral("task %1").arg(i)));
+    }
+    QVERIFY(m_fake->idOf(QStringLiteral("/TolvarNote/Store/nowhere")).isEmpty());
+}
+
+void TestZcsBox::storesConverge()
+{
+    // Each copy has a provider of its own: two machines on one Box account.
+    // Their uids differ so that this one process's account registry keeps
+    // their records, with their own single-use refresh tokens, apart.
+    QScopedPointer<ZCSBox> forA(authorised(m_fake));
+    QScopedPointer<ZCSBox> forB(authorised(m_fake));
+    forA->setUserUid(QStringLiteral("machine-a"));
+    forB->setUserUid(QStringLiteral("machine-b"));
+    ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    scenario.editBothSidesAndConverge();
+    if (QTest::currentTestFailed())
+        return;
+    // Everything lies in one store folder below the app folder; one archive
+    // per note ever published (the deleted note's stays), each as the copies
+    // hold it.
+    QCOMPARE(m_fake->childrenOf(m_fake->appFolder), QStringList(m_fake->idOf(QStringLiteral("/TolvarNote/Work"))));
+    QVERIFY(!m_fake->idOf(QStringLiteral("/TolvarNote/Work/revisions/3.4.zip")).isEmpty());
+    QVERIFY(!m_fake->idOf(QStringLiteral("/TolvarNote/Work/revisions/summary.json")).isEmpty());
+    const QString notes = m_fake->idOf(QStringLiteral("/TolvarNote/Work/notes"));
+    QCOMPARE(m_fake->childrenOf(notes).size(), 4);
+    for (const QString& id : m_fake->childrenOf(notes)) {
+        const QString name = QStringLiteral("/notes/") + m_fake->items.value(id).name;
+        QCOMPARE(m_fake->items.value(id).data, bytesOf(scenario.a()->getStoreRootPath() + name));
+        QCOMPARE(m_fake->items.value(id).data, bytesOf(scenario.b()->getStoreRootPath() + name));
+    }
+    QCOMPARE(m_fake->refusedTokens, 0);
+    QCOMPARE(forA->stat->errorRequest + forB->stat->errorRequest, 0u);
+}
+
+void TestZcsBox::fullUploadIsLinear()
+{
+    // A whole store goes up with one request per file and a fixed number of
+    // listings: each folder is listed once, not once per note. (The 2,000
+    // real notes with their timings: sync_bench.)
+    QList<BoxFullUpload> runs;
+    for (const int notes : {200, 2000}) {
+        BoxFake fake;
+        pointAt(&fake);
+        QScopedPointer<ZCSBox> binder(authorised(&fake));
+        QScopedPointer<ZCSBox> uploader(authorised(&fake));
+        const BoxFullUpload run = BoxFullUpload::run(&fake, binder.data(), uploader.data(),
+                                                     m_dir->filePath(QString::number(notes)), notes, false, 60000);
+        pointAt(m_fake);
+        QVERIFY(run.ok);
+        QCOMPARE(run.notesInCloud, notes);
+        // The summary, the full version and one archive per note.
+        QCOMPARE(run.uploads, notes + 2);
+        // "/", the app folder, the store's folder, its revisions and its notes.
+        QCOMPARE(run.listings, 5);
+        qInfo("full upload of %d notes: %d requests (%d listings, %d uploads)", notes, run.requests, run.listings,
+              run.uploads);
+        runs << run;
+    }
+    // Ten times the notes: the part that does not grow with them stays the same.
+    QCOMPARE(runs.at(1).requests - 2000, runs.at(0).requests - 200);
 }
 
 int main(int argc, char** argv)

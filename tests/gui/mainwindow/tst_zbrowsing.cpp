@@ -1,0 +1,586 @@
+// Browsing what the navigation views select, the centre note tabs and the
+// title a note's tab shows.
+#include "../notelist/framefixture.h"
+#include "storesfixture.h"
+
+#include "tolvarnoteplugininterface.h"
+#include "zexactvariant.h"
+#include "zextension.h"
+#include "zextensionmanager.h"
+#include "zlabelstatus.h"
+#include "zlogcapture.h"
+#include "znotelistview.h"
+#include "znotetablemodel.h"
+#include "ztabbar.h"
+#include "ztabmetadata.h"
+#include "ztabtitle.h"
+#include "ztabwidget.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStatusBar>
+
+using namespace StoresFixture;
+
+namespace {
+
+// An extension that records the messages it is sent, as "<msg> <uid>".
+class RecordingPlugin : public TolvarNotePluginInterface
+{
+public:
+    bool install(const QString&) override { return true; }
+    bool uninstall() override { return true; }
+    bool startup(const QString&) override { return true; }
+    bool shutdown() override { return true; }
+    int onMessage(const QString& msg, const QMap<QString, QVariant>& params) override
+    {
+        messages << msg + QLatin1Char(' ') + params.value(QStringLiteral("uid")).toString();
+        return 0;
+    }
+    QStringList messages;
+};
+
+// A theme with the two tab icons, so that a test can tell them apart.
+void installTabIconTheme(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/testicons/16x16");
+    QDir().mkpath(folder);
+    QFile index(root + QStringLiteral("/testicons/index.theme"));
+    index.open(QIODevice::WriteOnly);
+    index.write("[Icon Theme]\nName=testicons\nDirectories=16x16\n\n[16x16]\nSize=16\nType=Fixed\n");
+    index.close();
+    for (const char* name : {"page", "page_dirty"}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    QIcon::setThemeSearchPaths(QStringList{root} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("testicons"));
+}
+
+} // namespace
+
+class TestZBrowsing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void tabTitle_data();
+    void tabTitle();
+
+    void openSelectsExistingTab();
+    void frameTypeFollowsContent_data();
+    void frameTypeFollowsContent();
+    void retitleAndIconOnEditorChange();
+    void currentTabIsRed();
+    void closingTabSavesDirtyNote();
+    void switchAndCloseAfterMovedTabs();
+    void switchAndCloseNull();
+
+    void catalogSelectedNullWithoutStores();
+    void catalogSelectedNullWithStore();
+    void catalogStatusEscapesNames();
+    void flaggedCategoryIsLocked();
+    void tagBrowse();
+    void categoryChangesCoalesced();
+    void noteTabTellsListeners();
+    void switchingAndExitSave();
+
+private:
+    ZNoteStore* openStore(const QString& name, const QString& rootName = QString());
+    ZNote* note(ZNoteStore* store, const QString& name, const QString& body, uint type = ZNOTE_TYPE_ZNF);
+    ZNoteCellEditor* frameOf(ZNote* note) const;
+    QList<ZNote*> shownNotes() const;
+    ZNoteTableModel* gridModel() const;
+    QString statusText() const;
+
+    QTemporaryDir m_dir;
+    Window* m_win = nullptr;
+    Dialogs* m_dialogs = nullptr;
+    ZExtension* m_extension = nullptr;
+    RecordingPlugin m_plugin;
+    int m_stores = 0;
+};
+
+void TestZBrowsing::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    CatalogFixture::initApp(m_dir);
+    m_dialogs = new Dialogs;
+    m_win = new Window;
+    installTabIconTheme(m_dir.path());
+    m_win->host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    QTest::qWait(700);
+    QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+
+    m_extension = new ZExtension;
+    QMap<QString, QVariant> descriptor{{QStringLiteral("uid"), QStringLiteral("ext.recorder")},
+                                       {QStringLiteral("name"), QStringLiteral("Recorder")}};
+    m_extension->parseFromFile(descriptor);
+    m_extension->setPluginInterface(&m_plugin);
+    m_extension->setStatus(ZExtension::Running);
+    ZExtensionManager::getInstance()->extensions.append(m_extension);
+    m_win->gui->registZThingSelectedListener(QStringLiteral("ext.recorder"), QStringLiteral("ZNoteCategory"));
+    m_win->gui->registZThingSelectedListener(QStringLiteral("ext.recorder"), QStringLiteral("ZNoteTag"));
+    m_win->gui->registZThingSelectedListener(QStringLiteral("ext.recorder"), QStringLiteral("ZNote"));
+    // A second registration of the same pair adds nothing.
+    m_win->gui->registZThingSelectedListener(QStringLiteral("ext.recorder"), QStringLiteral("ZNote"));
+}
+
+void TestZBrowsing::cleanupTestCase()
+{
+    ZExtensionManager::getInstance()->extensions.removeAll(m_extension);
+    delete m_extension;
+    CatalogFixture::closeAllStores();
+    delete m_win;
+    delete m_dialogs;
+}
+
+void TestZBrowsing::init()
+{
+    m_plugin.messages.clear();
+}
+
+void TestZBrowsing::cleanup()
+{
+    if (!m_win->gui)
+        return;
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : stores)
+        m_win->gui->closeNoteStore(store);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_win->gui->centerTabWidget()->count(), 1);
+}
+
+ZNoteStore* TestZBrowsing::openStore(const QString& name, const QString& rootName)
+{
+    const QString file = SessionFixture::makeStore(m_dir.path(), name + QString::number(++m_stores), rootName);
+    return m_win->gui->loadNoteStore(file);
+}
+
+ZNote* TestZBrowsing::note(ZNoteStore* store, const QString& name, const QString& body, uint type)
+{
+    auto* n = new ZNote;
+    n->setStore(store);
+    n->setContentType(type);
+    n->setName(name);
+    n->setContent(body);
+    n->setDigest(body);
+    if (!store->insertNote(n, store->getRootCategory()))
+        return nullptr;
+    return n;
+}
+
+ZNoteCellEditor* TestZBrowsing::frameOf(ZNote* note) const
+{
+    for (ZTabMetaData* meta : m_win->gui->centerTabs()) {
+        if (zExactPointer<ZNote>(meta->getMetaData()) == note)
+            return qobject_cast<ZNoteCellEditor*>(meta->getWidget());
+    }
+    return nullptr;
+}
+
+ZNoteTableModel* TestZBrowsing::gridModel() const
+{
+    return m_win->gui->noteListView()->findChild<ZNoteTableModel*>();
+}
+
+QList<ZNote*> TestZBrowsing::shownNotes() const
+{
+    ZNoteTableModel* model = gridModel();
+    return model ? model->noteList() : QList<ZNote*>();
+}
+
+QString TestZBrowsing::statusText() const
+{
+    auto* box = m_win->host->statusBar()->findChild<ZLabelStatus*>(QStringLiteral("statusBox2"));
+    return box ? box->text() : QString();
+}
+
+// --- The tab title ------------------------------------------------------------
+
+void TestZBrowsing::tabTitle_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("digest");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("word and comma") << QString() << QStringLiteral("Groceries, milk and bread") << QStringLiteral("Groceries");
+    QTest::newRow("leading full stop") << QString() << QStringLiteral(".Hello there. Bye") << QStringLiteral("Hello there");
+    QTest::newRow("short first part") << QString() << QStringLiteral("A; plan for May") << QStringLiteral("A plan for May");
+    QTest::newRow("fullwidth comma") << QString() << QStringLiteral("你好，世界") << QStringLiteral("你好");
+    QTest::newRow("ideographic stop") << QString() << QStringLiteral("今天。明天") << QStringLiteral("今天");
+    QTest::newRow("line break") << QString() << QStringLiteral("First line\nsecond") << QStringLiteral("First line");
+    // 30 characters, no separator, last blank at 22: cut there.
+    QTest::newRow("cut at last blank") << QString() << QStringLiteral("alpha beta gamma delta epsilon zeta")
+                                       << QStringLiteral("alpha beta gamma delta");
+    QTest::newRow("blank at 19 cuts") << QString() << QStringLiteral("abcdefghijklmnopqrs tuvwxyzabc")
+                                      << QStringLiteral("abcdefghijklmnopqrs");
+    QTest::newRow("blank at 18 stays") << QString() << QStringLiteral("abcdefghijklmnopqr stuvwxyzabcdef")
+                                       << QStringLiteral("abcdefghijklmnopqr stuvwxyzabc");
+    QTest::newRow("single character") << QString() << QStringLiteral("x") << QStringLiteral("x");
+    QTest::newRow("single character, tab kept as blank") << QString() << QStringLiteral("\tx") << QStringLiteral(" x");
+    QTest::newRow("named note untouched") << QStringLiteral("Plan, v2. A name longer than thirty characters")
+                                          << QStringLiteral("digest, ignored")
+                                          << QStringLiteral("Plan, v2. A name longer than thirty characters");
+    QTest::newRow("empty") << QString() << QString() << QString();
+}
+
+void TestZBrowsing::tabTitle()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, digest);
+    QFETCH(QString, title);
+    QCOMPARE(ZTabTitle::forNote(name, digest), title);
+}
+
+// --- Centre tabs --------------------------------------------------------------
+
+void TestZBrowsing::openSelectsExistingTab()
+{
+    ZNoteStore* store = openStore(QStringLiteral("open"));
+    ZNote* a = note(store, QStringLiteral("Alpha"), QStringLiteral("<p>alpha body</p>"));
+    ZNote* b = note(store, QStringLiteral("Beta"), QStringLiteral("<p>beta body</p>"));
+    QVERIFY(a && b);
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+
+    QCOMPARE(m_win->gui->openCenterTab(nullptr, QString()), -1);
+    QCOMPARE(m_win->gui->openCenterTab(a, QString()), 0);
+    QCOMPARE(m_win->gui->openCenterTab(b, QString()), 0);
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->currentWidget(), frameOf(b));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Alpha"));
+    QCOMPARE(frameOf(a)->getNote(), a);
+
+    // Opening it again selects its tab, pastes the text there and opens no
+    // second tab.
+    ZLogCapture log(ZLogging::WarnLevel);
+    QCOMPARE(m_win->gui->openCenterTab(a, QStringLiteral("pasted words")), 1);
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->currentWidget(), frameOf(a));
+    QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("widget Selected")));
+    QVERIFY(log.contains(QStringLiteral("ZNoteCellEditor")));
+    QTRY_VERIFY(frameOf(a)->getEditor()->htmlString().contains(QStringLiteral("pasted words")));
+    QVERIFY(!frameOf(b)->getEditor()->htmlString().contains(QStringLiteral("pasted words")));
+    QVERIFY(frameOf(a)->getEditor()->htmlString().contains(QStringLiteral("alpha body")));
+
+    // The switch list knows both.
+    QCOMPARE(m_win->gui->centerTabs().size(), 3);
+}
+
+void TestZBrowsing::frameTypeFollowsContent_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("rich") << uint(ZNOTE_TYPE_ZNF) << false;
+    QTest::newRow("plain text") << uint(ZNOTE_TYPE_TEXT) << true;
+    QTest::newRow("single file") << uint(ZNOTE_TYPE_SINGLE) << false;
+}
+
+void TestZBrowsing::frameTypeFollowsContent()
+{
+    QFETCH(uint, type);
+    QFETCH(bool, plain);
+    ZNoteStore* store = openStore(QStringLiteral("type"));
+    ZNote* n = note(store, QStringLiteral("Typed"), QStringLiteral("body"), type);
+    QVERIFY(n);
+    QCOMPARE(m_win->gui->openCenterTab(n, QString()), 0);
+    ZNoteCellEditor* frame = frameOf(n);
+    QVERIFY(frame);
+    QCOMPARE(textEditor(*frame) != nullptr, plain);
+    QCOMPARE(htmlEditor(*frame) != nullptr, !plain);
+}
+
+void TestZBrowsing::retitleAndIconOnEditorChange()
+{
+    ZNoteStore* store = openStore(QStringLiteral("retitle"));
+    ZNote* a = note(store, QString(), QStringLiteral("Shopping list, eggs"));
+    ZNote* b = note(store, QStringLiteral("Other"), QStringLiteral("other"));
+    QVERIFY(a && b);
+    m_win->gui->openCenterTab(a, QString());
+    m_win->gui->openCenterTab(b, QString());
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    const int ia = tabs->indexOf(frameOf(a));
+    const int ib = tabs->indexOf(frameOf(b));
+    QCOMPARE(tabs->tabText(ia), QStringLiteral("Shopping list"));
+    ZTabMetaData* meta = ZTabMetaData::fromWidget(frameOf(a));
+    QCOMPARE(meta->getIcon().name(), QStringLiteral("page"));
+    QCOMPARE(meta->getType(), ZTabMeta_ThingEditor);
+    QCOMPARE(meta->getMetaData().userType(), qMetaTypeId<ZNote*>());
+
+    emit frameOf(a)->editorChanged(QVariant::fromValue(a), 1, QStringLiteral("Renamed, with more"));
+    QCOMPARE(tabs->tabText(ia), QStringLiteral("Renamed"));
+    QCOMPARE(meta->getName(), QStringLiteral("Renamed"));
+    QCOMPARE(meta->getIcon().name(), QStringLiteral("page_dirty"));
+    QCOMPARE(tabs->tabIcon(ia).name(), QStringLiteral("page_dirty"));
+    QCOMPARE(tabs->tabText(ib), QStringLiteral("Other"));
+
+    // Another status keeps the icon; status 0 puts the clean one back.
+    emit frameOf(a)->editorChanged(QVariant::fromValue(a), 7, QStringLiteral("Again"));
+    QCOMPARE(meta->getIcon().name(), QStringLiteral("page_dirty"));
+    QCOMPARE(tabs->tabText(ia), QStringLiteral("Again"));
+    emit frameOf(a)->editorChanged(QVariant::fromValue(a), 0, QStringLiteral("Again"));
+    QCOMPARE(tabs->tabIcon(ia).name(), QStringLiteral("page"));
+
+    // Typing really marks the tab dirty.
+    typeInto(*frameOf(a), QStringLiteral("typed"));
+    QTRY_COMPARE(tabs->tabIcon(ia).name(), QStringLiteral("page_dirty"));
+}
+
+void TestZBrowsing::currentTabIsRed()
+{
+    ZNoteStore* store = openStore(QStringLiteral("red"));
+    ZNote* a = note(store, QStringLiteral("A"), QStringLiteral("a"));
+    ZNote* b = note(store, QStringLiteral("B"), QStringLiteral("b"));
+    m_win->gui->openCenterTab(a, QString());
+    m_win->gui->openCenterTab(b, QString());
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    for (int current = 0; current < tabs->count(); ++current) {
+        tabs->setCurrentIndex(current);
+        for (int i = 0; i < tabs->count(); ++i)
+            QCOMPARE(tabs->getTabBar()->tabTextColor(i), QColor(i == current ? Qt::red : Qt::black));
+    }
+}
+
+void TestZBrowsing::closingTabSavesDirtyNote()
+{
+    ZNoteStore* store = openStore(QStringLiteral("close"));
+    ZNote* a = note(store, QStringLiteral("Closing"), QStringLiteral("<p>start</p>"));
+    QVERIFY(a);
+    m_win->gui->openCenterTab(a, QString());
+    ZNoteCellEditor* frame = frameOf(a);
+    QPointer<ZNoteCellEditor> guard(frame);
+    typeInto(*frame, QStringLiteral("kept words"));
+    QVERIFY(frame->getEditor()->isDirty());
+
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    tabs->closeTab(tabs->indexOf(frame));
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(m_win->gui->centerTabs().size(), 1);
+    QVERIFY(a->getContent(true).contains(QStringLiteral("kept words")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+}
+
+// Tabs are found by their page, whatever their position, and by any of the
+// thing types a tab can hold.
+void TestZBrowsing::switchAndCloseAfterMovedTabs()
+{
+    ZNoteStore* store = openStore(QStringLiteral("moved"));
+    ZNote* a = note(store, QStringLiteral("A"), QStringLiteral("a"));
+    ZNote* b = note(store, QStringLiteral("B"), QStringLiteral("b"));
+    ZNote* c = note(store, QStringLiteral("C"), QStringLiteral("c"));
+    m_win->gui->openCenterTab(a, QString());
+    m_win->gui->openCenterTab(b, QString());
+    m_win->gui->openCenterTab(c, QString());
+    ZNoteCategory* root = store->getRootCategory();
+    auto* categoryPage = new QLabel(QStringLiteral("category page"));
+    auto* meta = new ZTabMetaData;
+    meta->setName(QStringLiteral("root"));
+    meta->setMetaData(QVariant::fromValue(root));
+    meta->setWidget(categoryPage);
+    m_win->gui->addTab2Center(meta);
+
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    // The user drags A to the end and C to the front of the note tabs.
+    tabs->getTabBar()->moveTab(1, 4);
+    tabs->getTabBar()->moveTab(2, 1);
+    QVERIFY(tabs->indexOf(frameOf(a)) != 1);
+
+    for (ZNote* n : {a, b, c}) {
+        tabs->setCurrentIndex(0);
+        QCOMPARE(m_win->gui->switchCenterTab(n), 0);
+        QCOMPARE(tabs->currentWidget(), frameOf(n));
+    }
+    QCOMPARE(m_win->gui->switchCenterTab(root), 0);
+    QCOMPARE(tabs->currentWidget(), categoryPage);
+    QCOMPARE(m_win->gui->switchCenterTab(store->getRootTag()), -1);
+
+    // Closing B removes B's page, whatever stands at its old place.
+    QPointer<ZNoteCellEditor> pageB(frameOf(b));
+    QCOMPARE(m_win->gui->closeCenterTab(b), 0);
+    QCOMPARE(tabs->indexOf(pageB), -1);
+    QCOMPARE(tabs->count(), 4);
+    QVERIFY(frameOf(a) && frameOf(c));
+    QCOMPARE(m_win->gui->closeCenterTab(b), -1);
+    QCOMPARE(m_win->gui->closeCenterTab(root), 0);
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(m_win->gui->centerTabs().size(), 3);
+}
+
+void TestZBrowsing::switchAndCloseNull()
+{
+    ZNoteStore* store = openStore(QStringLiteral("null"));
+    ZNote* a = note(store, QStringLiteral("A"), QStringLiteral("a"));
+    m_win->gui->openCenterTab(a, QString());
+    QCOMPARE(m_win->gui->closeCenterTab(nullptr), -1);
+    QCOMPARE(m_win->gui->switchCenterTab(nullptr), 0);
+    QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), m_win->gui->noteListView());
+    QCOMPARE(m_win->gui->centerTabWidget()->count(), 2);
+}
+
+// --- Browsing -----------------------------------------------------------------
+
+void TestZBrowsing::catalogSelectedNullWithoutStores()
+{
+    ZNoteStore* store = openStore(QStringLiteral("before"));
+    QVERIFY(note(store, QStringLiteral("shown"), QStringLiteral("x")));
+    m_win->gui->onCatalogSelected(store->getRootCategory());
+    QCOMPARE(shownNotes().size(), 1);
+    ZNote* a = shownNotes().first();
+    m_win->gui->openCenterTab(a, QString());
+
+    m_win->gui->closeNoteStore(store);
+    m_plugin.messages.clear();
+    m_win->gui->onCatalogSelected(nullptr);
+    QVERIFY(shownNotes().isEmpty());
+    QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), m_win->gui->noteListView());
+    QVERIFY(m_plugin.messages.isEmpty());
+}
+
+void TestZBrowsing::catalogSelectedNullWithStore()
+{
+    ZNoteStore* store = openStore(QStringLiteral("first"), QStringLiteral("First store"));
+    QVERIFY(note(store, QStringLiteral("one"), QStringLiteral("1")));
+    QVERIFY(note(store, QStringLiteral("two"), QStringLiteral("2")));
+    CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("child"));
+    m_win->gui->openCenterTab(shownNotes().value(0, store->fetchNoteList().first()), QString());
+    m_plugin.messages.clear();
+
+    QSignalSpy selected(m_win->gui.data(), &ZNoteMainGui::zthingSelected);
+    m_win->gui->onCatalogSelected(nullptr);
+    ZNoteCategory* root = store->getRootCategory();
+    QCOMPARE(shownNotes().size(), 2);
+    QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), m_win->gui->noteListView());
+    QCOMPARE(m_plugin.messages, QStringList{QStringLiteral("zthingSelected ") + root->getUid()});
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toString(), QStringLiteral("ZNoteCategory"));
+    QVERIFY(statusText().contains(QStringLiteral("<i>First store</i>")));
+    QVERIFY(statusText().contains(QStringLiteral("2&nbsp;&nbsp;")));
+    QVERIFY2(statusText().endsWith(QStringLiteral("Childs:") + QString::number(root->getChildNum())), qPrintable(statusText()));
+}
+
+void TestZBrowsing::catalogStatusEscapesNames()
+{
+    ZNoteStore* store = openStore(QStringLiteral("escape"), QStringLiteral("<b>Mine & yours</b>"));
+    ZNoteCategory* category =
+        CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("a<br>b %2 %4"));
+    QVERIFY(category);
+    CatalogFixture::addNote(store, category, QStringLiteral("n1"));
+    CatalogFixture::addCategory(store, category, QStringLiteral("sub1"));
+    CatalogFixture::addCategory(store, category, QStringLiteral("sub2"));
+    category->fetchSubCategorys();
+
+    m_win->gui->onCatalogSelected(category);
+    const QString expected = QStringLiteral("NoteStore:<i>&lt;b&gt;Mine &amp; yours&lt;/b&gt;</i>&nbsp;&nbsp;&nbsp;&nbsp;"
+                                            "Category:<i>a&lt;br&gt;b %2 %4</i>&nbsp;&nbsp;Notes:1&nbsp;&nbsp;Childs:2");
+    QCOMPARE(statusText(), expected);
+}
+
+void TestZBrowsing::flaggedCategoryIsLocked()
+{
+    ZNoteStore* store = openStore(QStringLiteral("lock"));
+    ZNoteCategory* plain = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("plain"));
+    ZNoteCategory* locked = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("locked"), 8);
+    QVERIFY(plain && locked);
+    m_win->gui->onCatalogSelected(locked);
+    QVERIFY(gridModel());
+    QVERIFY(gridModel()->isListLocked());
+    m_win->gui->onCatalogSelected(plain);
+    QVERIFY(!gridModel()->isListLocked());
+}
+
+void TestZBrowsing::tagBrowse()
+{
+    ZNoteStore* store = openStore(QStringLiteral("tags"));
+    ZNote* a = note(store, QStringLiteral("tagged"), QStringLiteral("t"));
+    QVERIFY(note(store, QStringLiteral("untagged"), QStringLiteral("u")));
+    auto* tag = new ZNoteTag;
+    tag->setName(QStringLiteral("red"));
+    tag->setStore(store);
+    QVERIFY(store->insertTag(tag));
+    QVERIFY(store->tagNote(a, tag));
+    m_win->gui->onCatalogSelected(store->getRootCategory());
+    QCOMPARE(shownNotes().size(), 2);
+
+    {
+        ZLogCapture log(ZLogging::WarnLevel);
+        m_plugin.messages.clear();
+        m_win->gui->onTagBrowse(nullptr);
+        QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("no ZNoteTag Selected")));
+        QCOMPARE(shownNotes().size(), 2);
+        QVERIFY(m_plugin.messages.isEmpty());
+    }
+
+    m_win->gui->onTagSelected(tag);
+    QCOMPARE(shownNotes().size(), 1);
+    QCOMPARE(shownNotes().first()->getUid(), a->getUid());
+    QCOMPARE(m_plugin.messages, QStringList{QStringLiteral("zthingSelected ") + tag->getUid()});
+}
+
+void TestZBrowsing::categoryChangesCoalesced()
+{
+    ZNoteStore* store = openStore(QStringLiteral("coalesce"));
+    ZNoteCategory* one = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("one"));
+    ZNoteCategory* two = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("two"));
+    QCoreApplication::processEvents();
+    m_plugin.messages.clear();
+
+    for (int i = 0; i < 5; ++i)
+        emit store->categoryChanged(store, one);
+    emit store->categoryAdded(store, two);
+    emit store->categoryChanged(store, one);
+    QVERIFY(m_plugin.messages.isEmpty());
+    QTRY_COMPARE(m_plugin.messages.size(), 2);
+    QCOMPARE(m_plugin.messages,
+             (QStringList{QStringLiteral("zthingSelected ") + one->getUid(),
+                          QStringLiteral("zthingSelected ") + two->getUid()}));
+    QTest::qWait(50);
+    QCOMPARE(m_plugin.messages.size(), 2);
+}
+
+void TestZBrowsing::noteTabTellsListeners()
+{
+    ZNoteStore* store = openStore(QStringLiteral("listen"));
+    ZNote* a = note(store, QStringLiteral("A"), QStringLiteral("a"));
+    m_win->gui->openCenterTab(a, QString());
+    m_win->gui->onToNoteListView();
+    m_plugin.messages.clear();
+    QCOMPARE(m_win->gui->switchCenterTab(a), 0);
+    QCOMPARE(m_plugin.messages, QStringList{QStringLiteral("zthingSelected ") + a->getUid()});
+}
+
+// Runs last: the exit takes the window down.
+void TestZBrowsing::switchingAndExitSave()
+{
+    ZNoteStore* store = openStore(QStringLiteral("exit"));
+    ZNote* a = note(store, QStringLiteral("A"), QStringLiteral("<p>a</p>"));
+    ZNote* b = note(store, QStringLiteral("B"), QStringLiteral("<p>b</p>"));
+    m_win->gui->openCenterTab(a, QString());
+    m_win->gui->openCenterTab(b, QString());
+
+    // Another tab in front: what was typed in A is written.
+    m_win->gui->switchCenterTab(a);
+    typeInto(*frameOf(a), QStringLiteral("first words"));
+    QVERIFY(frameOf(a)->getEditor()->isDirty());
+    m_win->gui->switchCenterTab(b);
+    QVERIFY(!frameOf(a)->getEditor()->isDirty());
+    QVERIFY(a->getContent(true).contains(QStringLiteral("first words")));
+
+    // Exit writes the tab in front too.
+    typeInto(*frameOf(b), QStringLiteral("last words"));
+    QVERIFY(frameOf(b)->getEditor()->isDirty());
+    m_win->gui->onMainExitAction();
+    QVERIFY(b->getContent(true).contains(QStringLiteral("last words")));
+    QTRY_VERIFY(!m_win->gui);
+}
+
+QTEST_MAIN(TestZBrowsing)
+#include "tst_zbrowsing.moc"
