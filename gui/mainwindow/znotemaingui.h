@@ -271,6 +271,9 @@ private:
     void saveWindowState();
     void addStatusBoxes(QMainWindow* window);
     void refreshTabSwitchList();
+    // Drops a centre tab's descriptor from the list; it and its page are
+    // deleted once control is back in the event loop.
+    void forgetCenterTab(ZTabMetaData* meta);
     // Runs slot of receiver after delay ms, unless exit began meanwhile.
     void startStage(int delay, QObject* receiver, const char* slot);
     void connectStoreSignals(ZNoteStore* store);

@@ -281,14 +281,20 @@ int ZNoteMainGui::closeCenterTab(ZThing* thing)
             const int index = m_centerTab->indexOf(page);
             if (index >= 0)
                 m_centerTab->removeTab(index);
-            page->deleteLater();
         }
-        m_centerTabs.removeAll(meta);
-        meta->deleteLater();
+        forgetCenterTab(meta);
         refreshTabSwitchList();
         return 0;
     }
     return -1;
+}
+
+void ZNoteMainGui::forgetCenterTab(ZTabMetaData* meta)
+{
+    m_centerTabs.removeAll(meta);
+    if (QWidget* page = meta->getWidget())
+        page->deleteLater();
+    meta->deleteLater();
 }
 
 void ZNoteMainGui::onCenterTabChanged(int index)
@@ -324,15 +330,12 @@ void ZNoteMainGui::onCenterTabClosed(QWidget* page)
     for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
         if (meta->getWidget() != page)
             continue;
-        m_centerTabs.removeAll(meta);
         if (meta->getType() == ZTabMeta_ThingEditor && page) {
             if (auto* frame = qobject_cast<ZNoteCellEditor*>(page))
                 frame->saveData();
         }
-        // The tab widget let go of the page; nobody else keeps it.
-        if (page)
-            page->deleteLater();
-        meta->deleteLater();
+        // The tab widget lets go of the page; nobody else keeps it.
+        forgetCenterTab(meta);
         break;
     }
     refreshTabSwitchList();

@@ -197,12 +197,9 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
     for (ZTabMetaData* meta : qAsConst(storeTabs)) {
         QWidget* page = meta->getWidget();
         const int index = page ? m_centerTab->indexOf(page) : -1;
-        if (index >= 0) {
+        if (index >= 0)
             m_centerTab->removeTab(index);
-            page->deleteLater();
-        }
-        m_centerTabs.removeAll(meta);
-        meta->deleteLater();
+        forgetCenterTab(meta);
     }
     refreshTabSwitchList();
 

@@ -89,6 +89,9 @@ private:
     ZNoteCellWidget* cellWidget(const QString& sheet) const;
     // Takes the frame out of the edited cell and drops the cell's group box.
     void detachFrame(const QModelIndex& cell);
+    // Takes a shared frame out of its cell's layout and parent; with
+    // closeNote it first writes and lets go of the note it shows.
+    void releaseFrame(ZNoteCellEditor* frame, bool closeNote);
     void makeGroupBox(bool defaultSpacing);
     ZNoteCellEditor* frameFor(ZNote* note) const;
     // A note for an empty cell, made as "New Note" makes one: in the current

@@ -85,6 +85,18 @@ void ZNoteCellDelegate::detachFrame(const QModelIndex& cell)
     }
 }
 
+void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote)
+{
+    if (closeNote) {
+        frame->saveData();
+        frame->hide();
+        frame->setNote(nullptr);
+    }
+    if (m_groupLayout)
+        m_groupLayout->removeWidget(frame);
+    frame->setParent(nullptr);
+}
+
 void ZNoteCellDelegate::makeGroupBox(bool defaultSpacing)
 {
     QGroupBox* box = new QGroupBox;
@@ -271,14 +283,7 @@ void ZNoteCellDelegate::commitAndCloseEditor()
         frame = m_currentFrame;
     if (!frame)
         return;
-    if (frame->isVisible()) {
-        frame->saveData();
-        frame->hide();
-        frame->setNote(nullptr);
-    }
-    if (m_groupLayout)
-        m_groupLayout->removeWidget(frame);
-    frame->setParent(nullptr);
+    releaseFrame(frame, frame->isVisible());
     if (QTableView* table = qobject_cast<QTableView*>(m_view)) {
         const QModelIndex current = table->selectionModel() ? table->selectionModel()->currentIndex()
                                                             : QModelIndex();
@@ -292,16 +297,8 @@ void ZNoteCellDelegate::commitAndCloseEditor()
 void ZNoteCellDelegate::beforeResetTable()
 {
     for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
-        if (!frame)
-            continue;
-        if (frame->isVisible() || frame == m_currentFrame) {
-            frame->saveData();
-            frame->hide();
-            frame->setNote(nullptr);
-        }
-        if (m_groupLayout)
-            m_groupLayout->removeWidget(frame);
-        frame->setParent(nullptr);
+        if (frame)
+            releaseFrame(frame, frame->isVisible() || frame == m_currentFrame);
     }
     m_groupLayout = nullptr;
     m_editIndex = QModelIndex();
