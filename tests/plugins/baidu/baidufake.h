@@ -1,6 +1,7 @@
 #ifndef BAIDUFAKE_H
 #define BAIDUFAKE_H
 
+#include "zappsettings.h"
 #include "zfakehttpserver.h"
 
 #include <QCryptographicHash>
@@ -41,6 +42,15 @@ public:
 
     QUrl oauth() const { return server.url(QStringLiteral("/openapi")); }
     QUrl pcs() const { return server.url(QStringLiteral("/pcs")); }
+
+    // Points the provider's hosts and application keys at this fake.
+    void pointSettingsHere() const
+    {
+        ZAppSettings::setQuickValue(QStringLiteral("baidu.oauthUrl"), oauth().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("baidu.pcsUrl"), pcs().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("baidu.appKey"), QLatin1String(appKey()));
+        ZAppSettings::setQuickValue(QStringLiteral("baidu.appSecret"), QLatin1String(appSecret()));
+    }
 
     static QString clean(QString path)
     {

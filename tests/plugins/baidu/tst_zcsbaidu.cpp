@@ -22,10 +22,7 @@ namespace {
 
 void pointAt(BaiduFake* fake)
 {
-    ZAppSettings::setQuickValue(QStringLiteral("baidu.oauthUrl"), fake->oauth().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("baidu.pcsUrl"), fake->pcs().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("baidu.appKey"), QLatin1String(BaiduFake::appKey()));
-    ZAppSettings::setQuickValue(QStringLiteral("baidu.appSecret"), QLatin1String(BaiduFake::appSecret()));
+    fake->pointSettingsHere();
 }
 
 ZCSBaidu* authorised()

@@ -1,6 +1,7 @@
 #ifndef BOXFAKE_H
 #define BOXFAKE_H
 
+#include "zappsettings.h"
 #include "zfakehttpserver.h"
 
 #include <QJsonArray>
@@ -46,6 +47,16 @@ public:
     QUrl web() const { return server.url(QStringLiteral("/web")); }
     QUrl api() const { return server.url(QStringLiteral("/api")); }
     QUrl upload() const { return server.url(QStringLiteral("/upload")); }
+
+    // Points the provider's hosts and client keys at this fake.
+    void pointSettingsHere() const
+    {
+        ZAppSettings::setQuickValue(QStringLiteral("box.webUrl"), web().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("box.apiUrl"), api().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("box.uploadUrl"), upload().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("box.clientId"), QLatin1String(clientId()));
+        ZAppSettings::setQuickValue(QStringLiteral("box.clientSecret"), QLatin1String(clientSecret()));
+    }
 
     // A fresh pair of tokens for an account that is already authorised.
     QPair<QString, QString> issueTokens()

@@ -22,11 +22,7 @@ namespace {
 
 void pointAt(BoxFake* fake)
 {
-    ZAppSettings::setQuickValue(QStringLiteral("box.webUrl"), fake->web().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("box.apiUrl"), fake->api().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("box.uploadUrl"), fake->upload().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("box.clientId"), QLatin1String(BoxFake::clientId()));
-    ZAppSettings::setQuickValue(QStringLiteral("box.clientSecret"), QLatin1String(BoxFake::clientSecret()));
+    fake->pointSettingsHere();
     ZAppSettings::setQuickValue(ZcsWebService::settingKey(), fake->server.url().toString());
 }
 

@@ -1,6 +1,7 @@
 #ifndef DROPBOXFAKE_H
 #define DROPBOXFAKE_H
 
+#include "zappsettings.h"
 #include "zfakehttpserver.h"
 
 #include <QDateTime>
@@ -43,6 +44,16 @@ public:
     QUrl web() const { return server.url(QStringLiteral("/web")); }
     QUrl api() const { return server.url(QStringLiteral("/api")); }
     QUrl content() const { return server.url(QStringLiteral("/content")); }
+
+    // Points the provider's hosts and consumer keys at this fake.
+    void pointSettingsHere() const
+    {
+        ZAppSettings::setQuickValue(QStringLiteral("dropbox.webUrl"), web().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("dropbox.apiUrl"), api().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("dropbox.contentUrl"), content().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("dropbox.consumerKey"), QLatin1String(consumerKey()));
+        ZAppSettings::setQuickValue(QStringLiteral("dropbox.consumerSecret"), QLatin1String(consumerSecret()));
+    }
 
     // The same percent-encoding OAuth 1.0 asks for, written out by hand.
     static QByteArray enc(const QString& text)

@@ -28,12 +28,7 @@ DropboxFake* gFake = nullptr;
 
 void pointAt(DropboxFake* fake)
 {
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.webUrl"), fake->web().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.apiUrl"), fake->api().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.contentUrl"), fake->content().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.consumerKey"), QLatin1String(DropboxFake::consumerKey()));
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.consumerSecret"),
-                                QLatin1String(DropboxFake::consumerSecret()));
+    fake->pointSettingsHere();
 }
 
 void useDefaults()

@@ -115,20 +115,9 @@ void TestZProviderSync::initTestCase()
     m_box = new BoxFake;
     m_dropbox = new DropboxFake;
     m_baidu = new BaiduFake;
-    ZAppSettings::setQuickValue(QStringLiteral("box.webUrl"), m_box->web().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("box.apiUrl"), m_box->api().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("box.uploadUrl"), m_box->upload().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("box.clientId"), QLatin1String(BoxFake::clientId()));
-    ZAppSettings::setQuickValue(QStringLiteral("box.clientSecret"), QLatin1String(BoxFake::clientSecret()));
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.webUrl"), m_dropbox->web().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.apiUrl"), m_dropbox->api().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.contentUrl"), m_dropbox->content().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.consumerKey"), QLatin1String(DropboxFake::consumerKey()));
-    ZAppSettings::setQuickValue(QStringLiteral("dropbox.consumerSecret"), QLatin1String(DropboxFake::consumerSecret()));
-    ZAppSettings::setQuickValue(QStringLiteral("baidu.oauthUrl"), m_baidu->oauth().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("baidu.pcsUrl"), m_baidu->pcs().toString());
-    ZAppSettings::setQuickValue(QStringLiteral("baidu.appKey"), QLatin1String(BaiduFake::appKey()));
-    ZAppSettings::setQuickValue(QStringLiteral("baidu.appSecret"), QLatin1String(BaiduFake::appSecret()));
+    m_box->pointSettingsHere();
+    m_dropbox->pointSettingsHere();
+    m_baidu->pointSettingsHere();
 
     m_service = new ZFakeWebService(QLatin1String(kUser), QLatin1String(kPassword));
     QVERIFY(m_service->start());
