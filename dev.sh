@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${TOLVARNOTE_BUILD_DIR:-$here/build}"
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   qtbase5-dev qtbase5-private-dev libqt5sql5-sqlite qtscript5-dev libqt5webkit5-dev
   libqt5x11extras5-dev libx11-dev libxtst-dev
   libminizip-dev zlib1g-dev
