@@ -10,7 +10,9 @@ void ZNoteMainGui::showMainStatus(const QString& text)
 
 void ZNoteMainGui::showEditStatus(const QString& text)
 {
-    m_statusBox2->setText(text);
+    // An editor clears its text (a link no longer hovered, a page loaded):
+    // the box shows the browsed category again rather than nothing.
+    m_statusBox2->setText(text.isEmpty() ? m_categorySummary : text);
 }
 
 void ZNoteMainGui::showNetworkStatus(const QString& text, int state)
