@@ -25,25 +25,25 @@ sleep 1
 ./tolvarnote >"$work/app.log" 2>&1 & pid=\$!
 sleep 5
 import -window root "$out/1-started.png"
-win=\$(xdotool search --sync --name '^TolvarNote\$' | head -1)
+win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
 echo "window at start: \$(xdotool getwindowgeometry \$win | tr '\n' ' ')" >> "$out/log.txt"
 
-# Drag the empty part of the title row by 120, 80.
+# Drag the empty part of the title row by -40, -60.
 eval \$(xdotool getwindowgeometry --shell \$win)
-xdotool mousemove \$((X + WIDTH / 2)) \$((Y + 12)) mousedown 1
+xdotool mousemove \$((X + WIDTH - 160)) \$((Y + 25)) mousedown 1
 sleep 0.3
-xdotool mousemove_relative --sync 60 40
+xdotool mousemove_relative --sync -- -20 -30
 sleep 0.2
-xdotool mousemove_relative --sync 60 40 mouseup 1
+xdotool mousemove_relative --sync -- -20 -30 mouseup 1
 sleep 1
 echo "window after drag: \$(xdotool getwindowgeometry \$win | tr '\n' ' ')" >> "$out/log.txt"
 import -window root "$out/2-moved.png"
 
 # A note of the example store, opened in a tab, typed into and saved by Ctrl+S.
 eval \$(xdotool getwindowgeometry --shell \$win)
-xdotool mousemove \$((X + 150)) \$((Y + 240)) click 1
+xdotool mousemove \$((X + 150)) \$((Y + 133)) click 1
 sleep 1.5
-xdotool mousemove \$((X + 420)) \$((Y + 190)) click 1
+xdotool mousemove \$((X + 386)) \$((Y + 115)) click 1
 sleep 1
 xdotool key ctrl+Return
 sleep 2
