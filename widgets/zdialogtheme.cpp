@@ -21,7 +21,7 @@ bool ZDialogTheme::styleSheet(QString* sheet)
     const QString theme = settingValue(QStringLiteral("app.theme")).toString();
     if (theme.isEmpty())
         return false;
-    const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
+    const QString folder = ZAppSettings::folderPath(ZAppSettings::Themes) + QLatin1Char('/') + theme;
     if (!QDir(folder).exists())
         return false;
     QFile file(folder + QStringLiteral("/dialog.qss"));

@@ -237,6 +237,8 @@ public slots:
 
     // Stores.
     void doLoadExampleStore();
+    // Tells the user when Settings.ini cannot be written.
+    void checkSettingsWritable();
     void openConfigWizard();
     void onOpenNoteFile(const QString& path);
 

@@ -65,7 +65,7 @@ QString ZNoteMainGui::configuredIconTheme()
 
 void ZNoteMainGui::applyIconTheme()
 {
-    const QString ours = ZAppSettings::appDirPath() + QStringLiteral("/icons");
+    const QString ours = ZAppSettings::folderPath(ZAppSettings::Icons);
     QStringList paths = QIcon::themeSearchPaths();
     if (!paths.contains(ours)) {
         paths.prepend(ours);

@@ -176,6 +176,7 @@ void ZNoteMainGui::doLazyLoadGui()
     startStage(80, m_rightPanel, "onTabChanged");
     startStage(380, this, "onLazyDefaultExtension");
     startStage(400, m_dateView, "onLazyLoadView");
+    startStage(390, this, "checkSettingsWritable");
     if (noStoreOpen)
         startStage(400, this, "doLoadExampleStore");
 
