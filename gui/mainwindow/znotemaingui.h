@@ -239,6 +239,7 @@ public slots:
     void doLoadExampleStore();
     // Tells the user when Settings.ini cannot be written.
     void checkSettingsWritable();
+    void checkSettingsThenLoadExample();
     void openConfigWizard();
     void onOpenNoteFile(const QString& path);
 

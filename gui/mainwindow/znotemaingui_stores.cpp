@@ -292,6 +292,12 @@ void ZNoteMainGui::checkSettingsWritable()
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void ZNoteMainGui::checkSettingsThenLoadExample()
+{
+    checkSettingsWritable();
+    doLoadExampleStore();
+}
+
 void ZNoteMainGui::openConfigWizard()
 {
     const QString theme = ZAppSettings::getQuickValue(QStringLiteral("app.theme")).toString();
