@@ -204,7 +204,7 @@ void TestZInstall::installedReadOnlyAndMoved()
     for (const char* path :
          {"bin/tolvarnote", "lib/tolvarnote/libTolvarNoteCore.so", "lib/tolvarnote/libzcsbox.so",
           "lib/tolvarnote/Extensions/zbox/libzbox.so", "lib/tolvarnote/Extensions/zbox/extension.json",
-          "share/tolvarnote/assets/example.zip", "share/tolvarnote/icons/silk/index.theme",
+          "share/tolvarnote/assets/example.zip", "share/tolvarnote/icons/silk/index.theme", "share/tolvarnote/themes",
           "share/applications/tolvarnote.desktop", "share/icons/hicolor/48x48/apps/tolvarnote.png"})
         QVERIFY2(QFileInfo::exists(prefix + QLatin1Char('/') + QLatin1String(path)), path);
     QVERIFY(!QFileInfo::exists(prefix + QStringLiteral("/bin/portable")));
