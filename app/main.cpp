@@ -44,14 +44,19 @@ int main(int argc, char* argv[])
 {
     // Imports and sync downloads write thousands of archives in a row.
     ZHeapTuning::keepFreedHeap();
+    // The web views and every other widget paint without OpenGL; left to
+    // itself, the first window would load and set up the GL stack for nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TolvarNote"));
 
-    // Logging: a file in logs/ of the application folder and standard error.
-    const QString logDir = ZAppSettings::appDirPath() + QStringLiteral("/logs");
-    QDir().mkpath(logDir);
+    // Logging: a file in the logs folder (beside the launcher when the
+    // program is portable, else in the user's data folder) and standard error.
+    const QString logDir = ZAppSettings::folderPath(ZAppSettings::Logs);
+    const bool logFolderMade = QDir().mkpath(logDir);
     ZLogging::DestinationPtr fileDest =
         ZLogging::DestinationFactory::MakeFileDestination(logDir + QStringLiteral("/tolvarnote.log"));
     ZLogging::DestinationPtr debugDest = ZLogging::DestinationFactory::MakeDebugOutputDestination();
@@ -70,7 +75,10 @@ int main(int argc, char* argv[])
     }
     instance.listen();
 
-    ZLOG_INFO() << "TolvarNote started, application folder:" << ZAppSettings::appDirPath();
+    ZLOG_INFO() << "TolvarNote started, application folder:" << ZAppSettings::appDirPath()
+                << (ZAppSettings::isPortable() ? "(portable)" : "") << "settings:" << ZAppSettings::settingsFilePath();
+    if (!logFolderMade)
+        ZLOG_WARN() << "log folder cannot be made:" << logDir;
 
     int result = 0;
     {

@@ -263,7 +263,7 @@ void TolvarHtmlEditor::applyThemeStyleSheet()
 {
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     const QString theme = settings.value(QStringLiteral("Settings/app.theme")).toString();
-    const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
+    const QString folder = ZAppSettings::folderPath(ZAppSettings::Themes) + QLatin1Char('/') + theme;
     if (theme.isEmpty() || !QFileInfo(folder).isDir())
         return;
     m_view->settings()->setUserStyleSheetUrl(

@@ -8,5 +8,5 @@ ZAsciiDialog::ZAsciiDialog(QWidget* parent)
 
 ZTextGridDialog::Grid ZAsciiDialog::grid()
 {
-    return {QStringLiteral("/assets/ASCII.txt"), QString(), 13, 32, 32};
+    return {QStringLiteral("/ASCII.txt"), QString(), 13, 32, 32};
 }

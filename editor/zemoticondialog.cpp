@@ -8,7 +8,7 @@ ZEmoticonDialog::ZEmoticonDialog(QWidget* parent)
 
 ZTextGridDialog::Grid ZEmoticonDialog::grid()
 {
-    return {QStringLiteral("/assets/emoticon.txt"),
-            QStringLiteral("/assets/emoticon.") + language() + QStringLiteral(".txt"),
+    return {QStringLiteral("/emoticon.txt"),
+            QStringLiteral("/emoticon.") + language() + QStringLiteral(".txt"),
             9, 48, 48};
 }

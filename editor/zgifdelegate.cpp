@@ -13,7 +13,7 @@ ZGifDelegate::ZGifDelegate(QObject* parent)
 
 QImage ZGifDelegate::thumbnail(const QString& entry) const
 {
-    QImageReader reader(ZAppSettings::appDirPath() + QStringLiteral("/assets") + entry);
+    QImageReader reader(ZAppSettings::folderPath(ZAppSettings::Assets) + entry);
     const QImage image = reader.read();
     if (image.isNull())
         return image;

@@ -39,7 +39,7 @@ ZGifDialog::ZGifDialog(QWidget* parent)
     ZInsertDialogLayout::group(this, QString())->addWidget(m_view);
 
     m_model = new ZTextModel(this);
-    m_model->setIconList(pictureList(ZAppSettings::appDirPath() + QStringLiteral("/assets/emoticon")));
+    m_model->setIconList(pictureList(ZAppSettings::folderPath(ZAppSettings::Assets) + QStringLiteral("/emoticon")));
     m_model->setColumnNum(9);
     m_delegate = new ZGifDelegate(this);
     m_view->setModel(m_model);
@@ -74,7 +74,7 @@ ZGifDialog::ZGifDialog(QWidget* parent)
 QStringList ZGifDialog::pictureList(const QString& folder)
 {
     QStringList list;
-    const QString assets = ZAppSettings::appDirPath() + QStringLiteral("/assets");
+    const QString assets = ZAppSettings::folderPath(ZAppSettings::Assets);
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : entries) {
@@ -98,7 +98,7 @@ void ZGifDialog::onTableChanged(const QModelIndex& current, const QModelIndex&)
         m_preview->setHtml(kEmptyPreview);
         return;
     }
-    const QUrl picture = QUrl::fromLocalFile(ZAppSettings::appDirPath() + QStringLiteral("/assets") + value);
+    const QUrl picture = QUrl::fromLocalFile(ZAppSettings::folderPath(ZAppSettings::Assets) + value);
     m_preview->setHtml(QStringLiteral("<html><body bgcolor=\"lightgray\" style=\"margin:0\"><img src=\"%1\">"
                                       "</body></html>")
                            .arg(picture.toString(QUrl::FullyEncoded).toHtmlEscaped()),

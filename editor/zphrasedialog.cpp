@@ -8,7 +8,7 @@ ZPhraseDialog::ZPhraseDialog(QWidget* parent)
 
 ZTextGridDialog::Grid ZPhraseDialog::grid()
 {
-    return {QStringLiteral("/assets/phrase.txt"),
-            QStringLiteral("/assets/phrase.") + language() + QStringLiteral(".txt"),
+    return {QStringLiteral("/phrase.txt"),
+            QStringLiteral("/phrase.") + language() + QStringLiteral(".txt"),
             5, 90, 32};
 }

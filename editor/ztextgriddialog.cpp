@@ -44,7 +44,7 @@ QString ZTextGridDialog::language()
 
 QString ZTextGridDialog::entryFile(const Grid& grid)
 {
-    const QString folder = ZAppSettings::appDirPath();
+    const QString folder = ZAppSettings::folderPath(ZAppSettings::Assets);
     if (!grid.variant.isEmpty()) {
         const QString variant = folder + grid.variant;
         if (QFile::exists(variant))

@@ -23,7 +23,7 @@ class TOLVAREDITOR_EXPORT ZTextGridDialog : public QDialog
 public:
     struct Grid
     {
-        // Paths below the application folder, such as "/assets/phrase.txt";
+        // Paths below the assets folder, such as "/phrase.txt";
         // the variant is looked at first, when there is one.
         QString file;
         QString variant;

@@ -41,7 +41,7 @@ QString ZDialogTheme::currentTheme()
 
 QString ZDialogTheme::themeFolder(const QString& theme)
 {
-    return ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
+    return ZAppSettings::folderPath(ZAppSettings::Themes) + QLatin1Char('/') + theme;
 }
 
 QString ZDialogTheme::fillMarkers(const QString& text, const QString& first, const QString& second)

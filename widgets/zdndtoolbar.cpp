@@ -1,5 +1,6 @@
 #include "zdndtoolbar.h"
 
+#include "zappsettings.h"
 #include "zdialogprovider.h"
 #include "zdndtoolbarconfigdialog.h"
 #include "zdndtoolbutton.h"
@@ -8,7 +9,6 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
@@ -20,7 +20,7 @@ namespace {
 // A menu icon of the application's icons folder, else the theme's.
 QIcon menuIcon(const QString& file, const QString& themeName)
 {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/icons/") + file;
+    const QString path = ZAppSettings::folderPath(ZAppSettings::Icons) + QLatin1Char('/') + file;
     if (QFile::exists(path))
         return QIcon(path);
     return QIcon::fromTheme(themeName);

@@ -31,10 +31,10 @@ void ZIconEditor::initGui()
     layout->setSpacing(5);
     m_parts.build(frame, layout);
 
-    const QString appDir = ZAppSettings::appDirPath();
     QStringList items = {QStringLiteral(":/tags.png"), QStringLiteral(":/category.png")};
     items += listAllResource(QStringLiteral(":/custom/"), QString());
-    items += listAllResource(appDir + QStringLiteral("/CustomIcons/"), appDir + QLatin1Char('/'));
+    items += listAllResource(ZAppSettings::folderPath(ZAppSettings::CustomIcons) + QLatin1Char('/'),
+                             ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/'));
     m_parts.setItems(items);
     setWidget(frame);
 

@@ -18,10 +18,10 @@ QStringList iconSuffixes()
             QStringLiteral(".gif")};
 }
 
-// A picture under the application folder is named relative to it.
-QString relativeToAppDir(const QString& path)
+// A picture under the user's folder is named relative to it.
+QString relativeToUserFolder(const QString& path)
 {
-    const QString prefix = ZAppSettings::appDirPath() + QLatin1Char('/');
+    const QString prefix = ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/');
     return path.startsWith(prefix) ? path.mid(prefix.size()) : path;
 }
 }
@@ -71,7 +71,7 @@ QStringList ZIconEditorDialog::listAllResource(const QString& path)
     else if (entry.isFile() && zHasPictureSuffix(entry.fileName(), iconSuffixes()))
         pictures.append(entry.absoluteFilePath());
     for (QString& picture : pictures)
-        picture = relativeToAppDir(picture);
+        picture = relativeToUserFolder(picture);
     return pictures;
 }
 

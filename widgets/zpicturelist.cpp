@@ -35,5 +35,5 @@ QString zPictureFile(const QString& path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || !QDir::isRelativePath(path))
         return path;
-    return ZAppSettings::appDirPath() + QLatin1Char('/') + path;
+    return ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/') + path;
 }

@@ -106,7 +106,7 @@ void ZStyleEditor::initGui()
     m_imageTable = new ZTableView(m_backgroundBox);
     m_imageModel = new ZThumbnailModel(this);
     QStringList pictures = listAllResource2(QStringLiteral(":/background/"))
-        + listAllResource2(ZAppSettings::appDirPath() + QStringLiteral("/background/thumbnail/"));
+        + listAllResource2(ZAppSettings::folderPath(ZAppSettings::Backgrounds) + QStringLiteral("/thumbnail/"));
     m_imageModel->setIconList(pictures);
     m_imageModel->setColumnNum(kImageColumns);
     m_imageDelegate = new ZThumbnailDelegate();
@@ -176,9 +176,9 @@ void ZStyleEditor::setColor(const QString& colour, bool showSample)
 void ZStyleEditor::setImage(const QString& path, bool listed)
 {
     QString stored = path;
-    const QString appDir = ZAppSettings::appDirPath();
-    if (listed && stored.startsWith(appDir)) {
-        stored.replace(appDir + QStringLiteral("/background/thumbnail"),
+    const QString backgrounds = ZAppSettings::folderPath(ZAppSettings::Backgrounds);
+    if (listed && stored.startsWith(backgrounds)) {
+        stored.replace(backgrounds + QStringLiteral("/thumbnail"),
                        QStringLiteral("tolvarnote_backgroundpath"));
     }
     viewStyle = QStringLiteral("background-image: url(%1);").arg(stored);

@@ -203,7 +203,7 @@ void ZStyleSheetEditor::slotAddResource(const QString& property)
 {
     const QString path = ZIconEditorDialog::OpenGetIconFile(
         {QStringLiteral(":/category.png"), QStringLiteral(":/tags.png"), QStringLiteral(":/custom/"),
-         ZAppSettings::appDirPath() + QStringLiteral("/CustomIcons/")},
+         ZAppSettings::folderPath(ZAppSettings::CustomIcons) + QLatin1Char('/')},
         this);
     if (!path.isEmpty())
         insertCssProperty(property, QStringLiteral("url(%1)").arg(path));

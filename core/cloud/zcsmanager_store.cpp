@@ -65,7 +65,7 @@ int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& 
         return 0;
     }
 
-    const QString base = parentFolder.isEmpty() ? ZAppSettings::appDirPath() : parentFolder;
+    const QString base = parentFolder.isEmpty() ? ZAppSettings::folderPath(ZAppSettings::UserData) : parentFolder;
     const QString storeFolder = base + folder;
     QDir dir;
     if (!dir.exists(storeFolder))

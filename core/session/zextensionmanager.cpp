@@ -46,7 +46,7 @@ int ZExtensionManager::loadAllExtensions()
 {
     extensions.clear();
 
-    const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/Extensions");
+    const QString folder = ZAppSettings::folderPath(ZAppSettings::Extensions);
     ZLOG_DEBUG() << "load extensions:" << folder;
 
     const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);

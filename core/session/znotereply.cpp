@@ -74,7 +74,7 @@ QString ZNoteReply::resolve(const QUrl& url)
     QString base;
     QString local;
     if (first.compare(QLatin1String("emoticon"), Qt::CaseInsensitive) == 0) {
-        const QString assets = ZAppSettings::appDirPath() + QStringLiteral("/assets");
+        const QString assets = ZAppSettings::folderPath(ZAppSettings::Assets);
         base = assets + QLatin1Char('/') + first;
         local = assets + path;
     } else if (first.compare(QLatin1String("attachments"), Qt::CaseInsensitive) == 0) {

@@ -66,14 +66,15 @@ QList<ZNoteTemplate*> ZNoteTemplate::GetTempleList()
     if (gListBuilt)
         return list;
 
-    const QString root = ZAppSettings::appDirPath() + QStringLiteral("/NoteTemplates/");
     const QString language = ZTemplateDescriptor::language();
-    QString folder = root + language;
-    if (language.isEmpty() || !QDir(folder).exists())
-        folder = root + QStringLiteral("en");
-    ZLOG_DEBUG() << "load NoteTemplates:" << folder;
-
-    ZTemplateDescriptor::collect(list, folder, QStringLiteral(".znt"));
+    const QStringList roots = ZTemplateDescriptor::roots(ZAppSettings::NoteTemplates, ZAppSettings::UserNoteTemplates);
+    for (const QString& root : roots) {
+        QString folder = root + QLatin1Char('/') + language;
+        if (language.isEmpty() || !QDir(folder).exists())
+            folder = root + QStringLiteral("/en");
+        ZLOG_DEBUG() << "load NoteTemplates:" << folder;
+        ZTemplateDescriptor::collect(list, folder, QStringLiteral(".znt"));
+    }
     gListBuilt = true;
     return list;
 }

@@ -71,9 +71,11 @@ QList<ZStoreTemplate*> ZStoreTemplate::listAll()
     if (gListBuilt)
         return list;
 
-    const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/StoreTemplates");
-    ZLOG_DEBUG() << "load StoreTemplates:" << folder;
-    ZTemplateDescriptor::collect(list, folder, QStringLiteral(".zst"));
+    const QStringList folders = ZTemplateDescriptor::roots(ZAppSettings::StoreTemplates, ZAppSettings::UserStoreTemplates);
+    for (const QString& folder : folders) {
+        ZLOG_DEBUG() << "load StoreTemplates:" << folder;
+        ZTemplateDescriptor::collect(list, folder, QStringLiteral(".zst"));
+    }
     gListBuilt = true;
     return list;
 }

@@ -12,6 +12,15 @@ QString ZTemplateDescriptor::language()
     return ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString();
 }
 
+QStringList ZTemplateDescriptor::roots(ZAppSettings::Folder shipped, ZAppSettings::Folder user)
+{
+    QStringList folders{ZAppSettings::folderPath(shipped)};
+    const QString own = ZAppSettings::folderPath(user);
+    if (own != folders.first())
+        folders << own;
+    return folders;
+}
+
 QString ZTemplateDescriptor::find(const QString& path, const QString& stem, QString* genericPath)
 {
     const QString localised = path + QLatin1Char('/') + stem + QLatin1Char('_') + language()

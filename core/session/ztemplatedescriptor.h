@@ -2,6 +2,7 @@
 #define ZTEMPLATEDESCRIPTOR_H
 
 #include "tolvarnotecore_global.h"
+#include "zappsettings.h"
 
 #include <QDir>
 #include <QList>
@@ -26,6 +27,9 @@ public:
 
     // The text of the setting app.language.
     static QString language();
+    // The folder of the templates that ship, then the user's own folder when
+    // it is another one (it is the same when the program is portable).
+    static QStringList roots(ZAppSettings::Folder shipped, ZAppSettings::Folder user);
     // <path>/<stem>_<language>.json when it exists, else <path>/<stem>.json
     // when that exists, else empty. genericPath receives <path>/<stem>.json.
     static QString find(const QString& path, const QString& stem, QString* genericPath = nullptr);

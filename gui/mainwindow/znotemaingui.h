@@ -260,6 +260,9 @@ public slots:
 
     // Stores.
     void doLoadExampleStore();
+    // Tells the user when Settings.ini cannot be written.
+    void checkSettingsWritable();
+    void checkSettingsThenLoadExample();
     void openConfigWizard();
     void onOpenNoteFile(const QString& path);
     // Tells the user why a store did not open: twin, open already, has the

@@ -67,7 +67,7 @@ QString ZNoteMainGui::configuredIconTheme()
 
 void ZNoteMainGui::applyIconTheme()
 {
-    const QString ours = ZAppSettings::appDirPath() + QStringLiteral("/icons");
+    const QString ours = ZAppSettings::folderPath(ZAppSettings::Icons);
     QStringList paths = QIcon::themeSearchPaths();
     if (!paths.contains(ours)) {
         paths.prepend(ours);

@@ -177,8 +177,9 @@ void ZNoteMainGui::doLazyLoadGui()
     startStage(80, m_rightPanel, "onTabChanged");
     startStage(380, this, "onLazyDefaultExtension");
     startStage(400, m_dateView, "onLazyLoadView");
-    if (noStoreOpen)
-        startStage(400, this, "doLoadExampleStore");
+    // One message after the other: settings that cannot be saved, then an
+    // example store that cannot be unpacked.
+    startStage(400, this, noStoreOpen ? "checkSettingsThenLoadExample" : "checkSettingsWritable");
 
     // 13. Stores opened from now on reach the category tree this way.
     connect(this, &ZNoteMainGui::storeLoaded, m_catalogView, &ZCatalogView::onStoreLoaded, Qt::UniqueConnection);

@@ -18,6 +18,7 @@
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
 #include "ztagview.h"
+#include "ztemplatedescriptor.h"
 #include "zthumbnaildialog.h"
 #include "zuid.h"
 #include "zzipengine.h"
@@ -30,6 +31,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -226,28 +229,33 @@ void ZNoteMainGui::thumbnailNoteStore(ZNoteStore* store)
 
 void ZNoteMainGui::doLoadExampleStore()
 {
-    const QString appDir = ZAppSettings::appDirPath();
-    const QString folder = appDir + QStringLiteral("/example");
+    const QString folder = ZAppSettings::folderPath(ZAppSettings::ExampleStore);
     const QString storeFile = folder + QStringLiteral("/index.zns");
     if (QFile::exists(storeFile) && ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile))
         return;
 
+    const QString assets = ZAppSettings::folderPath(ZAppSettings::Assets);
     const QString language = ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString();
-    QString archive = appDir + QStringLiteral("/assets/example.") + language + QStringLiteral(".zip");
+    QString archive = assets + QStringLiteral("/example.") + language + QStringLiteral(".zip");
     if (language.isEmpty() || !QFile::exists(archive))
-        archive = appDir + QStringLiteral("/assets/example.zip");
+        archive = assets + QStringLiteral("/example.zip");
     if (!QFile::exists(archive))
         return;
 
     if (QDir(folder).exists())
         ZLOG_WARN() << "example store exists already!";
-    QDir app(appDir);
-    for (const char* sub : {"example", "example/attachments", "example/cache", "example/logs", "example/notes",
-                            "example/revisions", "example/thumbnails"})
-        app.mkdir(QLatin1String(sub));
+    bool made = true;
+    for (const char* sub : {"", "/attachments", "/cache", "/logs", "/notes", "/revisions", "/thumbnails"})
+        made = QDir().mkpath(folder + QLatin1String(sub)) && made;
 
-    if (!ZZipEngine::unCompressToDir(archive, folder + QLatin1Char('/')) || !QFile::exists(storeFile)) {
-        ZLOG_WARN() << "unzip example store failed!";
+    if (!made || !ZZipEngine::unCompressToDir(archive, folder + QLatin1Char('/')) || !QFile::exists(storeFile)) {
+        ZLOG_WARN() << "unzip example store failed!" << folder;
+        ZDialogProvider::instance()->warning(
+            m_hostWindow, tr("Example Store"),
+            tr("The example store could not be unpacked into %1: the folder cannot be written. "
+               "TolvarNote goes on without it.")
+                .arg(QDir::toNativeSeparators(folder)),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     if (!giveFreshRootId(storeFile))
@@ -279,6 +287,26 @@ void ZNoteMainGui::onStoreRefused(const QString& file, ZNoteStore* twin)
     m_hostWindow->statusBar()->showMessage(text, 15000);
     ZDialogProvider::instance()->warning(m_hostWindow, tr("Load NoteStore"), text, QMessageBox::Ok,
                                          QMessageBox::Ok);
+}
+
+void ZNoteMainGui::checkSettingsWritable()
+{
+    const QString file = ZAppSettings::settingsFilePath();
+    if (ZAppSettings::canWrite(file))
+        return;
+    ZLOG_WARN() << "settings cannot be written:" << file;
+    ZDialogProvider::instance()->warning(
+        m_hostWindow, tr("Settings"),
+        tr("The settings cannot be saved to %1: the file or its folder cannot be written. "
+           "Changes to the settings last until TolvarNote closes.")
+            .arg(QDir::toNativeSeparators(file)),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ZNoteMainGui::checkSettingsThenLoadExample()
+{
+    checkSettingsWritable();
+    doLoadExampleStore();
 }
 
 void ZNoteMainGui::openConfigWizard()
@@ -336,8 +364,12 @@ void ZNoteMainGui::onOpenNoteFile(const QString& path)
         if (temple->loadFromfile(path)) {
             // A template from elsewhere runs its script only when the user
             // says so.
-            const QString templates = ZAppSettings::appDirPath() + QStringLiteral("/NoteTemplates");
-            if (!temple->script.isEmpty() && !ZPathGuard::isBelow(path, templates)) {
+            const QStringList templates =
+                ZTemplateDescriptor::roots(ZAppSettings::NoteTemplates, ZAppSettings::UserNoteTemplates);
+            const bool known = std::any_of(templates.cbegin(), templates.cend(), [&path](const QString& folder) {
+                return ZPathGuard::isBelow(path, folder);
+            });
+            if (!temple->script.isEmpty() && !known) {
                 const QMessageBox::StandardButton answer = ZDialogProvider::instance()->warning(
                     m_hostWindow, tr("Note Template"),
                     tr("The template %1 comes with a script that runs when a note is made from it. "

@@ -62,7 +62,7 @@ void ZNoteMainGui::onResetStyleSheet()
 void ZNoteMainGui::onSettingChanged(const QString& key, const QString& value)
 {
     if (key == QLatin1String("app.icon_theme")) {
-        if (QDir(ZAppSettings::appDirPath() + QStringLiteral("/icons/") + value).exists())
+        if (QDir(ZAppSettings::folderPath(ZAppSettings::Icons) + QLatin1Char('/') + value).exists())
             QIcon::setThemeName(value);
     } else if (key == QLatin1String("notelist.showCloseTab")) {
         m_centerTab->setTabsClosable(value == QLatin1String("true"));

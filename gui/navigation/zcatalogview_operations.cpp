@@ -182,9 +182,9 @@ void ZCatalogView::onLockNodeAction()
 
 void ZCatalogView::onSetIconAction()
 {
-    const QString appDir = ZAppSettings::appDirPath();
+    const QString appDir = ZAppSettings::folderPath(ZAppSettings::UserData);
     QString path = ZDialogProvider::instance()->getOpenFileName(
-        this, tr("Set Icon"), appDir + QStringLiteral("/CustomIcons/"),
+        this, tr("Set Icon"), ZAppSettings::folderPath(ZAppSettings::CustomIcons) + QLatin1Char('/'),
         tr("Icons (*.png *.svg *.ico *.xpm *.jpg)"));
     if (path.isEmpty())
         return;

@@ -43,11 +43,11 @@ QString zCategoryIconPath(ZNoteCategory* category)
     static QHash<QString, bool> exists;
     auto known = exists.constFind(path);
     if (known == exists.constEnd())
-        known = exists.insert(path, QFileInfo::exists(path) || QFileInfo::exists(ZAppSettings::appDirPath() + QLatin1Char('/') + path));
+        known = exists.insert(path, QFileInfo::exists(path) || QFileInfo::exists(ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/') + path));
     if (!known.value())
         path = QStringLiteral(":/category.png");
     else if (!path.startsWith(QLatin1Char(':')) && QFileInfo(path).isRelative())
-        path = ZAppSettings::appDirPath() + QLatin1Char('/') + path;
+        path = ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/') + path;
     return path;
 }
 

@@ -56,7 +56,7 @@ QString ZNoteCellDelegate::cellStyle(ZNote* note)
         style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
     if (!style.isEmpty())
         style.replace(QStringLiteral("tolvarnote_backgroundpath"),
-                      ZAppSettings::appDirPath() + QStringLiteral("/background"));
+                      ZAppSettings::folderPath(ZAppSettings::Backgrounds));
     return style;
 }
 

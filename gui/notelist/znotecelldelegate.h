@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 #include "znotecelleditor.h"
 
 class QAbstractItemView;
@@ -33,6 +35,9 @@ public:
     ~ZNoteCellDelegate() override;
 
     void setEditor(ZNoteCellEditor* text, ZNoteCellEditor* html);
+    // Makes a shared frame the first time a note of its kind is opened, so
+    // that no editor (and no web view) is built before one is needed.
+    void setFrameSource(std::function<ZNoteCellEditor*(ZNoteEditorType_t)> source);
     bool isFishEyeMode() const { return m_fishEye; }
     void setFishEyeMode(bool on) { m_fishEye = on; }
     void setCellNormalHeight(unsigned int height) { m_normalHeight = height; }
@@ -93,7 +98,8 @@ private:
     // closeNote it first writes and lets go of the note it shows.
     void releaseFrame(ZNoteCellEditor* frame, bool closeNote);
     void makeGroupBox(bool defaultSpacing);
-    ZNoteCellEditor* frameFor(ZNote* note) const;
+    ZNoteCellEditor* frameFor(ZNote* note);
+    void adoptFrame(ZNoteCellEditor* frame);
     // A note for an empty cell, made as "New Note" makes one: in the current
     // category of its store. Null when there is no such category.
     ZNote* createNoteForCell();
@@ -105,6 +111,7 @@ private:
     QPointer<ZNoteCellEditor> m_currentFrame;
     QPointer<ZNoteCellEditor> m_textFrame;
     QPointer<ZNoteCellEditor> m_htmlFrame;
+    std::function<ZNoteCellEditor*(ZNoteEditorType_t)> m_frameSource;
     QPersistentModelIndex m_editIndex;
     bool m_fishEye = true;
     unsigned int m_normalHeight = 160;

@@ -26,14 +26,23 @@ void ZNoteCellDelegate::setEditor(ZNoteCellEditor* text, ZNoteCellEditor* html)
     m_textFrame = text;
     m_htmlFrame = html;
     m_currentFrame = html;
-    for (ZNoteCellEditor* frame : {text, html}) {
-        if (!frame)
-            continue;
-        connect(frame, &ZNoteCellEditor::maxEditorReq, this, &ZNoteCellDelegate::onMaxNoteEditor,
-                Qt::UniqueConnection);
-        connect(frame, &ZNoteCellEditor::closeEditorReq, this, &ZNoteCellDelegate::commitAndCloseEditor,
-                Qt::UniqueConnection);
-    }
+    adoptFrame(text);
+    adoptFrame(html);
+}
+
+void ZNoteCellDelegate::setFrameSource(std::function<ZNoteCellEditor*(ZNoteEditorType_t)> source)
+{
+    m_frameSource = std::move(source);
+}
+
+void ZNoteCellDelegate::adoptFrame(ZNoteCellEditor* frame)
+{
+    if (!frame)
+        return;
+    connect(frame, &ZNoteCellEditor::maxEditorReq, this, &ZNoteCellDelegate::onMaxNoteEditor,
+            Qt::UniqueConnection);
+    connect(frame, &ZNoteCellEditor::closeEditorReq, this, &ZNoteCellDelegate::commitAndCloseEditor,
+            Qt::UniqueConnection);
 }
 
 void ZNoteCellDelegate::pasteText(const QString& text)
@@ -58,11 +67,15 @@ void ZNoteCellDelegate::clearLayout(QLayout* layout, bool deleteWidgets)
     }
 }
 
-ZNoteCellEditor* ZNoteCellDelegate::frameFor(ZNote* note) const
+ZNoteCellEditor* ZNoteCellDelegate::frameFor(ZNote* note)
 {
-    if (note && (note->getContentType() & ZNOTE_TYPE_TEXT))
-        return m_textFrame;
-    return m_htmlFrame;
+    const bool text = note && (note->getContentType() & ZNOTE_TYPE_TEXT);
+    QPointer<ZNoteCellEditor>& frame = text ? m_textFrame : m_htmlFrame;
+    if (!frame && m_frameSource) {
+        frame = m_frameSource(text ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML);
+        adoptFrame(frame);
+    }
+    return frame;
 }
 
 // The shared frame leaves the cell alive: out of the group box, hidden and

@@ -150,7 +150,7 @@ void ZNoteCellEditor::reload()
 void ZNoteCellEditor::applyDisplayStyle(const QString& style)
 {
     QString text = style;
-    text.replace(QStringLiteral("tolvarnote_backgroundpath"), ZAppSettings::appDirPath() + QStringLiteral("/background"));
+    text.replace(QStringLiteral("tolvarnote_backgroundpath"), ZAppSettings::folderPath(ZAppSettings::Backgrounds));
     m_editor->setDisplayStyle(text);
 }
 

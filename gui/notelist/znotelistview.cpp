@@ -78,12 +78,6 @@ ZNoteListView::ZNoteListView(QWidget* parent)
     m_hideTimer->setSingleShot(true);
     connect(m_hideTimer, &QTimer::timeout, this, &ZNoteListView::onScrollBarHide);
 
-    m_textFrame = new ZNoteCellEditor(ZNOTE_EDITOR_TEXT);
-    m_htmlFrame = new ZNoteCellEditor(ZNOTE_EDITOR_HTML);
-    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
-        frame->setShowMaxMinTool(true);
-        frame->setMaxEnable(true);
-    }
     m_stack->addWidget(m_listFrame);
     m_stack->setCurrentWidget(m_listFrame);
 
@@ -252,7 +246,7 @@ void ZNoteListView::initToolBar()
 void ZNoteListView::initTable()
 {
     m_delegate = new ZNoteCellDelegate(m_table);
-    m_delegate->setEditor(m_textFrame, m_htmlFrame);
+    m_delegate->setFrameSource([this](ZNoteEditorType_t type) { return makeFrame(type); });
     m_table->setItemDelegate(m_delegate);
     const int focus = ZAppSettings::getQuickValue(QStringLiteral("notelist.focusHeight")).toInt();
     const int normal = ZAppSettings::getQuickValue(QStringLiteral("notelist.normalHeight")).toInt();
@@ -288,13 +282,24 @@ void ZNoteListView::initTable()
     connect(m_table, &TolvarTableView::pressed, this, &ZNoteListView::onNoteListPressed);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_delegate,
             &ZNoteCellDelegate::beforeResetTable);
-    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
-        connect(frame, &ZNoteCellEditor::minEditorReq, this, &ZNoteListView::onMinNoteEditor);
-        connect(frame, &ZNoteCellEditor::closeEditorReq, this, &ZNoteListView::onCloseEditor);
-    }
     connect(m_table, &TolvarTableView::moveEvent, this, &ZNoteListView::onScrollBarMoveEvent);
     connect(m_table, &TolvarTableView::moveWheelEvent, this, &ZNoteListView::onScrollBarWheel);
     connect(m_thumb, &ZScrollBtn::moveReq, this, &ZNoteListView::onScrollBarMove);
+}
+
+ZNoteCellEditor* ZNoteListView::makeFrame(ZNoteEditorType_t type)
+{
+    QPointer<ZNoteCellEditor>& frame = type == ZNOTE_EDITOR_TEXT ? m_textFrame : m_htmlFrame;
+    if (frame)
+        return frame;
+    frame = new ZNoteCellEditor(type);
+    frame->setShowMaxMinTool(true);
+    frame->setMaxEnable(true);
+    connect(frame, &ZNoteCellEditor::minEditorReq, this, &ZNoteListView::onMinNoteEditor);
+    connect(frame, &ZNoteCellEditor::closeEditorReq, this, &ZNoteListView::onCloseEditor);
+    if (m_mainGui)
+        connect(frame, &ZNoteCellEditor::statusChanged, m_mainGui, &ZNoteMainGui::showEditStatus);
+    return frame;
 }
 
 // Start values from Settings.ini; a missing key reads false, 0 or empty.
@@ -323,16 +328,22 @@ void ZNoteListView::applyStartSettings()
 
 void ZNoteListView::setMainGui(ZNoteMainGui* gui)
 {
+    // Frames not made yet connect when they are made.
+    const QList<ZNoteCellEditor*> frames = {m_textFrame.data(), m_htmlFrame.data()};
     if (m_mainGui) {
-        for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()})
-            disconnect(frame, &ZNoteCellEditor::statusChanged, m_mainGui, &ZNoteMainGui::showEditStatus);
+        for (ZNoteCellEditor* frame : frames) {
+            if (frame)
+                disconnect(frame, &ZNoteCellEditor::statusChanged, m_mainGui, &ZNoteMainGui::showEditStatus);
+        }
     }
     m_mainGui = gui;
     m_gui = gui;
     if (!gui)
         return;
-    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()})
-        connect(frame, &ZNoteCellEditor::statusChanged, gui, &ZNoteMainGui::showEditStatus);
+    for (ZNoteCellEditor* frame : frames) {
+        if (frame)
+            connect(frame, &ZNoteCellEditor::statusChanged, gui, &ZNoteMainGui::showEditStatus);
+    }
 }
 
 ZNote* ZNoteListView::getCurrNote() const

@@ -150,6 +150,8 @@ private:
     void initActions();
     void initToolBar();
     void initTable();
+    // The shared in-cell frame of the type, made on first use.
+    ZNoteCellEditor* makeFrame(ZNoteEditorType_t type);
     void applyStartSettings();
     QToolButton* makeMenuButton(const QString& text, const QString& tip, QMenu* menu,
                                 Qt::ToolButtonStyle style);

@@ -2169,6 +2169,18 @@ int main(int argc, char **argv)
         }
         return writeIconTheme(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
+    if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--app-icons")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: picturegen --app-icons <dir>\n");
+            return 2;
+        }
+        // The program icon at the sizes the desktop's menus and launchers use.
+        const QString dir = QString::fromLocal8Bit(argv[2]);
+        bool ok = QDir().mkpath(dir);
+        for (int size : {24, 48, 128, 256})
+            ok = ok && savePng(renderIcon(size, 24, drawNotebook), dir, QStringLiteral("tolvarnote_%1.png").arg(size));
+        return ok ? 0 : 1;
+    }
     if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--themes")) {
         if (argc < 3) {
             std::fprintf(stderr, "usage: picturegen --themes <themes dir>\n");

@@ -56,14 +56,16 @@ inline QString makeStoreFile(const QString& folder)
 class Dialogs : public CatalogFixture::Dialogs
 {
 public:
-    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString& text, QMessageBox::StandardButtons,
                                         QMessageBox::StandardButton) override
     {
         ++warnings;
+        lastWarning = text;
         return warningAnswer;
     }
     QMessageBox::StandardButton warningAnswer = QMessageBox::No;
     int warnings = 0;
+    QString lastWarning;
 };
 
 inline QByteArray readAll(const QString& path)

@@ -39,6 +39,8 @@ private slots:
     void exampleStore_data();
     void exampleStore();
     void exampleArchiveCannotLeaveItsFolder();
+    void settingsNotWritable_data();
+    void settingsNotWritable();
 
     void openNoteFile_data();
     void openNoteFile();
@@ -80,6 +82,7 @@ void TestZStoreLoading::init()
 {
     QFile::remove(ZAppSettings::settingsFilePath());
     m_dialogs->dialogRuns = 0;
+    m_dialogs->warnings = 0;
     m_dialogs->answer = nullptr;
 }
 
@@ -245,6 +248,10 @@ void TestZStoreLoading::exampleStore_data()
                                   << "unzip example store failed!";
     QTest::newRow("folder there") << "" << QStringList{"example.zip"} << "folder" << true
                                   << "example store exists already!";
+    // Installed, the example goes to the user's data folder; a file stands
+    // where that folder should be made.
+    QTest::newRow("data folder blocked") << "" << QStringList{"example.zip"} << "blocked" << false
+                                         << "unzip example store failed!";
 }
 
 void TestZStoreLoading::exampleStore()
@@ -273,9 +280,17 @@ void TestZStoreLoading::exampleStore()
         QVERIFY(!makeStoreFile(app.path() + QStringLiteral("/example")).isEmpty());
     else if (prepared == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(app.path() + QStringLiteral("/example")));
+    const QString blocker = app.path() + QStringLiteral("/not-a-folder");
+    if (prepared == QLatin1String("blocked")) {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        qputenv("XDG_DATA_HOME", blocker.toLocal8Bit());
+        ZAppSettings::setAppDirPath(app.path(), false);
+    }
 
     ZLogCapture log;
     m_win->gui->doLoadExampleStore();
+    qunsetenv("XDG_DATA_HOME");
     const QString storeFile = app.path() + QStringLiteral("/example/index.zns");
     QCOMPARE(openStoreFiles(), opened ? QStringList{storeFile} : QStringList{});
     if (opened && prepared != QLatin1String("store")) {
@@ -287,6 +302,12 @@ void TestZStoreLoading::exampleStore()
         QCOMPARE(log.count(ZLogging::WarnLevel), 0);
     else
         QVERIFY2(log.has(ZLogging::WarnLevel, warning), qPrintable(log.text()));
+    // A store that could not be unpacked is said to the user, with where.
+    QCOMPARE(m_dialogs->warnings, opened || archives.isEmpty() ? 0 : 1);
+    if (m_dialogs->warnings) {
+        const QString where = prepared == QLatin1String("blocked") ? blocker : app.path();
+        QVERIFY2(m_dialogs->lastWarning.contains(where), qPrintable(m_dialogs->lastWarning));
+    }
 
     CatalogFixture::closeAllStores();
     ZAppSettings::setQuickValue(QStringLiteral("app.language"), QString());
@@ -311,6 +332,34 @@ void TestZStoreLoading::exampleArchiveCannotLeaveItsFolder()
     QVERIFY(!QFile::exists(app.path() + QStringLiteral("/escaped.txt")));
     QVERIFY(!QFile::exists(app.path() + QStringLiteral("/escaped2.txt")));
     CatalogFixture::closeAllStores();
+    ZAppSettings::setAppDirPath(m_dir.path());
+}
+
+void TestZStoreLoading::settingsNotWritable_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("writable") << false;
+    QTest::newRow("config folder blocked") << true;
+}
+
+// Settings that cannot be saved are said to the user, with where.
+void TestZStoreLoading::settingsNotWritable()
+{
+    QFETCH(bool, blocked);
+    QTemporaryDir app;
+    const QString config = app.path() + (blocked ? QStringLiteral("/not-a-folder") : QStringLiteral("/config"));
+    if (blocked) {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    ZAppSettings::setAppDirPath(app.path(), false);
+    m_win->gui->checkSettingsWritable();
+    qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY(ZAppSettings::settingsFilePath().startsWith(config + QLatin1Char('/')));
+    QCOMPARE(m_dialogs->warnings, blocked ? 1 : 0);
+    if (blocked)
+        QVERIFY2(m_dialogs->lastWarning.contains(ZAppSettings::settingsFilePath()), qPrintable(m_dialogs->lastWarning));
     ZAppSettings::setAppDirPath(m_dir.path());
 }
 

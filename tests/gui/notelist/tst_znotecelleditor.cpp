@@ -213,7 +213,7 @@ private slots:
         note->setStyle(QStringLiteral("znote_preview_style"), QStringLiteral("background-image:url(tolvarnote_backgroundpath/a.png)"));
         frame.setNote(note);
         QCOMPARE(editor->displayStyle(),
-                 QStringLiteral("background-image:url(%1/background/a.png)").arg(ZAppSettings::appDirPath()));
+                 QStringLiteral("background-image:url(%1/a.png)").arg(ZAppSettings::folderPath(ZAppSettings::Backgrounds)));
 
         QCOMPARE(ZNoteCellEditor::colorStyleText(QStringLiteral(" Black ")), QStringLiteral("background-color :transparent"));
         QCOMPARE(ZNoteCellEditor::colorStyleText(QString()), QString());

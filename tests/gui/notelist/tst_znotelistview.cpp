@@ -4,6 +4,7 @@
 #include "zfakenotegui.h"
 #include "zguiclock.h"
 #include "znotecelldelegate.h"
+#include "znotecelleditor.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
 #include "znotesession.h"
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QToolButton>
+#include <QWebView>
 #include <QtTest>
 
 // The last width is shared by every list: a layout at another width first
@@ -166,6 +168,33 @@ private slots:
         QVERIFY(view.getCurrNote() == nullptr);
     }
 
+    // No in-cell editor (and so no web view) exists until a note is opened
+    // in its cell; then only the frame of that note's kind is made, once.
+    void framesMadeOnFirstOpen()
+    {
+        ListFixture l(3);
+        l.showAll(QSize(900, 600), 900);
+        QVERIFY(!l.view.htmlFrame());
+        QVERIFY(!l.view.textFrame());
+        for (QWidget* widget : QApplication::allWidgets())
+            QVERIFY2(!qobject_cast<QWebView*>(widget), "a web view before any note was opened");
+
+        const QModelIndex first = l.view.proxyModel()->index(0, 0);
+        l.view.tableView()->setCurrentIndex(first);
+        l.view.cellDelegate()->onOpenEditor(first);
+        QPointer<ZNoteCellEditor> html = l.view.htmlFrame();
+        QVERIFY(html);
+        QVERIFY(!l.view.textFrame());
+        QVERIFY(html->isVisible());
+        QCOMPARE(html->getNote(), l.notes.first());
+
+        const QModelIndex second = l.view.proxyModel()->index(0, 1);
+        l.view.tableView()->setCurrentIndex(second);
+        l.view.cellDelegate()->onOpenEditor(second);
+        QCOMPARE(l.view.htmlFrame(), html.data());
+        QCOMPARE(html->getNote(), l.notes.at(1));
+    }
+
     // Start values come from Settings.ini; the menus keep their start marks.
     void startSettings()
     {
@@ -251,6 +280,10 @@ private slots:
         layOut(l.view, 1207);
         QCOMPARE(l.view.noteModel()->columnCount(), 4);
         QSignalSpy mined(&l.view, &ZNoteListView::editorMined);
+        // Nothing to maximise before a note was opened in its cell.
+        l.view.onMaxNoteEditor(nullptr);
+        QVERIFY(!l.view.isMaxNoteEditor());
+        l.view.cellDelegate()->onOpenEditor(l.view.proxyModel()->index(0, 0));
         l.view.onMaxNoteEditor(nullptr);
         QVERIFY(l.view.isMaxNoteEditor());
         auto* stack = qobject_cast<QStackedLayout*>(l.view.layout());
