@@ -36,12 +36,21 @@ QString ZDialogProvider::getOpenFileName(QWidget* parent, const QString& caption
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QString ZDialogProvider::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+}
+
 QMessageBox::StandardButton ZDialogProvider::warning(QWidget* parent, const QString& title,
                                                      const QString& text,
                                                      QMessageBox::StandardButtons buttons,
                                                      QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+    // Texts carry names from stores and files: shown as they are, never as markup.
+    QMessageBox box(QMessageBox::Warning, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
 }
 
 ZDialogProvider* ZDialogProvider::instance()

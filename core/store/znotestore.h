@@ -153,6 +153,10 @@ public:
     Q_INVOKABLE QList<ZNote*> fetchNoteList(ZNoteCategory* category);
     Q_INVOKABLE QList<ZNote*> fetchNoteList();
     Q_INVOKABLE QList<ZNote*> fetchNoteListByWhere(const QString& whereClause);
+    // Notes whose creation time starts with prefix ("2012", "2012-03",
+    // "2012-03-05"; "" for every dated note), newest first, trashed notes
+    // left out. The prefix reaches SQL as a bound value only.
+    Q_INVOKABLE QList<ZNote*> fetchNotesCreatedWithPrefix(const QString& prefix);
     void initNoteList();
     QList<ZNote*> makeTopNoteList(QList<ZNote*>& list);
     ZNoteContent* getContentFromCachePool(const QString& uid);

@@ -155,6 +155,20 @@ QList<ZNote*> ZNoteStore::fetchNoteListByWhere(const QString& whereClause)
     return collectNotes(query, QStringLiteral("uid"), false);
 }
 
+QList<ZNote*> ZNoteStore::fetchNotesCreatedWithPrefix(const QString& prefix)
+{
+    QString pattern = prefix;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    pattern.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    pattern.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT * FROM note WHERE createtime LIKE ? ESCAPE '\\' ORDER BY createtime DESC"));
+    query.addBindValue(pattern + QLatin1Char('%'));
+    if (!query.exec())
+        return QList<ZNote*>();
+    return collectNotes(query, QStringLiteral("uid"), false);
+}
+
 void ZNoteStore::initNoteList()
 {
     QSqlQuery query(m_db);

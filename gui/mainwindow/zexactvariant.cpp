@@ -1,6 +1,7 @@
 #include "zexactvariant.h"
 
 #include "zcommandparam.h"
+#include "zdateitem.h"
 
 #include "znote.h"
 #include "znotecategory.h"
@@ -23,6 +24,7 @@ void zRegisterGuiMetaTypes()
         qRegisterMetaType<ZNoteTemplate*>("ZNoteTemplate*");
         qRegisterMetaType<ZCommandParam*>("ZCommandParam*");
         qRegisterMetaType<ZTabMetaData*>("ZTabMetaData*");
+        qRegisterMetaType<ZDateItem*>("ZDateItem*");
         return true;
     }();
     Q_UNUSED(done);

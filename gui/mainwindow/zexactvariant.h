@@ -27,7 +27,7 @@ bool zHoldsExactPointer(const QVariant& value)
 
 // Registers the pointer types the GUI carries in variants under their names
 // ("ZNote*", "ZNoteCategory*", "ZNoteTag*", "ZTagItem*", "ZThing*",
-// "ZNoteStore*", "ZNoteTemplate*", "ZCommandParam*", "ZTabMetaData*"), so that they can also be found by
+// "ZNoteStore*", "ZNoteTemplate*", "ZCommandParam*", "ZTabMetaData*", "ZDateItem*"), so that they can also be found by
 // name. Safe to call any number of times; the library calls it when loaded.
 TOLVARNOTEGUI_EXPORT void zRegisterGuiMetaTypes();
 

@@ -53,6 +53,7 @@ void ZNoteMainGui::initNoteView()
     m_dateView->setObjectName(QStringLiteral("dateView"));
     m_dateView->setMainGui(this);
     addTab2Left(makeTab(1, tr("Date"), m_dateView, QStringLiteral("date"), this));
+    connect(m_dateView, &ZDateView::noteListBrowse, this, &ZNoteMainGui::onNoteListBrowse);
 
     for (const char* kind : {"ZNote", "ZNoteCategory", "ZTag"}) {
         delete m_contextMenus.value(QLatin1String(kind));

@@ -12,7 +12,11 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
+class QAbstractItemModel;
+class QTimer;
 class QToolButton;
+class QTreeView;
+class QWheelEvent;
 class QVBoxLayout;
 class ZHtmlLabelDelegate;
 class ZMenuView;
@@ -22,6 +26,7 @@ class ZNoteCategory;
 class ZNoteGui;
 class ZNoteStore;
 class ZNoteTemplate;
+class ZScrollBtn;
 class ZNoteTempleListModel;
 class ZThingMenuViewModel;
 class ZTreeView;
@@ -36,7 +41,9 @@ class ZTreeView;
 //   zcatalogview_selection.cpp  current category, press, refresh, passwords
 //   zcatalogview_operations.cpp adding, renaming, deleting, linking, locking
 //   zcatalogview_notes.cpp      notes of a category: new, select, trash
-//   zcatalogview_store.cpp      store-wide entries
+//   zcatalogview_store.cpp      store-wide entries: new, load, unload, backup
+//   zcatalogview_expansion.cpp  expanded rows and current row between runs
+//   zcatalogview_scroll.cpp     the button floating over the tree's right edge
 class TOLVARNOTEGUI_EXPORT ZCatalogView : public QFrame
 {
     Q_OBJECT
@@ -62,9 +69,15 @@ public:
     QToolButton* newButton() const { return m_newButton; }
     QToolButton* managerButton() const { return m_managerButton; }
     QToolButton* viewButton() const { return m_viewButton; }
+    ZScrollBtn* scrollButton() const { return m_scrollButton; }
+    int scrollButtonHeight() const { return m_scrollButtonHeight; }
+    int scrollButtonPos() const { return m_scrollButtonPos; }
     // Whether the category may be opened: no password, or one given rightly
     // in this session (asked for through the dialog seam).
     bool unlockCategory(ZNoteCategory* category);
+    // Why the store refuses to delete the category (it still holds notes or
+    // sub-categories, or is the trash, the favourites or a store root).
+    QString deleteRefusalText(ZNoteCategory* category);
 
 signals:
     void catalogSelected(ZNoteCategory* category);
@@ -118,6 +131,20 @@ public slots:
     void newNoteAction(ZNoteType_t type, ZNoteTemplate* temple = nullptr);
     void onSettingChanged(const QString& key, const QString& value);
     void onVirtualCatalogMenuTriggered(const QModelIndex& index);
+    void applyTreeViewExpandState_sub(QStringList& list, QTreeView* tree, QAbstractItemModel* model,
+                                      QModelIndex start);
+
+    void onScrollBarInit();
+    void onScrollBarShow();
+    void onScrollBarHide();
+    void onScrollBarMoveEvent(QMouseEvent* event);
+    void onScrollBarWheel(QWheelEvent* event);
+    void onScrollBarRelocate(const QSize& size);
+    void onScrollBarMove(const QPoint& delta);
+
+protected:
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void initGui();
@@ -133,6 +160,10 @@ private:
     bool isTreeVisible() const;
     void editFirstChild(const QModelIndex& parent);
     void resetTree();
+    void refreshStoreActions();
+    void createScrollButton();
+    int scrollTrack() const;
+    int scrollMax() const;
 
     ZNoteGui* m_mainGui = nullptr;
     QVBoxLayout* m_layout = nullptr;
@@ -173,6 +204,16 @@ private:
     QAction* m_actSetDefaultStyle = nullptr;
     QAction* m_actLockNode = nullptr;
     QAction* m_actLockTree = nullptr;
+
+    ZScrollBtn* m_scrollButton = nullptr;
+    QTimer* m_scrollHideTimer = nullptr;
+    QTimer* m_scrollInitTimer = nullptr;
+    bool m_scrollNeeded = true;
+    int m_scrollButtonHeight = 0;
+    int m_scrollButtonPos = 0;
+    bool m_scrollHideArmed = false;
+    // Never shown yet: long past.
+    qint64 m_scrollShownAt = 0;
 
     ZMenuView* m_shortcutMenu = nullptr;
     ZThingMenuViewModel* m_shortcutMenuModel = nullptr;

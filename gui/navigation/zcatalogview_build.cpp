@@ -63,6 +63,7 @@ void ZCatalogView::initGui()
     m_layout->setSpacing(0);
     createToolBar();
     createTree();
+    createScrollButton();
 
     m_shortcutMenuModel = new ZThingMenuViewModel(this);
     m_shortcutMenu = new ZMenuView(tr("Add ShortCut To"), this);
@@ -85,6 +86,7 @@ void ZCatalogView::initGui()
             act->setShortcutContext(Qt::WidgetShortcut);
     }
     readSettings();
+    refreshStoreActions();
 }
 
 void ZCatalogView::createActions()
@@ -203,8 +205,9 @@ void ZCatalogView::createTree()
     m_delegate = new ZHtmlLabelDelegate(this);
     m_tree->setItemDelegate(m_delegate);
     m_tree->setModel(m_model);
-    // Vertical scrolling stays available: a long tree must remain reachable.
+    // The floating scroll button stands in for the scroll bars.
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tree->setRootIsDecorated(true);
     m_tree->header()->hide();
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);

@@ -100,13 +100,44 @@ void ZCatalogView::onAddSuperAction()
     }
 }
 
+// Why the store keeps a category it was asked to delete, in the user's words.
+QString ZCatalogView::deleteRefusalText(ZNoteCategory* category)
+{
+    const QString name = category->getName();
+    ZNoteStore* store = category->getStore();
+    if (category->getFlag() & ZCATEGORY_TRASH || category->getUid().startsWith(QLatin1String("trash")))
+        return tr("\"%1\" is the trash of its note store and cannot be deleted.").arg(name);
+    if (store && category->getUid() == store->getSetting(QStringLiteral("favorite_id")))
+        return tr("\"%1\" holds the favourites of its note store and cannot be deleted.").arg(name);
+    if (category->getFlag() & ZCATEGORY_ROOT)
+        return tr("\"%1\" is the root of a note store and cannot be deleted. "
+                  "UnLoad NoteStore closes the store instead.")
+            .arg(name);
+    const int notes = category->fetchNoteList().size();
+    const int children = int(category->getChildNum());
+    QStringList held;
+    if (notes > 0)
+        held << (notes == 1 ? tr("1 note") : tr("%1 notes").arg(notes));
+    if (children > 0)
+        held << (children == 1 ? tr("1 sub-category") : tr("%1 sub-categories").arg(children));
+    if (held.isEmpty())
+        return tr("The note store refused to delete \"%1\".").arg(name);
+    return tr("\"%1\" still holds %2 and cannot be deleted. Move or delete them first.")
+        .arg(name, held.join(tr(" and ")));
+}
+
 void ZCatalogView::onDeleteAction()
 {
     const QModelIndex index = currentIndex();
-    if (!zExactPointer<ZNoteCategory>(index.data(ZItemRole)))
+    ZNoteCategory* category = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
+    if (!category)
         return;
-    if (!m_model->removeRows(index.row(), 1, index.parent()))
-        m_tree->expand(index);
+    if (m_model->removeRows(index.row(), 1, index.parent()))
+        return;
+    // What keeps the category is shown, and said.
+    m_tree->expand(index);
+    ZDialogProvider::instance()->warning(this, tr("Delete"), deleteRefusalText(category), QMessageBox::Ok,
+                                         QMessageBox::Ok);
 }
 
 void ZCatalogView::onAddToFavoriteAction()

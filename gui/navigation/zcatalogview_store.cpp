@@ -1,35 +1,199 @@
 #include "zcatalogview.h"
 
+#include "zdialogprovider.h"
+#include "zdialogtheme.h"
+#include "zexactvariant.h"
+#include "zitemroles.h"
+#include "zlog.h"
 #include "znotecatalogtreemodel.h"
-#include "znotegui.h"
 #include "znotecategory.h"
+#include "znotegui.h"
+#include "znoteguibroker.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "zstoredialogs.h"
+#include "ztabmetadata.h"
+#include "zthumbnaildialog.h"
+#include "ztreeview.h"
+#include "zunloadedstores.h"
 
-// Store-wide entries of the category view: the stores themselves are opened,
-// closed and configured by the main window; the tree follows them.
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopedPointer>
+#include <QStatusBar>
 
-void ZCatalogView::onStoreLoaded(ZNoteStore*) { resetTree(); }
+// Store-wide entries of the category tree: new, load, unload, backup,
+// property and snapshots of the store of the current category. The stores
+// themselves are opened and closed by the main window; the tree follows.
+
+namespace {
+
+// The name a user knows the store by: its root row's name, else its folder.
+QString storeLabel(ZNoteStore* store)
+{
+    ZNoteCategory* root = store->getRootCategory();
+    const QString name = root ? root->getName().trimmed() : QString();
+    return name.isEmpty() ? store->getStoreName() : name;
+}
+
+} // namespace
+
+void ZCatalogView::refreshStoreActions()
+{
+    m_actAddStore->setEnabled(ZStoreDialogs::hasWizard());
+    m_actConfigStore->setEnabled(ZStoreDialogs::hasPropertyPage());
+    m_actStoreSnapshot->setEnabled(ZStoreDialogs::hasSnapshot());
+}
+
+void ZCatalogView::onAddStoreAction()
+{
+    QScopedPointer<QDialog> wizard(ZStoreDialogs::createWizard());
+    if (!wizard)
+        return;
+    connect(wizard.data(), SIGNAL(finishInitStore(QString)), this, SLOT(onAddStorePostAction(QString)));
+    wizard->setWindowTitle(tr("New NoteStore"));
+    ZDialogTheme::apply(wizard.data(), false);
+    ZDialogProvider::instance()->execDialog(wizard.data());
+    wizard.take()->deleteLater();
+}
+
+void ZCatalogView::onAddStorePostAction(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (!QFile::exists(path)) {
+        ZLOG_WARN() << "file not exist:" << path;
+        return;
+    }
+    if (!m_mainGui)
+        return;
+    if (m_mainGui->loadNoteStore(path))
+        onRefreshAction();
+    else
+        ZLOG_WARN() << "file not loaded:" << path;
+    resetTree();
+    if (ZNoteSession::getInstance()->storeList.size() < 2)
+        m_tree->expandAll();
+}
+
+void ZCatalogView::onLoadStoreAction()
+{
+    // An unloaded store is one click away: the chooser opens where it lies.
+    const QString path = ZDialogProvider::instance()->getOpenFileName(
+        this, tr("Load NoteStore..."), ZUnloadedStores::lastFolder(),
+        tr("TolvarNote Store File(*.zns);;All Files (*)"));
+    if (!path.isEmpty())
+        onLoadStore(path);
+}
+
+void ZCatalogView::onLoadStore(const QString& path)
+{
+    if (!QFile::exists(path)) {
+        ZLOG_WARN() << "file not exist:" << QStringLiteral("\"%1\"").arg(path);
+        return;
+    }
+    if (!m_mainGui) {
+        ZLOG_WARN() << "loadstore error:" << path;
+        return;
+    }
+    // The tree follows through onStoreLoaded when the window announces it.
+    m_mainGui->loadNoteStore(path);
+}
 
 void ZCatalogView::onUnLoadStoreAction()
 {
     ZNoteCategory* category = getCurrCategory();
-    if (category && category->getStore() && m_mainGui) {
-        m_mainGui->closeNoteStore(category->getStore());
-        resetTree();
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!store)
+        return;
+    if (!m_mainGui) {
+        ZLOG_DEBUG() << "loadstore error:";
+        return;
+    }
+    const QString file = store->getStoreFileFullName();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    const QMessageBox::StandardButton answer = ZDialogProvider::instance()->warning(
+        this, tr("UnLoad NoteStore"),
+        tr("Unload the note store \"%1\"?\n\n"
+           "Its notes are not deleted: its files stay on disk in %2, "
+           "and Load NoteStore (Ctrl+L) opens it again.")
+            .arg(storeLabel(store), folder),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    m_mainGui->closeNoteStore(store);
+    if (ZNoteSession::getInstance()->storeList.contains(store))
+        return;
+    ZUnloadedStores::remember(file);
+    resetTree();
+}
+
+void ZCatalogView::onBackupStoreAction()
+{
+    const QString folder =
+        ZDialogProvider::instance()->getExistingDirectory(this, tr("Backup Store to..."), QString());
+    if (folder.isEmpty())
+        return;
+    ZNoteCategory* category = getCurrCategory();
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!store)
+        return;
+    const QString target = QDir::toNativeSeparators(folder);
+    if (!store->backupDb(folder)) {
+        ZDialogProvider::instance()->warning(
+            this, tr("Backup NoteStore"),
+            tr("The note store \"%1\" could not be backed up to %2.").arg(storeLabel(store), target),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (QStatusBar* bar = m_mainGui ? m_mainGui->getStatusBar() : nullptr)
+        bar->showMessage(tr("The note store \"%1\" was backed up to %2.").arg(storeLabel(store), target), 10000);
+}
+
+void ZCatalogView::onConfigStoreAction()
+{
+    ZNoteCategory* category = getCurrCategory();
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!store)
+        return;
+    QWidget* page = ZStoreDialogs::createPropertyPage(store);
+    if (!page)
+        return;
+    auto* meta = new ZTabMetaData;
+    meta->setType(ZTabMeta_ToolPage);
+    meta->setName(tr("NoteStore Property"));
+    meta->setWidget(page);
+    meta->setIcon(QIcon::fromTheme(QStringLiteral("property"), QIcon()));
+    meta->setMetaData(QVariant::fromValue(store));
+    ZDialogTheme::apply(page, false);
+    ZNoteGui* gui = m_mainGui ? m_mainGui : ZNoteGuiBroker::getInstance();
+    gui->addTab2Center(meta);
+}
+
+void ZCatalogView::onStoreSnapshotAction()
+{
+    ZNoteCategory* category = getCurrCategory();
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!store)
+        return;
+    QScopedPointer<QDialog> dialog(ZStoreDialogs::createSnapshotDialog(store, this));
+    if (!dialog)
+        return;
+    ZDialogTheme::apply(dialog.data(), false);
+    ZDialogProvider::instance()->execDialog(dialog.data());
+}
+
+void ZCatalogView::onStoreLoaded(ZNoteStore* store)
+{
+    if (!store)
+        return;
+    ZUnloadedStores::forget(store->getStoreFileFullName());
+    refreshStoreActions();
+    onRefreshAction();
+    if (store->getNoteCount() > 0) {
+        ZThumbnailDialog previews(store, false, nullptr);
+        ZDialogProvider::instance()->execDialog(&previews);
     }
 }
-
-void ZCatalogView::onAddStoreAction() {}
-void ZCatalogView::onAddStorePostAction(const QString&) {}
-void ZCatalogView::onLoadStoreAction() {}
-
-void ZCatalogView::onLoadStore(const QString& path)
-{
-    if (m_mainGui && !path.isEmpty() && m_mainGui->loadNoteStore(path))
-        resetTree();
-}
-
-void ZCatalogView::onBackupStoreAction() {}
-void ZCatalogView::onConfigStoreAction() {}
-void ZCatalogView::onStoreSnapshotAction() {}
-void ZCatalogView::onWinCloseEvent() {}
-void ZCatalogView::loadTreeViewExpandState() {}

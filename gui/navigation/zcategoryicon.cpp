@@ -33,22 +33,28 @@ QIcon zOverlayIcon(const QIcon& base, const QIcon& overlay, int corner)
     return QIcon(pm);
 }
 
+QString zIconFilePath(const QString& path, const QString& fallback)
+{
+    // A path that names no picture (a removed custom icon, a missing
+    // default) shows the fallback picture instead of a blank.
+    static QHash<QString, bool> exists;
+    auto known = exists.constFind(path);
+    if (known == exists.constEnd())
+        known = exists.insert(path, !path.isEmpty()
+                                        && (QFileInfo::exists(path)
+                                            || QFileInfo::exists(ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/') + path)));
+    if (!known.value())
+        return fallback;
+    if (!path.startsWith(QLatin1Char(':')) && QFileInfo(path).isRelative())
+        return ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/') + path;
+    return path;
+}
+
 QString zCategoryIconPath(ZNoteCategory* category)
 {
     if (!category)
         return QString();
-    QString path = category->getIcon();
-    // A path that names no picture (a removed custom icon, a missing
-    // default) shows the plain category picture instead of a blank.
-    static QHash<QString, bool> exists;
-    auto known = exists.constFind(path);
-    if (known == exists.constEnd())
-        known = exists.insert(path, QFileInfo::exists(path) || QFileInfo::exists(ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/') + path));
-    if (!known.value())
-        path = QStringLiteral(":/category.png");
-    else if (!path.startsWith(QLatin1Char(':')) && QFileInfo(path).isRelative())
-        path = ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/') + path;
-    return path;
+    return zIconFilePath(category->getIcon(), QStringLiteral(":/category.png"));
 }
 
 QIcon zCategoryIcon(ZNoteCategory* category)

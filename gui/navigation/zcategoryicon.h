@@ -12,6 +12,10 @@ class ZNoteCategory;
 // value bottom right). A null overlay leaves the base alone.
 TOLVARNOTEGUI_EXPORT QIcon zOverlayIcon(const QIcon& base, const QIcon& overlay, int corner);
 
+// The picture file an icon path names: paths relative to the program's
+// folder are made whole; a path naming no file gives the fallback.
+TOLVARNOTEGUI_EXPORT QString zIconFilePath(const QString& path, const QString& fallback);
+
 // The picture file of a category's icon: its own or the store's default,
 // relative paths under the program's folder, and the plain category picture
 // when the path names no file.

@@ -50,6 +50,13 @@ public:
         return openFileAnswer;
     }
 
+    QString getExistingDirectory(QWidget*, const QString& caption, const QString&) override
+    {
+        ++folderRuns;
+        lastCaption = caption;
+        return folderAnswer;
+    }
+
     QPointer<QMenu> lastMenu;
     QPoint lastPos;
     int menuRuns = 0;
@@ -61,6 +68,8 @@ public:
     QString lastDialogTitle;
     QString openFileAnswer;
     int openFileRuns = 0;
+    QString folderAnswer;
+    int folderRuns = 0;
     QString lastCaption;
     QString lastFilter;
 };

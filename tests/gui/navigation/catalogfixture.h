@@ -99,14 +99,35 @@ public:
         return answer ? answer(dialog) : int(QDialog::Rejected);
     }
 
-    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override
+    QString getOpenFileName(QWidget*, const QString& caption, const QString& dir, const QString&) override
     {
         ++dialogRuns;
+        captions << caption;
+        lastDir = dir;
         return openFile;
+    }
+
+    QString getExistingDirectory(QWidget*, const QString& caption, const QString&) override
+    {
+        ++dialogRuns;
+        captions << caption;
+        return folder;
+    }
+
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    {
+        warnings << text;
+        return warningAnswer;
     }
 
     QStringList menuTexts;
     QString openFile;
+    QString folder;
+    QString lastDir;
+    QStringList captions;
+    QStringList warnings;
+    QMessageBox::StandardButton warningAnswer = QMessageBox::No;
     int menuRuns = 0;
     int dialogRuns = 0;
     std::function<int(QDialog*)> answer;

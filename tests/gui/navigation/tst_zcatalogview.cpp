@@ -210,6 +210,8 @@ void TestZCatalogView::keyTable_data()
     QTest::newRow("Ctrl+I") << int(Qt::Key_I) << int(Qt::ControlModifier) << "dialog";
     QTest::newRow("Alt+T") << int(Qt::Key_T) << int(Qt::AltModifier) << "super";
     QTest::newRow("Ctrl+U") << int(Qt::Key_U) << int(Qt::ControlModifier) << "closed";
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << int(Qt::ControlModifier) << "dialog";
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << int(Qt::ControlModifier) << "dialog";
     QTest::newRow("Ctrl+K") << int(Qt::Key_K) << int(Qt::ControlModifier) << "locktree";
     QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << "locked";
     QTest::newRow("Alt+C") << int(Qt::Key_C) << int(Qt::AltModifier) << "child";
@@ -243,6 +245,8 @@ void TestZCatalogView::keyTable()
     const int topRows = m_view->treeModel()->rowCount();
     m_view->action(QStringLiteral("actLockTree"))->setChecked(true);
     QSignalSpy reset(m_view->treeModel(), &QAbstractItemModel::modelReset);
+    // Unloading asks first; here the user agrees.
+    m_dialogs->warningAnswer = QMessageBox::Yes;
 
     QTest::keyClick(m_view->treeView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
@@ -258,6 +262,7 @@ void TestZCatalogView::keyTable()
         QCOMPARE(m_view->treeModel()->rowCount(), topRows + 1);
     } else if (effect == QLatin1String("closed")) {
         QCOMPARE(m_gui->closed, QList<ZNoteStore*>{m_store});
+        QCOMPARE(m_dialogs->warnings.size(), 1);
     } else if (effect == QLatin1String("locktree")) {
         QVERIFY(m_view->action(QStringLiteral("actLockTree"))->isChecked());
         QVERIFY(m_view->treeModel()->isLockDnd());
