@@ -60,6 +60,7 @@ case "$cmd" in
     "$build/bench/sync_bench"
     "$build/bench/grid_bench"
     "$build/bench/gui_bench"
+    "$build/bench/notelist_bench"
     exec "$build/bench/enex_bench"
     ;;
   *)

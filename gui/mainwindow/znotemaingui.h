@@ -292,6 +292,8 @@ private:
     // Tells the listeners once of each category the stores changed since
     // the last pass.
     void announceChangedCategories();
+    // Sends the command at that row of a kind's context command list.
+    void sendContextCommand(const QString& kind, int row);
     // The theme's dialog style sheet with its place-holders filled; empty
     // when the theme has none.
     static QString themedDialogStyle(const QString& theme, const QString& color, const QString& image);

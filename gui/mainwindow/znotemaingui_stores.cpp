@@ -1,6 +1,8 @@
 // Opening and closing stores, the example store and files opened from outside.
 #include "znotemaingui.h"
 
+#include "zobjectpool.h"
+
 #include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zconfigwizard.h"
@@ -12,6 +14,7 @@
 #include "znoteguibroker.h"
 #include "znotelistview.h"
 #include "znotesession.h"
+#include "zobjectpool.h"
 #include "znotetemplate.h"
 #include "zpathguard.h"
 #include "ztabmetadata.h"
@@ -189,6 +192,9 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
         if (window && window->getNote() && window->getNote()->getStore() == store)
             storeWindows << window;
     }
+    // Its notes leave the pool while they still know their store.
+    if (m_objectPool)
+        m_objectPool->removeStoreNotes(store);
     if (!session->closeStore(store))
         return;
     emit storeClosed(store);
