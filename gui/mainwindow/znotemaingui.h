@@ -83,6 +83,15 @@ public:
     // Installs the application proxy for a proxy type of the settings:
     // "HTTP" or "Socket", compared exactly; false (nothing installed) for
     // any other type.
+    // The network status box's rich text: the user name alone while the
+    // cloud manager reports nothing, else the name and the state's text in
+    // green (state 0) or red; "Synced" stands for state 2. Every text is
+    // escaped.
+    static QString networkStatusText(const QString& user, const QString& managerText, const QString& text,
+                                     int state);
+    // Where the settings window opens on a screen of that available area.
+    static QPoint settingViewPosition(const QRect& available);
+    ZSettingView* settingView() const { return m_settingView; }
     static bool applyNetworkProxy(const QString& type, const QString& host, quint16 port,
                                   const QString& user, const QString& password);
 
@@ -294,9 +303,6 @@ private:
     void announceChangedCategories();
     // Sends the command at that row of a kind's context command list.
     void sendContextCommand(const QString& kind, int row);
-    // The theme's dialog style sheet with its place-holders filled; empty
-    // when the theme has none.
-    static QString themedDialogStyle(const QString& theme, const QString& color, const QString& image);
 
     // Tray and extensions.
     QSystemTrayIcon* m_trayIcon = nullptr;

@@ -3,6 +3,7 @@
 
 #include "zappsettings.h"
 #include "zcatalogview.h"
+#include "zdialogtheme.h"
 #include "zexactvariant.h"
 #include "zlabelstatus.h"
 #include "zlog.h"
@@ -385,14 +386,8 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
     window->setEnableCompat();
 
     if (m_hiddenToTray) {
-        // Styled as the first-run wizard is, from the settings file itself.
-        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Settings"));
-        const QString style = themedDialogStyle(settings.value(QStringLiteral("app.theme")).toString(),
-                                                settings.value(QStringLiteral("app.BackGroundColor")).toString(),
-                                                settings.value(QStringLiteral("app.BackGroundImage")).toString());
-        if (!style.isEmpty())
-            window->setStyleSheet(style);
+        // Styled as the first-run wizard is.
+        ZDialogTheme::apply(window, false);
         window->show();
         QApplication::setActiveWindow(window);
         window->raise();

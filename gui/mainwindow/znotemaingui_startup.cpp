@@ -1,4 +1,4 @@
-// The staged start-up after the window is built, and the themes.
+// The staged start-up after the window is built.
 #include "znotemaingui.h"
 
 #include "zaccountmanager.h"
@@ -200,24 +200,6 @@ void ZNoteMainGui::doLazyLoadGui()
     else
         startStage(500, m_accountManager, "onAutoLoginoutAction");
     startStage(2000, this, "forceRefreshNoteView");
-}
-
-void ZNoteMainGui::onResetStyleSheet()
-{
-}
-
-void ZNoteMainGui::onSetStyleSheet(const QString& theme, const QString& color, const QString& image, float opacity)
-{
-    Q_UNUSED(theme);
-    Q_UNUSED(color);
-    Q_UNUSED(image);
-    Q_UNUSED(opacity);
-}
-
-void ZNoteMainGui::onSettingChanged(const QString& key, const QString& value)
-{
-    Q_UNUSED(key);
-    Q_UNUSED(value);
 }
 
 void ZNoteMainGui::initSettingPanel()

@@ -7,6 +7,7 @@
 #include "zcatalogview.h"
 #include "zconfigwizard.h"
 #include "zdialogprovider.h"
+#include "zdialogtheme.h"
 #include "zexactvariant.h"
 #include "zlog.h"
 #include "znoteeditor.h"
@@ -52,23 +53,6 @@ ZNoteStore* storeOfTab(const ZTabMetaData* meta)
 }
 
 } // namespace
-
-QString ZNoteMainGui::themedDialogStyle(const QString& theme, const QString& color, const QString& image)
-{
-    const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
-    if (theme.isEmpty() || !QDir(folder).exists())
-        return QString();
-    QFile file(folder + QStringLiteral("/dialog.qss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray bytes = file.readAll();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    QString style = QString::fromUtf8(bytes);
-    style.replace(QLatin1String("tolvarnote_themepath"), folder);
-    return style.arg(color).arg(image);
-}
 
 bool ZNoteMainGui::loadDefaultNoteStore()
 {
@@ -278,14 +262,8 @@ void ZNoteMainGui::doLoadExampleStore()
 
 void ZNoteMainGui::openConfigWizard()
 {
-    const QString theme = ZAppSettings::getQuickValue(QStringLiteral("app.theme")).toString();
-    const QString image = ZAppSettings::getQuickValue(QStringLiteral("app.BackGroundImage")).toString();
-    const QString color = ZAppSettings::getQuickValue(QStringLiteral("app.BackGroundColor")).toString();
-
     ZConfigWizard wizard(nullptr);
-    const QString style = themedDialogStyle(theme, color, image);
-    if (!style.isEmpty())
-        wizard.setStyleSheet(style);
+    ZDialogTheme::apply(&wizard, false);
     connect(&wizard, &ZConfigWizard::setStyleStr, this, &ZNoteMainGui::onSetStyleSheet);
 
     if (ZDialogProvider::instance()->execDialog(&wizard) != 1)
