@@ -61,6 +61,7 @@ case "$cmd" in
     "$build/bench/grid_bench"
     "$build/bench/gui_bench"
     "$build/bench/nav_bench"
+    "$build/bench/notelist_bench"
     exec "$build/bench/enex_bench"
     ;;
   *)

@@ -327,6 +327,8 @@ private:
     // Tells the listeners once of each category the stores changed since
     // the last pass.
     void announceChangedCategories();
+    // Sends the command at that row of a kind's context command list.
+    void sendContextCommand(const QString& kind, int row);
 
     // Tray and extensions.
     QSystemTrayIcon* m_trayIcon = nullptr;

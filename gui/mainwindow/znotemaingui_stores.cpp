@@ -1,6 +1,8 @@
 // Opening and closing stores, the example store and files opened from outside.
 #include "znotemaingui.h"
 
+#include "zobjectpool.h"
+
 #include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zconfigwizard.h"
@@ -13,6 +15,7 @@
 #include "znoteguibroker.h"
 #include "znotelistview.h"
 #include "znotesession.h"
+#include "zobjectpool.h"
 #include "znotetemplate.h"
 #include "zpathguard.h"
 #include "ztabmetadata.h"
@@ -205,6 +208,9 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
     // Closing releases the store's notes: which tabs and windows are the
     // store's is decided while the notes still know their store.
     closeEditorsOf(store);
+    // Its notes leave the pool while they still know their store.
+    if (m_objectPool)
+        m_objectPool->removeStoreNotes(store);
     if (!session->closeStore(store))
         return;
     emit storeClosed(store);

@@ -60,9 +60,14 @@ void TolvarTableView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+// The note list handles its own keys and accepts them; every other key
+// gets the table's normal handling.
 void TolvarTableView::keyPressEvent(QKeyEvent* event)
 {
+    event->ignore();
     emit onKeyPressed(event);
+    if (!event->isAccepted())
+        QTableView::keyPressEvent(event);
 }
 
 bool TolvarTableView::tagDropAsCopy(QDropEvent* event)

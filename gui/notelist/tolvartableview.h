@@ -9,7 +9,7 @@
 #include <QWheelEvent>
 
 // The note grid's table view. Hands its input to the note list as signals
-// instead of moving the cursor itself, and tells the cell delegate before
+// (a key the receiver accepts gets no further handling), and tells the cell delegate before
 // its cells go away so that the shared editor frames survive.
 class TOLVARNOTEGUI_EXPORT TolvarTableView : public QTableView
 {

@@ -12,10 +12,12 @@
 #include "znotegui.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotemaingui.h"
+#include "znotesearchbox.h"
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotetablemodel.h"
 #include "zscrollbtn.h"
+#include "zmenuview.h"
 #include "zsettingbroker.h"
 #include "zexactvariant.h"
 
@@ -58,7 +60,10 @@ ZNoteListView::ZNoteListView(QWidget* parent)
     m_toolBar->setMaximumHeight(kToolBarHeight);
 
     initActions();
+    initNoteActions();
+    initShortcutMenus();
     initToolBar();
+    initNoteMenus();
     listLayout->addWidget(m_toolBar);
 
     m_table = new TolvarTableView(m_listFrame);
@@ -93,6 +98,7 @@ ZNoteListView::ZNoteListView(QWidget* parent)
     m_actSortUserSeq->setChecked(true);
     m_sortButton->setIcon(m_actSortUserSeq->icon());
     onActionSortUserSeq();
+    registerMainMenus();
 }
 
 ZNoteListView::~ZNoteListView()
@@ -167,9 +173,7 @@ void ZNoteListView::initActions()
     m_actOpenNote->setObjectName(QStringLiteral("actOpenNote"));
     m_actOpenNote->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Enter")),
                                  QKeySequence(QStringLiteral("Ctrl+Return"))});
-    m_actOpenNote->setShortcutContext(Qt::WindowShortcut);
     connect(m_actOpenNote, &QAction::triggered, this, &ZNoteListView::onOpenNoteAction);
-    addAction(m_actOpenNote);
 }
 
 QToolButton* ZNoteListView::makeMenuButton(const QString& text, const QString& tip, QMenu* menu,
@@ -192,19 +196,11 @@ void ZNoteListView::initToolBar()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The shortcut menus: one sub-menu per kind of thing.
-    const struct { const char* title; const char* icon; } top[] = {
-        {"Top Categories", "category"}, {"Top Tags", "tags"}, {"Top Notes", "page"}};
-    const struct { const char* title; const char* icon; } recent[] = {
-        {"Recent Categories", "category"}, {"Recent Tags", "tags"}, {"Recent Notes", "page"}};
+    // The shortcut menus: the statistics menus of types 0, 2, 4 and 1, 3, 5.
     QMenu* mostUsed = new QMenu(this);
     QMenu* recentUsed = new QMenu(this);
-    for (int i = 0; i < 3; ++i) {
-        QMenu* a = mostUsed->addMenu(QIcon::fromTheme(QLatin1String(top[i].icon)), tr(top[i].title));
-        a->setEnabled(false);
-        QMenu* b = recentUsed->addMenu(QIcon::fromTheme(QLatin1String(recent[i].icon)), tr(recent[i].title));
-        b->setEnabled(false);
-    }
+    for (int type = 0; type < m_statMenus.size(); ++type)
+        (type % 2 ? recentUsed : mostUsed)->addMenu(m_statMenus.at(type));
     m_mostUsedButton = makeMenuButton(tr("Most Used"), tr("Most Used"), mostUsed, Qt::ToolButtonTextBesideIcon);
     m_mostUsedButton->setIcon(QIcon::fromTheme(QStringLiteral("document-top")));
     m_recentUsedButton = makeMenuButton(tr("Recent Used"), tr("Recent Used"), recentUsed,
@@ -213,10 +209,17 @@ void ZNoteListView::initToolBar()
     layout->addWidget(m_mostUsedButton);
     layout->addWidget(m_recentUsedButton);
 
+    m_searchBox = new ZNoteSearchBox(m_toolBar);
+    m_searchBox->setMinimumWidth(60);
+    m_searchBox->setOptionMenu(m_scopeMenu);
+    connect(m_searchBox, &ZNoteSearchBox::searchText, this, &ZNoteListView::onSearchText);
+    layout->addWidget(m_searchBox, 1, Qt::AlignVCenter);
+
     QLabel* spacer = new QLabel(m_toolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     spacer->setMinimumWidth(20);
-    layout->addWidget(spacer, 1);
+    spacer->setMaximumWidth(60);
+    layout->addWidget(spacer);
 
     QMenu* styleMenu = new QMenu(this);
     styleMenu->addAction(m_actThumbnail);
@@ -276,10 +279,19 @@ void ZNoteListView::initTable()
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setShowGrid(false);
+    // Note keys belong to the grid: Delete in a tree never deletes a note.
+    for (QAction* action : {m_actOpenNote, m_actOpenNoteWin, m_actDeleteNote, m_actAddToFavorite, m_actNewTextNote}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_table->addAction(action);
+    }
 
     connect(m_delegate, &ZNoteCellDelegate::onEditorMaxReq, this, &ZNoteListView::onMaxNoteEditor);
     connect(this, &ZNoteListView::editorMined, m_delegate, &ZNoteCellDelegate::onEditorMined);
     connect(m_table, &TolvarTableView::pressed, this, &ZNoteListView::onNoteListPressed);
+    connect(m_table, &TolvarTableView::onMouseReleaseEvent, this, &ZNoteListView::onNoteListMouseReleased);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &ZNoteListView::showNoteContextMenu);
+    connect(m_table, &TolvarTableView::onKeyPressed, this, &ZNoteListView::onNoteTableKeyPressed);
+    connect(m_delegate, &ZNoteCellDelegate::newNoteReq, this, &ZNoteListView::onNewNoteReq);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_delegate,
             &ZNoteCellDelegate::beforeResetTable);
     connect(m_table, &TolvarTableView::moveEvent, this, &ZNoteListView::onScrollBarMoveEvent);

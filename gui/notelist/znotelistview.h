@@ -2,6 +2,7 @@
 #define ZNOTELISTVIEW_H
 
 #include "tolvarnotegui_global.h"
+#include "znote.h"
 #include "znotecelleditor.h"
 
 #include <QFrame>
@@ -22,15 +23,21 @@ class QTimer;
 class QToolButton;
 class QWheelEvent;
 class TolvarTableView;
-class ZNote;
 class ZNoteCategory;
 class ZNoteCellDelegate;
 class ZNoteGui;
 class ZNoteListFilterProxyModel;
 class ZNoteMainGui;
 class ZNoteStore;
+class ZMenuView;
+class ZNoteSearchBox;
 class ZNoteTableModel;
+class ZNoteTemplate;
+class ZNoteTempleListModel;
 class ZScrollBtn;
+class ZShortcutMenuModel;
+class ZThing;
+class ZThingMenuViewModel;
 
 // The note list: the fixed first tab of the centre area. A grid of note
 // cells below a tool bar (shortcut menus and the view buttons), a thin
@@ -41,7 +48,9 @@ class ZScrollBtn;
 // znotelistview.cpp; display modes, columns, row heights, sorting,
 // maximising and setting reactions in znotelistview_layout.cpp; the scroll
 // thumb in znotelistview_thumb.cpp; opening and creating notes in
-// znotelistview_notes.cpp.
+// znotelistview_notes.cpp; the note actions and the context menus in
+// znotelistview_actions.cpp; keys, cell moves, search scopes and the
+// shortcut menus in znotelistview_keys.cpp.
 class TOLVARNOTEGUI_EXPORT ZNoteListView : public QFrame
 {
     Q_OBJECT
@@ -61,6 +70,18 @@ public:
     void setModelData(QList<ZNote*>& list, bool lock);
     // The note of the table's current cell; null when none.
     ZNote* getCurrNote() const;
+    // The "New Note" action of the note list, for menus elsewhere.
+    QList<QAction*> getNoteActionList() const { return m_noteActionList; }
+    // The grid's context menu for the current category and note, built
+    // afresh (parent the view; the caller deletes it); null when the
+    // category offers nothing.
+    QMenu* createNoteContextMenu();
+    // The one-entry menu of an empty cell: "Destory All Note" in the trash,
+    // else "New Note" (parent the view; the caller deletes it).
+    QMenu* createEmptyCellMenu(bool trash);
+    // The value the search box hands its keyword query with.
+    int searchScope() const;
+    ZNoteSearchBox* searchBox() const { return m_searchBox; }
     // The notes the list shows, in their order.
     QList<ZNote*> modelData() const;
     bool isMaxNoteEditor() const { return m_maximised; }
@@ -73,6 +94,14 @@ public:
     ZNoteTableModel* noteModel() const { return m_model; }
     ZNoteListFilterProxyModel* proxyModel() const { return m_proxy; }
     ZNoteCellDelegate* cellDelegate() const { return m_delegate; }
+    ZMenuView* catalogMenu() const { return m_catalogMenu; }
+    ZMenuView* tagMenu() const { return m_tagMenu; }
+    ZMenuView* shortcutMenu() const { return m_shortcutMenu; }
+    ZMenuView* templeMenu() const { return m_templeMenu; }
+    // The statistics menu of a list type 0 to 5; null for any other.
+    ZMenuView* statMenu(int type) const;
+    QToolButton* mostUsedButton() const { return m_mostUsedButton; }
+    QToolButton* recentUsedButton() const { return m_recentUsedButton; }
     ZNoteCellEditor* textFrame() const { return m_textFrame; }
     ZNoteCellEditor* htmlFrame() const { return m_htmlFrame; }
     ZScrollBtn* scrollThumb() const { return m_thumb; }
@@ -133,8 +162,45 @@ public slots:
     void onActionLockTableDnd();
     void onSearchText(const QString& text);
 
+    void newNoteAction(ZNoteType_t type, ZNoteTemplate* temple = nullptr);
+    void onNewNoteAction();
+    void onNewExtNoteAction();
+    void onNewTextNoteAction();
+    void onNewNoteReq(const QPoint& pos);
     void onOpenNoteAction();
+    void onOpenNoteWinAction();
+    void onMakeNoteTopAction();
+    void onMakeNoteTopNormalAction();
+    void onDeleteNoteAction();
+    void onRestoreNoteAction();
+    void onDestoryNoteAction();
+    void onDestoryAllNoteAction();
+    void onNoteHistoryAction();
+    void onLockNodeAction();
+    void onSelectNoteAction();
+    void onSelectAllNoteAction();
+    void onAddToFavoriteAction();
+    void onRemoveFavoriteAction();
+    void onVirtualCatalogMenuTriggered(const QModelIndex& index);
+    void onCatalogMenuTriggered(const QModelIndex& index);
+    void onTagMenuTriggered(const QModelIndex& index);
+    void onTempleMenuTriggered(const QModelIndex& index);
+    void showNoteContextMenu(const QPoint& pos);
     void onNoteListPressed(const QModelIndex& index);
+    void onNoteListMouseReleased(QMouseEvent* event);
+
+    void onNoteTableKeyPressed(QKeyEvent* event);
+    void onNextRowAction();
+    void onPreRowAction();
+    void onNextNoteAction();
+    void onPreNoteAction();
+    void onSearchAllAction();
+    void onSearchCurrentAction();
+    void onSearchNoteOnlyAction();
+    void onSearchTitleAction();
+    void onSearchCommentOnlyAction();
+    void onSearchAttachOnlyAction();
+    void ontShortCutsMenuTriggered(const QModelIndex& index);
 
     void onScrollBarInit();
     void onScrollBarShow();
@@ -148,6 +214,10 @@ private:
     QAction* makeViewAction(const QString& text, const QString& icon, const char* name,
                             const char* slot, bool checkable);
     void initActions();
+    void initNoteActions();
+    void initNoteMenus();
+    void initShortcutMenus();
+    void registerMainMenus();
     void initToolBar();
     void initTable();
     // The shared in-cell frame of the type, made on first use.
@@ -171,7 +241,22 @@ private:
     // the event loop.
     void scheduleStoreRefresh();
     void applyStoreRefresh();
-    void newNoteAction(int type);
+    // A store's things in a menu, the most used (statistics list statType)
+    // first with a separator after them.
+    void fillThingMenu(ZMenuView* menu, ZThingMenuViewModel* model, QList<ZThing*> things, ZNoteStore* store,
+                       int statType);
+    // Moves the current cell to target when it is a cell of the grid.
+    void moveToCell(const QModelIndex& target);
+    // Pinned notes first in the shown list, then shown again.
+    void showPinnedFirst();
+    // The search scope's filter on the grid: the box's text and "*".
+    void setScopeFilter(int role);
+    void checkScope(QAction* only);
+    QString searchBoxText() const;
+    void setSearchScope(int scope);
+    void focusSearchBox();
+    // Every pooled note linked from the current note, then the pool emptied.
+    void linkPoolToNote(ZNote* note);
 
     int track() const;
     int scrollMax() const;
@@ -218,6 +303,51 @@ private:
     QAction* m_actSettingShowTooltip = nullptr;
     QAction* m_actLockTableDnd = nullptr;
     QAction* m_actOpenNote = nullptr;
+
+    // Note actions.
+    QAction* m_actNewNote = nullptr;
+    QAction* m_actNewExtNote = nullptr;
+    QAction* m_actNewTextNote = nullptr;
+    QAction* m_actOpenNoteWin = nullptr;
+    QAction* m_actMakeNoteTop = nullptr;
+    QAction* m_actMakeNoteTopNormal = nullptr;
+    QAction* m_actDeleteNote = nullptr;
+    QAction* m_actPreNote = nullptr;
+    QAction* m_actNextNote = nullptr;
+    QAction* m_actPreRow = nullptr;
+    QAction* m_actNextRow = nullptr;
+    QAction* m_actRestoreNote = nullptr;
+    QAction* m_actDestoryNote = nullptr;
+    QAction* m_actDestoryAllNote = nullptr;
+    QAction* m_actNoteHistory = nullptr;
+    QAction* m_actLockNode = nullptr;
+    QAction* m_actAddToFavorite = nullptr;
+    QAction* m_actRemoveFavorite = nullptr;
+    QAction* m_actSelectNote = nullptr;
+    QAction* m_actSelectAllNote = nullptr;
+    QList<QAction*> m_noteActionList;
+
+    // Search scopes.
+    QAction* m_actSearchCurrent = nullptr;
+    QAction* m_actSearchAll = nullptr;
+    QAction* m_actSearchNoteOnly = nullptr;
+    QAction* m_actSearchTitleOnly = nullptr;
+    QAction* m_actSearchCommentOnly = nullptr;
+    QAction* m_actSearchAttachOnly = nullptr;
+    QMenu* m_scopeMenu = nullptr;
+    ZNoteSearchBox* m_searchBox = nullptr;
+
+    // Menus of things and templates, and the six statistics menus.
+    ZMenuView* m_shortcutMenu = nullptr;
+    ZMenuView* m_catalogMenu = nullptr;
+    ZMenuView* m_tagMenu = nullptr;
+    ZMenuView* m_templeMenu = nullptr;
+    ZThingMenuViewModel* m_shortcutModel = nullptr;
+    ZThingMenuViewModel* m_catalogModel = nullptr;
+    ZThingMenuViewModel* m_tagModel = nullptr;
+    ZNoteTempleListModel* m_templeModel = nullptr;
+    QList<ZMenuView*> m_statMenus;
+    QList<ZShortcutMenuModel*> m_statModels;
 
     int m_sortRole = 137;
     int m_descending = 1;

@@ -5,6 +5,7 @@
 #include "tolvartableview.h"
 #include "zappsettings.h"
 #include "zexactvariant.h"
+#include "zguiclock.h"
 #include "zitemroles.h"
 #include "zlog.h"
 #include "znote.h"
@@ -15,7 +16,6 @@
 #include "znotetag.h"
 #include "zutils.h"
 
-#include <QDateTime>
 
 void ZNoteListView::onOpenNoteAction()
 {
@@ -41,7 +41,7 @@ void ZNoteListView::onNoteListPressed(const QModelIndex& index)
 
 // A new note in the current category, next to the current note; the store's
 // noteAdded brings it into the grid with its editor open.
-void ZNoteListView::newNoteAction(int type)
+void ZNoteListView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
     ZNoteCategory* category = m_gui ? m_gui->getCurrCategory() : nullptr;
     ZNoteStore* store = category ? category->getStore() : nullptr;
@@ -60,7 +60,7 @@ void ZNoteListView::newNoteAction(int type)
         const QStringList colours = ZUtils::listAllColor();
         if (!colours.isEmpty())
             style = QStringLiteral("background-color :")
-                    + colours.at(int(QDateTime::currentMSecsSinceEpoch() % colours.size()));
+                    + colours.at(int(ZGuiClock::nowMs() % colours.size()));
     } else {
         style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
     }
@@ -70,6 +70,8 @@ void ZNoteListView::newNoteAction(int type)
         delete note;
         return;
     }
+    if (temple)
+        note->fromTemplate(temple);
     if (ZNoteTag* tag = m_gui->getCurrTag())
         store->tagNote(note, tag);
     if (ZNoteSession* session = ZNoteSession::getInstance())

@@ -1,43 +1,414 @@
+// ZObjectPool: the panel, collecting notes, the row of tiles and removing.
 #include "zobjectpool.h"
 
+#include "zappsettings.h"
+#include "zmenuview.h"
 #include "znote.h"
+#include "znotemaingui.h"
+#include "znotepreview.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "znotetag.h"
+#include "zthingmenuviewmodel.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+int ZObjectPool::tileBlock = 60;
 
 ZObjectPool::ZObjectPool(QWidget* parent)
     : QDockWidget(parent, Qt::WindowFlags())
 {
     setWindowTitle(tr("Object Pool"));
+    initGui();
 }
 
 ZObjectPool::~ZObjectPool() = default;
 
-void ZObjectPool::add2PoolList(ZThing* thing)
+void ZObjectPool::initGui()
 {
-    if (!thing)
-        return;
-    for (const QPointer<ZThing>& held : qAsConst(m_things)) {
-        if (held == thing)
-            return;
+    setObjectName(QStringLiteral("tolvarnoteObjectPool"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumHeight(120);
+    layout()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFloating(false);
+    setFeatures(QDockWidget::NoDockWidgetFeatures);
+    setAllowedAreas(Qt::BottomDockWidgetArea);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+
+    QFrame* frame = new QFrame(this);
+    frame->setLineWidth(1);
+    frame->setMidLineWidth(1);
+    QVBoxLayout* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+    setWidget(frame);
+
+    m_toolBar = new QToolBar;
+    m_toolBar->setObjectName(QStringLiteral("poolToolBar"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    setTitleBarWidget(m_toolBar);
+
+    const auto action = [this](const char* icon, const QString& tip, const char* slot) {
+        QAction* a = new QAction(QIcon::fromTheme(QLatin1String(icon)), QString(), this);
+        a->setToolTip(tip);
+        connect(a, SIGNAL(triggered()), this, slot);
+        m_toolBar->addAction(a);
+        m_toolActions.append(a);
+        return a;
+    };
+    const auto menuButton = [this](const char* icon, const QString& tip, ZMenuView* menu) {
+        QToolButton* button = new QToolButton(m_toolBar);
+        button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+        button->setToolTip(tip);
+        button->setText(tip);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setMenu(menu);
+        // The button's place in the tool bar stands for it in the action list.
+        QAction* place = m_toolBar->addWidget(button);
+        place->setToolTip(tip);
+        m_toolActions.append(place);
+        return button;
+    };
+    const auto thingMenu = [this](const QString& title, ZThingMenuViewModel*& model, const char* slot) {
+        ZMenuView* menu = new ZMenuView(title, this);
+        model = new ZThingMenuViewModel(this);
+        menu->setModel(model, false);
+        connect(menu, SIGNAL(triggered(QModelIndex)), this, slot);
+        return menu;
+    };
+    m_tagMenu = thingMenu(tr("Add Tag"), m_tagModel, SLOT(onTagMenuTriggered(QModelIndex)));
+    m_deTagMenu = thingMenu(tr("Remove Tag"), m_deTagModel, SLOT(onDeTagMenuTriggered(QModelIndex)));
+    m_categoryMenu = thingMenu(tr("Move to Category"), m_categoryModel, SLOT(onCatalogMenuTriggered(QModelIndex)));
+
+    m_actRemoveSelected = action("editor-delete", tr("Remove Selected Object"), SLOT(onRemoveFromPoolAction()));
+    action("empty", tr("Empty"), SLOT(onClearPoolAction()));
+    action("document-save", tr("Save This List"), SLOT(onSavePoolAction()));
+    m_toolBar->addSeparator();
+    menuButton("tags", tr("Add Tag"), m_tagMenu);
+    menuButton("detag", tr("Remove Tag"), m_deTagMenu);
+    action("favorite", tr("Add To Favorite"), SLOT(onAddFavoriteAction()));
+    m_toolBar->addSeparator();
+    m_actPaste = action("paste", tr("Paste To Current Category"), SLOT(onPasteToCatalogAction()));
+    menuButton("move", tr("Move to Category"), m_categoryMenu);
+    action("document-link", tr("Link To Note"), SLOT(onLinkToNoteAction()));
+    action("export", tr("Export Selected Notes"), SLOT(onExportAction()));
+    action("trash", tr("Delete Note"), SLOT(onRemoveAllAction()));
+    m_toolBar->addSeparator();
+    action("run", tr("Apply Command"), SLOT(onApplayCmdAction()));
+    action("scripts", tr("Apply Script"), SLOT(onApplayScriptAction()));
+    m_toolBar->addSeparator();
+    action("close", tr("Empty & Hide"), SLOT(onHidePoolAction()));
+    QLabel* spacer = new QLabel(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+
+    QMenu* settings = new QMenu(this);
+    m_actAutoClear = settings->addAction(tr("Auto Clear"), this, &ZObjectPool::onAutoClearAction);
+    m_actAutoClear->setToolTip(tr("Auto clear list after action"));
+    m_actAutoClear->setCheckable(true);
+    m_actAutoClose = settings->addAction(tr("Auto Close"), this, &ZObjectPool::onAutoCloseAction);
+    m_actAutoClose->setToolTip(tr("Auto close panel after action"));
+    m_actAutoClose->setCheckable(true);
+    QToolButton* settingsButton = new QToolButton(m_toolBar);
+    settingsButton->setObjectName(QStringLiteral("poolSettingsButton"));
+    settingsButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences")));
+    settingsButton->setAutoRaise(true);
+    settingsButton->setPopupMode(QToolButton::InstantPopup);
+    settingsButton->setMenu(settings);
+    m_toolActions.append(m_toolBar->addWidget(settingsButton));
+
+    m_scroll = new QScrollArea(frame);
+    m_scroll->setObjectName(QStringLiteral("poolScrollArea"));
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_row = new QGroupBox;
+    m_row->setObjectName(QStringLiteral("poolRow"));
+    m_row->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setAlignment(Qt::AlignLeft);
+    m_scroll->setWidget(m_row);
+    frameLayout->addWidget(m_scroll);
+    // More tiles once the row is scrolled near its end.
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        if (value >= bar->maximum() - m_scroll->viewport()->width())
+            makeMoreTiles();
+    });
+
+    m_actRemoveSelected->setEnabled(false);
+    connect(ZNoteSession::getInstance(), &ZNoteSession::tagSelected, this, &ZObjectPool::onTagSelected);
+
+    QSettings file(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("Settings"));
+    m_actAutoClear->setChecked(file.value(QStringLiteral("poollist.autoclear"), false).toBool());
+    m_actAutoClose->setChecked(file.value(QStringLiteral("poollist.autoclose"), false).toBool());
+    file.endGroup();
+    hide();
+}
+
+// --- Collecting ---------------------------------------------------------------------
+
+bool ZObjectPool::contains(ZNote* note) const
+{
+    const auto it = m_members.constFind(note);
+    return it != m_members.constEnd() && !it.value().isNull();
+}
+
+QList<ZNote*> ZObjectPool::notes() const
+{
+    QList<ZNote*> out;
+    out.reserve(m_list.size());
+    for (const QPointer<ZNote>& note : m_list) {
+        if (note)
+            out.append(note.data());
     }
-    m_things.append(thing);
-}
-
-void ZObjectPool::add2PoolList(QList<ZNote*> list)
-{
-    for (ZNote* note : list)
-        add2PoolList(note);
-}
-
-void ZObjectPool::clearPoolList()
-{
-    m_things.clear();
+    return out;
 }
 
 QList<ZThing*> ZObjectPool::getPoolList() const
 {
-    QList<ZThing*> things;
-    for (const QPointer<ZThing>& held : m_things) {
-        if (held)
-            things.append(held.data());
+    QList<ZThing*> out;
+    for (ZNote* note : notes())
+        out.append(note);
+    return out;
+}
+
+void ZObjectPool::appendNote(ZNote* note)
+{
+    m_list.append(note);
+    m_members.insert(note, note);
+}
+
+void ZObjectPool::add2PoolList(ZThing* thing)
+{
+    ZNote* note = qobject_cast<ZNote*>(thing);
+    if (!note || contains(note))
+        return;
+    appendNote(note);
+    if (m_shown == m_list.size() - 1 && m_shown < tileBlock) {
+        makeTile(note, true);
+        ++m_shown;
     }
-    return things;
+    if (!isVisible())
+        show();
+    if (!m_actPaste->isEnabled())
+        setActionsEnabled(1, 12, true);
+    updateMenuView();
+}
+
+void ZObjectPool::add2PoolList(QList<ZNote*> list)
+{
+    for (ZNote* note : list) {
+        if (note && !contains(note))
+            appendNote(note);
+    }
+    makeTiles(qMax(m_shown, tileBlock));
+    if (!isVisible())
+        show();
+    if (!m_actPaste->isEnabled())
+        setActionsEnabled(1, 12, true);
+    updateMenuView();
+}
+
+void ZObjectPool::makeTiles(int count)
+{
+    const int upTo = count < 0 ? m_list.size() : qMin(count, m_list.size());
+    for (; m_shown < upTo; ++m_shown) {
+        if (ZNote* note = m_list.at(m_shown))
+            makeTile(note, false);
+    }
+}
+
+void ZObjectPool::makeMoreTiles()
+{
+    if (m_shown < m_list.size())
+        makeTiles(m_shown + tileBlock);
+}
+
+ZNotePreview* ZObjectPool::makeTile(ZNote* note, bool styled)
+{
+    ZNotePreview* tile = new ZNotePreview(m_row);
+    tile->setMinimumHeight(60);
+    tile->setMinimumWidth(90);
+    tile->setMaximumWidth(qMax(90, m_row->height() * 2));
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    tile->setNote(note);
+    m_rowLayout->addWidget(tile, 0);
+    if (styled) {
+        QString style = note->getStyle(QStringLiteral("znote_preview_style"));
+        if (style.isEmpty())
+            style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
+        if (!style.isEmpty()) {
+            style.replace(QStringLiteral("tolvarnote_backgroundpath"),
+                          ZAppSettings::appDirPath() + QStringLiteral("/background"));
+            tile->setStyleSheet(QStringLiteral("QFrame{ %1 } QLabel{background-color:transparent;"
+                                               "background-image:url(null);} ")
+                                    .arg(style));
+        }
+    }
+    m_tiles.insert(note, tile);
+    ++m_tilesMade;
+    connect(tile, &ZNotePreview::noteDoubleClicked, this, &ZObjectPool::onRemoveObject);
+    connect(tile, &ZNotePreview::noteSelectChanged, this, &ZObjectPool::onObjectSelectChanged);
+    return tile;
+}
+
+QList<ZNotePreview*> ZObjectPool::tiles() const
+{
+    QList<ZNotePreview*> out;
+    for (int i = 0; i < m_rowLayout->count(); ++i) {
+        if (ZNotePreview* tile = qobject_cast<ZNotePreview*>(m_rowLayout->itemAt(i)->widget()))
+            out.append(tile);
+    }
+    return out;
+}
+
+ZNotePreview* ZObjectPool::tileOf(ZThing* thing) const
+{
+    return m_tiles.value(qobject_cast<ZNote*>(thing));
+}
+
+void ZObjectPool::setActionsEnabled(int from, int to, bool enabled)
+{
+    for (int i = from; i <= to && i < m_toolActions.size(); ++i)
+        m_toolActions.at(i)->setEnabled(enabled);
+}
+
+// --- Removing -----------------------------------------------------------------------
+
+void ZObjectPool::dropTile(ZNote* note)
+{
+    ZNotePreview* tile = m_tiles.take(note);
+    if (!tile)
+        return;
+    m_rowLayout->removeWidget(tile);
+    tile->hide();
+    // The tile may be the sender of the double click being handled.
+    tile->deleteLater();
+}
+
+void ZObjectPool::removeNote(ZNote* note)
+{
+    const int at = m_list.indexOf(note);
+    m_list.removeAll(note);
+    m_members.remove(note);
+    if (at >= 0 && at < m_shown)
+        --m_shown;
+    dropTile(note);
+}
+
+void ZObjectPool::onRemoveObject(ZThing* thing)
+{
+    ZNote* note = qobject_cast<ZNote*>(thing);
+    if (!note || !m_members.contains(note))
+        return;
+    removeNote(note);
+    if (notes().isEmpty())
+        setActionsEnabled(0, 12, false);
+}
+
+void ZObjectPool::onObjectSelectChanged(ZThing* thing)
+{
+    Q_UNUSED(thing);
+    if (m_actRemoveSelected->isEnabled())
+        return;
+    for (ZNotePreview* tile : qAsConst(m_tiles)) {
+        if (tile->isSelected()) {
+            m_actRemoveSelected->setEnabled(true);
+            return;
+        }
+    }
+}
+
+void ZObjectPool::onRemoveFromPoolAction()
+{
+    QList<ZNote*> selected;
+    for (auto it = m_tiles.constBegin(); it != m_tiles.constEnd(); ++it) {
+        if (it.value()->isSelected())
+            selected.append(it.key());
+    }
+    for (ZNote* note : selected)
+        removeNote(note);
+}
+
+void ZObjectPool::onClearPoolAction()
+{
+    for (ZNote* note : m_tiles.keys())
+        dropTile(note);
+    m_list.clear();
+    m_members.clear();
+    m_shown = 0;
+    m_actRemoveSelected->setEnabled(false);
+}
+
+void ZObjectPool::onHidePoolAction()
+{
+    onClearPoolAction();
+    hide();
+}
+
+void ZObjectPool::clearPoolList()
+{
+    m_list.clear();
+    m_members.clear();
+    m_tiles.clear();
+    m_shown = 0;
+    hide();
+    while (QLayoutItem* item = m_rowLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void ZObjectPool::removeStoreNotes(ZNoteStore* store)
+{
+    QList<ZNote*> leaving;
+    for (const QPointer<ZNote>& note : qAsConst(m_list)) {
+        if (note && note->getStore() == store)
+            leaving.append(note.data());
+    }
+    for (ZNote* note : leaving)
+        removeNote(note);
+    // Notes already gone leave no entries behind either.
+    m_list.removeAll(QPointer<ZNote>());
+    if (!leaving.isEmpty() && notes().isEmpty())
+        setActionsEnabled(0, 12, false);
+}
+
+void ZObjectPool::onTagListDoubleClicked(ZNoteTag* tag)
+{
+    Q_UNUSED(tag);
+}
+
+void ZObjectPool::onTagSelected(ZNoteTag* tag)
+{
+    clearPoolList();
+    ZNoteStore* store = tag ? tag->getStore() : nullptr;
+    add2PoolList(store ? store->fetchNoteOfTagList(tag, 0) : QList<ZNote*>());
+}
+
+void ZObjectPool::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_mainGui)
+        m_mainGui->onNoteListBrowse(notes());
 }

@@ -1,6 +1,7 @@
 #include "zfakenotegui.h"
 
 #include "zcsmanager.h"
+#include "znote.h"
 #include "znoteguibroker.h"
 #include "znotestore.h"
 #include "zthing.h"
@@ -78,4 +79,31 @@ int ZFakeNoteGui::switchCenterTab(ZThing* thing)
 ZNoteCategory* ZFakeNoteGui::getCurrCategory()
 {
     return currCategoryAnswer;
+}
+
+ZNoteTag* ZFakeNoteGui::getCurrTag()
+{
+    return currTagAnswer;
+}
+
+void ZFakeNoteGui::add2PoolList(ZThing* thing)
+{
+    if (thing && !pool.contains(thing))
+        pool.append(thing);
+}
+
+void ZFakeNoteGui::add2PoolList(QList<ZNote*> list)
+{
+    for (ZNote* note : list)
+        add2PoolList(note);
+}
+
+void ZFakeNoteGui::clearPoolList()
+{
+    pool.clear();
+}
+
+QList<ZThing*> ZFakeNoteGui::getPoolList()
+{
+    return pool;
 }

@@ -14,9 +14,10 @@ class ZcsManager;
 // "openRightPanel <id>", "loadNoteStore <file>", "preChangeStore <store
 // name>", "thumbnailNoteStore <store name>", "closeNoteStore <store name>",
 // "onMessage <name>", "openCenterTab <thing uid> <para>", "switchCenterTab
-// <thing uid or (null)>"), answers getCurrCategory with currCategoryAnswer,
-// and passes provider registrations on to a storage
-// manager as the main window does.
+// <thing uid or (null)>"), answers getCurrCategory with currCategoryAnswer
+// and getCurrTag with currTagAnswer, keeps a pool as the object pool does
+// (adding a present thing again adds nothing), and passes provider
+// registrations on to a storage manager as the main window does.
 class ZFakeNoteGui : public ZNoteGui
 {
 public:
@@ -32,6 +33,8 @@ public:
     int onMessageAnswer = 0;
     ZNoteStore* loadNoteStoreAnswer = nullptr;
     ZNoteCategory* currCategoryAnswer = nullptr;
+    ZNoteTag* currTagAnswer = nullptr;
+    QList<ZThing*> pool;
 
     void registCloudStorage(const QString& extensionId, const QString& providerName) override;
     int openRightPanel(const QString& title) override;
@@ -43,6 +46,11 @@ public:
     int openCenterTab(ZThing* thing, const QString& para) override;
     int switchCenterTab(ZThing* thing) override;
     ZNoteCategory* getCurrCategory() override;
+    ZNoteTag* getCurrTag() override;
+    void add2PoolList(ZThing* thing) override;
+    void add2PoolList(QList<ZNote*> list) override;
+    void clearPoolList() override;
+    QList<ZThing*> getPoolList() override;
 
 private:
     static QString nameOf(ZNoteStore* store);

@@ -4,7 +4,13 @@
 #include "storesfixture.h"
 
 #include "tolvarnoteplugininterface.h"
+#include "zcatalogview.h"
+#include "zcommandparam.h"
+#include "ztagview.h"
+#include "zdockfloatpanel.h"
+#include "zcollapsibleframe.h"
 #include "zexactvariant.h"
+#include "zmenuview.h"
 #include "zextension.h"
 #include "zextensionmanager.h"
 #include "zlabelstatus.h"
@@ -19,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QStatusBar>
 
 using namespace StoresFixture;
@@ -36,10 +43,16 @@ public:
     int onMessage(const QString& msg, const QMap<QString, QVariant>& params) override
     {
         messages << msg + QLatin1Char(' ') + params.value(QStringLiteral("uid")).toString();
+        told << name + QLatin1Char(' ') + msg;
         return 0;
     }
     QStringList messages;
+    QString name;
+    // Every plug-in's messages in the order they came, "<name> <message>".
+    static QStringList told;
 };
+
+QStringList RecordingPlugin::told;
 
 // A theme with the two tab icons, so that a test can tell them apart.
 void installTabIconTheme(const QString& root)
@@ -90,6 +103,9 @@ private slots:
     void tagBrowse();
     void categoryChangesCoalesced();
     void noteTabTellsListeners();
+    void extensionCommands();
+    void messagesToTheWindow();
+    void lazyDefaultPanels();
     void switchingAndExitSave();
 
 private:
@@ -99,6 +115,8 @@ private:
     QList<ZNote*> shownNotes() const;
     ZNoteTableModel* gridModel() const;
     QString statusText() const;
+    // A running extension with that id, its messages recorded by plugin.
+    ZExtension* startExtension(const QString& id, RecordingPlugin* plugin, bool running = true);
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
@@ -141,6 +159,18 @@ void TestZBrowsing::cleanupTestCase()
     CatalogFixture::closeAllStores();
     delete m_win;
     delete m_dialogs;
+}
+
+ZExtension* TestZBrowsing::startExtension(const QString& id, RecordingPlugin* plugin, bool running)
+{
+    auto* extension = new ZExtension;
+    QMap<QString, QVariant> descriptor{{QStringLiteral("uid"), id}, {QStringLiteral("name"), id}};
+    extension->parseFromFile(descriptor);
+    extension->setPluginInterface(plugin);
+    extension->setStatus(running ? ZExtension::Running : ZExtension::Disabled);
+    plugin->name = id;
+    ZExtensionManager::getInstance()->extensions.append(extension);
+    return extension;
 }
 
 void TestZBrowsing::init()
@@ -555,6 +585,134 @@ void TestZBrowsing::noteTabTellsListeners()
     m_plugin.messages.clear();
     QCOMPARE(m_win->gui->switchCenterTab(a), 0);
     QCOMPARE(m_plugin.messages, QStringList{QStringLiteral("zthingSelected ") + a->getUid()});
+
+    // Listeners are told in ascending order of their ids, whatever the
+    // order they registered in; a pair given twice is told once.
+    RecordingPlugin early, late;
+    QScopedPointer<ZExtension> z(startExtension(QStringLiteral("ext.zz"), &late));
+    QScopedPointer<ZExtension> b(startExtension(QStringLiteral("ext.aa"), &early));
+    m_plugin.name = QStringLiteral("ext.recorder");
+    m_win->gui->registZThingSelectedListener(QStringLiteral("ext.zz"), QStringLiteral("ZNote"));
+    m_win->gui->registZThingSelectedListener(QStringLiteral("ext.aa"), QStringLiteral("ZNote"));
+    m_win->gui->registZThingSelectedListener(QStringLiteral("ext.aa"), QStringLiteral("ZNote"));
+    m_win->gui->registZThingSelectedListener(QStringLiteral("ext.aa"), QStringLiteral("ZNoteTag"));
+    RecordingPlugin::told.clear();
+    QSignalSpy selected(m_win->gui.data(), &ZNoteMainGui::zthingSelected);
+    m_win->gui->notifyZThingSelected(QStringLiteral("ZNote"), a->getUid());
+    QCOMPARE(RecordingPlugin::told, (QStringList{"ext.aa zthingSelected", "ext.recorder zthingSelected",
+                                                  "ext.zz zthingSelected"}));
+    QCOMPARE(early.messages, QStringList{QStringLiteral("zthingSelected ") + a->getUid()});
+    QCOMPARE(selected.count(), 1);
+    ZExtensionManager::getInstance()->extensions.removeAll(z.data());
+    ZExtensionManager::getInstance()->extensions.removeAll(b.data());
+}
+
+// Commands of the Extensions menu and of the per-kind lists go to their
+// extension; a disabled extension's command is listed but does nothing.
+void TestZBrowsing::extensionCommands()
+{
+    RecordingPlugin off;
+    QScopedPointer<ZExtension> disabled(startExtension(QStringLiteral("ext.off"), &off, false));
+    m_plugin.name = QStringLiteral("ext.recorder");
+    auto command = [](const QString& extension, const QString& name, const QString& display) {
+        auto* c = new ZCommandParam;
+        c->setExtensionId(extension);
+        c->setName(name);
+        c->setDisplayName(display);
+        return c;
+    };
+    QScopedPointer<ZCommandParam> run(command(QStringLiteral("ext.recorder"), QStringLiteral("run"), QStringLiteral("Run It")));
+    QScopedPointer<ZCommandParam> dead(command(QStringLiteral("ext.off"), QStringLiteral("dead"), QStringLiteral("Sleeping")));
+    m_win->gui->registExtensionMenu(run.data());
+    m_win->gui->registExtensionMenu(nullptr);
+    m_win->gui->registExtensionMenu(dead.data());
+    ZMenuView* menu = m_win->gui->extensionsMenu();
+    emit menu->aboutToShow();
+    QStringList shown;
+    for (QAction* a : menu->actions())
+        shown << a->text();
+    QVERIFY(shown.mid(shown.size() - 2) == QStringList({"Run It", "Sleeping"}));
+    RecordingPlugin::told.clear();
+    menu->actions().at(shown.indexOf(QStringLiteral("Sleeping")))->trigger();
+    QVERIFY(RecordingPlugin::told.isEmpty());
+    menu->actions().at(shown.indexOf(QStringLiteral("Run It")))->trigger();
+    QCOMPARE(RecordingPlugin::told, QStringList{"ext.recorder run"});
+    emit menu->aboutToHide();
+
+    // The per-kind lists: "ZTag" is the tag list's key, "ZNoteTag" none.
+    RecordingPlugin::told.clear();
+    m_win->gui->registZThingContextMenu(QStringLiteral("ZNoteTag"), run.data());
+    m_win->gui->registZThingContextMenu(QStringLiteral("ZNote"), nullptr);
+    m_win->gui->registZThingContextMenu(QStringLiteral("ZNote"), run.data());
+    QStringListModel rows(QStringList{"a", "b", "c"});
+    m_win->gui->ontNoteMenuTriggered(rows.index(1));
+    m_win->gui->ontTagMenuTriggered(rows.index(0));
+    QVERIFY(RecordingPlugin::told.isEmpty());
+    m_win->gui->ontNoteMenuTriggered(rows.index(0));
+    QCOMPARE(RecordingPlugin::told, QStringList{"ext.recorder run"});
+    ZExtensionManager::getInstance()->extensions.removeAll(disabled.data());
+}
+
+// "zthingSelected" browses a category or a tag (and shows its tab) or
+// opens a note; any other message does nothing. A category with a password
+// is asked for first.
+void TestZBrowsing::messagesToTheWindow()
+{
+    ZNoteStore* store = openStore(QStringLiteral("messages"));
+    ZNoteCategory* work = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Work"));
+    ZNote* a = CatalogFixture::addNote(store, work, QStringLiteral("in work"));
+    auto* tag = new ZNoteTag;
+    tag->setName(QStringLiteral("blue"));
+    tag->setStore(store);
+    QVERIFY(store->insertTag(tag));
+    ZTabWidget* left = m_win->gui->leftTabWidget();
+    left->setCurrentIndex(2);
+
+    using Params = QMap<QString, QVariant>;
+    QCOMPARE(m_win->gui->onMessage(QStringLiteral("open"), Params{{"thing", QVariant::fromValue(work)}}), 0);
+    QVERIFY(shownNotes().isEmpty() || !shownNotes().contains(a));
+    QCOMPARE(m_win->gui->onMessage(QStringLiteral("zthingSelected"), Params{{"thing", QVariant::fromValue(work)}}), 0);
+    QCOMPARE(shownNotes(), QList<ZNote*>{a});
+    QCOMPARE(left->currentWidget(), static_cast<QWidget*>(m_win->gui->catalogView()));
+
+    QCOMPARE(m_win->gui->onMessage(QStringLiteral("zthingSelected"), Params{{"thing", QVariant::fromValue(tag)}}), 0);
+    QVERIFY(shownNotes().isEmpty());
+    QCOMPARE(left->currentWidget(), static_cast<QWidget*>(m_win->gui->tagView()));
+
+    QCOMPARE(m_win->gui->onMessage(QStringLiteral("zthingSelected"), Params{{"thing", QVariant::fromValue(a)}}), 0);
+    QVERIFY(frameOf(a));
+    // A thing of another type, or none, changes nothing.
+    QCOMPARE(m_win->gui->onMessage(QStringLiteral("zthingSelected"),
+                                   Params{{"thing", QVariant::fromValue(static_cast<ZThing*>(work))}}), 0);
+    QVERIFY(shownNotes().isEmpty());
+
+    // A category with a password is asked for; a refusal browses nothing.
+    work->setPasswd(ZNoteStore::hashPassword(QStringLiteral("secret")));
+    m_dialogs->dialogRuns = 0;
+    m_dialogs->answer = nullptr;
+    QCOMPARE(m_win->gui->onMessage(QStringLiteral("zthingSelected"), Params{{"thing", QVariant::fromValue(work)}}), 0);
+    QCOMPARE(m_dialogs->dialogRuns, 1);
+    QVERIFY(shownNotes().isEmpty());
+}
+
+void TestZBrowsing::lazyDefaultPanels()
+{
+    QStringList ids{QStringLiteral("ClipBoard"), QStringLiteral("TolvarNoteProperty")};
+    QList<ZTabMetaData*> metas;
+    for (const QString& id : ids) {
+        auto* meta = new ZTabMetaData(m_win->gui);
+        meta->setId(id);
+        meta->setName(id);
+        meta->setWidget(new QLabel(id));
+        QCOMPARE(m_win->gui->addWidget2Right(meta), 0);
+        m_win->gui->rightPanel()->collapse(id);
+        QVERIFY(m_win->gui->rightPanel()->frame(id)->isCollapsed());
+    }
+    m_win->gui->onLazyDefaultExtension();
+    for (const QString& id : ids)
+        QVERIFY2(!m_win->gui->rightPanel()->frame(id)->isCollapsed(), qPrintable(id));
+    for (const QString& id : ids)
+        m_win->gui->removeWidget2Right(id);
 }
 
 // Runs last: the exit takes the window down.

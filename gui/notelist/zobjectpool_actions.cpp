@@ -1,0 +1,212 @@
+// ZObjectPool: the batch actions, the menus they choose from and the
+// settings toggles.
+#include "zobjectpool.h"
+
+#include "zappsettings.h"
+#include "zdialogprovider.h"
+#include "zexactvariant.h"
+#include "zitemroles.h"
+#include "zlog.h"
+#include "zmenuview.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znoteimporter.h"
+#include "znotelink.h"
+#include "znotemaingui.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "znotetag.h"
+#include "zstat.h"
+#include "zthingmenuviewmodel.h"
+#include "zusagepromotion.h"
+
+#include <QAction>
+#include <QSet>
+#include <QSettings>
+#include <QTimer>
+
+void ZObjectPool::updateMenuView()
+{
+    ZNoteStore* store = ZNoteSession::getInstance()->getCurrStore();
+    if (!store)
+        return;
+    const QList<ZNoteCategory*> categories = store->fetchCategoryByType(0);
+    QList<ZThing*> things(categories.begin(), categories.end());
+    int promoted = zPromoteByUsage(things, store, ZSTAT_CATEGORY);
+    m_categoryModel->setList(things);
+    m_categoryMenu->setSeparators({promoted});
+    m_categoryMenu->setModel(m_categoryModel, false);
+
+    const QList<ZNoteTag*> tags = store->fetchTagList();
+    things = QList<ZThing*>(tags.begin(), tags.end());
+    promoted = zPromoteByUsage(things, store, ZSTAT_TAG);
+    m_tagModel->setList(things);
+    m_tagMenu->setSeparators({promoted});
+    m_tagMenu->setModel(m_tagModel, false);
+
+    QList<ZThing*> carried;
+    QSet<ZNoteTag*> seen;
+    for (ZNote* note : notes()) {
+        ZNoteStore* own = note->getStore();
+        if (!own)
+            continue;
+        for (ZNoteTag* tag : own->getNoteTagList(note)) {
+            if (tag && !seen.contains(tag)) {
+                seen.insert(tag);
+                carried.append(tag);
+            }
+        }
+    }
+    m_deTagModel->setList(carried);
+    m_deTagMenu->setModel(m_deTagModel, false);
+}
+
+void ZObjectPool::afterAction()
+{
+    if (m_actAutoClear->isChecked())
+        onClearPoolAction();
+    if (m_actAutoClose->isChecked())
+        onHidePoolAction();
+}
+
+static ZNoteTag* tagAt(ZThingMenuViewModel* model, const QModelIndex& index)
+{
+    return qobject_cast<ZNoteTag*>(zExactPointer<ZThing>(model->data(index, ZItemRole)));
+}
+
+void ZObjectPool::onTagMenuTriggered(const QModelIndex& index)
+{
+    ZNoteTag* tag = tagAt(m_tagModel, index);
+    ZNoteStore* store = tag ? tag->getStore() : nullptr;
+    if (!store)
+        return;
+    for (ZNote* note : notes())
+        store->tagNote(note, tag);
+    afterAction();
+}
+
+void ZObjectPool::onDeTagMenuTriggered(const QModelIndex& index)
+{
+    ZNoteTag* tag = tagAt(m_deTagModel, index);
+    ZNoteStore* store = tag ? tag->getStore() : nullptr;
+    if (!store)
+        return;
+    for (ZNote* note : notes())
+        store->detagNote(note, tag);
+    afterAction();
+}
+
+void ZObjectPool::onAddFavoriteAction()
+{
+    ZNoteStore* store = ZNoteSession::getInstance()->getCurrStore();
+    if (!store)
+        return;
+    const QString id = store->getSetting(QStringLiteral("favorite_id"));
+    ZNoteCategory* favourite = store->loadCategory(id, false);
+    if (!favourite) {
+        store->initFavoriteCategory();
+        favourite = store->loadCategory(id, false);
+    }
+    if (favourite) {
+        for (ZNote* note : notes())
+            store->insertRelation(favourite->getUid(), note->getUid(), 1);
+        store->updateCategoryNoteNum(favourite);
+    }
+    afterAction();
+}
+
+void ZObjectPool::onPasteToCatalogAction()
+{
+    ZNoteCategory* category = m_mainGui ? m_mainGui->getCurrCategory() : nullptr;
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!store)
+        return;
+    for (ZNote* note : notes()) {
+        if (!store->copyNote(note, category, nullptr, true))
+            ZLOG_WARN() << "note not copied:" << note->getUid();
+    }
+    QTimer::singleShot(10, m_mainGui, &ZNoteMainGui::onCatalogRefresh);
+    afterAction();
+}
+
+void ZObjectPool::onCatalogMenuTriggered(const QModelIndex& index)
+{
+    ZNoteCategory* target =
+        qobject_cast<ZNoteCategory*>(zExactPointer<ZThing>(m_categoryModel->data(index, ZItemRole)));
+    ZNoteStore* store = target ? target->getStore() : nullptr;
+    if (!store || !m_mainGui)
+        return;
+    for (ZNote* note : notes()) {
+        ZNoteCategory* present = store->loadCategory(note->getCategoryId(), false);
+        if (present && store->moveNote2Category(note, present, target))
+            note->setCategoryId(target->getUid());
+    }
+    QTimer::singleShot(10, m_mainGui, &ZNoteMainGui::onCatalogRefresh);
+    afterAction();
+}
+
+void ZObjectPool::onLinkToNoteAction()
+{
+    ZNote* current = m_mainGui ? m_mainGui->getCurrNote() : nullptr;
+    if (!current || !current->getStore())
+        return;
+    for (ZNote* note : notes()) {
+        const QString name = note->getName();
+        zLinkNote(current, note, name.size() < 2 ? note->getDigest().left(30) : name);
+    }
+    afterAction();
+}
+
+void ZObjectPool::onExportAction()
+{
+    const QString folder = ZDialogProvider::instance()->getExistingDirectory(nullptr, QString(), QString());
+    if (folder.isEmpty())
+        return;
+    ZNoteImporter exporter;
+    exporter.exportNote(notes(), folder, 20);
+}
+
+void ZObjectPool::onRemoveAllAction()
+{
+    for (ZNote* note : notes()) {
+        if (ZNoteStore* store = note->getStore())
+            store->deleteNote(note);
+    }
+    onClearPoolAction();
+    if (m_actAutoClose->isChecked())
+        onHidePoolAction();
+}
+
+void ZObjectPool::onSavePoolAction()
+{
+    if (m_actAutoClose->isChecked())
+        onHidePoolAction();
+}
+
+void ZObjectPool::onApplayCmdAction()
+{
+    afterAction();
+}
+
+void ZObjectPool::onApplayScriptAction()
+{
+    afterAction();
+}
+
+void ZObjectPool::writeToggle(const char* key, bool value)
+{
+    QSettings file(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("Settings"));
+    file.setValue(QLatin1String(key), value);
+    file.endGroup();
+}
+
+void ZObjectPool::onAutoClearAction()
+{
+    writeToggle("poollist.autoclear", m_actAutoClear->isChecked());
+}
+
+void ZObjectPool::onAutoCloseAction()
+{
+    writeToggle("poollist.autoclose", m_actAutoClose->isChecked());
+}

@@ -1,0 +1,78 @@
+#include "zthinglistmodel.h"
+
+#include "zexactvariant.h"
+#include "zitemroles.h"
+#include "znotecategory.h"
+#include "znotestore.h"
+#include "znotetag.h"
+
+#include <QIcon>
+
+ZThingListModel::ZThingListModel()
+    : QAbstractListModel(nullptr)
+{
+    zRegisterGuiMetaTypes();
+}
+
+ZThingListModel::~ZThingListModel() = default;
+
+ZNoteTag* ZThingListModel::placeholder() const
+{
+    return m_placeholder.data();
+}
+
+void ZThingListModel::setThings(const QList<ZThing*>& things, ZNoteStore* store)
+{
+    beginResetModel();
+    m_things = things;
+    if (m_things.isEmpty()) {
+        if (!m_placeholder) {
+            m_placeholder.reset(new ZNoteTag);
+            m_placeholder->setUid(QStringLiteral("Empty List."));
+            m_placeholder->setName(tr("Empty List."));
+        }
+        // Never stored: the store is only where it would have come from.
+        m_placeholder->setStore(store);
+        m_things.append(m_placeholder.data());
+    }
+    endResetModel();
+}
+
+int ZThingListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_things.size();
+}
+
+int ZThingListModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+QVariant ZThingListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_things.size())
+        return QVariant();
+    ZThing* thing = m_things.at(index.row());
+    if (!thing)
+        return QVariant();
+    ZNoteCategory* category = qobject_cast<ZNoteCategory*>(thing);
+    ZNoteTag* tag = qobject_cast<ZNoteTag*>(thing);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (category)
+            return category->getName() + QStringLiteral("(%1)").arg(category->getNoteNum());
+        if (tag)
+            return tag->getName() + QStringLiteral("(%1)").arg(tag->getNoteNum());
+        return thing->getName();
+    case Qt::DecorationRole:
+        return QIcon(thing->getIcon());
+    case ZItemRole:
+        if (category)
+            return QVariant::fromValue(category);
+        if (tag)
+            return QVariant::fromValue(tag);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}

@@ -1,0 +1,39 @@
+#ifndef ZTHINGLISTMODEL_H
+#define ZTHINGLISTMODEL_H
+
+#include "tolvarnotegui_global.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QScopedPointer>
+
+class ZNoteStore;
+class ZNoteTag;
+class ZThing;
+
+// The rows of the search box's completion list: categories and tags with
+// their note counts. The things belong to their stores; the "Empty List."
+// row shown for a search without result belongs to the model.
+class TOLVARNOTEGUI_EXPORT ZThingListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    ZThingListModel();
+    ~ZThingListModel() override;
+
+    // Shows the things; an empty list shows the placeholder of the store.
+    void setThings(const QList<ZThing*>& things, ZNoteStore* store);
+    QList<ZThing*> things() const { return m_things; }
+    // The "Empty List." row, null until an empty result was shown.
+    ZNoteTag* placeholder() const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<ZThing*> m_things;
+    QScopedPointer<ZNoteTag> m_placeholder;
+};
+
+#endif
