@@ -156,6 +156,14 @@ private:
         map.insert(QStringLiteral("verHistory"), history);
         QVERIFY(writeBytes(revisions() + QStringLiteral("/summary.json"), ZJsonParser::serialize(map)));
     }
+    // A change in the journal: a new category.
+    bool journalCategory(const QString& name)
+    {
+        ZNoteCategory* category = new ZNoteCategory;
+        category->setName(name);
+        category->setStore(m_store);
+        return m_store->insertCategory(category, m_store->getRootCategory());
+    }
     void setStoreVer(uint version)
     {
         QVERIFY(m_store->setSetting(QStringLiteral("store_ver"), QString::number(version)));
@@ -476,10 +484,7 @@ private slots:
     {
         // store_ver 1 with journal rows on an empty cloud folder: version 2
         // goes up as a full version, numbered so inside; no patch is uploaded.
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         CountingCompanion cs(m_store);
         cs.storages = {m_cloud};
         QCOMPARE(cs.checkoutCloud(), 0);
@@ -557,10 +562,7 @@ private slots:
         putPatch("5.6.zip");
         QVERIFY(writeBytes(revisions() + "/4.5.zip", "PK\x03\x04 no archive at all"));
         putSummary(6, {"1"});
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("local");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("local"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         QCOMPARE(cs->syncAll(), 0);
@@ -577,10 +579,7 @@ private slots:
     void checkinBehindCloud()
     {
         setStoreVer(3);
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         cs->lastVer = 5;
         cs->verHistory = {1};
@@ -610,10 +609,7 @@ private slots:
         QFETCH(bool, full);
         putSummary(3 + gap, {"3"});
         setStoreVer(3 + gap);
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         CountingCompanion cs(m_store);
         cs.storages = {m_cloud};
         QCOMPARE(cs.checkoutCloud(), 0);
@@ -648,10 +644,7 @@ private slots:
     {
         putSummary(3, {"1"});
         setStoreVer(3);
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         QCOMPARE(cs->checkoutCloud(), 0);
         putSummary(4, {"1"}); // another copy published meanwhile
@@ -670,10 +663,7 @@ private slots:
         setStoreVer(3);
         MovingCloud moving(m_cloud->rootDir());
         moving.next = QByteArray(R"({"lastVer":4,"verHistory":["1"]})");
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         cs->storages = {&moving};
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
@@ -711,10 +701,7 @@ private slots:
         putSummary(3, {"1"});
         setStoreVer(3);
         QVERIFY(writeBytes(revisions() + "/summary.json", "{\"lastVer\":"));
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         QCOMPARE(cs->syncAll(), 0);

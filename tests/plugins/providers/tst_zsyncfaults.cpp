@@ -56,11 +56,20 @@ public:
     }
 };
 
-class BoxCloud : public FakeCloud
+// The part every provider's fake shares: the provider's settings point at
+// it, and it has one server.
+template <typename Fake>
+class CloudOf : public FakeCloud
 {
 public:
-    BoxCloud() { fake.pointSettingsHere(); }
+    CloudOf() { fake.pointSettingsHere(); }
     ZFakeHttpServer& server() override { return fake.server; }
+    Fake fake;
+};
+
+class BoxCloud : public CloudOf<BoxFake>
+{
+public:
     ZCloudStorage* newStorage(const QString& machine) override
     {
         auto* box = new ZCSBox;
@@ -91,14 +100,11 @@ public:
     {
         return fake.items.value(fake.idOf(QStringLiteral("/TolvarNote") + path)).data;
     }
-    BoxFake fake;
 };
 
-class DropboxCloud : public FakeCloud
+class DropboxCloud : public CloudOf<DropboxFake>
 {
 public:
-    DropboxCloud() { fake.pointSettingsHere(); }
-    ZFakeHttpServer& server() override { return fake.server; }
     ZCloudStorage* newStorage(const QString&) override
     {
         auto* dropbox = new ZcsDropbox;
@@ -119,14 +125,11 @@ public:
         return request.path == QLatin1String("/api/1/metadata/sandbox/Work/revisions");
     }
     QByteArray file(const QString& path) const override { return fake.nodes.value(path).data; }
-    DropboxFake fake;
 };
 
-class BaiduCloud : public FakeCloud
+class BaiduCloud : public CloudOf<BaiduFake>
 {
 public:
-    BaiduCloud() { fake.pointSettingsHere(); }
-    ZFakeHttpServer& server() override { return fake.server; }
     ZCloudStorage* newStorage(const QString&) override
     {
         auto* baidu = new ZCSBaidu;
@@ -148,7 +151,6 @@ public:
                       == BaiduFake::folder() + QStringLiteral("/Work/revisions");
     }
     QByteArray file(const QString& path) const override { return fake.nodes.value(BaiduFake::folder() + path).data; }
-    BaiduFake fake;
 };
 
 std::unique_ptr<FakeCloud> makeCloud(const QString& provider)
