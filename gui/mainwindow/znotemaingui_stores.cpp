@@ -196,6 +196,9 @@ void ZNoteMainGui::closeEditorsOf(ZNoteStore* store)
             window->deleteLater();
         }
     }
+    // Its notes leave the pool while they still know their store.
+    if (m_objectPool)
+        m_objectPool->removeStoreNotes(store);
 }
 
 void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
