@@ -121,8 +121,9 @@ void ZNoteMainGui::doLazyLoadGui()
         connectStoreSignals(store);
     const bool noStoreOpen = session->storeList.isEmpty();
 
-    // 2. and 3. The tray icon; the top label already pops the tray menu up.
-    if (!m_trayIcon) {
+    // 2. and 3. The tray icon, where the desktop has a tray (without one the
+    // window's close exits); the top label already pops the tray menu up.
+    if (!m_trayIcon && trayAvailable()) {
         m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/tolvarnote.png")));
         m_trayIcon->setContextMenu(m_trayMenu);
         m_trayIcon->setToolTip(tr("TolvarNote"));

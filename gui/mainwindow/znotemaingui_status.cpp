@@ -28,7 +28,9 @@ void ZNoteMainGui::showMainStatus(const QString& text)
 
 void ZNoteMainGui::showEditStatus(const QString& text)
 {
-    m_statusBox2->setText(text);
+    // An editor clears its text (a link no longer hovered, a page loaded):
+    // the box shows the browsed category again rather than nothing.
+    m_statusBox2->setText(text.isEmpty() ? m_categorySummary : text);
 }
 
 QString ZNoteMainGui::networkStatusText(const QString& user, const QString& managerText, const QString& text,

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFontComboBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
 #include <QSettings>
@@ -145,6 +146,35 @@ private slots:
         QVERIFY(!editor.isDirty());
         QVERIFY(!editor.fileSave());
         QCOMPARE(save.count(), 1);
+    }
+
+    // Ctrl+S in the view saves at once, though no save button is shown; two
+    // editors side by side each save only themselves.
+    void ctrlSSaves()
+    {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* left = new TolvarHtmlEditor;
+        auto* right = new TolvarHtmlEditor;
+        layout->addWidget(left);
+        layout->addWidget(right);
+        window.resize(1200, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int note = 0;
+        left->setUserData(&note);
+        right->setUserData(&note);
+        left->loadHtml(QStringLiteral("<p>left</p>"), QUrl());
+        right->loadHtml(QStringLiteral("<p>right</p>"), QUrl());
+        QSignalSpy leftSaves(left, &TolvarEditorAbs::onSaveReq);
+        QSignalSpy rightSaves(right, &TolvarEditorAbs::onSaveReq);
+        typeInto(*left, QStringLiteral("typed"));
+        QVERIFY(left->isDirty());
+        QTest::keyClick(left->webView(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(leftSaves.count(), 1);
+        QCOMPARE(rightSaves.count(), 0);
+        QVERIFY(!left->isDirty());
+        QCOMPARE(left->saveAction()->shortcutContext(), Qt::WidgetWithChildrenShortcut);
     }
 
     void digestIs500Characters()
