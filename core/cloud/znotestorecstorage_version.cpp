@@ -358,7 +358,7 @@ int ZNoteStoreCStorage::checkinCloud()
         tasks.append(task);
     };
     upload(patch, folder + QStringLiteral("/revisions"));
-    for (const QString& uid : qAsConst(dirtyNotes)) {
+    for (const QString& uid : dirtyNoteList()) {
         const QString file = root + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
         if (QFile::exists(file))
             upload(file, folder + QStringLiteral("/notes"));
