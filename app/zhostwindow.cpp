@@ -2,18 +2,23 @@
 
 #include "zappsettings.h"
 #include "znotemaingui.h"
+#include "zwindowedges.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 ZHostWindow::ZHostWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    // The main window's top tool bar is the title row (move, minimise,
+    // maximise, close): the window manager adds no second one. The edges
+    // still resize the window.
+    setWindowFlag(Qt::FramelessWindowHint);
+    new ZWindowEdges(this);
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralWidget"));
     m_layout = new QVBoxLayout(central);
@@ -57,8 +62,5 @@ void ZHostWindow::closeEvent(QCloseEvent* event)
     }
     m_gui->onWinCloseEvent(event);
     event->ignore();
-    if (m_gui->hasTrayIcon())
-        m_gui->onHideMainGui();
-    else
-        m_gui->onMainExitAction();
+    m_gui->onCloseRequested();
 }

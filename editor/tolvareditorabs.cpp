@@ -1,8 +1,19 @@
 #include "tolvareditorabs.h"
 
+#include <QAction>
+
 TolvarEditorAbs::TolvarEditorAbs(QWidget* parent)
     : QWidget(parent)
 {
+    // Ctrl+S saves now wherever the editor sits (a cell, a tab, a window of
+    // its own), whether or not a save button is shown; two editors in one
+    // window do not share the key.
+    m_saveAction = new QAction(tr("Save"), this);
+    m_saveAction->setObjectName(QStringLiteral("editorSaveAction"));
+    m_saveAction->setShortcut(QKeySequence::Save);
+    m_saveAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_saveAction, &QAction::triggered, this, [this]() { fileSave(); });
+    addAction(m_saveAction);
 }
 
 TolvarEditorAbs::~TolvarEditorAbs() = default;

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QAction;
 class QMenu;
 
 // The note editor as its owner sees it. An owner loads a body with loadHtml,
@@ -40,6 +41,8 @@ public:
     // Called by the owner while it answers onSaveReq when it could not store
     // the content: the edits stay pending and fileSave() reports failure.
     void keepDirty() { m_keepDirty = true; }
+    // Ctrl+S, for the editor and everything inside it.
+    QAction* saveAction() const { return m_saveAction; }
 
 public slots:
     virtual bool fileSave() = 0;
@@ -53,6 +56,9 @@ signals:
 protected:
     void* m_userData = nullptr;
     bool m_keepDirty = false;
+
+private:
+    QAction* m_saveAction = nullptr;
 };
 
 #endif

@@ -126,7 +126,6 @@ QToolButton* TolvarHtmlEditor::makeButton(const QString& toolTip, const QString&
 void TolvarHtmlEditor::setupToolBar()
 {
     m_saveBtn = makeButton(tr("Save"), QStringLiteral("editor_save"));
-    m_saveBtn->setShortcut(QKeySequence::Save);
     m_saveBtn->setEnabled(false);
     m_saveBtn->hide();
     m_openFileBtn = makeButton(tr("Open File"), QStringLiteral("editor_open"));

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTextCodec>
 #include <QToolButton>
 #include <QWebFrame>
 #include <QWebPage>
@@ -21,14 +22,15 @@ namespace {
 const int kDigestLength = 500;
 }
 
-// Shows a document in the page with scripting off, takes its active content
-// out, and only then lets the editor's own scripts run again.
+// Shows a note body (UTF-8) in the page. The page parses only the cleaned
+// body, which holds no active content at any depth; scripting stays off
+// while it loads all the same, and then the editor's own scripts may run.
 void TolvarHtmlEditor::showPageContent(const QByteArray& content, const QUrl& base)
 {
     QWebSettings* s = m_view->settings();
     s->setAttribute(QWebSettings::JavascriptEnabled, false);
-    m_view->editorPage()->showContent(content, QStringLiteral("text/html"), base);
-    ZActiveContentFilter::clean(m_view->page()->mainFrame());
+    m_view->editorPage()->showContent(ZActiveContentFilter::clean(content),
+                                      QStringLiteral("text/html; charset=utf-8"), base);
     s->setAttribute(QWebSettings::JavascriptEnabled, true);
     m_view->page()->setContentEditable(true);
     m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
@@ -50,7 +52,9 @@ bool TolvarHtmlEditor::loadFile(const QString& path)
         ZLOG_WARN() << "load failed:" << path;
         return false;
     }
-    const QByteArray data = file.readAll();
+    // Files may be in any encoding their page names; the cleaner reads UTF-8.
+    const QByteArray raw = file.readAll();
+    const QByteArray data = QTextCodec::codecForHtml(raw, QTextCodec::codecForName("UTF-8"))->toUnicode(raw).toUtf8();
     const QString folder = QFileInfo(path).absolutePath();
     QUrl base = QUrl::fromLocalFile(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
     showPageContent(data, base);

@@ -92,7 +92,6 @@ void TolvarTextEditor::initGui()
 void TolvarTextEditor::setupFileActions()
 {
     m_saveBtn = makeButton(tr("Save"), QStringLiteral("editor_save"));
-    m_saveBtn->setShortcut(QKeySequence::Save);
     connect(m_saveBtn, &QToolButton::clicked, this, &TolvarTextEditor::fileSave);
     m_toolBar->addWidget(m_saveBtn, 0);
 }
@@ -146,8 +145,11 @@ void TolvarTextEditor::setupTextActions()
     m_boldBtn = makeButton(tr("Bold"), QStringLiteral("editor_bold"));
     m_italicBtn = makeButton(tr("Italic"), QStringLiteral("editor_italic"));
     m_underlineBtn = makeButton(tr("Underline"), QStringLiteral("editor_underline"));
-    for (QToolButton* hidden : {m_boldBtn, m_italicBtn, m_underlineBtn})
+    for (QToolButton* hidden : {m_boldBtn, m_italicBtn, m_underlineBtn}) {
+        // Their checked state is what the slots apply.
+        hidden->setCheckable(true);
         hidden->hide();
+    }
 
     m_leftBtn = makeButton(tr("Left"), QStringLiteral("editor_left"));
     m_leftBtn->setShortcut(Qt::CTRL + Qt::Key_L);
@@ -267,7 +269,7 @@ void TolvarTextEditor::mergeFormatOnWordOrSelection(const QTextCharFormat& forma
 void TolvarTextEditor::textBold()
 {
     QTextCharFormat format;
-    format.setFontWeight(m_boldBtn->isChecked() ? QFont::Bold : 0);
+    format.setFontWeight(m_boldBtn->isChecked() ? QFont::Bold : QFont::Normal);
     mergeFormatOnWordOrSelection(format);
 }
 

@@ -9,48 +9,118 @@
 #include <QWidget>
 
 namespace {
+
 QVariant settingValue(const QString& key)
 {
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     return settings.value(QStringLiteral("Settings/") + key);
 }
+
+// The number of the place marker "%N" (one or two digits) starting at i, or
+// 0 when there is none.
+int markerAt(const QString& text, int i, int* length)
+{
+    if (text.at(i) != QLatin1Char('%') || i + 1 >= text.size() || !text.at(i + 1).isDigit())
+        return 0;
+    int number = text.at(i + 1).digitValue();
+    *length = 2;
+    if (i + 2 < text.size() && text.at(i + 2).isDigit()) {
+        number = number * 10 + text.at(i + 2).digitValue();
+        *length = 3;
+    }
+    return number;
 }
 
-bool ZDialogTheme::styleSheet(QString* sheet)
+} // namespace
+
+QString ZDialogTheme::currentTheme()
 {
     const QString theme = settingValue(QStringLiteral("app.theme")).toString();
-    if (theme.isEmpty())
-        return false;
-    const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
-    if (!QDir(folder).exists())
-        return false;
-    QFile file(folder + QStringLiteral("/dialog.qss"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ZLOG_DEBUG() << "no dialog style sheet in theme" << folder;
-        return false;
+    return theme.isEmpty() ? QStringLiteral("default") : theme;
+}
+
+QString ZDialogTheme::themeFolder(const QString& theme)
+{
+    return ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
+}
+
+QString ZDialogTheme::fillMarkers(const QString& text, const QString& first, const QString& second)
+{
+    int lowest = 100;
+    int next = 100;
+    int length = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const int number = markerAt(text, i, &length);
+        if (number < 1)
+            continue;
+        if (number < lowest) {
+            next = lowest;
+            lowest = number;
+        } else if (number > lowest && number < next) {
+            next = number;
+        }
     }
+    if (lowest == 100)
+        return text;
+
+    QString result;
+    result.reserve(text.size() + first.size() + second.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const int number = markerAt(text, i, &length);
+        if (number == lowest || number == next) {
+            result += number == lowest ? first : second;
+            i += length - 1;
+        } else {
+            result += text.at(i);
+        }
+    }
+    return result;
+}
+
+bool ZDialogTheme::readSheet(const QString& folder, const QString& fileName, const QString& color,
+                             const QString& image, QString* sheet)
+{
+    QFile file(folder + QLatin1Char('/') + fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
     QByteArray bytes = file.readAll();
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
     QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("tolvarnote_themepath"), folder);
-    if (text.contains(QLatin1Char('%'))) {
-        text = text.arg(settingValue(QStringLiteral("app.BackGroundColor")).toString(),
-                        settingValue(QStringLiteral("app.BackGroundImage")).toString());
-    }
     if (sheet)
-        *sheet = text;
+        *sheet = fillMarkers(text, color, image);
     return true;
+}
+
+bool ZDialogTheme::styleSheet(QString* sheet)
+{
+    const QString folder = themeFolder(currentTheme());
+    if (!QDir(folder).exists())
+        return false;
+    if (!readSheet(folder, QStringLiteral("dialog.qss"), settingValue(QStringLiteral("app.BackGroundColor")).toString(),
+                   settingValue(QStringLiteral("app.BackGroundImage")).toString(), sheet)) {
+        ZLOG_DEBUG() << "no dialog style sheet in theme" << folder;
+        return false;
+    }
+    return true;
+}
+
+qreal ZDialogTheme::boundedOpacity(qreal opacity)
+{
+    return qBound<qreal>(0.1, opacity, 1.0);
+}
+
+qreal ZDialogTheme::opacityFromSetting(const QVariant& stored)
+{
+    const int percent = stored.isValid() ? stored.toInt() : 100;
+    return boundedOpacity((0.1f + float(percent)) / 100.0f);
 }
 
 qreal ZDialogTheme::opacity()
 {
-    const int stored = settingValue(QStringLiteral("app.Opacity")).toInt();
-    if (stored <= 0)
-        return 1.0;
-    const float value = (0.1f + float(stored)) / 100.0f;
-    return qMin<qreal>(value, 1.0);
+    return opacityFromSetting(settingValue(QStringLiteral("app.Opacity")));
 }
 
 bool ZDialogTheme::apply(QWidget* widget, bool withOpacity)

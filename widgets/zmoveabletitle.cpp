@@ -1,6 +1,7 @@
 #include "zmoveabletitle.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 
 ZMoveableTitle::ZMoveableTitle(QWidget* parent)
     : QLabel(parent)
@@ -13,6 +14,11 @@ void ZMoveableTitle::mousePressEvent(QMouseEvent* event)
 {
     m_pressPos = event->pos();
     m_pressed = true;
+    if (!m_systemMove || event->button() != Qt::LeftButton)
+        return;
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemMove())
+        m_pressed = false;
 }
 
 void ZMoveableTitle::mouseReleaseEvent(QMouseEvent*)

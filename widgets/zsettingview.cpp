@@ -29,6 +29,7 @@ void ZSettingView::initGui()
 
     m_pageList = new QListWidget(this);
     m_pageList->setFixedWidth(140);
+    m_pageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_layout->addWidget(m_pageList, 0, 0);
 
     m_pageArea = new QScrollArea(this);
@@ -65,6 +66,10 @@ void ZSettingView::addSetting(const QString& name, const QIcon& icon, ZSettingPa
         return;
     m_pages.insert(name, page);
     new QListWidgetItem(icon, name, m_pageList);
+    // Wide enough for the longest page name, whatever the font and theme.
+    const int wanted = m_pageList->sizeHintForColumn(0) + 2 * m_pageList->frameWidth() + 24;
+    if (wanted > m_pageList->width())
+        m_pageList->setFixedWidth(wanted);
     if (page)
         m_pageStack->addWidget(page);
 }

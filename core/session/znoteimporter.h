@@ -61,17 +61,20 @@ public:
     // --- ENEX import ---------------------------------------------------------
     // Reads an ENEX export into category: 0 when the file was read (also
     // when it ends early), -1 when it cannot be opened or the category
-    // belongs to no store.
+    // belongs to no store. What was stored and what was left out is told
+    // by enexImported.
     int importEverNoteFile(const QString& path, ZNoteCategory* category);
     // html with every en-media element turned into an img element whose
-    // src is "<hash>.jpg"; html unchanged when it does not parse.
+    // src is "<hash>.jpg"; html unchanged when it does not parse, and
+    // escaped as text when it nests deeper than a body may.
     QString convertEnmedia2Img(QString& html);
 
     // --- export ---------------------------------------------------------------
     // One note to target: a copy of its archive (".znf") or an HTML page
     // with its other entries beside it (".htm", ".html"); other suffixes
-    // write nothing. An existing target is replaced. 0, or -1 when refused
-    // or nothing could be written.
+    // write nothing. An existing target (the file the user chose) is
+    // replaced; the page's other entries never replace files beside it.
+    // 0, or -1 when refused or nothing could be written.
     int exportTolvarNote(ZNote* note, const QString& target);
     // One note as the note folder <folder>/<uid>.
     int exportNote(ZNote* note, const QString& folder, int flags);
@@ -85,6 +88,14 @@ public:
 signals:
     // Once for every note made from a file or a note folder.
     void noteImported(ZNote* note);
+    // At the end of an ENEX file read: the notes stored, the notes of the
+    // file left out (after a read error, or refused by the store), and the
+    // first error met (empty when none).
+    void enexImported(int imported, int skipped, const QString& firstError);
+    // A category of a store or category export that could not be written
+    // (its folder exists already or cannot be made); its notes and
+    // sub-categories are missing from the export.
+    void categoryNotExported(ZNoteCategory* category, const QString& folder);
 
 private:
     struct EnexNote;
@@ -99,8 +110,8 @@ private:
     bool addArchiveNote(ZNote* note, ZNoteCategory* category, const QByteArray& image);
     // A new archive image holding entries; null when it cannot be made.
     static QByteArray archiveImage(const QMap<QString, QByteArray>& entries);
-    // Stores an ENEX note read whole; nothing for one never started.
-    void storeEnexNote(EnexNote& enex, ZNoteCategory* category);
+    // Stores an ENEX note read whole; false when the store refused it.
+    bool storeEnexNote(EnexNote& enex, ZNoteCategory* category);
 
     int exportCategory(ZNoteCategory* category, const QString& folder, const QString& name,
                        int flags);

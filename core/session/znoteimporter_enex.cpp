@@ -25,6 +25,85 @@ namespace {
 // blow up its size stops with an error instead.
 const int kEntityExpansionLimit = 4096;
 
+// The title column holds 512 characters; tag names share the rule.
+const int kMaxNameLength = 512;
+
+// Deepest element nesting of a body that is converted as a document; a
+// body past it is kept as text (building a tree that deep costs a stack
+// frame per level, and no page of a note needs it).
+const int kMaxBodyDepth = 512;
+
+// A title or tag name as the store keeps it: no control characters (line
+// breaks and tabs become blanks, NUL and the others go), trimmed, and cut
+// to the column's length at a whole character.
+QString cleanName(const QString& text)
+{
+    QString name;
+    name.reserve(qMin(text.size(), kMaxNameLength + 1));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            name += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control)
+            name += c;
+        if (name.size() > kMaxNameLength)
+            break;
+    }
+    name = name.trimmed();
+    if (name.size() > kMaxNameLength) {
+        name.truncate(kMaxNameLength);
+        if (name.at(name.size() - 1).isHighSurrogate())
+            name.chop(1);
+    }
+    return name;
+}
+
+// Whether a document nests its elements deeper than depth, read without
+// building anything. A text that is not XML reads only up to its error.
+bool nestsDeeperThan(const QString& text, int depth)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    int level = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++level > depth)
+                return true;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --level;
+        }
+    }
+    return false;
+}
+
+// The number of notes a file holds, counted by their start tags; used to
+// tell how many a read error left out.
+int countNoteTags(QIODevice* device)
+{
+    if (!device->seek(0))
+        return 0;
+    static const QByteArray open = QByteArrayLiteral("<note");
+    int count = 0;
+    QByteArray tail;
+    while (!device->atEnd()) {
+        const QByteArray chunk = tail + device->read(1 << 20);
+        if (chunk.size() == tail.size())
+            break;
+        int from = 0;
+        int at;
+        // A start tag whose name is exactly "note".
+        while ((at = chunk.indexOf(open, from)) >= 0 && at + open.size() < chunk.size()) {
+            const char next = chunk.at(at + open.size());
+            if (next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '/')
+                ++count;
+            from = at + open.size();
+        }
+        // A tag cut by the chunk's end is looked at again with the next.
+        tail = chunk.right(open.size());
+    }
+    return count;
+}
+
 // The body of a note from the text of its content element.
 QString enmlToBody(ZNoteImporter* importer, QString text)
 {
@@ -126,31 +205,63 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     QXmlStreamReader reader(&file);
     reader.setEntityExpansionLimit(kEntityExpansionLimit);
     EnexNote current;
+    int imported = 0;
+    int refused = 0;
+    QString firstError;
+    const auto store1 = [&]() {
+        if (!current.started)
+            return;
+        if (storeEnexNote(current, category)) {
+            ++imported;
+        } else {
+            ++refused;
+            if (firstError.isEmpty())
+                firstError = tr("The store refused the note \"%1\".").arg(current.title);
+        }
+    };
+    // The names of the open elements: a note's parts count only in their
+    // own places (a task or a resource has titles of its own).
+    QVector<QString> open;
+    const auto parentIs = [&open](int up, const char* name) {
+        return open.size() > up && open.at(open.size() - 1 - up) == QLatin1String(name);
+    };
     while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty()) {
+            // Entities of the document's own would be expanded wherever they
+            // are used, without a bound on their sum: such files are not read.
+            reader.raiseError(tr("The file declares entities of its own."));
+            break;
+        }
+        if (token == QXmlStreamReader::EndElement) {
+            if (!open.isEmpty())
+                open.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
             continue;
         const QStringRef name = reader.name();
-        if (name == QLatin1String("title")) {
-            storeEnexNote(current, category);
+        if (name == QLatin1String("title") && parentIs(0, "note")) {
+            store1();
             current = EnexNote();
-            current.started = true;
-            current.title = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            current.title = cleanName(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+            // A title cut short by an error starts nothing.
+            current.started = !reader.hasError();
         } else if (!current.started) {
             // Nothing to apply to before the first title.
-            continue;
-        } else if (name == QLatin1String("content")) {
+            open.append(name.toString());
+        } else if (name == QLatin1String("content") && parentIs(0, "note")) {
             const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
             // A content, tag or resource cut short by an error is left out.
             if (!reader.hasError()) {
                 current.body = enmlToBody(this, text);
                 current.hasBody = true;
             }
-        } else if (name == QLatin1String("tag")) {
-            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (!reader.hasError())
+        } else if (name == QLatin1String("tag") && parentIs(0, "note")) {
+            const QString text = cleanName(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+            if (!reader.hasError() && !text.isEmpty())
                 current.tags << text;
-        } else if (name == QLatin1String("data")) {
+        } else if (name == QLatin1String("data") && parentIs(0, "resource") && parentIs(1, "note")) {
             const QByteArray bytes =
                 decodeBase64(reader.readElementText(QXmlStreamReader::IncludeChildElements));
             if (!reader.hasError()) {
@@ -158,24 +269,31 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
                     QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
                 current.resources.insert(md5 + QStringLiteral(".jpg"), bytes);
             }
+        } else {
+            open.append(name.toString());
         }
     }
+    store1();
+    int skipped = refused;
     if (reader.hasError()) {
         ZLOG_WARN() << "enex read error:" << path << reader.errorString() << "line"
                     << reader.lineNumber();
+        if (firstError.isEmpty())
+            firstError = tr("Line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        skipped = qMax(refused, countNoteTags(&file) - imported);
     }
-    storeEnexNote(current, category);
     if (!bulk.commit()) {
         ZLOG_ERROR() << "import not stored:" << path;
         return -1;
     }
+    if (skipped > 0)
+        ZLOG_WARN() << "enex notes left out:" << path << skipped << "of" << imported + skipped;
+    emit enexImported(imported, skipped, firstError);
     return 0;
 }
 
-void ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category)
+bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category)
 {
-    if (!enex.started)
-        return;
     ZNote* note = new ZNote;
     note->setStore(category->getStore());
     note->setContentType(ZNOTE_TYPE_ZNF);
@@ -184,13 +302,15 @@ void ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category)
     enex.resources.insert(QStringLiteral("index.htm"),
                           (enex.hasBody ? enex.body : ZNote::emptyNotePage()).toUtf8());
     const QByteArray image = archiveImage(enex.resources);
-    if (image.isNull() || !addArchiveNote(note, category, image)) {
-        if (image.isNull())
-            delete note;
-        return;
+    if (image.isNull()) {
+        delete note;
+        return false;
     }
+    if (!addArchiveNote(note, category, image))
+        return false;
     for (const QString& tag : qAsConst(enex.tags))
         addNoteTag(tag, note);
+    return true;
 }
 
 QString ZNoteImporter::convertEnmedia2Img(QString& html)
@@ -202,6 +322,10 @@ QString ZNoteImporter::convertEnmedia2Img(QString& html)
         || text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive))
         return html;
 
+    if (nestsDeeperThan(text, kMaxBodyDepth)) {
+        ZLOG_WARN() << "note body nests deeper than" << kMaxBodyDepth << "levels: kept as text";
+        return html.toHtmlEscaped();
+    }
     QDomDocument document;
     if (!document.setContent(text))
         return html;

@@ -53,6 +53,26 @@ bool isColumnNote(ZNote* note)
     return !(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE));
 }
 
+// Writes bytes to path only when no file of that name exists; an existing
+// file (or a link) is left as it is, with a WARN line.
+bool writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+            ZLOG_WARN() << "export keeps an existing file:" << path;
+        else
+            ZLOG_WARN() << "export write error:" << path << file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        ZLOG_WARN() << "export write error:" << path << file.errorString();
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
 // Every entry of an archive, read in one opening; false when the archive
 // cannot be read whole.
 bool readEntries(const QString& archivePath, Entries* entries)
@@ -76,7 +96,9 @@ bool readEntries(const QString& archivePath, Entries* entries)
 
 // Writes each entry below folder under its name. Names that would leave the
 // folder are skipped with a WARN line; skip (a path) is never written.
-bool writeEntries(const Entries& entries, const QString& folder, const QString& skip = QString())
+// Existing files are replaced only with replace set; otherwise they stay.
+bool writeEntries(const Entries& entries, const QString& folder, bool replace,
+                  const QString& skip = QString())
 {
     bool ok = true;
     for (const auto& entry : entries) {
@@ -87,7 +109,12 @@ bool writeEntries(const Entries& entries, const QString& folder, const QString& 
         }
         if (QDir::cleanPath(path) == QDir::cleanPath(skip))
             continue;
-        if (!QDir().mkpath(QFileInfo(path).path()) || !writeFile(path, entry.second))
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            ok = false;
+        else if (replace)
+            ok = writeFile(path, entry.second) && ok;
+        else if (!writeNewFile(path, entry.second) && !QFileInfo::exists(path)
+                 && !QFileInfo(path).isSymLink())
             ok = false;
     }
     return ok;
@@ -185,7 +212,8 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
         else
             beside.append(entry);
     }
-    ok = writeEntries(beside, folder, QFileInfo(target).absoluteFilePath()) && ok;
+    // The page's pictures go beside it, never over files already there.
+    ok = writeEntries(beside, folder, false, QFileInfo(target).absoluteFilePath()) && ok;
     return ok ? 0 : -1;
 }
 
@@ -209,7 +237,7 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
         Entries entries;
         if (!readEntries(archive, &entries) || !QDir().mkpath(noteFolder))
             return -1;
-        return writeEntries(entries, noteFolder) ? 0 : -1;
+        return writeEntries(entries, noteFolder, true) ? 0 : -1;
     }
 
     if (isColumnNote(note)) {
@@ -266,6 +294,7 @@ int ZNoteImporter::exportCategory(ZNoteCategory* category, const QString& folder
     // A folder that exists already is never exported into.
     if (!ZPathGuard::isBelow(path, folder) || !QDir(folder).mkdir(name)) {
         ZLOG_WARN() << "export folder exists or cannot be made:" << path;
+        emit categoryNotExported(category, path);
         return -1;
     }
     int result = exportNote(category->fetchNoteList(), path, flags);

@@ -3,6 +3,7 @@
 #include "zappsettings.h"
 #include "znotesession.h"
 #include "znotestore.h"
+#include "zpathguard.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,9 @@ QString ZNoteReply::resolve(const QUrl& url)
             local += QLatin1Char('/') + parts.at(i);
     }
 
-    if (!QDir::cleanPath(local).startsWith(QDir::cleanPath(base) + QLatin1Char('/')))
+    // Compared once symbolic links are followed: a link inside a store does
+    // not lead out of it.
+    if (!ZPathGuard::isBelow(local, base))
         return QString();
     return local;
 }

@@ -205,10 +205,8 @@ ZNoteStore* ZNoteSession::findOpenStore(const QString& key) const
 {
     if (key.isEmpty())
         return nullptr;
-    for (ZNoteStore* store : storeList) {
-        if (store->getSetting(QStringLiteral("root_id")) == key)
-            return store;
-    }
+    if (ZNoteStore* store = openStoreWithRootId(key))
+        return store;
     for (ZNoteStore* store : storeList) {
         if (store->getStoreName() == key)
             return store;
@@ -229,10 +227,8 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
     }
 
     if (looksLikeRootId(key)) {
-        for (ZNoteStore* store : qAsConst(storeList)) {
-            if (store->getSetting(QStringLiteral("root_id")) == key)
-                return store;
-        }
+        if (ZNoteStore* store = openStoreWithRootId(key))
+            return store;
     }
 
     if (!QFile::exists(key))
@@ -246,6 +242,14 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
     if (!store->initDb(key)) {
         ZLOG_WARN() << "loadStore error";
         delete store;
+        return nullptr;
+    }
+    // Notes, note: URLs and the cloud find a store by its root id: a copy of
+    // an open store would hide the one or the other.
+    if (ZNoteStore* twin = openStoreWithRootId(store->getSetting(QStringLiteral("root_id")))) {
+        ZLOG_WARN() << "store refused, its root id is open already:" << key << twin->getStoreFileFullName();
+        delete store;
+        emit storeRefused(key, twin);
         return nullptr;
     }
 
@@ -318,9 +322,23 @@ bool ZNoteSession::closeStore(ZNoteStore* store)
     return true;
 }
 
-// The current note, category, tag and tag item of a closing store go with it.
+ZNoteStore* ZNoteSession::openStoreWithRootId(const QString& rootId) const
+{
+    if (rootId.isEmpty())
+        return nullptr;
+    for (ZNoteStore* store : storeList) {
+        if (store->getSetting(QStringLiteral("root_id")) == rootId)
+            return store;
+    }
+    return nullptr;
+}
+
+// The current store, note, category, tag and tag item of a closing store go
+// with it.
 void ZNoteSession::forgetSelectionOf(ZNoteStore* store)
 {
+    if (m_currStore == store)
+        m_currStore = nullptr;
     if (m_currNote && m_currNote->getStore() == store)
         m_currNote = nullptr;
     if (m_currCategory && m_currCategory->getStore() == store)

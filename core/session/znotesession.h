@@ -32,7 +32,8 @@ public:
     void loadConfig();
     // An open store by opening path or store name, an open store by root id,
     // or the store of a database file (an old single-file store is moved into
-    // its folder first); null when none.
+    // its folder first); null when none. A database whose root id an open
+    // store has already (a copy of that store) is refused: storeRefused.
     ZNoteStore* loadStore(const QString& key);
     // The open store whose root id, else whose store name, is the key; never
     // opens a store and emits nothing.
@@ -76,6 +77,9 @@ signals:
     void tagChanged(ZNoteTag* tag);
     void tagSelected(ZNoteTag* tag);
     void tagItemChanged(ZTagItem* item);
+    // The database at file was not opened: its root id is that of the open
+    // store twin, which would hide it.
+    void storeRefused(const QString& file, ZNoteStore* twin);
 
 public slots:
     void saveAllStatDatas();
@@ -87,6 +91,7 @@ private:
     void publishStore(const QString& name, ZNoteStore* store);
     void registerStore(ZNoteStore* store, const QString& key);
     void forgetSelectionOf(ZNoteStore* store);
+    ZNoteStore* openStoreWithRootId(const QString& rootId) const;
 
     ZNoteStore* m_currStore = nullptr;
     ZNoteCategory* m_currCategory = nullptr;

@@ -238,6 +238,10 @@ bool ZNoteStore::insertCategory(ZNoteCategory* category, ZNoteCategory* parent)
         return false;
     }
     query.finish();
+    // The category is this store's now, whatever the caller set: it lists
+    // and exports this store's notes.
+    ZNoteStore* oldStore = category->getStore();
+    category->setStore(this);
 
     // An object the store holds already (inserted again, or saved under an
     // id without a row) stays one entry of the list, under its new uid.
@@ -259,6 +263,7 @@ bool ZNoteStore::insertCategory(ZNoteCategory* category, ZNoteCategory* parent)
             m_categoryList.removeAll(category);
         category->setUid(oldUid);
         category->setParentUid(oldParentUid);
+        category->setStore(oldStore);
         if (mappedBefore)
             m_categoryByUid.insert(oldUid, category);
         if (parentObject)

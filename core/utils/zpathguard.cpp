@@ -7,8 +7,15 @@
 
 namespace {
 
-// Longest name written, in characters; file systems allow 255 bytes.
-const int kMaxNameLength = 120;
+// Longest name written, in bytes of its UTF-8 form: file systems allow 255,
+// and callers may still add a number or a suffix ("Name (2)", ".htm").
+const int kMaxNameBytes = 240;
+
+// The bytes the UTF-8 form of a code point takes.
+int utf8Length(uint code)
+{
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
 
 bool startsBelowOrAt(const QString& path, const QString& base)
 {
@@ -51,17 +58,24 @@ QString ZPathGuard::fileName(const QString& name, const QString& fallback)
     static const QString reserved = QStringLiteral("/\\:*?\"<>|");
     QString result;
     result.reserve(name.size());
-    for (const QChar c : name) {
-        if (reserved.contains(c) || c.category() == QChar::Other_Control || c == QChar(0x7f))
-            result += QLatin1Char('_');
-        else
+    int bytes = 0;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        // A character beyond the basic plane is one pair, kept or cut whole.
+        const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        const uint code = pair ? QChar::surrogateToUcs4(c, name.at(i + 1)) : c.unicode();
+        bytes += utf8Length(code);
+        if (bytes > kMaxNameBytes)
+            break;
+        if (pair) {
             result += c;
-    }
-    if (result.size() > kMaxNameLength) {
-        result.truncate(kMaxNameLength);
-        // Never cut a surrogate pair in half.
-        if (result.at(result.size() - 1).isHighSurrogate())
-            result.chop(1);
+            result += name.at(++i);
+        } else if (reserved.contains(c) || c.category() == QChar::Other_Control || c == QChar(0x7f)
+                   || c.isSurrogate()) {
+            result += QLatin1Char('_');
+        } else {
+            result += c;
+        }
     }
     if (result.trimmed().isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
         return fallback;

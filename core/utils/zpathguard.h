@@ -14,7 +14,8 @@ class TOLVARNOTECORE_EXPORT ZPathGuard
 public:
     // name as one file or folder name: path separators, the characters
     // : * ? " < > | and control characters become "_"; an empty result, "."
-    // and ".." give fallback. Long names are shortened.
+    // and ".." give fallback. Long names are shortened to at most 240
+    // bytes as UTF-8, cut at a whole character.
     static QString fileName(const QString& name, const QString& fallback);
     // Whether path is folder itself or lies below it, both as written and
     // once symbolic links of the existing part are followed. Relative paths

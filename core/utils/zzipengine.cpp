@@ -309,7 +309,8 @@ QString ZZipEngine::archivePathOfLocation(const QString& location)
             ZLOG_WARN() << "not a note location:" << location;
             return QString();
         }
-        ZNoteStore* store = ZNoteSession::getInstance()->loadStore(parts.first());
+        // Only a store that is open already: a location never opens one.
+        ZNoteStore* store = ZNoteSession::getInstance()->findOpenStore(parts.first());
         if (!store) {
             ZLOG_WARN() << "no store for note location:" << location;
             return QString();

@@ -105,6 +105,7 @@ void ZNoteEditor::initGui(ZNoteEditorType_t type)
             &ZNoteEditor::onCatalogMenuTriggered);
     m_categoryButton->setMenu(m_categoryMenu);
 
+    m_titleArea->setSystemMove(true);
     connect(m_titleArea, &ZMoveableTitle::moveReq, this, &ZNoteEditor::onMove);
     connect(m_titleArea, &ZMoveableTitle::doubleClickReq, this, &ZNoteEditor::onMaxMinAction);
     connect(m_maxAction, &QAction::triggered, this, &ZNoteEditor::onMaxMinAction);

@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QBoxLayout;
 class QCloseEvent;
@@ -83,6 +85,15 @@ public:
     // Installs the application proxy for a proxy type of the settings:
     // "HTTP" or "Socket", compared exactly; false (nothing installed) for
     // any other type.
+    // The network status box's rich text: the user name alone while the
+    // cloud manager reports nothing, else the name and the state's text in
+    // green (state 0) or red; "Synced" stands for state 2. Every text is
+    // escaped.
+    static QString networkStatusText(const QString& user, const QString& managerText, const QString& text,
+                                     int state);
+    // Where the settings window opens on a screen of that available area.
+    static QPoint settingViewPosition(const QRect& available);
+    ZSettingView* settingView() const { return m_settingView; }
     static bool applyNetworkProxy(const QString& type, const QString& host, quint16 port,
                                   const QString& user, const QString& password);
 
@@ -96,6 +107,9 @@ public:
 
     QMainWindow* hostWindow() const { return m_hostWindow; }
     bool hasTrayIcon() const { return m_trayIcon != nullptr; }
+    // Whether the desktop shows a system tray; tests set the answer.
+    static bool trayAvailable();
+    static void setTrayCheck(std::function<bool()> check);
     ZTabWidget* leftTabWidget() const { return m_leftTab; }
     ZTabWidget* centerTabWidget() const { return m_centerTab; }
     ZDockPanel* leftDock() const { return m_leftDock; }
@@ -105,6 +119,8 @@ public:
     ZTagView* tagView() const { return m_tagView; }
     ZDateView* dateView() const { return m_dateView; }
     ZNoteListView* noteListView() const { return m_noteListView; }
+    ZGlobalShortcut* newNoteHotKey() const { return m_newNoteHotKey; }
+    ZGlobalShortcut* showHideHotKey() const { return m_showHideHotKey; }
     QMenu* leftPanelMenu() const { return m_leftPanelMenu; }
     QMenu* trayMenu() const { return m_trayMenu; }
     ZMenuView* extensionsMenu() const { return m_extensionMenu; }
@@ -186,6 +202,13 @@ public slots:
     void onHideMainGui();
     void onMinMainGui();
     void onBring2Top();
+    // The window's close, from its own close button or the window manager:
+    // hides to the tray where there is one, else saves and exits.
+    void onCloseRequested();
+    // The two system-wide hot keys of group "ActionHotKey"; made once.
+    void initHotKey();
+    // Releases the hot keys and the tray icon; run by the destructor.
+    void cleanBeforeExit();
 
     // Themes and setting reactions.
     void onResetStyleSheet();
@@ -239,6 +262,9 @@ public slots:
     void doLoadExampleStore();
     void openConfigWizard();
     void onOpenNoteFile(const QString& path);
+    // Tells the user why a store did not open: twin, open already, has the
+    // same root id (the one is a copy of the other).
+    void onStoreRefused(const QString& file, ZNoteStore* twin);
 
     // Browsing and the centre tabs.
     void onCatalogSelected(ZNoteCategory* category);
@@ -285,6 +311,12 @@ private:
     void saveEditorsOf(ZNoteStore* store);
     // The note list's shared frames write what they hold.
     void saveListEditors();
+    // Saves every editor of the store's notes, then closes its centre tabs
+    // (notes, categories, tags, the store itself) and detached windows.
+    void closeEditorsOf(ZNoteStore* store);
+    // Status box 2 shows the summary of the browsed category (its store,
+    // name, notes and sub-categories), kept current as it changes.
+    void showCategorySummary();
     // Hands a list to the note list view and puts it in front.
     void showNoteList(QList<ZNote*>& notes, bool lock);
     // Records the centre width and lays the grid out a little later.
@@ -292,9 +324,6 @@ private:
     // Tells the listeners once of each category the stores changed since
     // the last pass.
     void announceChangedCategories();
-    // The theme's dialog style sheet with its place-holders filled; empty
-    // when the theme has none.
-    static QString themedDialogStyle(const QString& theme, const QString& color, const QString& image);
 
     // Tray and extensions.
     QSystemTrayIcon* m_trayIcon = nullptr;
@@ -310,6 +339,9 @@ private:
     bool m_firstBrowse = true;
     QList<QPointer<ZNoteCategory>> m_changedCategories;
     bool m_categoryNoticePending = false;
+    QPointer<ZNoteCategory> m_summaryCategory;
+    int m_summaryNotes = 0;
+    QString m_categorySummary;
     bool m_focusMode = false;
     int m_centerWidth = 0;
     ZAccountManager* m_accountManager = nullptr;

@@ -3,6 +3,7 @@
 
 #include "zappsettings.h"
 #include "zcatalogview.h"
+#include "zdialogtheme.h"
 #include "zexactvariant.h"
 #include "zlabelstatus.h"
 #include "zlog.h"
@@ -100,9 +101,22 @@ void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
     scheduleNoteViewWidth();
     notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
 
-    ZNoteStore* store = category->getStore();
-    const QString storeName = store ? store->getSetting(QStringLiteral("root_name")) : QString();
-    m_statusBox2->setText(categoryStatus(storeName, category->getName(), notes.size(), category->getChildNum()));
+    m_summaryCategory = category;
+    m_summaryNotes = notes.size();
+    showCategorySummary();
+}
+
+void ZNoteMainGui::showCategorySummary()
+{
+    ZNoteCategory* category = m_summaryCategory.data();
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!category || !store) {
+        m_categorySummary.clear();
+    } else {
+        m_categorySummary = categoryStatus(store->getSetting(QStringLiteral("root_name")), category->getName(),
+                                           m_summaryNotes, category->getChildNum());
+    }
+    m_statusBox2->setText(m_categorySummary);
 }
 
 void ZNoteMainGui::onTagBrowse(ZNoteTag* tag, int flag)
@@ -178,6 +192,8 @@ void ZNoteMainGui::announceChangedCategories()
     const QList<QPointer<ZNoteCategory>> changed = m_changedCategories;
     m_changedCategories.clear();
     for (const QPointer<ZNoteCategory>& category : changed) {
+        if (category && category == m_summaryCategory)
+            showCategorySummary();
         if (category)
             notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
     }
@@ -185,8 +201,11 @@ void ZNoteMainGui::announceChangedCategories()
 
 void ZNoteMainGui::onCatalogDeleteed(ZNoteStore* store, const QString& uid)
 {
-    Q_UNUSED(store);
-    Q_UNUSED(uid);
+    // The status bar does not go on naming a category that is gone.
+    if (!m_summaryCategory || (m_summaryCategory->getStore() == store && m_summaryCategory->getUid() == uid)) {
+        m_summaryCategory = nullptr;
+        showCategorySummary();
+    }
 }
 
 void ZNoteMainGui::onToNoteListView()
@@ -385,14 +404,8 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
     window->setEnableCompat();
 
     if (m_hiddenToTray) {
-        // Styled as the first-run wizard is, from the settings file itself.
-        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Settings"));
-        const QString style = themedDialogStyle(settings.value(QStringLiteral("app.theme")).toString(),
-                                                settings.value(QStringLiteral("app.BackGroundColor")).toString(),
-                                                settings.value(QStringLiteral("app.BackGroundImage")).toString());
-        if (!style.isEmpty())
-            window->setStyleSheet(style);
+        // Styled as the first-run wizard is.
+        ZDialogTheme::apply(window, false);
         window->show();
         QApplication::setActiveWindow(window);
         window->raise();

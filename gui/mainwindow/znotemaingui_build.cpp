@@ -31,6 +31,8 @@
 
 namespace {
 
+const QSize kMinimumWindowSize(800, 520);
+
 QIcon themeIcon(const QString& name)
 {
     return name.isEmpty() ? QIcon() : QIcon::fromTheme(name, QIcon());
@@ -84,6 +86,9 @@ QString ZNoteMainGui::titleHtml(const QString& language)
 
 void ZNoteMainGui::initGui(QMainWindow* window)
 {
+    // Below this the three panes no longer fit: the note list would vanish
+    // between the left panel and the right one.
+    window->setMinimumSize(kMinimumWindowSize);
     addToolBar(window);
 
     m_leftDock = new ZDockPanel(this);
@@ -141,7 +146,9 @@ void ZNoteMainGui::initGui(QMainWindow* window)
     m_actGotoNoteList = new QAction(tr("Goto Note ListView"), this);
     m_actGotoNoteList->setObjectName(QStringLiteral("actGotoNoteListView"));
     m_actGotoNoteList->setShortcut(QKeySequence(QStringLiteral("F5")));
-    m_actGotoNoteList->setShortcutContext(Qt::ApplicationShortcut);
+    // The main window's own key: not from a dialog or a detached note, and a
+    // tree with focus keeps F5 for its own refresh.
+    m_actGotoNoteList->setShortcutContext(Qt::WindowShortcut);
     connect(m_actGotoNoteList, &QAction::triggered, this, &ZNoteMainGui::onToNoteListView);
     centerMenu->addAction(m_actGotoNoteList);
     m_tabSwitchMenu = new ZMenuView(tr("Switch to Tab"), window);
@@ -203,6 +210,7 @@ void ZNoteMainGui::addToolBar(QMainWindow* window)
     spacer->setObjectName(QStringLiteral("topSpacerLbl"));
     spacer->setMinimumWidth(60);
     spacer->setMaximumWidth(120);
+    spacer->setSystemMove(true);
     m_topToolBar->addWidget(spacer);
     connect(spacer, &ZMoveableTitle::moveReq, this, &ZNoteMainGui::onMainIconMove);
     connect(spacer, &ZMoveableTitle::doubleClickReq, this, &ZNoteMainGui::onMainMaxMinAction);
@@ -256,6 +264,7 @@ void ZNoteMainGui::addToolBar(QMainWindow* window)
     auto* spacer2 = new ZMoveableTitle(nullptr);
     spacer2->setObjectName(QStringLiteral("topSpacerLbl2"));
     spacer2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    spacer2->setSystemMove(true);
     connect(spacer2, &ZMoveableTitle::moveReq, this, &ZNoteMainGui::onMainIconMove);
     connect(spacer2, &ZMoveableTitle::doubleClickReq, this, &ZNoteMainGui::onMainMaxMinAction);
     m_topToolBar->addWidget(spacer2);
@@ -280,7 +289,7 @@ void ZNoteMainGui::addToolBar(QMainWindow* window)
     m_maxMinButton = makeButton(QStringLiteral("fullscreen"), tr("Maximize"), "topMaxMinButton");
     connect(m_maxMinButton, &QToolButton::clicked, this, &ZNoteMainGui::onMainMaxMinAction);
     QToolButton* closeButton = makeButton(QStringLiteral("close"), tr("Close"), "topCloseButton");
-    connect(closeButton, &QToolButton::clicked, this, &ZNoteMainGui::onHideMainGui);
+    connect(closeButton, &QToolButton::clicked, this, &ZNoteMainGui::onCloseRequested);
 
     window->addToolBarBreak(Qt::TopToolBarArea);
 

@@ -6,6 +6,7 @@
 #include "zdateview.h"
 #include "zdockfloatpanel.h"
 #include "znotelistview.h"
+#include "znotesession.h"
 #include "zobjectpool.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
@@ -69,6 +70,8 @@ void ZNoteMainGui::initNoteView()
     connect(this, &ZNoteMainGui::storeLoaded, m_noteListView, &ZNoteListView::onStoreLoaded);
     connect(this, &ZNoteMainGui::storeClosed, m_noteListView, &ZNoteListView::onStoreClosed);
     connect(m_noteListView, &ZNoteListView::noteSelected, this, &ZNoteMainGui::notifyZThingSelected);
+    connect(ZNoteSession::getInstance(), &ZNoteSession::storeRefused, this, &ZNoteMainGui::onStoreRefused,
+            Qt::UniqueConnection);
 
     intDockGroup();
 

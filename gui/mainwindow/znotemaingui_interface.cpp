@@ -174,7 +174,12 @@ int ZNoteMainGui::addSettingPanel(const QString& nodeName, const QIcon& iconFile
 
 void ZNoteMainGui::preChangeStore(ZNoteStore* store)
 {
-    Q_UNUSED(store);
+    // The store is about to change under its notes: what its editors hold is
+    // written now, and they close rather than write over the change later.
+    if (store)
+        closeEditorsOf(store);
+    else
+        saveEditorsOf(nullptr);
     QList<ZNote*> none;
     m_noteListView->setModelData(none, false);
     m_centerTab->setCurrentWidget(m_noteListView);

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
@@ -55,6 +56,17 @@ void toggleLeftPanel(bool& docked, bool& focusMode, int& rememberedWidth, QMainW
         dock->resize(size);
         frame->resize(size);
         dock->show();
+        // A dock's own resize does not move the main window's splitter: the
+        // dock would come back at its minimum, its tab titles cut off. The
+        // splitter moves once the dock's new limits are laid out.
+        if (rememberedWidth > 0) {
+            const int width = rememberedWidth;
+            QPointer<QDockWidget> docked(dock);
+            QTimer::singleShot(0, host, [host, docked, width]() {
+                if (docked && docked->isVisible() && docked->maximumWidth() > width)
+                    host->resizeDocks({docked.data()}, {width}, Qt::Horizontal);
+            });
+        }
         switchAction->setText(ZNoteMainGui::tr("Switch To Float"));
     }
 }

@@ -18,4 +18,5 @@ void ZNoteMainGui::initScriptEngine(QScriptEngine* engine)
     }
     m_extensionManager->loadAllExtensions();
     m_extensionManager->startupAllExtensions();
+    initHotKey();
 }

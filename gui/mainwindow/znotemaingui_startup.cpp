@@ -1,4 +1,4 @@
-// The staged start-up after the window is built, and the themes.
+// The staged start-up after the window is built.
 #include "znotemaingui.h"
 
 #include "zaccountmanager.h"
@@ -121,8 +121,9 @@ void ZNoteMainGui::doLazyLoadGui()
         connectStoreSignals(store);
     const bool noStoreOpen = session->storeList.isEmpty();
 
-    // 2. and 3. The tray icon; the top label already pops the tray menu up.
-    if (!m_trayIcon) {
+    // 2. and 3. The tray icon, where the desktop has a tray (without one the
+    // window's close exits); the top label already pops the tray menu up.
+    if (!m_trayIcon && trayAvailable()) {
         m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/tolvarnote.png")));
         m_trayIcon->setContextMenu(m_trayMenu);
         m_trayIcon->setToolTip(tr("TolvarNote"));
@@ -200,24 +201,6 @@ void ZNoteMainGui::doLazyLoadGui()
     else
         startStage(500, m_accountManager, "onAutoLoginoutAction");
     startStage(2000, this, "forceRefreshNoteView");
-}
-
-void ZNoteMainGui::onResetStyleSheet()
-{
-}
-
-void ZNoteMainGui::onSetStyleSheet(const QString& theme, const QString& color, const QString& image, float opacity)
-{
-    Q_UNUSED(theme);
-    Q_UNUSED(color);
-    Q_UNUSED(image);
-    Q_UNUSED(opacity);
-}
-
-void ZNoteMainGui::onSettingChanged(const QString& key, const QString& value)
-{
-    Q_UNUSED(key);
-    Q_UNUSED(value);
 }
 
 void ZNoteMainGui::initSettingPanel()

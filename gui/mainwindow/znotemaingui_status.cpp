@@ -1,7 +1,25 @@
-// The status boxes and the settings window.
+// The status boxes, their detail views and the settings window.
 #include "znotemaingui.h"
 
+#include "zaccountmanager.h"
+#include "zcatalogview.h"
+#include "zcloudstatusdialog.h"
+#include "zcsaddwidget.h"
+#include "zcsmanager.h"
+#include "zdialogprovider.h"
+#include "zdialogtheme.h"
 #include "zlabelstatus.h"
+#include "znotesession.h"
+#include "zsettingextension.h"
+#include "zsettinggeneral.h"
+#include "zsettinghotkey.h"
+#include "zsettingmainstyle.h"
+#include "zsettingstoretab.h"
+#include "zsettingview.h"
+#include "ztabmetadata.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 void ZNoteMainGui::showMainStatus(const QString& text)
 {
@@ -10,13 +28,26 @@ void ZNoteMainGui::showMainStatus(const QString& text)
 
 void ZNoteMainGui::showEditStatus(const QString& text)
 {
-    m_statusBox2->setText(text);
+    // An editor clears its text (a link no longer hovered, a page loaded):
+    // the box shows the browsed category again rather than nothing.
+    m_statusBox2->setText(text.isEmpty() ? m_categorySummary : text);
+}
+
+QString ZNoteMainGui::networkStatusText(const QString& user, const QString& managerText, const QString& text,
+                                        int state)
+{
+    const QString name = user.toHtmlEscaped();
+    if (managerText.isEmpty())
+        return name;
+    const QString status = (state == 2 ? tr("Synced") : text).toHtmlEscaped();
+    const QString color = state == 0 ? QStringLiteral("green") : QStringLiteral("red");
+    return name + QStringLiteral("&nbsp;&nbsp;&nbsp;<font color=\"%1\">%2</font>").arg(color, status);
 }
 
 void ZNoteMainGui::showNetworkStatus(const QString& text, int state)
 {
-    Q_UNUSED(text);
-    Q_UNUSED(state);
+    m_statusBox3->setText(networkStatusText(ZNoteSession::getInstance()->getCurrUserName(),
+                                            ZcsManager::getInstance()->statusText, text, state));
 }
 
 void ZNoteMainGui::showSyncStatus(const QString& text, int state)
@@ -30,19 +61,71 @@ void ZNoteMainGui::onShowMainDetail()
 
 void ZNoteMainGui::onShowEditDetail()
 {
+    if (m_catalogView)
+        m_catalogView->onPropertyAction();
 }
 
 void ZNoteMainGui::onShowNetworkDetail()
 {
+    if (!ZNoteSession::getInstance()->isUserLogined()) {
+        if (m_accountManager)
+            m_accountManager->onLoginoutAction();
+        return;
+    }
+    auto* meta = new ZTabMetaData(this);
+    meta->setType(ZTabMeta_ToolPage);
+    meta->setName(tr("Cloud Storage"));
+    meta->setIcon(QIcon::fromTheme(QStringLiteral("cloudstorage")));
+    meta->setWidget(new ZCSAddWidget(false, nullptr));
+    addTab2Center(meta);
+    if (m_accountManager)
+        m_accountManager->onCheckLoginAction();
 }
 
 void ZNoteMainGui::onShowSyncDetail()
 {
+    auto* dialog = new ZCloudStatusDialog(nullptr);
+    ZDialogTheme::apply(dialog, false);
+    ZDialogProvider::instance()->execDialog(dialog);
+    dialog->deleteLater();
+}
+
+QPoint ZNoteMainGui::settingViewPosition(const QRect& available)
+{
+    return QPoint((available.width() - 680) / 2, (available.height() - 450) / 2);
 }
 
 void ZNoteMainGui::onOpenSettingViewAction(const QString& name)
 {
+    // Extensions name themselves when they ask for their settings; the
+    // window opens on the page last shown all the same.
     Q_UNUSED(name);
+    if (!m_settingView) {
+        m_settingView = new ZSettingView(nullptr);
+        // A window of its own, yet it goes with the main window.
+        connect(this, &QObject::destroyed, m_settingView, &QObject::deleteLater);
+        m_settingView->setWindowIcon(QIcon(QStringLiteral(":/tolvarnote.png")));
+        m_settingView->setWindowTitle(tr("TolvanNote Preference"));
+
+        auto* style = new ZSettingMainStyle(nullptr);
+        connect(style, &ZSettingMainStyle::setStyleStr, this, &ZNoteMainGui::onSetStyleSheet);
+        auto* general = new ZSettingGeneral(nullptr);
+        const auto add = [this](const QString& title, const QIcon& icon, ZSettingPanel* page) {
+            addSettingPanel(title, icon, page);
+            m_settingView->addSetting(title, icon, page);
+        };
+        add(tr("General Setting"), QIcon(QStringLiteral(":/tolvarnote.png")), general);
+        add(tr("Custom UI"), QIcon::fromTheme(QStringLiteral("skins")), style);
+        add(tr("Key Setting"), QIcon::fromTheme(QStringLiteral("keyboard")), new ZSettingHotKey(nullptr));
+        add(tr("NoteStore Setting"), QIcon::fromTheme(QStringLiteral("configstore")), new ZSettingStoreTab(nullptr));
+        add(tr("Extensions"), QIcon::fromTheme(QStringLiteral("extension")), new ZSettingExtension(nullptr));
+        m_settingView->setMinimumSize(750, 520);
+    }
+
+    ZDialogTheme::apply(m_settingView, true);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_settingView->move(settingViewPosition(screen->availableGeometry()));
+    m_settingView->setVisible(true);
 }
 
 void ZNoteMainGui::onOpenSettingViewAction()

@@ -5,6 +5,7 @@
 #include "zcatalogview.h"
 #include "zconfigwizard.h"
 #include "zdialogprovider.h"
+#include "zdialogtheme.h"
 #include "zexactvariant.h"
 #include "zlog.h"
 #include "znoteeditor.h"
@@ -48,24 +49,20 @@ ZNoteStore* storeOfTab(const ZTabMetaData* meta)
     return zExactPointer<ZNoteStore>(value);
 }
 
-} // namespace
-
-QString ZNoteMainGui::themedDialogStyle(const QString& theme, const QString& color, const QString& image)
+// Every copy of the example archive carries the same root id; unpacked, the
+// store gets one of its own, so that it cannot hide another copy or be
+// hidden by one.
+bool giveFreshRootId(const QString& storeFile)
 {
-    const QString folder = ZAppSettings::appDirPath() + QStringLiteral("/themes/") + theme;
-    if (theme.isEmpty() || !QDir(folder).exists())
-        return QString();
-    QFile file(folder + QStringLiteral("/dialog.qss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray bytes = file.readAll();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    QString style = QString::fromUtf8(bytes);
-    style.replace(QLatin1String("tolvarnote_themepath"), folder);
-    return style.arg(color).arg(image);
+    ZNoteStore store;
+    if (!store.initDb(storeFile))
+        return false;
+    const bool renewed = store.setSetting(QStringLiteral("root_id"), ZUid::create());
+    store.closeDb();
+    return renewed;
 }
+
+} // namespace
 
 bool ZNoteMainGui::loadDefaultNoteStore()
 {
@@ -167,33 +164,15 @@ void ZNoteMainGui::saveListEditors()
     }
 }
 
-void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
+void ZNoteMainGui::closeEditorsOf(ZNoteStore* store)
 {
-    ZLOG_DEBUG() << "ZNoteMainGui::closeNoteStore ";
-    ZNoteSession* session = ZNoteSession::getInstance();
-    if (!store || !session->storeList.contains(store))
-        return;
-
     // Nothing typed into a note of the store may be lost with it.
     saveEditorsOf(store);
-    // Closing releases the store's notes: which tabs are the store's is
-    // decided while the notes still know their store.
     QList<ZTabMetaData*> storeTabs;
     for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
         if (storeOfTab(meta) == store)
             storeTabs << meta;
     }
-    QList<QPointer<ZNoteEditor>> storeWindows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<ZNoteEditor*>(widget);
-        if (window && window->getNote() && window->getNote()->getStore() == store)
-            storeWindows << window;
-    }
-    if (!session->closeStore(store))
-        return;
-    emit storeClosed(store);
-    disconnectStoreSignals(store);
-
     for (ZTabMetaData* meta : qAsConst(storeTabs)) {
         QWidget* page = meta->getWidget();
         const int index = page ? m_centerTab->indexOf(page) : -1;
@@ -204,12 +183,29 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
     refreshTabSwitchList();
 
     // Detached windows of the store's notes close with it.
-    for (const QPointer<ZNoteEditor>& window : qAsConst(storeWindows)) {
-        if (window) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<ZNoteEditor*>(widget);
+        if (window && window->getNote() && window->getNote()->getStore() == store) {
             window->hide();
             window->deleteLater();
         }
     }
+}
+
+void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
+{
+    ZLOG_DEBUG() << "ZNoteMainGui::closeNoteStore ";
+    ZNoteSession* session = ZNoteSession::getInstance();
+    if (!store || !session->storeList.contains(store))
+        return;
+
+    // Closing releases the store's notes: which tabs and windows are the
+    // store's is decided while the notes still know their store.
+    closeEditorsOf(store);
+    if (!session->closeStore(store))
+        return;
+    emit storeClosed(store);
+    disconnectStoreSignals(store);
 
     m_catalogView->onRefreshAction();
     m_tagView->onRefreshAction();
@@ -254,6 +250,8 @@ void ZNoteMainGui::doLoadExampleStore()
         ZLOG_WARN() << "unzip example store failed!";
         return;
     }
+    if (!giveFreshRootId(storeFile))
+        ZLOG_WARN() << "example store keeps the archive's root id:" << storeFile;
     ZNoteStore* store = ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile);
     m_catalogView->onRefreshAction();
     m_catalogView->loadTreeViewExpandState();
@@ -270,16 +268,23 @@ void ZNoteMainGui::doLoadExampleStore()
     }
 }
 
+void ZNoteMainGui::onStoreRefused(const QString& file, ZNoteStore* twin)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    const QString openFolder = twin ? QDir::toNativeSeparators(twin->getStoreRootPath()) : QString();
+    const QString text =
+        tr("The note store in %1 was not opened: it is a copy of the note store in %2, which is open. "
+           "Close that store first to open this one.")
+            .arg(folder, openFolder);
+    m_hostWindow->statusBar()->showMessage(text, 15000);
+    ZDialogProvider::instance()->warning(m_hostWindow, tr("Load NoteStore"), text, QMessageBox::Ok,
+                                         QMessageBox::Ok);
+}
+
 void ZNoteMainGui::openConfigWizard()
 {
-    const QString theme = ZAppSettings::getQuickValue(QStringLiteral("app.theme")).toString();
-    const QString image = ZAppSettings::getQuickValue(QStringLiteral("app.BackGroundImage")).toString();
-    const QString color = ZAppSettings::getQuickValue(QStringLiteral("app.BackGroundColor")).toString();
-
     ZConfigWizard wizard(nullptr);
-    const QString style = themedDialogStyle(theme, color, image);
-    if (!style.isEmpty())
-        wizard.setStyleSheet(style);
+    ZDialogTheme::apply(&wizard, false);
     connect(&wizard, &ZConfigWizard::setStyleStr, this, &ZNoteMainGui::onSetStyleSheet);
 
     if (ZDialogProvider::instance()->execDialog(&wizard) != 1)

@@ -6,6 +6,7 @@
 #include "zcatalogview.h"
 #include "zdialogprovider.h"
 #include "zextensionmanager.h"
+#include "zglobalshortcut.h"
 #include "znoteguibroker.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -45,20 +48,85 @@ void bringForward(QMainWindow* w)
 bool gMaximised = false;
 QRect gSavedGeometry;
 
+std::function<bool()> gTrayCheck;
+
 } // namespace
 
 ZNoteMainGui::~ZNoteMainGui()
 {
-    if (m_trayIcon)
-        m_trayIcon->deleteLater();
-    if (m_trayMenu)
-        m_trayMenu->deleteLater();
+    cleanBeforeExit();
     qDeleteAll(m_contextMenus);
     m_contextMenus.clear();
     if (ZNoteGuiBroker::getInstance()->target == this)
         ZNoteGuiBroker::getInstance()->target = nullptr;
     if (m_extensionManager && m_extensionManager->mainWindow == this)
         m_extensionManager->mainWindow = nullptr;
+}
+
+void ZNoteMainGui::cleanBeforeExit()
+{
+    // The keys go back to the desktop at once; the objects at the next turn.
+    for (ZGlobalShortcut** hotKey : {&m_newNoteHotKey, &m_showHideHotKey}) {
+        if (*hotKey) {
+            (*hotKey)->setDisabled(true);
+            (*hotKey)->deleteLater();
+            *hotKey = nullptr;
+        }
+    }
+    // The session (and with it every store's database) is deleted by the
+    // launcher once the event loop has ended, after this window.
+    if (m_trayIcon) {
+        m_trayIcon->hide();
+        m_trayIcon->deleteLater();
+        m_trayIcon = nullptr;
+    }
+    if (m_trayMenu) {
+        m_trayMenu->deleteLater();
+        m_trayMenu = nullptr;
+    }
+}
+
+void ZNoteMainGui::initHotKey()
+{
+    if (m_newNoteHotKey || m_showHideHotKey)
+        return;
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("ActionHotKey"));
+    const auto keyOf = [&settings](const QString& name, const QString& fallback) {
+        const QKeySequence key =
+            QKeySequence::fromString(settings.value(name, fallback).toString(), QKeySequence::PortableText);
+        for (int i = 0; i < key.count(); ++i) {
+            if ((key[uint(i)] & ~int(Qt::KeyboardModifierMask)) == Qt::Key_unknown)
+                return QKeySequence();
+        }
+        return key;
+    };
+    // A text that does not parse gives an empty key; the hot key still exists.
+    m_newNoteHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("newNoteShortcut"), QStringLiteral("Meta+N")));
+    m_newNoteHotKey->setEnabled(true);
+    connect(m_newNoteHotKey, &ZGlobalShortcut::activated, this, &ZNoteMainGui::onNewNoteWin);
+    m_showHideHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("hideShowWinShortcut"), QStringLiteral("Alt+Z")));
+    m_showHideHotKey->setEnabled(true);
+    connect(m_showHideHotKey, &ZGlobalShortcut::activated, this, &ZNoteMainGui::onShowHideMainGui);
+}
+
+bool ZNoteMainGui::trayAvailable()
+{
+    return gTrayCheck ? gTrayCheck() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void ZNoteMainGui::setTrayCheck(std::function<bool()> check)
+{
+    gTrayCheck = std::move(check);
+}
+
+void ZNoteMainGui::onCloseRequested()
+{
+    // Without a tray a hidden window could not be reached again: close exits.
+    if (m_trayIcon)
+        onHideMainGui();
+    else
+        onMainExitAction();
 }
 
 void ZNoteMainGui::onMainAppMsg(const QString& msg)
@@ -155,9 +223,13 @@ void ZNoteMainGui::onShowHideMainGui()
         w->raise();
         w->setVisible(true);
         m_actShowHideMain->setText(tr("Hide Main Window"));
-    } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Without a tray the window would be unreachable: minimise instead.
-        onMinMainGui();
+    } else if (!m_trayIcon) {
+        // Without a tray a hidden window would be unreachable: the toggle
+        // minimises and restores instead.
+        if (w->isMinimized())
+            bringForward(w);
+        else
+            onMinMainGui();
     } else {
         m_hiddenToTray = true;
         w->setVisible(false);
@@ -167,7 +239,7 @@ void ZNoteMainGui::onShowHideMainGui()
 
 void ZNoteMainGui::onHideMainGui()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!m_trayIcon) {
         onMinMainGui();
         return;
     }

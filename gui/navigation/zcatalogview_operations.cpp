@@ -128,10 +128,10 @@ void ZCatalogView::onAddToFavoriteAction()
     const QModelIndex favoriteIndex = findItemById(favoriteId);
     if (!favoriteIndex.isValid())
         return;
-    auto* copy = new ZNoteCategory;
-    *copy = *category;
-    copy->setFlag(ZCATEGORY_LINK);
-    m_model->addOneVirtualRow(favoriteIndex, copy);
+    // The favourite shows what the store holds: its links read afresh. A
+    // copy added by hand would show the new link twice and store a category
+    // row of its own.
+    m_model->reloadChildren(favoriteIndex);
     m_tree->expand(favoriteIndex);
 }
 

@@ -3,12 +3,14 @@
 #include "fakenotemanager.h"
 #include "zappsettings.h"
 #include "zdialogprovider.h"
+#include "zfakehttpserver.h"
 #include "zmenuview.h"
 #include "ztoolbar.h"
 #include "zwebview.h"
 
 #include <QFile>
 #include <QFontComboBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
 #include <QSettings>
@@ -146,6 +148,35 @@ private slots:
         QCOMPARE(save.count(), 1);
     }
 
+    // Ctrl+S in the view saves at once, though no save button is shown; two
+    // editors side by side each save only themselves.
+    void ctrlSSaves()
+    {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* left = new TolvarHtmlEditor;
+        auto* right = new TolvarHtmlEditor;
+        layout->addWidget(left);
+        layout->addWidget(right);
+        window.resize(1200, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int note = 0;
+        left->setUserData(&note);
+        right->setUserData(&note);
+        left->loadHtml(QStringLiteral("<p>left</p>"), QUrl());
+        right->loadHtml(QStringLiteral("<p>right</p>"), QUrl());
+        QSignalSpy leftSaves(left, &TolvarEditorAbs::onSaveReq);
+        QSignalSpy rightSaves(right, &TolvarEditorAbs::onSaveReq);
+        typeInto(*left, QStringLiteral("typed"));
+        QVERIFY(left->isDirty());
+        QTest::keyClick(left->webView(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(leftSaves.count(), 1);
+        QCOMPARE(rightSaves.count(), 0);
+        QVERIFY(!left->isDirty());
+        QCOMPARE(left->saveAction()->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    }
+
     void digestIs500Characters()
     {
         TolvarHtmlEditor editor;
@@ -195,6 +226,104 @@ private slots:
         QCOMPARE(js(editor, QStringLiteral("typeof window.hit")).toString(), QStringLiteral("undefined"));
         // The editor's own scripts still run.
         QCOMPARE(js(editor, QStringLiteral("1+1")).toInt(), 2);
+    }
+
+    void nestedAttackNeverRuns_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("100") << 100;
+        QTest::newRow("10,000") << 10000;
+        QTest::newRow("50,000") << 50000;
+    }
+
+    // The attack nested deep inside the body, where the page's parser
+    // would meet it only after it has yielded: nothing of it runs, ordinary
+    // content around it shows.
+    void nestedAttackNeverRuns()
+    {
+        QFETCH(int, depth);
+        QFile picture(m_dir.filePath(QStringLiteral("shown.png")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write(pngBytes(Qt::red, 14, 7));
+        picture.close();
+
+        QString html = QStringLiteral("<html><body><p><b id=b>bold</b> <a id=l href='http://example.invalid/'>link</a></p>"
+                                      "<table><tr><td id=c>cell</td></tr></table><img id=p src='shown.png'>");
+        html += QStringLiteral("<div>").repeated(depth);
+        html += QStringLiteral(
+            "<script>window.hit=1</script><svg><script>window.hit=2</script></svg>"
+            "<img src='missing.png' onerror='window.hit=3'><svg onload='window.hit=4'></svg>"
+            "<body onload='window.hit=5'><iframe src='javascript:parent.hit=6'></iframe>"
+            "<details open ontoggle='window.hit=7'><summary>s</summary></details>"
+            "<input autofocus onfocus='window.hit=8'><a id=j href='javascript:window.hit=9'>js</a>"
+            "<svg><a id=s xlink:href='javascript:window.hit=10'><text>t</text></a></svg>"
+            "<object data='javascript:window.hit=11'></object><p>inside</p>");
+        html += QStringLiteral("</div>").repeated(depth);
+        html += QStringLiteral("</body></html>");
+
+        TolvarHtmlEditor editor;
+        showLoaded(editor, html, QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
+        QTRY_COMPARE(js(editor, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 14);
+        QTest::mouseClick(editor.webView(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::qWait(200);
+        QCOMPARE(js(editor, QStringLiteral("typeof window.hit")).toString(), QStringLiteral("undefined"));
+        // Nothing left that could still run.
+        QCOMPARE(js(editor, QStringLiteral("document.querySelectorAll('script,iframe,object,embed').length")).toInt(), 0);
+        QCOMPARE(js(editor, QStringLiteral(
+                                "(function(){var n=0,all=document.getElementsByTagName('*');"
+                                "for(var i=0;i<all.length;i++){var a=all[i].attributes;for(var j=0;j<a.length;j++){"
+                                "var k=a[j].name.toLowerCase(),v=a[j].value.replace(/[\\x00-\\x20]/g,'').toLowerCase();"
+                                "if(k.indexOf('on')==0||v.indexOf('javascript:')==0)n++;}}return n;})()"))
+                     .toInt(),
+                 0);
+        QVERIFY(editor.htmlString().contains(QStringLiteral("inside")));
+        // Ordinary content shows as it was.
+        QCOMPARE(js(editor, QStringLiteral("document.getElementById('b').tagName")).toString(), QStringLiteral("B"));
+        QCOMPARE(js(editor, QStringLiteral("document.getElementById('c').tagName")).toString(), QStringLiteral("TD"));
+        QCOMPARE(js(editor, QStringLiteral("document.getElementById('l').href")).toString(),
+                 QStringLiteral("http://example.invalid/"));
+        // The editor's own scripts run.
+        QCOMPARE(js(editor, QStringLiteral("1+1")).toInt(), 2);
+    }
+
+    // A page asks the network only for pictures and style sheets; frames,
+    // objects, prefetching, scripts, media and a base that would send
+    // relative pictures away never reach the page.
+    void onlyPicturesAndStyleSheetsAreFetched()
+    {
+        ZFakeHttpServer server;
+        QVERIFY(server.start());
+        const QByteArray png = pngBytes(Qt::green, 5, 5);
+        server.setFallback([png](const ZFakeHttpRequest& request) {
+            if (request.path.endsWith(QLatin1String(".png")))
+                return ZFakeHttpResponse::ok(png, "image/png");
+            if (request.path.endsWith(QLatin1String(".css")))
+                return ZFakeHttpResponse::ok("p { color: red }", "text/css");
+            return ZFakeHttpResponse::ok("<p>document</p>", "text/html");
+        });
+        const QString u = server.url().toString();
+        const QString html = QStringLiteral(
+            "<html><head><link rel=stylesheet href='U/sheet.css'><link rel=prefetch href='U/prefetch.html'>"
+            "<link rel=next href='U/next.html'><link rel=icon href='U/icon.png'><base href='U/base/'>"
+            "<style>@import url(U/import.css); body { background: url(U/bg.png) }</style></head>"
+            "<body><img id=p src='U/img.png'><img src='relative.png'><input type=image src='U/input.png'>"
+            "<iframe src='U/frame.html'></iframe><object data='U/object.html'></object><embed src='U/embed.swf'>"
+            "<video src='U/video.mp4' poster='U/poster.png'></video><audio src='U/audio.mp3'></audio>"
+            "<script src='U/script.js'></script><a ping='U/ping' href='U/link.html'>l</a>"
+            "<svg><image xlink:href='U/svgimage.png' width='5' height='5'/></svg>"
+            "<form action='U/form'><input name=q value=1></form><meta http-equiv=refresh content='0;url=U/refresh'>"
+            "</body></html>").replace(QLatin1String("U/"), u + QLatin1Char('/'));
+
+        TolvarHtmlEditor editor;
+        showLoaded(editor, html, QUrl(QStringLiteral("note://host/root/notes/u.znf/")));
+        QTRY_COMPARE(js(editor, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 5);
+        QTRY_VERIFY(!server.requestsTo(QStringLiteral("/sheet.css")).isEmpty());
+        QTest::qWait(300);
+        const QSet<QString> allowed{"/sheet.css", "/import.css", "/bg.png", "/img.png", "/svgimage.png"};
+        for (const ZFakeHttpRequest& request : server.requests()) {
+            QVERIFY2(allowed.contains(request.path), qPrintable(request.path));
+            QCOMPARE(request.method, QByteArray("GET"));
+        }
     }
 
     void bodyCannotReplaceThePage()

@@ -340,6 +340,41 @@ private slots:
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("Line:0,Col:0"));
     }
 
+    void ctrlSSaves()
+    {
+        TolvarTextEditor editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        int note = 0;
+        editor.setUserData(&note);
+        QVERIFY(editor.loadHtml(QStringLiteral("text"), QUrl()));
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        typeInto(editor, QStringLiteral(" typed"));
+        QTest::keyClick(editor.textEdit(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(save.count(), 1);
+        QVERIFY(!editor.isDirty());
+    }
+
+    // Bold off gives the normal weight back, not the thinnest one.
+    void boldWeight()
+    {
+        TolvarTextEditor editor;
+        QVERIFY(editor.loadHtml(QStringLiteral("words"), QUrl()));
+        QToolButton* bold = nullptr;
+        for (QToolButton* button : editor.findChildren<QToolButton*>()) {
+            if (button->toolTip() == QLatin1String("Bold"))
+                bold = button;
+        }
+        QVERIFY(bold);
+        editor.textEdit()->selectAll();
+        bold->setChecked(true);
+        editor.textBold();
+        QCOMPARE(editor.textEdit()->textCursor().charFormat().fontWeight(), int(QFont::Bold));
+        bold->setChecked(false);
+        editor.textBold();
+        QCOMPARE(editor.textEdit()->textCursor().charFormat().fontWeight(), int(QFont::Normal));
+    }
+
     void keys()
     {
         TolvarTextEditor editor;

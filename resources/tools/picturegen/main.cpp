@@ -4,6 +4,7 @@
 // Usage: picturegen <output dir> [<preview dir>]
 //        picturegen --icons <theme dir>   (the icon theme of the main window)
 //        picturegen --emoticons <dir>     (the editor's pictures, assets/emoticon)
+//        picturegen --themes <themes dir> (window themes: previews and arrows)
 // Everything is drawn with QPainter; the animation is written by the small
 // GIF encoder below because Qt has no GIF writer. With a preview dir, enlarged
 // contact sheets of the written files are saved there for review.
@@ -951,6 +952,78 @@ void drawDocumentRecent(QPainter &p)
     p.drawLine(QPointF(8.0, 8.0), QPointF(10.8, 9.6));
 }
 
+
+// The settings window's page icons.
+
+void drawSkins(QPainter &p) // a palette with paint wells
+{
+    const Palette &c = pal();
+    QPainterPath board;
+    board.moveTo(8.0, 1.8);
+    board.cubicTo(12.5, 1.8, 14.6, 4.6, 14.4, 7.6);
+    board.cubicTo(14.2, 10.2, 11.8, 10.0, 10.8, 10.8);
+    board.cubicTo(9.8, 11.8, 11.4, 14.2, 8.4, 14.2);
+    board.cubicTo(4.0, 14.2, 1.6, 11.2, 1.6, 8.0);
+    board.cubicTo(1.6, 4.4, 4.4, 1.8, 8.0, 1.8);
+    p.setPen(roundPen(c.amberDark, 1.0));
+    p.setBrush(c.amberPale);
+    p.drawPath(board);
+    p.setPen(Qt::NoPen);
+    const QColor wells[] = {c.rose, c.blue, c.green, c.amber};
+    const QPointF at[] = {QPointF(4.6, 8.2), QPointF(5.6, 4.9), QPointF(8.8, 4.2), QPointF(11.6, 6.2)};
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(wells[i]);
+        p.drawEllipse(at[i], 1.35, 1.35);
+    }
+}
+
+void drawKeyboard(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateDark, 1.0));
+    p.setBrush(c.paperShade);
+    p.drawRoundedRect(QRectF(1.0, 4.0, 14.0, 8.5), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.slate);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 5; ++col)
+            p.drawRoundedRect(QRectF(2.6 + col * 2.3, 5.5 + row * 2.2, 1.6, 1.5), 0.3, 0.3);
+    p.setBrush(c.blue);
+    p.drawRoundedRect(QRectF(4.9, 9.9, 6.2, 1.4), 0.3, 0.3);
+}
+
+void drawConfigStore(QPainter &p) // a database drum with a small gear
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blueDeep, 1.0));
+    p.setBrush(c.blueFaint);
+    p.drawRect(QRectF(1.8, 3.4, 9.4, 8.6));
+    p.drawEllipse(QRectF(1.8, 10.0, 9.4, 3.8));
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(2.3, 3.4, 8.4, 8.6));
+    p.setPen(roundPen(c.blueDeep, 1.0));
+    p.setBrush(c.blueSoft);
+    p.drawEllipse(QRectF(1.8, 1.6, 9.4, 3.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(1.8, 5.6, 9.4, 3.8), 180 * 16, 180 * 16);
+    p.save();
+    p.translate(8.2, 7.4);
+    p.scale(0.52, 0.52);
+    drawGear(p);
+    p.restore();
+}
+
+void drawExtension(QPainter &p) // a puzzle piece
+{
+    const Palette &c = pal();
+    QPainterPath piece = roundedRect(QRectF(2.0, 4.5, 9.5, 9.5), 1.2);
+    piece = piece.united(circle(QPointF(6.75, 3.6), 2.0));
+    piece = piece.united(circle(QPointF(12.4, 9.25), 2.0));
+    p.setPen(roundPen(c.greenDark, 1.0));
+    p.setBrush(c.green);
+    p.drawPath(piece);
+}
+
 struct ThemeIcon {
     const char *name;
     std::function<void(QPainter &)> draw;
@@ -995,6 +1068,10 @@ bool writeIconTheme(const QString &themeDir)
         {"unlock", [](QPainter &p) { drawPadlock(p, true); }},
         {"document-top", drawDocumentTop},
         {"document-recent", drawDocumentRecent},
+        {"skins", drawSkins},
+        {"keyboard", drawKeyboard},
+        {"configstore", drawConfigStore},
+        {"extension", drawExtension},
     };
     bool ok = true;
     for (int size : {16, 22, 32}) {
@@ -1003,6 +1080,114 @@ bool writeIconTheme(const QString &themeDir)
             return false;
         for (const ThemeIcon &icon : icons)
             ok &= savePng(renderIcon(size, 16, icon.draw), dir, QLatin1String(icon.name) + QStringLiteral(".png"));
+    }
+    return ok;
+}
+
+
+// ---------------------------------------------------------------- window themes
+
+// The colours a theme's pictures are drawn in.
+struct ThemeLook {
+    const char *name;
+    QColor window;   // window and tool bar
+    QColor panel;    // trees and lists
+    QColor list;     // the note list
+    QColor line;     // separators
+    QColor text;     // text strokes and arrows
+    QColor accent;   // selection
+    QColor card;     // note cards
+    QColor branch;   // tree arrows
+};
+
+// A small picture of the main window in the theme's colours: tool bar, left
+// tree with a selected row, note cards and the status bar.
+QImage themePreview(const ThemeLook &t)
+{
+    const int w = 160, h = 100;
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    prepare(p);
+    p.setBrush(t.window);
+    p.drawRect(QRectF(0, 0, w, h));
+    p.setBrush(t.line);
+    p.drawRect(QRectF(0, 14, w, 1));
+    for (int i = 0; i < 5; ++i) {
+        p.setBrush(i == 0 ? t.accent : t.text);
+        p.drawRoundedRect(QRectF(5 + i * 12, 4, 8, 7), 1.5, 1.5);
+    }
+    p.setBrush(t.panel);
+    p.drawRect(QRectF(0, 15, 44, h - 27));
+    p.setBrush(t.line);
+    p.drawRect(QRectF(44, 15, 1, h - 27));
+    for (int i = 0; i < 6; ++i) {
+        const qreal y = 21 + i * 10;
+        if (i == 1) {
+            p.setBrush(t.accent);
+            p.drawRect(QRectF(0, y - 3, 44, 9));
+        }
+        p.setBrush(i == 1 ? QColor(Qt::white) : t.branch);
+        p.drawRoundedRect(QRectF(6 + (i % 3 == 2 ? 5 : 0), y, 24 - (i % 3) * 3, 3), 1.5, 1.5);
+    }
+    p.setBrush(t.list);
+    p.drawRect(QRectF(45, 15, w - 45, h - 27));
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const QRectF card(51 + col * 36, 21 + row * 31, 31, 26);
+            p.setBrush(t.card);
+            p.setPen(QPen(row == 0 && col == 0 ? t.accent : t.line, 1));
+            p.drawRoundedRect(card, 2, 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(t.text);
+            p.drawRoundedRect(QRectF(card.x() + 4, card.y() + 5, 20, 2.5), 1, 1);
+            p.setBrush(mix(t.card, t.text, 0.45));
+            for (int l = 0; l < 3; ++l)
+                p.drawRoundedRect(QRectF(card.x() + 4, card.y() + 11 + l * 4, 23 - l * 5, 2), 1, 1);
+        }
+    p.setBrush(t.line);
+    p.drawRect(QRectF(0, h - 12, w, 1));
+    p.setBrush(mix(t.window, t.text, 0.5));
+    p.drawRoundedRect(QRectF(6, h - 8, 40, 3), 1.5, 1.5);
+    p.setBrush(t.accent);
+    p.drawEllipse(QPointF(w - 10, h - 6.5), 2.5, 2.5);
+    p.end();
+    return img;
+}
+
+void drawTreeArrow(QPainter &p, bool open, const QColor &color) // on a 12-unit grid
+{
+    QPolygonF line;
+    if (open)
+        line << QPointF(3.0, 4.5) << QPointF(6.0, 7.5) << QPointF(9.0, 4.5);
+    else
+        line << QPointF(4.5, 3.0) << QPointF(7.5, 6.0) << QPointF(4.5, 9.0);
+    p.setPen(roundPen(color, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(line);
+}
+
+// Into <themes dir>/<theme>/: preview.png, the tree arrows and the drop-down
+// arrow of each theme.
+bool writeWindowThemes(const QString &themesDir)
+{
+    const std::vector<ThemeLook> looks = {
+        {"default", rgb("#F4F5F7"), rgb("#FFFFFF"), rgb("#EEF1F5"), rgb("#D5DAE1"), rgb("#64748B"),
+         rgb("#3B82F6"), rgb("#FFFFFF"), rgb("#64748B")},
+        {"graphite", rgb("#2B3038"), rgb("#ECEFF4"), rgb("#23272E"), rgb("#15181D"), rgb("#AEB6C2"),
+         rgb("#2E5D63"), rgb("#353B45"), rgb("#4C566A")},
+    };
+    bool ok = true;
+    for (const ThemeLook &look : looks) {
+        const QString dir = themesDir + QLatin1Char('/') + QLatin1String(look.name);
+        if (!QDir().mkpath(dir))
+            return false;
+        ok &= savePng(themePreview(look), dir, "preview.png");
+        ok &= savePng(renderIcon(12, 12, [&](QPainter &p) { drawTreeArrow(p, false, look.branch); }), dir,
+                      "branch-closed.png");
+        ok &= savePng(renderIcon(12, 12, [&](QPainter &p) { drawTreeArrow(p, true, look.branch); }), dir,
+                      "branch-open.png");
+        ok &= savePng(renderIcon(10, 12, [&](QPainter &p) { drawTreeArrow(p, true, look.text); }), dir,
+                      "arrow-down.png");
     }
     return ok;
 }
@@ -1983,6 +2168,13 @@ int main(int argc, char **argv)
             return 2;
         }
         return writeIconTheme(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--themes")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: picturegen --themes <themes dir>\n");
+            return 2;
+        }
+        return writeWindowThemes(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--emoticons")) {
         if (argc < 3) {

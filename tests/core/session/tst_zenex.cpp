@@ -24,6 +24,12 @@ private slots:
     void notXml();
     void externalEntity();
     void entityBomb();
+    void entitySum();
+    void nestedTitles();
+    void deepBody_data();
+    void deepBody();
+    void errorsReported_data();
+    void errorsReported();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -286,6 +292,154 @@ void TestZEnex::entityBomb()
         QVERIFY(note->getContent(true).size() < 10000);
     }
     QVERIFY(m_db->value(QStringLiteral("SELECT max(length(name)) FROM tag")).toInt() < 10000);
+}
+
+// One entity of 4,000 characters used 60,000 times: each expansion is
+// within the limit of one entity, their sum is not. The file is refused at
+// its declarations, quickly, and the caller is told.
+void TestZEnex::entitySum()
+{
+    QByteArray enex = "<?xml version=\"1.0\"?>\n<!DOCTYPE en-export [<!ENTITY big \"" + QByteArray(4000, 'x')
+                      + "\">]>\n<en-export><note><title>";
+    for (int i = 0; i < 60000; ++i)
+        enex += "&big;";
+    enex += "</title></note><note><title>after</title></note></en-export>";
+    const int notes = rowCount(QStringLiteral("note"));
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first().at(0).toInt(), 0);
+    QCOMPARE(report.first().at(1).toInt(), 2);
+    QVERIFY(report.first().at(2).toString().contains(QStringLiteral("entities")));
+}
+
+// Tasks and resources carry titles of their own; only the note's title
+// starts a note, and only the note's content, tags and resource data count.
+void TestZEnex::nestedTitles()
+{
+    const QByteArray picture = "picture bytes";
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(picture, QCryptographicHash::Md5).toHex());
+    const QByteArray enex =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export><note><title>Plan</title>"
+        "<content><![CDATA[<en-note><p>the plan</p></en-note>]]></content>"
+        "<tag>work</tag>"
+        "<task><title>Task one</title><tag>task tag</tag><content>task body</content></task>"
+        "<task><title>Task two</title><data>" + QByteArray("task data").toBase64() + "</data></task>"
+        "<note-attributes><title>attribute title</title><content>attribute body</content></note-attributes>"
+        "<resource><data encoding=\"base64\">" + picture.toBase64() + "</data>"
+        "<resource-attributes><title>Picture title</title><file-name>p.png</file-name>"
+        "<data>" + QByteArray("attribute data").toBase64() + "</data></resource-attributes></resource>"
+        "</note><note><title>Second</title></note></en-export>";
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), (QStringList{"Plan", "Second"}));
+    ZNote* plan = notes.value(QStringLiteral("Plan"));
+    QCOMPARE(plan->getContent(true), QStringLiteral("\n <p>the plan</p>"));
+    QCOMPARE(tagNames(plan), QStringList{"work"});
+    QStringList entries = ZZipEngine::getFileList(archiveOf(plan));
+    entries.sort();
+    QCOMPARE(entries, (QStringList{md5 + QStringLiteral(".jpg"), QStringLiteral("index.htm")}));
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first().at(0).toInt(), 2);
+    QCOMPARE(report.first().at(1).toInt(), 0);
+    QCOMPARE(report.first().at(2).toString(), QString());
+}
+
+void TestZEnex::deepBody_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("100") << 100 << true;
+    QTest::newRow("20,000") << 20000 << false;
+    QTest::newRow("50,000") << 50000 << false;
+}
+
+// A body nested deeper than a page needs is imported as text, never built
+// into a tree whose depth would take the stack.
+void TestZEnex::deepBody()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, converted);
+    QByteArray body = "<en-note>";
+    for (int i = 0; i < depth; ++i)
+        body += "<div>";
+    body += "<en-media hash=\"ab\" type=\"image/png\"/>deep";
+    for (int i = 0; i < depth; ++i)
+        body += "</div>";
+    body += "</en-note>";
+    const QByteArray enex = "<en-export><note><title>Deep</title><content><![CDATA[" + body
+                            + "]]></content></note><note><title>After</title>"
+                              "<content><![CDATA[<en-note><p>fine</p></en-note>]]></content></note></en-export>";
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), (QStringList{"After", "Deep"}));
+    const QString deep = notes.value(QStringLiteral("Deep"))->getContent(true);
+    QVERIFY(deep.contains(QStringLiteral("deep")));
+    if (converted) {
+        QVERIFY(deep.contains(QStringLiteral("<img src=\"ab.jpg\"/>")));
+    } else {
+        QVERIFY(!deep.contains(QStringLiteral("<div")));
+        QVERIFY(deep.contains(QStringLiteral("&lt;div&gt;")));
+        QVERIFY(logged(QStringLiteral("WARN"), QStringLiteral("kept as text")));
+    }
+    QCOMPARE(notes.value(QStringLiteral("After"))->getContent(true), QStringLiteral("\n <p>fine</p>"));
+}
+
+void TestZEnex::errorsReported_data()
+{
+    QTest::addColumn<QByteArray>("notes");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<bool>("error");
+
+    // The reader stops at the encoding error: nothing of the file is
+    // stored, and the caller learns that both notes were left out.
+    QTest::newRow("bad UTF-8 before a valid note")
+        << QByteArray("<note><title>Bad</title><content>a\xC3\x28z</content></note>"
+                      "<note><title>Valid</title></note>")
+        << QStringList{} << 2 << true;
+    QTest::newRow("NUL in a title")
+        << QByteArray("<note><title>a&#0;b</title></note><note><title>Next</title></note>")
+        << QStringList{} << 2 << true;
+    QTest::newRow("line breaks and tabs in a title")
+        << QByteArray("<note><title> a\nb&#9;c&#13;d </title></note><note><title>Next</title></note>")
+        << QStringList{"Next", "a b c d"} << 0 << false;
+    QTest::newRow("long title") << QByteArray("<note><title>" + QByteArray(10000, 'T') + "</title></note>")
+                                << QStringList{QString(512, QLatin1Char('T'))} << 0 << false;
+    QTest::newRow("cut in the second note")
+        << QByteArray("<note><title>One</title></note><note><title>Two</title><content>x</conte")
+        << QStringList{"One", "Two"} << 0 << true;
+    QTest::newRow("cut before the third note")
+        << QByteArray("<note><title>One</title></note><note><tit</note><note><title>Three</title></note>")
+        << QStringList{"One"} << 2 << true;
+}
+
+// What was imported and what was left out reaches the caller; a NUL never
+// reaches a title.
+void TestZEnex::errorsReported()
+{
+    QFETCH(QByteArray, notes);
+    QFETCH(QStringList, titles);
+    QFETCH(int, skipped);
+    QFETCH(bool, error);
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QCOMPARE(importer.importEverNoteFile(writeEnex("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>" + notes
+                                                   + "</en-export>"),
+                                         m_store->getRootCategory()),
+             0);
+    const QStringList imported = importedNotes().keys();
+    QVERIFY2(imported == titles, qPrintable(QString::number(imported.size()) + QLatin1Char(' ') + imported.join(QLatin1Char('|')).toUtf8().toHex()));
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first().at(0).toInt(), titles.size());
+    QCOMPARE(report.first().at(1).toInt(), skipped);
+    QCOMPARE(!report.first().at(2).toString().isEmpty(), error);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note WHERE instr(title, char(0)) > 0")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)

@@ -69,8 +69,12 @@ void TestZNetworkAccessManager::initTestCase()
     QVERIFY(writeFile(appDir() + QStringLiteral("/assets/EMOTICON/a.gif"), "GIF89a-upper"));
     QVERIFY(writeFile(appDir() + QStringLiteral("/assets/emoticon/sub/in.gif"), "GIF89a-sub"));
     QVERIFY(writeFile(appDir() + QStringLiteral("/assets/emoticon/x\\y.gif"), "backslash"));
-    // What no URL may reach.
+    // What no URL may reach, also through symbolic links inside the folders.
     QVERIFY(writeFile(appDir() + QStringLiteral("/secret.txt"), "secret"));
+    QVERIFY(QFile::link(appDir() + QStringLiteral("/secret.txt"), root + QStringLiteral("/attachments/link.txt")));
+    QVERIFY(QFile::link(appDir(), root + QStringLiteral("/outside")));
+    QVERIFY(QFile::link(appDir() + QStringLiteral("/secret.txt"),
+                        appDir() + QStringLiteral("/assets/emoticon/link.gif")));
 
     m_manager = new ZNetworkAccessManager(nullptr, this);
 }
@@ -246,6 +250,10 @@ void TestZNetworkAccessManager::traversal_data()
     QTest::newRow("store: backslash name") << "note://tolvarnote/<root>/x%5Cy.txt";
     QTest::newRow("attachments: .. inside the store") << "note://tolvarnote/attachments/../index.zns";
     QTest::newRow("store: .. back into the store") << "note://tolvarnote/<root>/notes/../attachments/doc.txt";
+    QTest::newRow("attachments: file link out") << "note://tolvarnote/attachments/link.txt";
+    QTest::newRow("store: file link out") << "note://tolvarnote/<root>/attachments/link.txt";
+    QTest::newRow("store: folder link out") << "note://tolvarnote/<root>/outside/secret.txt";
+    QTest::newRow("emoticon: file link out") << "note://tolvarnote/emoticon/link.gif";
 }
 
 void TestZNetworkAccessManager::traversal()

@@ -21,6 +21,8 @@ private slots:
     void hostileNames_data();
     void hostileNames();
     void hostileEntries();
+    void pageKeepsFilesBeside();
+    void longNames();
     void roundTrip();
 };
 
@@ -106,7 +108,9 @@ void TestZNoteExport::exportTolvarNote()
     } else {
         QCOMPARE(QString::fromUtf8(readFile(path)), body);
         if (type == ZNOTE_TYPE_ZNF) {
-            QCOMPARE(readFile(out + QStringLiteral("/pic.jpg")), QByteArray("JPEG bytes"));
+            // The chosen page is replaced; files beside it never are.
+            QCOMPARE(readFile(out + QStringLiteral("/pic.jpg")),
+                     existing ? QByteArray("old picture") : QByteArray("JPEG bytes"));
             QCOMPARE(readFile(out + QStringLiteral("/sub/deep.png")), QByteArray("PNG bytes"));
         }
     }
@@ -227,6 +231,12 @@ void TestZNoteExport::hostileNames_data()
     QTest::newRow("colon and friends") << "x:y*?\"<>|z" << "x_y______z";
     QTest::newRow("backslash") << "..\\..\\w" << ".._.._w";
     QTest::newRow("control") << QStringLiteral("a\x01\tb") << "a__b";
+    // File systems allow 255 bytes: long names are cut by their UTF-8 form,
+    // at a whole character.
+    QTest::newRow("long CJK") << QString(100, QChar(0x4e2d)) << QString(80, QChar(0x4e2d));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("long emoji") << QStringLiteral("a") + emoji.repeated(70) << QStringLiteral("a") + emoji.repeated(59);
+    QTest::newRow("long latin") << QString(300, QLatin1Char('x')) << QString(240, QLatin1Char('x'));
     QTest::newRow("empty") << "" << "";
     QTest::newRow("blank") << "   " << "";
 }
@@ -287,6 +297,72 @@ void TestZNoteExport::hostileEntries()
     QVERIFY(QFile::link(elsewhere, linked + QLatin1Char('/') + note->getUid()));
     QCOMPARE(importer.exportNote(note, linked, 16), -1);
     QCOMPARE(filesBelow(elsewhere), QStringList());
+}
+
+// An archive from elsewhere whose entries are named like files of the
+// target folder: the page is written, the files beside it stay as they were.
+void TestZNoteExport::pageKeepsFilesBeside()
+{
+    ZNote* note = addNote(QStringLiteral("Received"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>page</p>"),
+                          {{".bashrc", "rm -rf ~"}, {"other.htm", "replaced"}, {"sub/deep.png", "replaced"},
+                           {"new.png", "new picture"}});
+    QVERIFY(note);
+    const QString home = folder(QStringLiteral("home"));
+    const QMap<QString, QByteArray> before{{".bashrc", "alias ll='ls -l'"}, {"other.htm", "my page"},
+                                           {"sub/deep.png", "my picture"}};
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        QVERIFY(writeFile(home + QLatin1Char('/') + it.key(), it.value()));
+    // A link in the folder is not written through either.
+    const QString elsewhere = folder(QStringLiteral("elsewhere")) + QStringLiteral("/target");
+    QVERIFY(QFile::link(elsewhere, home + QStringLiteral("/new.png")));
+
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, home + QStringLiteral("/note.htm")), 0);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        QCOMPARE(readFile(home + QLatin1Char('/') + it.key()), it.value());
+    QCOMPARE(readFile(home + QStringLiteral("/note.htm")), QByteArray("<p>page</p>"));
+    QVERIFY(!QFileInfo::exists(elsewhere));
+}
+
+// Long CJK names and names that clash: a store export holds every note, and
+// a category it cannot write is told to the caller.
+void TestZNoteExport::longNames()
+{
+    const QString cjk(100, QChar(0x6587));
+    ZNoteCategory* first = addCategory(cjk);
+    ZNoteCategory* second = addCategory(cjk);
+    ZNoteCategory* deep = addCategory(cjk + QStringLiteral("/../.."), first);
+    QVERIFY(first && second && deep);
+    QList<ZNote*> notes;
+    for (ZNoteCategory* category : {first, second, deep, static_cast<ZNoteCategory*>(nullptr)})
+        notes << addNote(cjk, category, ZNOTE_TYPE_TEXT, QStringLiteral("text"));
+    QVERIFY(!notes.contains(nullptr));
+
+    const QString out = folder(QStringLiteral("long"));
+    ZNoteImporter importer;
+    QSignalSpy missing(&importer, &ZNoteImporter::categoryNotExported);
+    QCOMPARE(importer.exportStore(m_store, out, 16), 0);
+    QCOMPARE(missing.count(), 0);
+    const QStringList files = filesBelow(out);
+    for (ZNote* note : qAsConst(notes)) {
+        QVERIFY2(files.filter(note->getUid() + QLatin1Char('/')).size() == 1, qPrintable(files.join('\n')));
+    }
+    for (const QString& file : files) {
+        for (const QString& part : file.split(QLatin1Char('/')))
+            QVERIFY(part.toUtf8().size() <= 255);
+    }
+    QCOMPARE(importer.exportNote(notes.first(), out, 2), 0);
+
+    // A category whose folder is taken already is missing, and said so.
+    const QString again = folder(QStringLiteral("again"));
+    const QString root = ZPathGuard::fileName(m_store->getRootCategory()->getName(), QStringLiteral("root"));
+    const QString taken = again + QLatin1Char('/') + root + QLatin1Char('/') + ZPathGuard::fileName(cjk, QString());
+    QVERIFY(QDir().mkpath(taken));
+    QVERIFY(importer.exportStore(m_store, again, 16) < 0);
+    QCOMPARE(missing.count(), 1);
+    ZNoteCategory* refused = missing.first().at(0).value<ZNoteCategory*>();
+    QVERIFY(refused == first || refused == second);
+    QCOMPARE(missing.first().at(1).toString(), taken);
 }
 
 void TestZNoteExport::roundTrip()

@@ -40,6 +40,10 @@ private slots:
     void loadConfig();
     void closeStoreKeepsConfig();
     void closeStoreForgetsSelection();
+    void closeCurrentStore();
+    void nullSettersClearOnlyTheirItem_data();
+    void nullSettersClearOnlyTheirItem();
+    void copyOfOpenStoreRefused();
     void statistics();
     void account_data();
     void account();
@@ -354,6 +358,111 @@ void TestZNoteSessionConfig::closeStoreForgetsSelection()
     delete note;
     delete closingTag;
     delete stayingTag;
+}
+
+// The current store goes when it closes: nothing resolves against a closed
+// store. Opening (or creating) another store does not make it current.
+void TestZNoteSessionConfig::closeCurrentStore()
+{
+    ZNoteStore* current = m_session->loadStore(makeStore(dir(), unique(QStringLiteral("Cur"))));
+    QVERIFY(current && current->loadDb());
+    m_session->setCurrCategory(current->getRootCategory());
+    QCOMPARE(m_session->getCurrStore(), current);
+
+    const QString created = dir() + QLatin1Char('/') + unique(QStringLiteral("Created")) + "/index.zns";
+    QDir().mkpath(QFileInfo(created).path());
+    ZNoteStore* fresh = m_session->createStore(created);
+    QVERIFY(fresh);
+    QCOMPARE(m_session->getCurrStore(), current);
+
+    QVERIFY(m_session->closeStore(current));
+    QCOMPARE(m_session->getCurrStore(), nullptr);
+    QCOMPARE(m_session->getCurrCategory(), nullptr);
+
+    // The created store becomes current once something of it is chosen.
+    QVERIFY(fresh->initDBSchema());
+    QVERIFY(fresh->initDb(created));
+    QVERIFY(fresh->loadDb());
+    m_session->setCurrCategory(fresh->getRootCategory());
+    QCOMPARE(m_session->getCurrStore(), fresh);
+    QVERIFY(m_session->closeStore(fresh));
+    QCOMPARE(m_session->getCurrStore(), nullptr);
+}
+
+void TestZNoteSessionConfig::nullSettersClearOnlyTheirItem_data()
+{
+    QTest::addColumn<QString>("cleared");
+    QTest::newRow("note") << "note";
+    QTest::newRow("category") << "category";
+    QTest::newRow("tag") << "tag";
+    QTest::newRow("tag item") << "tag item";
+}
+
+void TestZNoteSessionConfig::nullSettersClearOnlyTheirItem()
+{
+    QFETCH(QString, cleared);
+    ZNoteStore* store = m_session->loadStore(makeStore(dir(), unique(QStringLiteral("Null"))));
+    QVERIFY(store && store->loadDb());
+    ZNote note;
+    note.setStore(store);
+    ZNoteTag tag;
+    tag.setStore(store);
+    ZTagItem item;
+    m_session->setCurrCategory(store->getRootCategory());
+    m_session->setCurrNote(&note);
+    m_session->setCurrTag(&tag);
+    m_session->setCurrTagItem(&item);
+
+    if (cleared == QLatin1String("note"))
+        m_session->setCurrNote(nullptr);
+    else if (cleared == QLatin1String("category"))
+        m_session->setCurrCategory(nullptr);
+    else if (cleared == QLatin1String("tag"))
+        m_session->setCurrTag(nullptr);
+    else
+        m_session->setCurrTagItem(nullptr);
+
+    QCOMPARE(m_session->getCurrStore(), store);
+    QCOMPARE(m_session->getCurrNote(), cleared == QLatin1String("note") ? nullptr : &note);
+    QCOMPARE(m_session->getCurrCategory(),
+             cleared == QLatin1String("category") ? nullptr : store->getRootCategory());
+    QCOMPARE(m_session->getCurrTag(), cleared == QLatin1String("tag") ? nullptr : &tag);
+    QCOMPARE(m_session->getCurrTagItem(), cleared == QLatin1String("tag item") ? nullptr : &item);
+
+    m_session->setCurrNote(nullptr);
+    m_session->setCurrTag(nullptr);
+    m_session->setCurrTagItem(nullptr);
+    store->setCurrNote(nullptr);
+    store->setCurrTag(nullptr);
+}
+
+// A store copied by hand keeps the root id of its original: while one is
+// open, the other is refused and named, never opened over it.
+void TestZNoteSessionConfig::copyOfOpenStoreRefused()
+{
+    const QString original = makeStore(dir(), unique(QStringLiteral("Orig")));
+    const QString copyFolder = dir() + QLatin1Char('/') + unique(QStringLiteral("Copy"));
+    QVERIFY(QDir().mkpath(copyFolder));
+    QVERIFY(QFile::copy(original, copyFolder + QStringLiteral("/index.zns")));
+    const QString copy = copyFolder + QStringLiteral("/index.zns");
+
+    ZNoteStore* first = m_session->loadStore(original);
+    QVERIFY(first);
+    QSignalSpy refused(m_session, &ZNoteSession::storeRefused);
+    QSignalSpy loaded(m_session, &ZNoteSession::storeLoaded);
+    QCOMPARE(m_session->loadStore(copy), nullptr);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.at(0).at(0).toString(), copy);
+    QCOMPARE(refused.at(0).at(1).value<ZNoteStore*>(), first);
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(m_session->storeList, QList<ZNoteStore*>{first});
+
+    // Once the original is closed, the copy opens.
+    QVERIFY(m_session->closeStore(first));
+    ZNoteStore* second = m_session->loadStore(copy);
+    QVERIFY(second);
+    QCOMPARE(second->getStoreFileFullName(), copy);
+    QCOMPARE(refused.count(), 1);
 }
 
 void TestZNoteSessionConfig::statistics()

@@ -121,12 +121,13 @@ void TestZCategoryEdit::insertIntoParent()
     QCOMPARE(first->getParentCategory(), parent);
     QCOMPARE(m_store->loadCategory(first->getUid(), false), first);
 
-    // Without a parent object the parent uid finds it.
+    // Without a parent object the parent uid finds it; a caller that sets
+    // no store gets the category of this store all the same.
     ZNoteCategory* second = new ZNoteCategory;
     second->setName(QStringLiteral("second"));
     second->setParentUid(QStringLiteral("P"));
-    second->setStore(m_store);
     QVERIFY(m_store->insertCategory(second));
+    QCOMPARE(second->getStore(), m_store);
     QCOMPARE(added.count(), 2);
     QCOMPARE(parent->getChildList(), (QList<ZNoteCategory*>{second, first}));
     QCOMPARE(seqs({first->getUid(), second->getUid()}), QStringLiteral("%1 %2").arg(first->getUid() + "2", second->getUid() + "4"));

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 
 // The note entity on a store opened through the session: where bodies come
@@ -31,6 +33,7 @@ private slots:
     void templateWithoutContent();
     void appendByLocation_data();
     void appendByLocation();
+    void locationNeverOpensStore();
     void uidNamingNoFile_data();
     void uidNamingNoFile();
 
@@ -365,6 +368,29 @@ void TestZNote::appendByLocation()
     QCOMPARE(ZZipEngine::appendFileToZNF(expand(location), picture, entry), expected);
     if (expected)
         QCOMPARE(readEntry(expand(archive) + QLatin1Char('/') + entry), QStringLiteral("picture bytes"));
+}
+
+// A location names an open store; a store file it names is not opened, moved
+// or announced.
+void TestZNote::locationNeverOpensStore()
+{
+    const QString old = writeFile(QStringLiteral("cwd/Old.zns"), "an old store");
+    const QString picture = writeFile(QStringLiteral("shot.png"), "picture bytes");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path() + QStringLiteral("/cwd")));
+    ZNoteSession* session = ZNoteSession::getInstance();
+    const int open = session->storeList.size();
+    QSignalSpy loaded(session, &ZNoteSession::storeLoaded);
+    const bool appended = ZZipEngine::appendFileToZNF(
+        QStringLiteral("note://tolvarnote/Old.zns/notes/%1.znf/").arg(ZUid::create()), picture,
+        QStringLiteral("x.png"));
+    QDir::setCurrent(before);
+    QVERIFY(!appended);
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(session->storeList.size(), open);
+    QVERIFY(QFile::exists(old));
+    QVERIFY(!QFile::exists(old + QStringLiteral(".bak")));
+    QVERIFY(!QFile::exists(m_dir.path() + QStringLiteral("/cwd/Old")));
 }
 
 // A uid that is not a plain file name (from a patch of another copy) names

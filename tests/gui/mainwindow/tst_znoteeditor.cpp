@@ -5,7 +5,9 @@
 #include "znoteeditor.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -67,6 +69,12 @@ private slots:
         const QRect before = window.geometry();
         window.onMaxMinAction();
         QVERIFY(ZNoteEditor::isWindowMaximized());
+        // Maximised, the window moves to the work area's corner and fills it
+        // (as far as its minimum size lets it).
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(window.geometry() != before);
+        QCOMPARE(window.geometry().topLeft(), area.topLeft());
+        QCOMPARE(window.geometry().height(), area.height());
         window.onMaxMinAction();
         QVERIFY(!ZNoteEditor::isWindowMaximized());
         QCOMPARE(window.geometry(), before);

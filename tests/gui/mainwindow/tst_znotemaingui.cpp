@@ -210,7 +210,7 @@ void TestZNoteMainGui::shortcuts_data()
     QTest::newRow("menu") << "actShowHideMenuBar" << "Switch MenuBar" << QKeySequence("F6") << app;
     QTest::newRow("settings") << "actOpenSettingView" << "Preference" << QKeySequence() << win;
     QTest::newRow("new note") << "actNewNote" << "New Note" << QKeySequence("Ctrl+N") << win;
-    QTest::newRow("goto list") << "actGotoNoteListView" << "Goto Note ListView" << QKeySequence("F5") << app;
+    QTest::newRow("goto list") << "actGotoNoteListView" << "Goto Note ListView" << QKeySequence("F5") << win;
     QTest::newRow("close tab") << "actCloseCurrTab" << QString() << QKeySequence(QKeySequence::Close) << win;
 }
 

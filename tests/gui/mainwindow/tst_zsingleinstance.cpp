@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -105,9 +106,9 @@ void TestZSingleInstance::noRunningInstance()
 
 void TestZSingleInstance::secondProcessHandsOver()
 {
-    const QString launcher = QCoreApplication::applicationDirPath() + "/../../../app/tolvarnote";
-    if (!QFile::exists(launcher))
-        QSKIP("launcher not built");
+    // The build makes the launcher before this test: it must be there.
+    const QString launcher = QStringLiteral(TOLVARNOTE_LAUNCHER);
+    QVERIFY2(QFileInfo(launcher).isExecutable(), qPrintable(launcher));
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());

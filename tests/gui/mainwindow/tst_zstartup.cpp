@@ -96,7 +96,12 @@ void TestZStartup::exampleStoreOnlyWhenNothingOpen()
 
     Window win;
     win.host->show();
-    QTest::qWait(300);
+    // The stores open 100 ms into the start-up (later on a busy machine);
+    // the example store is not unpacked before 400 ms after that.
+    if (configured)
+        QTRY_COMPARE(openStoreFiles(), QStringList{mine});
+    else
+        QTest::qWait(300);
     QCOMPARE(openStoreFiles(), configured ? QStringList{mine} : QStringList{});
     QTest::qWait(250);
     const QString example = path("example/index.zns");

@@ -378,11 +378,18 @@ void TestZCatalogView::favouriteTwice()
     select(m_plans);
     m_view->onAddToFavoriteAction();
     QCOMPARE(relations(favoriteId, m_plans->getUid()), 2);
+    // The tree shows one link per stored link, and no category row is made.
     int links = 0;
     for (ZNoteCategory* c : favorite->getChildList())
         links += (c->getFlag() == ZCATEGORY_LINK && c->getName() == QLatin1String("Plans")) ? 1 : 0;
-    QVERIFY(links >= 2);
-    QVERIFY(m_view->treeView()->isExpanded(indexOf(favorite)));
+    QCOMPARE(links, 2);
+    const QModelIndex favoriteRow = indexOf(favorite);
+    QCOMPARE(m_view->treeModel()->rowCount(favoriteRow), favorite->getChildList().size());
+    QSqlQuery rows(m_store->database());
+    QVERIFY(rows.exec(QStringLiteral("SELECT count(*) FROM category WHERE parentUid = '%1'").arg(favoriteId)));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 0);
+    QVERIFY(m_view->treeView()->isExpanded(favoriteRow));
 }
 
 void TestZCatalogView::shortcutIntoVirtual()

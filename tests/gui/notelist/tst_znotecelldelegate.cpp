@@ -212,6 +212,46 @@ private slots:
         QVERIFY(!grid.htmlFrame->isVisible());
     }
 
+    // Opening a note in another cell, of either type, writes what the frame
+    // in the first cell held, whichever of the shared frames that was.
+    void openingAnotherCellSaves_data()
+    {
+        QTest::addColumn<uint>("fromType");
+        QTest::addColumn<uint>("toType");
+        QTest::newRow("rich to rich") << 1u << 1u;
+        QTest::newRow("rich to plain") << 1u << 2u;
+        QTest::newRow("plain to rich") << 2u << 1u;
+        QTest::newRow("plain to plain") << 2u << 2u;
+    }
+
+    void openingAnotherCellSaves()
+    {
+        QFETCH(uint, fromType);
+        QFETCH(uint, toType);
+        FrameFixture f;
+        const auto body = [](uint type, const char* text) {
+            return type == 2 ? QString::fromLatin1(text) : QStringLiteral("<p>%1</p>").arg(QLatin1String(text));
+        };
+        ZNote* a = f.note(fromType, QStringLiteral("a"), body(fromType, "A"), nullptr);
+        ZNote* b = f.note(toType, QStringLiteral("b"), body(toType, "B"), nullptr);
+        QVERIFY(a && b);
+        Grid grid({a, b}, 2);
+        grid.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+        grid.delegate->onOpenEditor(grid.model.index(0, 0));
+        ZNoteCellEditor* first = grid.delegate->currentFrame();
+        QVERIFY(first);
+        QCOMPARE(first->getNote(), a);
+        typeInto(*first, QStringLiteral("typed"));
+        QVERIFY(first->getEditor()->isDirty());
+
+        grid.delegate->onOpenEditor(grid.model.index(0, 1));
+        QVERIFY2(a->getContent(true).contains(QLatin1String("Atyped")), qPrintable(a->getContent(true)));
+        QVERIFY(!first->getEditor()->isDirty());
+        QCOMPARE(grid.delegate->currentFrame()->getNote(), b);
+        QVERIFY(!b->getContent(true).contains(QLatin1String("typed")));
+    }
+
     // A reset of the grid writes the edited note and both shared frames live on.
     void resetKeepsFrames()
     {

@@ -1,0 +1,7 @@
+#include "zsettingextension.h"
+
+ZSettingExtension::ZSettingExtension(QWidget* parent) : ZSettingPanel(parent)
+{
+}
+
+ZSettingExtension::~ZSettingExtension() = default;

@@ -1,0 +1,7 @@
+#include "zsettinggeneral.h"
+
+ZSettingGeneral::ZSettingGeneral(QWidget* parent) : ZSettingPanel(parent)
+{
+}
+
+ZSettingGeneral::~ZSettingGeneral() = default;

@@ -1,0 +1,7 @@
+#include "zsettinghotkey.h"
+
+ZSettingHotKey::ZSettingHotKey(QWidget* parent) : ZSettingPanel(parent)
+{
+}
+
+ZSettingHotKey::~ZSettingHotKey() = default;

@@ -1,0 +1,7 @@
+#include "zsettingmainstyle.h"
+
+ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
+{
+}
+
+ZSettingMainStyle::~ZSettingMainStyle() = default;

@@ -1,0 +1,7 @@
+#include "zsettingstoretab.h"
+
+ZSettingStoreTab::ZSettingStoreTab(QWidget* parent) : ZSettingPanel(parent)
+{
+}
+
+ZSettingStoreTab::~ZSettingStoreTab() = default;

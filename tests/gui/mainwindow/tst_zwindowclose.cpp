@@ -1,0 +1,233 @@
+// What the window does with the notes it shows when it closes, when a store
+// is about to change, and when the user presses Ctrl+S in an editor.
+#include "../notelist/framefixture.h"
+#include "storesfixture.h"
+
+#include "zexactvariant.h"
+#include "znoteeditor.h"
+#include "znoteguibroker.h"
+#include "ztabmetadata.h"
+#include "ztabwidget.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace StoresFixture;
+
+class TestZWindowClose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void closeHidesOrExits_data();
+    void closeHidesOrExits();
+    void ctrlSSavesAtOnce_data();
+    void ctrlSSavesAtOnce();
+    void preChangeStoreSavesAndCloses();
+
+private:
+    ZNoteStore* openStore(const QString& name);
+    ZNote* note(ZNoteStore* store, const QString& name);
+    ZNoteCellEditor* tabFrameOf(ZNote* note) const;
+    static ZNoteEditor* windowOf(ZNote* note);
+    static QString body(ZNote* note);
+
+    QTemporaryDir m_dir;
+    Window* m_win = nullptr;
+    Dialogs* m_dialogs = nullptr;
+    int m_stores = 0;
+};
+
+void TestZWindowClose::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    CatalogFixture::initApp(m_dir);
+    m_dialogs = new Dialogs;
+}
+
+void TestZWindowClose::init()
+{
+    m_win = new Window;
+    m_win->host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    // The start-up has run its stores and tray stage.
+    QTest::qWait(300);
+}
+
+void TestZWindowClose::cleanup()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ZNoteEditor*>(widget))
+            widget->close();
+    }
+    CatalogFixture::closeAllStores();
+    delete m_win;
+    m_win = nullptr;
+    ZNoteMainGui::setTrayCheck(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ZNoteStore* TestZWindowClose::openStore(const QString& name)
+{
+    return m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QLatin1Char('/') + name
+                                                   + QString::number(++m_stores)));
+}
+
+ZNote* TestZWindowClose::note(ZNoteStore* store, const QString& name)
+{
+    auto* n = new ZNote;
+    n->setStore(store);
+    n->setContentType(ZNOTE_TYPE_ZNF);
+    n->setName(name);
+    n->setContent(QStringLiteral("<p>%1</p>").arg(name));
+    if (!store->insertNote(n, store->getRootCategory()))
+        return nullptr;
+    return n;
+}
+
+ZNoteCellEditor* TestZWindowClose::tabFrameOf(ZNote* note) const
+{
+    for (ZTabMetaData* meta : m_win->gui->centerTabs()) {
+        if (zExactPointer<ZNote>(meta->getMetaData()) == note)
+            return qobject_cast<ZNoteCellEditor*>(meta->getWidget());
+    }
+    return nullptr;
+}
+
+ZNoteEditor* TestZWindowClose::windowOf(ZNote* note)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<ZNoteEditor*>(widget);
+        if (window && window->isVisible() && window->getNote() == note)
+            return window;
+    }
+    return nullptr;
+}
+
+// The body as the note's archive holds it now.
+QString TestZWindowClose::body(ZNote* note)
+{
+    QByteArray bytes;
+    kavlo::Archive archive(note->getStore()->noteArchivePath(note->getUid()), kavlo::Archive::ZIP);
+    archive.extract(QStringLiteral("index.htm"), &bytes);
+    return QString::fromUtf8(bytes);
+}
+
+// With a tray the close hides the window there; without one it would leave
+// no way back, so it saves and exits.
+void TestZWindowClose::closeHidesOrExits_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("tray") << true;
+    QTest::newRow("no tray") << false;
+}
+
+void TestZWindowClose::closeHidesOrExits()
+{
+    QFETCH(bool, tray);
+    // The window of the fixture ran its start-up without a tray; this one is
+    // made with the answer of the row.
+    delete m_win;
+    ZNoteMainGui::setTrayCheck([tray]() { return tray; });
+    m_win = new Window;
+    m_win->host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    QTRY_COMPARE(m_win->gui->hasTrayIcon(), tray);
+
+    ZNoteStore* store = openStore(QStringLiteral("close"));
+    ZNote* a = note(store, QStringLiteral("A"));
+    QVERIFY(a);
+    m_win->gui->openCenterTab(a, QString());
+    typeInto(*tabFrameOf(a), QStringLiteral("typed before closing"));
+    QVERIFY(tabFrameOf(a)->getEditor()->isDirty());
+
+    m_win->gui->onCloseRequested();
+    if (tray) {
+        QVERIFY(!m_win->host->isVisible());
+        QTest::qWait(400);
+        QVERIFY(m_win->gui);
+        QVERIFY(m_win->host->isHidden());
+        // The hidden window comes back as it was, the edit still pending.
+        m_win->gui->onShowHideMainGui();
+        QVERIFY(m_win->host->isVisible());
+        QVERIFY(tabFrameOf(a)->getEditor()->isDirty());
+    } else {
+        QVERIFY(body(a).contains(QStringLiteral("typed before closing")));
+        QTRY_VERIFY(!m_win->gui);
+        QTRY_VERIFY(!m_win->host->isVisible());
+    }
+}
+
+void TestZWindowClose::ctrlSSavesAtOnce_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("centre tab") << "tab";
+    QTest::newRow("detached window") << "window";
+}
+
+void TestZWindowClose::ctrlSSavesAtOnce()
+{
+    QFETCH(QString, place);
+    ZNoteStore* store = openStore(QStringLiteral("ctrls"));
+    ZNote* a = note(store, QStringLiteral("A"));
+    QVERIFY(a);
+    ZNoteCellEditor* frame = nullptr;
+    if (place == QLatin1String("tab")) {
+        m_win->gui->openCenterTab(a, QString());
+        frame = tabFrameOf(a);
+    } else {
+        m_win->gui->onOpenNote(a);
+        ZNoteEditor* window = windowOf(a);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        frame = window->frame();
+    }
+    QVERIFY(frame);
+    const QDateTime before = QFileInfo(store->noteArchivePath(a->getUid())).lastModified();
+    QTest::qWait(20);
+    typeInto(*frame, QStringLiteral("saved by the key"));
+    QVERIFY(frame->getEditor()->isDirty());
+    QTest::keyClick(htmlEditor(*frame)->webView(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!frame->getEditor()->isDirty());
+    QVERIFY(body(a).contains(QStringLiteral("saved by the key")));
+    QVERIFY(QFileInfo(store->noteArchivePath(a->getUid())).lastModified() > before);
+}
+
+// Before a store changes under its notes (a sync, a snapshot), what its
+// editors hold is written and they close; another store's tab stays.
+void TestZWindowClose::preChangeStoreSavesAndCloses()
+{
+    ZNoteStore* changing = openStore(QStringLiteral("changing"));
+    ZNoteStore* other = openStore(QStringLiteral("other"));
+    ZNote* inTab = note(changing, QStringLiteral("tab"));
+    ZNote* inWindow = note(changing, QStringLiteral("window"));
+    ZNote* elsewhere = note(other, QStringLiteral("elsewhere"));
+    QVERIFY(inTab && inWindow && elsewhere);
+
+    m_win->gui->openCenterTab(elsewhere, QString());
+    m_win->gui->openCenterTab(inTab, QString());
+    typeInto(*tabFrameOf(inTab), QStringLiteral("tab words"));
+    m_win->gui->onOpenNote(inWindow);
+    QPointer<ZNoteEditor> window = windowOf(inWindow);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    typeInto(*window->frame(), QStringLiteral("window words"));
+    QVERIFY(window->frame()->getEditor()->isDirty());
+
+    ZNoteGuiBroker::getInstance()->preChangeStore(changing);
+    QVERIFY(body(inTab).contains(QStringLiteral("tab words")));
+    QVERIFY(body(inWindow).contains(QStringLiteral("window words")));
+    QVERIFY(!tabFrameOf(inTab));
+    QVERIFY(tabFrameOf(elsewhere));
+    QTRY_VERIFY(!window);
+    QCOMPARE(m_win->gui->centerTabWidget()->count(), 2);
+}
+
+QTEST_MAIN(TestZWindowClose)
+#include "tst_zwindowclose.moc"
