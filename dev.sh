@@ -3,6 +3,10 @@
 #   ./dev.sh run    install what is missing, build, start the application
 #   ./dev.sh test   install what is missing, build, run the whole test suite headless
 #   ./dev.sh bench  install what is missing, build, run the benchmarks
+#   ./dev.sh asan [quick]
+#                   build the core libraries and their tests with AddressSanitizer
+#                   and UndefinedBehaviorSanitizer in build-asan/ and run them;
+#                   "quick": only the archive, JSON and store tests
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -64,8 +68,33 @@ case "$cmd" in
     "$build/bench/notelist_bench"
     exec "$build/bench/enex_bench"
     ;;
+  asan)
+    install_missing
+    asan_build="${TOLVARNOTE_ASAN_DIR:-$here/build-asan}"
+    flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    cmake -S "$here" -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVARNOTE_CORE_ONLY=ON \
+      -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+      -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+      -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    # Leaks are not reported: process-wide singletons live until exit.
+    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    cd "$asan_build"
+    if [ "${2:-}" = "quick" ]; then
+      quick="tst_zziparchive|tst_zzipdamage|tst_zzipengine|tst_zjsonparser"
+      quick="$quick|$(cd "$here/tests/core/store" && ls tst_*.cpp | sed 's/\.cpp$//' | paste -sd'|')"
+      targets=$(echo "$quick" | tr '|' ' ')
+      # shellcheck disable=SC2086
+      cmake --build . --parallel "$(nproc)" --target $targets
+      QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "^($quick)\$"
+    else
+      cmake --build . --parallel "$(nproc)"
+      QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+        ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    fi
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|asan [quick]" >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,7 @@
 #include "znotetag.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScopedPointer>
 #include <QStringList>
 
@@ -91,3 +92,15 @@ bool generateStore(const QString& file, int notes, QTextStream& out, int firstCa
     return true;
 }
 
+
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}

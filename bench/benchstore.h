@@ -16,4 +16,9 @@ QString bodyText(QRandomGenerator& rng, int index);
 // 2-20 KB and one or two tags. Progress and failures go to out.
 bool generateStore(const QString& file, int notes, QTextStream& out, int firstCategoryEvery = 10);
 
+// Peak resident memory of this process's own address space, in KB (VmHWM).
+// Unlike getrusage's ru_maxrss, which a child started by fork and exec
+// inherits from its parent, it counts only what this program touched.
+long peakResidentKb();
+
 #endif

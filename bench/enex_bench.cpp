@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -154,9 +155,11 @@ double importTime(const QString& enexFile, const QString& folder, int expected)
     ::sync();
     const double ms = timer.nsecsElapsed() / 1e6;
     const int imported = store.getRootCategory()->fetchNoteList().size();
-    if (imported != expected)
-        out << "  imported " << imported << " notes, expected " << expected << "\n";
     store.closeDb();
+    if (imported != expected) {
+        out << "  imported " << imported << " notes, expected " << expected << "\n";
+        return -1;
+    }
     return ms;
 }
 
@@ -187,6 +190,10 @@ int main(int argc, char* argv[])
         else if (args.at(i) == QLatin1String("--dir"))
             dirArg = args.at(++i);
     }
+    if (!dirArg.isEmpty() && !QFileInfo(dirArg).isDir()) {
+        out << "enex_bench: --dir " << dirArg << " is not a folder\n";
+        return 1;
+    }
     QTemporaryDir temp;
     const QString dir = dirArg.isEmpty() ? temp.path() : dirArg;
     ZAppSettings::setAppDirPath(dir);
@@ -201,12 +208,20 @@ int main(int argc, char* argv[])
         const QString enexFile = dir + QStringLiteral("/export%1.enex").arg(size);
         {
             QFile file(enexFile);
-            file.open(QIODevice::WriteOnly);
-            file.write(enexOf(notes));
+            const QByteArray enex = enexOf(notes);
+            if (!file.open(QIODevice::WriteOnly) || file.write(enex) != enex.size() || !file.flush()) {
+                out << "enex_bench: cannot write " << enexFile << "\n";
+                return 1;
+            }
         }
         QVector<double> ours, floors;
         for (int r = 0; r < runs; ++r) {
-            ours << importTime(enexFile, dir + QStringLiteral("/ours%1").arg(size), size);
+            const double time = importTime(enexFile, dir + QStringLiteral("/ours%1").arg(size), size);
+            if (time < 0) {
+                out << "enex_bench: the import failed; no figure\n";
+                return 1;
+            }
+            ours << time;
             floors << floorTime(notes, dir + QStringLiteral("/floor%1").arg(size));
         }
         const double o = median(ours);

@@ -67,9 +67,7 @@ double ms(const QElapsedTimer& timer)
 
 long peakRssKb()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return peakResidentKb();
 }
 
 void emitFigure(const char* key, double value)

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopedPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -92,6 +93,9 @@ struct Figure {
     int notes = 0;
     double ours = 0;
     double floor = 0;
+    // Disk syncs per run, where the operation writes; negative otherwise.
+    double oursSyncs = -1;
+    double floorSyncs = -1;
 };
 
 double median(QVector<double> values)
@@ -215,6 +219,20 @@ void rawPutArchive(const QString& archive, const char* entry, const QByteArray& 
         ::close(fd);
     }
     ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archive).constData());
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Note objects and companions a closed store hands to deleteLater: with no
+// event loop in the benchmark they would pile up across the runs.
+void releaseDeferred()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void syncFolderFileSystem(const QString& folder)
@@ -471,14 +489,19 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
     out.flush();
     const QString bigCategory = largestCategory(file);
 
-    auto add = [&](const QString& name, double ours, double floor) {
+    auto add = [&](const QString& name, double ours, double floor, double oursSyncs = -1, double floorSyncs = -1) {
         Figure f;
         f.operation = name;
         f.notes = notes;
         f.ours = ours;
         f.floor = floor;
+        f.oursSyncs = oursSyncs;
+        f.floorSyncs = floorSyncs;
         figures << f;
-        out << QStringLiteral("  %1 %2 ms (floor %3 ms)\n").arg(name, -12).arg(ours, 0, 'f', 2).arg(floor, 0, 'f', 2);
+        out << QStringLiteral("  %1 %2 ms (floor %3 ms)").arg(name, -12).arg(ours, 0, 'f', 2).arg(floor, 0, 'f', 2);
+        if (oursSyncs >= 0)
+            out << QStringLiteral(" syncs %1 (floor %2)").arg(oursSyncs, 0, 'f', 1).arg(floorSyncs, 0, 'f', 1);
+        out << "\n";
         out.flush();
     };
 
@@ -487,7 +510,7 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
         ZNoteStore* store = nullptr;
         const double ours = timeIt(runs, [&] { store = new ZNoteStore; },
                                    [&] { store->initDb(file); store->loadDb(); },
-                                   [&] { delete store; store = nullptr; });
+                                   [&] { delete store; store = nullptr; releaseDeferred(); });
         const double floor = timeIt(runs, [] {}, [&] {
             RawDb raw(file);
             raw.readAll(QStringLiteral("SELECT * FROM setting"));
@@ -508,10 +531,11 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
             store->initDb(file);
             store->loadDb();
             category = store->loadCategory(bigCategory);
-        }, [&] { store->fetchNoteList(category); }, [&] { delete store; store = nullptr; });
-        RawDb raw(file);
-        const double floor = timeIt(runs, [] {}, [&] {
-            QSqlQuery q(raw.db());
+        }, [&] { store->fetchNoteList(category); }, [&] { delete store; store = nullptr; releaseDeferred(); });
+        // Like ours, on a connection opened just before (untimed).
+        QScopedPointer<RawDb> raw;
+        const double floor = timeIt(runs, [&] { raw.reset(new RawDb(file)); }, [&] {
+            QSqlQuery q(raw->db());
             q.setForwardOnly(true);
             q.prepare(QStringLiteral("SELECT * FROM note WHERE categoryId = :c AND noteflag != 1 "
                                      "ORDER BY categoryseq DESC"));
@@ -522,7 +546,7 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
                 for (int i = 0; i < columns; ++i)
                     q.value(i);
             }
-        });
+        }, [&] { raw.reset(); });
         add(QStringLiteral("list"), ours, floor);
     }
 
@@ -536,29 +560,39 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
         ZNote* note = list.isEmpty() ? nullptr : list.at(list.size() / 2);
         if (note) {
             int edit = 0;
+            long syncs = g_syncs;
             const double ours = timeIt(runs, [&] { store.removeContentFromCachePool(note->getUid()); }, [&] {
                 QString body = note->getContent();
                 body.replace(QStringLiteral("</body>"), QStringLiteral("<p>edit %1</p></body>").arg(++edit));
                 note->setContent(body);
                 note->saveNote();
             });
+            const double oursSyncs = double(g_syncs - syncs) / runs;
             const QString archive = store.getStoreRootPath() + QStringLiteral("/notes/") + note->getUid()
                                     + QStringLiteral(".znf");
             const QString uid = note->getUid();
             store.closeDb();
+            // The same durability as ours: the archive synced and renamed
+            // into place, its folder synced, the row committed.
             RawDb raw(file);
+            const QString folder = QFileInfo(archive).absolutePath();
+            syncs = g_syncs;
             const double floor = timeIt(runs, [] {}, [&] {
+                raw.db().transaction();
                 QByteArray body = rawReadEntry(archive, "index.htm");
                 body.replace("</body>", QByteArray("<p>edit ") + QByteArray::number(++edit) + "</p></body>");
-                rawWriteArchive(archive, "index.htm", body);
+                rawPutArchive(archive, "index.htm", body, true);
+                syncFolder(folder);
                 const QString hash = md5Hex(archive);
                 QSqlQuery q(raw.db());
                 q.prepare(QStringLiteral("UPDATE note SET hash = :h, ver = ver + 1 WHERE uid = :u"));
                 q.bindValue(QStringLiteral(":h"), hash);
                 q.bindValue(QStringLiteral(":u"), uid);
                 q.exec();
+                q.finish();
+                raw.db().commit();
             });
-            add(QStringLiteral("read+save"), ours, floor);
+            add(QStringLiteral("read+save"), ours, floor, oursSyncs, double(g_syncs - syncs) / runs);
         }
     }
 
@@ -666,11 +700,16 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
         add(QStringLiteral("vacuum"), vacuum, vacuum);
     }
 
-    // 6. The integrity check after loading.
+    // 6. The integrity check after loading: its first run on a store just
+    // opened (which lists the notes folder once), then the steady runs.
     {
         ZNoteStore store;
         store.initDb(file);
         store.loadDb();
+        QElapsedTimer firstTimer;
+        firstTimer.start();
+        store.checkStoreAll();
+        const double first = firstTimer.nsecsElapsed() / 1e6;
         const double ours = timeIt(runs, [] {}, [&] { store.checkStoreAll(); });
         const QString root = store.getStoreRootPath();
         store.closeDb();
@@ -681,23 +720,26 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
             while (q.next())
                 md5Hex(root + QStringLiteral("/notes/") + q.value(0).toString() + QStringLiteral(".znf"));
         });
+        add(QStringLiteral("check-first"), first, floor);
         add(QStringLiteral("check"), ours, floor);
     }
+    releaseDeferred();
     return figures;
 }
 
-// Child mode: open a store and list its largest category, then report the
-// peak resident size.
+// Child mode, in a process of its own that does nothing else: the peak
+// resident size before and after opening a store and listing its largest
+// category, in MB.
 int measureMemory(const QString& file)
 {
+    ZNoteSession::getInstance();
     const QString category = largestCategory(file);
+    const long before = peakResidentKb();
     ZNoteStore store;
     store.initDb(file);
     store.loadDb();
     store.fetchNoteList(store.loadCategory(category));
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    out << usage.ru_maxrss / 1024 << "\n";
+    out << peakResidentKb() / 1024 << " " << before / 1024 << "\n";
     return 0;
 }
 
@@ -723,10 +765,8 @@ int main(int argc, char* argv[])
             opt.keep = true;
         else if (args.at(i) == QLatin1String("--writes-only"))
             opt.writesOnly = true;
-        else if (args.at(i) == QLatin1String("--memory") && i + 1 < args.size()) {
-            ZNoteSession::getInstance();
+        else if (args.at(i) == QLatin1String("--memory") && i + 1 < args.size())
             return measureMemory(args.at(i + 1));
-        }
     }
 
     QTemporaryDir temp;
@@ -776,12 +816,21 @@ int main(int argc, char* argv[])
         }
     }
 
-    // Peak memory of opening and listing the large store, in a child process.
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--memory"), dir + QStringLiteral("/store%1/index.zns").arg(sizes[1])});
-    child.waitForFinished(600000);
-    out << "\npeak memory, open and list of " << sizes[1] << " notes: "
-        << QString::fromLatin1(child.readAllStandardOutput()).trimmed() << " MB\n";
+    // Peak memory of opening and listing each store, each in a process of
+    // its own (compare: /usr/bin/time -v store_bench --memory <index.zns>).
+    out << "\n";
+    for (int size : sizes) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--memory"), dir + QStringLiteral("/store%1/index.zns").arg(size)});
+        child.waitForFinished(600000);
+        const QStringList mb = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        if (child.exitCode() != 0 || mb.size() != 2) {
+            out << "peak memory of " << size << " notes: not measured\n";
+            continue;
+        }
+        out << "peak memory, open and list of " << size << " notes: " << mb.at(0) << " MB (process before opening: "
+            << mb.at(1) << " MB, the store's share " << mb.at(0).toLong() - mb.at(1).toLong() << " MB)\n";
+    }
     return 0;
 }

@@ -22,7 +22,6 @@ ZNoteStoreCStorage::ZNoteStoreCStorage(ZNoteStore* store, QObject* parent)
 {
     folder = QStringLiteral("/") + (store ? store->getStoreName() : QString());
     ZCloudStorage::registerMetaTypes();
-    loadDirtyNotes();
     snapshot = new ZStoreSnapshot(this);
 }
 

@@ -45,8 +45,11 @@ public:
     int runPendingLogs();
 
     void addDirtyNote(const QString& uid);
-    // Notes whose archives changed since the last check-in, in order of first change.
-    QStringList dirtyNoteList() const { return dirtyNotes; }
+    // Notes whose archives changed since the last check-in, in order of
+    // first change. The file that keeps them across restarts is read when
+    // they are first needed, not when the store opens: a store that never
+    // synced lists every note it ever wrote.
+    QStringList dirtyNoteList();
     void clearDirtyNotes();
 
     void downloadFiles(QList<QString> uids);
@@ -82,7 +85,6 @@ public:
     ZStoreSnapshot* snapshot = nullptr;
     uint lastVer = 0;
     QList<uint> verHistory;
-    QStringList dirtyNotes;
 
 public slots:
     int loadSetting();
@@ -134,7 +136,11 @@ private:
     void loadDirtyNotes();
     void startAttachTransation(ZCloudTask* task);
 
-    QSet<QString> m_dirtySet; // the same uids as dirtyNotes, for membership tests
+    QStringList m_dirtyNotes;
+    QSet<QString> m_dirtySet; // the same uids as m_dirtyNotes, for membership tests
+    // Whether the file of dirty notes has been read into m_dirtyNotes; until
+    // then m_dirtyNotes holds only the uids added in this run.
+    bool m_dirtyLoaded = false;
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
     QSet<QString> m_pendingSet;

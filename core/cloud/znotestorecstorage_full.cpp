@@ -267,7 +267,7 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
     ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer);
     // Archives with local changes not yet uploaded are not overwritten.
     QSet<QString> keep = replayUnsentJournal();
-    for (const QString& uid : qAsConst(dirtyNotes))
+    for (const QString& uid : dirtyNoteList())
         keep.insert(uid);
 
     QList<ZCloudTask*> tasks;

@@ -214,10 +214,12 @@ QString ZNoteStoreCStorage::dirtyNotesFile() const
 
 void ZNoteStoreCStorage::addDirtyNote(const QString& uid)
 {
+    // Before the file is read, a uid already in it may be added again; the
+    // reading drops the repetition.
     if (m_dirtySet.contains(uid))
         return;
     m_dirtySet.insert(uid);
-    dirtyNotes.append(uid);
+    m_dirtyNotes.append(uid);
     const QString path = dirtyNotesFile();
     if (path.isEmpty())
         return;
@@ -229,10 +231,17 @@ void ZNoteStoreCStorage::addDirtyNote(const QString& uid)
         ZLOG_WARN() << "cannot write:" << path;
 }
 
+QStringList ZNoteStoreCStorage::dirtyNoteList()
+{
+    loadDirtyNotes();
+    return m_dirtyNotes;
+}
+
 void ZNoteStoreCStorage::clearDirtyNotes()
 {
-    dirtyNotes.clear();
+    m_dirtyNotes.clear();
     m_dirtySet.clear();
+    m_dirtyLoaded = true;
     const QString path = dirtyNotesFile();
     if (!path.isEmpty())
         QFile::remove(path);
@@ -240,18 +249,33 @@ void ZNoteStoreCStorage::clearDirtyNotes()
 
 void ZNoteStoreCStorage::loadDirtyNotes()
 {
+    if (m_dirtyLoaded)
+        return;
     const QString path = dirtyNotesFile();
     if (path.isEmpty())
         return;
+    m_dirtyLoaded = true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // The file holds every uid added so far, those of this run included, in
+    // order of first addition.
+    QStringList loaded;
+    QSet<QString> seen;
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray& line : lines) {
         const QString uid = QString::fromUtf8(line).trimmed();
-        if (!uid.isEmpty() && !m_dirtySet.contains(uid)) {
-            m_dirtySet.insert(uid);
-            dirtyNotes.append(uid);
+        if (!uid.isEmpty() && !seen.contains(uid)) {
+            seen.insert(uid);
+            loaded.append(uid);
         }
     }
+    for (const QString& uid : qAsConst(m_dirtyNotes)) {
+        if (!seen.contains(uid)) {
+            seen.insert(uid);
+            loaded.append(uid);
+        }
+    }
+    m_dirtyNotes = loaded;
+    m_dirtySet = seen;
 }

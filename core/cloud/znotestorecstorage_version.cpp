@@ -333,7 +333,7 @@ int ZNoteStoreCStorage::checkinCloud()
 
     const bool needFull = verHistory.isEmpty() || (lastVer > verHistory.last() && lastVer - verHistory.last() > kFullVersionGap);
     const uint from = current == 0 ? 1 : current;
-    const QStringList notes = dirtyNotes;
+    const QStringList notes = dirtyNoteList();
     const QString root = getStoreRootPath();
     const QString patch = store->dumpHistory(int(lastVer));
     QString journal; // this version's journal, kept until it is published
@@ -402,7 +402,7 @@ int ZNoteStoreCStorage::checkinCloud()
         tasks.append(task);
     };
     upload(journal, folder + QStringLiteral("/revisions"));
-    for (const QString& uid : qAsConst(dirtyNotes)) {
+    for (const QString& uid : dirtyNoteList()) {
         const QString file = root + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
         if (QFile::exists(file))
             upload(file, folder + QStringLiteral("/notes"));

@@ -20,6 +20,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -61,7 +62,8 @@ bool copyDirectoryTree(const QString& source, const QString& target)
     const QDir src(source);
     const QFileInfoList files = src.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& info : files) {
-        if (info.isSymLink())
+        // A lock file belongs to the process that holds the original.
+        if (info.isSymLink() || info.fileName() == QLatin1String("store.lock"))
             continue;
         const QString dest = target + QLatin1Char('/') + info.fileName();
         const QFileInfo destInfo(dest);
@@ -121,7 +123,13 @@ ZNoteStore::~ZNoteStore()
 {
     closeDb();
     if (m_cloudStorage) {
-        m_cloudStorage->deleteLater();
+        // Released at the next turn of the event loop, as a slot of the
+        // companion may be what is destroying the store; with no event loop
+        // running there is no such slot, and nothing would ever release it.
+        if (QThread::currentThread()->loopLevel() > 0)
+            m_cloudStorage->deleteLater();
+        else
+            delete m_cloudStorage;
         m_cloudStorage = nullptr;
     }
     // An object can have been retired more than once (closed, then reloaded).
@@ -236,6 +244,8 @@ bool ZNoteStore::closeDb()
             m_db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
         }
+        releaseLock();
+        m_readOnly = false;
         ZLOG_DEBUG() << getStoreName() << ":closeDb OK.";
     }
     m_loaded = false;

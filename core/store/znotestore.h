@@ -4,6 +4,7 @@
 #include "tolvarnotecore_global.h"
 #include "zcontentpool.h"
 #include "zstat.h"
+#include "zstorewritejournal.h"
 
 #include <QCache>
 #include <QHash>
@@ -44,9 +45,20 @@ public:
     ~ZNoteStore() override;
 
     // --- lifecycle, folder and database -------------------------------
+    // What initDb does when another process holds the store open for
+    // writing: refuse (the default), or open it read-only.
+    enum BusyPolicy { RefuseWhenBusy, ReadOnlyWhenBusy };
+    void setBusyPolicy(BusyPolicy policy) { m_busyPolicy = policy; }
     // Opens (or creates) the database file on the connection named by its
-    // path and loads the settings.
+    // path and loads the settings. Writing needs the store's lock file
+    // (ZStoreLock), held until closeDb; with it, archive writes a crash
+    // interrupted are put right first (each note wholly as before or wholly
+    // as after its write). When another process holds the lock the store is
+    // refused or opened read-only, as the busy policy says, and openError()
+    // tells why.
     Q_INVOKABLE bool initDb(const QString& storeFile);
+    bool isReadOnly() const { return m_readOnly; }
+    QString openError() const { return m_openError; }
     // Fills a new, empty database: tables, indexes, default settings, a new
     // root id, the favourite category, the rows of the optional template data
     // file and the journalling triggers; then makes the store folders.
@@ -176,6 +188,10 @@ public:
                               ZNote* destNote = nullptr, bool before = true);
     Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
     bool addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before);
+    // Test seam: called with every rebuilt note archive image just before
+    // it is read back for checking; null (the default) for none.
+    using ImageTamper = void (*)(QByteArray& image);
+    static void setArchiveImageTamper(ImageTamper tamper);
 
     // --- trash --------------------------------------------------------------
     Q_INVOKABLE bool deleteNote(const QString& id);
@@ -343,8 +359,24 @@ private:
     bool popWriteLevel(bool commit);
     void revertArchives(int mark);
     bool syncFileSystem();
-    // Removes "<name>.XXXXXX" files an interrupted archive write left in notes/.
+    // Removes "<name>.XXXXXX" files an interrupted archive write left in
+    // notes/; only while this process holds the store's lock and writes
+    // nothing, so never a file of a live writer.
     void removeWriteLeftovers();
+    QString notesFolder();
+    // Takes the store folder's lock for writing, or decides read-only or
+    // refusal; false when the store must not be opened.
+    bool lockForWriting();
+    void releaseLock();
+    // Puts right the archive writes the write journal names (a crash
+    // interrupted them): each note's archive and row agree again, wholly
+    // old or wholly new; an archive whose note has no row is set aside.
+    // Only with the lock held and no write in progress. The uids whose row
+    // or archive it changed.
+    QStringList recoverArchiveWrites();
+    // Brings the hash of every archive note's row in line with its archive,
+    // in one transaction and without journal rows; false when it failed.
+    bool repairHashes();
     // Writes the category's note count to its row when it differs from the
     // stored one; false when that write failed.
     bool storeCategoryNoteNum(ZNoteCategory* category);
@@ -352,6 +384,14 @@ private:
     bool storeTagNoteNum(ZNoteTag* tag);
 
     QSqlDatabase m_db;
+    BusyPolicy m_busyPolicy = RefuseWhenBusy;
+    bool m_readOnly = false;
+    QString m_openError;
+    // The folder whose lock this store holds; empty when none.
+    QString m_lockedRoot;
+    // Whether the folder scan for write leftovers ran in this opening.
+    bool m_leftoversScanned = false;
+    ZStoreWriteJournal m_writeJournal;
     QList<WriteLevel> m_writeLevels;
     QList<ArchiveChange> m_archiveChanges;
     bool m_archivesUnsynced = false;

@@ -2,11 +2,14 @@
 #include "znotestore.h"
 
 #include "zlog.h"
+#include "znote.h"
 #include "znotestorecstorage.h"
+#include "znotestoretransaction.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -31,9 +34,13 @@ QMap<QString, QString> readHashes(QSqlDatabase& db, const QString& sql)
 
 void ZNoteStore::removeWriteLeftovers()
 {
-    // Files of a write still in progress are not leftovers.
-    if (!m_writeLevels.isEmpty())
+    // Files of a write still in progress are not leftovers, nor are those
+    // of another process that holds the store. The folder is listed once
+    // per opening: later leftovers can only come from this process, whose
+    // writes the journal names.
+    if (!m_writeLevels.isEmpty() || m_readOnly || m_lockedRoot.isEmpty() || m_leftoversScanned)
         return;
+    m_leftoversScanned = true;
     static const QRegularExpression leftover(QStringLiteral("^.+\\.znf\\.[A-Za-z0-9]{6}$"));
     QDir notes(getStoreRootPath() + QStringLiteral("/notes"));
     const QStringList names = notes.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
@@ -45,6 +52,55 @@ void ZNoteStore::removeWriteLeftovers()
         else
             ZLOG_WARN() << "cannot remove unfinished archive write:" << name;
     }
+}
+
+bool ZNoteStore::repairHashes()
+{
+    const QMap<QString, QString> hashes =
+        readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note WHERE contenttype & 1"));
+    QHash<QString, QString> repaired;
+    for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+        const QString digest = archiveMd5(noteArchivePath(it.key()));
+        if (!digest.isNull() && digest != it.value())
+            repaired.insert(it.key(), digest);
+    }
+    if (repaired.isEmpty())
+        return true;
+
+    // One transaction; the repair is this copy's own bookkeeping, so the
+    // journal rows its updates make are taken out again.
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
+    QSqlQuery mark(m_db);
+    if (!mark.exec(QStringLiteral("SELECT ifnull(max(id), 0) FROM history")) || !mark.next())
+        return false;
+    const qint64 lastJournalRow = mark.value(0).toLongLong();
+    mark.finish();
+    QSqlQuery update(m_db);
+    update.prepare(QStringLiteral("update note set hash=:hash where uid=:uid "));
+    bool ok = true;
+    for (auto it = repaired.constBegin(); ok && it != repaired.constEnd(); ++it) {
+        update.bindValue(QStringLiteral(":hash"), it.value());
+        update.bindValue(QStringLiteral(":uid"), it.key());
+        ok = update.exec();
+    }
+    update.finish();
+    QSqlQuery unjournal(m_db);
+    unjournal.prepare(QStringLiteral("DELETE FROM history WHERE id > :id"));
+    unjournal.bindValue(QStringLiteral(":id"), lastJournalRow);
+    ok = ok && unjournal.exec();
+    unjournal.finish();
+    if (!transaction.finish(ok)) {
+        ZLOG_ERROR() << "note hashes cannot be repaired:" << getStoreRootPath();
+        return false;
+    }
+    for (auto it = repaired.constBegin(); it != repaired.constEnd(); ++it) {
+        if (ZNote* note = m_noteMap.value(it.key()))
+            note->setMd5sum(it.value());
+    }
+    ZLOG_INFO() << "note hashes repaired:" << repaired.size();
+    return true;
 }
 
 int ZNoteStore::checkStoreAll()
@@ -61,10 +117,13 @@ int ZNoteStore::checkStoreAll()
         QDir().mkpath(root + QStringLiteral("/cache/"));
     if (!QDir(root + QStringLiteral("/revisions/")).exists())
         QDir().mkpath(root + QStringLiteral("/revisions/"));
+    // Writes a crash interrupted, whatever the age of their notes.
+    recoverArchiveWrites();
     removeWriteLeftovers();
 
-    QMap<QString, QString> hashes =
-        readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note  ORDER BY ROWID DESC limit 100"));
+    // Only archive notes: a column note's hash is the digest of its body.
+    QMap<QString, QString> hashes = readHashes(
+        m_db, QStringLiteral("SELECT uid,hash FROM note WHERE contenttype & 1 ORDER BY ROWID DESC limit 100"));
     QStringList missing;
     bool mismatch = false;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
@@ -104,17 +163,7 @@ int ZNoteStore::checkStoreAll()
     }
 
     if (mismatch) {
-        hashes = readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note "));
-        for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
-            const QString digest = archiveMd5(archiveOf(it.key()));
-            if (digest.isNull() || digest == it.value())
-                continue;
-            QSqlQuery update(m_db);
-            update.prepare(QStringLiteral("update note set hash=:hash where uid=:uid "));
-            update.bindValue(QStringLiteral(":hash"), digest);
-            update.bindValue(QStringLiteral(":uid"), it.key());
-            update.exec();
-        }
+        repairHashes();
     } else {
         ZLOG_INFO() << getStoreName() << ":checkStoreAll time=>" << timer.elapsed();
     }

@@ -33,6 +33,8 @@ namespace {
 
 const char* const kBodyEntry = "index.htm";
 
+ZNoteStore::ImageTamper g_imageTamper = nullptr;
+
 QString textMd5(const QString& text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -52,16 +54,12 @@ bool imageReadsWhole(const QByteArray& image)
 // Copies a damaged archive to <path>.damaged-<UTC time> beside it.
 bool keepDamagedCopy(const QString& path)
 {
-    const QString base = path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = base;
-    for (int i = 2; QFileInfo::exists(target); ++i)
-        target = base + QLatin1Char('-') + QString::number(i);
+    const QString target = ZZipEngine::damagedName(path);
     if (!QFile::copy(path, target)) {
         ZLOG_ERROR() << "damaged zip archive cannot be kept aside:" << path;
         return false;
     }
-    ZLOG_WARN() << "damaged zip archive moved aside:" << path << "->" << target;
+    ZLOG_WARN() << "damaged zip archive copied aside:" << path << "->" << target;
     return true;
 }
 
@@ -79,15 +77,17 @@ QByteArray archiveWithBody(const QString& path, const QByteArray& bytes)
         if (image.size() != file.size())
             return QByteArray();
     }
+    const QString entry = QLatin1String(kBodyEntry);
     if (!image.isEmpty() && !imageReadsWhole(image)) {
-        // The user's edit goes into a new archive; the damaged file is kept
+        // The user's edit goes into a new archive with every entry of the
+        // damaged one that still reads whole; the damaged file is kept
         // beside it for recovery.
         if (!keepDamagedCopy(path))
             return QByteArray();
-        image.clear();
-    }
-    const QString entry = QLatin1String(kBodyEntry);
-    {
+        image = ZZipEngine::salvagedImageWith(image, bytes, entry);
+        if (image.isNull())
+            return QByteArray();
+    } else {
         QBuffer buffer(&image);
         kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
         if (!image.isEmpty() && archive.entryList().contains(entry))
@@ -99,6 +99,8 @@ QByteArray archiveWithBody(const QString& path, const QByteArray& bytes)
             return QByteArray();
         }
     }
+    if (g_imageTamper)
+        g_imageTamper(image);
     // The new image must read back whole with the written body in it.
     QByteArray check = image;
     QBuffer checkBuffer(&check);
@@ -184,6 +186,11 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
 
 } // namespace
 
+void ZNoteStore::setArchiveImageTamper(ImageTamper tamper)
+{
+    g_imageTamper = tamper;
+}
+
 QString ZNoteStore::archiveMd5(const QString& path)
 {
     QFile file(path);
@@ -225,7 +232,10 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
         return false;
 
     // A new note gets its archive in the same transaction as its row. A body
-    // set before the uid existed is its first page.
+    // set before the uid existed is its first page. The row's hash is the
+    // digest of the archive as it is now (of the body for a column note),
+    // so the integrity check finds row and archive in agreement.
+    QString hash;
     if (isNew) {
         const QString body = isArchiveNote(note) && !note->getContentDirect().isEmpty()
                                  ? note->getContentDirect()
@@ -235,10 +245,15 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
             ZLOG_ERROR() << "note archive write error:" << archive;
             return false;
         }
+        hash = bytesMd5(image);
+    } else if (isArchiveNote(note)) {
+        hash = archiveMd5(archive);
     }
+    if (isColumnNote(note))
+        hash = textMd5(note->getContentDirect());
 
-    QSqlQuery& query = cachedQuery(QStringLiteral("insert into note (uid,contenttype,content,title,categoryId,digest,style) "
-                                                  "values(:id,:contenttype, :content,:title,:categoryId,:digest,:style )"));
+    QSqlQuery& query = cachedQuery(QStringLiteral("insert into note (uid,contenttype,content,title,categoryId,digest,style,hash) "
+                                                  "values(:id,:contenttype, :content,:title,:categoryId,:digest,:style,:hash )"));
     query.bindValue(QStringLiteral(":id"), uid);
     query.bindValue(QStringLiteral(":contenttype"), note->getContentType());
     // Empty text, not NULL, where a note has no body or digest.
@@ -250,6 +265,7 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
     const QString digest = note->getDigest();
     query.bindValue(QStringLiteral(":digest"), digest.isNull() ? QString(QLatin1String("")) : digest);
     query.bindValue(QStringLiteral(":style"), note->getStyleValues());
+    query.bindValue(QStringLiteral(":hash"), hash.isEmpty() ? QVariant(QVariant::String) : QVariant(hash));
     if (!query.exec()) {
         ZLOG_WARN() << "insert note error:" << uid << query.lastError().text();
         return false;
@@ -260,6 +276,8 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
         return false;
     if (!transaction.commit())
         return false;
+    if (isArchiveNote(note) && !hash.isEmpty())
+        note->setMd5sum(hash);
     if (m_cloudStorage)
         m_cloudStorage->addDirtyNote(uid);
     return true;

@@ -61,26 +61,37 @@ bool ZNoteStore::initDb(const QString& storeFile)
     if (m_db.isOpen())
         m_db.close();
 
+    // Writing needs the store folder's lock; without it the store is
+    // refused or opened read-only.
+    const QString previousFile = m_storeFile;
+    m_storeFile = storeFile;
+    if (!lockForWriting()) {
+        m_storeFile = previousFile;
+        return false;
+    }
+
     // A store always works on the connection named by its file path, also
     // while it is being created.
     bool added = false;
     if (QSqlDatabase::contains(storeFile)) {
-        m_db = QSqlDatabase::database(storeFile);
+        m_db = QSqlDatabase::database(storeFile, false);
     } else {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), storeFile);
         added = true;
     }
     m_db.setDatabaseName(storeFile);
+    m_db.setConnectOptions(m_readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     if (!m_db.open()) {
         ZLOG_ERROR() << "open db error:" << m_db.lastError() << "" << storeFile;
         if (added) {
             m_db = QSqlDatabase();
             QSqlDatabase::removeDatabase(storeFile);
         }
+        releaseLock();
+        m_storeFile = previousFile;
         return false;
     }
 
-    m_storeFile = storeFile;
     // A journal stays on: a crash inside a transaction must not leave a
     // broken store. With the write-ahead log a commit costs one sync of the
     // log (FULL keeps a committed write on disk), where the rollback journal
@@ -89,7 +100,10 @@ bool ZNoteStore::initDb(const QString& storeFile)
     m_db.exec(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     m_db.exec(QStringLiteral("PRAGMA main.journal_mode = WAL;"));
     m_db.exec(QStringLiteral("PRAGMA synchronous = FULL;"));
-    ensureLookupIndexes();
+    if (!m_readOnly) {
+        ensureLookupIndexes();
+        recoverArchiveWrites();
+    }
     loadSetting();
     return true;
 }

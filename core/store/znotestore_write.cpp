@@ -53,55 +53,43 @@ bool syncPath(const QString& path, bool directory)
     return ok;
 }
 
-// Writes bytes to a new temporary file beside path; its name, or empty.
-QString writeSibling(const QString& path, const QByteArray& bytes, bool sync)
+// A name "<path>.XXXXXX" that no file has yet, other than avoid.
+QString freeSiblingName(const QString& path, const QString& avoid = QString())
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = siblingName(path);
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            ZLOG_ERROR() << "archive write open failed:" << name << QString::fromLocal8Bit(std::strerror(errno));
-            return QString();
-        }
-        qint64 done = 0;
-        bool ok = true;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            done += ok ? n : 0;
-        }
-        if (ok && sync)
-            ok = ::fsync(fd) == 0;
-        if (!ok)
-            ZLOG_ERROR() << "archive write failed:" << name << QString::fromLocal8Bit(std::strerror(errno));
-        ok = ::close(fd) == 0 && ok;
-        if (!ok) {
-            ::unlink(QFile::encodeName(name).constData());
-            return QString();
-        }
-        return name;
+        if (name != avoid && !QFileInfo::exists(name))
+            return name;
     }
     ZLOG_ERROR() << "archive write: no free temporary name beside" << path;
     return QString();
 }
 
-// A second name for the file at path, so it can be put back later.
-QString keepSibling(const QString& path)
+// Writes bytes to the new file name (which must not exist yet).
+bool writeNewFile(const QString& name, const QByteArray& bytes, bool sync)
 {
-    const QByteArray source = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = siblingName(path);
-        if (::link(source.constData(), QFile::encodeName(name).constData()) == 0)
-            return name;
-        if (errno != EEXIST)
-            break;
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        ZLOG_ERROR() << "archive write open failed:" << name << QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
-    ZLOG_ERROR() << "archive keep failed:" << path << QString::fromLocal8Bit(std::strerror(errno));
-    return QString();
+    qint64 done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    if (ok && sync)
+        ok = ::fsync(fd) == 0;
+    if (!ok)
+        ZLOG_ERROR() << "archive write failed:" << name << QString::fromLocal8Bit(std::strerror(errno));
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(QFile::encodeName(name).constData());
+    return ok;
 }
 
 bool renamePath(const QString& from, const QString& to)
@@ -166,6 +154,10 @@ bool ZNoteStore::pushWriteLevel(bool bulk)
         ZLOG_WARN() << "store transaction on a closed store";
         return false;
     }
+    if (m_readOnly) {
+        ZLOG_WARN() << "store is open read-only, nothing is written:" << m_storeFile;
+        return false;
+    }
     WriteLevel level;
     level.bulk = bulk;
     level.archiveMark = m_archiveChanges.size();
@@ -208,6 +200,7 @@ bool ZNoteStore::popWriteLevel(bool commit)
             m_archiveChanges.clear();
             m_archivesUnsynced = false;
             m_pendingCounts.clear();
+            m_writeJournal.clear();
         }
         return true;
     }
@@ -224,6 +217,7 @@ bool ZNoteStore::popWriteLevel(bool commit)
     revertArchives(level.archiveMark);
     if (outermost) {
         m_archivesUnsynced = false;
+        m_writeJournal.clear();
         // The objects follow their rows again.
         for (ZNoteCategory* category : qAsConst(m_pendingCounts)) {
             if (category)
@@ -246,9 +240,14 @@ void ZNoteStore::revertArchives(int mark)
     }
 }
 
+QString ZNoteStore::notesFolder()
+{
+    return getStoreRootPath() + QStringLiteral("/notes");
+}
+
 bool ZNoteStore::syncFileSystem()
 {
-    const QString folder = getStoreRootPath() + QStringLiteral("/notes");
+    const QString folder = notesFolder();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -264,24 +263,43 @@ bool ZNoteStore::putArchive(const QString& path, const QByteArray& bytes)
         return false;
     }
     const bool bulk = isBulk();
-    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo info(path);
+    const QString folder = notesFolder();
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath())) {
+        ZLOG_ERROR() << "archive write outside the notes folder:" << path;
+        return false;
+    }
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
 
-    const QString temporary = writeSibling(path, bytes, !bulk);
-    if (temporary.isEmpty())
-        return false;
-
-    // The archive being replaced keeps a second name until the transaction
-    // has committed, so a rollback can put it back.
+    // The write is noted before anything of it reaches the folder, so that
+    // a crash at any later point is put right at the next opening.
     ArchiveChange change;
     change.path = path;
-    if (QFileInfo::exists(path)) {
-        change.kept = keepSibling(path);
-        if (change.kept.isEmpty()) {
-            QFile::remove(temporary);
+    const QString temporary = freeSiblingName(path);
+    if (temporary.isEmpty())
+        return false;
+    if (info.exists()) {
+        change.kept = freeSiblingName(path, temporary);
+        if (change.kept.isEmpty())
             return false;
-        }
+    }
+    ZStoreWriteJournal::Entry entry;
+    entry.archive = info.fileName();
+    entry.temporary = QFileInfo(temporary).fileName();
+    entry.kept = change.kept.isEmpty() ? QString() : QFileInfo(change.kept).fileName();
+    if (!m_writeJournal.note(entry))
+        return false;
+
+    if (!writeNewFile(temporary, bytes, !bulk))
+        return false;
+    // The archive being replaced keeps a second name until the transaction
+    // has committed, so a rollback can put it back.
+    if (!change.kept.isEmpty()
+        && ::link(QFile::encodeName(path).constData(), QFile::encodeName(change.kept).constData()) != 0) {
+        ZLOG_ERROR() << "archive keep failed:" << path << QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        return false;
     }
     if (!renamePath(temporary, path)) {
         ZLOG_ERROR() << "archive rename failed:" << path << QString::fromLocal8Bit(std::strerror(errno));

@@ -3,6 +3,7 @@
 #include "zipdevice.h"
 #include "zipdeviceio.h"
 #include "iocompressorimpl.h"
+#include "ziprecord.h"
 #include "zlog.h"
 
 #include <QBuffer>
@@ -155,6 +156,8 @@ bool ZipImpl::openCurrentEntry()
 {
     if (!m_unz)
         return false;
+    if (!matchesLocalHeader())
+        return false;
     const int rc = m_password.isEmpty()
         ? unzOpenCurrentFile(m_unz)
         : unzOpenCurrentFilePassword(m_unz, m_password.toLocal8Bit().constData());
@@ -208,21 +211,31 @@ bool ZipImpl::directoryEndsAt(quint64 offset) const
     const int record = image.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (record < 0 || image.size() - record < 22)
         return false;
-    auto field = [&](int at) {
-        const uchar* p = reinterpret_cast<const uchar*>(image.constData()) + record + at;
-        return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-    };
-    const quint32 size = field(12);
-    const quint32 start = field(16);
+    const quint32 size = ZipRecord::u32(image, record + 12);
+    const quint32 start = ZipRecord::u32(image, record + 16);
     // The archive comment must be all there: it is copied when entries
-    // are removed.
-    const int commentLength = int(field(20) & 0xffffu);
+    // are removed. Its length is the record's last field, two bytes.
+    const int commentLength = int(ZipRecord::u16(image, record + 20));
     if (image.size() - record - 22 < commentLength)
         return false;
     // Zip64 archives keep the real values elsewhere.
     if (size == 0xffffffffu || start == 0xffffffffu)
         return true;
     return offset == quint64(start) + size;
+}
+
+bool ZipImpl::matchesLocalHeader() const
+{
+    if (!m_image)
+        return false;
+    const QByteArray& image = m_image->image();
+    const qint64 offset = qint64(unzGetOffset(m_unz));
+    const ZipRecord::Mismatch mismatch =
+        ZipRecord::compareWithLocalHeader(image, offset, ZipRecord::leadingBytes(image));
+    if (mismatch == ZipRecord::None)
+        return true;
+    ZLOG_WARN() << "zip entry differs from its local header:" << ZipRecord::describe(mismatch);
+    return false;
 }
 
 bool ZipImpl::locate(const QString& name)

@@ -41,6 +41,10 @@ private:
     // Whether the central directory records walked end where the end record
     // says the directory ends.
     bool directoryEndsAt(quint64 offset) const;
+    // Whether the current entry's central directory record agrees with its
+    // local header (name, version needed, flags, method and, unless the
+    // sizes follow the data, CRC and sizes).
+    bool matchesLocalHeader() const;
     // Looks name up with handle, leaving its current entry where it was.
     static bool lookUp(unzFile handle, const QString& name);
 

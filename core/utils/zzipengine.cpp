@@ -1,6 +1,7 @@
 #include "zzipengine.h"
 
 #include "archive.h"
+#include "zipsalvage.h"
 #include "zlog.h"
 #include "znotesession.h"
 #include "znotestore.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -71,11 +73,7 @@ bool writeEntry(const QString& archivePath, const QByteArray& content, const QSt
 // when it could not be moved.
 QString moveAside(const QString& archivePath)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = archivePath + QStringLiteral(".damaged-") + stamp;
-    QString target = base;
-    for (int i = 2; QFileInfo::exists(target); ++i)
-        target = base + QLatin1Char('-') + QString::number(i);
+    const QString target = ZZipEngine::damagedName(archivePath);
     if (!QFile::rename(archivePath, target)) {
         ZLOG_ERROR() << "damaged zip archive cannot be moved aside:" << archivePath;
         return QString();
@@ -223,12 +221,20 @@ bool ZZipEngine::updateContentToArchive(const QString& archivePath, const QByteA
     QElapsedTimer timer;
     timer.start();
     if (isDamagedArchive(archivePath)) {
-        // The user's edit is saved into a new archive; the damaged one
-        // stays beside it for recovery.
+        // The user's edit is saved into a new archive with every entry that
+        // still reads; the damaged one stays beside it for recovery.
+        QByteArray damaged;
+        if (!readWholeFile(archivePath, &damaged))
+            return false;
+        const QByteArray image = salvagedImageWith(damaged, content, entryName);
+        if (image.isNull())
+            return false;
         const QString aside = moveAside(archivePath);
         if (aside.isEmpty())
             return false;
-        if (!writeEntry(archivePath, content, entryName)) {
+        QSaveFile file(archivePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
+            ZLOG_ERROR() << "archive write failed:" << archivePath;
             QFile::remove(archivePath);
             QFile::rename(aside, archivePath);
             return false;
@@ -368,4 +374,42 @@ QByteArray ZZipEngine::unCompressContentFromArchive(QByteArray& zipBytes, const 
     }
     archive.close();
     return result;
+}
+
+QString ZZipEngine::damagedName(const QString& archivePath)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = archivePath + QStringLiteral(".damaged-") + stamp;
+    QString target = base;
+    for (int i = 2; QFileInfo::exists(target); ++i)
+        target = base + QLatin1Char('-') + QString::number(i);
+    return target;
+}
+
+QByteArray ZZipEngine::salvagedImageWith(const QByteArray& damagedImage, const QByteArray& content,
+                                         const QString& entryName)
+{
+    const QList<kavlo::ZipSalvage::Entry> entries = kavlo::ZipSalvage::entries(damagedImage);
+    QByteArray image;
+    QBuffer buffer(&image);
+    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
+    bool ok = true;
+    int kept = 0;
+    for (const kavlo::ZipSalvage::Entry& entry : entries) {
+        if (entry.name == entryName)
+            continue;
+        ok = archive.add(entry.name, entry.data);
+        if (!ok)
+            break;
+        ++kept;
+    }
+    ok = ok && archive.add(entryName, content);
+    if (!ok)
+        archive.discard();
+    if (!archive.close() || !ok) {
+        ZLOG_WARN() << "error zip: damaged archive cannot be rebuilt" << entryName;
+        return QByteArray();
+    }
+    ZLOG_WARN() << "damaged zip archive rebuilt with" << kept << "entries that still read whole";
+    return image;
 }

@@ -29,7 +29,8 @@ class Archive;
 // is never rewritten: the entry writes fail and leave it as it is, except
 // updateContentToArchive, the save of a note body, which moves the damaged
 // file aside ("<archive>.damaged-<UTC time>", kept for recovery) and writes
-// a new archive holding the entry.
+// a new archive holding the entry and every other entry of the damaged file
+// that still reads whole (kavlo::ZipSalvage).
 class TOLVARNOTECORE_EXPORT ZZipEngine : public QAbstractFileEngine
 {
 public:
@@ -77,6 +78,14 @@ public:
     static bool unCompressToDir(const QString& archivePath, const QString& dirPath);
     // The entry's bytes from the zip held in zipBytes; empty on failure.
     static QByteArray unCompressContentFromArchive(QByteArray& zipBytes, const QString& entryName);
+    // A free name beside a damaged archive to keep it under:
+    // "<archive>.damaged-<UTC time>", with "-2", "-3" ... when taken.
+    static QString damagedName(const QString& archivePath);
+    // A new zip image holding every entry of the damaged image that still
+    // reads whole, except entryName, and content as entryName; null when it
+    // cannot be built.
+    static QByteArray salvagedImageWith(const QByteArray& damagedImage, const QByteArray& content,
+                                        const QString& entryName);
 
 private:
     QIODevice::OpenMode m_openMode;

@@ -1,3 +1,4 @@
+#include "archive.h"
 #include "savefixture.h"
 #include "storewatch.h"
 #include "znotecategory.h"
@@ -6,12 +7,69 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QSqlDriver>
+
+#include <dlfcn.h>
 
 using SaveFixture::OpenStore;
 using SaveFixture::bodyOf;
 using SaveFixture::fileBytes;
 using SaveFixture::md5;
 using StoreFixture::Db;
+
+namespace {
+
+// Fails every commit on a store's own connection while alive (an SQLite
+// commit hook returning non-zero turns the commit into a rollback).
+class FailingCommits
+{
+public:
+    explicit FailingCommits(QSqlDatabase db)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<void* const*>(handle.data());
+        // The driver's SQLite, already loaded by the plug-in.
+        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (library)
+            m_hook = reinterpret_cast<Hook>(dlsym(library, "sqlite3_commit_hook"));
+        if (m_db && m_hook)
+            m_hook(m_db, &FailingCommits::refuse, nullptr);
+    }
+    ~FailingCommits()
+    {
+        if (ok())
+            m_hook(m_db, nullptr, nullptr);
+    }
+    bool ok() const { return m_db && m_hook; }
+
+private:
+    using Hook = void* (*)(void*, int (*)(void*), void*);
+    static int refuse(void*) { return 1; }
+    void* m_db = nullptr;
+    Hook m_hook = nullptr;
+};
+
+// Swaps two bytes in the middle of an image, as a faulty rebuild would.
+void scramble(QByteArray& image)
+{
+    if (image.size() > 64) {
+        const int at = image.size() / 2;
+        const char first = image.at(at);
+        image[at] = image.at(at + 7);
+        image[at + 7] = char(first ^ 0x5a);
+    }
+}
+
+// Puts a non-empty folder where a note's archive file belongs.
+bool blockArchive(const QString& archive)
+{
+    QFile::remove(archive);
+    QFile inside(archive + QStringLiteral("/blocker"));
+    return QDir().mkpath(archive) && inside.open(QIODevice::WriteOnly) && inside.write("x") == 1;
+}
+
+} // namespace
 
 // Adding notes with their archives, saving bodies and metadata, copying and
 // replacing archives. The rule behind the save cases: a body reaches the
@@ -29,18 +87,25 @@ private slots:
     void insertDuplicateUidRefused();
     void insertKeepsBodySetBeforeUid();
     void insertIntoCategory();
+    void insertFailingCommitLeavesNothing();
 
     void save_data();
     void save();
     void saveFailedArchiveWriteChangesNothing();
+    void saveArchiveOnlyFailure_data();
+    void saveArchiveOnlyFailure();
     void saveUnknownUidInserts();
     void saveIntoDamagedArchive();
+    void saveIntoDamagedArchiveKeepsPictures_data();
+    void saveIntoDamagedArchiveKeepsPictures();
 
     void copy_data();
     void copy();
     void replace();
     void replaceFailureKeepsOldArchive_data();
     void replaceFailureKeepsOldArchive();
+    void replaceFailureKeepsDigest_data();
+    void replaceFailureKeepsDigest();
 };
 
 void TestZNoteSave::initTestCase()
@@ -106,12 +171,22 @@ void TestZNoteSave::insert()
     if (!keepsUid)
         QCOMPARE(bodyOf(m_open->archive(id)), ZNote::emptyNotePage());
 
+    // The row's hash is written with it: the archive's digest for an
+    // archive note (none without an archive), the body's for a column note.
+    QString hash = QStringLiteral("<null>");
+    if (!(contentType & 1))
+        hash = md5(QByteArray());
+    else if (!keepsUid)
+        hash = md5(fileBytes(m_open->archive(id)));
     Db db(m_open->file());
     QCOMPARE(db.rows(QStringLiteral("SELECT content, title, categoryId, categoryseq, digest, contenttype, ver, hash, noteflag "
                                     "FROM note WHERE uid='%1'").arg(id)),
-             QStringList() << QStringLiteral("|first|%1|0|digest|%2|1|<null>|0")
+             QStringList() << QStringLiteral("|first|%1|0|digest|%2|1|%3|0")
                                   .arg(store.getRootCategory()->getUid())
-                                  .arg(contentType));
+                                  .arg(contentType)
+                                  .arg(hash));
+    if (contentType & 1)
+        QCOMPARE(note->getMd5sum(), keepsUid ? QString() : hash);
     QVERIFY(db.value(QStringLiteral("SELECT style FROM note WHERE uid='%1'").arg(id)).toString().contains(QLatin1String("red")));
     // Adding never sets the object's own category uid.
     QCOMPARE(note->getCategoryId(), QString());
@@ -158,6 +233,34 @@ void TestZNoteSave::insertKeepsBodySetBeforeUid()
     Db db(m_open->file());
     QCOMPARE(db.value(QStringLiteral("SELECT content FROM note WHERE uid='%1'").arg(column->getUid())).toString(),
              QStringLiteral("plain body"));
+}
+
+// The final commit of an insert fails: no row, no archive, not registered,
+// no signal; the store writes again once commits go through.
+void TestZNoteSave::insertFailingCommitLeavesNothing()
+{
+    ZNoteStore& store = m_open->store;
+    QSignalSpy added(&store, &ZNoteStore::noteAdded);
+    ZNote* note = m_open->newNote(1, QStringLiteral("never"));
+    bool inserted = true;
+    {
+        FailingCommits failing(store.database());
+        QVERIFY(failing.ok());
+        inserted = store.insertNote(note);
+    }
+    QVERIFY(!inserted);
+    const QString uid = note->getUid();
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(store.loadNote(uid), static_cast<ZNote*>(nullptr));
+    Db db(m_open->file());
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM note WHERE uid='%1'").arg(uid)).toInt(), 0);
+    QCOMPARE(QDir(m_open->root() + QStringLiteral("/notes")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(store.writeDepth(), 0);
+    delete note;
+
+    ZNote* later = m_open->inserted(1, QStringLiteral("later"));
+    QVERIFY(later);
+    QCOMPARE(added.count(), 1);
 }
 
 void TestZNoteSave::insertIntoCategory()
@@ -207,7 +310,8 @@ void TestZNoteSave::save_data()
     QTest::newRow("same text set again") << SameTextSetAgain << 1 << false << false << empty;
     QTest::newRow("loaded, unchanged") << LoadedUnchanged << 1 << false << false << empty;
     QTest::newRow("title only") << TitleOnly << 1 << false << true << empty;
-    QTest::newRow("missing archive, body never loaded") << MissingArchiveNotLoaded << 1 << false << false << QString();
+    // The hash written with the row at insert goes: the archive is missing.
+    QTest::newRow("missing archive, body never loaded") << MissingArchiveNotLoaded << 1 << false << true << QString();
     QTest::newRow("missing archive, edited body") << MissingArchiveEdited << 2 << true << true << "<p>new</p>";
     QTest::newRow("column note") << ColumnNote << 1 << false << true << empty;
     QTest::newRow("edited, content not saved") << ContentNotSaved << 1 << false << false << empty;
@@ -345,6 +449,49 @@ void TestZNoteSave::saveFailedArchiveWriteChangesNothing()
     QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), 3);
 }
 
+// Only the archive write fails while the database works: the row keeps
+// its ver and hash, no journal row is added, the edit stays pending.
+void TestZNoteSave::saveArchiveOnlyFailure_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a folder where the archive belongs") << "folder";
+    QTest::newRow("the rebuilt image does not read back") << "scrambled";
+}
+
+void TestZNoteSave::saveArchiveOnlyFailure()
+{
+    QFETCH(QString, how);
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+    note->setContent(QStringLiteral("<p>version one</p>"));
+    QVERIFY(note->saveNote());
+    Db db(m_open->file());
+    const QStringList rowBefore = db.rows(QStringLiteral("SELECT ver, hash, modifytime FROM note WHERE uid='%1'").arg(uid));
+    const int historyBefore = db.value(QStringLiteral("SELECT count(*) FROM history")).toInt();
+    const QString md5Before = note->getMd5sum();
+    const QByteArray archiveBefore = fileBytes(archive);
+
+    note->setContent(QStringLiteral("<p>version two</p>"));
+    bool saved = true;
+    if (how == QLatin1String("folder")) {
+        QVERIFY(blockArchive(archive));
+        saved = store.saveNote(uid, note, true);
+    } else {
+        ZNoteStore::setArchiveImageTamper(scramble);
+        saved = store.saveNote(uid, note, true);
+        ZNoteStore::setArchiveImageTamper(nullptr);
+        QCOMPARE(fileBytes(archive), archiveBefore);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash, modifytime FROM note WHERE uid='%1'").arg(uid)), rowBefore);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt(), historyBefore);
+    QCOMPARE(note->getMd5sum(), md5Before);
+    QVERIFY(store.contentPool().isEdited(uid));
+}
+
 // The edit reaches a new archive; the damaged one stays beside it.
 void TestZNoteSave::saveIntoDamagedArchive()
 {
@@ -373,6 +520,76 @@ void TestZNoteSave::saveIntoDamagedArchive()
     QCOMPARE(fileBytes(m_open->root() + QStringLiteral("/notes/") + aside.first()), damaged);
 }
 
+// A damaged end record (the rest of the archive sound): the saved archive
+// keeps both pictures, read through the local headers, and the damaged file
+// stays beside it.
+void TestZNoteSave::saveIntoDamagedArchiveKeepsPictures_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("delta");
+    QTest::newRow("entry count one too high") << 10 << 1;
+    QTest::newRow("directory size off") << 12 << 3;
+    QTest::newRow("directory offset off") << 16 << -5;
+    QTest::newRow("end record cut short") << -1 << 6;
+}
+
+void TestZNoteSave::saveIntoDamagedArchiveKeepsPictures()
+{
+    QFETCH(int, field);
+    QFETCH(int, delta);
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+    QByteArray first(5000, '\0');
+    QByteArray second(7000, '\0');
+    for (int i = 0; i < first.size(); ++i)
+        first[i] = char((i * 7919) >> 3);
+    for (int i = 0; i < second.size(); ++i)
+        second[i] = char((i * 104729) >> 5);
+    QVERIFY(ZZipEngine::appendContentToArchive(archive, first, QStringLiteral("first.png")));
+    QVERIFY(ZZipEngine::appendContentToArchive(archive, second, QStringLiteral("second.png")));
+    QByteArray damaged = fileBytes(archive);
+    const int end = damaged.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    QVERIFY(end > 0);
+    if (field < 0) {
+        damaged.chop(delta);
+    } else {
+        const int size = field == 10 ? 2 : 4;
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | uchar(damaged.at(end + field + i));
+        value = quint32(qint64(value) + delta);
+        for (int i = 0; i < size; ++i)
+            damaged[end + field + i] = char((value >> (8 * i)) & 0xff);
+    }
+    {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(damaged), qint64(damaged.size()));
+    }
+    kavlo::Archive check(archive, kavlo::Archive::ZIP);
+    QVERIFY(!check.verify());
+    check.close();
+
+    note->setContent(QStringLiteral("<p>after the damage</p>"));
+    QVERIFY(store.saveNote(uid, note, true));
+    QCOMPARE(bodyOf(archive), QStringLiteral("<p>after the damage</p>"));
+    QCOMPARE(fileBytes(archive + QStringLiteral("/first.png")), first);
+    QCOMPARE(fileBytes(archive + QStringLiteral("/second.png")), second);
+    kavlo::Archive saved(archive, kavlo::Archive::ZIP);
+    QVERIFY(saved.verify());
+    saved.close();
+    const QStringList aside = QDir(m_open->root() + QStringLiteral("/notes"))
+                                  .entryList({uid + QStringLiteral(".znf.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileBytes(m_open->root() + QStringLiteral("/notes/") + aside.first()), damaged);
+    Db db(m_open->file());
+    QCOMPARE(db.value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString(),
+             md5(fileBytes(archive)));
+}
+
 void TestZNoteSave::saveUnknownUidInserts()
 {
     ZNoteStore& store = m_open->store;
@@ -398,17 +615,21 @@ void TestZNoteSave::saveUnknownUidInserts()
 void TestZNoteSave::copy_data()
 {
     QTest::addColumn<bool>("sourceArchive");
+    QTest::addColumn<bool>("sourcePooled");
     QTest::addColumn<bool>("sourceEdited");
     QTest::addColumn<bool>("copyWritesOnSave");
 
-    QTest::newRow("saved source") << true << false << false;
-    QTest::newRow("source with an unsaved edit") << true << true << true;
-    QTest::newRow("source without archive") << false << false << false;
+    QTest::newRow("saved source") << true << true << false << false;
+    QTest::newRow("source with an unsaved edit") << true << true << true << true;
+    QTest::newRow("source without archive") << false << false << false << false;
+    // The body lives on only in the pool: the copy takes it as unsaved.
+    QTest::newRow("archive gone, body pooled") << false << true << false << true;
 }
 
 void TestZNoteSave::copy()
 {
     QFETCH(bool, sourceArchive);
+    QFETCH(bool, sourcePooled);
     QFETCH(bool, sourceEdited);
     QFETCH(bool, copyWritesOnSave);
 
@@ -420,10 +641,10 @@ void TestZNoteSave::copy()
     source->setContent(QStringLiteral("<p>saved</p>"));
     QVERIFY(source->saveNote());
     const QString sourceArchivePath = m_open->archive(source->getUid());
-    if (!sourceArchive) {
+    if (!sourceArchive)
         QVERIFY(QFile::remove(sourceArchivePath));
+    if (!sourcePooled)
         store.removeContentFromCachePool(source->getUid());
-    }
     if (sourceEdited)
         source->setContent(QStringLiteral("<p>unsaved</p>"));
 
@@ -447,17 +668,19 @@ void TestZNoteSave::copy()
         QCOMPARE(copy->getContent(), sourceEdited ? QStringLiteral("<p>unsaved</p>") : QStringLiteral("<p>saved</p>"));
     }
     QVERIFY(store.cloudStorage()->dirtyNoteList().contains(copyUid));
+    QCOMPARE(store.contentPool().isEdited(copyUid), copyWritesOnSave);
 
     // The source is untouched, and a copy that only repeats its archive has
     // nothing to write.
     QCOMPARE(source->getName(), QStringLiteral("source"));
     QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(source->getUid())).toInt(), 2);
     QVERIFY(store.saveNote(copyUid, copy, true));
+    QCOMPARE(store.contentPool().isEdited(copyUid), false);
     QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(copyUid)).toInt(),
              copyWritesOnSave ? 2 : 1);
-    QCOMPARE(QFile::exists(copyArchive), sourceArchive);
+    QCOMPARE(QFile::exists(copyArchive), sourceArchive || copyWritesOnSave);
     if (copyWritesOnSave)
-        QCOMPARE(bodyOf(copyArchive), QStringLiteral("<p>unsaved</p>"));
+        QCOMPARE(bodyOf(copyArchive), sourceEdited ? QStringLiteral("<p>unsaved</p>") : QStringLiteral("<p>saved</p>"));
 }
 
 void TestZNoteSave::replace()
@@ -538,6 +761,46 @@ void TestZNoteSave::replaceFailureKeepsOldArchive()
     QVERIFY(store.cloudStorage()->dirtyNoteList().isEmpty());
     QCOMPARE(QDir(m_open->root() + QStringLiteral("/notes")).entryList(QDir::Files),
              QStringList() << uid + QStringLiteral(".znf"));
+}
+
+// A replacement that fails leaves the note's digest, MD5 sum and row as
+// they were, besides its archive.
+void TestZNoteSave::replaceFailureKeepsDigest_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the row update fails") << "trap";
+    QTest::newRow("the archive cannot be put in place") << "folder";
+}
+
+void TestZNoteSave::replaceFailureKeepsDigest()
+{
+    QFETCH(QString, how);
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    note->setDigest(QStringLiteral("the digest before"));
+    note->setContent(QStringLiteral("<p>current</p>"));
+    QVERIFY(note->saveNote());
+    const QString older = m_dir.path() + QStringLiteral("/older%1.znf").arg(m_counter);
+    QVERIFY(ZZipEngine::appendContentToArchive(older, QByteArray("<html><body>older</body></html>"),
+                                               QStringLiteral("index.htm")));
+    Db db(m_open->file());
+    const QStringList rowBefore = db.rows(QStringLiteral("SELECT digest, hash, ver FROM note WHERE uid='%1'").arg(uid));
+    const QString md5Before = note->getMd5sum();
+    if (how == QLatin1String("trap"))
+        QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER test_trap BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT,'injected'); END")));
+    else
+        QVERIFY(blockArchive(m_open->archive(uid)));
+
+    QVERIFY(!store.replaceNoteWith(note, older));
+    QCOMPARE(note->getDigest(), QStringLiteral("the digest before"));
+    QCOMPARE(note->getMd5sum(), md5Before);
+    QCOMPARE(db.rows(QStringLiteral("SELECT digest, hash, ver FROM note WHERE uid='%1'").arg(uid)), rowBefore);
+    if (how == QLatin1String("trap")) {
+        QCOMPARE(bodyOf(m_open->archive(uid)), QStringLiteral("<p>current</p>"));
+        QVERIFY(db.exec(QStringLiteral("DROP TRIGGER test_trap")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZNoteSave)

@@ -251,6 +251,7 @@ void TestZNoteStoreLifecycle::rootPathMadeOnceOnly()
     QFile::remove(file);
     QFile::remove(file + QStringLiteral("-wal"));
     QFile::remove(file + QStringLiteral("-shm"));
+    QFile::remove(QFileInfo(file).path() + QStringLiteral("/store.lock"));
     QVERIFY(QDir().rmdir(QFileInfo(file).path()));
     QCOMPARE(store->getStoreRootPath(), QFileInfo(file).path());
     QVERIFY(QDir(QFileInfo(file).path()).exists());

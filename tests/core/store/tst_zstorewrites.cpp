@@ -16,6 +16,8 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
@@ -66,7 +68,19 @@ ZNote* newNote(ZNoteStore* store, const QString& name, const QString& body = QSt
     return note;
 }
 
-// Child mode: adds and saves notes in a loop until killed.
+QString randomBody(QRandomGenerator& rng, int i)
+{
+    QString body = QStringLiteral("<html><body>");
+    const int paragraphs = 20 + int(rng.bounded(400));
+    for (int p = 0; p < paragraphs; ++p)
+        body += QStringLiteral("<p>paragraph %1 of note %2 %3</p>").arg(p).arg(i).arg(rng.generate());
+    body += QStringLiteral("</body></html>");
+    return body;
+}
+
+// Child mode: writes notes in a loop until killed: inserts, saves, bulk
+// imports and bulk saves, copies and archive replacements, keeping the store
+// near 40 notes so that every kill can be checked in full.
 int runWriter(const QString& file)
 {
     ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
@@ -77,24 +91,101 @@ int runWriter(const QString& file)
     if (!category)
         category = store.getRootCategory();
     QRandomGenerator rng(uint(QCoreApplication::applicationPid()));
+    const QString replacement = QFileInfo(file).absolutePath() + QStringLiteral("/../replacement-%1.znf")
+                                                                    .arg(QCoreApplication::applicationPid());
     for (int i = 0;; ++i) {
-        QString body = QStringLiteral("<html><body>");
-        const int paragraphs = 20 + int(rng.bounded(400));
-        for (int p = 0; p < paragraphs; ++p)
-            body += QStringLiteral("<p>paragraph %1 of note %2 %3</p>").arg(p).arg(i).arg(rng.generate());
-        body += QStringLiteral("</body></html>");
-        ZNote* note = newNote(&store, QStringLiteral("Note %1").arg(i), body);
-        if (!store.insertNote(note, category))
-            return 3;
-        note->setContent(body + QStringLiteral("<!-- saved -->"));
-        if (!store.saveNote(note->getUid(), note))
-            return 4;
+        QList<ZNote*> notes = store.fetchNoteList();
+        const int kind = notes.size() < 40 ? int(rng.bounded(6)) : 1 + int(rng.bounded(4));
+        ZNote* some = notes.isEmpty() ? nullptr : notes.at(int(rng.bounded(notes.size())));
+        if (kind == 0 || !some) {
+            ZNote* note = newNote(&store, QStringLiteral("Note %1").arg(i), randomBody(rng, i));
+            if (!store.insertNote(note, category))
+                return 3;
+            note->setContent(randomBody(rng, i) + QStringLiteral("<!-- saved -->"));
+            if (!store.saveNote(note->getUid(), note))
+                return 4;
+        } else if (kind == 1) {
+            some->setContent(randomBody(rng, i));
+            if (!store.saveNote(some->getUid(), some))
+                return 4;
+        } else if (kind == 2) {
+            ZNoteStoreBulk bulk(&store);
+            for (int k = 0; k < 3; ++k) {
+                ZNote* other = notes.at(int(rng.bounded(notes.size())));
+                other->setContent(randomBody(rng, i));
+                if (!store.saveNote(other->getUid(), other))
+                    return 5;
+            }
+            if (notes.size() < 40 && !store.importNote(newNote(&store, QStringLiteral("Bulk %1").arg(i),
+                                                               randomBody(rng, i)), category))
+                return 5;
+            if (!bulk.commit())
+                return 5;
+        } else if (kind == 3) {
+            QFile::remove(replacement);
+            if (!QFile::copy(store.noteArchivePath(notes.at(int(rng.bounded(notes.size())))->getUid()), replacement)
+                || !store.replaceNoteWith(some, replacement))
+                return 6;
+        } else if (kind == 4) {
+            some->setName(QStringLiteral("Renamed %1").arg(i));
+            if (!store.saveNote(some->getUid(), some, false))
+                return 7;
+        } else if (!store.copyNote(some, category)) {
+            return 8;
+        }
         if (i == 0) {
             // The parent starts its random wait once a note is in.
             std::fputs("ready\n", stdout);
             std::fflush(stdout);
         }
     }
+}
+
+// Child mode: holds the store open for writing until killed.
+int runHolder(const QString& file)
+{
+    ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
+    ZNoteStore store;
+    if (!store.initDb(file) || !store.loadDb())
+        return 2;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+// What a crash must never leave: a temporary file in notes/, a row whose
+// hash is not its archive's digest, an archive without a row. Empty when
+// the store is sound.
+QStringList unsoundParts(const QString& file)
+{
+    QStringList problems;
+    const QString root = QFileInfo(file).absolutePath();
+    StoreFixture::Db db(file, QStringLiteral("soundness"));
+    QSet<QString> rows;
+    for (const QString& line : db.rows(QStringLiteral("SELECT uid, hash, contenttype FROM note"))) {
+        const QStringList fields = line.split(QLatin1Char('|'));
+        rows.insert(fields.at(0));
+        if (!(fields.at(2).toInt() & ZNOTE_TYPE_ZNF))
+            continue;
+        QFile archive(root + QStringLiteral("/notes/") + fields.at(0) + QStringLiteral(".znf"));
+        if (!archive.open(QIODevice::ReadOnly)) {
+            problems << QStringLiteral("no archive: %1").arg(fields.at(0));
+            continue;
+        }
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Md5).toHex());
+        if (digest != fields.at(1))
+            problems << QStringLiteral("hash differs: %1").arg(fields.at(0));
+    }
+    static const QRegularExpression temporary(QStringLiteral("\\.znf\\.[A-Za-z0-9]{6}$"));
+    const QDir notes(root + QStringLiteral("/notes"));
+    for (const QString& name : notes.entryList(QDir::Files | QDir::Hidden)) {
+        if (temporary.match(name).hasMatch())
+            problems << QStringLiteral("temporary file: %1").arg(name);
+        else if (name.endsWith(QLatin1String(".znf")) && !rows.contains(name.chopped(4)))
+            problems << QStringLiteral("archive without row: %1").arg(name);
+    }
+    return problems;
 }
 
 } // namespace
@@ -120,6 +211,7 @@ private slots:
     void failedSaveKeepsOldArchive();
     void integrityCheckRemovesWriteLeftovers();
     void killedWriterLeavesSoundStore();
+    void lockKeepsSecondProcessOff();
 
 private:
     ZNoteCategory* category(const QString& name)
@@ -366,12 +458,16 @@ void TestZStoreWrites::integrityCheckRemovesWriteLeftovers()
         QVERIFY2(QFile::exists(path), qPrintable(path));
 }
 
+// TOLVARNOTE_KILLS sets the number of kills (24 by default).
 void TestZStoreWrites::killedWriterLeavesSoundStore()
 {
     QVERIFY(m_store->closeDb());
+    const int rounds = qEnvironmentVariableIsSet("TOLVARNOTE_KILLS") ? qEnvironmentVariableIntValue("TOLVARNOTE_KILLS")
+                                                                      : 24;
     QRandomGenerator rng(99);
     int kills = 0;
-    for (int round = 0; round < 30; ++round) {
+    int repaired = 0;
+    for (int round = 0; round < rounds; ++round) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), m_file});
@@ -387,34 +483,29 @@ void TestZStoreWrites::killedWriterLeavesSoundStore()
         QVERIFY(child.waitForFinished());
         QVERIFY2(child.exitStatus() == QProcess::CrashExit,
                  qPrintable(QStringLiteral("writer ended by itself with code %1").arg(child.exitCode())));
-    }
-    QVERIFY(kills >= 25);
 
-    // The database recovers, is sound and lists notes whose archives are
-    // whole zip files; no archive in the folder is torn.
-    ZNoteStore store;
-    QVERIFY(store.initDb(m_file) && store.loadDb());
-    QSqlQuery check(store.database());
-    QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
-    QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
-    check.finish();
+        // Opening the store for writing puts right what the kill cut short.
+        const bool interrupted = QFileInfo(root() + QStringLiteral("/archive-writes.journal")).size() > 0;
+        {
+            ZNoteStore store;
+            QVERIFY2(store.initDb(m_file) && store.loadDb(), qPrintable(store.openError()));
+            QSqlQuery check(store.database());
+            QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+            QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        }
+        repaired += interrupted ? 1 : 0;
+        const QStringList problems = unsoundParts(m_file);
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(round + 1).arg(problems.join(QStringLiteral(", ")))));
+    }
+    QVERIFY(kills >= rounds * 5 / 6);
+    qInfo("%d kills, %d of them inside an archive write", kills, repaired);
+
     const QStringList uids = StoreFixture::Db(m_file, QStringLiteral("writes-check")).rows(QStringLiteral("SELECT uid FROM note"));
     QVERIFY(!uids.isEmpty());
-    store.checkStoreAll();
-
     QStringList archives;
-    for (const QString& uid : uids) {
-        if (QFile::exists(archive(uid)))
-            archives << archive(uid);
-    }
-    QVERIFY(archives.size() >= uids.size() - 1);
     QDir notes(root() + QStringLiteral("/notes"));
-    for (const QString& name : notes.entryList(QDir::Files))
-        QVERIFY2(name.endsWith(QLatin1String(".znf")), qPrintable(name)); // no leftovers after the check
-    for (const QString& name : notes.entryList({QStringLiteral("*.znf")}, QDir::Files)) {
-        if (!archives.contains(notes.filePath(name)))
-            archives << notes.filePath(name);
-    }
+    for (const QString& name : notes.entryList({QStringLiteral("*.znf")}, QDir::Files))
+        archives << notes.filePath(name);
     QProcess python;
     const QStringList pythonArgs = QStringList{QStringLiteral("-c"),
                                                QStringLiteral("import sys, zipfile\n"
@@ -425,10 +516,71 @@ void TestZStoreWrites::killedWriterLeavesSoundStore()
     python.start(QStringLiteral("python3"), pythonArgs);
     QVERIFY(python.waitForFinished(60000));
     QVERIFY2(python.exitCode() == 0, python.readAllStandardOutput().constData());
-    // Each saved note holds the body it was saved with or the one it was
-    // inserted with, never something else.
+    // Each note holds a body it was written with, never something else.
     for (const QString& path : archives)
         QVERIFY2(bodyOf(path).startsWith(QLatin1String("<html><body>")) || bodyOf(path) == ZNote::emptyNotePage(), qPrintable(path));
+}
+
+// Two processes on one store: the second is refused, or reads without
+// writing; its integrity check never removes a file of the live writer,
+// whose saves all go through. Once the writer is gone its lock is taken
+// over and its leftovers removed.
+void TestZStoreWrites::lockKeepsSecondProcessOff()
+{
+    QVERIFY(m_store->closeDb());
+    const QString inFlight = root() + QStringLiteral("/notes/") + ZUid::create() + QStringLiteral(".znf.Ab12Cd");
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), m_file});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(writer.waitForReadyRead(60000));
+    {
+        QFile file(inFlight);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a write in flight");
+    }
+
+    ZNoteStore refused;
+    QVERIFY(!refused.initDb(m_file));
+    QVERIFY2(refused.openError().contains(QLatin1String("open for writing in another program")),
+             qPrintable(refused.openError()));
+
+    ZNoteStore reader;
+    reader.setBusyPolicy(ZNoteStore::ReadOnlyWhenBusy);
+    QVERIFY(reader.initDb(m_file));
+    QVERIFY(reader.isReadOnly());
+    QVERIFY(reader.loadDb());
+    for (int i = 0; i < 20; ++i) {
+        reader.checkStoreAll();
+        QTest::qWait(10);
+    }
+    QVERIFY(QFile::exists(inFlight));
+    QVERIFY(!reader.insertNote(newNote(&reader, QStringLiteral("not written"))));
+    QVERIFY(!reader.setSetting(QStringLiteral("reader"), QStringLiteral("1")));
+    // The writer's saves all went through while the checks ran.
+    QCOMPARE(writer.state(), QProcess::Running);
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    reader.closeDb();
+
+    ZNoteStore next;
+    QVERIFY2(next.initDb(m_file) && next.loadDb(), qPrintable(next.openError()));
+    QVERIFY(!next.isReadOnly());
+    next.checkStoreAll();
+    QVERIFY(!QFile::exists(inFlight));
+    next.closeDb();
+    QVERIFY(unsoundParts(m_file).isEmpty());
+
+    // A process merely holding the store keeps it too.
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--holder"), m_file});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY(holder.waitForReadyRead(60000));
+    ZNoteStore again;
+    QVERIFY(!again.initDb(m_file));
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(again.initDb(m_file));
 }
 
 int main(int argc, char* argv[])
@@ -436,6 +588,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--holder") == 0)
+        return runHolder(QString::fromLocal8Bit(argv[2]));
     TestZStoreWrites test;
     return QTest::qExec(&test, argc, argv);
 }

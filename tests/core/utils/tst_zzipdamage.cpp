@@ -82,6 +82,23 @@ void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.dat
 
 int endRecord(const QByteArray& zip) { return zip.lastIndexOf(QByteArray("PK\x05\x06", 4)); }
 
+// Offset of the index-th local header and central directory record.
+int localHeader(const QByteArray& zip, int index)
+{
+    int at = -1;
+    for (int i = 0; i <= index; ++i)
+        at = zip.indexOf(QByteArray("PK\x03\x04", 4), at + 1);
+    return at;
+}
+
+int centralRecord(const QByteArray& zip, int index)
+{
+    int at = int(le32(zip, endRecord(zip) + 16));
+    for (int i = 0; i < index; ++i)
+        at += 46 + le16(zip, at + 28) + le16(zip, at + 30) + le16(zip, at + 32);
+    return at;
+}
+
 // Offset of the stored data of the index-th entry, read from its local header.
 int entryDataAt(const QByteArray& zip, int index)
 {
@@ -100,6 +117,9 @@ QByteArray damaged(const QByteArray& zip, const QString& kind)
         // Both counts one lower: minizip takes it and sees one entry less.
         put16(bad, eocd + 8, quint16(le16(zip, eocd + 8) - 1));
         put16(bad, eocd + 10, quint16(le16(zip, eocd + 10) - 1));
+    } else if (kind == QLatin1String("entry count high")) {
+        put16(bad, eocd + 8, quint16(le16(zip, eocd + 8) + 1));
+        put16(bad, eocd + 10, quint16(le16(zip, eocd + 10) + 1));
     } else if (kind == QLatin1String("truncated end")) {
         bad.chop(10);
     } else if (kind == QLatin1String("truncated half")) {
@@ -110,6 +130,17 @@ QByteArray damaged(const QByteArray& zip, const QString& kind)
     } else if (kind == QLatin1String("flipped bit")) {
         const int at = entryDataAt(zip, 1) + 1000;
         bad[at] = char(bad.at(at) ^ 0x10);
+    } else if (kind == QLatin1String("central name")) {
+        // The picture's name in the directory, one bit off: "pic.pnf".
+        const int record = centralRecord(zip, 1);
+        const int at = record + 46 + 6;
+        bad[at] = char(bad.at(at) ^ 0x01);
+    } else if (kind == QLatin1String("local version")) {
+        const int local = localHeader(zip, 2);
+        put16(bad, local + 4, quint16(le16(zip, local + 4) + 25));
+    } else if (kind == QLatin1String("central encryption flag")) {
+        const int record = centralRecord(zip, 1);
+        put16(bad, record + 8, quint16(le16(zip, record + 8) | 1));
     }
     return bad;
 }
@@ -176,6 +207,8 @@ private slots:
 
     void saveMovesDamagedAside_data();
     void saveMovesDamagedAside();
+    void directoryAgreesWithLocalHeaders_data();
+    void directoryAgreesWithLocalHeaders();
     void otherWritesLeaveDamaged_data();
     void otherWritesLeaveDamaged();
     void badCrcEntryDoesNotRead();
@@ -191,16 +224,28 @@ void TestZZipDamage::initTestCase()
     m_handler = new ZZipEngineHandler;
 }
 
+// kept: the entries besides the body that still read whole and go into
+// the new archive (through the local headers when the directory is bad).
 void TestZZipDamage::saveMovesDamagedAside_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"entry count", "truncated end", "truncated half", "name length", "flipped bit"})
-        QTest::newRow(kind) << QString::fromLatin1(kind);
+    QTest::addColumn<QStringList>("kept");
+    const QStringList both{kPicture, kText};
+    QTest::newRow("entry count") << "entry count" << both;
+    QTest::newRow("entry count one too high") << "entry count high" << both;
+    QTest::newRow("truncated end") << "truncated end" << both;
+    QTest::newRow("truncated half") << "truncated half" << QStringList();
+    QTest::newRow("name length") << "name length" << both;
+    QTest::newRow("flipped bit") << "flipped bit" << QStringList{kText};
+    QTest::newRow("central name") << "central name" << both;
+    QTest::newRow("local version") << "local version" << both;
+    QTest::newRow("central encryption flag") << "central encryption flag" << both;
 }
 
 void TestZZipDamage::saveMovesDamagedAside()
 {
     QFETCH(QString, kind);
+    QFETCH(QStringList, kept);
     const QString zip = path(QStringLiteral("note.znf"));
     const QByteArray bad = damaged(sampleArchive(zip), kind);
     QVERIFY(writeBytes(zip, bad));
@@ -218,10 +263,57 @@ void TestZZipDamage::saveMovesDamagedAside()
     QCOMPARE(warned.size(), 1);
     QVERIFY(warned.first().startsWith(QLatin1String("WARN ")));
 
-    QCOMPARE(ZZipEngine::getFileList(zip), QStringList{kBody});
+    QStringList entries = ZZipEngine::getFileList(zip);
+    entries.sort();
+    QStringList expected = kept + QStringList{kBody};
+    expected.sort();
+    QCOMPARE(entries, expected);
     QCOMPARE(fileBytes(zip + QLatin1Char('/') + kBody), kNewBody);
+    for (const auto& e : sampleEntries()) {
+        if (kept.contains(e.first))
+            QCOMPARE(fileBytes(zip + QLatin1Char('/') + e.first), e.second);
+    }
     Archive fresh(zip, Archive::ZIP);
     QVERIFY(fresh.verify());
+}
+
+// A central directory record that differs from its entry's local header
+// (name, version needed, encryption flag) makes the archive damaged: that
+// entry does not read, the others do, and verify() fails.
+void TestZZipDamage::directoryAgreesWithLocalHeaders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("unreadable");
+    QTest::newRow("central name") << "central name" << kPicture;
+    QTest::newRow("local version") << "local version" << kText;
+    QTest::newRow("central encryption flag") << "central encryption flag" << kPicture;
+}
+
+void TestZZipDamage::directoryAgreesWithLocalHeaders()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, unreadable);
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QByteArray whole = sampleArchive(zip);
+    {
+        Archive archive(zip, Archive::ZIP);
+        QVERIFY(archive.verify());
+    }
+    const QByteArray bad = damaged(whole, kind);
+    QVERIFY(writeBytes(zip, bad));
+    Archive archive(zip, Archive::ZIP);
+    QVERIFY(!archive.verify());
+    for (const auto& e : sampleEntries()) {
+        QByteArray out;
+        const QString name = e.first == kPicture && kind == QLatin1String("central name") ? QStringLiteral("pic.pnf")
+                                                                                          : e.first;
+        QCOMPARE(archive.extract(name, &out), e.first != unreadable);
+    }
+    archive.close();
+    QVERIFY(!m_log.lines.filter(QStringLiteral("zip entry differs from its local header:")).isEmpty());
+    // Nothing is appended to it.
+    QVERIFY(!ZZipEngine::appendContentToArchive(zip, "x", QStringLiteral("x.txt")));
+    QCOMPARE(fileBytes(zip), bad);
 }
 
 // operation: what is tried on the damaged archive

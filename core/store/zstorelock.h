@@ -1,0 +1,25 @@
+#ifndef ZSTORELOCK_H
+#define ZSTORELOCK_H
+
+#include "tolvarnotecore_global.h"
+
+#include <QString>
+
+// The lock file of a store folder ("store.lock") held while a store is open
+// for writing. One process holds it; within that process every store object
+// on the folder shares it (counted), so reopening a store, or a second
+// object on it, is never refused. A lock left by a process that is gone is
+// taken over; a lock is never given up for its age.
+class TOLVARNOTECORE_EXPORT ZStoreLock
+{
+public:
+    static QString lockFilePath(const QString& root);
+    // Takes (or joins) the lock of root; false when another live process
+    // holds it, with *holder describing it.
+    static bool acquire(const QString& root, QString* holder = nullptr);
+    static void release(const QString& root);
+    // Whether this process holds the lock of root.
+    static bool isHeld(const QString& root);
+};
+
+#endif
