@@ -36,6 +36,11 @@ QString ZDialogProvider::getOpenFileName(QWidget* parent, const QString& caption
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QString ZDialogProvider::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+}
+
 QMessageBox::StandardButton ZDialogProvider::warning(QWidget* parent, const QString& title,
                                                      const QString& text,
                                                      QMessageBox::StandardButtons buttons,

@@ -30,6 +30,8 @@ public:
                                     const QString& filter);
     virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter);
+    // A folder chosen in the folder chooser (folders only); empty when none.
+    virtual QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
     virtual QMessageBox::StandardButton warning(QWidget* parent, const QString& title,
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons,

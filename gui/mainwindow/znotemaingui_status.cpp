@@ -120,6 +120,8 @@ void ZNoteMainGui::onOpenSettingViewAction(const QString& name)
         add(tr("NoteStore Setting"), QIcon::fromTheme(QStringLiteral("configstore")), new ZSettingStoreTab(nullptr));
         add(tr("Extensions"), QIcon::fromTheme(QStringLiteral("extension")), new ZSettingExtension(nullptr));
         m_settingView->setMinimumSize(750, 520);
+        // Room for the longest page without scrolling on common screens.
+        m_settingView->resize(820, 640);
     }
 
     ZDialogTheme::apply(m_settingView, true);

@@ -1,7 +1,119 @@
 #include "zsettinghotkey.h"
 
+#include "zappsettings.h"
+#include "zlineedit.h"
+#include "ztablewidget.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kGroup[] = "ActionHotKey";
+// The hot keys the program uses, offered for translation as descriptions.
+const char* const kKnownKeys[] = {QT_TRANSLATE_NOOP("ZSettingHotKey", "newNoteShortcut"),
+                                  QT_TRANSLATE_NOOP("ZSettingHotKey", "hideShowWinShortcut")};
+
+} // namespace
+
 ZSettingHotKey::ZSettingHotKey(QWidget* parent) : ZSettingPanel(parent)
 {
+    Q_UNUSED(kKnownKeys);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    keyTable = new ZTableWidget(this);
+    keyTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keyTable->setColumnCount(4);
+    keyTable->setHorizontalHeaderLabels({tr("Name"), tr("Desc"), tr("Hotkey"), tr("Default")});
+    const int widths[] = {100, 150, 100, 100};
+    for (int column = 0; column < 4; ++column)
+        keyTable->setColumnWidth(column, widths[column]);
+    keyTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(keyTable);
+
+    auto* side = new QFrame(this);
+    side->setMaximumWidth(120);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setAlignment(Qt::AlignTop);
+    keyEdit = new ZLineEdit(side);
+    keyEdit->setMaximumWidth(100);
+    resetBtn = new QPushButton(tr("Reset"), side);
+    exportBtn = new QPushButton(tr("Export"), side);
+    importBtn = new QPushButton(tr("Import"), side);
+    sideLayout->addWidget(new QLabel(tr("Hotkey:"), side));
+    sideLayout->addWidget(keyEdit);
+    sideLayout->addWidget(resetBtn);
+    sideLayout->addWidget(exportBtn);
+    sideLayout->addWidget(importBtn);
+    layout->addWidget(side);
+
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QLatin1String(kGroup));
+    const QStringList keys = settings.childKeys();
+    keyTable->setRowCount(keys.size());
+    for (int row = 0; row < keys.size(); ++row) {
+        const QString value = settings.value(keys.at(row)).toString();
+        keyTable->setItem(row, 0, new QTableWidgetItem(keys.at(row)));
+        keyTable->setItem(row, 1, new QTableWidgetItem(tr(keys.at(row).toUtf8().constData())));
+        keyTable->setItem(row, 2, new QTableWidgetItem(value));
+        keyTable->setItem(row, 3, new QTableWidgetItem(value));
+    }
+    settings.endGroup();
+
+    connect(keyEdit, &ZLineEdit::keyPressed, this, &ZSettingHotKey::onEditorKeyPressEvent);
+    connect(keyTable, &ZTableWidget::keyPressed, this, &ZSettingHotKey::onEditorKeyPressEvent);
+    connect(keyTable, &ZTableWidget::currentCellChanged, this, &ZSettingHotKey::onTableCellChanged);
 }
 
 ZSettingHotKey::~ZSettingHotKey() = default;
+
+QString ZSettingHotKey::keyText(const QKeyEvent* event)
+{
+    return QKeySequence(event->key() | int(event->modifiers())).toString(QKeySequence::PortableText);
+}
+
+void ZSettingHotKey::onEditorKeyPressEvent(QKeyEvent* event)
+{
+    const QString text = keyText(event);
+    keyEdit->setText(text);
+    if (QTableWidgetItem* item = keyTable->item(keyTable->currentRow(), 2))
+        item->setText(text);
+    event->accept();
+}
+
+void ZSettingHotKey::onTableCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn)
+{
+    Q_UNUSED(currentColumn);
+    Q_UNUSED(previousColumn);
+    if (QTableWidgetItem* previous = keyTable->item(previousRow, 2))
+        previous->setText(keyEdit->text());
+    if (QTableWidgetItem* current = keyTable->item(currentRow, 2))
+        keyEdit->setText(current->text());
+}
+
+void ZSettingHotKey::settingSave(bool save)
+{
+    if (!save)
+        return;
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QLatin1String(kGroup));
+    for (int row = 0; row < keyTable->rowCount(); ++row) {
+        const QTableWidgetItem* name = keyTable->item(row, 0);
+        const QTableWidgetItem* key = keyTable->item(row, 2);
+        settings.setValue(name ? name->text() : QString(), key ? key->text() : QString());
+    }
+    settings.endGroup();
+}
+
+void ZSettingHotKey::restoreDefault()
+{
+}

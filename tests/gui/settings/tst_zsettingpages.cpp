@@ -1,0 +1,573 @@
+// The tree and note list pages, the hot key and extension pages and the
+// autostart entry.
+#include "settingsfixture.h"
+
+#include "zappautorunn.h"
+#include "zcolordialog.h"
+#include "zdialogprovider.h"
+#include "zextension.h"
+#include "zextensionmanager.h"
+#include "zlineedit.h"
+#include "zsettingextension.h"
+#include "zsettinghotkey.h"
+#include "zsettingnoteview.h"
+#include "zsettingtreepanel.h"
+#include "ztablewidget.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+using namespace SettingsFixture;
+
+namespace {
+
+// Answers the colour dialog with a fixed colour and the picture picker by
+// choosing nothing.
+class Dialogs : public ZDialogProvider
+{
+public:
+    Dialogs() { ZDialogProvider::setInstance(this); }
+    ~Dialogs() override { ZDialogProvider::setInstance(nullptr); }
+    int execDialog(QDialog* dialog) override
+    {
+        if (auto* colors = qobject_cast<QColorDialog*>(dialog)) {
+            colors->setCurrentColor(color);
+            return color.isValid() ? QDialog::Accepted : QDialog::Rejected;
+        }
+        return QDialog::Rejected;
+    }
+    QColor color;
+};
+
+// An extension as the manager loads it, without a library.
+class NamedExtension : public ZExtension
+{
+public:
+    NamedExtension(const QString& uid, const QString& name)
+    {
+        setUid(uid);
+        setName(name);
+    }
+};
+
+} // namespace
+
+class TestZSettingPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void treeSave_data();
+    void treeSave();
+    void treeRestoreAndNoSave();
+
+    void noteViewEmptyProfile();
+    void noteViewSave_data();
+    void noteViewSave();
+    void noteViewFishEyeAnnouncesFocusHeight_data();
+    void noteViewFishEyeAnnouncesFocusHeight();
+    void noteViewPreviewStyle_data();
+    void noteViewPreviewStyle();
+    void noteViewLoadsPreviewStyle_data();
+    void noteViewLoadsPreviewStyle();
+    void noteViewColumnOutOfRange();
+    void announceBeforeWrite();
+
+    void autostartEntry();
+    void autostartQuoting_data();
+    void autostartQuoting();
+
+    void hotKeyCaptureAndSave();
+    void hotKeyEmptyGroup();
+
+    void disableListTransitions_data();
+    void disableListTransitions();
+    void extensionSwitch();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    Dialogs* m_dialogs = nullptr;
+};
+
+void TestZSettingPages::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    ZAppSettings::setAppDirPath(m_dir->path());
+    ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QString());
+    ZAppSettings::setQuickValue(QStringLiteral("notelist.randomStyle"), false);
+    m_dialogs = new Dialogs;
+}
+
+void TestZSettingPages::cleanup()
+{
+    delete m_dialogs;
+    m_dialogs = nullptr;
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+// --- Tree page ------------------------------------------------------------------
+
+void TestZSettingPages::treeSave_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QStringList>("announced");
+    QTest::newRow("absent keys, untouched") << "" << "" << false << QStringList();
+    QTest::newRow("lock tag alone") << "" << "treeview.lockTag" << true << QStringList{"treeview.lockTag=true"};
+    QTest::newRow("turned off") << "[Settings]\ntreeview.showNoteNum=true\n" << "treeview.showNoteNum" << false
+                                << QStringList{"treeview.showNoteNum=false"};
+    QTest::newRow("already stored") << "[Settings]\ntreeview.autorefreshdate=true\n" << "treeview.autorefreshdate"
+                                    << true << QStringList();
+}
+
+void TestZSettingPages::treeSave()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, check);
+    QFETCH(bool, on);
+    QFETCH(QStringList, announced);
+    writeIni(ini);
+    ZSettingTreePanel page;
+    if (!check.isEmpty())
+        page.checkBox(check)->setChecked(on);
+    Announcements heard;
+    page.settingSave(true);
+    QCOMPARE(heard.list, announced);
+    for (const QString& entry : announced)
+        QCOMPARE(stored(entry.section(QLatin1Char('='), 0, 0)).toBool(), on);
+    if (announced.isEmpty() && ini.isEmpty())
+        QVERIFY(!QFile::exists(ZAppSettings::settingsFilePath()) || !isStored(QStringLiteral("treeview.lockTag")));
+    // A second save without a change says nothing.
+    heard.list.clear();
+    page.settingSave(true);
+    QCOMPARE(heard.list, QStringList());
+}
+
+void TestZSettingPages::treeRestoreAndNoSave()
+{
+    writeIni(QStringLiteral("[Settings]\ntreeview.lockTree=true\napp.replacefont=Serif\n"));
+    ZSettingTreePanel page;
+    QVERIFY(page.checkBox(QStringLiteral("treeview.lockTree"))->isChecked());
+    page.checkBox(QStringLiteral("treeview.lockTree"))->setChecked(false);
+    page.checkBox(QStringLiteral("treeview.showTagNoteNum"))->setChecked(true);
+    Announcements heard;
+    page.settingSave(false);
+    page.restoreDefault();
+    QVERIFY(page.checkBox(QStringLiteral("treeview.lockTree"))->isChecked());
+    QVERIFY(!page.checkBox(QStringLiteral("treeview.showTagNoteNum"))->isChecked());
+    page.settingSave(true);
+    QCOMPARE(heard.list, QStringList());
+    QCOMPARE(stored(QStringLiteral("app.replacefont")).toString(), QStringLiteral("Serif"));
+}
+
+// --- Note list page -------------------------------------------------------------
+
+void TestZSettingPages::noteViewEmptyProfile()
+{
+    ZSettingNoteView page;
+    QCOMPARE(page.columnWidthBox->value(), 100);
+    QCOMPARE(page.focusHeightBox->value(), 200);
+    QCOMPARE(page.normalHeightBox->value(), 100);
+    QCOMPARE(page.saveIntervalBox->value(), 10);
+    QVERIFY(!page.randomRadio->isChecked() && !page.colorRadio->isChecked() && !page.imageRadio->isChecked());
+    Announcements heard;
+    page.settingSave(true);
+    QCOMPARE(heard.list, (QStringList{"notelist.columnWidth=100", "notelist.focusHeight=200",
+                                      "notelist.normalHeight=100", "notelist.saveinterval=10"}));
+    QCOMPARE(stored(QStringLiteral("notelist.focusHeight")).toString(), QStringLiteral("200"));
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("notelist.focusHeight")).toInt(), 200);
+    QVERIFY(!isStored(QStringLiteral("notelist.showCloseTab")));
+    heard.list.clear();
+    page.settingSave(true);
+    QCOMPARE(heard.list, QStringList());
+}
+
+void TestZSettingPages::noteViewSave_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("announced");
+    QTest::newRow("close tab") << "closeTab" << "notelist.showCloseTab=true";
+    QTest::newRow("lock table") << "lockTable" << "notelist.lockTable=true";
+    QTest::newRow("thumbnail") << "listMode" << "notelist.listmode=thumbnail";
+    QTest::newRow("two col to auto") << "columnAuto" << "notelist.columnNum=0";
+    QTest::newRow("column width") << "columnWidth" << "notelist.columnWidth=250";
+    QTest::newRow("normal height") << "normalHeight" << "notelist.normalHeight=150";
+    QTest::newRow("auto save") << "autoSave" << "notelist.autoSave=true";
+}
+
+void TestZSettingPages::noteViewSave()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, announced);
+    writeIni(QStringLiteral("[Settings]\nnotelist.columnNum=2\nnotelist.columnWidth=100\nnotelist.focusHeight=200\n"
+                            "notelist.normalHeight=100\nnotelist.saveinterval=10\n"));
+    ZSettingNoteView page;
+    QCOMPARE(page.columnNumBox->currentIndex(), 2);
+    if (change == QLatin1String("closeTab"))
+        page.closeTabBox->setChecked(true);
+    else if (change == QLatin1String("lockTable"))
+        page.lockTableBox->setChecked(true);
+    else if (change == QLatin1String("listMode"))
+        page.listModeBox->setCurrentIndex(1);
+    else if (change == QLatin1String("columnAuto"))
+        page.columnNumBox->setCurrentIndex(0);
+    else if (change == QLatin1String("columnWidth"))
+        page.columnWidthBox->setValue(250);
+    else if (change == QLatin1String("normalHeight"))
+        page.normalHeightBox->setValue(150);
+    else if (change == QLatin1String("autoSave"))
+        page.autoSaveBox->setChecked(true);
+    Announcements heard;
+    page.settingSave(true);
+    QCOMPARE(heard.list, QStringList{announced});
+    const QString key = announced.section(QLatin1Char('='), 0, 0);
+    QCOMPARE(stored(key).toString(), announced.section(QLatin1Char('='), 1));
+    heard.list.clear();
+    page.settingSave(true);
+    QCOMPARE(heard.list, QStringList());
+}
+
+void TestZSettingPages::noteViewFishEyeAnnouncesFocusHeight_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QStringList>("announced");
+    QTest::newRow("height unchanged") << 200
+                                      << QStringList{"notelist.fishEyeMode=true", "notelist.focusHeight=200"};
+    QTest::newRow("height changed too")
+        << 300 << QStringList{"notelist.fishEyeMode=true", "notelist.focusHeight=300", "notelist.focusHeight=300"};
+}
+
+void TestZSettingPages::noteViewFishEyeAnnouncesFocusHeight()
+{
+    QFETCH(int, focus);
+    QFETCH(QStringList, announced);
+    writeIni(QStringLiteral("[Settings]\nnotelist.columnWidth=100\nnotelist.focusHeight=200\n"
+                            "notelist.normalHeight=100\nnotelist.saveinterval=10\n"));
+    ZSettingNoteView page;
+    page.fishEyeBox->setChecked(true);
+    page.focusHeightBox->setValue(focus);
+    Announcements heard;
+    page.settingSave(true);
+    QCOMPARE(heard.list, announced);
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("notelist.fishEyeMode")).toBool(), true);
+}
+
+void TestZSettingPages::noteViewPreviewStyle_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("colour") << "color" << "background-color: #102030;";
+    QTest::newRow("colour, random, colour again") << "color,random,colorRadio" << "background-color: #102030;";
+    QTest::newRow("random empties") << "color,random" << "";
+    QTest::newRow("cancelled colour") << "cancel" << "";
+}
+
+void TestZSettingPages::noteViewPreviewStyle()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, style);
+    {
+        // Written by QSettings: a ";" in a hand-written INI value starts a comment.
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/notelist.previewStyle"), QStringLiteral("background-color: #aaaaaa;"));
+    }
+    ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QStringLiteral("background-color: #aaaaaa;"));
+    ZSettingNoteView page;
+    QVERIFY(page.colorRadio->isChecked());
+    for (const QString& step : steps.split(QLatin1Char(','))) {
+        if (step == QLatin1String("color")) {
+            m_dialogs->color = QColor(QStringLiteral("#102030"));
+            page.onCustomColorBtn();
+        } else if (step == QLatin1String("cancel")) {
+            m_dialogs->color = QColor();
+            page.onCustomColorBtn();
+        } else if (step == QLatin1String("random")) {
+            page.randomRadio->click();
+        } else if (step == QLatin1String("colorRadio")) {
+            page.colorRadio->click();
+        }
+    }
+    Announcements heard;
+    page.settingSave(true);
+    const QString before = QStringLiteral("background-color: #aaaaaa;");
+    const QString expected = steps == QLatin1String("cancel") ? before : style;
+    QCOMPARE(stored(QStringLiteral("notelist.previewStyle")).toString(), expected);
+    QCOMPARE(heard.list.filter(QStringLiteral("previewStyle")),
+             expected == before ? QStringList() : QStringList{QStringLiteral("notelist.previewStyle=") + expected});
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString(), expected);
+    QVERIFY(!isStored(QStringLiteral("notelist.randomStyle")));
+}
+
+void TestZSettingPages::noteViewLoadsPreviewStyle_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("random");
+    QTest::addColumn<QString>("radio");
+    QTest::newRow("colour form") << "background-color: #ff0000;" << false << "color";
+    QTest::newRow("picture form") << "background-image: url( tolvarnote_backgroundpath/sky.png );" << false
+                                  << "image";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("random wins") << "background-color: #ff0000;" << true << "random";
+}
+
+void TestZSettingPages::noteViewLoadsPreviewStyle()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, random);
+    QFETCH(QString, radio);
+    ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), style);
+    ZAppSettings::setQuickValue(QStringLiteral("notelist.randomStyle"), random);
+    QDir().mkpath(m_dir->path() + QStringLiteral("/background"));
+    QImage sky(8, 8, QImage::Format_RGB32);
+    sky.fill(Qt::blue);
+    QVERIFY(sky.save(m_dir->path() + QStringLiteral("/background/sky.png")));
+    ZSettingNoteView page;
+    QCOMPARE(page.colorRadio->isChecked(), radio == QLatin1String("color"));
+    QCOMPARE(page.imageRadio->isChecked(), radio == QLatin1String("image"));
+    QCOMPARE(page.randomRadio->isChecked(), radio == QLatin1String("random"));
+    if (radio == QLatin1String("color"))
+        QVERIFY(page.colorSample->text().contains(QStringLiteral("BACKGROUND-COLOR:#ff0000;")));
+    if (radio == QLatin1String("image")) {
+        QCOMPARE(page.imageSample->pixmap(Qt::ReturnByValue).size(), QSize(48, 48));
+    }
+    QCOMPARE(page.colorStyle, style);
+    QCOMPARE(page.imageStyle, style);
+    // Picture paths inside the background folder are kept by the word.
+    QCOMPARE(ZSettingNoteView::imageStyleFor(m_dir->path() + QStringLiteral("/background/sky.png")),
+             QStringLiteral("background-image: url( tolvarnote_backgroundpath/sky.png );"));
+    QCOMPARE(ZSettingNoteView::imageStyleFor(QStringLiteral("/elsewhere/sky.png")),
+             QStringLiteral("background-image: url( /elsewhere/sky.png );"));
+}
+
+void TestZSettingPages::noteViewColumnOutOfRange()
+{
+    writeIni(QStringLiteral("[Settings]\nnotelist.columnNum=9\n"));
+    ZSettingNoteView page;
+    QCOMPARE(page.columnNumBox->currentIndex(), 0);
+    Announcements heard;
+    page.settingSave(true);
+    QVERIFY(heard.list.contains(QStringLiteral("notelist.columnNum=0")));
+    QCOMPARE(stored(QStringLiteral("notelist.columnNum")).toString(), QStringLiteral("0"));
+}
+
+void TestZSettingPages::announceBeforeWrite()
+{
+    writeIni(QStringLiteral("[Settings]\nnotelist.lockTable=false\ntreeview.lockTag=false\nnotelist.columnWidth=100\n"
+                            "notelist.focusHeight=200\nnotelist.normalHeight=100\nnotelist.saveinterval=10\n"));
+    ZSettingNoteView notes;
+    ZSettingTreePanel tree;
+    notes.lockTableBox->setChecked(true);
+    tree.checkBox(QStringLiteral("treeview.lockTag"))->setChecked(true);
+    Announcements heard;
+    notes.settingSave(true);
+    tree.settingSave(true);
+    QCOMPARE(heard.list, (QStringList{"notelist.lockTable=true", "treeview.lockTag=true"}));
+    // The listener saw the old values in the file.
+    QCOMPARE(heard.fileAtAnnouncement, (QStringList{"false", "false"}));
+    QVERIFY(stored(QStringLiteral("notelist.lockTable")).toBool());
+}
+
+// --- Start with the system ---------------------------------------------------------
+
+void TestZSettingPages::autostartEntry()
+{
+    const QString config = m_dir->path() + QStringLiteral("/my config \"home\"");
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    ZAppAutoRunn::setProgramPath(QStringLiteral("/opt/tolvar note/tolvarnote"));
+    const QString entry = config + QStringLiteral("/autostart/tolvarnote.desktop");
+    QCOMPARE(ZAppAutoRunn::linkPath(), entry);
+
+    QVERIFY(!ZAppAutoRunn::isAutoRun());
+    ZAppAutoRunn::setAutoRun(true);
+    QVERIFY(QFile::exists(entry));
+    QVERIFY(ZAppAutoRunn::isAutoRun());
+    QVERIFY(stored(QStringLiteral("app.autorun")).toBool());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    file.close();
+    QVERIFY(text.startsWith("[Desktop Entry]\n"));
+    QVERIFY(text.contains("Exec=\"/opt/tolvar note/tolvarnote\"\n"));
+
+    // Turning it on again replaces the entry.
+    ZAppAutoRunn::setProgramPath(QStringLiteral("/usr/bin/tolvarnote"));
+    ZAppAutoRunn::setAutoRun(true);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("Exec=\"/usr/bin/tolvarnote\"\n"));
+    file.close();
+
+    ZAppAutoRunn::setAutoRun(false);
+    QVERIFY(!QFile::exists(entry));
+    QVERIFY(!ZAppAutoRunn::isAutoRun());
+    QVERIFY(!stored(QStringLiteral("app.autorun")).toBool());
+    // Removing what is not there changes nothing.
+    ZAppAutoRunn::setAutoRun(false);
+    QVERIFY(!QFile::exists(entry));
+
+    ZAppAutoRunn::setProgramPath(QString());
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestZSettingPages::autostartQuoting_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("exec");
+    QTest::newRow("plain") << "/usr/bin/tolvarnote" << QByteArray("Exec=\"/usr/bin/tolvarnote\"");
+    QTest::newRow("blank") << "/opt/a b/t" << QByteArray("Exec=\"/opt/a b/t\"");
+    QTest::newRow("quote") << "/opt/a\"b/t" << QByteArray("Exec=\"/opt/a\\\\\"b/t\"");
+    QTest::newRow("dollar and backtick") << "/opt/$x`y`/t" << QByteArray("Exec=\"/opt/\\\\$x\\\\`y\\\\`/t\"");
+    QTest::newRow("backslash") << "/opt/a\\b/t" << QByteArray("Exec=\"/opt/a\\\\\\\\b/t\"");
+    QTest::newRow("percent") << "/opt/100%/t" << QByteArray("Exec=\"/opt/100%%/t\"");
+    QTest::newRow("new line dropped") << "/opt/a\nExec=evil" << QByteArray("Exec=\"/opt/aExec=evil\"");
+}
+
+void TestZSettingPages::autostartQuoting()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, exec);
+    const QList<QByteArray> lines = ZAppAutoRunn::entryText(program).split('\n');
+    QList<QByteArray> execLines;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("Exec="))
+            execLines << line;
+    }
+    QCOMPARE(execLines, QList<QByteArray>{exec});
+}
+
+// --- Hot keys ----------------------------------------------------------------------
+
+void TestZSettingPages::hotKeyCaptureAndSave()
+{
+    writeIni(QStringLiteral("[ActionHotKey]\nnewNoteShortcut=Meta+N\nhideShowWinShortcut=Alt+Z\nother=F5\n"));
+    ZSettingHotKey page;
+    QCOMPARE(page.keyTable->rowCount(), 3);
+    int row = -1;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(page.keyTable->item(i, 2)->text(), page.keyTable->item(i, 3)->text());
+        if (page.keyTable->item(i, 0)->text() == QLatin1String("newNoteShortcut"))
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    page.keyTable->setCurrentCell(row, 0);
+    QCOMPARE(page.keyEdit->text(), QStringLiteral("Meta+N"));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    emit page.keyEdit->keyPressed(&press);
+    QCOMPARE(page.keyEdit->text(), QStringLiteral("Ctrl+Alt+N"));
+    QCOMPARE(page.keyTable->item(row, 2)->text(), QStringLiteral("Ctrl+Alt+N"));
+    QCOMPARE(page.keyTable->item(row, 3)->text(), QStringLiteral("Meta+N"));
+    // An arrow key in the table is captured, not a move.
+    QKeyEvent arrow(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    emit page.keyTable->keyPressed(&arrow);
+    QCOMPARE(page.keyTable->currentRow(), row);
+    QCOMPARE(page.keyTable->item(row, 2)->text(), QStringLiteral("Down"));
+    emit page.keyEdit->keyPressed(&press);
+
+    page.settingSave(false);
+    QSettings before(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(before.value(QStringLiteral("ActionHotKey/newNoteShortcut")).toString(), QStringLiteral("Meta+N"));
+    page.settingSave(true);
+    QSettings after(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(after.value(QStringLiteral("ActionHotKey/newNoteShortcut")).toString(), QStringLiteral("Ctrl+Alt+N"));
+    QCOMPARE(after.value(QStringLiteral("ActionHotKey/hideShowWinShortcut")).toString(), QStringLiteral("Alt+Z"));
+    QCOMPARE(after.value(QStringLiteral("ActionHotKey/other")).toString(), QStringLiteral("F5"));
+}
+
+void TestZSettingPages::hotKeyEmptyGroup()
+{
+    ZSettingHotKey page;
+    QCOMPARE(page.keyTable->rowCount(), 0);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+    emit page.keyEdit->keyPressed(&press);
+    QCOMPARE(page.keyEdit->text(), QStringLiteral("Ctrl+K"));
+    page.settingSave(true);
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("ActionHotKey"));
+    QCOMPARE(settings.childKeys(), QStringList());
+}
+
+// --- Extensions --------------------------------------------------------------------
+
+void TestZSettingPages::disableListTransitions_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("stop, list absent") << "" << true << ",a";
+    QTest::newRow("stop, appended") << ",b" << true << ",b,a";
+    QTest::newRow("start, only entry") << ",a" << false << "";
+    QTest::newRow("start, empty piece dropped") << ",b,,a,c" << false << ",b,c";
+    QTest::newRow("start, listed twice") << ",a,b,a" << false << ",b,a";
+    QTest::newRow("start, not listed") << ",b" << false << ",b";
+    QTest::newRow("start, case counts") << ",A" << false << ",A";
+}
+
+void TestZSettingPages::disableListTransitions()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, stop);
+    QFETCH(QString, after);
+    QCOMPARE(stop ? ZSettingExtension::withUid(before, QStringLiteral("a"))
+                  : ZSettingExtension::withoutUid(before, QStringLiteral("a")),
+             after);
+}
+
+void TestZSettingPages::extensionSwitch()
+{
+    ZExtensionManager* manager = ZExtensionManager::getInstance();
+    const QList<ZExtension*> saved = manager->extensions;
+    NamedExtension running(QStringLiteral("a"), QStringLiteral("Alpha"));
+    running.setStatus(2);
+    NamedExtension loaded(QStringLiteral("b"), QStringLiteral("Beta"));
+    loaded.setStatus(1);
+    manager->extensions = {&running, &loaded};
+
+    ZSettingExtension page;
+    QCOMPARE(page.table()->rowCount(), 2);
+    QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("Alpha"));
+    QCOMPARE(page.table()->item(0, 1)->text(), QStringLiteral("Running"));
+    QCOMPARE(page.table()->item(1, 1)->text(), QStringLiteral("Ready"));
+    // Nothing chosen yet: the button does nothing.
+    QCOMPARE(page.switchButton()->text(), QStringLiteral("Stop"));
+    page.switchButton()->click();
+    QCOMPARE(running.getStatus(), 2);
+
+    page.table()->setCurrentCell(1, 0);
+    QVERIFY(!page.switchButton()->isEnabled());
+    page.table()->setCurrentCell(0, 0);
+    QVERIFY(page.switchButton()->isEnabled());
+    page.switchButton()->click();
+    QCOMPARE(running.getStatus(), 0);
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("Extensions/disableList")).toString(), QStringLiteral(",a"));
+    QCOMPARE(page.switchButton()->text(), QStringLiteral("Startup"));
+    QCOMPARE(page.table()->item(0, 1)->text(), QStringLiteral("Disabled"));
+
+    page.switchButton()->click();
+    QCOMPARE(running.getStatus(), 2);
+    settings.sync();
+    QCOMPARE(settings.value(QStringLiteral("Extensions/disableList")).toString(), QString());
+    QCOMPARE(page.switchButton()->text(), QStringLiteral("Stop"));
+    // Key presses change no cell.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    emit page.table()->keyPressed(&press);
+    QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("Alpha"));
+    manager->extensions = saved;
+}
+
+QTEST_MAIN(TestZSettingPages)
+#include "tst_zsettingpages.moc"
