@@ -25,6 +25,10 @@ class TOLVARNOTECORE_EXPORT ZcsManager : public QObject
 {
     Q_OBJECT
 public:
+    // Levels of cloudStatus: busy, done (shown as "Synced" whatever the
+    // text) and failed (a round that did not bring the store in step).
+    enum CloudStatusLevel { StatusBusy = 1, StatusDone = 2, StatusFailed = 3 };
+
     static ZcsManager* getInstance();
     explicit ZcsManager(QObject* parent = nullptr);
 

@@ -35,12 +35,16 @@ QString replyEtag(QNetworkReply* reply)
     return QString();
 }
 
+// Only what the record holds: a type that was never read is not written,
+// and neither is an address that goes with no type.
 QVariantMap accountObject(const ZCloudStorageUser& record)
 {
     QVariantMap object;
-    object.insert(QStringLiteral("providerType"), record.providerType);
-    if (record.providerType != QLatin1String("REST"))
-        object.insert(QStringLiteral("providerUrl"), record.providerUrl);
+    if (!record.providerType.isEmpty()) {
+        object.insert(QStringLiteral("providerType"), record.providerType);
+        if (record.providerType != QLatin1String("REST"))
+            object.insert(QStringLiteral("providerUrl"), record.providerUrl);
+    }
     object.insert(QStringLiteral("provider"), record.provider);
     object.insert(QStringLiteral("token"), record.token);
     object.insert(QStringLiteral("refreshToken"), record.refreshToken);
@@ -94,6 +98,12 @@ bool ZcsManager::saveProfileSetting()
 
 bool ZcsManager::saveProfileToCloud(const QByteArray& text)
 {
+    // The profile carries every account's tokens: without a signed-in user
+    // it has no owner at the service and is not sent.
+    if (currentUserName().isEmpty() || currentPassword().isEmpty()) {
+        ZLOG_WARN() << "saveProfileToCloud: nobody signed in";
+        return false;
+    }
     QElapsedTimer stopwatch;
     stopwatch.start();
     const QUrl url = ZcsWebService::profileUploadUrl(currentUserName(), currentPassword());

@@ -4,6 +4,7 @@
 #include "zcloudtask.h"
 #include "zjsonparser.h"
 #include "zlog.h"
+#include "zpathguard.h"
 #include "znotestorecstorage.h"
 #include "ztimer.h"
 
@@ -137,14 +138,53 @@ void ZcsTransation::dumpToLog()
     file.close();
 }
 
-void ZcsTransation::loadFromLog()
+bool ZcsTransation::isConfined(int type, const QString& localPath, const QString& cloudPath, const QString& root,
+                               const QString& cloudFolder)
+{
+    bool usesLocal = false;
+    switch (type) {
+    case ZCloudTask::Upload:
+    case ZCloudTask::Download:
+        usesLocal = true;
+        break;
+    case ZCloudTask::Delete:
+    case ZCloudTask::Share:
+        break;
+    default:
+        return false;
+    }
+    if (root.isEmpty() || cloudFolder.isEmpty())
+        return false;
+    if (usesLocal || !localPath.isEmpty()) {
+        const QString local = QDir::isAbsolutePath(localPath) ? localPath : root + QLatin1Char('/') + localPath;
+        if (!ZPathGuard::isBelow(local, root))
+            return false;
+    }
+    // Cloud paths are taken as written: no "." or ".." segment, no
+    // backslash, and below the store's folder (an upload may go into the
+    // folder itself; nothing else may touch it).
+    if (cloudPath.contains(QLatin1Char('\\')) || cloudPath.contains(QChar(0)))
+        return false;
+    const QString base = cloudFolder.endsWith(QLatin1Char('/')) ? cloudFolder : cloudFolder + QLatin1Char('/');
+    const bool folderItself = type == ZCloudTask::Upload && cloudPath == cloudFolder;
+    if (!folderItself && (!cloudPath.startsWith(base) || cloudPath.size() == base.size()))
+        return false;
+    const QStringList segments = cloudPath.split(QLatin1Char('/'));
+    for (const QString& segment : segments) {
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+bool ZcsTransation::loadFromLog()
 {
     const QString path = logFilePath();
     if (path.isEmpty())
-        return;
+        return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return true;
     QByteArray bytes = file.readAll();
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
@@ -154,45 +194,59 @@ void ZcsTransation::loadFromLog()
     const QVariant parsed = ZJsonParser::parse(QString::fromUtf8(bytes), ok);
     if (!ok || parsed.type() != QVariant::Map) {
         ZLOG_WARN() << "parse log error:" << logName;
-        return;
+        return true;
     }
     const QVariantMap object = parsed.toMap();
     if (object.contains(QStringLiteral("title")) && object.value(QStringLiteral("title")).toString() != title) {
         ZLOG_WARN() << "log error:" << logName;
-        return;
+        return true;
     }
     if (!object.contains(QStringLiteral("status"))) {
         ZLOG_WARN() << "unkown status:" << logName;
-        return;
+        return true;
     }
     const QString status = object.value(QStringLiteral("status")).toString();
     if (status != QLatin1String("new")) {
         ZLOG_WARN() << "status error:" << status;
         done = true;
-        return;
+        return true;
     }
     done = false;
     if (!owner)
-        return;
+        return true;
     const QString root = rootPath();
     const QVariantList list = object.value(QStringLiteral("tasklist")).toList();
+    QList<ZCloudTask*> loaded;
     for (const QVariant& element : list) {
         if (element.type() != QVariant::Map)
             continue;
         const QVariantMap item = element.toMap();
         if (item.size() <= 2)
             continue;
+        const int type = item.value(QStringLiteral("type")).toInt();
         QString local = item.value(QStringLiteral("localPath")).toString();
-        if (!QDir::isAbsolutePath(local))
+        const QString cloud = item.value(QStringLiteral("cloudPath")).toString();
+        if (!isConfined(type, local, cloud, root, owner->folder)) {
+            // Whatever wrote this log, it was not this store's sync: none
+            // of it runs.
+            ZLOG_WARN() << "log refused, it names a path outside the store:" << logName << type << local << cloud;
+            qDeleteAll(loaded);
+            file.close();
+            QFile::remove(path);
+            return false;
+        }
+        if (!local.isEmpty() && !QDir::isAbsolutePath(local))
             local = root + QLatin1Char('/') + local;
         for (ZCloudStorage* storage : qAsConst(owner->storages)) {
             ZCloudTask* task = new ZCloudTask;
-            task->type = item.value(QStringLiteral("type")).toInt();
+            task->type = type;
             task->fileSize = item.value(QStringLiteral("fileSize")).toInt();
             task->localPath = local;
-            task->cloudPath = item.value(QStringLiteral("cloudPath")).toString();
+            task->cloudPath = cloud;
             task->storage = storage;
-            tasks.append(task);
+            loaded.append(task);
         }
     }
+    tasks << loaded;
+    return true;
 }

@@ -23,8 +23,16 @@ public:
     ~ZcsTransation() override;
 
     void dumpToLog();
-    void loadFromLog();
+    // Rebuilds the tasks of the log. A log that names a local path outside
+    // the store folder, a cloud path outside the store's cloud folder or an
+    // unknown operation is refused whole: it is logged, removed and adds no
+    // task. False when the log was refused.
+    bool loadFromLog();
     QString logFilePath() const;
+    // Whether a task keeps to its store: the local path (when the operation
+    // uses one) below root, the cloud path below cloudFolder.
+    static bool isConfined(int type, const QString& localPath, const QString& cloudPath, const QString& root,
+                           const QString& cloudFolder);
 
     QString method;
     QVariant arg;

@@ -126,7 +126,11 @@ private:
 
     void finishIfIdle(bool mayClean);
     void cleanCache();
+    QStringList pendingLogTitles(const QString& root, QSet<QString>* files) const;
     QSet<QString> pendingLogFiles() const;
+    // Writes the one entry of an archive to target; nothing else of it is
+    // unpacked.
+    static bool extractArchiveEntry(const QString& archivePath, const QString& entry, const QString& target);
     void loadDirtyNotes();
     void startAttachTransation(ZCloudTask* task);
 
@@ -139,6 +143,9 @@ private:
 
     // Version protocol state.
     bool readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last, QList<uint>* history);
+    void keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
+    bool returnUnpublishedVersions();
+    bool mayRepublish(const QString& title);
     bool writeSummary(const QString& path);
     void watchPublish(ZcsTransation* transation);
     QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments);
@@ -152,6 +159,7 @@ private:
     int m_publishing = 0;         // check-in transactions still running
     bool m_publishFailed = false;
     bool m_summaryRead = false;   // the last fetch read a summary
+    bool m_fullDownloadDue = false; // another copy took this store's version number
 };
 
 #endif

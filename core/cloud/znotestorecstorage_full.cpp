@@ -68,7 +68,7 @@ QString fileNameOf(const QString& path)
 
 } // namespace
 
-// Summary, archive of version ver and every note archive, in that order;
+// Archive of version ver, every note archive and the summary, in that order;
 // each task for storage (none: every storage of the transaction).
 QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* storage)
 {
@@ -77,10 +77,6 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     const QString revisions = folder + QStringLiteral("/revisions");
     QDir().mkpath(root + QStringLiteral("/cache"));
     QDir().mkpath(root + QStringLiteral("/revisions"));
-
-    const QString summary = root + QStringLiteral("/cache/summary.json");
-    writeVersionSummary(summary, ver, store->getNoteCount(), verHistory);
-    tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
 
     // The database file must hold every committed change before it is read.
     {
@@ -98,6 +94,12 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
         if (file.endsWith(QLatin1String(".znf")))
             tasks << makeTask(ZCloudTask::Upload, notes + file, folder + QStringLiteral("/notes"), storage);
     }
+
+    // The summary goes last: a copy that reads it finds the version it
+    // names and the notes that version holds already there.
+    const QString summary = root + QStringLiteral("/cache/summary.json");
+    writeVersionSummary(summary, ver, store->getNoteCount(), verHistory);
+    tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
     return tasks;
 }
 
@@ -125,6 +127,9 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     transation->title = QStringLiteral("%1").arg(lastVer);
     transation->tasks = tasks;
     startTransation(transation);
+    // Until it is up, no synchronisation reads the cloud's summary into
+    // the file this one sends.
+    watchPublish(transation);
     return tasks.size();
 }
 
@@ -153,7 +158,7 @@ int ZNoteStoreCStorage::uploadFullForce()
         lastVer = local;
     ++lastVer;
     store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer));
-    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     uploadFull(QList<ZCloudTask*>());
     return 0;
 }
@@ -165,19 +170,19 @@ int ZNoteStoreCStorage::downloadFull()
     fetchVerHistoryFromCloud(storages.first(), folder);
     if (lastVer == 0 && verHistory.isEmpty())
         return -1;
-    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     return installFullVersion(folder, true, "loadStoreAndThumbnail", QStringLiteral(" "));
 }
 
 int ZNoteStoreCStorage::downloadFullForce()
 {
-    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     return downloadFull();
 }
 
 int ZNoteStoreCStorage::back2Current()
 {
-    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     lastVer = 0;
     downloadFull();
     return 0;
@@ -187,7 +192,7 @@ int ZNoteStoreCStorage::back2Current()
 int ZNoteStoreCStorage::abandonFullVersion()
 {
     if (threads.isEmpty() && transations.isEmpty())
-        ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), 2);
+        ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
     return -1;
 }
 
@@ -226,19 +231,25 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
         QFile::remove(archivePath);
         return abandonFullVersion();
     }
+    // The archive comes from the cloud: of it only the database entry is
+    // taken, whatever else it holds.
     bool extracted = false;
+    bool present = false;
     {
         kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
-        extracted = archive.extractAll(QDir(cache));
+        extracted = archive.open();
+        present = extracted && archive.entryList().contains(dbName);
         archive.close();
     }
+    if (present)
+        extracted = extractArchiveEntry(archivePath, dbName, unpacked);
     QFile::remove(archivePath);
     if (!extracted) {
         ZLOG_ERROR() << "extractAll error ";
         QFile::remove(unpacked);
         return abandonFullVersion();
     }
-    if (!QFile::exists(unpacked)) {
+    if (!present || !QFile::exists(unpacked)) {
         ZLOG_ERROR() << "file note found : " << unpacked;
         return abandonFullVersion();
     }
@@ -281,7 +292,7 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
                                   folder + QStringLiteral("/attachments/") + name, storage);
             record->deleteLater();
         }
-        ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
+        ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     }
     diff->deleteLater();
 

@@ -6,9 +6,11 @@
 #include "zcloudthread.h"
 #include "zcsfileinfo.h"
 #include "zlog.h"
+#include "zpathguard.h"
 #include "znotestore.h"
 #include "znotestorediff.h"
 #include "ztimer.h"
+#include "zuid.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,25 +65,33 @@ bool listPatches(ZCloudStorage* storage, const QString& cloudFolder, QList<Patch
         }
         info->deleteLater();
     }
-    return records.size() > 1;
-}
-
-// Writes the one expected entry of a downloaded archive to a fixed file.
-bool extractEntry(const QString& archivePath, const QString& entry, const QString& target)
-{
-    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
-    if (!archive.open())
-        return false;
-    QByteArray bytes;
-    const bool read = archive.extract(entry, &bytes);
-    archive.close();
-    if (!read)
-        return false;
-    QSaveFile out(target);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    // Even an empty folder lists itself: nothing at all is a failed request.
+    return !records.isEmpty();
 }
 
 } // namespace
+
+bool ZNoteStoreCStorage::extractArchiveEntry(const QString& archivePath, const QString& entry, const QString& target)
+{
+    if (!ZPathGuard::isEntryName(entry))
+        return false;
+    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+    if (!archive.open())
+        return false;
+    // The entry streams into a file of its own (the archive opens and
+    // closes it), which takes the target's place only when it came whole.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile out(part);
+    const bool written = archive.extract(entry, &out);
+    archive.close();
+    QFile::remove(target);
+    if (!written || !QFile::rename(part, target)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
 
 bool ZNoteStoreCStorage::parsePatchName(const QString& name, uint* from, uint* to)
 {
@@ -106,13 +116,19 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
         return result;
 
     QList<PatchRecord> listed;
-    listPatches(storage, cloudFolder, &listed);
+    if (!listPatches(storage, cloudFolder, &listed)) {
+        ZLOG_WARN() << "revisions listing failed:" << cloudFolder;
+        m_failed = true;
+    }
 
     // Only steps inside the range can take part in the chain; they are
     // ordered by the version they publish, then by where they start.
+    // Only patch archives are fetched: a listed name lands in cache/ as
+    // it is, and nothing but an archive may come down there.
     QList<PatchRecord> chain;
     for (const PatchRecord& record : qAsConst(listed)) {
-        if (record.from >= from && record.to <= to && record.from < to && record.to > from)
+        if (record.from >= from && record.to <= to && record.from < to && record.to > from
+            && record.name.endsWith(QLatin1String(".zip")) && ZUid::isFileName(record.name))
             chain.append(record);
     }
     std::stable_sort(chain.begin(), chain.end(), [](const PatchRecord& a, const PatchRecord& b) {
@@ -152,8 +168,10 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
         ZLOG_DEBUG() << "apply patch file: " << record.name;
         QString entry = record.name;
         entry.remove(QStringLiteral(".zip"));
-        const QString database = cache + QLatin1Char('/') + entry;
-        if (!extractEntry(archive, entry, database)) {
+        // The patch database gets a name of its own making, whatever the
+        // listed name holds beyond its two numbers.
+        const QString database = cache + QStringLiteral("/%1.%2").arg(record.from).arg(record.to);
+        if (!extractArchiveEntry(archive, entry, database)) {
             ZLOG_DEBUG() << "extractAll zip error: " << record.name;
             m_failed = true;
             break;

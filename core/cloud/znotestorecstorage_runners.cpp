@@ -58,12 +58,14 @@ int ZNoteStoreCStorage::removeAttachFile(const QString& fileName)
     return 0;
 }
 
-// Pending logs: status "new" in cache/. Returns their titles.
-static QStringList pendingTitles(const QString& cacheDir, QSet<QString>* files, const QString& root)
+// Pending logs: status "new" in cache/, oldest first. With files, also
+// collects the logs and the local files their tasks name inside the store.
+QStringList ZNoteStoreCStorage::pendingLogTitles(const QString& root, QSet<QString>* files) const
 {
     QStringList titles;
-    const QFileInfoList logs = QDir(cacheDir).entryInfoList(QStringList() << QStringLiteral("*.log"),
-                                                            QDir::Files, QDir::Time | QDir::Reversed);
+    const QFileInfoList logs = QDir(root + QStringLiteral("/cache"))
+                                   .entryInfoList(QStringList() << QStringLiteral("*.log"), QDir::Files,
+                                                  QDir::Time | QDir::Reversed);
     for (const QFileInfo& info : logs) {
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
@@ -77,7 +79,11 @@ static QStringList pendingTitles(const QString& cacheDir, QSet<QString>* files, 
             continue;
         files->insert(info.absoluteFilePath());
         for (const QVariant& item : object.value(QStringLiteral("tasklist")).toList()) {
-            QString local = item.toMap().value(QStringLiteral("localPath")).toString();
+            const QVariantMap task = item.toMap();
+            QString local = task.value(QStringLiteral("localPath")).toString();
+            if (!ZcsTransation::isConfined(task.value(QStringLiteral("type")).toInt(), local,
+                                           task.value(QStringLiteral("cloudPath")).toString(), root, folder))
+                continue;
             if (!QDir::isAbsolutePath(local))
                 local = root + QLatin1Char('/') + local;
             files->insert(QFileInfo(local).absoluteFilePath());
@@ -89,8 +95,7 @@ static QStringList pendingTitles(const QString& cacheDir, QSet<QString>* files, 
 QSet<QString> ZNoteStoreCStorage::pendingLogFiles() const
 {
     QSet<QString> files;
-    const QString root = getStoreRootPath();
-    pendingTitles(root + QStringLiteral("/cache"), &files, root);
+    pendingLogTitles(getStoreRootPath(), &files);
     return files;
 }
 
@@ -103,13 +108,14 @@ int ZNoteStoreCStorage::runPendingLogs()
     for (ZcsTransation* transation : qAsConst(transations))
         running.insert(transation->title);
     int started = 0;
-    for (const QString& title : pendingTitles(root + QStringLiteral("/cache"), nullptr, root)) {
+    for (const QString& title : pendingLogTitles(root, nullptr)) {
         if (running.contains(title))
             continue;
         ZcsTransation* transation = new ZcsTransation(this);
         transation->title = title;
-        transation->loadFromLog();
-        if (transation->tasks.isEmpty()) {
+        // A refused log is gone; a version upload runs again only while the
+        // cloud has not moved past it.
+        if (!transation->loadFromLog() || transation->tasks.isEmpty() || !mayRepublish(title)) {
             delete transation;
             continue;
         }
@@ -166,7 +172,8 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean)
     // A synchronisation still works on what its runners left in cache/.
     if (!threads.isEmpty() || !transations.isEmpty() || m_syncing)
         return;
-    ZcsManager::getInstance()->showCloudStatus(m_failed ? tr("Sync failed") : tr("Synced"), 2);
+    ZcsManager::getInstance()->showCloudStatus(m_failed ? tr("Sync failed") : tr("Synced"),
+                                                  m_failed ? ZcsManager::StatusFailed : ZcsManager::StatusDone);
     m_failed = false;
     const QString root = getStoreRootPath();
     if (root.isEmpty())
@@ -181,12 +188,21 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean)
 
 void ZNoteStoreCStorage::cleanCache()
 {
-    const QString cache = getStoreRootPath() + QStringLiteral("/cache");
-    const QSet<QString> keep = pendingLogFiles();
+    const QString root = getStoreRootPath();
+    const QString cache = root + QStringLiteral("/cache");
+    QSet<QString> keep;
+    const QStringList pending = pendingLogTitles(root, &keep);
     const QFileInfoList files = QDir(cache).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& info : files) {
         if (!keep.contains(info.absoluteFilePath()))
             QFile::remove(info.absoluteFilePath());
+    }
+    // What a version kept for its publication goes with its pending log.
+    const QStringList outgoing = QDir(cache).entryList(QStringList() << QStringLiteral("out-*"),
+                                                       QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : outgoing) {
+        if (!pending.contains(name.mid(4)))
+            QDir(cache + QLatin1Char('/') + name).removeRecursively();
     }
 }
 

@@ -26,7 +26,7 @@ int ZNoteStoreCStorage::addSnapshot()
     // Every copy has had its reply by now.
     if (snapshot->failedRequests() > 0) {
         ZLOG_WARN() << "snapshot incomplete, failed requests:" << snapshot->failedRequests();
-        manager->showCloudStatus(tr("Sync failed"), 2);
+        manager->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
     } else {
         manager->showCloudStatus(tr("Synced"), 2);
     }

@@ -14,6 +14,7 @@
 #include "znotestore.h"
 #include "znotestorediff.h"
 #include "ztimer.h"
+#include "zuid.h"
 #include "zzipengine.h"
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -206,6 +208,12 @@ int ZNoteStoreCStorage::checkoutCloud()
         // versions without one, is not.
         bool occupied = QFile::exists(getStoreRootPath() + QStringLiteral("/cache/summary.json"));
         const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
+        // A listing holds at least the folder itself: an empty one failed,
+        // and says nothing about what the cloud holds.
+        if (listing.isEmpty()) {
+            ZLOG_WARN() << "get version error:" << fetched << "revisions listing failed";
+            return -1;
+        }
         for (int i = 0; i < listing.size(); ++i) {
             ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
             if (!info)
@@ -221,6 +229,15 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     const uint newestFull = verHistory.isEmpty() ? current : verHistory.last();
+    if (m_fullDownloadDue && fetched == 0 && newestFull > 0 && !verHistory.isEmpty()) {
+        // This copy's version number no longer names the cloud's content.
+        m_fullDownloadDue = false;
+        ZLOG_INFO() << "store version taken by another copy, full version" << int(newestFull) << "comes down";
+        ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
+        int result = 0;
+        QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+        return result < 0 ? -1 : 0;
+    }
     if (current >= lastVer) {
         ZLOG_INFO() << (store ? store->getStoreName() : QString()) << ":last version=>" << int(lastVer);
         // Archives an earlier round could not bring down whole come now.
@@ -264,11 +281,17 @@ int ZNoteStoreCStorage::checkoutCloud()
                     files << name;
             }
             diff->deleteLater();
-            if (notes.isEmpty() && files.isEmpty())
-                return 1;
-            const QStringList missing = downloadNotes(storage, notes, files);
-            keepPendingDownloads(missing);
-            return notes.size() + files.size();
+            int started = notes.size() + files.size();
+            if (started > 0)
+                keepPendingDownloads(downloadNotes(storage, notes, files));
+            if (reached < lastVer) {
+                // The chain ends early and no full version bridges the rest:
+                // the store keeps the version it really reached.
+                ZLOG_WARN() << "store stays behind the cloud:" << int(reached) << int(lastVer);
+                m_failed = true;
+                return -1;
+            }
+            return started > 0 ? started : 1;
         }
     }
 
@@ -290,48 +313,71 @@ int ZNoteStoreCStorage::checkinCloud()
         // Publishing now would number a version on top of changes this
         // store has not got yet.
         ZLOG_WARN() << "store behind cloud, no check-in:" << int(current) << int(lastVer);
+        m_failed = true;
         return -1;
     }
 
     // No cloud lock: when another copy published since the check-out, this
-    // round leaves the journal alone and the next one takes that version first.
+    // round leaves the journal alone and the next one takes that version
+    // first. The round is not finished: its changes are still to go.
     if (!storages.isEmpty()) {
         uint cloudLast = 0;
         QList<uint> cloudHistory;
         const bool read = readSummary(storages.first(), folder, &cloudLast, &cloudHistory);
         if ((read && cloudLast > lastVer) || (!read && m_summaryRead)) {
             ZLOG_INFO() << "cloud changed during sync, check-in deferred:" << int(cloudLast);
+            m_failed = true;
             return 0;
         }
     }
 
     const bool needFull = verHistory.isEmpty() || (lastVer > verHistory.last() && lastVer - verHistory.last() > kFullVersionGap);
-    QString patch = store->dumpHistory(int(lastVer));
+    const uint from = current == 0 ? 1 : current;
+    const QStringList notes = dirtyNotes;
+    const QString root = getStoreRootPath();
+    const QString patch = store->dumpHistory(int(lastVer));
+    QString journal; // this version's journal, kept until it is published
     if (!patch.isEmpty()) {
         if (!QFile::exists(patch)) {
+            // The dump was abandoned: the journal is as it was.
             ZLOG_WARN() << "zip file error: " << patch + QStringLiteral(".zip");
+            m_failed = true;
             return -1;
         }
-        const QString archive = patch + QStringLiteral(".zip");
-        QFile::remove(archive);
-        if (!ZZipEngine::appendFileToArchive(archive, patch, QFileInfo(patch).fileName())) {
-            ZLOG_WARN() << "zip file error: " << archive;
+        const QString name = QFileInfo(patch).fileName();
+        const QString out = outgoingFolder(root, QString::number(lastVer + 1));
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        journal = out + QLatin1Char('/') + name + QStringLiteral(".zip");
+        if (!ZZipEngine::appendFileToArchive(journal, patch, name)) {
+            ZLOG_WARN() << "zip file error: " << journal;
+            // Nothing is numbered: the journal goes back where it was.
+            if (store->restoreHistory(patch))
+                store->setSetting(QStringLiteral("store_ver"), QString::number(from));
+            else
+                ZLOG_ERROR() << "journal kept in:" << patch;
+            QDir(out).removeRecursively();
+            m_failed = true;
             return -1;
         }
         QFile::remove(patch);
-        patch = archive;
         ++lastVer;
         if (needFull)
             verHistory.append(lastVer);
     } else {
         if (!needFull) {
-            manager->showCloudStatus(tr("Synced"), 2);
+            if (!m_failed)
+                manager->showCloudStatus(tr("Synced"), ZcsManager::StatusDone);
             return 0;
         }
         ++lastVer;
         verHistory.append(lastVer);
     }
     ZLOG_DEBUG() << "needFullVer " << (needFull ? "true" : "false");
+
+    const QString title = QString::number(lastVer);
+    const QString out = outgoingFolder(root, title);
+    keepUnpublished(out, from, lastVer, journal, notes);
 
     if (needFull) {
         // The packed database names the version it is published as.
@@ -342,9 +388,7 @@ int ZNoteStoreCStorage::checkinCloud()
         return result;
     }
 
-    const QString title = QString::number(lastVer);
-    const QString root = getStoreRootPath();
-    const QString summary = outgoingFolder(root, title) + QStringLiteral("/summary.json");
+    const QString summary = out + QStringLiteral("/summary.json");
     const bool summaryWritten = writeSummary(summary);
 
     // The files a summary names go up before it, so no copy ever reads a
@@ -357,7 +401,7 @@ int ZNoteStoreCStorage::checkinCloud()
         task->cloudPath = cloud;
         tasks.append(task);
     };
-    upload(patch, folder + QStringLiteral("/revisions"));
+    upload(journal, folder + QStringLiteral("/revisions"));
     for (const QString& uid : qAsConst(dirtyNotes)) {
         const QString file = root + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
         if (QFile::exists(file))
@@ -365,6 +409,8 @@ int ZNoteStoreCStorage::checkinCloud()
     }
     if (summaryWritten)
         upload(summary, folder + QStringLiteral("/revisions"));
+    else
+        m_failed = true;
     clearDirtyNotes();
     ZLOG_DEBUG() << "taskList " << tasks.size();
 
@@ -374,6 +420,123 @@ int ZNoteStoreCStorage::checkinCloud()
     startTransation(transation);
     watchPublish(transation);
     return 0;
+}
+
+// What a version this copy numbered needs to go back into the journal when
+// its publication fails: the version it starts from, the archive of its
+// journal rows (none when the journal was empty) and the notes it carries.
+void ZNoteStoreCStorage::keepUnpublished(const QString& out, uint from, uint to, const QString& journal,
+                                         const QStringList& notes)
+{
+    QDir().mkpath(out);
+    QVariantMap record;
+    record.insert(QStringLiteral("from"), from);
+    record.insert(QStringLiteral("to"), to);
+    record.insert(QStringLiteral("journal"), journal.isEmpty() ? QString() : QFileInfo(journal).fileName());
+    record.insert(QStringLiteral("notes"), notes);
+    QSaveFile file(out + QStringLiteral("/pending.json"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(ZJsonParser::serialize(record)) < 0 || !file.commit())
+        ZLOG_ERROR() << "cannot keep the unpublished version:" << out;
+}
+
+bool ZNoteStoreCStorage::returnUnpublishedVersions()
+{
+    const QString root = getStoreRootPath();
+    if (root.isEmpty() || !store)
+        return true;
+    QSet<QString> running;
+    for (ZcsTransation* transation : qAsConst(transations))
+        running.insert(transation->title);
+    QList<uint> versions;
+    for (const QString& title : pendingLogTitles(root, nullptr)) {
+        bool number = false;
+        const uint version = title.toUInt(&number);
+        if (number && !running.contains(title)
+            && QFile::exists(outgoingFolder(root, title) + QStringLiteral("/pending.json")))
+            versions << version;
+    }
+    // Newest first: each one's rows go in front of those returned before.
+    std::sort(versions.begin(), versions.end(), std::greater<uint>());
+    bool ok = true;
+    for (uint version : qAsConst(versions)) {
+        const QString title = QString::number(version);
+        const QString out = outgoingFolder(root, title);
+        QFile file(out + QStringLiteral("/pending.json"));
+        bool parsed = file.open(QIODevice::ReadOnly);
+        const QVariantMap record = parsed ? ZJsonParser::parse(QString::fromUtf8(file.readAll()), parsed).toMap()
+                                          : QVariantMap();
+        file.close();
+        const uint from = record.value(QStringLiteral("from")).toUInt();
+        const QString journal = record.value(QStringLiteral("journal")).toString();
+        if (!parsed || from == 0 || from >= version || record.value(QStringLiteral("to")).toUInt() != version
+            || (!journal.isEmpty() && journal != QStringLiteral("%1.%2.zip").arg(from).arg(version))) {
+            ZLOG_ERROR() << "unpublished version unreadable:" << out;
+            ok = false;
+            continue;
+        }
+        if (!journal.isEmpty()) {
+            const QString entry = QStringLiteral("%1.%2").arg(from).arg(version);
+            const QString database = out + QLatin1Char('/') + entry;
+            if (!extractArchiveEntry(out + QLatin1Char('/') + journal, entry, database)
+                || !store->restoreHistory(database)) {
+                ZLOG_ERROR() << "unpublished version not returned to the journal:" << out;
+                ok = false;
+                continue;
+            }
+        }
+        if (storeVersion(store) == version)
+            store->setSetting(QStringLiteral("store_ver"), QString::number(from));
+        else
+            ZLOG_WARN() << "store version moved past an unpublished version:" << int(version);
+        for (const QVariant& uid : record.value(QStringLiteral("notes")).toList()) {
+            if (ZUid::isFileName(uid.toString()))
+                addDirtyNote(uid.toString());
+        }
+        QFile::remove(root + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
+        QDir(out).removeRecursively();
+        ZLOG_INFO() << "unpublished version goes out again after the check-out:" << int(version);
+    }
+    return ok;
+}
+
+bool ZNoteStoreCStorage::mayRepublish(const QString& title)
+{
+    bool number = false;
+    const uint version = title.toUInt(&number);
+    if (!number || storages.isEmpty())
+        return true;
+    uint cloudLast = 0;
+    QList<uint> cloudHistory;
+    if (!readSummary(storages.first(), folder, &cloudLast, &cloudHistory)) {
+        // Without the cloud's version a full upload could take it back,
+        // unless the cloud really holds no summary yet.
+        bool noSummary = false;
+        const QVariantList listing = storages.first()->requestMetadata(folder + QStringLiteral("/revisions")).toList();
+        for (int i = 0; i < listing.size(); ++i) {
+            ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
+            if (!info)
+                continue;
+            if (i == 0)
+                noSummary = true;
+            else if (!info->isDeleted() && info->path().endsWith(QLatin1String("/summary.json")))
+                noSummary = false;
+            info->deleteLater();
+        }
+        if (noSummary)
+            return true;
+        ZLOG_WARN() << "pending full upload waits, cloud version unknown:" << title;
+        m_failed = true;
+        return false;
+    }
+    if (cloudLast < version)
+        return true;
+    // Another copy published this number or a later one: the upload would
+    // take the cloud back. Its version goes, and the store comes up to the
+    // cloud's newest full version with its own journal kept.
+    ZLOG_WARN() << "pending full upload outdated, dropped:" << title << int(cloudLast);
+    QFile::remove(getStoreRootPath() + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
+    m_fullDownloadDue = true;
+    return false;
 }
 
 void ZNoteStoreCStorage::watchPublish(ZcsTransation* transation)
@@ -405,7 +568,7 @@ int ZNoteStoreCStorage::syncAll()
     clock.start();
     ZcsManager* manager = ZcsManager::getInstance();
     if (storages.isEmpty()) {
-        manager->showCloudStatus(tr("No Available Cloud Storage"), 2);
+        manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusDone);
         return -1;
     }
     if (isSyncing()) {
@@ -418,8 +581,20 @@ int ZNoteStoreCStorage::syncAll()
     m_syncing = true;
     if (checkAvailable() == 0) {
         m_syncing = false;
-        manager->showCloudStatus(tr("No Available Cloud Storage"), 2);
+        // Nothing went up or came down: not a round that is done.
+        manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusFailed);
         return -2;
+    }
+
+    // Versions this copy numbered and could not publish go back into the
+    // journal: after the check-out they go out under the next free number,
+    // whatever other copies published meanwhile.
+    if (!returnUnpublishedVersions()) {
+        ZLOG_WARN() << "no sync this round: unpublished versions not returned";
+        m_failed = true;
+        m_syncing = false;
+        finishIfIdle(false);
+        return 0;
     }
 
     // Versions whose upload failed earlier go out first; the round runs
@@ -435,15 +610,15 @@ int ZNoteStoreCStorage::syncAll()
         return 0;
     }
 
-    manager->showCloudStatus(tr("Syncing..."), 1);
+    manager->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     const int out = checkoutCloud();
     ZLOG_DEBUG() << "checkout time:" << clock.restart();
     if (out < 0) {
         ZLOG_WARN() << "check-out failed, no check-in this round";
         m_failed = true;
+    } else if (checkinCloud() < 0) {
+        m_failed = true;
     }
-    else
-        checkinCloud();
     ZLOG_DEBUG() << "checkin time:" << clock.elapsed();
     m_syncing = false;
 

@@ -205,6 +205,12 @@ public:
     // exportHistory) journalled, and without its settings, so that the next
     // check-in publishes them again.
     ZNoteStoreDiff* replayHistory(const QString& patchPath);
+    // Puts the journal rows of a patch database this store wrote itself
+    // (dumpHistory) back into the journal, ahead of the rows journalled
+    // since, leaving the content tables as they are: for a version this copy
+    // numbered but never published. False, with the journal unchanged, when
+    // the patch cannot be read or the journal cannot be written.
+    bool restoreHistory(const QString& patchPath);
 
     // --- tags and tag groups ----------------------------------------------
     void initTagList();

@@ -735,6 +735,48 @@ int ZNoteStore::exportHistory(const QString& path)
     return rows;
 }
 
+bool ZNoteStore::restoreHistory(const QString& patchPath)
+{
+    if (patchPath.isEmpty() || !QFile::exists(patchPath))
+        return false;
+    QSqlError error;
+    if (!attachPatch(m_db, patchPath, error)) {
+        ZLOG_ERROR() << "restoreHistory cannot read patch:" << patchPath << error.text();
+        return false;
+    }
+    bool ok = m_db.transaction();
+    if (ok) {
+        // The rows keep their order; those journalled since follow them.
+        QSqlQuery query(m_db);
+        for (const char* sql :
+             {"CREATE TEMP TABLE restore_later AS SELECT tablename,uuid,type,[left],[right] FROM main.history ORDER BY id",
+              "DELETE FROM main.history",
+              "INSERT INTO main.history (tablename,uuid,type,[left],[right]) "
+              "SELECT tablename,uuid,type,[left],[right] FROM patch.history ORDER BY id",
+              "INSERT INTO main.history (tablename,uuid,type,[left],[right]) "
+              "SELECT tablename,uuid,type,[left],[right] FROM temp.restore_later ORDER BY rowid",
+              "DROP TABLE temp.restore_later"}) {
+            if (!query.exec(QLatin1String(sql))) {
+                ZLOG_ERROR() << "restoreHistory failed:" << query.lastError().text() << patchPath;
+                ok = false;
+                break;
+            }
+        }
+        query.finish();
+        if (ok)
+            ok = m_db.commit();
+        if (!ok) {
+            m_db.rollback();
+            QSqlQuery drop(m_db);
+            drop.exec(QStringLiteral("DROP TABLE IF EXISTS temp.restore_later"));
+        }
+    }
+    detachPatch(m_db, error);
+    if (ok)
+        ZLOG_INFO() << "journal restored from:" << patchPath;
+    return ok;
+}
+
 ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
 {
     return replayPatch(patchPath, true);

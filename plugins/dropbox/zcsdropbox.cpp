@@ -246,7 +246,7 @@ QVariant ZcsDropbox::requestAccountInfo()
     if (!account)
         account = new ZcsAccount(nullptr);
     if (account->parseFromJson(text))
-        ZLOG_DEBUG() << "dropbox Account :" << text;
+        ZcsDropboxOAuth::logAccount(*account, ZLogging::DebugLevel);
     reply->deleteLater();
     return QVariant::fromValue(account);
 }

@@ -22,7 +22,8 @@ ZcsDropboxOAuth::ZcsDropboxOAuth(ZcsDropbox* provider) : ZcsOAuth(nullptr), stor
 
 QByteArray ZcsDropboxOAuth::percentEncode(const QString& text)
 {
-    return text.toUtf8().toPercentEncoding(QByteArray(), QByteArray("~"));
+    // RFC 5849 3.6: the unreserved characters, "~" among them, stay.
+    return text.toUtf8().toPercentEncoding();
 }
 
 QString ZcsDropboxOAuth::baseUri(const QUrl& url)
@@ -164,10 +165,16 @@ bool ZcsDropboxOAuth::handleNetworkReply(QNetworkReply* networkReply)
         if (!account)
             account = new ZcsAccount(nullptr);
         if (account->parseFromJson(text))
-            ZLOG_TRACE() << "dropbox account reply:" << text;
+            logAccount(*account, ZLogging::TraceLevel);
         return true;
     }
     default:
         return false;
     }
+}
+
+void ZcsDropboxOAuth::logAccount(const ZcsAccount& account, ZLogging::Level level)
+{
+    ZLOG_AT(level) << "dropbox Account : quota" << account.quota() << "normal" << account.quotaNormal() << "shared"
+                   << account.quotaShared();
 }

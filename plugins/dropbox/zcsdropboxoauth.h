@@ -2,6 +2,7 @@
 #define ZCSDROPBOXOAUTH_H
 
 #include "zcsoauth.h"
+#include "zlog.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class ZCloudStorage;
+class ZcsAccount;
 class ZcsDropbox;
 
 // OAuth 1.0 (HMAC-SHA1) signer of one Dropbox provider: signs every request
@@ -48,6 +50,9 @@ public:
     static void parseTokenReply(ZCloudStorage* storage, const QByteArray& body, bool accessReply);
     // The body as 8-bit text up to the first zero byte.
     static QString replyText(const QByteArray& body);
+    // Logs what an account reply told, without the user's name, e-mail
+    // address or referral link.
+    static void logAccount(const ZcsAccount& account, ZLogging::Level level);
 
 public slots:
     bool handleNetworkReply(QNetworkReply* networkReply);

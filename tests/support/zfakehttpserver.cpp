@@ -310,7 +310,13 @@ void ZFakeHttpServer::readFrom(QTcpSocket* socket)
     m_requests << request;
     emit requestReceived(request);
 
-    const ZFakeHttpResponse response = answer(request);
+    ZFakeHttpResponse response;
+    if (m_fault != ZFakeHttpFault::None && m_faultSelects && m_faultSelects(request)) {
+        ++m_faulted;
+        response = faulty(request);
+    } else {
+        response = answer(request);
+    }
     if (response.neverAnswer)
         return;
     if (response.delayMsecs > 0) {
@@ -318,6 +324,52 @@ void ZFakeHttpServer::readFrom(QTcpSocket* socket)
         return;
     }
     send(socket, response);
+}
+
+void ZFakeHttpServer::setFault(ZFakeHttpFault fault, std::function<bool(const ZFakeHttpRequest&)> selects,
+                               int slowMsecs)
+{
+    m_fault = fault;
+    m_faultSelects = selects;
+    m_slowMsecs = slowMsecs;
+    m_faulted = 0;
+}
+
+ZFakeHttpResponse ZFakeHttpServer::faulty(const ZFakeHttpRequest& request)
+{
+    if (m_fault == ZFakeHttpFault::ServerError)
+        return ZFakeHttpResponse::withStatus(500, "{\"error\":\"internal server error\"}");
+    ZFakeHttpResponse response = answer(request);
+    switch (m_fault) {
+    case ZFakeHttpFault::DroppedConnection:
+        response.closedAfter(0);
+        break;
+    case ZFakeHttpFault::TruncatedBody:
+        response.bodyBytesThenClose = response.body.size() / 2;
+        if (response.body.isEmpty())
+            response.closedAfter(0);
+        break;
+    case ZFakeHttpFault::GarbageBody: {
+        static const QByteArray junk("\xff\xfe\x00<garbage{\"\x7f\x01]\xc3\x28", 18);
+        QByteArray garbage;
+        const int size = qMax(response.body.size(), junk.size());
+        while (garbage.size() < size)
+            garbage += junk;
+        garbage.truncate(size);
+        response.body = garbage;
+        for (auto& header : response.headers) {
+            if (header.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                header.second = QByteArray::number(size);
+        }
+        break;
+    }
+    case ZFakeHttpFault::SlowReply:
+        response.delayMsecs = qMax(response.delayMsecs, m_slowMsecs);
+        break;
+    default:
+        break;
+    }
+    return response;
 }
 
 ZFakeHttpResponse ZFakeHttpServer::answer(const ZFakeHttpRequest& request)
@@ -353,8 +405,11 @@ void ZFakeHttpServer::send(QTcpSocket* socket, const ZFakeHttpResponse& response
     reply += "Connection: close\r\n\r\n";
     reply += response.body;
 
-    if (response.closeAfterBytes >= 0) {
-        socket->write(reply.left(response.closeAfterBytes));
+    int closeAfter = response.closeAfterBytes;
+    if (response.bodyBytesThenClose >= 0 && closeAfter < 0)
+        closeAfter = reply.size() - response.body.size() + response.bodyBytesThenClose;
+    if (closeAfter >= 0) {
+        socket->write(reply.left(closeAfter));
         socket->flush();
         socket->abort();
         return;

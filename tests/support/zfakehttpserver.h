@@ -50,6 +50,8 @@ struct ZFakeHttpResponse
     int stallAfterBytes = -1;       // send this many bytes of the reply, then say nothing more
     int trickleBytes = 0;           // send the reply in pieces of this many bytes,
     int trickleMsecs = 0;           // one piece every so many milliseconds
+    int bodyBytesThenClose = -1;    // send the head (with the whole body's length) and
+                                    // this many bytes of the body, then close
 
     static ZFakeHttpResponse ok(const QByteArray& body = QByteArray(),
                                 const QByteArray& contentType = "application/octet-stream");
@@ -63,6 +65,13 @@ struct ZFakeHttpResponse
     ZFakeHttpResponse& stalledAfter(int bytes);
     ZFakeHttpResponse& trickled(int bytes, int msecs);
 };
+
+// Ways a server fails. ServerError answers 500 without carrying the request
+// out; the others carry it out first (as a server does whose answer is lost
+// on the way), then drop the connection without a reply, cut the body short
+// of its announced length, send garbage of the same length in its place, or
+// answer only after the slow delay.
+enum class ZFakeHttpFault { None, ServerError, DroppedConnection, TruncatedBody, GarbageBody, SlowReply };
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for network tests: routes by method
 // and path, a recorder of every request, and fault injection through the
@@ -92,6 +101,11 @@ public:
     void clearRoutes();
     // Answers every request that no route or queued answer takes (404 without one).
     void setFallback(Handler handler) { m_fallback = handler; }
+    // Misbehaves in that way on every request that selects picks.
+    void setFault(ZFakeHttpFault fault, std::function<bool(const ZFakeHttpRequest&)> selects, int slowMsecs = 0);
+    void clearFault() { setFault(ZFakeHttpFault::None, nullptr); }
+    // Requests that met the fault since it was set.
+    int faultedRequests() const { return m_faulted; }
 
     QList<ZFakeHttpRequest> requests() const { return m_requests; }
     QList<ZFakeHttpRequest> requestsTo(const QString& path) const;
@@ -123,12 +137,17 @@ private:
 
     void readFrom(QTcpSocket* socket);
     ZFakeHttpResponse answer(const ZFakeHttpRequest& request);
+    ZFakeHttpResponse faulty(const ZFakeHttpRequest& request);
     void send(QTcpSocket* socket, const ZFakeHttpResponse& response);
 
     QTcpServer* m_server;
     QList<Route> m_routes;
     QList<Queued> m_queue;
     Handler m_fallback;
+    ZFakeHttpFault m_fault = ZFakeHttpFault::None;
+    std::function<bool(const ZFakeHttpRequest&)> m_faultSelects;
+    int m_slowMsecs = 0;
+    int m_faulted = 0;
     QList<ZFakeHttpRequest> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
 };

@@ -262,7 +262,7 @@ QStringList ZSyncScenario::differences() const
     return out;
 }
 
-void ZSyncScenario::editBothSidesAndConverge()
+void ZSyncScenario::startBothSides()
 {
     ZNoteStore* a = this->a();
     ZNoteStore* b = this->b();
@@ -271,23 +271,56 @@ void ZSyncScenario::editBothSidesAndConverge()
     ZNote* first = addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"), shelf);
     ZNote* second = addNote(a, QStringLiteral("second"), QStringLiteral("<p>two</p>"));
     QVERIFY(first && second);
-    const QString firstUid = first->getUid();
-    const QString secondUid = second->getUid();
+    m_shelf = shelf->getUid();
+    m_first = first->getUid();
+    m_second = second->getUid();
     ZNoteTag* tag = addTag(a, QStringLiteral("#red"));
     QVERIFY(tag && a->tagNote(first, tag));
+    m_red = tag->getUid();
     QVERIFY(sync(a));
     QVERIFY(sync(b));
     QCOMPARE(differences(), QStringList());
+}
 
-    QVERIFY(editNote(b, firstUid, QStringLiteral("<p>one, from B</p>")));
+void ZSyncScenario::editBothSides()
+{
+    ZNoteStore* a = this->a();
+    ZNoteStore* b = this->b();
+    QVERIFY(editNote(b, m_first, QStringLiteral("<p>one, from B</p>")));
     QVERIFY(addNote(b, QStringLiteral("third"), QStringLiteral("<p>three</p>")));
-    QVERIFY(b->deleteNote(secondUid));
+    QVERIFY(b->deleteNote(m_second));
     QVERIFY(addTag(a, QStringLiteral("blue")));
-    QVERIFY(a->deleteTag(tag->getUid()));
-    QVERIFY(addNote(a, QStringLiteral("fourth"), QStringLiteral("<p>four</p>"), shelf));
+    QVERIFY(a->deleteTag(m_red));
+    QVERIFY(addNote(a, QStringLiteral("fourth"), QStringLiteral("<p>four</p>"), a->loadCategory(m_shelf)));
+}
+
+void ZSyncScenario::editBothSidesAndConverge()
+{
+    startBothSides();
+    if (QTest::currentTestFailed())
+        return;
+    editBothSides();
+    if (QTest::currentTestFailed())
+        return;
+    ZNoteStore* a = this->a();
+    ZNoteStore* b = this->b();
     QVERIFY(sync(b));
     QVERIFY(sync(a));
     QVERIFY(sync(b));
     QCOMPARE(differences(), QStringList());
     QCOMPARE(a->getSetting(QStringLiteral("store_ver")), QStringLiteral("4"));
+}
+
+bool ZSyncScenario::atRest(ZNoteStore* store, uint cloudVersion) const
+{
+    ZNoteStoreCStorage* cs = store->cloudStorage();
+    QSqlQuery journal(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    if (!journal.exec(QStringLiteral("SELECT count(*) FROM history")) || !journal.next() || journal.value(0).toInt() != 0)
+        return false;
+    const QDir cache(store->getStoreRootPath() + QStringLiteral("/cache"));
+    if (!cache.entryList(QStringList() << QStringLiteral("*.log"), QDir::Files).isEmpty()
+        || !cache.entryList(QStringList() << QStringLiteral("out-*"), QDir::Dirs).isEmpty())
+        return false;
+    return cs->dirtyNoteList().isEmpty() && cs->pendingDownloads().isEmpty()
+           && store->getSetting(QStringLiteral("store_ver")).toUInt() == cloudVersion;
 }

@@ -49,11 +49,24 @@ public:
     // they are equal at version 4. Steps are checked with QtTest; a failed
     // step shows as QTest::currentTestFailed().
     void editBothSidesAndConverge();
+    // Its two halves. startBothSides: A makes notes in a category and a tag,
+    // both sync and are equal. editBothSides: an edit, a new note and a
+    // delete on B, a new tag, a removed tag and a new note on A, unsynced.
+    void startBothSides();
+    void editBothSides();
+    // Whether the copy is at rest in step with the cloud it read last: an
+    // empty journal, no version waiting to go out, no archive waiting to
+    // come down, and its version the one the cloud's summary names.
+    bool atRest(ZNoteStore* store, uint cloudVersion) const;
 
 private:
     ZNoteStore* open(const QString& file);
 
     QString m_base;
+    QString m_shelf;
+    QString m_first;
+    QString m_second;
+    QString m_red;
     ZNoteStore* m_a = nullptr;
     ZNoteStore* m_b = nullptr;
     bool m_ok = false;

@@ -21,6 +21,8 @@ private slots:
     void uploadedProfile();
     void uploadHeadersAndStatus_data();
     void uploadHeadersAndStatus();
+    void nobodySignedInSendsNothing_data();
+    void nobodySignedInSendsNothing();
     void unserialisableProfileIsNotSent();
     void hostilePasswordIsEncodedAndNeverLogged();
     void defaultServiceIsHttps();
@@ -87,6 +89,8 @@ void TestZcsProfile::uploadedProfile_data()
     QTest::newRow("rest") << "REST" << "http://ignored" << "42" << "42" << false;
     QTest::newRow("rest without uid") << "REST" << "" << "" << "refresh-1" << false;
     QTest::newRow("webdav") << "WebDav" << "https://dav.example/u" << "u1" << "u1" << true;
+    // Only what was read is written: no type, no address.
+    QTest::newRow("type never read") << "" << "https://stale.example" << "7" << "7" << false;
 }
 
 void TestZcsProfile::uploadedProfile()
@@ -120,7 +124,8 @@ void TestZcsProfile::uploadedProfile()
     const QVariantMap saved = accounts.at(1).toMap();
 
     QVariantMap expected;
-    expected.insert(QStringLiteral("providerType"), type);
+    if (!type.isEmpty())
+        expected.insert(QStringLiteral("providerType"), type);
     if (urlSaved)
         expected.insert(QStringLiteral("providerUrl"), url);
     expected.insert(QStringLiteral("provider"), QStringLiteral("Box"));
@@ -161,6 +166,30 @@ void TestZcsProfile::uploadHeadersAndStatus()
     QCOMPARE(log.has(ZLogging::WarnLevel, QStringLiteral("saveProfileToCloud error.")), !result);
     if (!result)
         QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("saveProfileToCloud:  %1").arg(status)));
+}
+
+void TestZcsProfile::nobodySignedInSendsNothing_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("nobody") << QString() << QString();
+    QTest::newRow("no password") << QStringLiteral("ann") << QString();
+    QTest::newRow("no user") << QString() << QStringLiteral("pw");
+}
+
+void TestZcsProfile::nobodySignedInSendsNothing()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    CloudFixture::setCredentials(user, password);
+    f->addAccount(QStringLiteral("work"), QStringLiteral("Box"), QStringLiteral("42"))->refreshToken =
+        QStringLiteral("refresh-SECRET");
+    ZLogCapture log;
+    QVERIFY(!f->manager->saveProfileToCloud("{}"));
+    QVERIFY(!f->manager->saveProfileSetting());
+    QCOMPARE(f->server.requestCount(), 0);
+    QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("saveProfileToCloud error.")));
+    QVERIFY(!log.text().contains(QStringLiteral("refresh-SECRET")));
 }
 
 void TestZcsProfile::unserialisableProfileIsNotSent()

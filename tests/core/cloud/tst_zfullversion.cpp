@@ -177,10 +177,12 @@ private slots:
 
         QStringList notes = {n1, n2};
         notes.sort(Qt::CaseInsensitive);
-        QStringList expected{"0 <root>/mine /Work -", "0 <root>/cache/summary.json /Work/revisions -",
+        // The summary goes after everything it names.
+        QStringList expected{"0 <root>/mine /Work -",
                              QStringLiteral("0 <root>/revisions/%1.zip /Work/revisions -").arg(lastVer)};
         for (const QString& uid : notes)
             expected << QStringLiteral("0 <root>/notes/%1.znf /Work/notes -").arg(uid);
+        expected << "0 <root>/cache/summary.json /Work/revisions -";
         for (const QString& path : deleted)
             expected << QStringLiteral("3  %1 -").arg(path);
         QCOMPARE(tasks, expected);
@@ -224,9 +226,9 @@ private slots:
         QVERIFY(copy.cs->transations.isEmpty());
         QCOMPARE(copy.cs->threads.size(), 1);
         QCOMPARE(CloudFiles::describe(copy.cs->threads.first()->tasks, copy.root()),
-                 (QStringList{"0 <root>/cache/summary.json /Work/revisions B",
-                              QStringLiteral("0 <root>/revisions/%1.zip /Work/revisions B").arg(packed),
-                              QStringLiteral("0 <root>/notes/%1.znf /Work/notes B").arg(uid)}));
+                 (QStringList{QStringLiteral("0 <root>/revisions/%1.zip /Work/revisions B").arg(packed),
+                              QStringLiteral("0 <root>/notes/%1.znf /Work/notes B").arg(uid),
+                              "0 <root>/cache/summary.json /Work/revisions B"}));
         QVERIFY(copy.idle());
         QVERIFY(QFile::exists(cloud(b, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
         QVERIFY(!QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
@@ -369,6 +371,90 @@ private slots:
             QVERIFY(log.has(ZLogging::ErrorLevel, "file note found : "));
         if (setup == "wrong-entry" || setup == "stale-db")
             QVERIFY(log.has(ZLogging::ErrorLevel, "index.zns"));
+    }
+
+    // A full version or a snapshot whose archive carries more than the
+    // database: a pending log, a nested file and entries that climb out.
+    // Only the database is taken, the planted log never runs, nothing lands
+    // outside the store and nothing of the user's goes up.
+    void hostileArchive_data()
+    {
+        QTest::addColumn<bool>("snapshot");
+        QTest::newRow("full version") << false;
+        QTest::newRow("snapshot") << true;
+    }
+    void hostileArchive()
+    {
+        QFETCH(bool, snapshot);
+        ZDirCloudStorage* a = storage("A");
+        QByteArray database;
+        {
+            StoreCopy source(m_dir->filePath("src"), {a});
+            source.addNote("from cloud");
+            source.store.dumpHistory(0);
+            QVERIFY(source.store.setSetting("store_ver", "5"));
+            source.disconnect();
+            database = StoreCopy::readFile(source.file);
+        }
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        copy.addNote("mine");
+        const QString root = copy.root();
+        const QString outside = m_dir->filePath("private.txt");
+        StoreCopy::writeFile(outside, "private");
+
+        // A log as the sync writes them, naming the user's file and a
+        // download into a folder outside the store.
+        QVariantMap up{{"type", 0}, {"fileSize", 0}, {"localPath", outside}, {"cloudPath", "/Work/notes"}};
+        QVariantMap down{{"type", 1}, {"fileSize", 0}, {"localPath", m_dir->filePath("planted/")},
+                         {"cloudPath", "/Work/notes/x.znf"}};
+        QVariantMap log{{"title", "99"}, {"status", "new"}, {"tasklist", QVariantList{up, down}}};
+        StoreCopy::writeFile(cloud(a, "/Work/notes/x.znf"), "planted");
+        const QString zipPath = m_dir->filePath("hostile.zip");
+        const QList<QPair<QString, QByteArray>> entries = {
+            {"index.zns", database},       {"99.log", ZJsonParser::serialize(log)},
+            {"nested/dir/file.txt", "nested"}, {"xx/evil.txt", "evil"},
+            {"xabs.txt", "absolute"}};
+        for (const auto& entry : entries) {
+            const QString content = m_dir->filePath("entry");
+            StoreCopy::writeFile(content, entry.second);
+            QVERIFY(ZZipEngine::appendFileToArchive(zipPath, content, entry.first));
+        }
+        // Names the writer refuses are patched in place.
+        QByteArray bytes = StoreCopy::readFile(zipPath);
+        bytes.replace("xx/evil.txt", "../evil.txt");
+        bytes.replace("xabs.txt", "/abs.txt");
+        const QString base = snapshot ? QStringLiteral("/Work/snapshots/1700000000000") : QStringLiteral("/Work");
+        StoreCopy::writeFile(cloud(a, base + "/revisions/5.zip"), bytes);
+        CloudFiles::writeSummary(cloud(a, base + "/revisions"), 5, {"5"});
+        if (snapshot)
+            CloudFiles::writeSummary(cloud(a, "/Work/revisions"), 5, {"5"});
+
+        copy.disconnect();
+        QCOMPARE(snapshot ? copy.cs->switch2Snapshot("1700000000000") : copy.cs->downloadFull(), 0);
+        QVERIFY(copy.idle());
+        copy.reconnect();
+        QVERIFY(copy.titles().contains("from cloud"));
+        QVERIFY(copy.titles().contains("mine"));
+        QVERIFY(!QFile::exists(root + "/cache/99.log"));
+        QVERIFY(!QFile::exists(root + "/cache/nested/dir/file.txt"));
+        QVERIFY(!QFile::exists(root + "/evil.txt"));
+        QVERIFY(!QFile::exists(m_dir->filePath("a/evil.txt")));
+        QVERIFY(!QFile::exists(root + "/cache/abs.txt"));
+
+        // Even a log that found its way into cache/ runs nothing outside.
+        StoreCopy::writeFile(root + "/cache/99.log", ZJsonParser::serialize(log));
+        a->clearCalls();
+        ZLogCapture capture;
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QVERIFY(capture.has(ZLogging::WarnLevel, "log refused"));
+        QVERIFY(!QFile::exists(root + "/cache/99.log"));
+        QVERIFY(!a->calls().join('\n').contains("private.txt"));
+        QVERIFY(!QDir(m_dir->filePath("planted")).exists());
+        for (const QString& call : a->calls()) {
+            if (call.startsWith("requestUpload ") || call.startsWith("requestDelete "))
+                QVERIFY2(call.contains(" /Work/") || call.endsWith(" /Work"), qPrintable(call));
+        }
     }
 
     // A copy far behind keeps the changes it has not published yet.

@@ -8,6 +8,7 @@
 #include "zdircloudstorage.h"
 #include "zfakehttpserver.h"
 #include "zfakepluginhost.h"
+#include "zlogcapture.h"
 #include "znotestorecstorage.h"
 
 #include <QSignalSpy>
@@ -278,8 +279,21 @@ private slots:
         QTest::addColumn<bool>("done");
         QTest::newRow("relative") << QByteArray(R"({"title":"7","status":"new","tasklist":[{"type":0,"fileSize":0,"localPath":"cache/x.zip","cloudPath":"/Work"}]})")
                                   << 2 << "@/cache/x.zip" << false;
-        QTest::newRow("absolute") << QByteArray(R"({"status":"new","tasklist":[{"type":1,"fileSize":5,"localPath":"/abs/x","cloudPath":"/Work/x"}]})")
-                                  << 2 << "/abs/x" << false;
+        QTest::newRow("absolute") << QByteArray(R"({"status":"new","tasklist":[{"type":1,"fileSize":5,"localPath":"@/notes/","cloudPath":"/Work/x"}]})")
+                                  << 2 << "@/notes/" << false;
+        // A log that names anything outside the store is refused whole.
+        QTest::newRow("local path outside") << QByteArray(R"({"title":"7","status":"new","tasklist":[{"type":0,"fileSize":0,"localPath":"cache/x.zip","cloudPath":"/Work"},{"type":0,"fileSize":0,"localPath":"/abs/x","cloudPath":"/Work/notes"}]})")
+                                            << -1 << "" << false;
+        QTest::newRow("relative path climbing out") << QByteArray(R"({"title":"7","status":"new","tasklist":[{"type":1,"fileSize":0,"localPath":"../../planted/","cloudPath":"/Work/notes/a.znf"}]})")
+                                                    << -1 << "" << false;
+        QTest::newRow("cloud path outside") << QByteArray(R"({"title":"7","status":"new","tasklist":[{"type":0,"fileSize":0,"localPath":"cache/x.zip","cloudPath":"/Elsewhere"}]})")
+                                            << -1 << "" << false;
+        QTest::newRow("cloud path climbing out") << QByteArray(R"({"title":"7","status":"new","tasklist":[{"type":3,"fileSize":0,"localPath":"","cloudPath":"/Work/notes/../../Other"}]})")
+                                                 << -1 << "" << false;
+        QTest::newRow("the cloud folder deleted") << QByteArray(R"({"title":"7","status":"new","tasklist":[{"type":3,"fileSize":0,"localPath":"","cloudPath":"/Work"}]})")
+                                                  << -1 << "" << false;
+        QTest::newRow("unknown operation") << QByteArray(R"({"title":"7","status":"new","tasklist":[{"type":7,"fileSize":0,"localPath":"cache/x.zip","cloudPath":"/Work/x"}]})")
+                                           << -1 << "" << false;
         QTest::newRow("two keys skipped") << QByteArray(R"({"title":"7","status":"new","tasklist":[{"type":1,"cloudPath":"/Work/x"}]})")
                                           << 0 << "" << false;
         QTest::newRow("other title") << QByteArray(R"({"title":"8","status":"new","tasklist":[{"type":0,"fileSize":0,"localPath":"a","cloudPath":"/Work"}]})")
@@ -297,13 +311,18 @@ private slots:
         QFETCH(bool, done);
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         cs->storages << addStorage("A") << addStorage("B");
+        text.replace("@", root().toUtf8());
         writeFile(QStringLiteral("cache/7.log"), text);
         ZcsTransation t(cs);
         t.title = QStringLiteral("7");
-        t.loadFromLog();
-        QCOMPARE(t.tasks.size(), tasks);
+        ZLogCapture log;
+        // -1: refused, logged and removed.
+        QCOMPARE(t.loadFromLog(), tasks >= 0);
+        QCOMPARE(QFile::exists(root() + "/cache/7.log"), tasks >= 0);
+        QCOMPARE(log.has(ZLogging::WarnLevel, "log refused"), tasks < 0);
+        QCOMPARE(t.tasks.size(), qMax(tasks, 0));
         QCOMPARE(t.done, done);
-        if (tasks) {
+        if (tasks > 0) {
             QCOMPARE(t.tasks.at(0)->localPath, QString(local).replace("@", root()));
             QCOMPARE(t.tasks.at(0)->storage, cs->storages.at(0));
             QCOMPARE(t.tasks.at(1)->storage, cs->storages.at(1));

@@ -47,6 +47,29 @@ public slots:
     }
 };
 
+// A cloud where another copy publishes right after the first read of the
+// summary: the check-in's second read finds the cloud moved on.
+class MovingCloud : public ZDirCloudStorage
+{
+    Q_OBJECT
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+    QByteArray next;
+    int summaryReads = 0;
+
+public slots:
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        const QVariant result = ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+        if (cloudPath.endsWith(QLatin1String("/summary.json")) && ++summaryReads == 1) {
+            QFile file(localPath(cloudPath));
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(next);
+        }
+        return result;
+    }
+};
+
 namespace {
 
 QByteArray bytesOf(const QString& path)
@@ -132,6 +155,14 @@ private:
         map.insert(QStringLiteral("noteSum"), 0);
         map.insert(QStringLiteral("verHistory"), history);
         QVERIFY(writeBytes(revisions() + QStringLiteral("/summary.json"), ZJsonParser::serialize(map)));
+    }
+    // A change in the journal: a new category.
+    bool journalCategory(const QString& name)
+    {
+        ZNoteCategory* category = new ZNoteCategory;
+        category->setName(name);
+        category->setStore(m_store);
+        return m_store->insertCategory(category, m_store->getRootCategory());
     }
     void setStoreVer(uint version)
     {
@@ -327,6 +358,8 @@ private slots:
         QTest::newRow("truncated") << QByteArray("{\"lastVer\":12,\"verHis") << -1 << 0U << QList<uint>{9};
         QTest::newRow("not an object") << QByteArray("[1,2]") << -1 << 0U << QList<uint>{9};
         QTest::newRow("negative") << QByteArray(R"({"lastVer":-3})") << -1 << 0U << QList<uint>{9};
+        QTest::newRow("past 32 bits") << QByteArray(R"({"lastVer":4294967296,"verHistory":["6"]})") << -1 << 0U
+                                      << QList<uint>{9};
     }
     void fetchVerHistory()
     {
@@ -375,8 +408,9 @@ private slots:
                                                      << chain << 1 << 0 << 30U;
         QTest::newRow("pruned patches: full") << 5U << QByteArray(R"({"lastVer":12,"verHistory":["10"]})")
                                               << QStringList{"10.11.zip", "11.12.zip"} << 0 << 1 << 5U;
+        // The store stays at the last step it reached, and the check-out fails.
         QTest::newRow("gap, no newer full") << 5U << QByteArray(R"({"lastVer":8,"verHistory":["3"]})")
-                                            << QStringList{"5.6.zip", "7.8.zip"} << 1 << 0 << 6U;
+                                            << QStringList{"5.6.zip", "7.8.zip"} << -1 << 0 << 6U;
     }
     void checkout()
     {
@@ -450,10 +484,7 @@ private slots:
     {
         // store_ver 1 with journal rows on an empty cloud folder: version 2
         // goes up as a full version, numbered so inside; no patch is uploaded.
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         CountingCompanion cs(m_store);
         cs.storages = {m_cloud};
         QCOMPARE(cs.checkoutCloud(), 0);
@@ -522,6 +553,76 @@ private slots:
         QVERIFY(QDir(root() + "/cache").entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
+    // A broken step in the middle of the chain: the store keeps the last
+    // version it reached, publishes nothing and the round reports failure.
+    void failingMiddlePatch()
+    {
+        setStoreVer(3);
+        putPatch("3.4.zip");
+        putPatch("5.6.zip");
+        QVERIFY(writeBytes(revisions() + "/4.5.zip", "PK\x03\x04 no archive at all"));
+        putSummary(6, {"1"});
+        QVERIFY(journalCategory("local"));
+        ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(cs->syncAll(), 0);
+        QTRY_VERIFY(idle(cs));
+        QCOMPARE(storeVer(), 4U);
+        QVERIFY(uploadsOf(m_cloud).isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        Db db(m_store->getStoreFileFullName());
+        QVERIFY(db.value("SELECT count(*) FROM history").toInt() > 0);
+    }
+
+    // A store behind the cloud numbers nothing on top of what it lacks.
+    void checkinBehindCloud()
+    {
+        setStoreVer(3);
+        QVERIFY(journalCategory("c"));
+        ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        cs->lastVer = 5;
+        cs->verHistory = {1};
+        m_cloud->clearCalls();
+        QCOMPARE(cs->checkinCloud(), -1);
+        QVERIFY(uploadsOf(m_cloud).isEmpty());
+        QVERIFY(cs->transations.isEmpty());
+        QCOMPARE(storeVer(), 3U);
+        Db db(m_store->getStoreFileFullName());
+        QVERIFY(db.value("SELECT count(*) FROM history").toInt() > 0);
+    }
+
+    // Ten versions past the newest full one a patch still goes up; eleven
+    // make the next version a full one.
+    void fullVersionGap_data()
+    {
+        QTest::addColumn<uint>("gap");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("9") << 9U << false;
+        QTest::newRow("10") << 10U << false;
+        QTest::newRow("11") << 11U << true;
+        QTest::newRow("12") << 12U << true;
+    }
+    void fullVersionGap()
+    {
+        QFETCH(uint, gap);
+        QFETCH(bool, full);
+        putSummary(3 + gap, {"3"});
+        setStoreVer(3 + gap);
+        QVERIFY(journalCategory("c"));
+        CountingCompanion cs(m_store);
+        cs.storages = {m_cloud};
+        QCOMPARE(cs.checkoutCloud(), 0);
+        QCOMPARE(cs.checkinCloud(), 0);
+        QCOMPARE(cs.fullUploads, full ? 1 : 0);
+        QCOMPARE(cs.lastVer, 4 + gap);
+        QCOMPARE(cs.verHistory, full ? (QList<uint>{3, 4 + gap}) : QList<uint>{3});
+        QCOMPARE(cs.transations.size(), full ? 0 : 1);
+        QTRY_VERIFY(idle(&cs));
+        QCOMPARE(uploadsOf(m_cloud).contains(QStringLiteral("%1.%2.zip -> /Work/revisions").arg(3 + gap).arg(4 + gap)),
+                 !full);
+    }
+
     void checkinFullDue()
     {
         // Eleven versions past the newest full one, nothing journalled: the
@@ -543,10 +644,7 @@ private slots:
     {
         putSummary(3, {"1"});
         setStoreVer(3);
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         QCOMPARE(cs->checkoutCloud(), 0);
         putSummary(4, {"1"}); // another copy published meanwhile
@@ -557,6 +655,31 @@ private slots:
         QVERIFY(db.value("SELECT count(*) FROM history").toInt() > 0);
     }
 
+    // A check-in put off because the cloud moved on leaves its changes in
+    // the journal and the round reports that it is not finished.
+    void deferredCheckinIsNotSynced()
+    {
+        putSummary(3, {"1"});
+        setStoreVer(3);
+        MovingCloud moving(m_cloud->rootDir());
+        moving.next = QByteArray(R"({"lastVer":4,"verHistory":["1"]})");
+        QVERIFY(journalCategory("c"));
+        ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        cs->storages = {&moving};
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(cs->syncAll(), 0);
+        QTRY_VERIFY(idle(cs));
+        QCOMPARE(moving.summaryReads, 2);
+        QCOMPARE(storeVer(), 3U);
+        QVERIFY(uploadsOf(&moving).isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        for (const QList<QVariant>& report : status)
+            QVERIFY(report.at(0).toString() != QLatin1String("Synced"));
+        Db db(m_store->getStoreFileFullName());
+        QVERIFY(db.value("SELECT count(*) FROM history").toInt() > 0);
+        cs->storages = {m_cloud};
+    }
+
     void syncAllResults()
     {
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
@@ -564,9 +687,12 @@ private slots:
         m_cloud->setOffline(true);
         QCOMPARE(cs->syncAll(), -2);
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("No Available Cloud Storage"));
+        // Storages there but none answering: a round that did not happen.
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
         cs->storages.clear();
         QCOMPARE(cs->syncAll(), -1);
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("No Available Cloud Storage"));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
         QVERIFY(m_cloud->calls().size() == 1);
     }
 
@@ -575,10 +701,7 @@ private slots:
         putSummary(3, {"1"});
         setStoreVer(3);
         QVERIFY(writeBytes(revisions() + "/summary.json", "{\"lastVer\":"));
-        ZNoteCategory* category = new ZNoteCategory;
-        category->setName("c");
-        category->setStore(m_store);
-        QVERIFY(m_store->insertCategory(category, m_store->getRootCategory()));
+        QVERIFY(journalCategory("c"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         QCOMPARE(cs->syncAll(), 0);
@@ -586,6 +709,7 @@ private slots:
         QCOMPARE(storeVer(), 3U);
         QVERIFY(uploadsOf(m_cloud).isEmpty());
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
     }
 
     void syncDuringDelayedCall()

@@ -1,6 +1,7 @@
 #include "baidufake.h"
 #include "zappsettings.h"
 #include "zcloudstorageconformance.h"
+#include "zcloudtask.h"
 #include "zcsbaidu.h"
 #include "zcsfileinfo.h"
 #include "zlogcapture.h"
@@ -81,6 +82,8 @@ private slots:
     void multipartOfEmptyFile();
     void uploadTarget_data();
     void uploadTarget();
+    void climbingPathSendsNothing_data();
+    void climbingPathSendsNothing();
     void deleteRule_data();
     void deleteRule();
     void mkdirOnExistingFolder();
@@ -314,6 +317,9 @@ void TestZcsBaidu::download_data()
     QTest::newRow("404 keeps old") << "/revisions/missing/3.zip" << -1 << QByteArray("old content") << 1u;
     QTest::newRow("silent: time-out keeps old") << "/revisions/3.zip" << 0 << QByteArray("old content") << 1u;
     QTest::newRow("200 cut short: time-out keeps old") << "/revisions/3.zip" << 100 << QByteArray("old content") << 1u;
+    // Closed in the middle of the body, with and without a file before it.
+    QTest::newRow("aborted mid-body keeps old") << "/revisions/3.zip" << -2 << QByteArray("old content") << 1u;
+    QTest::newRow("aborted mid-body leaves no file") << "/revisions/3.zip" << -3 << QByteArray() << 1u;
 }
 
 void TestZcsBaidu::download()
@@ -327,15 +333,23 @@ void TestZcsBaidu::download()
         m_fake->downloadAnswers << ZFakeHttpResponse::silent();
     else if (stallAfter > 0)
         m_fake->downloadAnswers << ZFakeHttpResponse().stalledAfter(stallAfter);
+    else if (stallAfter < -1)
+        m_fake->server.setFault(ZFakeHttpFault::TruncatedBody, [](const ZFakeHttpRequest& request) {
+            return request.queryValue(QStringLiteral("method")) == QLatin1String("download");
+        });
     ZCSBaidu::MinTimeOutMSec = 300;
     const QString out = m_dir->filePath(QStringLiteral("out"));
-    QVERIFY(writeFile(out + QStringLiteral("/3.zip"), "old content"));
+    QDir().mkpath(out);
+    const bool hadFile = stallAfter != -3;
+    if (hadFile)
+        QVERIFY(writeFile(out + QStringLiteral("/3.zip"), "old content"));
     QScopedPointer<ZCSBaidu> baidu(authorised());
     baidu->requestDownload(cloudPath, out + QLatin1Char('/'), 0);
     QTEST(bytesOf(out + QStringLiteral("/3.zip")), "expected");
     QTEST(baidu->stat->errorRequest, "errors");
     QCOMPARE(baidu->stat->totalRequest, 1u);
-    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList("3.zip"));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             hadFile ? QStringList("3.zip") : QStringList());
     QCOMPARE(m_fake->server.lastRequest().queryValue(QStringLiteral("path")), ZCSBaidu::pcsPath(cloudPath));
 }
 
@@ -398,14 +412,20 @@ void TestZcsBaidu::uploadTarget_data()
 {
     QTest::addColumn<QString>("cloudFolder");
     QTest::addColumn<bool>("overwrite");
-    QTest::newRow("folder") << "/revisions" << true;
-    QTest::newRow("folder with slash") << "/revisions/" << false;
+    QTest::addColumn<int>("status");
+    QTest::newRow("folder") << "/revisions" << true << 200;
+    QTest::newRow("folder with slash") << "/revisions/" << false << 200;
+    QTest::newRow("500 counts an error") << "/revisions" << true << 500;
 }
 
 void TestZcsBaidu::uploadTarget()
 {
     QFETCH(QString, cloudFolder);
     QFETCH(bool, overwrite);
+    QFETCH(int, status);
+    if (status != 200)
+        m_fake->server.enqueue("POST", QStringLiteral("/pcs/rest/2.0/pcs/file"),
+                               ZFakeHttpResponse::withStatus(status, "{\"error_code\":31023}"));
     const QString local = m_dir->filePath(QStringLiteral("src/a.zip"));
     QVERIFY(writeFile(local, "zip bytes"));
     QScopedPointer<ZCSBaidu> baidu(authorised());
@@ -415,10 +435,41 @@ void TestZcsBaidu::uploadTarget()
     QCOMPARE(sent.method, QByteArray("POST"));
     QCOMPARE(sent.queryValue(QStringLiteral("ondup")), QStringLiteral("overwrite"));
     QCOMPARE(sent.queryValue(QStringLiteral("path")), BaiduFake::folder() + QStringLiteral("/revisions/a.zip"));
-    QCOMPARE(m_fake->uploadNames, QStringList("a.zip"));
-    QCOMPARE(m_fake->nodes.value(BaiduFake::folder() + QStringLiteral("/revisions/a.zip")).data, QByteArray("zip bytes"));
-    QCOMPARE(baidu->stat->errorRequest, 0u);
+    QCOMPARE(m_fake->nodes.value(BaiduFake::folder() + QStringLiteral("/revisions/a.zip")).data,
+             status == 200 ? QByteArray("zip bytes") : QByteArray());
+    QCOMPARE(baidu->stat->errorRequest, status == 200 ? 0u : 1u);
     QCOMPARE(baidu->stat->totalRequest, 1u);
+    // The task runners count it as failed.
+    ZCloudTask task;
+    task.type = ZCloudTask::Upload;
+    task.localPath = local;
+    task.cloudPath = cloudFolder;
+    task.storage = baidu.data();
+    if (status != 200)
+        m_fake->server.enqueue("POST", QStringLiteral("/pcs/rest/2.0/pcs/file"), ZFakeHttpResponse::withStatus(status));
+    QCOMPARE(task.execute(), status == 200 ? 0 : -1);
+}
+
+// A path that climbs out of the app folder is never sent.
+void TestZcsBaidu::climbingPathSendsNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("middle") << "/a/../b";
+    QTest::newRow("leading") << "/../apps";
+    QTest::newRow("trailing") << "/a/..";
+}
+
+void TestZcsBaidu::climbingPathSendsNothing()
+{
+    QFETCH(QString, path);
+    QScopedPointer<ZCSBaidu> baidu(authorised());
+    m_fake->server.clearRequests();
+    QCOMPARE(baidu->requestDelete(path), QVariant(QString()));
+    QCOMPARE(baidu->requestCreateFolder(path), QVariant(QString()));
+    QCOMPARE(baidu->requestShares(path), QVariant(QString()));
+    QCOMPARE(baidu->requestCopy(path, QStringLiteral("/ok")), QVariant(QString()));
+    QCOMPARE(m_fake->server.requestCount(), 0);
+    QCOMPARE(baidu->stat->totalRequest, 4u);
 }
 
 void TestZcsBaidu::deleteRule_data()

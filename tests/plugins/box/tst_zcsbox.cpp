@@ -658,6 +658,8 @@ void TestZcsBox::download_data()
     QTest::newRow("200") << 200 << QByteArray("cloud bytes");
     QTest::newRow("404 keeps the old file") << 404 << QByteArray("old local");
     QTest::newRow("500 keeps the old file") << 500 << QByteArray("old local");
+    // 200 announcing the whole length, then closed after a few bytes.
+    QTest::newRow("body cut short keeps the old file") << -1 << QByteArray("old local");
 }
 
 void TestZcsBox::download()
@@ -665,8 +667,13 @@ void TestZcsBox::download()
     QFETCH(int, status);
     const QString id = m_fake->add(QStringLiteral("file"), QStringLiteral("s.json"), m_fake->appFolder, "cloud bytes");
     const QString contentPath = QStringLiteral("/api/2.0/files/%1/content").arg(id);
-    if (status != 200)
+    if (status == -1) {
+        ZFakeHttpResponse cut = ZFakeHttpResponse::ok("cloud bytes");
+        cut.bodyBytesThenClose = 4;
+        m_fake->server.enqueue("GET", contentPath, cut);
+    } else if (status != 200) {
         m_fake->server.enqueue("GET", contentPath, BoxFake::error(status, QStringLiteral("refused")));
+    }
     ZLogCapture log;
     QScopedPointer<ZCSBox> box(authorised(m_fake));
     const QString out = m_dir->filePath(QStringLiteral("cache"));

@@ -16,6 +16,8 @@ private slots:
     void initTestCase();
     void signatureVectors_data();
     void signatureVectors();
+    void percentEncode_data();
+    void percentEncode();
     void headerFormat();
     void nonceUniqueAcrossSigners();
     void tokenReplies_data();
@@ -51,6 +53,27 @@ void TestZcsDropboxOAuth::signatureVectors_data()
         << "POST" << api + "/1/fileops/create_folder"
         << "root=sandbox&path=%2F%E6%89%98%E7%93%A6%2F%C3%BC%26%3F%23" << "tok1" << "sec1"
         << QByteArray("fDF7xJ57WoF2vweKw7YPvP0xEpU=");
+    QTest::newRow("tilde stays") << "GET" << api + "/1/metadata/sandbox/my~notes/a~b.zip" << "list=true&hash=x~y"
+                                 << "tok1" << "sec1" << QByteArray("M4d4YYL4zZJBMSB0AYOikct9coI=");
+}
+
+// RFC 5849 3.6: A-Z, a-z, 0-9, "-", ".", "_" and "~" stay, everything
+// else is encoded from UTF-8 with upper-case hex digits.
+void TestZcsDropboxOAuth::percentEncode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("unreserved") << "AZaz09-._~" << QByteArray("AZaz09-._~");
+    QTest::newRow("tilde") << "~user" << QByteArray("~user");
+    QTest::newRow("blank and slash") << "a b/c" << QByteArray("a%20b%2Fc");
+    QTest::newRow("reserved") << "*+=&%" << QByteArray("%2A%2B%3D%26%25");
+    QTest::newRow("non-ASCII") << QString::fromUtf8("\xc3\xbc") << QByteArray("%C3%BC");
+}
+
+void TestZcsDropboxOAuth::percentEncode()
+{
+    QFETCH(QString, text);
+    QTEST(ZcsDropboxOAuth::percentEncode(text), "encoded");
 }
 
 void TestZcsDropboxOAuth::signatureVectors()

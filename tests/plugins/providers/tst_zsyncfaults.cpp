@@ -1,0 +1,405 @@
+#include "baidufake.h"
+#include "boxfake.h"
+#include "dropboxfake.h"
+#include "zappsettings.h"
+#include "zcloudstorage.h"
+#include "zcloudstoragestat.h"
+#include "zcsbaidu.h"
+#include "zcsbox.h"
+#include "zcsdropbox.h"
+#include "zcsmanager.h"
+#include "zjsonparser.h"
+#include "znote.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "zsyncscenario.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(ZFakeHttpFault)
+
+namespace {
+
+// Inactivity time-out of the providers in this test, and how late a slow
+// reply comes: well past it.
+const int kTimeOutMsecs = 800;
+const int kSlowMsecs = 2000;
+
+// One provider's fake with what the fault table needs of it: storages for
+// the two copies, which requests carry file content up or down, and the
+// files of the store's cloud folder as the service holds them.
+class FakeCloud
+{
+public:
+    virtual ~FakeCloud() = default;
+    virtual ZFakeHttpServer& server() = 0;
+    virtual ZCloudStorage* newStorage(const QString& machine) = 0;
+    virtual bool isUpload(const ZFakeHttpRequest& request) const = 0;
+    virtual bool isDownload(const ZFakeHttpRequest& request) const = 0;
+    // A listing of the store's revisions folder.
+    virtual bool isRevisionsListing(const ZFakeHttpRequest& request) const = 0;
+    // A file below the cloud folders the sync uses ("/Work/...").
+    virtual QByteArray file(const QString& path) const = 0;
+
+    // The version the cloud's summary names, 0 without a readable one.
+    uint version() const
+    {
+        bool ok = false;
+        const QVariantMap summary =
+            ZJsonParser::parse(QString::fromUtf8(file(QStringLiteral("/Work/revisions/summary.json"))), ok).toMap();
+        return ok ? summary.value(QStringLiteral("lastVer")).toUInt() : 0;
+    }
+};
+
+// The part every provider's fake shares: the provider's settings point at
+// it, and it has one server.
+template <typename Fake>
+class CloudOf : public FakeCloud
+{
+public:
+    CloudOf() { fake.pointSettingsHere(); }
+    ZFakeHttpServer& server() override { return fake.server; }
+    Fake fake;
+};
+
+class BoxCloud : public CloudOf<BoxFake>
+{
+public:
+    ZCloudStorage* newStorage(const QString& machine) override
+    {
+        auto* box = new ZCSBox;
+        const QPair<QString, QString> tokens = fake.issueTokens();
+        box->setUserToken(tokens.first);
+        box->setUserRefreshToken(tokens.second);
+        // Apart in the one process's account registry, each with its own
+        // single-use refresh token.
+        box->setUserUid(machine);
+        return box;
+    }
+    bool isUpload(const ZFakeHttpRequest& request) const override
+    {
+        return request.path.startsWith(QLatin1String("/upload/"));
+    }
+    bool isDownload(const ZFakeHttpRequest& request) const override
+    {
+        return request.method == "GET"
+               && ((request.path.startsWith(QLatin1String("/api/2.0/files/")) && request.path.endsWith(QLatin1String("/content")))
+                   || request.path.startsWith(QLatin1String("/dl/")));
+    }
+    bool isRevisionsListing(const ZFakeHttpRequest& request) const override
+    {
+        const QString id = fake.idOf(QStringLiteral("/TolvarNote/Work/revisions"));
+        return request.path == QStringLiteral("/api/2.0/folders/%1/items").arg(id);
+    }
+    QByteArray file(const QString& path) const override
+    {
+        return fake.items.value(fake.idOf(QStringLiteral("/TolvarNote") + path)).data;
+    }
+};
+
+class DropboxCloud : public CloudOf<DropboxFake>
+{
+public:
+    ZCloudStorage* newStorage(const QString&) override
+    {
+        auto* dropbox = new ZcsDropbox;
+        dropbox->setUserToken(QStringLiteral("at"));
+        dropbox->setUserSecret(QStringLiteral("as"));
+        return dropbox;
+    }
+    bool isUpload(const ZFakeHttpRequest& request) const override
+    {
+        return request.path.startsWith(QLatin1String("/content/1/files_put/"));
+    }
+    bool isDownload(const ZFakeHttpRequest& request) const override
+    {
+        return request.method == "GET" && request.path.startsWith(QLatin1String("/content/1/files/"));
+    }
+    bool isRevisionsListing(const ZFakeHttpRequest& request) const override
+    {
+        return request.path == QLatin1String("/api/1/metadata/sandbox/Work/revisions");
+    }
+    QByteArray file(const QString& path) const override { return fake.nodes.value(path).data; }
+};
+
+class BaiduCloud : public CloudOf<BaiduFake>
+{
+public:
+    ZCloudStorage* newStorage(const QString&) override
+    {
+        auto* baidu = new ZCSBaidu;
+        baidu->setUserToken(BaiduFake::accessToken());
+        return baidu;
+    }
+    bool isUpload(const ZFakeHttpRequest& request) const override
+    {
+        return request.queryValue(QStringLiteral("method")) == QLatin1String("upload");
+    }
+    bool isDownload(const ZFakeHttpRequest& request) const override
+    {
+        return request.queryValue(QStringLiteral("method")) == QLatin1String("download");
+    }
+    bool isRevisionsListing(const ZFakeHttpRequest& request) const override
+    {
+        return request.queryValue(QStringLiteral("method")) == QLatin1String("list")
+               && BaiduFake::clean(request.queryValue(QStringLiteral("path")))
+                      == BaiduFake::folder() + QStringLiteral("/Work/revisions");
+    }
+    QByteArray file(const QString& path) const override { return fake.nodes.value(BaiduFake::folder() + path).data; }
+};
+
+std::unique_ptr<FakeCloud> makeCloud(const QString& provider)
+{
+    if (provider == QLatin1String("Box"))
+        return std::unique_ptr<FakeCloud>(new BoxCloud);
+    if (provider == QLatin1String("Dropbox"))
+        return std::unique_ptr<FakeCloud>(new DropboxCloud);
+    return std::unique_ptr<FakeCloud>(new BaiduCloud);
+}
+
+void setTimeOuts(int msecs)
+{
+    ZCSBox::MinTimeOutMSec = ZCSBox::MaxTimeOutMSec = msecs;
+    ZcsDropbox::MinTimeOutMSec = ZcsDropbox::MaxTimeOutMSec = msecs;
+    ZCSBaidu::MinTimeOutMSec = ZCSBaidu::MaxTimeOutMSec = msecs;
+}
+
+QStringList liveTitles(ZNoteStore* store)
+{
+    QStringList titles;
+    for (ZNote* note : store->fetchNoteList(nullptr))
+        titles << note->getName();
+    titles.sort();
+    return titles;
+}
+
+} // namespace
+
+// Two copies of a store edit both sides and sync through a provider fake
+// that fails while they do: both copies meet the fault in the same rounds,
+// first on every upload, then on every download. Afterwards they converge,
+// the cloud's version never goes down, and no round that failed a step or
+// left changes unpublished reports "Synced".
+class TestZSyncFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void faultsThenConverge_data();
+    void faultsThenConverge();
+    void firstSyncWhileListingFails_data();
+    void firstSyncWhileListingFails();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_app;
+    QMap<QString, QList<int>> m_rounds; // provider -> clean rounds to converge, per fault
+};
+
+void TestZSyncFaults::initTestCase()
+{
+    ZAppSettings::setAppDirPath(m_app.path());
+    ZCloudStorage::registerMetaTypes();
+}
+
+void TestZSyncFaults::cleanup()
+{
+    ZcsManager::getInstance()->storages.clear();
+    ZcsManager::getInstance()->accounts.clear();
+    setTimeOuts(10000);
+}
+
+void TestZSyncFaults::faultsThenConverge_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<ZFakeHttpFault>("fault");
+    const QList<QPair<const char*, ZFakeHttpFault>> faults = {
+        {"500", ZFakeHttpFault::ServerError},
+        {"dropped connection", ZFakeHttpFault::DroppedConnection},
+        {"truncated body", ZFakeHttpFault::TruncatedBody},
+        {"garbage body", ZFakeHttpFault::GarbageBody},
+        {"slow reply", ZFakeHttpFault::SlowReply},
+    };
+    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"}) {
+        for (const auto& fault : faults)
+            QTest::addRow("%s, %s", provider, fault.first) << QString::fromLatin1(provider) << fault.second;
+    }
+}
+
+void TestZSyncFaults::faultsThenConverge()
+{
+    QFETCH(QString, provider);
+    QFETCH(ZFakeHttpFault, fault);
+    setTimeOuts(fault == ZFakeHttpFault::SlowReply ? kTimeOutMsecs : 10000);
+
+    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
+    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
+    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    scenario.startBothSides();
+    if (QTest::currentTestFailed())
+        return;
+    scenario.editBothSides();
+    if (QTest::currentTestFailed())
+        return;
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    uint cloudVersion = cloud->version();
+    QVERIFY(cloudVersion >= 2);
+    // One round of one copy: the cloud's version never goes down, and a
+    // round that ends on "Synced" left the copy in step with the cloud.
+    int level = 0; // of the last round's last report
+    auto round = [&](ZNoteStore* store, const char* who) {
+        status.clear();
+        const bool ran = scenario.sync(store, 30000);
+        QVERIFY2(ran, who);
+        const uint now = cloud->version();
+        QVERIFY2(now >= cloudVersion, qPrintable(QStringLiteral("%1: cloud version %2 after %3").arg(who).arg(now).arg(cloudVersion)));
+        cloudVersion = now;
+        QVERIFY2(!status.isEmpty(), who);
+        level = status.last().at(1).toInt();
+        if (level == ZcsManager::StatusDone)
+            QVERIFY2(scenario.atRest(store, now),
+                     qPrintable(QStringLiteral("%1 reported \"%2\" out of step").arg(who, status.last().at(0).toString())));
+        else
+            QCOMPARE(level, int(ZcsManager::StatusFailed));
+    };
+
+    // Both copies meet the fault in the same round: first on every upload,
+    // then on every download.
+    int failedRounds = 0;
+    for (int phase = 0; phase < 2; ++phase) {
+        FakeCloud* c = cloud.get();
+        auto selects = phase == 0 ? std::function<bool(const ZFakeHttpRequest&)>(
+                                        [c](const ZFakeHttpRequest& r) { return c->isUpload(r); })
+                                  : std::function<bool(const ZFakeHttpRequest&)>(
+                                        [c](const ZFakeHttpRequest& r) { return c->isDownload(r); });
+        cloud->server().setFault(fault, selects, kSlowMsecs);
+        for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+            round(store, store == scenario.a() ? "A under faults" : "B under faults");
+            if (QTest::currentTestFailed())
+                return;
+            failedRounds += level != ZcsManager::StatusDone;
+        }
+        QVERIFY2(cloud->server().faultedRequests() > 0, "the fault met no request");
+    }
+    cloud->server().clearFault();
+    QVERIFY(failedRounds > 0);
+    // Let replies that were still on their way arrive.
+    QTest::qWait(fault == ZFakeHttpFault::SlowReply ? kSlowMsecs : 50);
+
+    // Clean rounds, each a sync of A and then of B, until both copies are
+    // equal and at rest.
+    int rounds = 0;
+    bool converged = false;
+    while (!converged && rounds < 5) {
+        ++rounds;
+        round(scenario.a(), "A");
+        if (QTest::currentTestFailed())
+            return;
+        round(scenario.b(), "B");
+        if (QTest::currentTestFailed())
+            return;
+        converged = scenario.differences().isEmpty() && scenario.atRest(scenario.a(), cloudVersion)
+                    && scenario.atRest(scenario.b(), cloudVersion);
+    }
+    QVERIFY2(converged, qPrintable(scenario.differences().join(QLatin1Char('\n'))));
+    // Nothing either side did is lost.
+    const QStringList expected{QStringLiteral("first"), QStringLiteral("fourth"), QStringLiteral("third")};
+    QCOMPARE(liveTitles(scenario.a()), expected);
+    QCOMPARE(liveTitles(scenario.b()), expected);
+    m_rounds[provider] << rounds;
+}
+
+void TestZSyncFaults::firstSyncWhileListingFails_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<ZFakeHttpFault>("fault");
+    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"}) {
+        QTest::addRow("%s, 500", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::ServerError;
+        QTest::addRow("%s, dropped", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::DroppedConnection;
+    }
+}
+
+// A new copy (its version still 1) syncs for the first time while neither
+// the summary nor the revisions listing comes through: it cannot tell an
+// empty cloud from one it failed to read, so it publishes nothing, the
+// round fails, and once the cloud answers it takes what is there first.
+void TestZSyncFaults::firstSyncWhileListingFails()
+{
+    QFETCH(QString, provider);
+    QFETCH(ZFakeHttpFault, fault);
+    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
+    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
+    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    QVERIFY(scenario.addNote(a, QStringLiteral("from A"), QStringLiteral("<p>a</p>")));
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.addNote(a, QStringLiteral("later from A"), QStringLiteral("<p>a2</p>")));
+    QVERIFY(scenario.sync(a));
+    const uint published = cloud->version();
+    QVERIFY(published >= 3);
+    QCOMPARE(b->getSetting(QStringLiteral("store_ver")), QStringLiteral("1"));
+    QVERIFY(scenario.addNote(b, QStringLiteral("from B"), QStringLiteral("<p>b</p>")));
+
+    FakeCloud* c = cloud.get();
+    cloud->server().setFault(fault, [c](const ZFakeHttpRequest& r) { return c->isDownload(r) || c->isRevisionsListing(r); });
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    const int uploadsBefore = [&]() {
+        int n = 0;
+        for (const ZFakeHttpRequest& r : cloud->server().requests())
+            n += cloud->isUpload(r);
+        return n;
+    }();
+    QVERIFY(scenario.sync(b));
+    QVERIFY(cloud->server().faultedRequests() >= 2);
+    int uploads = 0;
+    for (const ZFakeHttpRequest& r : cloud->server().requests())
+        uploads += cloud->isUpload(r);
+    QCOMPARE(uploads, uploadsBefore);
+    QCOMPARE(cloud->version(), published);
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+    QCOMPARE(b->getSetting(QStringLiteral("store_ver")), QStringLiteral("1"));
+
+    cloud->server().clearFault();
+    QVERIFY(scenario.sync(b));
+    QVERIFY(cloud->version() > published);
+    QVERIFY(scenario.sync(a));
+    QCOMPARE(scenario.differences(), QStringList());
+    const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
+    QCOMPARE(liveTitles(a), expected);
+}
+
+void TestZSyncFaults::cleanupTestCase()
+{
+    for (auto it = m_rounds.constBegin(); it != m_rounds.constEnd(); ++it) {
+        QStringList counts;
+        for (int rounds : it.value())
+            counts << QString::number(rounds);
+        qInfo("%s: clean rounds to converge after the faults (500, dropped, truncated, garbage, slow): %s",
+              qPrintable(it.key()), qPrintable(counts.join(QStringLiteral(", "))));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestZSyncFaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zsyncfaults.moc"
