@@ -129,7 +129,10 @@ void TestZSingleInstance::secondProcessHandsOver()
     QVERIFY(second.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 15000);
     QCOMPARE(received.first().first().toString(), store);
-    QVERIFY(second.waitForFinished(15000));
+    // The sender may have ended while the wait above ran the event loop;
+    // waitForFinished() answers false for a process that already ended.
+    if (second.state() != QProcess::NotRunning)
+        QVERIFY(second.waitForFinished(15000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 }
