@@ -38,17 +38,19 @@ void TestZPathGuard::isEntryName()
     QCOMPARE(ZPathGuard::isEntryName(name), safe);
 }
 
-// The name is cut to 120 UTF-16 units, never inside a character.
+// The name is cut to 240 UTF-8 bytes, never inside a character.
 void TestZPathGuard::fileNameEndsOnWholeCharacter_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    QTest::newRow("119 characters and an emoji") << QString(119, QLatin1Char('a')) + emoji << QString(119, QLatin1Char('a'));
-    QTest::newRow("118 characters and an emoji") << QString(118, QLatin1Char('a')) + emoji
-                                                 << QString(118, QLatin1Char('a')) + emoji;
-    QTest::newRow("emoji at the very end of 121") << QString(119, QLatin1Char('b')) + emoji + QLatin1Char('c')
-                                                  << QString(119, QLatin1Char('b'));
+    QTest::newRow("119 characters and an emoji") << QString(119, QLatin1Char('a')) + emoji
+                                                 << QString(119, QLatin1Char('a')) + emoji;
+    QTest::newRow("an emoji across the limit") << QString(238, QLatin1Char('a')) + emoji << QString(238, QLatin1Char('a'));
+    QTest::newRow("an emoji just fitting") << QString(236, QLatin1Char('a')) + emoji
+                                           << QString(236, QLatin1Char('a')) + emoji;
+    QTest::newRow("an emoji across the limit, more after") << QString(239, QLatin1Char('b')) + emoji + QLatin1Char('c')
+                                                           << QString(239, QLatin1Char('b'));
 }
 
 void TestZPathGuard::fileNameEndsOnWholeCharacter()
