@@ -186,7 +186,9 @@ void ZItemPropertyPage::setItem(QObject* item)
     if (!item)
         return;
     m_iconPath = withItem(item, [](auto* i) { return i->getIcon(); });
-    m_iconButton->setIcon(QIcon(zIconFilePath(m_iconPath, m_iconPath)));
+    auto* category = qobject_cast<ZNoteCategory*>(item);
+    m_iconButton->setIcon(QIcon(category ? zCategoryIconPath(category)
+                                         : zIconFilePath(m_iconPath, QStringLiteral(":/tags.png"))));
     m_nameEditor->setTextEx(withItem(item, [](auto* i) { return i->getName(); }));
     m_nameEditor->setStyle(withItem(item, [this](auto* i) { return i->getStyle(m_styleKey); }));
     m_noteNumLabel->setText(QString::number(withItem(item, [](auto* i) { return i->getNoteNum(); })));

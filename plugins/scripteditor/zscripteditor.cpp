@@ -68,6 +68,8 @@ void ZScriptEditor::iniGui()
     m_textEdit = new QTextEdit(this);
     m_textEdit->setAcceptRichText(false);
     m_layout->addWidget(m_textEdit);
+    // A new tab takes the focus: typing goes into the script.
+    setFocusProxy(m_textEdit);
 }
 
 void ZScriptEditor::onRunBtn()
