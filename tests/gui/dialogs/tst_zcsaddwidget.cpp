@@ -2,6 +2,7 @@
 #include "../navigation/catalogfixture.h"
 #include "accountsfixture.h"
 #include "stubprovider.h"
+#include "zcloudstoragedesc.h"
 #include "zcloudstorageuser.h"
 #include "zcsadddialog.h"
 #include "zcsprovidermodel.h"
