@@ -73,6 +73,21 @@ void ZTabWidget::closeTab(int index)
         emit lastTabClosed();
 }
 
+bool ZTabWidget::closeTabOf(QWidget* page)
+{
+    for (QWidget* up = page ? page->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        auto* tabs = qobject_cast<ZTabWidget*>(up);
+        if (!tabs)
+            continue;
+        const int index = tabs->indexOf(page);
+        if (index < 0)
+            return false;
+        tabs->closeTab(index);
+        return true;
+    }
+    return false;
+}
+
 void ZTabWidget::closeOtherTabs(int index)
 {
     if (index == -1)

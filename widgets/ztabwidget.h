@@ -24,6 +24,9 @@ public:
     void updateTabText(QWidget* page, const QString& text);
     void clear();
     void setTabContextMenu(QMenu* menu, bool addCloseEntries);
+    // Closes the tab that shows the page, as its close action would; false
+    // when the page is in no tab of a ZTabWidget.
+    static bool closeTabOf(QWidget* page);
 
     ZTabBar* getTabBar() const { return m_tabBar; }
     QAction* newTabAction() const { return m_newTabAction; }
