@@ -75,15 +75,15 @@ void ZTabWidget::closeTab(int index)
 
 bool ZTabWidget::closeTabOf(QWidget* page)
 {
-    for (QWidget* up = page ? page->parentWidget() : nullptr; up; up = up->parentWidget()) {
-        auto* tabs = qobject_cast<ZTabWidget*>(up);
-        if (!tabs)
-            continue;
-        const int index = tabs->indexOf(page);
-        if (index < 0)
-            return false;
-        tabs->closeTab(index);
-        return true;
+    for (QWidget* child = page; child; child = child->parentWidget()) {
+        // A page sits in the tab widget's stack, two levels down.
+        QWidget* stack = child->parentWidget();
+        auto* tabs = stack ? qobject_cast<ZTabWidget*>(stack->parentWidget()) : nullptr;
+        const int index = tabs ? tabs->indexOf(child) : -1;
+        if (index >= 0) {
+            tabs->closeTab(index);
+            return true;
+        }
     }
     return false;
 }

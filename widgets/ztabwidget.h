@@ -24,8 +24,9 @@ public:
     void updateTabText(QWidget* page, const QString& text);
     void clear();
     void setTabContextMenu(QMenu* menu, bool addCloseEntries);
-    // Closes the tab that shows the page, as its close action would; false
-    // when the page is in no tab of a ZTabWidget.
+    // Closes the tab of the tab widget that holds page (or a widget inside
+    // it) as one of its pages, as the close action would; false when page
+    // is in no tab.
     static bool closeTabOf(QWidget* page);
 
     ZTabBar* getTabBar() const { return m_tabBar; }
