@@ -1101,21 +1101,6 @@ void drawProperty(QPainter &p) // a page with an information mark
     p.drawPoint(QPointF(11.0, 8.6));
 }
 
-void drawMove(QPainter &p) // a value moved in: an arrow into braces
-{
-    const Palette &c = pal();
-    p.setPen(roundPen(c.slate, 1.3));
-    p.setBrush(Qt::NoBrush);
-    QPolygonF left, right;
-    left << QPointF(5.0, 3.0) << QPointF(3.0, 8.0) << QPointF(5.0, 13.0);
-    right << QPointF(11.0, 3.0) << QPointF(13.0, 8.0) << QPointF(11.0, 13.0);
-    p.drawPolyline(left);
-    p.drawPolyline(right);
-    p.setBrush(c.blue);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(8, 8), 2.0, 2.0);
-}
-
 struct ThemeIcon {
     const char *name;
     std::function<void(QPainter &)> draw;
@@ -1171,7 +1156,6 @@ bool writeIconTheme(const QString &themeDir)
         {"document-open", drawCategory},
         {"load", drawLoad},
         {"property", drawProperty},
-        {"move", drawMove},
     };
     bool ok = true;
     for (int size : {16, 22, 32}) {
