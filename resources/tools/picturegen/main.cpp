@@ -1106,21 +1106,6 @@ void drawProperty(QPainter &p) // a page with an information mark
     p.drawPoint(QPointF(11.0, 8.6));
 }
 
-void drawMove(QPainter &p) // a value moved in: an arrow into braces
-{
-    const Palette &c = pal();
-    p.setPen(roundPen(c.slate, 1.3));
-    p.setBrush(Qt::NoBrush);
-    QPolygonF left, right;
-    left << QPointF(5.0, 3.0) << QPointF(3.0, 8.0) << QPointF(5.0, 13.0);
-    right << QPointF(11.0, 3.0) << QPointF(13.0, 8.0) << QPointF(11.0, 13.0);
-    p.drawPolyline(left);
-    p.drawPolyline(right);
-    p.setBrush(c.blue);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(8, 8), 2.0, 2.0);
-}
-
 // The store and cloud dialogs' icons.
 
 void drawDownArrow(QPainter &p, qreal x, qreal top, qreal bottom, const QColor &color)
@@ -1262,7 +1247,6 @@ bool writeIconTheme(const QString &themeDir)
         {"document-open", drawCategory},
         {"load", drawLoad},
         {"property", drawProperty},
-        {"move", drawMove},
         {"new", drawCamera},
         {"del", drawDelete},
         {"download", drawDownload},
