@@ -2,7 +2,10 @@
 // synchronisation and transfer actions and the pages it opens.
 #include "zaccountmanager.h"
 
+#include "zaccountinfo.h"
 #include "zappsettings.h"
+#include "zclouddialogs.h"
+#include "zcsadddialog.h"
 #include "zcloudstatusdialog.h"
 #include "zcsaddwidget.h"
 #include "zcsmanager.h"
@@ -50,6 +53,18 @@ ZAccountManager::ZAccountManager(QObject* parent) : QObject(parent)
 {
     initGui();
     gInstance = this;
+    // The pages that attach cloud storages reach the sign-in and the
+    // storage dialog through the registry; the account page is ours to open.
+    ZCloudDialogs::setLoginPrompt([]() { ceckLoginStatus(); });
+    ZCloudDialogs::setStorageDialog([](QWidget* parent) -> ZCloudStorage* {
+        ZCSAddDialog dialog(parent);
+        ZDialogTheme::apply(&dialog, false);
+        if (ZDialogProvider::instance()->execDialog(&dialog) != QDialog::Accepted)
+            return nullptr;
+        return dialog.getCloudStorage();
+    });
+    if (!gAccountInfoFactory)
+        gAccountInfoFactory = []() -> QWidget* { return new ZAccountInfo(nullptr); };
 }
 
 ZAccountManager::~ZAccountManager()

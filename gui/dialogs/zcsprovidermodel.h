@@ -8,8 +8,9 @@
 
 struct ZCloudStorageDesc;
 
-// The registered cloud storage providers, taken once when the model is made:
-// name, icon and the descriptor at role 132.
+// The registered cloud storage providers: name, icon and, at role 132, the
+// descriptor ("ZCloudStorageDesc*"). The list is taken once, when the model
+// is made; the descriptors belong to the storage manager.
 class TOLVARNOTEGUI_EXPORT ZCSProviderModel : public QAbstractListModel
 {
     Q_OBJECT
