@@ -94,17 +94,31 @@ bool ZDialogTheme::readSheet(const QString& folder, const QString& fileName, con
     return true;
 }
 
-bool ZDialogTheme::styleSheet(QString* sheet)
+namespace {
+
+bool themeSheet(const QString& fileName, QString* sheet)
 {
-    const QString folder = themeFolder(currentTheme());
+    const QString folder = ZDialogTheme::themeFolder(ZDialogTheme::currentTheme());
     if (!QDir(folder).exists())
         return false;
-    if (!readSheet(folder, QStringLiteral("dialog.qss"), settingValue(QStringLiteral("app.BackGroundColor")).toString(),
-                   settingValue(QStringLiteral("app.BackGroundImage")).toString(), sheet)) {
-        ZLOG_DEBUG() << "no dialog style sheet in theme" << folder;
+    if (!ZDialogTheme::readSheet(folder, fileName, settingValue(QStringLiteral("app.BackGroundColor")).toString(),
+                                 settingValue(QStringLiteral("app.BackGroundImage")).toString(), sheet)) {
+        ZLOG_DEBUG() << "no style sheet in theme:" << folder + QLatin1Char('/') + fileName;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ZDialogTheme::styleSheet(QString* sheet)
+{
+    return themeSheet(QStringLiteral("dialog.qss"), sheet);
+}
+
+bool ZDialogTheme::mainWindowStyleSheet(QString* sheet)
+{
+    return themeSheet(QStringLiteral("mainWindow.qss"), sheet);
 }
 
 qreal ZDialogTheme::boundedOpacity(qreal opacity)
@@ -118,9 +132,31 @@ qreal ZDialogTheme::opacityFromSetting(const QVariant& stored)
     return boundedOpacity((0.1f + float(percent)) / 100.0f);
 }
 
+qreal ZDialogTheme::readableOpacityFromSetting(const QVariant& stored)
+{
+    bool isNumber = false;
+    const int percent = stored.toInt(&isNumber);
+    if (!stored.isValid() || !isNumber || percent < 50)
+        return 1.0;
+    return opacityFromSetting(stored);
+}
+
+qreal ZDialogTheme::readableOpacity()
+{
+    return readableOpacityFromSetting(settingValue(QStringLiteral("app.Opacity")));
+}
+
 qreal ZDialogTheme::opacity()
 {
     return opacityFromSetting(settingValue(QStringLiteral("app.Opacity")));
+}
+
+bool ZDialogTheme::applyReadable(QWidget* widget)
+{
+    if (!apply(widget, false))
+        return false;
+    widget->setWindowOpacity(readableOpacity());
+    return true;
 }
 
 bool ZDialogTheme::apply(QWidget* widget, bool withOpacity)
