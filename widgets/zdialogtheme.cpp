@@ -128,35 +128,18 @@ qreal ZDialogTheme::boundedOpacity(qreal opacity)
 
 qreal ZDialogTheme::opacityFromSetting(const QVariant& stored)
 {
-    const int percent = stored.isValid() ? stored.toInt() : 100;
+    // The appearance page stores 50 to 100; anything below (a value written
+    // by hand or by an older page) would make the window all but invisible.
+    bool ok = false;
+    int percent = stored.isValid() ? stored.toInt(&ok) : 100;
+    if (!ok || percent < kLeastOpacity)
+        percent = 100;
     return boundedOpacity((0.1f + float(percent)) / 100.0f);
-}
-
-qreal ZDialogTheme::readableOpacityFromSetting(const QVariant& stored)
-{
-    bool isNumber = false;
-    const int percent = stored.toInt(&isNumber);
-    if (!stored.isValid() || !isNumber || percent < 50)
-        return 1.0;
-    return opacityFromSetting(stored);
-}
-
-qreal ZDialogTheme::readableOpacity()
-{
-    return readableOpacityFromSetting(settingValue(QStringLiteral("app.Opacity")));
 }
 
 qreal ZDialogTheme::opacity()
 {
     return opacityFromSetting(settingValue(QStringLiteral("app.Opacity")));
-}
-
-bool ZDialogTheme::applyReadable(QWidget* widget)
-{
-    if (!apply(widget, false))
-        return false;
-    widget->setWindowOpacity(readableOpacity());
-    return true;
 }
 
 bool ZDialogTheme::apply(QWidget* widget, bool withOpacity)

@@ -41,21 +41,17 @@ public:
     // The window opacity the settings ask for: (0.1 + app.Opacity) / 100,
     // where a missing app.Opacity counts as 100.
     static qreal opacity();
-    // The opacity for a stored app.Opacity value (invalid: missing), kept
-    // within [0.1, 1.0] so that no window can become invisible.
+    // The smallest app.Opacity a window takes; less reads as 100.
+    static const int kLeastOpacity = 50;
+    // The opacity for a stored app.Opacity value (invalid: missing); a
+    // missing, unreadable or too small value reads as 100, so that no window
+    // can become invisible.
     static qreal opacityFromSetting(const QVariant& stored);
-    // The opacity of windows that must stay readable while they work: the
-    // configured one, but fully opaque when app.Opacity is missing, not a
-    // number, or below the smallest value the appearance page writes (50).
-    static qreal readableOpacity();
-    static qreal readableOpacityFromSetting(const QVariant& stored);
     // Keeps an opacity within [0.1, 1.0].
     static qreal boundedOpacity(qreal opacity);
     // Sets the style sheet and, when asked, the opacity on the widget; does
     // nothing and answers false without a theme style sheet.
     static bool apply(QWidget* widget, bool withOpacity);
-    // The style sheet and readableOpacity(); false without a theme style sheet.
-    static bool applyReadable(QWidget* widget);
 };
 
 #endif

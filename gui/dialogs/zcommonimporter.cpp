@@ -155,7 +155,7 @@ void ZCommonImporter::onImportFromFs()
     dialog->setWindowTitle(tr("Import From Filesystem"));
     dialog->loadViewData(ZNoteGuiBroker::getInstance()->getCurrCategory());
     connect(dialog, &ImportDialog::noteImportDone, this, &ZCommonImporter::onImportDone);
-    ZDialogTheme::applyReadable(dialog);
+    ZDialogTheme::apply(dialog, true);
     ZDialogProvider::instance()->showDialog(dialog);
 }
 

@@ -116,7 +116,7 @@ void ZThumbnailDialog::initGui()
     connect(renderer, &ZPreviewRenderer::noteDone, this, &ZThumbnailDialog::onNoteDone);
     connect(renderer, &ZPreviewRenderer::idle, this, &ZThumbnailDialog::onRendererIdle);
 
-    ZDialogTheme::applyReadable(this);
+    ZDialogTheme::apply(this, true);
     QTimer::singleShot(gStartDelayMs, this, &ZThumbnailDialog::doThumbnail);
 }
 

@@ -103,9 +103,11 @@ void TestZDialogTheme::opacity_data()
     QTest::newRow("100") << "app.Opacity=100" << 1.0;
     QTest::newRow("50") << "app.Opacity=50" << 0.501;
     QTest::newRow("missing counts as 100") << "" << 1.0;
-    QTest::newRow("0 is kept visible") << "app.Opacity=0" << 0.1;
-    QTest::newRow("1 is kept visible") << "app.Opacity=1" << 0.1;
-    QTest::newRow("negative") << "app.Opacity=-40" << 0.1;
+    QTest::newRow("0 reads as 100") << "app.Opacity=0" << 1.0;
+    QTest::newRow("1 reads as 100") << "app.Opacity=1" << 1.0;
+    QTest::newRow("49 reads as 100") << "app.Opacity=49" << 1.0;
+    QTest::newRow("negative reads as 100") << "app.Opacity=-40" << 1.0;
+    QTest::newRow("not a number reads as 100") << "app.Opacity=half" << 1.0;
     QTest::newRow("above 100") << "app.Opacity=250" << 1.0;
 }
 
@@ -144,7 +146,7 @@ void TestZDialogTheme::readableOpacity_data()
     QTest::newRow("above 100") << "app.Opacity=250" << 1.0;
 }
 
-void TestZDialogTheme::readableOpacity()
+void TestZDialogTheme::opacity()
 {
     QFETCH(QString, line);
     QFETCH(double, expected);
@@ -152,19 +154,19 @@ void TestZDialogTheme::readableOpacity()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Settings]\napp.theme=fix\n" + line.toUtf8() + "\n");
     file.close();
-    QVERIFY(qAbs(ZDialogTheme::readableOpacity() - expected) < 1e-6);
+    QVERIFY(qAbs(ZDialogTheme::opacity() - expected) < 1e-6);
 
     QDialog dialog;
     QFile sheet(folder() + QStringLiteral("/dialog.qss"));
     QVERIFY(sheet.open(QIODevice::WriteOnly));
     sheet.write("QDialog{color:blue;}");
     sheet.close();
-    QVERIFY(ZDialogTheme::applyReadable(&dialog));
+    QVERIFY(ZDialogTheme::apply(&dialog, true));
     QVERIFY(qAbs(dialog.windowOpacity() - expected) < 0.01);
     // Without a theme nothing is set.
     QVERIFY(QFile::remove(folder() + QStringLiteral("/dialog.qss")));
     QDialog plain;
-    QVERIFY(!ZDialogTheme::applyReadable(&plain));
+    QVERIFY(!ZDialogTheme::apply(&plain, true));
     QCOMPARE(plain.windowOpacity(), 1.0);
 }
 
