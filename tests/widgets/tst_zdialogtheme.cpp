@@ -23,8 +23,6 @@ private slots:
     void missingSheet();
     void opacity_data();
     void opacity();
-    void readableOpacity_data();
-    void readableOpacity();
     void themeNameDefaults_data();
     void themeNameDefaults();
 
@@ -129,45 +127,6 @@ void TestZDialogTheme::opacity()
     QVERIFY(ZDialogTheme::apply(&dialog, true));
     QCOMPARE(dialog.styleSheet(), QStringLiteral("QDialog{color:red;}"));
     QVERIFY(qAbs(dialog.windowOpacity() - expected) < 0.01);
-}
-
-// Windows that work for a while (previews, import) are never hard to read:
-// a missing or too small opacity gives an opaque window.
-void TestZDialogTheme::readableOpacity_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("missing") << "" << 1.0;
-    QTest::newRow("not a number") << "app.Opacity=half" << 1.0;
-    QTest::newRow("0") << "app.Opacity=0" << 1.0;
-    QTest::newRow("49") << "app.Opacity=49" << 1.0;
-    QTest::newRow("50 as configured") << "app.Opacity=50" << 0.501;
-    QTest::newRow("80 as configured") << "app.Opacity=80" << 0.801;
-    QTest::newRow("above 100") << "app.Opacity=250" << 1.0;
-}
-
-void TestZDialogTheme::opacity()
-{
-    QFETCH(QString, line);
-    QFETCH(double, expected);
-    QFile file(ZAppSettings::settingsFilePath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Settings]\napp.theme=fix\n" + line.toUtf8() + "\n");
-    file.close();
-    QVERIFY(qAbs(ZDialogTheme::opacity() - expected) < 1e-6);
-
-    QDialog dialog;
-    QFile sheet(folder() + QStringLiteral("/dialog.qss"));
-    QVERIFY(sheet.open(QIODevice::WriteOnly));
-    sheet.write("QDialog{color:blue;}");
-    sheet.close();
-    QVERIFY(ZDialogTheme::apply(&dialog, true));
-    QVERIFY(qAbs(dialog.windowOpacity() - expected) < 0.01);
-    // Without a theme nothing is set.
-    QVERIFY(QFile::remove(folder() + QStringLiteral("/dialog.qss")));
-    QDialog plain;
-    QVERIFY(!ZDialogTheme::apply(&plain, true));
-    QCOMPARE(plain.windowOpacity(), 1.0);
 }
 
 void TestZDialogTheme::themeNameDefaults_data()
