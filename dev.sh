@@ -66,6 +66,7 @@ case "$cmd" in
     "$build/bench/gui_bench"
     "$build/bench/nav_bench"
     "$build/bench/notelist_bench"
+    "$build/bench/preview_bench"
     exec "$build/bench/enex_bench"
     ;;
   asan)

@@ -24,6 +24,12 @@ int ZDialogProvider::execDialog(QDialog* dialog)
     return dialog ? dialog->exec() : QDialog::Rejected;
 }
 
+void ZDialogProvider::showDialog(QDialog* dialog)
+{
+    if (dialog)
+        dialog->show();
+}
+
 QString ZDialogProvider::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                          const QString& filter)
 {

@@ -25,6 +25,8 @@ public:
     virtual QAction* execMenu(QMenu* menu, const QPoint& globalPos);
     // Runs the dialog modally; returns its result code.
     virtual int execDialog(QDialog* dialog);
+    // Shows the dialog and returns at once; the dialog decides when it goes.
+    virtual void showDialog(QDialog* dialog);
 
     virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter);

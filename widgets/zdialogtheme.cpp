@@ -94,17 +94,31 @@ bool ZDialogTheme::readSheet(const QString& folder, const QString& fileName, con
     return true;
 }
 
-bool ZDialogTheme::styleSheet(QString* sheet)
+namespace {
+
+bool themeSheet(const QString& fileName, QString* sheet)
 {
-    const QString folder = themeFolder(currentTheme());
+    const QString folder = ZDialogTheme::themeFolder(ZDialogTheme::currentTheme());
     if (!QDir(folder).exists())
         return false;
-    if (!readSheet(folder, QStringLiteral("dialog.qss"), settingValue(QStringLiteral("app.BackGroundColor")).toString(),
-                   settingValue(QStringLiteral("app.BackGroundImage")).toString(), sheet)) {
-        ZLOG_DEBUG() << "no dialog style sheet in theme" << folder;
+    if (!ZDialogTheme::readSheet(folder, fileName, settingValue(QStringLiteral("app.BackGroundColor")).toString(),
+                                 settingValue(QStringLiteral("app.BackGroundImage")).toString(), sheet)) {
+        ZLOG_DEBUG() << "no style sheet in theme:" << folder + QLatin1Char('/') + fileName;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ZDialogTheme::styleSheet(QString* sheet)
+{
+    return themeSheet(QStringLiteral("dialog.qss"), sheet);
+}
+
+bool ZDialogTheme::mainWindowStyleSheet(QString* sheet)
+{
+    return themeSheet(QStringLiteral("mainWindow.qss"), sheet);
 }
 
 qreal ZDialogTheme::boundedOpacity(qreal opacity)

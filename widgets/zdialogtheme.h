@@ -35,6 +35,9 @@ public:
     // The theme's dialog style sheet; false (and `sheet` untouched) when the
     // theme folder is missing or its "dialog.qss" does not open.
     static bool styleSheet(QString* sheet);
+    // The same for the theme's "mainWindow.qss" (windows styled like the
+    // main window: the category picker, the about window).
+    static bool mainWindowStyleSheet(QString* sheet);
     // The window opacity the settings ask for: (0.1 + app.Opacity) / 100,
     // where a missing app.Opacity counts as 100.
     static qreal opacity();

@@ -27,19 +27,6 @@ const QDir::Filters kFiles = QDir::Files | QDir::NoDotAndDotDot;
 // Linked folders are not followed: a link back up the tree would never end.
 const QDir::Filters kFolders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
 
-bool isImportable(const QString& name)
-{
-    return name.endsWith(QLatin1String(".znf")) || name.endsWith(QLatin1String(".html"))
-           || name.endsWith(QLatin1String(".htm")) || name.endsWith(QLatin1String(".txt"));
-}
-
-// A folder named like an entity uid: 34 characters with a "-" after the first.
-bool isNoteFolder(const QFileInfo& info)
-{
-    const QString name = info.fileName();
-    return info.isDir() && name.length() == 34 && name.indexOf(QLatin1Char('-'), 1) > 0;
-}
-
 // The file name up to its first "."; empty for a name that starts with one.
 QString baseNameOf(const QFileInfo& info)
 {
@@ -106,6 +93,18 @@ ZNote* newNote(ZNoteStore* store, uint contentType)
 } // namespace
 
 ZNoteImporter::ZNoteImporter() : QObject(nullptr) {}
+
+bool ZNoteImporter::isImportable(const QString& name)
+{
+    return name.endsWith(QLatin1String(".znf")) || name.endsWith(QLatin1String(".html"))
+           || name.endsWith(QLatin1String(".htm")) || name.endsWith(QLatin1String(".txt"));
+}
+
+bool ZNoteImporter::isNoteFolder(const QFileInfo& info)
+{
+    const QString name = info.fileName();
+    return info.isDir() && name.length() == 34 && name.indexOf(QLatin1Char('-'), 1) > 0;
+}
 
 int ZNoteImporter::evalImportFileSum(QFileInfo& info, int flags)
 {

@@ -45,6 +45,13 @@ public:
 
     ZNoteImporter();
 
+    // Whether import takes a file of this name: endings ".znf", ".html",
+    // ".htm" and ".txt", compared as written.
+    static bool isImportable(const QString& fileName);
+    // Whether a folder is a note folder of an export: named like a note uid,
+    // 34 characters with a "-" after the first.
+    static bool isNoteFolder(const QFileInfo& info);
+
     // --- import -----------------------------------------------------------
     // The number of notes importFile will create from info with flags.
     int evalImportFileSum(QFileInfo& info, int flags);

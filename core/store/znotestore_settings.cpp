@@ -157,8 +157,10 @@ QStringList ZNoteStore::getIncompatibleFonts()
     const QStringList families = QFontDatabase().families();
     QStringList result;
     auto check = [&](const QString& style) {
+        // A style that names no family uses the default font; each missing
+        // family is listed once.
         const QString family = extractFontFamily(style);
-        if (!families.contains(family))
+        if (!family.isEmpty() && !families.contains(family) && !result.contains(family))
             result << family;
     };
     for (ZNoteCategory* category : qAsConst(m_categoryList))

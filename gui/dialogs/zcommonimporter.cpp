@@ -1,10 +1,167 @@
 #include "zcommonimporter.h"
 
+#include "importdialog.h"
+#include "zdialogprovider.h"
+#include "zdialogtheme.h"
+#include "zlog.h"
+#include "zmenumanager.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znoteguibroker.h"
+#include "znoteimporter.h"
+#include "znotemaingui.h"
+#include "zthumbnaildialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QScopedPointer>
 #include <QWidget>
+
+namespace {
+
+// Long work on the GUI thread shows the busy cursor while it runs.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString askExportFolder()
+{
+    return ZDialogProvider::instance()->getExistingDirectory(nullptr, ZCommonImporter::tr("Export to..."), QString());
+}
+
+} // namespace
 
 ZCommonImporter::ZCommonImporter(QWidget* window) : QObject(nullptr), m_window(window)
 {
     setObjectName(QStringLiteral("commonImporter"));
+    initGui(window);
 }
 
 ZCommonImporter::~ZCommonImporter() = default;
+
+void ZCommonImporter::initGui(QWidget* window)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* icon;
+        void (ZCommonImporter::*slot)();
+    };
+    const Row rows[] = {
+        {"actImportFromFs", QT_TR_NOOP("Import From FileSystem"), "import",
+         &ZCommonImporter::onImportFromFs},
+        {"actImportEverNote", QT_TR_NOOP("Import EverNote File"), "import",
+         &ZCommonImporter::onImportEverNote},
+        {"actExportCurrNote", QT_TR_NOOP("Export Current Note"), "export",
+         &ZCommonImporter::onExportCurrNote},
+        {"actExportCurrCategory", QT_TR_NOOP("Export Current category"), "export",
+         &ZCommonImporter::onExportCurrCatalog},
+        {"actExportCurrStore", QT_TR_NOOP("Export Current NoteStore"), "export",
+         &ZCommonImporter::onExportCurrStore},
+    };
+    for (const Row& row : rows) {
+        auto* action = new QAction(QIcon::fromTheme(QLatin1String(row.icon), QIcon()), tr(row.text), window);
+        action->setObjectName(QLatin1String(row.name));
+        connect(action, &QAction::triggered, this, row.slot);
+        m_actions << action;
+    }
+    ZMenuManager* menus = ZMenuManager::getInstance();
+    for (TolvarNote_Menu_t menu : {Menu_File, Menu_Share}) {
+        for (QAction* action : actions())
+            menus->addChildMenu(menu, action);
+    }
+}
+
+QList<QAction*> ZCommonImporter::actions() const
+{
+    QList<QAction*> list;
+    for (const QPointer<QAction>& action : m_actions) {
+        if (action)
+            list << action.data();
+    }
+    return list;
+}
+
+void ZCommonImporter::onExportCurrStore()
+{
+    const QString folder = askExportFolder();
+    if (folder.isEmpty())
+        return;
+    ZNoteCategory* category = ZNoteGuiBroker::getInstance()->getCurrCategory();
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!store)
+        return;
+    BusyCursor busy;
+    ZNoteImporter importer;
+    if (importer.exportStore(store, folder, 20) < 0)
+        ZLOG_WARN() << "store export incomplete:" << folder;
+}
+
+void ZCommonImporter::onExportCurrCatalog()
+{
+    const QString folder = askExportFolder();
+    if (folder.isEmpty())
+        return;
+    BusyCursor busy;
+    ZNoteImporter importer;
+    if (importer.exportNote(ZNoteGuiBroker::getInstance()->getCurrCategory(), folder, 17) < 0)
+        ZLOG_WARN() << "category export incomplete:" << folder;
+}
+
+void ZCommonImporter::onExportCurrNote()
+{
+    const QString file = ZDialogProvider::instance()->getSaveFileName(
+        nullptr, tr("Export to..."), QString(), tr("TolvarNote Note File (*.znf);;HTML Files (*.htm)"));
+    if (file.isEmpty())
+        return;
+    ZNoteImporter importer;
+    if (importer.exportTolvarNote(ZNoteGuiBroker::getInstance()->getCurrNote(), file) < 0)
+        ZLOG_WARN() << "note not exported:" << file;
+}
+
+void ZCommonImporter::onImportEverNote()
+{
+    const QString file = ZDialogProvider::instance()->getOpenFileName(
+        nullptr, tr("Open File..."), QString(), tr("EverNote Export-Files (*.enex);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    ZNoteCategory* category = ZNoteGuiBroker::getInstance()->getCurrCategory();
+    if (!category)
+        return;
+    {
+        BusyCursor busy;
+        ZNoteImporter importer;
+        importer.importEverNoteFile(file, category);
+    }
+    // Only notes without a preview, the imported ones among them, get one.
+    if (ZNoteStore* store = category->getStore()) {
+        auto* previews = new ZThumbnailDialog(store, false, nullptr);
+        ZDialogProvider::instance()->execDialog(previews);
+        previews->deleteLater();
+    }
+    onImportDone();
+}
+
+void ZCommonImporter::onImportFromFs()
+{
+    auto* dialog = new ImportDialog(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(tr("Import From Filesystem"));
+    dialog->loadViewData(ZNoteGuiBroker::getInstance()->getCurrCategory());
+    connect(dialog, &ImportDialog::noteImportDone, this, &ZCommonImporter::onImportDone);
+    ZDialogTheme::apply(dialog, true);
+    ZDialogProvider::instance()->showDialog(dialog);
+}
+
+void ZCommonImporter::onImportDone()
+{
+    // Imported sub folders are new categories: the tree shows them at once.
+    if (auto* gui = dynamic_cast<ZNoteMainGui*>(ZNoteGuiBroker::getInstance()->target))
+        gui->onCatalogRefresh();
+}

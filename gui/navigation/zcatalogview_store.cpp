@@ -192,8 +192,12 @@ void ZCatalogView::onStoreLoaded(ZNoteStore* store)
     ZUnloadedStores::forget(store->getStoreFileFullName());
     refreshStoreActions();
     onRefreshAction();
+    // The missing previews are made without holding up whoever loaded the
+    // store (start-up, a second launch handing a file over): the dialog
+    // works from the event loop and closes itself when it is done.
     if (store->getNoteCount() > 0) {
-        ZThumbnailDialog previews(store, false, nullptr);
-        ZDialogProvider::instance()->execDialog(&previews);
+        auto* previews = new ZThumbnailDialog(store, false, window());
+        previews->setAttribute(Qt::WA_DeleteOnClose);
+        ZDialogProvider::instance()->showDialog(previews);
     }
 }

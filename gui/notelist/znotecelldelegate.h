@@ -83,11 +83,14 @@ public slots:
     void onMaxNoteEditor(ZNote* note);
     void onEditorMined();
 
+public:
+    // The view style of a note with the background placeholder resolved;
+    // empty when neither the note, its store nor the setting has one. The
+    // preview pictures are drawn with the same style.
+    static QString cellStyle(ZNote* note);
+
 private:
     static ZNote* noteOf(const QModelIndex& index);
-    // The view style of a note with the background placeholder resolved;
-    // empty when neither the note, its store nor the setting has one.
-    static QString cellStyle(ZNote* note);
     bool paintThumbnail(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index, ZNote* note) const;
     QPixmap cellPixmap(ZNote* note, const QSize& size) const;

@@ -93,6 +93,11 @@ ZNoteTag* ZFakeNoteGui::getCurrTag()
     return currTagAnswer;
 }
 
+ZNote* ZFakeNoteGui::getCurrNote()
+{
+    return currNoteAnswer;
+}
+
 void ZFakeNoteGui::add2PoolList(ZThing* thing)
 {
     if (thing && !pool.contains(thing))

@@ -15,7 +15,7 @@ class ZcsManager;
 // name>", "thumbnailNoteStore <store name>", "closeNoteStore <store name>",
 // "onMessage <name>", "openCenterTab <thing uid> <para>", "switchCenterTab
 // <thing uid or (null)>"), answers getCurrCategory with currCategoryAnswer
-// and getCurrTag with currTagAnswer, keeps a pool as the object pool does
+// getCurrNote with currNoteAnswer and getCurrTag with currTagAnswer, keeps a pool as the object pool does
 // (adding a present thing again adds nothing), and passes provider
 // registrations on to a storage manager as the main window does.
 class ZFakeNoteGui : public ZNoteGui
@@ -34,6 +34,7 @@ public:
     ZNoteStore* loadNoteStoreAnswer = nullptr;
     ZNoteCategory* currCategoryAnswer = nullptr;
     ZNoteTag* currTagAnswer = nullptr;
+    ZNote* currNoteAnswer = nullptr;
     QList<ZThing*> pool;
 
     void registCloudStorage(const QString& extensionId, const QString& providerName) override;
@@ -47,6 +48,7 @@ public:
     int switchCenterTab(ZThing* thing) override;
     ZNoteCategory* getCurrCategory() override;
     ZNoteTag* getCurrTag() override;
+    ZNote* getCurrNote() override;
     void add2PoolList(ZThing* thing) override;
     void add2PoolList(QList<ZNote*> list) override;
     void clearPoolList() override;

@@ -98,6 +98,14 @@ public:
         ++dialogRuns;
         return answer ? answer(dialog) : int(QDialog::Rejected);
     }
+    // A dialog shown without waiting is answered the same way and closed.
+    void showDialog(QDialog* dialog) override
+    {
+        ++dialogRuns;
+        if (answer)
+            answer(dialog);
+        dialog->close();
+    }
 
     QString getOpenFileName(QWidget*, const QString& caption, const QString& dir, const QString&) override
     {

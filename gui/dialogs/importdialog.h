@@ -1,0 +1,123 @@
+#ifndef IMPORTDIALOG_H
+#define IMPORTDIALOG_H
+
+#include "tolvarnotegui_global.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QPushButton;
+class TolvarHtmlEditor;
+class TolvarTextEditor;
+class ZNote;
+class ZNoteCategory;
+class ZNoteImporter;
+
+// Imports notes from the file system into a destination category. Sources
+// (files, the importable contents of a folder, or a folder as one entry) are
+// collected in a list that can be saved to and loaded from a text file;
+// Start hands them to the importer one per turn of the event loop, counts
+// the notes made on a progress bar and makes their previews. Stop ends a
+// run before the next source.
+class TOLVARNOTEGUI_EXPORT ImportDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // Flags of addFile2List.
+    enum ListFlag { ListRecursive = 1, ListKeepStructure = 8 };
+
+    explicit ImportDialog(QWidget* parent = nullptr);
+    ~ImportDialog() override;
+
+    // Proposes category as destination and makes the importer.
+    void loadViewData(ZNoteCategory* category);
+    // Adds a folder's sources at the top of the list; the number added.
+    int addFile2List(const QFileInfo& folder, int flags);
+
+    // A list file holds at most this many sources.
+    enum { MaxListEntries = 100000 };
+
+    // Read access for tests.
+    QListWidget* sourceList() const { return m_sourceList; }
+    QCheckBox* recursiveBox() const { return m_recursiveBox; }
+    QCheckBox* keepStructureBox() const { return m_keepStructureBox; }
+    QPushButton* startButton() const { return m_startButton; }
+    QPushButton* stopButton() const { return m_stopButton; }
+    QProgressBar* progressBar() const { return m_progressBar; }
+    QLabel* listCountLabel() const { return m_listCountLabel; }
+    QLabel* importCountLabel() const { return m_importCountLabel; }
+    QLabel* destinationLabel() const { return m_destinationLabel; }
+    QLineEdit* sourcePathEdit() const { return m_sourcePathEdit; }
+    ZNoteCategory* destination() const { return m_destination.data(); }
+    TolvarHtmlEditor* htmlEditor() const { return m_htmlEditor; }
+    ZNoteImporter* importer() const { return m_importer; }
+    bool isImporting() const { return m_importing; }
+    QAction* deleteAction() const { return m_deleteAction; }
+    QAction* clearAction() const { return m_clearAction; }
+    QAction* loadListAction() const { return m_loadListAction; }
+    QAction* saveListAction() const { return m_saveListAction; }
+
+signals:
+    void noteImportDone();
+
+public slots:
+    void onBrowseSrcDir();
+    void onBrowseSrcFile();
+    void onDeleteSrcFile();
+    void onClearSrcFile();
+    void onLoadSrcFileList();
+    void onSaveSrcFileList();
+    void onLeftListDoubleClicked(QListWidgetItem* item);
+    void onBrowseDest();
+    void onCatalogSelected(ZNoteCategory* category);
+    void on_ApplyButton_clicked();
+    void onImportNote(ZNote* note);
+    void onStop();
+
+private slots:
+    void importNextSource();
+
+private:
+    void initGui();
+    int addFolderEntries(const QFileInfo& folder, int flags, int depth);
+    void insertSource(const QString& path);
+    void updateListCount();
+    void finishImport();
+
+    QLineEdit* m_sourcePathEdit = nullptr;
+    QGroupBox* m_optionsBox = nullptr;
+    QListWidget* m_sourceList = nullptr;
+    QCheckBox* m_recursiveBox = nullptr;
+    QCheckBox* m_keepStructureBox = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_clearAction = nullptr;
+    QAction* m_loadListAction = nullptr;
+    QAction* m_saveListAction = nullptr;
+    QLabel* m_listCountLabel = nullptr;
+    QLabel* m_destinationLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_importCountLabel = nullptr;
+    TolvarTextEditor* m_textEditor = nullptr;
+    TolvarHtmlEditor* m_htmlEditor = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    ZNoteImporter* m_importer = nullptr;
+    QPointer<ZNoteCategory> m_destination;
+
+    // The run in progress: sources still to go and their flags.
+    QStringList m_pendingSources;
+    int m_importFlags = 0;
+    bool m_importing = false;
+};
+
+#endif

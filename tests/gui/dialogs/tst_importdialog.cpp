@@ -1,0 +1,353 @@
+// The import dialog: what a folder adds to the source list under each
+// option, list files, the buttons, and a run with its progress and previews.
+#include "dialogsfixture.h"
+
+#include "importdialog.h"
+#include "znoteimporter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace CatalogFixture;
+using namespace DialogsFixture;
+
+class TestImportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addFile2List_data();
+    void addFile2List();
+    void folderThroughChooser();
+    void startImportsWithProgress_data();
+    void startImportsWithProgress();
+    void noDestination();
+    void stopBetweenSources();
+    void listFiles();
+    void buttonStates();
+    void destinationLabelEscapes();
+    void pictures();
+
+private:
+    // root/{a.txt, b.htm, NOTE.TXT, x.doc, <note folder>/index.htm,
+    //       sub/{c.znf, deeper/d.html}}
+    QString makeTree();
+    QString writeFile(const QString& path, const QByteArray& bytes);
+    QStringList items(const ImportDialog& dialog) const;
+
+    QTemporaryDir* m_dir = nullptr;
+    ZNoteStore* m_store = nullptr;
+    ZNoteCategory* m_dest = nullptr;
+    Answers* m_answers = nullptr;
+    int m_count = 0;
+};
+
+void TestImportDialog::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    initApp(*m_dir);
+    m_answers = new Answers;
+    m_store = openNewStore(*m_dir, QStringLiteral("store%1").arg(++m_count));
+    QVERIFY(m_store);
+    m_dest = addCategory(m_store, m_store->getRootCategory(), QStringLiteral("Inbox"));
+    QVERIFY(m_dest);
+}
+
+void TestImportDialog::cleanup()
+{
+    closeAllStores();
+    delete m_answers;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete m_dir;
+}
+
+QString TestImportDialog::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+
+QString TestImportDialog::makeTree()
+{
+    const QString root = m_dir->path() + QStringLiteral("/tree%1").arg(m_count);
+    writeFile(root + "/a.txt", "plain a");
+    writeFile(root + "/b.htm", "<p>page b</p>");
+    writeFile(root + "/NOTE.TXT", "capital ending");
+    writeFile(root + "/x.doc", "not importable");
+    writeFile(root + "/0123456789abcdef-0123456789abcdef0/index.htm", "<p>note folder</p>");
+    writeFile(root + "/sub/c.htm", "<p>page c</p>");
+    writeFile(root + "/sub/deeper/d.html", "<p>page d</p>");
+    return root;
+}
+
+QStringList TestImportDialog::items(const ImportDialog& dialog) const
+{
+    QStringList list;
+    for (int i = 0; i < dialog.sourceList()->count(); ++i)
+        list << dialog.sourceList()->item(i)->text();
+    return list;
+}
+
+void TestImportDialog::addFile2List_data()
+{
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<bool>("keepStructure");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("recursive, keep structure") << true << true << QStringList{""};
+    QTest::newRow("flat, keep structure") << false << true << QStringList{""};
+    QTest::newRow("recursive, flat")
+        << true << false
+        << QStringList{"/0123456789abcdef-0123456789abcdef0", "/a.txt", "/b.htm", "/sub/c.htm", "/sub/deeper/d.html"};
+    QTest::newRow("flat, flat") << false << false
+                                << QStringList{"/0123456789abcdef-0123456789abcdef0", "/a.txt", "/b.htm"};
+}
+
+void TestImportDialog::addFile2List()
+{
+    QFETCH(bool, recursive);
+    QFETCH(bool, keepStructure);
+    QFETCH(QStringList, expected);
+    const QString root = makeTree();
+    ImportDialog dialog;
+    int flags = (recursive ? ImportDialog::ListRecursive : 0) | (keepStructure ? ImportDialog::ListKeepStructure : 0);
+    QCOMPARE(dialog.addFile2List(QFileInfo(root), flags), expected.size());
+    QStringList listed = items(dialog);
+    for (QString& path : listed)
+        path.remove(0, root.size());
+    // Every entry goes to the top: the list is in reverse of the walk.
+    QStringList walked = listed;
+    std::reverse(walked.begin(), walked.end());
+    QStringList sorted = listed;
+    sorted.sort();
+    QCOMPARE(sorted, expected);
+    if (!keepStructure)
+        QCOMPARE(walked.first(), QStringLiteral("/a.txt"));
+}
+
+void TestImportDialog::folderThroughChooser()
+{
+    const QString root = makeTree();
+    ImportDialog dialog;
+    m_answers->folderAnswer = QString();
+    dialog.onBrowseSrcDir();
+    QCOMPARE(dialog.sourceList()->count(), 0);
+    QVERIFY(!dialog.startButton()->isEnabled());
+
+    m_answers->folderAnswer = root;
+    dialog.keepStructureBox()->setChecked(false);
+    dialog.recursiveBox()->setChecked(false);
+    dialog.onBrowseSrcDir();
+    QCOMPARE(m_answers->captions.last(), QStringLiteral("Select Folder..."));
+    QCOMPARE(dialog.sourcePathEdit()->text(), root);
+    QCOMPARE(dialog.sourceList()->count(), 3);
+    QCOMPARE(dialog.listCountLabel()->text(), QStringLiteral("total:3"));
+    QVERIFY(dialog.startButton()->isEnabled());
+
+    // A file of any ending can be added by hand.
+    m_answers->openAnswer = root + "/NOTE.TXT";
+    dialog.onBrowseSrcFile();
+    QCOMPARE(items(dialog).first(), root + "/NOTE.TXT");
+    QCOMPARE(dialog.listCountLabel()->text(), QStringLiteral("total:4"));
+}
+
+void TestImportDialog::startImportsWithProgress_data()
+{
+    QTest::addColumn<bool>("keepStructure");
+    QTest::addColumn<int>("categoriesMade");
+    QTest::newRow("folder structure kept") << true << 2;
+    QTest::newRow("flat") << false << 0;
+}
+
+void TestImportDialog::startImportsWithProgress()
+{
+    QFETCH(bool, keepStructure);
+    QFETCH(int, categoriesMade);
+    const QString root = makeTree();
+    ImportDialog dialog;
+    dialog.loadViewData(m_dest);
+    dialog.addFile2List(QFileInfo(root), ImportDialog::ListRecursive
+                                             | (keepStructure ? ImportDialog::ListKeepStructure : 0));
+    const int categories = m_store->fetchCategoryByType(0).size();
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    QSignalSpy imported(dialog.importer(), &ZNoteImporter::noteImported);
+    dialog.on_ApplyButton_clicked();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.count(), 1);
+
+    // a.txt, b.htm, the note folder, c.htm and d.html; not NOTE.TXT nor x.doc.
+    QCOMPARE(imported.count(), 5);
+    QCOMPARE(dialog.progressBar()->maximum(), 5);
+    QCOMPARE(dialog.progressBar()->value(), 5);
+    QCOMPARE(dialog.importCountLabel()->text(), QStringLiteral("total:5"));
+    QCOMPARE(m_store->fetchCategoryByType(0).size(), categories + categoriesMade);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), keepStructure ? 3 : 5);
+    // Start stays ready: the same sources can be imported again.
+    QVERIFY(dialog.startButton()->isEnabled());
+    QVERIFY(!dialog.stopButton()->isEnabled());
+
+    // Each imported note gets its preview.
+    for (const QList<QVariant>& args : imported) {
+        auto* note = args.first().value<ZNote*>();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(note->getIconFile()), 20000);
+        QCOMPARE(QImage(note->getIconFile()).size(), QSize(400, 300));
+    }
+    dialog.on_ApplyButton_clicked();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(imported.count(), 10);
+}
+
+void TestImportDialog::noDestination()
+{
+    const QString root = makeTree();
+    ImportDialog dialog;
+    dialog.loadViewData(nullptr);
+    dialog.addFile2List(QFileInfo(root), 0);
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    dialog.on_ApplyButton_clicked();
+    QTest::qWait(50);
+    QCOMPARE(done.count(), 0);
+    QVERIFY(!dialog.isImporting());
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), 0);
+}
+
+void TestImportDialog::stopBetweenSources()
+{
+    const QString root = makeTree();
+    ImportDialog dialog;
+    dialog.loadViewData(m_dest);
+    dialog.addFile2List(QFileInfo(root), 0);
+    QCOMPARE(dialog.sourceList()->count(), 3);
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    int seen = 0;
+    connect(dialog.importer(), &ZNoteImporter::noteImported, &dialog, [&]() {
+        if (++seen == 1) {
+            QVERIFY(dialog.stopButton()->isEnabled());
+            dialog.stopButton()->click();
+        }
+    });
+    dialog.on_ApplyButton_clicked();
+    QTRY_COMPARE(done.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(seen, 1);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), 1);
+    QVERIFY(!dialog.stopButton()->isEnabled());
+    QVERIFY(dialog.startButton()->isEnabled());
+}
+
+void TestImportDialog::listFiles()
+{
+    ImportDialog dialog;
+    for (const char* path : {"/p/one.txt", "/p/two.htm", "/p/thr ee.znf"})
+        dialog.sourceList()->insertItem(0, QString::fromLatin1(path));
+    const QString file = m_dir->path() + QStringLiteral("/list.txt");
+    m_answers->saveAnswer = file;
+    dialog.saveListAction()->trigger();
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("/p/thr ee.znf\r\n/p/two.htm\r\n/p/one.txt\r\n"));
+    saved.close();
+
+    // Loaded back: each line to the top, so in reverse; blank lines skipped;
+    // added to what the list holds.
+    writeFile(file, "/p/thr ee.znf\r\n\r\n   \r\n/p/two.htm\n/p/one.txt\r\n");
+    ImportDialog other;
+    other.sourceList()->addItem(QStringLiteral("/kept"));
+    m_answers->openAnswer = file;
+    other.loadListAction()->trigger();
+    QCOMPARE(items(other), (QStringList{"/p/one.txt", "/p/two.htm", "/p/thr ee.znf", "/kept"}));
+    QCOMPARE(other.listCountLabel()->text(), QStringLiteral("total:4"));
+    QVERIFY(other.startButton()->isEnabled());
+
+    // A list file that cannot be read changes nothing.
+    m_answers->openAnswer = m_dir->path() + QStringLiteral("/missing.txt");
+    other.loadListAction()->trigger();
+    QCOMPARE(other.sourceList()->count(), 4);
+    // Nor one that cannot be written.
+    m_answers->saveAnswer = m_dir->path() + QStringLiteral("/no/such/folder/list.txt");
+    other.saveListAction()->trigger();
+    QVERIFY(!QFileInfo::exists(m_answers->saveAnswer));
+}
+
+void TestImportDialog::buttonStates()
+{
+    ImportDialog dialog;
+    QVERIFY(!dialog.startButton()->isEnabled());
+    QVERIFY(!dialog.stopButton()->isEnabled());
+    QCOMPARE(dialog.importCountLabel()->text(), QStringLiteral("total:0"));
+    QVERIFY(dialog.recursiveBox()->isChecked());
+    QVERIFY(dialog.keepStructureBox()->isChecked());
+
+    m_answers->openAnswer = QStringLiteral("/p/one.txt");
+    dialog.onBrowseSrcFile();
+    m_answers->openAnswer = QStringLiteral("/p/two.txt");
+    dialog.onBrowseSrcFile();
+    QVERIFY(dialog.startButton()->isEnabled());
+    dialog.sourceList()->setCurrentRow(0);
+    dialog.deleteAction()->trigger();
+    QCOMPARE(items(dialog), QStringList{"/p/one.txt"});
+    QVERIFY(dialog.startButton()->isEnabled());
+    // A double click takes an item out as well.
+    dialog.onLeftListDoubleClicked(dialog.sourceList()->item(0));
+    QCOMPARE(dialog.sourceList()->count(), 0);
+    QVERIFY(!dialog.startButton()->isEnabled());
+    QCOMPARE(dialog.listCountLabel()->text(), QStringLiteral("total:0"));
+
+    dialog.onBrowseSrcFile();
+    QVERIFY(dialog.startButton()->isEnabled());
+    dialog.clearAction()->trigger();
+    QVERIFY(!dialog.startButton()->isEnabled());
+    QCOMPARE(dialog.listCountLabel()->text(), QStringLiteral("total:0"));
+}
+
+void TestImportDialog::destinationLabelEscapes()
+{
+    ZNoteCategory* odd = addCategory(m_store, m_store->getRootCategory(), QStringLiteral("<b>bold</b> & co"));
+    QVERIFY(odd);
+    ImportDialog dialog;
+    dialog.loadViewData(odd);
+    QCOMPARE(dialog.destination(), odd);
+    QVERIFY(dialog.destinationLabel()->text().contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; co")));
+    // A category without an icon shows no broken picture.
+    QCOMPARE(dialog.destinationLabel()->text().contains(QStringLiteral("<img")), !odd->getIcon().isEmpty());
+}
+
+// With TOLVARNOTE_SHOT_DIR set: the dialog after an import, and the picker.
+void TestImportDialog::pictures()
+{
+    const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
+    if (shots.isEmpty())
+        QSKIP("pictures only when TOLVARNOTE_SHOT_DIR is set");
+    const QString root = makeTree();
+    ImportDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Import From Filesystem"));
+    dialog.loadViewData(m_dest);
+    dialog.addFile2List(QFileInfo(root), ImportDialog::ListRecursive);
+    dialog.show();
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    dialog.on_ApplyButton_clicked();
+    QVERIFY(done.wait(20000));
+    QTest::qWait(500);
+    QVERIFY(dialog.grab().save(shots + QStringLiteral("/importdialog.png")));
+    dialog.onBrowseDest();
+    auto* picker = qobject_cast<QDialog*>(m_answers->lastShown.data());
+    QVERIFY(picker);
+    picker->show();
+    QTest::qWait(100);
+    QVERIFY(picker->grab().save(shots + QStringLiteral("/catalogselect.png")));
+}
+
+QTEST_MAIN(TestImportDialog)
+#include "tst_importdialog.moc"

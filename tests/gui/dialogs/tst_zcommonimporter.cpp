@@ -1,0 +1,265 @@
+// The import and export commands of the File and Share menus, driven through
+// the dialog provider's file questions.
+#include "dialogsfixture.h"
+
+#include "importdialog.h"
+#include "zcommonimporter.h"
+#include "zfakenotegui.h"
+#include "zmenumanager.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QMenu>
+#include <QToolBar>
+
+using namespace CatalogFixture;
+using namespace DialogsFixture;
+
+class TestZCommonImporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuRegistration();
+    void exportCurrStore_data();
+    void exportCurrStore();
+    void exportCurrCategory();
+    void exportCurrNote_data();
+    void exportCurrNote();
+    void importEverNote_data();
+    void importEverNote();
+    void importFromFs();
+
+private:
+    QString folder(const QString& name)
+    {
+        const QString path = m_dir->path() + QStringLiteral("/out/") + name;
+        QDir().mkpath(path);
+        return path;
+    }
+    // Every file below the folder, relative to it.
+    static QStringList filesBelow(const QString& folder);
+
+    QTemporaryDir* m_dir = nullptr;
+    ZNoteStore* m_store = nullptr;
+    ZNoteCategory* m_work = nullptr;
+    ZNoteCategory* m_sub = nullptr;
+    ZNote* m_note = nullptr;
+    Answers* m_answers = nullptr;
+    ZFakeNoteGui* m_gui = nullptr;
+    QWidget* m_window = nullptr;
+    ZCommonImporter* m_importer = nullptr;
+    QToolBar m_bar;
+    int m_count = 0;
+};
+
+void TestZCommonImporter::initTestCase()
+{
+    ZMenuManager::getInstance()->setupMenu(&m_bar);
+    ZThumbnailDialog::setStartDelay(0);
+}
+
+void TestZCommonImporter::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    initApp(*m_dir);
+    m_answers = new Answers;
+    m_gui = new ZFakeNoteGui;
+    m_store = openNewStore(*m_dir, QStringLiteral("store%1").arg(++m_count));
+    QVERIFY(m_store);
+    m_work = addCategory(m_store, m_store->getRootCategory(), QStringLiteral("Work"));
+    m_sub = addCategory(m_store, m_work, QStringLiteral("Sub"));
+    QVERIFY(m_work && m_sub);
+    m_note = addBodyNote(m_store, m_work, QStringLiteral("plan"), QStringLiteral("<p>the plan</p>"));
+    QVERIFY(m_note);
+    QVERIFY(addBodyNote(m_store, m_sub, QStringLiteral("deep"), QStringLiteral("<p>deep</p>")));
+    m_window = new QWidget;
+    m_importer = new ZCommonImporter(m_window);
+}
+
+void TestZCommonImporter::cleanup()
+{
+    delete m_importer;
+    delete m_window;
+    closeAllStores();
+    delete m_gui;
+    delete m_answers;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete m_dir;
+}
+
+QStringList TestZCommonImporter::filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+void TestZCommonImporter::menuRegistration()
+{
+    const QStringList names{"actImportFromFs", "actImportEverNote", "actExportCurrNote", "actExportCurrCategory",
+                            "actExportCurrStore"};
+    const QStringList texts{"Import From FileSystem", "Import EverNote File", "Export Current Note",
+                            "Export Current category", "Export Current NoteStore"};
+    QStringList actionNames;
+    QStringList actionTexts;
+    for (QAction* action : m_importer->actions()) {
+        actionNames << action->objectName();
+        actionTexts << action->text();
+        QCOMPARE(action->parent(), m_window);
+    }
+    QCOMPARE(actionNames, names);
+    QCOMPARE(actionTexts, texts);
+
+    // Listed in the File and in the Share menu, in this order.
+    ZMenuManager::getInstance()->freshMenuList();
+    for (TolvarNote_Menu_t id : {Menu_File, Menu_Share}) {
+        QStringList listed;
+        for (QAction* action : ZMenuManager::getInstance()->topMenu(id)->actions()) {
+            if (names.contains(action->objectName()) && m_importer->actions().contains(action))
+                listed << action->objectName();
+        }
+        QCOMPARE(listed, names);
+    }
+}
+
+void TestZCommonImporter::exportCurrStore_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("exported") << true << true;
+    QTest::newRow("chooser cancelled") << false << true;
+    QTest::newRow("no current category") << true << false;
+}
+
+void TestZCommonImporter::exportCurrStore()
+{
+    QFETCH(bool, chosen);
+    QFETCH(bool, current);
+    const QString out = folder(QStringLiteral("store"));
+    m_answers->folderAnswer = chosen ? out : QString();
+    m_gui->currCategoryAnswer = current ? m_sub : nullptr;
+    m_importer->actions().at(4)->trigger();
+    QCOMPARE(m_answers->captions, QStringList{"Export to..."});
+    if (!chosen || !current) {
+        QCOMPARE(filesBelow(out), QStringList());
+        return;
+    }
+    // The whole store under its root's name, sub categories included.
+    const QString root = m_store->getRootCategory()->getName();
+    const QStringList files = filesBelow(out);
+    QVERIFY2(files.contains(QStringLiteral("%1/Work/%2/index.htm").arg(root, m_note->getUid())), qPrintable(files.join(',')));
+    QVERIFY2(files.filter(QStringLiteral("%1/Work/Sub/").arg(root)).size() > 0, qPrintable(files.join(',')));
+}
+
+void TestZCommonImporter::exportCurrCategory()
+{
+    const QString out = folder(QStringLiteral("category"));
+    m_answers->folderAnswer = out;
+    m_gui->currCategoryAnswer = nullptr;
+    m_importer->actions().at(3)->trigger();
+    QCOMPARE(filesBelow(out), QStringList());
+
+    // With flag 17: the category and its sub categories.
+    m_gui->currCategoryAnswer = m_work;
+    m_importer->actions().at(3)->trigger();
+    const QStringList files = filesBelow(out);
+    QVERIFY2(files.contains(QStringLiteral("Work/%1/index.htm").arg(m_note->getUid())), qPrintable(files.join(',')));
+    QCOMPARE(files.filter(QStringLiteral("Work/Sub/")).size() > 0, true);
+}
+
+void TestZCommonImporter::exportCurrNote_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("note archive") << "copy.znf" << true << true;
+    QTest::newRow("page .htm") << "page.htm" << true << true;
+    QTest::newRow("page .html") << "page.html" << true << true;
+    QTest::newRow("ending in capitals") << "NOTE.HTM" << true << false;
+    QTest::newRow("other ending") << "note.txt" << true << false;
+    QTest::newRow("no current note") << "copy.znf" << false << false;
+    QTest::newRow("cancelled") << "" << true << false;
+}
+
+void TestZCommonImporter::exportCurrNote()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, current);
+    QFETCH(bool, written);
+    const QString out = folder(QStringLiteral("note"));
+    m_answers->saveAnswer = name.isEmpty() ? QString() : out + QLatin1Char('/') + name;
+    m_gui->currNoteAnswer = current ? m_note : nullptr;
+    m_importer->actions().at(2)->trigger();
+    QCOMPARE(m_answers->captions, QStringList{"Export to..."});
+    QCOMPARE(m_answers->filters, QStringList{"TolvarNote Note File (*.znf);;HTML Files (*.htm)"});
+    QCOMPARE(QFileInfo::exists(m_answers->saveAnswer), written);
+    if (written && name.endsWith(QLatin1String("htm")))
+        QVERIFY(QFile(m_answers->saveAnswer).size() > 0);
+}
+
+void TestZCommonImporter::importEverNote_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("imported") << true << true;
+    QTest::newRow("cancelled") << false << true;
+    QTest::newRow("no current category") << true << false;
+}
+
+void TestZCommonImporter::importEverNote()
+{
+    QFETCH(bool, chosen);
+    QFETCH(bool, current);
+    const QString enex = m_dir->path() + QStringLiteral("/in.enex");
+    QFile file(enex);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export><note><title>From elsewhere</title>"
+               "<content><![CDATA[<en-note><div>imported words</div></en-note>]]></content></note></en-export>");
+    file.close();
+    m_answers->openAnswer = chosen ? enex : QString();
+    m_gui->currCategoryAnswer = current ? m_sub : nullptr;
+    bool regenerate = true;
+    m_answers->onDialog = [&](QDialog* dialog) {
+        if (auto* previews = qobject_cast<ZThumbnailDialog*>(dialog))
+            regenerate = previews->regenerate();
+        return int(QDialog::Accepted);
+    };
+    const int before = m_store->fetchNoteList(m_sub).size();
+    m_importer->actions().at(1)->trigger();
+    QCOMPARE(m_answers->filters, QStringList{"EverNote Export-Files (*.enex);;All Files (*)"});
+    const bool imported = chosen && current;
+    QCOMPARE(m_store->fetchNoteList(m_sub).size(), before + (imported ? 1 : 0));
+    // Then the missing previews, the new note's among them, without regeneration.
+    QCOMPARE(m_answers->shown, imported ? QStringList{"ZThumbnailDialog"} : QStringList());
+    if (imported)
+        QVERIFY(!regenerate);
+}
+
+void TestZCommonImporter::importFromFs()
+{
+    m_gui->currCategoryAnswer = m_sub;
+    m_importer->actions().at(0)->trigger();
+    QCOMPARE(m_answers->shown, QStringList{"ImportDialog"});
+    auto* dialog = qobject_cast<ImportDialog*>(m_answers->lastShown.data());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Import From Filesystem"));
+    QCOMPARE(dialog->destination(), m_sub);
+    QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_answers->lastShown.isNull());
+}
+
+QTEST_MAIN(TestZCommonImporter)
+#include "tst_zcommonimporter.moc"
