@@ -263,7 +263,6 @@ void ZNoteStore::ensureLookupIndexes()
         "CREATE INDEX IF NOT EXISTS [idx_taggroup_start] ON [taggroup] ([startUid], [seq])",
         "CREATE INDEX IF NOT EXISTS [idx_taggroup_end] ON [taggroup] ([endUid])",
         "CREATE INDEX IF NOT EXISTS [idx_metadata_end] ON [metadata] ([endUid], [startUid])",
-        "CREATE INDEX IF NOT EXISTS [idx_metadata_start] ON [metadata] ([startUid])",
         "CREATE INDEX IF NOT EXISTS [idx_extdata_src] ON [extdata] ([src], [type])",
         "CREATE INDEX IF NOT EXISTS [idx_extdata_dest] ON [extdata] ([dest])",
     };
