@@ -1024,6 +1024,98 @@ void drawExtension(QPainter &p) // a puzzle piece
     p.drawPath(piece);
 }
 
+void drawListAdd(QPainter &p) // a green disc with a white plus
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.greenDark, 1.0));
+    p.setBrush(c.green);
+    p.drawEllipse(QPointF(8, 8), 6.2, 6.2);
+    p.setPen(roundPen(c.paper, 1.8));
+    p.drawLine(QPointF(8, 4.8), QPointF(8, 11.2));
+    p.drawLine(QPointF(4.8, 8), QPointF(11.2, 8));
+}
+
+void drawRun(QPainter &p) // a green play triangle
+{
+    const Palette &c = pal();
+    QPolygonF tri;
+    tri << QPointF(4.0, 2.5) << QPointF(13.5, 8.0) << QPointF(4.0, 13.5);
+    p.setPen(roundPen(c.greenDark, 1.0));
+    p.setBrush(c.green);
+    p.drawPolygon(tri);
+}
+
+void drawSave(QPainter &p) // a diskette
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blueDeep, 1.0));
+    p.setBrush(c.blue);
+    p.drawRoundedRect(QRectF(2.0, 2.0, 12.0, 12.0), 1.4, 1.4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.paper);
+    p.drawRect(QRectF(4.5, 2.5, 7.0, 4.5));
+    p.setBrush(c.blueFaint);
+    p.drawRect(QRectF(4.0, 9.0, 8.0, 4.5));
+    p.setBrush(c.slateDark);
+    p.drawRect(QRectF(9.0, 3.2, 1.6, 3.0));
+}
+
+void drawLink(QPainter &p) // two chain links
+{
+    const Palette &c = pal();
+    p.save();
+    p.translate(8, 8);
+    p.rotate(-45);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(roundPen(c.blueDark, 1.7));
+    p.drawRoundedRect(QRectF(-7.0, -2.6, 8.2, 5.2), 2.6, 2.6);
+    p.setPen(roundPen(c.slate, 1.7));
+    p.drawRoundedRect(QRectF(-1.2, -2.6, 8.2, 5.2), 2.6, 2.6);
+    p.restore();
+}
+
+void drawLoad(QPainter &p) // a folder with an arrow out of it
+{
+    drawCategory(p);
+    p.setPen(roundPen(pal().green, 1.6));
+    p.drawLine(QPointF(11.5, 14.0), QPointF(11.5, 7.0));
+    QPolygonF head;
+    head << QPointF(11.5, 4.0) << QPointF(8.9, 7.2) << QPointF(14.1, 7.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal().green);
+    p.drawPolygon(head);
+}
+
+void drawProperty(QPainter &p) // a page with an information mark
+{
+    const Palette &c = pal();
+    drawPage(p, QRectF(2.0, 1.5, 10.0, 13.0), c.slate);
+    p.setPen(roundPen(c.slateLight, 1.0));
+    for (qreal y : {5.0, 7.5})
+        p.drawLine(QPointF(4.0, y), QPointF(10.0, y));
+    p.setPen(roundPen(c.paper, 1.0));
+    p.setBrush(c.blue);
+    p.drawEllipse(QPointF(11.0, 11.0), 4.0, 4.0);
+    p.setPen(roundPen(c.paper, 1.4));
+    p.drawLine(QPointF(11.0, 10.3), QPointF(11.0, 13.0));
+    p.drawPoint(QPointF(11.0, 8.6));
+}
+
+void drawMove(QPainter &p) // a value moved in: an arrow into braces
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slate, 1.3));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF left, right;
+    left << QPointF(5.0, 3.0) << QPointF(3.0, 8.0) << QPointF(5.0, 13.0);
+    right << QPointF(11.0, 3.0) << QPointF(13.0, 8.0) << QPointF(11.0, 13.0);
+    p.drawPolyline(left);
+    p.drawPolyline(right);
+    p.setBrush(c.blue);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(8, 8), 2.0, 2.0);
+}
+
 struct ThemeIcon {
     const char *name;
     std::function<void(QPainter &)> draw;
@@ -1072,6 +1164,14 @@ bool writeIconTheme(const QString &themeDir)
         {"keyboard", drawKeyboard},
         {"configstore", drawConfigStore},
         {"extension", drawExtension},
+        {"list-add", drawListAdd},
+        {"run", drawRun},
+        {"document-save", drawSave},
+        {"document-link", drawLink},
+        {"document-open", drawCategory},
+        {"load", drawLoad},
+        {"property", drawProperty},
+        {"move", drawMove},
     };
     bool ok = true;
     for (int size : {16, 22, 32}) {
