@@ -20,6 +20,7 @@
 #include "znotetag.h"
 #include "znotetemplate.h"
 #include "znotetemplelistmodel.h"
+#include "znotehistory.h"
 #include "zthingmenuviewmodel.h"
 #include "zstat.h"
 #include "zusagepromotion.h"
@@ -375,11 +376,13 @@ void ZNoteListView::onDestoryAllNoteAction()
 
 void ZNoteListView::onNoteHistoryAction()
 {
-    // The version history of a note needs the history dialog of the cloud
-    // dialogs; until it is there the action has nothing to show.
     ZNote* note = getCurrNote();
-    if (note)
-        ZLOG_DEBUG() << "no note history dialog for" << note->getUid();
+    if (!note)
+        return;
+    auto* dialog = new ZNoteHistory(nullptr);
+    dialog->setNote(note);
+    ZDialogProvider::instance()->execDialog(dialog);
+    dialog->deleteLater();
 }
 
 void ZNoteListView::onLockNodeAction()

@@ -6,6 +6,7 @@
 #include "zitemroles.h"
 #include "zmenuview.h"
 #include "znotecelldelegate.h"
+#include "znotehistory.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotesession.h"
 #include "znotetablemodel.h"
@@ -438,6 +439,29 @@ private slots:
         QVERIFY(l.view.modelData().isEmpty());
         QVERIFY(trash->fetchNoteList().isEmpty());
         QCOMPARE(l.f.store->getNoteCount(), 2);
+    }
+
+    // "Note History" opens the history dialog for the current note, modally.
+    void noteHistory()
+    {
+        ListFixture l(2);
+        l.view.setModelData(l.notes, false);
+        FakeDialogProvider dialogs;
+        ZNote* shown = nullptr;
+        dialogs.answer = [&](QDialog* dialog) {
+            if (auto* history = qobject_cast<ZNoteHistory*>(dialog))
+                shown = history->note();
+            return int(QDialog::Accepted);
+        };
+        l.view.tableView()->setCurrentIndex(QModelIndex());
+        l.view.onNoteHistoryAction();
+        QCOMPARE(dialogs.dialogRuns, 0);
+        setCurrent(l, 0, 0);
+        ZNote* note = l.view.getCurrNote();
+        QVERIFY(note);
+        l.view.onNoteHistoryAction();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(shown, note);
     }
 
     // Select Note and Select All Note fill the pool.
