@@ -699,6 +699,16 @@ void drawClose(QPainter &p)
     p.drawLine(QPointF(11.7, 4.3), QPointF(4.3, 11.7));
 }
 
+void drawFind(QPainter &p) // a magnifying glass
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateDark, 2.2));
+    p.drawLine(QPointF(10.2, 10.2), QPointF(13.8, 13.8));
+    p.setPen(roundPen(c.slateDark, 1.4));
+    p.setBrush(c.blueFaint);
+    p.drawEllipse(QPointF(6.8, 6.8), 4.3, 4.3);
+}
+
 void drawPanelGroup(QPainter &p)
 {
     const Palette &c = pal();
@@ -1046,6 +1056,7 @@ bool writeIconTheme(const QString &themeDir)
         {"normalscreen", drawRestore},
         {"close", drawClose},
         {"window-close", drawClose},
+        {"editor-find", drawFind},
         {"panelgroup", drawPanelGroup},
         {"shuffle", drawShuffle},
         {"scripts", drawScripts},
