@@ -22,10 +22,12 @@
 #include "znotetemplelistmodel.h"
 #include "zthingmenuviewmodel.h"
 #include "zstat.h"
+#include "zstoredialogs.h"
 #include "zusagepromotion.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -247,6 +249,8 @@ QMenu* ZNoteListView::createNoteContextMenu()
             menu->addAction(m_actAddToFavorite);
         else if (flags & ZCATEGORY_VIRTUAL)
             menu->addAction(m_actRemoveFavorite);
+        // Greyed out until the history dialog has registered its maker.
+        m_actNoteHistory->setEnabled(ZStoreDialogs::hasNoteHistory());
         menu->addAction(m_actNoteHistory);
         const QList<ZNoteCategory*> virtuals = store ? store->fetchCategoryByType(ZCATEGORY_VIRTUAL)
                                                      : QList<ZNoteCategory*>();
@@ -373,13 +377,19 @@ void ZNoteListView::onDestoryAllNoteAction()
     resetTable();
 }
 
+// The history dialog registers itself with ZStoreDialogs; until it has, the
+// entry is greyed out and does nothing.
 void ZNoteListView::onNoteHistoryAction()
 {
-    // The version history of a note needs the history dialog of the cloud
-    // dialogs; until it is there the action has nothing to show.
     ZNote* note = getCurrNote();
-    if (note)
-        ZLOG_DEBUG() << "no note history dialog for" << note->getUid();
+    QDialog* dialog = ZStoreDialogs::createNoteHistory(note);
+    if (!dialog) {
+        if (note)
+            ZLOG_DEBUG() << "no note history dialog for" << note->getUid();
+        return;
+    }
+    ZDialogProvider::instance()->execDialog(dialog);
+    dialog->deleteLater();
 }
 
 void ZNoteListView::onLockNodeAction()

@@ -1034,6 +1034,128 @@ void drawExtension(QPainter &p) // a puzzle piece
     p.drawPath(piece);
 }
 
+// The object pool's tools.
+void drawMinusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(c, r, r);
+    p.setPen(roundPen(pal().paper, 1.3));
+    p.drawLine(QPointF(c.x() - r * 0.55, c.y()), QPointF(c.x() + r * 0.55, c.y()));
+}
+
+void drawRemoveSelected(QPainter &p) // a note taken off the list
+{
+    drawPage(p, QRectF(2.5, 1.5, 9.5, 12.5), pal().slate);
+    p.setPen(roundPen(pal().slateLight, 1.0));
+    for (qreal y : {6.5, 8.5, 10.5})
+        p.drawLine(QPointF(4.5, y), QPointF(9.0, y));
+    drawMinusBadge(p, QPointF(11.8, 11.8), 3.7, pal().rose);
+}
+
+void drawEmpty(QPainter &p) // an empty tray
+{
+    const Palette &c = pal();
+    QPainterPath tray;
+    tray.moveTo(1.5, 8.0);
+    tray.lineTo(4.5, 3.5);
+    tray.lineTo(11.5, 3.5);
+    tray.lineTo(14.5, 8.0);
+    tray.lineTo(14.5, 13.0);
+    tray.quadTo(14.5, 14.0, 13.5, 14.0);
+    tray.lineTo(2.5, 14.0);
+    tray.quadTo(1.5, 14.0, 1.5, 13.0);
+    tray.closeSubpath();
+    p.setPen(roundPen(c.slateDark, 1.1));
+    p.setBrush(c.paperShade);
+    p.drawPath(tray);
+    QPainterPath well;
+    well.moveTo(1.5, 8.0);
+    well.lineTo(5.5, 8.0);
+    well.lineTo(6.5, 10.0);
+    well.lineTo(9.5, 10.0);
+    well.lineTo(10.5, 8.0);
+    well.lineTo(14.5, 8.0);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(well);
+}
+
+void drawSave(QPainter &p) // a disk
+{
+    const Palette &c = pal();
+    p.setPen(Qt::NoPen);
+    p.fillPath(roundedRect(QRectF(2.0, 2.0, 12.0, 12.0), 1.6), c.blueDark);
+    p.fillPath(roundedRect(QRectF(4.2, 2.0, 7.6, 4.6), 0.6), c.paper);
+    p.fillRect(QRectF(9.2, 2.8, 1.6, 3.0), c.slateDark);
+    p.fillPath(roundedRect(QRectF(4.0, 8.6, 8.0, 5.4), 0.6), c.blueFaint);
+}
+
+void drawDeTag(QPainter &p)
+{
+    drawTags(p);
+    drawMinusBadge(p, QPointF(12.0, 12.0), 3.6, pal().rose);
+}
+
+void drawPaste(QPainter &p) // a clipboard with a note on it
+{
+    const Palette &c = pal();
+    p.setPen(Qt::NoPen);
+    p.fillPath(roundedRect(QRectF(2.5, 2.5, 11.0, 12.5), 1.4), c.amberDark);
+    p.fillPath(roundedRect(QRectF(4.0, 4.5, 8.0, 9.5), 0.6), c.paper);
+    p.fillPath(roundedRect(QRectF(5.5, 1.2, 5.0, 3.0), 1.0), c.slateDark);
+    p.setPen(roundPen(c.slateLight, 1.0));
+    for (qreal y : {7.0, 9.0, 11.0})
+        p.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+}
+
+void drawMove(QPainter &p) // into a category
+{
+    drawCategory(p);
+    const Palette &c = pal();
+    p.setPen(roundPen(c.paper, 3.2));
+    p.drawLine(QPointF(5.0, 10.2), QPointF(10.0, 10.2));
+    p.setPen(roundPen(c.green, 1.6));
+    p.drawLine(QPointF(5.0, 10.2), QPointF(10.0, 10.2));
+    drawArrowHead(p, QPointF(13.2, 10.2), 1, c.green);
+}
+
+void drawLink(QPainter &p) // two chain links
+{
+    const Palette &c = pal();
+    p.setBrush(Qt::NoBrush);
+    p.save();
+    p.translate(8, 8);
+    p.rotate(-45);
+    p.setPen(roundPen(c.blueDark, 1.7));
+    p.drawRoundedRect(QRectF(-6.8, -2.4, 7.6, 4.8), 2.4, 2.4);
+    p.setPen(roundPen(c.blue, 1.7));
+    p.drawRoundedRect(QRectF(-0.8, -2.4, 7.6, 4.8), 2.4, 2.4);
+    p.restore();
+}
+
+void drawExport(QPainter &p) // out of a page
+{
+    const Palette &c = pal();
+    drawPage(p, QRectF(1.5, 1.5, 9.5, 13.0), c.slate);
+    p.setPen(roundPen(c.paper, 3.4));
+    p.drawLine(QPointF(6.0, 8.5), QPointF(11.5, 8.5));
+    p.setPen(roundPen(c.green, 1.6));
+    p.drawLine(QPointF(6.0, 8.5), QPointF(11.5, 8.5));
+    drawArrowHead(p, QPointF(14.8, 8.5), 1, c.green);
+}
+
+void drawRun(QPainter &p) // a play button
+{
+    const Palette &c = pal();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.green);
+    p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+    QPolygonF play;
+    play << QPointF(6.3, 4.8) << QPointF(11.4, 8.0) << QPointF(6.3, 11.2);
+    p.setBrush(c.paper);
+    p.drawPolygon(play);
+}
+
 struct ThemeIcon {
     const char *name;
     std::function<void(QPainter &)> draw;
@@ -1057,6 +1179,17 @@ bool writeIconTheme(const QString &themeDir)
         {"close", drawClose},
         {"window-close", drawClose},
         {"editor-find", drawFind},
+        {"editor-delete", drawRemoveSelected},
+        {"empty", drawEmpty},
+        {"document-save", drawSave},
+        {"detag", drawDeTag},
+        {"favorite", drawFavorite},
+        {"paste", drawPaste},
+        {"move", drawMove},
+        {"document-link", drawLink},
+        {"export", drawExport},
+        {"trash", drawTrash},
+        {"run", drawRun},
         {"panelgroup", drawPanelGroup},
         {"shuffle", drawShuffle},
         {"scripts", drawScripts},

@@ -104,6 +104,7 @@ private slots:
     void catalogSelectedNullWithStore();
     void catalogStatusEscapesNames();
     void chooseCategoryShowsTheBrowsedOne();
+    void statusForgetsAClosedStore();
     void flaggedCategoryIsLocked();
     void tagBrowse();
     void categoryChangesCoalesced();
@@ -541,6 +542,20 @@ void TestZBrowsing::chooseCategoryShowsTheBrowsedOne()
     QCOMPARE(shownNotes().size(), 1);
     QVERIFY(shownNotes().first()->getUid() != moved->getUid());
     QVERIFY2(statusText().contains(QStringLiteral("<i>Travel</i>")), qPrintable(statusText()));
+}
+
+// Once the browsed store is closed, the status box no longer names it.
+void TestZBrowsing::statusForgetsAClosedStore()
+{
+    const QList<ZNoteStore*> open = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : open)
+        m_win->gui->closeNoteStore(store);
+    ZNoteStore* store = openStore(QStringLiteral("closing"), QStringLiteral("Closing store"));
+    m_win->gui->onCatalogSelected(store->getRootCategory());
+    QVERIFY(statusText().contains(QStringLiteral("Closing store")));
+    m_win->gui->closeNoteStore(store);
+    QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+    QVERIFY2(!statusText().contains(QStringLiteral("Closing store")), qPrintable(statusText()));
 }
 
 void TestZBrowsing::catalogStatusEscapesNames()

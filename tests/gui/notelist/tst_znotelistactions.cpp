@@ -14,11 +14,13 @@
 #include "znotetitle.h"
 #include "zshortcutmenumodel.h"
 #include "zstat.h"
+#include "zstoredialogs.h"
 #include "zutils.h"
 #include "../../widgets/fakedialogprovider.h"
 #include "../navigation/catalogfixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -450,6 +452,48 @@ private slots:
         QCOMPARE(l.gui.pool.size(), 1);
         l.view.onSelectAllNoteAction();
         QCOMPARE(l.gui.pool.size(), 3);
+    }
+
+    // "Note History" opens the history dialog registered for it, given the
+    // current note; without one the entry is greyed out and does nothing.
+    void noteHistorySeam()
+    {
+        ListFixture l(2);
+        l.view.setModelData(l.notes, false);
+        setCurrent(l, 0, 0);
+        ZNote* note = l.view.getCurrNote();
+        QVERIFY(note);
+        FakeDialogProvider dialogs;
+        const auto historyEntry = [&l]() -> QAction* {
+            QScopedPointer<QMenu> menu(l.view.createNoteContextMenu());
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Note History"))
+                    return action;
+            }
+            return nullptr;
+        };
+
+        ZStoreDialogs::setNoteHistoryMaker(nullptr);
+        QAction* entry = historyEntry();
+        QVERIFY(entry);
+        QVERIFY(!entry->isEnabled());
+        l.view.onNoteHistoryAction();
+        QCOMPARE(dialogs.dialogRuns, 0);
+
+        QList<ZNote*> given;
+        ZStoreDialogs::setNoteHistoryMaker([&given](ZNote* n) {
+            given << n;
+            auto* dialog = new QDialog;
+            dialog->setWindowTitle(QStringLiteral("history"));
+            return dialog;
+        });
+        entry = historyEntry();
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        QCOMPARE(given, QList<ZNote*>{note});
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(dialogs.lastDialogTitle, QStringLiteral("history"));
+        ZStoreDialogs::setNoteHistoryMaker(nullptr);
     }
 
     // Releasing the mouse on an empty cell offers the one-entry menu.
