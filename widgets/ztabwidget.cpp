@@ -73,6 +73,21 @@ void ZTabWidget::closeTab(int index)
         emit lastTabClosed();
 }
 
+bool ZTabWidget::closeTabOf(QWidget* page)
+{
+    for (QWidget* child = page; child; child = child->parentWidget()) {
+        // A page sits in the tab widget's stack, two levels down.
+        QWidget* stack = child->parentWidget();
+        auto* tabs = stack ? qobject_cast<ZTabWidget*>(stack->parentWidget()) : nullptr;
+        const int index = tabs ? tabs->indexOf(child) : -1;
+        if (index >= 0) {
+            tabs->closeTab(index);
+            return true;
+        }
+    }
+    return false;
+}
+
 void ZTabWidget::closeOtherTabs(int index)
 {
     if (index == -1)

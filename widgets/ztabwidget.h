@@ -24,6 +24,10 @@ public:
     void updateTabText(QWidget* page, const QString& text);
     void clear();
     void setTabContextMenu(QMenu* menu, bool addCloseEntries);
+    // Closes the tab of the tab widget that holds page (or a widget inside
+    // it) as one of its pages, as the close action would; false when page
+    // is in no tab.
+    static bool closeTabOf(QWidget* page);
 
     ZTabBar* getTabBar() const { return m_tabBar; }
     QAction* newTabAction() const { return m_newTabAction; }

@@ -113,9 +113,7 @@ int ZNoteCategory::row()
 
 bool ZNoteCategory::save()
 {
-    if (m_store)
-        m_store->saveCategory(m_uid, this);
-    return false;
+    return m_store && m_store->saveCategory(m_uid, this);
 }
 
 bool ZNoteCategory::lockNode()

@@ -41,7 +41,5 @@ void ZNoteTag::setUserDatas(const QString& text) { setStyleValues(text); }
 
 bool ZNoteTag::save()
 {
-    if (m_store)
-        m_store->saveTag(this);
-    return false;
+    return m_store && m_store->saveTag(this);
 }

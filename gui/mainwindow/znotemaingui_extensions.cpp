@@ -1,4 +1,4 @@
-// Extension menus, selection listeners, messages and scripts.
+// Extension menus, selection listeners and messages.
 #include "znotemaingui.h"
 
 #include "zcatalogview.h"
@@ -127,20 +127,4 @@ void ZNoteMainGui::ontNoteMenuTriggered(const QModelIndex& index)
 void ZNoteMainGui::ontTagMenuTriggered(const QModelIndex& index)
 {
     sendContextCommand(QStringLiteral("ZTag"), index.row());
-}
-
-int ZNoteMainGui::runScript(const QString& scriptStr)
-{
-    Q_UNUSED(scriptStr);
-    return 0;
-}
-
-int ZNoteMainGui::runScriptFile(const QString& scriptFileStr)
-{
-    Q_UNUSED(scriptFileStr);
-    return 0;
-}
-
-void ZNoteMainGui::onOpenScriptEditor()
-{
 }

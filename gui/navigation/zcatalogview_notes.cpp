@@ -1,5 +1,6 @@
 #include "zcatalogview.h"
 
+#include "zcatalogproperty.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
 #include "znote.h"
@@ -70,7 +71,9 @@ void ZCatalogView::onPropertyAction()
         onConfigStoreAction();
         return;
     }
-    // The category's property page opens here once the page exists.
+    auto* page = new ZCatalogProperty(this);
+    page->setCategory(category);
+    ZItemPropertyPage::openInCenter(page, category->getName(), QVariant::fromValue(category), m_mainGui);
 }
 
 void ZCatalogView::onDestoryAllNoteAction()

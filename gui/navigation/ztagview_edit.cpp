@@ -1,4 +1,5 @@
 #include "ztagview.h"
+#include "ztagproperty.h"
 
 #include "zappsettings.h"
 #include "zdialogprovider.h"
@@ -184,5 +185,10 @@ void ZTagView::onTagSelectChildsAction()
 
 void ZTagView::onPropertyAction()
 {
-    // The tag's property page opens here once the page exists.
+    ZNoteTag* tag = getCurrTag();
+    if (!tag)
+        return;
+    auto* page = new ZTagProperty;
+    page->setTag(tag);
+    ZItemPropertyPage::openInCenter(page, tag->getName(), QVariant::fromValue(tag), m_mainGui);
 }

@@ -1080,15 +1080,6 @@ void drawEmpty(QPainter &p) // an empty tray
     p.drawPath(well);
 }
 
-void drawSave(QPainter &p) // a disk
-{
-    const Palette &c = pal();
-    p.setPen(Qt::NoPen);
-    p.fillPath(roundedRect(QRectF(2.0, 2.0, 12.0, 12.0), 1.6), c.blueDark);
-    p.fillPath(roundedRect(QRectF(4.2, 2.0, 7.6, 4.6), 0.6), c.paper);
-    p.fillRect(QRectF(9.2, 2.8, 1.6, 3.0), c.slateDark);
-    p.fillPath(roundedRect(QRectF(4.0, 8.6, 8.0, 5.4), 0.6), c.blueFaint);
-}
 
 void drawDeTag(QPainter &p)
 {
@@ -1108,29 +1099,96 @@ void drawPaste(QPainter &p) // a clipboard with a note on it
         p.drawLine(QPointF(5.5, y), QPointF(10.5, y));
 }
 
-void drawMove(QPainter &p) // into a category
+void drawListAdd(QPainter &p) // a green disc with a white plus
 {
-    drawCategory(p);
     const Palette &c = pal();
-    p.setPen(roundPen(c.paper, 3.2));
-    p.drawLine(QPointF(5.0, 10.2), QPointF(10.0, 10.2));
-    p.setPen(roundPen(c.green, 1.6));
-    p.drawLine(QPointF(5.0, 10.2), QPointF(10.0, 10.2));
-    drawArrowHead(p, QPointF(13.2, 10.2), 1, c.green);
+    p.setPen(roundPen(c.greenDark, 1.0));
+    p.setBrush(c.green);
+    p.drawEllipse(QPointF(8, 8), 6.2, 6.2);
+    p.setPen(roundPen(c.paper, 1.8));
+    p.drawLine(QPointF(8, 4.8), QPointF(8, 11.2));
+    p.drawLine(QPointF(4.8, 8), QPointF(11.2, 8));
+}
+
+void drawRun(QPainter &p) // a green play triangle
+{
+    const Palette &c = pal();
+    QPolygonF tri;
+    tri << QPointF(4.0, 2.5) << QPointF(13.5, 8.0) << QPointF(4.0, 13.5);
+    p.setPen(roundPen(c.greenDark, 1.0));
+    p.setBrush(c.green);
+    p.drawPolygon(tri);
+}
+
+void drawSave(QPainter &p) // a diskette
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blueDeep, 1.0));
+    p.setBrush(c.blue);
+    p.drawRoundedRect(QRectF(2.0, 2.0, 12.0, 12.0), 1.4, 1.4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.paper);
+    p.drawRect(QRectF(4.5, 2.5, 7.0, 4.5));
+    p.setBrush(c.blueFaint);
+    p.drawRect(QRectF(4.0, 9.0, 8.0, 4.5));
+    p.setBrush(c.slateDark);
+    p.drawRect(QRectF(9.0, 3.2, 1.6, 3.0));
 }
 
 void drawLink(QPainter &p) // two chain links
 {
     const Palette &c = pal();
-    p.setBrush(Qt::NoBrush);
     p.save();
     p.translate(8, 8);
     p.rotate(-45);
+    p.setBrush(Qt::NoBrush);
     p.setPen(roundPen(c.blueDark, 1.7));
-    p.drawRoundedRect(QRectF(-6.8, -2.4, 7.6, 4.8), 2.4, 2.4);
-    p.setPen(roundPen(c.blue, 1.7));
-    p.drawRoundedRect(QRectF(-0.8, -2.4, 7.6, 4.8), 2.4, 2.4);
+    p.drawRoundedRect(QRectF(-7.0, -2.6, 8.2, 5.2), 2.6, 2.6);
+    p.setPen(roundPen(c.slate, 1.7));
+    p.drawRoundedRect(QRectF(-1.2, -2.6, 8.2, 5.2), 2.6, 2.6);
     p.restore();
+}
+
+void drawLoad(QPainter &p) // a folder with an arrow out of it
+{
+    drawCategory(p);
+    p.setPen(roundPen(pal().green, 1.6));
+    p.drawLine(QPointF(11.5, 14.0), QPointF(11.5, 7.0));
+    QPolygonF head;
+    head << QPointF(11.5, 4.0) << QPointF(8.9, 7.2) << QPointF(14.1, 7.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal().green);
+    p.drawPolygon(head);
+}
+
+void drawProperty(QPainter &p) // a page with an information mark
+{
+    const Palette &c = pal();
+    drawPage(p, QRectF(2.0, 1.5, 10.0, 13.0), c.slate);
+    p.setPen(roundPen(c.slateLight, 1.0));
+    for (qreal y : {5.0, 7.5})
+        p.drawLine(QPointF(4.0, y), QPointF(10.0, y));
+    p.setPen(roundPen(c.paper, 1.0));
+    p.setBrush(c.blue);
+    p.drawEllipse(QPointF(11.0, 11.0), 4.0, 4.0);
+    p.setPen(roundPen(c.paper, 1.4));
+    p.drawLine(QPointF(11.0, 10.3), QPointF(11.0, 13.0));
+    p.drawPoint(QPointF(11.0, 8.6));
+}
+
+void drawMove(QPainter &p) // a value moved in: an arrow into braces
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slate, 1.3));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF left, right;
+    left << QPointF(5.0, 3.0) << QPointF(3.0, 8.0) << QPointF(5.0, 13.0);
+    right << QPointF(11.0, 3.0) << QPointF(13.0, 8.0) << QPointF(11.0, 13.0);
+    p.drawPolyline(left);
+    p.drawPolyline(right);
+    p.setBrush(c.blue);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(8, 8), 2.0, 2.0);
 }
 
 void drawExport(QPainter &p) // out of a page
@@ -1142,18 +1200,6 @@ void drawExport(QPainter &p) // out of a page
     p.setPen(roundPen(c.green, 1.6));
     p.drawLine(QPointF(6.0, 8.5), QPointF(11.5, 8.5));
     drawArrowHead(p, QPointF(14.8, 8.5), 1, c.green);
-}
-
-void drawRun(QPainter &p) // a play button
-{
-    const Palette &c = pal();
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.green);
-    p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
-    QPolygonF play;
-    play << QPointF(6.3, 4.8) << QPointF(11.4, 8.0) << QPointF(6.3, 11.2);
-    p.setBrush(c.paper);
-    p.drawPolygon(play);
 }
 
 struct ThemeIcon {
@@ -1181,15 +1227,11 @@ bool writeIconTheme(const QString &themeDir)
         {"editor-find", drawFind},
         {"editor-delete", drawRemoveSelected},
         {"empty", drawEmpty},
-        {"document-save", drawSave},
         {"detag", drawDeTag},
         {"favorite", drawFavorite},
         {"paste", drawPaste},
-        {"move", drawMove},
-        {"document-link", drawLink},
         {"export", drawExport},
         {"trash", drawTrash},
-        {"run", drawRun},
         {"panelgroup", drawPanelGroup},
         {"shuffle", drawShuffle},
         {"scripts", drawScripts},
@@ -1216,6 +1258,14 @@ bool writeIconTheme(const QString &themeDir)
         {"keyboard", drawKeyboard},
         {"configstore", drawConfigStore},
         {"extension", drawExtension},
+        {"list-add", drawListAdd},
+        {"run", drawRun},
+        {"document-save", drawSave},
+        {"document-link", drawLink},
+        {"document-open", drawCategory},
+        {"load", drawLoad},
+        {"property", drawProperty},
+        {"move", drawMove},
     };
     bool ok = true;
     for (int size : {16, 22, 32}) {

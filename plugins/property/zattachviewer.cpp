@@ -1,0 +1,174 @@
+#include "zattachviewer.h"
+
+#include "zattachfiles.h"
+#include "zdialogprovider.h"
+#include "zextwidget.h"
+#include "zextdata.h"
+#include "zlog.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "ztipswidget.h"
+#include "zurlopener.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+ZAttachViewer::ZAttachViewer(QWidget* parent)
+    : ZExtDataPanel(tr("Attachment"), 500, 500, parent)
+{
+    m_browseAction = new QAction(tr("Browse"), this);
+    connect(m_browseAction, &QAction::triggered, this, &ZAttachViewer::onBrowseClicked);
+    m_pasteMenu->addAction(m_browseAction);
+}
+
+void ZAttachViewer::reDrawLink()
+{
+    clearRows();
+    if (m_records.isEmpty())
+        return;
+    auto* box = new QGroupBox;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (ZExtData* record : qAsConst(m_records))
+        layout->addWidget(makeRow(record, QStringLiteral("document-link")));
+    m_contentLayout->addWidget(box);
+}
+
+bool ZAttachViewer::accepts(const ZExtData* record) const
+{
+    return ZExtDataPanel::accepts(record) && record->getType() == ZEXTDATA_ATTACHMENT;
+}
+
+// The file goes with its record; a record naming no file of the store's
+// attachments folder loses only the record.
+void ZAttachViewer::deleteRecord(ZNoteStore* store, ZExtData* record)
+{
+    const QString dest = record->getDest();
+    const QString file = ZAttachFiles::resolve(store, dest);
+    if (!file.isEmpty() && QFileInfo::exists(file) && !QFile::remove(file))
+        ZLOG_WARN() << "attachment file not deleted:" << file;
+    store->deleteExtData(record->getUid());
+    if (!file.isEmpty())
+        store->removeAttachFile(dest);
+}
+
+// Opens the file from the store that holds the clicked record (the current
+// store when the record is not known here).
+void ZAttachViewer::onLinkActivated(const QString& link)
+{
+    if (!link.startsWith(QLatin1String("note://"))) {
+        ZUrlOpener::openUrl(QUrl(link), ZUrlOpener::defaultSchemes() << QStringLiteral("ftp"));
+        return;
+    }
+    ZNoteStore* store = nullptr;
+    for (ZExtData* record : qAsConst(m_records)) {
+        if (record->getDest() == link && (store = storeOfRecord(record->getUid())))
+            break;
+    }
+    ZNoteSession* session = ZNoteSession::getInstance();
+    if (!store)
+        store = session->getCurrStore() ? session->getCurrStore() : session->defaultStore;
+    const QString file = ZAttachFiles::resolve(store, link);
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo(file).isFile()) {
+        ZLOG_WARN() << "attachment file not found:" << file;
+        return;
+    }
+    ZUrlOpener::openUrl(QUrl::fromLocalFile(file), {QStringLiteral("file")});
+}
+
+void ZAttachViewer::onBrowseClicked()
+{
+    const QString filter = tr("Common Graphics (*.png *.jpg *.jpeg *.gif);;")
+        + tr("Portable Network Graphics (PNG) (*.png);;") + tr("JPEG (*.jpg *.jpeg);;")
+        + tr("Graphics Interchange Format (*.gif);;") + tr("All Files (*)");
+    const QString path =
+        ZDialogProvider::instance()->getOpenFileName(this, tr("Attach Local File..."), QString(), filter);
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        attachLocalFile(path);
+}
+
+bool ZAttachViewer::attachLocalFile(const QString& path)
+{
+    ZNoteStore* store = targetStore(m_currentUid);
+    if (!store)
+        return false;
+    const QString name = ZAttachFiles::copyIn(store, path);
+    if (name.isEmpty()) {
+        ZTipsWidget::showTips(tr("The file could not be attached: %1").arg(QFileInfo(path).fileName()), 3);
+        return false;
+    }
+    ZExtData record;
+    record.setType(ZEXTDATA_ATTACHMENT);
+    record.setName(name);
+    record.setSrc(m_currentUid);
+    record.setDest(ZAttachFiles::dest(name));
+    const QString copy = ZAttachFiles::folder(store) + QLatin1Char('/') + name;
+    if (!store->insertExtData(&record)) {
+        // Without a record nothing would ever remove the copy.
+        QFile::remove(copy);
+        ZTipsWidget::showTips(tr("The file could not be attached: %1").arg(QFileInfo(path).fileName()), 3);
+        return false;
+    }
+    store->addAttachFile(copy);
+    return true;
+}
+
+void ZAttachViewer::addLinkText(const QString& text)
+{
+    ZNoteStore* store = targetStore(m_currentUid);
+    if (!store)
+        return;
+    ZExtData record;
+    record.setType(ZEXTDATA_WEBLINK);
+    record.setName(QUrl(text).host());
+    record.setSrc(m_currentUid);
+    record.setDest(splitParts(text).value(0));
+    if (!store->insertExtData(&record))
+        ZLOG_WARN() << "link not stored:" << text;
+}
+
+void ZAttachViewer::addUrl(const QUrl& url)
+{
+    if (url.isLocalFile())
+        attachLocalFile(url.toLocalFile());
+    else
+        addLinkText(url.toString());
+}
+
+void ZAttachViewer::addFromMime(const QMimeData* data)
+{
+    if (data->hasUrls()) {
+        for (const QUrl& url : data->urls())
+            addUrl(url);
+    } else if (data->hasText()) {
+        for (const QString& part : splitParts(data->text())) {
+            const QUrl url(part);
+            if (isPastedUrl(url))
+                addUrl(url);
+        }
+    }
+}
+
+void ZAttachViewer::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls()) {
+        const QList<QUrl> urls = data->urls();
+        for (int i = 0; i < urls.size() && i < kMaxDroppedUrls; ++i)
+            addUrl(urls.at(i));
+    } else if (data->hasImage()) {
+        ZLOG_DEBUG() << tr("Cannot display hasImage");
+    } else {
+        ZLOG_DEBUG() << tr("Cannot display data");
+    }
+    setBackgroundRole(QPalette::Window);
+    event->acceptProposedAction();
+}

@@ -1,0 +1,44 @@
+#ifndef ZATTACHVIEWER_H
+#define ZATTACHVIEWER_H
+
+#include "zextdatapanel.h"
+
+// The "Attachment" box of the note property panel: the files attached to
+// the selected note or category. Local files browsed for, dropped or pasted
+// are copied into the attachments folder of the note's store and recorded;
+// web addresses dropped or pasted here become web links of the links box.
+// A click opens the attachment's file, Delete removes the record and its
+// file.
+class ZPROPERTYPANELS_EXPORT ZAttachViewer : public ZExtDataPanel
+{
+    Q_OBJECT
+public:
+    explicit ZAttachViewer(QWidget* parent = nullptr);
+
+    QAction* browseAction() const { return m_browseAction; }
+
+    // Copies the file in and records it; false (and a tip for the user)
+    // when nothing was attached.
+    bool attachLocalFile(const QString& path);
+    // Stores a web link from the current note or category.
+    void addLinkText(const QString& text);
+
+public slots:
+    void onBrowseClicked();
+    void onLinkActivated(const QString& link) override;
+    void reDrawLink() override;
+
+protected:
+    bool accepts(const ZExtData* record) const override;
+    void deleteRecord(ZNoteStore* store, ZExtData* record) override;
+    void addFromMime(const QMimeData* data) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // A local file is attached, another address becomes a web link.
+    void addUrl(const QUrl& url);
+
+    QAction* m_browseAction = nullptr;
+};
+
+#endif

@@ -1,0 +1,235 @@
+// The script engine of the main window: its globals, the start of the
+// extensions after them, and running script texts and files.
+#include "storesfixture.h"
+
+#include "zextension.h"
+#include "zextensionmanager.h"
+#include "zfakeshortcutbackend.h"
+#include "zglobalshortcut.h"
+#include "zlabelstatus.h"
+#include "zlogcapture.h"
+#include "ztabwidget.h"
+
+#include <QScriptEngine>
+
+using namespace StoresFixture;
+
+namespace {
+
+// A hot key back end that writes each registration into the start order.
+class OrderKeys : public ZFakeShortcutBackend
+{
+public:
+    bool registerShortcut(Qt::Key key, Qt::KeyboardModifiers mods) override
+    {
+        QStringList order = qApp->property("startOrder").toStringList();
+        order << QStringLiteral("hotkey");
+        qApp->setProperty("startOrder", order);
+        return ZFakeShortcutBackend::registerShortcut(key, mods);
+    }
+};
+
+QScriptEngine* engine()
+{
+    return ZNoteSession::getInstance()->getScriptEngine();
+}
+
+} // namespace
+
+class TestZScriptRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void runScript_data();
+    void runScript();
+    void runScriptFile_data();
+    void runScriptFile();
+    void globalsReachTheWindow();
+    void extensionsStartAfterGlobalsBeforeHotKeys();
+    void scriptEditorActionWithoutEditor();
+
+private:
+    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+    QTemporaryDir m_dir;
+    Dialogs* m_dialogs = nullptr;
+    OrderKeys m_keys;
+};
+
+void TestZScriptRun::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    CatalogFixture::initApp(m_dir);
+    m_dialogs = new Dialogs;
+    ZGlobalShortcut::setBackend(&m_keys);
+}
+
+void TestZScriptRun::cleanupTestCase()
+{
+    ZGlobalShortcut::setBackend(nullptr);
+    delete m_dialogs;
+}
+
+void TestZScriptRun::cleanup()
+{
+    CatalogFixture::closeAllStores();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestZScriptRun::runScript_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("result");
+    // What the WARN lines must and must not hold.
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<QString>("notLogged");
+
+    QTest::newRow("value") << "1 + 1" << 0 << QStringList() << QString();
+    QTest::newRow("defines a global") << "var defined = 42; defined" << 0 << QStringList() << QString();
+    QTest::newRow("throws") << "throw new Error('boom')" << -1
+                            << QStringList{"run Script failed:", "line 1", "Script result:", "boom"} << QString();
+    QTest::newRow("fails on its third line")
+        << "var a = 1;\nvar b = 2;\nnull.x;" << -1 << QStringList{"line 3", "var a = 1;...", "TypeError"}
+        << "null.x";
+    QTest::newRow("syntax error") << "var = ;" << -1 << QStringList{"SyntaxError"} << QString();
+    const QString longScript = QStringLiteral("var s = '") + QString(300, QLatin1Char('a'))
+        + QStringLiteral("'; throw 'long';");
+    QTest::newRow("long text shortened")
+        << longScript << -1 << QStringList{"var s = 'aaaa", "...", "long"} << QString(200, QLatin1Char('a'));
+}
+
+void TestZScriptRun::runScript()
+{
+    QFETCH(QString, script);
+    QFETCH(int, result);
+    QFETCH(QStringList, logged);
+    QFETCH(QString, notLogged);
+
+    Window win;
+    ZLogCapture log;
+    QCOMPARE(win.gui->runScript(script), result);
+    QCOMPARE(log.count(ZLogging::WarnLevel), result ? 2 : 0);
+    for (const QString& text : logged)
+        QVERIFY2(log.has(ZLogging::WarnLevel, text), qPrintable(text + QStringLiteral(" in ") + log.text()));
+    if (!notLogged.isEmpty())
+        QVERIFY2(!log.contains(notLogged), qPrintable(log.text()));
+    // A failure leaves the engine usable.
+    QVERIFY(!engine()->hasUncaughtException());
+    QCOMPARE(win.gui->runScript(QStringLiteral("2 * 3")), 0);
+}
+
+void TestZScriptRun::runScriptFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("result");
+    // The value the script leaves in the global "fileResult" ("" for none).
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("value") << QByteArray("fileResult = 'ok';") << true << 0 << "ok" << "runScriptFile:";
+    QTest::newRow("throws") << QByteArray("fileResult = 'before';\nthrow 'file boom';") << true << -1 << "before"
+                            << "file boom";
+    QTest::newRow("missing file") << QByteArray() << false << 0 << "" << "runScriptFile error:";
+    QTest::newRow("ends at a zero byte") << QByteArray("fileResult = 'kept';\0throw 'never';", 34) << true << 0
+                                         << "kept" << "runScriptFile:";
+    QTest::newRow("UTF-8 text") << QByteArray("fileResult = '\xc3\xa9t\xc3\xa9 \xe2\x9c\x93';") << true << 0
+                                << QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xe2\x9c\x93") << "runScriptFile:";
+}
+
+void TestZScriptRun::runScriptFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QFETCH(int, result);
+    QFETCH(QString, value);
+    QFETCH(QString, logLine);
+
+    const QString file = path(QStringLiteral("script.js"));
+    QFile::remove(file);
+    if (exists) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), qint64(content.size()));
+    }
+    Window win;
+    engine()->globalObject().setProperty(QStringLiteral("fileResult"), QString());
+    ZLogCapture log;
+    QCOMPARE(win.gui->runScriptFile(file), result);
+    QCOMPARE(engine()->globalObject().property(QStringLiteral("fileResult")).toString(), value);
+    QVERIFY2(log.contains(logLine), qPrintable(log.text()));
+    QVERIFY2(log.contains(file), qPrintable(log.text()));
+    if (!exists)
+        QCOMPARE(log.count(ZLogging::DebugLevel), 1);
+    QCOMPARE(log.count(ZLogging::WarnLevel), result ? 2 : 0);
+}
+
+void TestZScriptRun::globalsReachTheWindow()
+{
+    Window win;
+    win.gui->initScriptEngine(engine());
+    QCOMPARE(ZExtensionManager::getInstance()->mainWindow, static_cast<ZNoteGui*>(win.gui.data()));
+    QScriptValue global = engine()->globalObject();
+    QCOMPARE(global.property(QStringLiteral("tolvarnotegui")).toQObject(), win.gui.data());
+    QCOMPARE(global.property(QStringLiteral("tolvarnoteextensions")).toQObject(),
+             static_cast<QObject*>(ZExtensionManager::getInstance()));
+
+    // Slots of the window and of the manager are callable by name.
+    QCOMPARE(win.gui->runScript(QStringLiteral("tolvarnotegui.forceRefreshNoteView();"
+                                               "tolvarnotegui.showMainStatus('from a script');")),
+             0);
+    auto* box = win.gui->findChild<ZLabelStatus*>(QStringLiteral("statusBox1"));
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("from a script"));
+    QCOMPARE(win.gui->runScript(QStringLiteral("if (tolvarnoteextensions.sendMessageByName('none', 'open', {}) "
+                                               "!= -1) throw 'answered';")),
+             0);
+    // A script may run a script through the window.
+    QCOMPARE(win.gui->runScript(QStringLiteral("if (tolvarnotegui.runScript('throw 1') != -1) throw 'nested';")), 0);
+}
+
+void TestZScriptRun::extensionsStartAfterGlobalsBeforeHotKeys()
+{
+    const QString folder = path(QStringLiteral("Extensions/scriptorder"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(folder + QStringLiteral("/libtestscriptorder.so"));
+    QVERIFY(QFile::copy(QStringLiteral(GUI_TEST_PLUGIN_DIR "/libtestscriptorder.so"),
+                        folder + QStringLiteral("/libtestscriptorder.so")));
+    QFile descriptor(folder + QStringLiteral("/extension.json"));
+    QVERIFY(descriptor.open(QIODevice::WriteOnly));
+    descriptor.write("{\"uid\":\"scriptorder\",\"name\":\"scriptorder\",\"launchType\":\"dynamiclib\","
+                     "\"launchFile\":\"libtestscriptorder.so\"}");
+    descriptor.close();
+
+    qApp->setProperty("startOrder", QStringList());
+    {
+        Window win;
+        win.gui->initScriptEngine(engine());
+        ZExtension* ext = ZExtensionManager::getInstance()->getExtensionByName(QStringLiteral("scriptorder"));
+        QVERIFY(ext);
+        QCOMPARE(ext->getStatus(), int(ZExtension::Running));
+        QCOMPARE(qApp->property("startOrder").toStringList(),
+                 QStringList({"startup globals=yes main=yes", "hotkey", "hotkey"}));
+    }
+    QVERIFY(QDir(folder).removeRecursively());
+    ZExtensionManager::getInstance()->loadAllExtensions();
+}
+
+// Without a script editor extension the action does nothing.
+void TestZScriptRun::scriptEditorActionWithoutEditor()
+{
+    Window win;
+    auto* action = win.host->findChild<QAction*>(QStringLiteral("scriptEditorAction"));
+    QVERIFY(action);
+    const int tabs = win.gui->centerTabWidget()->count();
+    action->trigger();
+    QCOMPARE(win.gui->centerTabWidget()->count(), tabs);
+}
+
+QTEST_MAIN(TestZScriptRun)
+#include "tst_zscriptrun.moc"

@@ -1,0 +1,425 @@
+// The category and tag property pages: showing and unwrapping the stored
+// script, Apply, the script tool bar, Close, and the approval of scripts
+// that came with a store from elsewhere.
+#include "../mainwindow/storesfixture.h"
+
+#include "zcatalogproperty.h"
+#include "zcatalogview.h"
+#include "zhtmllabeleditor.h"
+#include "zlineeditor.h"
+#include "zmenuview.h"
+#include "zstylesheetdialog.h"
+#include "ztabmetadata.h"
+#include "ztabwidget.h"
+#include "ztagproperty.h"
+#include "ztagview.h"
+#include "ztreeview.h"
+#include "zitemroles.h"
+
+#include <QLabel>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
+
+using namespace StoresFixture;
+
+namespace {
+
+ZNoteTag* addTag(ZNoteStore* store, const QString& name)
+{
+    auto* tag = new ZNoteTag;
+    tag->setName(name);
+    tag->setStore(store);
+    return store->insertTag(tag) ? tag : nullptr;
+}
+
+// One column of one row as the store's database holds it now.
+QString stored(ZNoteStore* store, const QString& table, const QString& column, const QString& uid)
+{
+    QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE uid = :id").arg(column, table));
+    query.bindValue(QStringLiteral(":id"), uid);
+    return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("(none)");
+}
+
+// Forgets every approval, as on a machine that never saw the store.
+void forgetApprovals()
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.remove(QStringLiteral("ApprovedScripts"));
+}
+
+} // namespace
+
+class TestZItemProperty : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void unwrap_data();
+    void unwrap();
+    void showsTheCategory();
+    void applySavesEverythingTogether_data();
+    void applySavesEverythingTogether();
+    void applyWithoutItem();
+    void markupInAScriptStaysText();
+    void variablesMenu();
+    void insertStyle_data();
+    void insertStyle();
+    void closeClosesItsOwnTab();
+    void propertyActionsOpenPages();
+    void copiedTagScriptWaitsForApproval();
+    void pictures();
+
+private:
+    QTemporaryDir m_dir;
+    Dialogs* m_dialogs = nullptr;
+    ZNoteStore* m_store = nullptr;
+    ZNoteCategory* m_category = nullptr;
+};
+
+void TestZItemProperty::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    CatalogFixture::initApp(m_dir);
+}
+
+void TestZItemProperty::init()
+{
+    m_dialogs = new Dialogs;
+    m_store = CatalogFixture::openNewStore(m_dir, QStringLiteral("store%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    QVERIFY(m_store);
+    m_category = CatalogFixture::addCategory(m_store, m_store->getRootCategory(), QStringLiteral("Recipes"));
+    QVERIFY(m_category);
+}
+
+void TestZItemProperty::cleanup()
+{
+    CatalogFixture::closeAllStores();
+    delete m_dialogs;
+    m_dialogs = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestZItemProperty::unwrap_data()
+{
+    QTest::addColumn<bool>("tag");
+    QTest::addColumn<QString>("storedScript");
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("category body kept as is")
+        << false << "(function(category){ this.setName('x'); })" << " this.setName('x'); ";
+    QTest::newRow("category outer space trimmed")
+        << false << "  \n(function(category){a()})\n " << "a()";
+    QTest::newRow("tag body trimmed") << true << "(function(tag){  \n  a();})" << "a();";
+    QTest::newRow("prefix occurrences all removed")
+        << false << "(function(category){ s = '(function(category){'; })" << " s = ''; ";
+    QTest::newRow("no trailing })") << false << "(function(category){ a();" << " a();";
+    QTest::newRow("tag no trailing })") << true << "(function(tag){ a(); }" << "a(); }";
+    QTest::newRow("nothing stored") << false << "" << "";
+    QTest::newRow("only the wrapping") << true << "(function(tag){})" << "";
+}
+
+void TestZItemProperty::unwrap()
+{
+    QFETCH(bool, tag);
+    QFETCH(QString, storedScript);
+    QFETCH(QString, body);
+
+    const QString prefix = tag ? QStringLiteral("(function(tag){") : QStringLiteral("(function(category){");
+    QCOMPARE(ZItemPropertyPage::unwrapScript(storedScript, prefix, tag), body);
+
+    // The page shows the same, and Apply wraps it again.
+    std::unique_ptr<ZItemPropertyPage> page;
+    if (tag) {
+        ZNoteTag* t = addTag(m_store, QStringLiteral("t"));
+        t->setScript(storedScript);
+        auto* p = new ZTagProperty;
+        p->setTag(t);
+        page.reset(p);
+    } else {
+        m_category->setScript(storedScript);
+        auto* p = new ZCatalogProperty;
+        p->setCategory(m_category);
+        page.reset(p);
+    }
+    QCOMPARE(page->scriptEditor()->toPlainText(), body);
+    page->onOkClicked();
+    const QString uid = tag ? static_cast<ZTagProperty*>(page.get())->tag()->getUid() : m_category->getUid();
+    QCOMPARE(stored(m_store, tag ? QStringLiteral("tag") : QStringLiteral("category"), QStringLiteral("script"), uid),
+             prefix + body + QStringLiteral("})"));
+}
+
+void TestZItemProperty::showsTheCategory()
+{
+    for (const QString& title : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
+        QVERIFY(CatalogFixture::addNote(m_store, m_category, title));
+    ZCatalogProperty page;
+    page.setCategory(m_category);
+    QCOMPARE(page.iconPath(), m_category->getIcon());
+    QVERIFY(!page.iconPath().isEmpty());
+    QVERIFY(!page.iconButton()->icon().isNull());
+    QCOMPARE(page.nameEditor()->getPlainText(), QStringLiteral("Recipes"));
+    QCOMPARE(page.noteNumLabel()->text(), QStringLiteral("3"));
+    QCOMPARE(page.timeLabel()->text(), QString());
+    QVERIFY(page.scriptEditor()->toPlainText().isEmpty());
+    QVERIFY(page.approvalLabel()->isHidden());
+}
+
+void TestZItemProperty::applySavesEverythingTogether_data()
+{
+    QTest::addColumn<bool>("tag");
+    QTest::newRow("category") << false;
+    QTest::newRow("tag") << true;
+}
+
+void TestZItemProperty::applySavesEverythingTogether()
+{
+    QFETCH(bool, tag);
+    ZNoteTag* t = addTag(m_store, QStringLiteral("travel"));
+    std::unique_ptr<ZItemPropertyPage> page;
+    if (tag) {
+        auto* p = new ZTagProperty;
+        p->setTag(t);
+        page.reset(p);
+    } else {
+        auto* p = new ZCatalogProperty;
+        p->setCategory(m_category);
+        page.reset(p);
+    }
+    const QString defaultIcon = page->iconPath();
+    page->nameEditor()->lineEditor()->setText(QStringLiteral("Renamed"));
+    page->nameEditor()->sizeBox()->setValue(14);
+    page->scriptEditor()->setPlainText(QStringLiteral("this.setName('x');"));
+    page->onOkClicked();
+
+    const QString table = tag ? QStringLiteral("tag") : QStringLiteral("category");
+    const QString uid = tag ? t->getUid() : m_category->getUid();
+    const QString prefix = tag ? QStringLiteral("(function(tag){") : QStringLiteral("(function(category){");
+    QCOMPARE(stored(m_store, table, QStringLiteral("name"), uid), QStringLiteral("Renamed"));
+    // The default icon shown becomes the item's own.
+    QCOMPARE(stored(m_store, table, QStringLiteral("icon"), uid), defaultIcon);
+    QCOMPARE(stored(m_store, table, QStringLiteral("script"), uid), prefix + QStringLiteral("this.setName('x');})"));
+    const QString styles = stored(m_store, table, QStringLiteral("style"), uid);
+    const QString key = tag ? QStringLiteral("tag_display_style") : QStringLiteral("category_display_style");
+    QVERIFY2(styles.contains(key) && styles.contains(QStringLiteral("14pt")), qPrintable(styles));
+    QVERIFY2(styles.contains(QStringLiteral("%1")) && !styles.contains(QStringLiteral("%5")), qPrintable(styles));
+    // What the user applied may run.
+    QVERIFY(m_store->isScriptApproved(prefix + QStringLiteral("this.setName('x');})")));
+}
+
+void TestZItemProperty::applyWithoutItem()
+{
+    ZCatalogProperty page;
+    page.scriptEditor()->setPlainText(QStringLiteral("x"));
+    page.onOkClicked(); // nothing to write to, nothing happens
+    QCOMPARE(stored(m_store, QStringLiteral("category"), QStringLiteral("script"), m_category->getUid()),
+             QString());
+}
+
+// A script that looks like HTML is still a script: shown and stored as text.
+void TestZItemProperty::markupInAScriptStaysText()
+{
+    const QString body = QStringLiteral("var html = '<b>bold</b><p>x</p>';");
+    m_category->setScript(QStringLiteral("(function(category){") + body + QStringLiteral("})"));
+    ZCatalogProperty page;
+    page.setCategory(m_category);
+    QCOMPARE(page.scriptEditor()->toPlainText(), body);
+    page.onOkClicked();
+    QCOMPARE(stored(m_store, QStringLiteral("category"), QStringLiteral("script"), m_category->getUid()),
+             QStringLiteral("(function(category){") + body + QStringLiteral("})"));
+}
+
+void TestZItemProperty::variablesMenu()
+{
+    ZTagProperty page;
+    QAbstractItemModel* model = nullptr;
+    // The menu offers the three globals in order.
+    emit page.varMenu()->aboutToShow();
+    QStringList offered;
+    for (QAction* action : page.varMenu()->actions()) {
+        const QModelIndex index = page.varMenu()->indexForAction(action);
+        if (index.isValid()) {
+            offered << index.data().toString();
+            model = const_cast<QAbstractItemModel*>(index.model());
+        }
+    }
+    QCOMPARE(offered, QStringList({"tolvarnotestore", "tolvarnotegui", "tolvarnoteextensions"}));
+    QVERIFY(model);
+    page.scriptEditor()->setPlainText(QStringLiteral("a.b();"));
+    QTextCursor cursor = page.scriptEditor()->textCursor();
+    cursor.setPosition(2);
+    page.scriptEditor()->setTextCursor(cursor);
+    emit page.varMenu()->triggered(model->index(1, 0));
+    QCOMPARE(page.scriptEditor()->toPlainText(), QStringLiteral("a.tolvarnoteguib();"));
+    QVERIFY(page.varButton()->menu() == page.varMenu());
+    QCOMPARE(page.varButton()->popupMode(), QToolButton::InstantPopup);
+}
+
+void TestZItemProperty::insertStyle_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("accepted") << true << "x = 'color: red;';";
+    QTest::newRow("cancelled") << false << "x = '';";
+}
+
+void TestZItemProperty::insertStyle()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, script);
+    ZCatalogProperty page;
+    page.scriptEditor()->setPlainText(QStringLiteral("x = '';"));
+    QTextCursor cursor = page.scriptEditor()->textCursor();
+    cursor.setPosition(5);
+    page.scriptEditor()->setTextCursor(cursor);
+    m_dialogs->answer = [accept](QDialog* dialog) {
+        auto* styles = qobject_cast<ZStyleSheetDialog*>(dialog);
+        if (!styles)
+            return int(QDialog::Rejected);
+        styles->setText(QStringLiteral("color: red;"));
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    };
+    page.styleButton()->click();
+    QCOMPARE(m_dialogs->dialogRuns, 1);
+    QCOMPARE(page.scriptEditor()->toPlainText(), script);
+}
+
+// Two pages of the same category: Close takes its own tab, never the other,
+// and changes nothing.
+void TestZItemProperty::closeClosesItsOwnTab()
+{
+    ZTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("list"));
+    auto* first = new ZCatalogProperty;
+    first->setCategory(m_category);
+    auto* second = new ZCatalogProperty;
+    second->setCategory(m_category);
+    tabs.addTab(first, QStringLiteral("Recipes"));
+    tabs.addTab(second, QStringLiteral("Recipes"));
+    tabs.setCurrentIndex(0);
+    QSignalSpy closed(&tabs, &ZTabWidget::tabClosed);
+
+    second->nameEditor()->lineEditor()->setText(QStringLiteral("Unapplied"));
+    second->closeButton()->click();
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.at(0).at(0).value<QWidget*>(), static_cast<QWidget*>(second));
+    QCOMPARE(tabs.count(), 2);
+    QCOMPARE(tabs.indexOf(first), 1);
+    QCOMPARE(stored(m_store, QStringLiteral("category"), QStringLiteral("name"), m_category->getUid()),
+             QStringLiteral("Recipes"));
+    delete second;
+    // A page in no tab: nothing to close.
+    ZCatalogProperty loose;
+    loose.closeButton()->click();
+}
+
+// In the program: Property on a category and on a tag opens a centre tab
+// carrying the item; Close takes it away again.
+void TestZItemProperty::propertyActionsOpenPages()
+{
+    ZNoteTag* tag = addTag(m_store, QStringLiteral("travel"));
+    Window win;
+    ZTabWidget* center = win.gui->centerTabWidget();
+    const int before = center->count();
+
+    ZTreeView* tree = win.gui->catalogView()->treeView();
+    const QModelIndex categoryRow = win.gui->catalogView()->findItemById(m_category->getUid());
+    QVERIFY(categoryRow.isValid());
+    tree->selectionModel()->setCurrentIndex(categoryRow, QItemSelectionModel::ClearAndSelect);
+    win.gui->catalogView()->onPropertyAction();
+    QCOMPARE(center->count(), before + 1);
+    auto* page = qobject_cast<ZCatalogProperty*>(center->currentWidget());
+    QVERIFY(page);
+    QCOMPARE(page->category(), m_category);
+    QCOMPARE(center->tabText(center->currentIndex()), QStringLiteral("Recipes"));
+    ZTabMetaData* meta = ZTabMetaData::fromWidget(page);
+    QVERIFY(meta);
+    QCOMPARE(meta->getType(), ZTabMeta_PropertyPage);
+    QCOMPARE(meta->getMetaData().userType(), qMetaTypeId<ZNoteCategory*>());
+
+    // Walk down the tag tree (loading it) to the tag's row.
+    win.gui->tagView()->onRefreshAction();
+    QAbstractItemModel* tags = win.gui->tagView()->treeView()->model();
+    QModelIndex tagRow;
+    QModelIndexList queue{QModelIndex()};
+    while (!queue.isEmpty() && !tagRow.isValid()) {
+        const QModelIndex parent = queue.takeFirst();
+        for (int r = 0; r < tags->rowCount(parent); ++r) {
+            const QModelIndex row = tags->index(r, 0, parent);
+            if (row.data(ZUidRole).toString() == tag->getUid() && parent.isValid())
+                tagRow = row;
+            queue << row;
+        }
+    }
+    QVERIFY(tagRow.isValid());
+    win.gui->tagView()->treeView()->selectionModel()->setCurrentIndex(tagRow, QItemSelectionModel::ClearAndSelect);
+    win.gui->tagView()->onPropertyAction();
+    QCOMPARE(center->count(), before + 2);
+    auto* tagPage = qobject_cast<ZTagProperty*>(center->currentWidget());
+    QVERIFY(tagPage);
+    QCOMPARE(tagPage->tag(), tag);
+
+    tagPage->closeButton()->click();
+    page->closeButton()->click();
+    QCOMPARE(center->count(), before);
+    QCOMPARE(win.gui->centerTabs().size(), before);
+}
+
+// A tag script of a store copied from elsewhere does not run on tagging;
+// the page shows it as waiting, and Apply lets it run from then on.
+void TestZItemProperty::copiedTagScriptWaitsForApproval()
+{
+    ZNoteTag* tag = addTag(m_store, QStringLiteral("stamp"));
+    const QString script = QStringLiteral("(function(tag){ this.setName('stamped'); })");
+    tag->setScript(script);
+    QVERIFY(tag->save());
+    forgetApprovals();
+    QVERIFY(!m_store->isScriptApproved(script));
+
+    ZNote* first = CatalogFixture::addNote(m_store, m_category, QStringLiteral("first"));
+    QVERIFY(m_store->tagNote(first, tag));
+    QCOMPARE(first->getName(), QStringLiteral("first"));
+
+    ZTagProperty page;
+    page.setTag(tag);
+    QVERIFY(!page.approvalLabel()->isHidden());
+    QCOMPARE(page.scriptEditor()->toPlainText(), QStringLiteral("this.setName('stamped'); "));
+    page.onOkClicked();
+    QVERIFY(page.approvalLabel()->isHidden());
+
+    ZNote* second = CatalogFixture::addNote(m_store, m_category, QStringLiteral("second"));
+    QVERIFY(m_store->tagNote(second, tag));
+    QCOMPARE(second->getName(), QStringLiteral("stamped"));
+}
+
+// The category page with a styled name and a script, for tools/screenshots.sh.
+void TestZItemProperty::pictures()
+{
+    const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
+    if (shots.isEmpty())
+        QSKIP("pictures only for tools/screenshots.sh");
+    for (const QString& title : {QStringLiteral("Pancakes"), QStringLiteral("Bread")})
+        QVERIFY(CatalogFixture::addNote(m_store, m_category, title));
+    m_category->setStyle(QStringLiteral("category_display_style"),
+                         QStringLiteral("<font style='FONT-SIZE:11pt;FONT-FAMILY:DejaVu Sans;BACKGROUND-COLOR:#FFF2CC;"
+                                        "COLOR:#9C2A00;'>%1</font>"));
+    m_category->setScript(QStringLiteral("(function(category){\n  // New notes here start with a title prefix.\n"
+                                         "  this.setName('Recipe: ' + this.getName());\n})"));
+    ZCatalogProperty page;
+    page.setCategory(m_category);
+    page.resize(640, 520);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::qWait(100);
+    QVERIFY(page.grab().save(shots + QStringLiteral("/categoryproperty.png")));
+}
+
+QTEST_MAIN(TestZItemProperty)
+#include "tst_zitemproperty.moc"
