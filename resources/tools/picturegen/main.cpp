@@ -582,13 +582,18 @@ void drawPage(QPainter &p, const QRectF &r, const QColor &edge)
     p.drawPath(corner);
 }
 
-void drawPlusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
+void drawMinusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(c, r, r);
     p.setPen(roundPen(pal().paper, 1.3));
     p.drawLine(QPointF(c.x() - r * 0.55, c.y()), QPointF(c.x() + r * 0.55, c.y()));
+}
+
+void drawPlusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
+{
+    drawMinusBadge(p, c, r, fill);
     p.drawLine(QPointF(c.x(), c.y() - r * 0.55), QPointF(c.x(), c.y() + r * 0.55));
 }
 
@@ -1035,15 +1040,6 @@ void drawExtension(QPainter &p) // a puzzle piece
 }
 
 // The object pool's tools.
-void drawMinusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(c, r, r);
-    p.setPen(roundPen(pal().paper, 1.3));
-    p.drawLine(QPointF(c.x() - r * 0.55, c.y()), QPointF(c.x() + r * 0.55, c.y()));
-}
-
 void drawRemoveSelected(QPainter &p) // a note taken off the list
 {
     drawPage(p, QRectF(2.5, 1.5, 9.5, 12.5), pal().slate);
