@@ -8,7 +8,7 @@ out="${1:-/tmp/tolvarnote-shots}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 cd "$(dirname "$0")/../build/tests"
-for t in tst_zmainmenubar_x11 tst_zwidgetgallery tst_zpickergallery tst_zrichwidgets tst_norwegianwoodstyle tst_zdndtoolbar tst_ztipswidget tst_zcatalogview_x11 tst_znoteeditor tst_znotecelldelegate tst_znotelistview tst_znotelistactions tst_znotesearchbox tst_zobjectpool tst_ztageditor tst_zitemproperty tst_zpropertyplugin tst_htmleditorcommands_x11 tst_zinsertdialogs_x11; do
+for t in tst_zmainmenubar_x11 tst_zwidgetgallery tst_zpickergallery tst_zrichwidgets tst_norwegianwoodstyle tst_zdndtoolbar tst_ztipswidget tst_zcatalogview_x11 tst_znoteeditor tst_znotecelldelegate tst_znotelistview tst_znotelistactions tst_znotesearchbox tst_zobjectpool tst_ztageditor tst_zitemproperty tst_zpropertyplugin tst_htmleditorcommands_x11 tst_zinsertdialogs_x11 tst_zsnapshotdialog tst_znotehistory tst_zstorewizard tst_zaccountinfo tst_zsettingstore; do
   if [ -x "./$t" ]; then
     TOLVARNOTE_SHOT_DIR="$out" xvfb-run -a -s "-screen 0 1280x1024x24" "./$t" >/dev/null
   fi

@@ -114,7 +114,12 @@ qreal ZDialogTheme::boundedOpacity(qreal opacity)
 
 qreal ZDialogTheme::opacityFromSetting(const QVariant& stored)
 {
-    const int percent = stored.isValid() ? stored.toInt() : 100;
+    // The appearance page stores 50 to 100; anything below (a value written
+    // by hand or by an older page) would make the window all but invisible.
+    bool ok = false;
+    int percent = stored.isValid() ? stored.toInt(&ok) : 100;
+    if (!ok || percent < kLeastOpacity)
+        percent = 100;
     return boundedOpacity((0.1f + float(percent)) / 100.0f);
 }
 

@@ -34,7 +34,9 @@ public:
     bool addCloudStorage(ZCloudStorage* storage);
     bool removeCloudStorage(ZCloudStorage* storage);
     bool makeDefaultCloudStorage(ZCloudStorage* storage);
-    int removeSnapshot(const QString& name);
+    // The snapshot and note history operations are virtual so that the
+    // dialogs can be driven against a stand-in companion.
+    virtual int removeSnapshot(const QString& name);
 
     // Runners are listed here and started by a 1 ms timer.
     void startThread(ZCloudThread* thread);
@@ -105,12 +107,12 @@ public slots:
     int uploadFull(ZCloudStorage* storage);
     int uploadFullForce();
     int downloadFullForce();
-    int back2Current();
-    int addSnapshot();
-    QStringList listSnapshot();
-    int switch2Snapshot(const QString& name);
-    int downloadSnapshot(const QString& name, const QString& dir);
-    int downloadNoteHistory(const QString& uid, QStringList versions);
+    virtual int back2Current();
+    virtual int addSnapshot();
+    virtual QStringList listSnapshot();
+    virtual int switch2Snapshot(const QString& name);
+    virtual int downloadSnapshot(const QString& name, const QString& dir);
+    virtual int downloadNoteHistory(const QString& uid, QStringList versions);
 
 private slots:
     void onThreadFinished();

@@ -9,7 +9,6 @@ struct Makers
     ZStoreDialogs::WizardMaker wizard;
     ZStoreDialogs::PageMaker page;
     ZStoreDialogs::SnapshotMaker snapshot;
-    ZStoreDialogs::HistoryMaker history;
 };
 
 Makers& makers()
@@ -23,12 +22,10 @@ Makers& makers()
 void ZStoreDialogs::setWizardMaker(const WizardMaker& maker) { makers().wizard = maker; }
 void ZStoreDialogs::setPropertyPageMaker(const PageMaker& maker) { makers().page = maker; }
 void ZStoreDialogs::setSnapshotMaker(const SnapshotMaker& maker) { makers().snapshot = maker; }
-void ZStoreDialogs::setNoteHistoryMaker(const HistoryMaker& maker) { makers().history = maker; }
 
 bool ZStoreDialogs::hasWizard() { return bool(makers().wizard); }
 bool ZStoreDialogs::hasPropertyPage() { return bool(makers().page); }
 bool ZStoreDialogs::hasSnapshot() { return bool(makers().snapshot); }
-bool ZStoreDialogs::hasNoteHistory() { return bool(makers().history); }
 
 QDialog* ZStoreDialogs::createWizard()
 {
@@ -43,9 +40,4 @@ QWidget* ZStoreDialogs::createPropertyPage(ZNoteStore* store)
 QDialog* ZStoreDialogs::createSnapshotDialog(ZNoteStore* store, QWidget* parent)
 {
     return makers().snapshot && store ? makers().snapshot(store, parent) : nullptr;
-}
-
-QDialog* ZStoreDialogs::createNoteHistory(ZNote* note)
-{
-    return makers().history && note ? makers().history(note) : nullptr;
 }

@@ -129,13 +129,7 @@ void ZNoteCellEditor::setNote(ZNote* note)
     m_editor->setUserData(note);
     m_editorNote = note;
 
-    QString style = note->getStyle(QStringLiteral("znote_preview_style"));
-    if (style.isEmpty())
-        style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
-    if (style.isEmpty())
-        m_editor->getEditor()->setStyleSheet(QString::fromLatin1(kTransparentSheet));
-    else
-        applyDisplayStyle(style);
+    applyPreviewStyle(m_editor, note);
 
     ZNoteStore* store = note->getStore();
     if (store && store != m_menuStore)
@@ -152,6 +146,21 @@ void ZNoteCellEditor::applyDisplayStyle(const QString& style)
     QString text = style;
     text.replace(QStringLiteral("tolvarnote_backgroundpath"), ZAppSettings::folderPath(ZAppSettings::Backgrounds));
     m_editor->setDisplayStyle(text);
+}
+
+void ZNoteCellEditor::applyPreviewStyle(TolvarEditorAbs* editor, ZNote* note)
+{
+    if (!editor || !note)
+        return;
+    QString style = note->getStyle(QStringLiteral("znote_preview_style"));
+    if (style.isEmpty())
+        style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
+    if (style.isEmpty()) {
+        editor->getEditor()->setStyleSheet(QString::fromLatin1(kTransparentSheet));
+        return;
+    }
+    style.replace(QStringLiteral("tolvarnote_backgroundpath"), ZAppSettings::folderPath(ZAppSettings::Backgrounds));
+    editor->setDisplayStyle(style);
 }
 
 void ZNoteCellEditor::onLoadNote(ZNote* note)

@@ -51,6 +51,9 @@ public:
     static QString colorStyleText(const QString& color);
     // The one note style dialog shared by all frames, made on first use.
     static ZStyleEditor* styleDialog();
+    // Gives an editor the background a note is previewed on: the note's own
+    // preview style, else notelist.previewStyle, else none (transparent).
+    static void applyPreviewStyle(TolvarEditorAbs* editor, ZNote* note);
 
     void setNote(ZNote* note);
     ZNote* getNote() const { return m_note.data(); }

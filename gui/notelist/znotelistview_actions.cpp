@@ -20,14 +20,13 @@
 #include "znotetag.h"
 #include "znotetemplate.h"
 #include "znotetemplelistmodel.h"
+#include "znotehistory.h"
 #include "zthingmenuviewmodel.h"
 #include "zstat.h"
-#include "zstoredialogs.h"
 #include "zusagepromotion.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -249,8 +248,6 @@ QMenu* ZNoteListView::createNoteContextMenu()
             menu->addAction(m_actAddToFavorite);
         else if (flags & ZCATEGORY_VIRTUAL)
             menu->addAction(m_actRemoveFavorite);
-        // Greyed out until the history dialog has registered its maker.
-        m_actNoteHistory->setEnabled(ZStoreDialogs::hasNoteHistory());
         menu->addAction(m_actNoteHistory);
         const QList<ZNoteCategory*> virtuals = store ? store->fetchCategoryByType(ZCATEGORY_VIRTUAL)
                                                      : QList<ZNoteCategory*>();
@@ -377,17 +374,13 @@ void ZNoteListView::onDestoryAllNoteAction()
     resetTable();
 }
 
-// The history dialog registers itself with ZStoreDialogs; until it has, the
-// entry is greyed out and does nothing.
 void ZNoteListView::onNoteHistoryAction()
 {
     ZNote* note = getCurrNote();
-    QDialog* dialog = ZStoreDialogs::createNoteHistory(note);
-    if (!dialog) {
-        if (note)
-            ZLOG_DEBUG() << "no note history dialog for" << note->getUid();
+    if (!note)
         return;
-    }
+    auto* dialog = new ZNoteHistory(nullptr);
+    dialog->setNote(note);
     ZDialogProvider::instance()->execDialog(dialog);
     dialog->deleteLater();
 }

@@ -1007,7 +1007,7 @@ void drawKeyboard(QPainter &p)
     p.drawRoundedRect(QRectF(4.9, 9.9, 6.2, 1.4), 0.3, 0.3);
 }
 
-void drawConfigStore(QPainter &p) // a database drum with a small gear
+void drawConfigStoreDrum(QPainter &p) // a database drum
 {
     const Palette &c = pal();
     p.setPen(roundPen(c.blueDeep, 1.0));
@@ -1021,6 +1021,11 @@ void drawConfigStore(QPainter &p) // a database drum with a small gear
     p.drawEllipse(QRectF(1.8, 1.6, 9.4, 3.8));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(1.8, 5.6, 9.4, 3.8), 180 * 16, 180 * 16);
+}
+
+void drawConfigStore(QPainter &p) // a database drum with a small gear
+{
+    drawConfigStoreDrum(p);
     p.save();
     p.translate(8.2, 7.4);
     p.scale(0.52, 0.52);
@@ -1172,19 +1177,90 @@ void drawProperty(QPainter &p) // a page with an information mark
     p.drawPoint(QPointF(11.0, 8.6));
 }
 
-void drawMove(QPainter &p) // a value moved in: an arrow into braces
+// The store and cloud dialogs' icons.
+
+void drawDownArrow(QPainter &p, qreal x, qreal top, qreal bottom, const QColor &color)
+{
+    p.setPen(roundPen(color, 1.7));
+    p.drawLine(QPointF(x, top), QPointF(x, bottom - 2.4));
+    QPolygonF head;
+    head << QPointF(x, bottom) << QPointF(x - 3.0, bottom - 3.2) << QPointF(x + 3.0, bottom - 3.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(head);
+}
+
+void drawCamera(QPainter &p) // a snapshot
 {
     const Palette &c = pal();
-    p.setPen(roundPen(c.slate, 1.3));
-    p.setBrush(Qt::NoBrush);
-    QPolygonF left, right;
-    left << QPointF(5.0, 3.0) << QPointF(3.0, 8.0) << QPointF(5.0, 13.0);
-    right << QPointF(11.0, 3.0) << QPointF(13.0, 8.0) << QPointF(11.0, 13.0);
-    p.drawPolyline(left);
-    p.drawPolyline(right);
-    p.setBrush(c.blue);
+    p.setPen(roundPen(c.slateDark, 1.0));
+    p.setBrush(c.slatePale);
+    p.drawRoundedRect(QRectF(1.5, 4.5, 13.0, 9.0), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(5.0, 2.5, 5.0, 2.6), 0.6, 0.6);
+    p.setBrush(c.paper);
+    p.drawEllipse(QPointF(8.0, 9.0), 3.2, 3.2);
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(8, 8), 2.0, 2.0);
+    p.setBrush(c.blue);
+    p.drawEllipse(QPointF(8.0, 9.0), 1.8, 1.8);
+    p.setBrush(c.amber);
+    p.drawEllipse(QPointF(12.4, 6.4), 0.8, 0.8);
+}
+
+void drawDelete(QPainter &p) // a red cross in a disc
+{
+    const Palette &c = pal();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.rose);
+    p.drawEllipse(QPointF(8.0, 8.0), 6.3, 6.3);
+    p.setPen(roundPen(c.paper, 1.7));
+    p.drawLine(QPointF(5.6, 5.6), QPointF(10.4, 10.4));
+    p.drawLine(QPointF(10.4, 5.6), QPointF(5.6, 10.4));
+}
+
+void drawDownload(QPainter &p) // an arrow into a tray
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateDark, 1.3));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF tray;
+    tray << QPointF(2.0, 10.0) << QPointF(2.0, 14.0) << QPointF(14.0, 14.0) << QPointF(14.0, 10.0);
+    p.drawPolyline(tray);
+    drawDownArrow(p, 8.0, 1.8, 11.8, c.green);
+}
+
+void drawFromCloud(QPainter &p) // a cloud with an arrow coming down
+{
+    drawCloud(p);
+    drawDownArrow(p, 8.5, 5.0, 15.0, pal().blueDeep);
+}
+
+void drawLoadStore(QPainter &p) // a database drum with an opening arrow
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blueDeep, 1.0));
+    p.setBrush(c.blueFaint);
+    p.drawRect(QRectF(1.8, 3.4, 9.0, 8.6));
+    p.drawEllipse(QRectF(1.8, 10.0, 9.0, 3.8));
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(2.3, 3.4, 8.0, 8.6));
+    p.setPen(roundPen(c.blueDeep, 1.0));
+    p.setBrush(c.blueSoft);
+    p.drawEllipse(QRectF(1.8, 1.6, 9.0, 3.8));
+    p.setPen(roundPen(c.green, 1.7));
+    p.drawLine(QPointF(9.0, 9.0), QPointF(12.6, 9.0));
+    drawArrowHead(p, QPointF(15.0, 9.0), 1, c.green);
+}
+
+void drawAddStore(QPainter &p) // a database drum with a plus
+{
+    drawConfigStoreDrum(p);
+    drawPlusBadge(p, QPointF(11.6, 11.6), 3.6, pal().green);
+}
+
+void drawAddChild(QPainter &p) // a cloud with a plus
+{
+    drawCloud(p);
+    drawPlusBadge(p, QPointF(11.6, 11.6), 3.6, pal().green);
 }
 
 void drawExport(QPainter &p) // out of a page
@@ -1261,7 +1337,15 @@ bool writeIconTheme(const QString &themeDir)
         {"document-open", drawCategory},
         {"load", drawLoad},
         {"property", drawProperty},
-        {"move", drawMove},
+        {"new", drawCamera},
+        {"del", drawDelete},
+        {"download", drawDownload},
+        {"fromcloud", drawFromCloud},
+        {"loadstore", drawLoadStore},
+        {"addchild", drawAddChild},
+        {"history", drawHistory},
+        {"snapshot", drawCamera},
+        {"addstore", drawAddStore},
     };
     bool ok = true;
     for (int size : {16, 22, 32}) {

@@ -100,6 +100,11 @@ void TestZCatalogViewStore::cleanupTestCase()
 
 void TestZCatalogViewStore::init()
 {
+    // The library's own dialogs register themselves when it loads; each test
+    // starts without them and installs the stand-ins it needs.
+    ZStoreDialogs::setWizardMaker(nullptr);
+    ZStoreDialogs::setPropertyPageMaker(nullptr);
+    ZStoreDialogs::setSnapshotMaker(nullptr);
     clearTreeSettings();
     m_dialogs = new Dialogs;
     m_store = openNewStore(m_dir, QStringLiteral("Store%1").arg(++m_count));

@@ -6,6 +6,7 @@
 #include "zitemroles.h"
 #include "zmenuview.h"
 #include "znotecelldelegate.h"
+#include "znotehistory.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotesession.h"
 #include "znotetablemodel.h"
@@ -14,7 +15,6 @@
 #include "znotetitle.h"
 #include "zshortcutmenumodel.h"
 #include "zstat.h"
-#include "zstoredialogs.h"
 #include "zutils.h"
 #include "../../widgets/fakedialogprovider.h"
 #include "../navigation/catalogfixture.h"
@@ -442,6 +442,29 @@ private slots:
         QCOMPARE(l.f.store->getNoteCount(), 2);
     }
 
+    // "Note History" opens the history dialog for the current note, modally.
+    void noteHistory()
+    {
+        ListFixture l(2);
+        l.view.setModelData(l.notes, false);
+        FakeDialogProvider dialogs;
+        ZNote* shown = nullptr;
+        dialogs.answer = [&](QDialog* dialog) {
+            if (auto* history = qobject_cast<ZNoteHistory*>(dialog))
+                shown = history->note();
+            return int(QDialog::Accepted);
+        };
+        l.view.tableView()->setCurrentIndex(QModelIndex());
+        l.view.onNoteHistoryAction();
+        QCOMPARE(dialogs.dialogRuns, 0);
+        setCurrent(l, 0, 0);
+        ZNote* note = l.view.getCurrNote();
+        QVERIFY(note);
+        l.view.onNoteHistoryAction();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(shown, note);
+    }
+
     // Select Note and Select All Note fill the pool.
     void selectIntoPool()
     {
@@ -452,48 +475,6 @@ private slots:
         QCOMPARE(l.gui.pool.size(), 1);
         l.view.onSelectAllNoteAction();
         QCOMPARE(l.gui.pool.size(), 3);
-    }
-
-    // "Note History" opens the history dialog registered for it, given the
-    // current note; without one the entry is greyed out and does nothing.
-    void noteHistorySeam()
-    {
-        ListFixture l(2);
-        l.view.setModelData(l.notes, false);
-        setCurrent(l, 0, 0);
-        ZNote* note = l.view.getCurrNote();
-        QVERIFY(note);
-        FakeDialogProvider dialogs;
-        const auto historyEntry = [&l]() -> QAction* {
-            QScopedPointer<QMenu> menu(l.view.createNoteContextMenu());
-            for (QAction* action : menu->actions()) {
-                if (action->text() == QLatin1String("Note History"))
-                    return action;
-            }
-            return nullptr;
-        };
-
-        ZStoreDialogs::setNoteHistoryMaker(nullptr);
-        QAction* entry = historyEntry();
-        QVERIFY(entry);
-        QVERIFY(!entry->isEnabled());
-        l.view.onNoteHistoryAction();
-        QCOMPARE(dialogs.dialogRuns, 0);
-
-        QList<ZNote*> given;
-        ZStoreDialogs::setNoteHistoryMaker([&given](ZNote* n) {
-            given << n;
-            auto* dialog = new QDialog;
-            dialog->setWindowTitle(QStringLiteral("history"));
-            return dialog;
-        });
-        entry = historyEntry();
-        QVERIFY(entry->isEnabled());
-        entry->trigger();
-        QCOMPARE(given, QList<ZNote*>{note});
-        QCOMPARE(dialogs.dialogRuns, 1);
-        QCOMPARE(dialogs.lastDialogTitle, QStringLiteral("history"));
-        ZStoreDialogs::setNoteHistoryMaker(nullptr);
     }
 
     // Releasing the mouse on an empty cell offers the one-entry menu.

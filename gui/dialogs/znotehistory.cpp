@@ -1,0 +1,229 @@
+#include "znotehistory.h"
+
+#include "tolvarhtmleditor.h"
+#include "zdialogprovider.h"
+#include "zdialogtheme.h"
+#include "zitemroles.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotecelleditor.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "zsnapshotlistmodel.h"
+#include "ztipswidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMenu>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// A body as the panes take it: text up to its first zero character.
+QString bodyText(const QString& text)
+{
+    const int nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+QList<ZNoteCellEditor*> openEditorsOf(ZNote* note)
+{
+    QList<ZNoteCellEditor*> frames;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
+        if (frame && frame->getNote() == note)
+            frames << frame;
+    }
+    return frames;
+}
+
+} // namespace
+
+ZNoteHistory::ZNoteHistory(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("noteHistoryDialog"));
+    mainLayout = new QGridLayout(this);
+    setMinimumSize(800, 500);
+
+    auto* currGroup = new QGroupBox(tr("Current Version"), this);
+    auto* currLayout = new QVBoxLayout(currGroup);
+    currEditor = new TolvarHtmlEditor(currGroup);
+    currEditor->setObjectName(QStringLiteral("currentPane"));
+    currLayout->addWidget(currEditor);
+    mainLayout->addWidget(currGroup, 0, 0, 2, 1);
+
+    auto* histGroup = new QGroupBox(tr("History Version"), this);
+    auto* histLayout = new QVBoxLayout(histGroup);
+    histEditor = new TolvarHtmlEditor(histGroup);
+    histEditor->setObjectName(QStringLiteral("historyPane"));
+    histLayout->addWidget(histEditor);
+    mainLayout->addWidget(histGroup, 0, 1);
+
+    listGroup = new QGroupBox(tr("Version List"), this);
+    listLayout = new QGridLayout(listGroup);
+    versionView = new QListView(listGroup);
+    versionView->setObjectName(QStringLiteral("versionView"));
+    versionView->setMinimumHeight(100);
+    versionView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listLayout->addWidget(versionView, 0, 0);
+    mainLayout->addWidget(listGroup, 1, 1);
+
+    replaceAct = new QAction(tr("Replace With"), this);
+    replaceAct->setObjectName(QStringLiteral("actReplaceWith"));
+    versionModel = new ZSnapshotListModel(4);
+    versionModel->setParent(this);
+    versionView->setModel(versionModel);
+    versionView->setContextMenuPolicy(Qt::CustomContextMenu);
+    currEditor->enableAction(false);
+    histEditor->enableAction(false);
+
+    connect(versionView, &QListView::customContextMenuRequested, this, &ZNoteHistory::showSettingContextMenu);
+    connect(versionView, &QListView::clicked, this, &ZNoteHistory::onListClicked);
+    connect(replaceAct, &QAction::triggered, this, &ZNoteHistory::onReplaceWith);
+
+    ZDialogTheme::apply(this, false);
+}
+
+ZNoteHistory::~ZNoteHistory()
+{
+    currEditor->deleteLater();
+    histEditor->deleteLater();
+}
+
+void ZNoteHistory::setNote(ZNote* note)
+{
+    currNote = note;
+    if (note)
+        QTimer::singleShot(1, this, &ZNoteHistory::initListView);
+}
+
+void ZNoteHistory::setCompanion(ZNoteStoreCStorage* companion)
+{
+    m_companion = companion;
+}
+
+ZNoteStoreCStorage* ZNoteHistory::companion() const
+{
+    if (m_companion)
+        return m_companion.data();
+    ZNoteStore* store = currNote ? currNote->getStore() : nullptr;
+    return store ? store->cloudStorage() : nullptr;
+}
+
+QString ZNoteHistory::versionFile(const QString& version) const
+{
+    ZNoteStore* store = currNote ? currNote->getStore() : nullptr;
+    if (!store || version.isEmpty())
+        return QString();
+    return store->getStoreRootPath() + QStringLiteral("/cache/") + version + QLatin1Char('-') + currNote->getUid()
+           + QStringLiteral(".znf");
+}
+
+void ZNoteHistory::applyStyle(TolvarHtmlEditor* pane)
+{
+    ZNoteCellEditor::applyPreviewStyle(pane, currNote.data());
+}
+
+void ZNoteHistory::initListView()
+{
+    ZNote* note = currNote.data();
+    if (!note)
+        return;
+    currEditor->loadHtml(bodyText(note->getContent(true)), QUrl::fromUserInput(note->getContentResPath()));
+    applyStyle(currEditor);
+
+    versionModel->setList(QStringList());
+    ZNoteStoreCStorage* cloud = companion();
+    const QStringList names = cloud ? cloud->listSnapshot() : QStringList();
+    versionModel->setList(names);
+    versionView->reset();
+    if (versionModel->rowCount() == 0)
+        return;
+    // The newest version is selected; the current row stays unset until
+    // the user picks one.
+    versionView->selectionModel()->select(versionModel->index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+    cloud->downloadNoteHistory(note->getUid(), versionModel->list());
+    if (currNote != note)
+        return;
+    loadVersion(histEditor, versionModel->index(0, 0).data(ZItemRole).toString());
+}
+
+bool ZNoteHistory::loadVersion(TolvarHtmlEditor* pane, const QString& version)
+{
+    const QString path = versionFile(version);
+    if (path.isEmpty())
+        return false;
+    if (!QFile::exists(path)) {
+        ZLOG_WARN() << "file not exists:" << path;
+        return false;
+    }
+    QFile entry(path + QStringLiteral("/index.htm"));
+    QByteArray bytes;
+    if (entry.open(QIODevice::ReadOnly))
+        bytes = entry.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    pane->loadHtml(QString::fromUtf8(bytes), QUrl::fromLocalFile(path + QLatin1Char('/')));
+    applyStyle(pane);
+    if (pane == histEditor)
+        m_shownVersion = version;
+    return true;
+}
+
+void ZNoteHistory::onListClicked(const QModelIndex& index)
+{
+    const QString version = index.data(ZItemRole).toString();
+    if (version.isEmpty())
+        return;
+    loadVersion(histEditor, version);
+}
+
+void ZNoteHistory::onReplaceWith()
+{
+    ZNote* note = currNote.data();
+    ZNoteStore* store = note ? note->getStore() : nullptr;
+    const QString version = versionView->currentIndex().data(ZItemRole).toString();
+    if (!store || version.isEmpty())
+        return;
+    const QString path = versionFile(version);
+    if (!QFile::exists(path)) {
+        ZLOG_WARN() << "file not exists:" << path;
+        return;
+    }
+    // What an open editor of the note holds is written first, and the editor
+    // then shows the restored version: a later autosave cannot write over it.
+    const QList<ZNoteCellEditor*> frames = openEditorsOf(note);
+    for (ZNoteCellEditor* frame : frames) {
+        frame->saveData();
+        if (frame->getEditor() && frame->getEditor()->isDirty()) {
+            ZLOG_WARN() << "note not replaced, its editor could not be saved:" << note->getUid();
+            ZTipsWidget::showTips(tr("The note could not be saved; it was not replaced."), 3);
+            return;
+        }
+    }
+    if (!store->replaceNoteWith(note, path)) {
+        ZLOG_WARN() << "note not replaced:" << path;
+        ZTipsWidget::showTips(tr("The note could not be replaced."), 3);
+        return;
+    }
+    for (ZNoteCellEditor* frame : frames)
+        frame->reload();
+    loadVersion(currEditor, version);
+}
+
+void ZNoteHistory::showSettingContextMenu(const QPoint&)
+{
+    QMenu menu(this);
+    menu.addAction(replaceAct);
+    ZDialogProvider::instance()->execMenu(&menu, QCursor::pos());
+}

@@ -1,0 +1,73 @@
+#ifndef ZSTOREWIZARD_H
+#define ZSTOREWIZARD_H
+
+#include "tolvarnotegui_global.h"
+
+#include <QWizard>
+
+class QCheckBox;
+class QLineEdit;
+class QTableWidget;
+class QWebView;
+class ZStoreTemplate;
+class ZWizardPage;
+
+// Makes a new note store: the user picks a store template, names the store
+// and the folder it goes under and, for a custom template, whether its
+// initial categories and tags are loaded. Finish creates <folder>/<name>/
+// with its database index.zns and announces that file. A folder that holds
+// a store already, or a store that is open, is not initialised again: it is
+// announced as it is.
+class TOLVARNOTEGUI_EXPORT ZStoreWizard : public QWizard
+{
+    Q_OBJECT
+public:
+    explicit ZStoreWizard(QWidget* parent = nullptr);
+    ~ZStoreWizard() override;
+
+    QString getStorePath() const { return storePath; }
+    bool isInitSchema() const { return initSchema; }
+    // The data file a Finish now would run into the new database; empty
+    // when none is to run.
+    QString dataFile() const;
+    // The description page of a template, for the language setting.
+    static QString descriptionFile(const QString& templateFolder);
+
+    QTableWidget* templates() const { return templateTable; }
+    QLineEdit* nameField() const { return nameEdit; }
+    QLineEdit* pathField() const { return pathEdit; }
+    QCheckBox* schemaBox() const { return initSchemaBox; }
+    ZWizardPage* templatePage() const { return firstPage; }
+    QWebView* preview() const { return previewView; }
+
+    void initializePage(int id) override;
+
+signals:
+    void finishInitStore(const QString& storeFile);
+
+public slots:
+    void onCellClicked(int row, int column);
+    void onCellDoubleClicked(int row, int column);
+    void onBrowseLocalFile();
+    void onLocalFileChanged(const QString& text);
+    void onInitSchemaBoxChanged(int state);
+    void onFinishWizard();
+
+private:
+    void initGui();
+    ZStoreTemplate* currentTemplate() const;
+    void showTemplate(int row);
+    void updateButtons();
+    void disableButtons();
+
+    ZWizardPage* firstPage = nullptr;
+    QTableWidget* templateTable = nullptr;
+    QWebView* previewView = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QLineEdit* pathEdit = nullptr;
+    QString storePath;
+    bool initSchema = false;
+    QCheckBox* initSchemaBox = nullptr;
+};
+
+#endif

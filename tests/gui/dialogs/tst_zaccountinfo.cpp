@@ -1,0 +1,212 @@
+// The account information page over a profile store list and stores
+// opened through the session.
+#include "../navigation/catalogfixture.h"
+#include "shots.h"
+
+#include "zaccountinfo.h"
+#include "zcsmanager.h"
+#include "zcswebservice.h"
+#include "zfakehttpserver.h"
+#include "zfakenotegui.h"
+#include "ztabwidget.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace CatalogFixture;
+
+namespace {
+
+QVariantMap entry(const QString& folder, const QString& uid)
+{
+    QVariantMap map;
+    if (!folder.isNull())
+        map.insert(QStringLiteral("folder"), folder);
+    map.insert(QStringLiteral("uid"), uid);
+    return map;
+}
+
+QStringList listed(QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+// A window stand-in that opens stores through the session as the main
+// window does.
+class OpeningGui : public ZFakeNoteGui
+{
+public:
+    ZNoteStore* loadNoteStore(const QString& file) override
+    {
+        ZFakeNoteGui::loadNoteStore(file);
+        ZNoteStore* store = ZNoteSession::getInstance()->loadStore(file);
+        if (store)
+            store->loadDb();
+        return store;
+    }
+};
+
+} // namespace
+
+class TestZAccountInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initApp(m_dir);
+        // A store downloaded here asks the web service for the profile: a
+        // local server answers (with nothing) instead.
+        QVERIFY(m_service.start());
+        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), m_service.url().toString());
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/app.lastUser"), QStringLiteral("ann"));
+    }
+    void cleanup()
+    {
+        closeAllStores();
+        ZcsManager::getInstance()->storeList.clear();
+    }
+
+    void storeNames_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "/Work" << "Work";
+        QTest::newRow("no slash") << "Work" << "";
+        QTest::newRow("nested") << "/a/b" << "";
+        QTest::newRow("parent") << "/.." << "";
+        QTest::newRow("current") << "/." << "";
+        QTest::newRow("backslash") << "/a\\b" << "";
+        QTest::newRow("slash only") << "/" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void storeNames()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QCOMPARE(ZAccountInfo::storeNameOf(folder), name);
+    }
+
+    // Open profile stores with their counts, the others by name; entries
+    // without a folder or with an unsafe one in neither list.
+    void listsFromProfile()
+    {
+        ZNoteStore* work = openNewStore(m_dir, QStringLiteral("WorkFolder"));
+        QVERIFY(work);
+        QVERIFY(addCategory(work, work->getRootCategory(), QStringLiteral("Plans")));
+        QVERIFY(addNote(work, work->getRootCategory(), QStringLiteral("n")));
+        const QString rootId = work->getSetting(QStringLiteral("root_id"));
+        ZcsManager::getInstance()->storeList = {
+            entry(QStringLiteral("/Work"), rootId), entry(QStringLiteral("/Home"), QStringLiteral("other")),
+            entry(QString(), QStringLiteral("nofolder")), QVariantMap(),
+            entry(QStringLiteral("/../Evil"), QStringLiteral("e1")), entry(QStringLiteral("/a/b"), QStringLiteral("e2"))};
+
+        ZAccountInfo page;
+        page.resize(560, 520);
+        saveShot(&page, QStringLiteral("accountinfo"));
+        QCOMPARE(page.accountField()->text(), QStringLiteral("ann"));
+        QCOMPARE(page.loadedTable()->rowCount(), 1);
+        QCOMPARE(page.loadedTable()->item(0, 0)->text(), QStringLiteral("Work"));
+        QCOMPARE(page.loadedTable()->item(0, 1)->text(), QString::number(work->fetchCategoryByType(0).size()));
+        QCOMPARE(page.loadedTable()->item(0, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(listed(page.unloadedList()), QStringList{QStringLiteral("Home")});
+    }
+
+    // A double click opens the store beside the program when it is there
+    // (moving it to the loaded table and syncing it), else downloads it.
+    void doubleClickOpensOrDownloads()
+    {
+        OpeningGui gui;
+        Dialogs dialogs;
+        ZcsManager::getInstance()->storeList = {entry(QStringLiteral("/Home"), QStringLiteral("h")),
+                                                entry(QStringLiteral("/Away"), QStringLiteral("a"))};
+        // Home lies beside the program.
+        ZNoteStore* home = openNewStore(m_dir, QStringLiteral("Home"));
+        QVERIFY(home);
+        ZNoteSession::getInstance()->closeStore(home);
+
+        ZAccountInfo page;
+        QCOMPARE(listed(page.unloadedList()), (QStringList{QStringLiteral("Home"), QStringLiteral("Away")}));
+        QStringList statuses;
+        QObject listening;
+        connect(ZcsManager::getInstance(), &ZcsManager::cloudStatus, &listening,
+                [&](const QString& text, int level) { statuses << text + QLatin1Char(' ') + QString::number(level); });
+
+        page.onLoadListDblClicked(QModelIndex()); // no current item: nothing
+        QVERIFY(gui.calls().isEmpty());
+        page.unloadedList()->setCurrentRow(0);
+        page.onLoadListDblClicked(QModelIndex());
+        QCOMPARE(gui.calls().size(), 1);
+        QVERIFY(gui.calls().first().startsWith(QStringLiteral("loadNoteStore ")));
+        QCOMPARE(page.loadedTable()->rowCount(), 1);
+        QCOMPARE(page.loadedTable()->item(0, 0)->text(), QStringLiteral("Home"));
+        QCOMPARE(listed(page.unloadedList()), QStringList{QStringLiteral("Away")});
+        QVERIFY(statuses.contains(QStringLiteral("Syncing... 1")));
+
+        // Away is not beside the program: the download starts, the entry stays.
+        page.unloadedList()->setCurrentRow(0);
+        page.onLoadListDblClicked(QModelIndex());
+        QCOMPARE(gui.calls().size(), 1);
+        QVERIFY(QFileInfo::exists(ZAppSettings::folderPath(ZAppSettings::UserData) + QStringLiteral("/Away/notes")));
+        QCOMPARE(listed(page.unloadedList()), QStringList{QStringLiteral("Away")});
+        // The new store opens a moment later; it goes before it syncs.
+        const QString away = ZAppSettings::folderPath(ZAppSettings::UserData) + QStringLiteral("/Away/index.zns");
+        QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Away")));
+        QVERIFY(QFile::exists(away));
+        closeAllStores();
+    }
+
+    // "Load NoteStore From Local" without a store beside the program asks
+    // for a file; a cancelled choice changes nothing.
+    void loadFromLocal()
+    {
+        OpeningGui gui;
+        Dialogs dialogs;
+        ZcsManager::getInstance()->storeList = {entry(QStringLiteral("/Elsewhere"), QStringLiteral("x"))};
+        ZAccountInfo page;
+        page.unloadedList()->setCurrentRow(0);
+        page.loadAction()->trigger();
+        QCOMPARE(dialogs.captions, QStringList{QStringLiteral("Load NoteStore From Local...")});
+        QCOMPARE(page.loadedTable()->rowCount(), 0);
+
+        ZNoteStore* other = openNewStore(m_dir, QStringLiteral("Picked"));
+        QVERIFY(other);
+        dialogs.openFile = other->getStoreFileFullName();
+        ZNoteSession::getInstance()->closeStore(other);
+        page.loadAction()->trigger();
+        QCOMPARE(page.loadedTable()->rowCount(), 1);
+        QCOMPARE(page.loadedTable()->item(0, 0)->text(), QStringLiteral("Elsewhere"));
+        QCOMPARE(page.unloadedList()->count(), 0);
+
+        page.showStoreContextMenu(QPoint());
+        QCOMPARE(dialogs.menuTexts, (QStringList{QStringLiteral("Download From Cloud"), QStringLiteral("Load NoteStore From Local")}));
+    }
+
+    void closeClosesTab()
+    {
+        ZTabWidget tabs;
+        tabs.addTab(new QWidget, QStringLiteral("notes"));
+        auto* page = new ZAccountInfo;
+        tabs.addTab(page, QStringLiteral("Account Info"));
+        page->findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
+        QCOMPARE(tabs.count(), 1);
+        delete page;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    ZFakeHttpServer m_service;
+};
+
+QTEST_MAIN(TestZAccountInfo)
+#include "tst_zaccountinfo.moc"

@@ -1,0 +1,197 @@
+// The note history dialog: versions fetched by a stand-in companion from
+// archives a test prepared, shown beside the note, and put back.
+#include "../notelist/framefixture.h"
+#include "stubcompanion.h"
+#include "shots.h"
+
+#include "tolvarhtmleditor.h"
+#include "zappsettings.h"
+#include "zitemroles.h"
+#include "zlogcapture.h"
+#include "znotehistory.h"
+#include "znotesession.h"
+#include "zsnapshotlistmodel.h"
+
+#include <QAction>
+#include <QListView>
+#include <QtTest>
+
+namespace {
+const QString kOld = QStringLiteral("1700000000000");
+const QString kMid = QStringLiteral("1705000000000");
+const QString kNew = QStringLiteral("1710000000000");
+}
+
+class TestZNoteHistory : public QObject
+{
+    Q_OBJECT
+
+    // A note whose three earlier bodies lie as archives in a folder the
+    // stand-in companion "downloads" from.
+    struct History
+    {
+        FrameFixture f;
+        QStringList log;
+        LoggingGui gui{&log};
+        StubCompanion* companion = nullptr;
+        ZNote* note = nullptr;
+        QMap<QString, QString> bodies;
+
+        History()
+        {
+            QVERIFY(f.ok);
+            note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>first</p>"), nullptr);
+            QVERIFY(note);
+            companion = new StubCompanion(f.store, &log);
+            bodies[kOld] = QStringLiteral("<p>old body</p>");
+            bodies[kMid] = QStringLiteral("<p>middle body</p>");
+            bodies[kNew] = QStringLiteral("<p>Grüße, 日本語, new body</p>");
+            const QString cloud = f.dir.path() + QStringLiteral("/cloud/");
+            QDir().mkpath(cloud);
+            for (const QString& version : {kOld, kMid, kNew}) {
+                note->setContent(bodies[version]);
+                QVERIFY(note->saveNote(true));
+                const QString copy = cloud + version + QStringLiteral(".znf");
+                QVERIFY(QFile::copy(archive(), copy));
+                companion->versionArchives[version] = copy;
+            }
+            note->setContent(QStringLiteral("<p>current — ✓</p>"));
+            QVERIFY(note->saveNote(true));
+            companion->snapshots = QStringList{kMid, kOld, kNew};
+        }
+        ~History() { delete companion; }
+        QString archive() const
+        {
+            return f.store->getStoreRootPath() + QStringLiteral("/notes/") + note->getUid() + QStringLiteral(".znf");
+        }
+    };
+
+    static QString paneHtml(TolvarHtmlEditor* pane) { return pane->htmlString(); }
+
+    static void open(ZNoteHistory& dialog, History& h)
+    {
+        dialog.setCompanion(h.companion);
+        dialog.setNote(h.note);
+        dialog.resize(900, 600);
+        dialog.show();
+        QTRY_COMPARE(dialog.model()->rowCount(), 3);
+        QTRY_VERIFY(!dialog.shownVersion().isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ZNoteSession::getInstance();
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QString());
+    }
+
+    // Three versions newest first, the newest selected (not current) and
+    // shown, every archive fetched first, UTF-8 intact in both panes.
+    void filling()
+    {
+        History h;
+        ZNoteHistory dialog;
+        open(dialog, h);
+        QCOMPARE(dialog.model()->list(), (QStringList{kNew, kMid, kOld}));
+        QCOMPARE(h.log, (QStringList{QStringLiteral("list"), QStringLiteral("history ") + kNew + QLatin1Char(',') + kMid
+                                                                 + QLatin1Char(',') + kOld}));
+        for (const QString& version : {kOld, kMid, kNew})
+            QVERIFY(QFile::exists(dialog.versionFile(version)));
+        QVERIFY(dialog.versionFile(kNew).endsWith(QStringLiteral("/cache/") + kNew + QLatin1Char('-') + h.note->getUid()
+                                                  + QStringLiteral(".znf")));
+        QVERIFY(dialog.view()->selectionModel()->isRowSelected(0, QModelIndex()));
+        QVERIFY(!dialog.view()->currentIndex().isValid());
+        QCOMPARE(dialog.shownVersion(), kNew);
+        QTRY_VERIFY(paneHtml(dialog.historyPane()).contains(QStringLiteral("Grüße, 日本語, new body")));
+        QTRY_VERIFY(paneHtml(dialog.currentPane()).contains(QStringLiteral("current — ✓")));
+
+        saveShot(&dialog, QStringLiteral("notehistory"));
+        // Replace With before any row was made current replaces nothing.
+        dialog.replaceAction()->trigger();
+        QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
+    }
+
+    // The row made current is the one put back, whatever the right pane
+    // shows; the left pane then shows it.
+    void replaceWithChosenRow()
+    {
+        History h;
+        ZNoteHistory dialog;
+        open(dialog, h);
+        dialog.onListClicked(dialog.model()->index(2, 0));
+        QCOMPARE(dialog.shownVersion(), kOld);
+        dialog.view()->setCurrentIndex(dialog.model()->index(1, 0));
+        dialog.replaceAction()->trigger();
+        QCOMPARE(h.note->getContent(true), h.bodies[kMid]);
+        QCOMPARE(dialog.shownVersion(), kOld);
+        QTRY_VERIFY(paneHtml(dialog.currentPane()).contains(QStringLiteral("middle body")));
+
+        // The UTF-8 version comes back whole.
+        dialog.view()->setCurrentIndex(dialog.model()->index(0, 0));
+        dialog.replaceAction()->trigger();
+        QCOMPARE(h.note->getContent(true), h.bodies[kNew]);
+        QTRY_VERIFY(paneHtml(dialog.currentPane()).contains(QStringLiteral("Grüße, 日本語, new body")));
+    }
+
+    // A version without a fetched archive shows nothing and replaces nothing.
+    void missingArchive()
+    {
+        History h;
+        h.companion->versionArchives.remove(kMid);
+        ZNoteHistory dialog;
+        open(dialog, h);
+        QVERIFY(!QFile::exists(dialog.versionFile(kMid)));
+        ZLogCapture logs;
+        dialog.onListClicked(dialog.model()->index(1, 0));
+        QCOMPARE(dialog.shownVersion(), kNew);
+        QVERIFY(logs.contains(QStringLiteral("file not exists:")));
+        dialog.view()->setCurrentIndex(dialog.model()->index(1, 0));
+        dialog.replaceAction()->trigger();
+        QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
+    }
+
+    // An editor open on the note with unsaved typing is saved first and
+    // then shows the restored version, so its next save keeps that version.
+    void openDirtyEditor()
+    {
+        History h;
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        frame.resize(600, 400);
+        frame.show();
+        frame.setNote(h.note);
+        typeInto(frame, QStringLiteral("typed"));
+        QVERIFY(frame.getEditor()->isDirty());
+
+        ZNoteHistory dialog;
+        open(dialog, h);
+        dialog.view()->setCurrentIndex(dialog.model()->index(2, 0));
+        dialog.replaceAction()->trigger();
+        QCOMPARE(h.note->getContent(true), h.bodies[kOld]);
+        QVERIFY(!frame.getEditor()->isDirty());
+        QTRY_VERIFY(frame.getEditor()->htmlString().contains(QStringLiteral("old body")));
+        frame.saveData();
+        QVERIFY(h.note->getContent(true).contains(QStringLiteral("old body")));
+        QVERIFY(!h.note->getContent(true).contains(QStringLiteral("typed")));
+    }
+
+    void withoutVersions()
+    {
+        History h;
+        h.companion->snapshots.clear();
+        ZNoteHistory dialog;
+        dialog.setCompanion(h.companion);
+        dialog.setNote(h.note);
+        QTRY_COMPARE(h.log.size(), 1);
+        QCOMPARE(dialog.model()->rowCount(), 0);
+        QVERIFY(dialog.shownVersion().isEmpty());
+
+        ZNoteHistory empty;
+        empty.setNote(nullptr);
+        QTest::qWait(10);
+        QCOMPARE(empty.model()->rowCount(), 0);
+        QCOMPARE(h.log.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestZNoteHistory)
+#include "tst_znotehistory.moc"

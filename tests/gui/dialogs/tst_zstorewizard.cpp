@@ -1,0 +1,331 @@
+// The new store wizard over templates of a test application folder, and
+// the store property page.
+#include "../navigation/catalogfixture.h"
+#include "shots.h"
+
+#include "zconfigstore.h"
+#include "znotestorecstorage.h"
+#include "zsettingstorepanel.h"
+#include "zstoredialogs.h"
+#include "zstoretemplate.h"
+#include "zstorewizard.h"
+#include "ztabwidget.h"
+#include "ztipswidget.h"
+#include "zwizardpage.h"
+
+#include <QAbstractButton>
+#include <QLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace CatalogFixture;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray categoryRow(const QString& name)
+{
+    return "INSERT INTO [category] ([uid], [parentUid], [name], [seq], [flag], [noteNum]) VALUES "
+           "(lower(hex(randomblob(17))), 'root_id', '"
+           + name.toUtf8() + "', 2, 0, 0)\n";
+}
+
+// The template folders: "Plain" (finishes from the first page, no data)
+// and "Custom" (leads to the second page, with data in two languages).
+void makeTemplates()
+{
+    const QString root = ZAppSettings::folderPath(ZAppSettings::StoreTemplates);
+    writeFile(root + QStringLiteral("/plain/template.json"),
+              "{\"templeName\":\"Plain\",\"templeIcon\":\"icon.png\",\"isCustom\":false,\"initSchema\":false}");
+    writeFile(root + QStringLiteral("/plain/desc.html"), "<p>plain</p>");
+    writeFile(root + QStringLiteral("/plain/data.sql"), categoryRow(QStringLiteral("PlainData")));
+    writeFile(root + QStringLiteral("/custom/template.json"),
+              "{\"templeName\":\"Custom\",\"templeIcon\":\"icon.png\",\"isCustom\":true,\"initSchema\":true}");
+    writeFile(root + QStringLiteral("/custom/desc.html"), "<p>custom</p>");
+    writeFile(root + QStringLiteral("/custom/data.sql"), categoryRow(QStringLiteral("General")));
+    writeFile(root + QStringLiteral("/custom/data_de.sql"), categoryRow(QStringLiteral("Allgemein")));
+}
+
+int rowOf(const QString& name)
+{
+    const QList<ZStoreTemplate*> all = ZStoreTemplate::listAll();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i)->templeName == name)
+            return i;
+    }
+    return -1;
+}
+
+QStringList categoryNames(ZNoteStore* store)
+{
+    QStringList names;
+    for (ZNoteCategory* category : store->fetchCategoryByType(0))
+        names << category->getName();
+    names.sort();
+    return names;
+}
+
+QString lastTip()
+{
+    QString text;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* tip = qobject_cast<ZTipsWidget*>(widget))
+            text = tip->text();
+    }
+    return text;
+}
+
+} // namespace
+
+class TestZStoreWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initApp(m_dir);
+        makeTemplates();
+        QCOMPARE(ZStoreTemplate::listAll().size(), 2);
+    }
+    void cleanup()
+    {
+        closeAllStores();
+        ZAppSettings::setQuickValue(QStringLiteral("app.language"), QVariant());
+    }
+
+    void buttonStates_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("finish");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("plain, named") << "Plain" << "Work" << "" << false << true << false;
+        QTest::newRow("custom, named") << "Custom" << "Work" << "" << true << false << true;
+        QTest::newRow("custom, no name") << "Custom" << "" << "" << false << false << false;
+        QTest::newRow("plain, no path") << "Plain" << "Work" << "-" << false << false << false;
+        QTest::newRow("custom, no path") << "Custom" << "Work" << "-" << false << false << false;
+    }
+    void buttonStates()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(bool, next);
+        QFETCH(bool, finish);
+        QFETCH(bool, complete);
+        ZStoreWizard wizard;
+        wizard.show();
+        QVERIFY(!wizard.button(QWizard::NextButton)->isEnabled());
+        QVERIFY(!wizard.button(QWizard::FinishButton)->isEnabled());
+        QVERIFY(!wizard.templatePage()->isComplete());
+        QCOMPARE(wizard.pathField()->text(), ZAppSettings::folderPath(ZAppSettings::UserData));
+        QVERIFY(wizard.getStorePath().isEmpty());
+
+        const int row = rowOf(chosen);
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        if (path == QLatin1String("-"))
+            wizard.pathField()->clear();
+        wizard.nameField()->setText(QStringLiteral("x"));
+        wizard.nameField()->setText(name);
+        QCOMPARE(wizard.button(QWizard::NextButton)->isEnabled(), next);
+        QCOMPARE(wizard.button(QWizard::FinishButton)->isEnabled(), finish);
+        QCOMPARE(wizard.templatePage()->isComplete(), complete);
+        if (path.isEmpty())
+            QCOMPARE(wizard.getStorePath(), ZAppSettings::folderPath(ZAppSettings::UserData) + QLatin1Char('/') + name);
+    }
+
+    void finishRunsDataFile_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("boxTouched");
+        QTest::addColumn<QStringList>("categories");
+        QTest::newRow("de") << "de" << false << QStringList{QStringLiteral("Allgemein")};
+        QTest::newRow("fr falls back") << "fr" << false << QStringList{QStringLiteral("General")};
+        QTest::newRow("box unchecked") << "de" << true << QStringList();
+    }
+    // Finish makes the folder and the store, runs the data file the
+    // language names and announces the store file.
+    void finishRunsDataFile()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, boxTouched);
+        QFETCH(QStringList, categories);
+        ZAppSettings::setQuickValue(QStringLiteral("app.language"), language);
+        ZStoreWizard wizard;
+        QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
+        const int row = rowOf(QStringLiteral("Custom"));
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        const QString parent = m_dir.filePath(QStringLiteral("made"));
+        wizard.pathField()->setText(parent);
+        wizard.nameField()->setText(QStringLiteral("Data") + QString(QTest::currentDataTag()).remove(' '));
+        QVERIFY(wizard.isInitSchema());
+        if (QTest::currentDataTag() == QLatin1String("de")) {
+            wizard.setWindowTitle(QStringLiteral("New NoteStore"));
+            saveShot(&wizard, QStringLiteral("storewizard_template"));
+            wizard.next();
+            saveShot(&wizard, QStringLiteral("storewizard_init"));
+        }
+        if (boxTouched)
+            wizard.schemaBox()->setChecked(false);
+        wizard.onFinishWizard();
+        QCOMPARE(finished.size(), 1);
+        const QString file = wizard.getStorePath() + QStringLiteral("/index.zns");
+        QCOMPARE(finished.first().first().toString(), file);
+        QVERIFY(QFile::exists(file));
+        ZNoteStore* store = ZNoteSession::getInstance()->loadStore(file);
+        QVERIFY(store);
+        store->loadDb();
+        QCOMPARE(categoryNames(store), categories);
+    }
+
+    // With app.language empty the data file follows the system's language.
+    void dataFileSystemLanguage()
+    {
+        ZAppSettings::setQuickValue(QStringLiteral("app.language"), QString());
+        ZStoreWizard wizard;
+        const int row = rowOf(QStringLiteral("Custom"));
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        const QString folder = ZStoreTemplate::listAll().at(row)->templePath;
+        const QString system = folder + QStringLiteral("/data_") + QLocale::system().name() + QStringLiteral(".sql");
+        QCOMPARE(wizard.dataFile(), QFile::exists(system) ? system : folder + QStringLiteral("/data.sql"));
+        QCOMPARE(ZStoreWizard::descriptionFile(folder), folder + QStringLiteral("/desc.html"));
+        wizard.schemaBox()->setChecked(false);
+        QVERIFY(wizard.dataFile().isEmpty());
+    }
+
+    // A folder with a store already, or a store that is open, is announced
+    // as it is and never initialised again.
+    void existingTargetUntouched_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("on disk") << false;
+        QTest::newRow("open") << true;
+    }
+    void existingTargetUntouched()
+    {
+        QFETCH(bool, open);
+        const QString name = open ? QStringLiteral("OpenOne") : QStringLiteral("OnDisk");
+        ZNoteStore* store = openNewStore(m_dir, name);
+        QVERIFY(store);
+        const QString rootId = store->getSetting(QStringLiteral("root_id"));
+        addCategory(store, store->getRootCategory(), QStringLiteral("Kept"));
+        const QString file = store->getStoreFileFullName();
+        if (!open)
+            ZNoteSession::getInstance()->closeStore(store);
+
+        ZStoreWizard wizard;
+        QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
+        const int row = rowOf(QStringLiteral("Plain"));
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        wizard.pathField()->setText(m_dir.path());
+        wizard.nameField()->setText(name);
+        wizard.onFinishWizard();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(lastTip().contains(QStringLiteral("exists")));
+
+        ZNoteStore* again = ZNoteSession::getInstance()->loadStore(file);
+        QVERIFY(again);
+        again->loadDb();
+        QCOMPARE(again->getSetting(QStringLiteral("root_id")), rootId);
+        QVERIFY(categoryNames(again).contains(QStringLiteral("Kept")));
+    }
+
+    void registered()
+    {
+        QVERIFY(ZStoreDialogs::hasWizard());
+        QScopedPointer<QDialog> wizard(ZStoreDialogs::createWizard());
+        QVERIFY(qobject_cast<ZStoreWizard*>(wizard.data()));
+        QVERIFY(ZStoreDialogs::hasPropertyPage());
+    }
+
+    // Counts leave out the trash and the categories with flags; the version
+    // list reads as the companion knows it.
+    void propertyCounts()
+    {
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("Counted"));
+        QVERIFY(store);
+        ZNoteCategory* root = store->getRootCategory();
+        ZNoteCategory* work = addCategory(store, root, QStringLiteral("Work"));
+        QVERIFY(work);
+        QVERIFY(addCategory(store, work, QStringLiteral("Plans")));
+        QVERIFY(addCategory(store, root, QStringLiteral("Shortcut"), ZCATEGORY_VIRTUAL));
+        QVERIFY(addCategory(store, root, QStringLiteral("Locked"), ZCATEGORY_LOCKED));
+        QVERIFY(addNote(store, work, QStringLiteral("a")));
+        QVERIFY(addNote(store, work, QStringLiteral("b")));
+        ZNote* gone = addNote(store, work, QStringLiteral("c"));
+        QVERIFY(gone && store->deleteNote(gone));
+        ZNoteStoreCStorage* companion = store->cloudStorage();
+        QVERIFY(companion);
+        companion->lastVer = 9;
+        companion->verHistory = {3, 5, 9};
+
+        QScopedPointer<QWidget> made(ZStoreDialogs::createPropertyPage(store));
+        auto* page = qobject_cast<ZConfigStore*>(made.data());
+        QVERIFY(page);
+        page->resize(640, 760);
+        saveShot(page, QStringLiteral("storeproperty"));
+        QCOMPARE(page->noteStore(), store);
+        QCOMPARE(page->storeNameText(), QStringLiteral("Counted"));
+        QCOMPARE(page->categoryCountText(), QStringLiteral("2"));
+        QCOMPARE(page->noteCountText(), QStringLiteral("2"));
+        QCOMPARE(page->lastVersionText(), QStringLiteral("9"));
+        QCOMPARE(page->versionListText(), QStringLiteral("[3,5,9]"));
+        QCOMPARE(QDir::fromNativeSeparators(page->storagePathText()), store->getStoreRootPath());
+        QCOMPARE(page->settingPanel()->noteStore(), store);
+        QCOMPARE(page->settingPanel()->layout()->contentsMargins().left(), 0);
+
+        QCOMPARE(ZConfigStore::versionListOf({7}), QStringLiteral("[7]"));
+        QCOMPARE(ZConfigStore::versionListOf({}), QStringLiteral("[]"));
+        ZConfigStore empty;
+        empty.setNoteStore(nullptr);
+        QCOMPARE(empty.versionListText(), QStringLiteral("[]"));
+        empty.onOK();
+    }
+
+    // Apply saves the panel; Close closes the centre tab showing the page.
+    void propertyApplyAndClose()
+    {
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("Applied"));
+        QVERIFY(store);
+        ZTabWidget tabs;
+        tabs.addTab(new QWidget, QStringLiteral("notes"));
+        auto* page = new ZConfigStore;
+        page->setNoteStore(store);
+        tabs.addTab(page, QStringLiteral("NoteStore Property"));
+        tabs.setCurrentWidget(page);
+        page->settingPanel()->rootNameEdit()->setText(QStringLiteral("Renamed"));
+        page->findChild<QToolButton*>(QStringLiteral("applyButton"))->click();
+        QCOMPARE(store->getSetting(QStringLiteral("root_name")), QStringLiteral("Renamed"));
+        QSignalSpy closed(&tabs, &ZTabWidget::tabClosed);
+        page->settingPanel()->rootNameEdit()->setText(QStringLiteral("Not saved"));
+        page->findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(tabs.count(), 1);
+        QCOMPARE(store->getSetting(QStringLiteral("root_name")), QStringLiteral("Renamed"));
+        delete page;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestZStoreWizard)
+#include "tst_zstorewizard.moc"
