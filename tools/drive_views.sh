@@ -27,11 +27,16 @@ openbox >/dev/null 2>&1 & wm=\$!
 sleep 1
 start() {
   ./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
-  sleep 5
-  # Loading a store with notes offers to make their previews.
-  previews=\$(xdotool search --name "Note Previews" | head -1)
-  if [ -n "\$previews" ]; then xdotool windowactivate --sync \$previews key Return; sleep 1; fi
+  sleep 4
+  # Loading a store with notes offers to make their previews: that dialog
+  # is closed once it shows (it may take a few seconds).
+  for i in 1 2 3 4 5 6 7 8; do
+    previews=\$(xdotool search --onlyvisible --name "Note Previews" | head -1)
+    if [ -n "\$previews" ]; then xdotool windowactivate --sync \$previews key Return; sleep 1; break; fi
+    sleep 1
+  done
   win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
+  xdotool windowactivate --sync \$win
   eval \$(xdotool getwindowgeometry --shell \$win)
 }
 at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
