@@ -214,22 +214,16 @@ void ZObjectPool::add2PoolList(ZThing* thing)
 
 void ZObjectPool::add2PoolList(QList<ZNote*> list)
 {
-    int added = 0;
     for (ZNote* note : list) {
-        if (note && !contains(note)) {
+        if (note && !contains(note))
             appendNote(note);
-            ++added;
-        }
     }
     makeTiles(qMax(m_shown, tileBlock));
     if (!isVisible())
         show();
     if (!m_actPaste->isEnabled())
         setActionsEnabled(1, 12, true);
-    // With nothing new the menus stay as they are: building them asks the
-    // store for the tags of every pooled note.
-    if (added > 0)
-        updateMenuView();
+    updateMenuView();
 }
 
 void ZObjectPool::makeTiles(int count)
