@@ -199,8 +199,8 @@ private slots:
         bar.addWidget(relaying, 0);
         bar.addWidget(box(20, QStringLiteral("after1")), 0);
         bar.addWidget(box(20, QStringLiteral("after2")), 0);
+        bar.resize(400, 40);
         bar.show();
-        resizeBar(bar, 400);
         QCoreApplication::processEvents();
         const QStringList names = rowNames(bar.secondRowLayout());
         QCOMPARE(names.count(QStringLiteral("relay")), 1);
