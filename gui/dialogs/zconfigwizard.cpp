@@ -37,7 +37,8 @@ ZConfigWizard::ZConfigWizard(QWidget* parent) : QWizard(parent)
     addPage(stylePage);
     addPage(cloudPage);
     setWindowTitle(tr("TolvarNote Wizard"));
-    setMinimumSize(600, 480);
+    // The height follows the pages, so that none is squeezed.
+    setMinimumWidth(600);
 
     buildLoginPage();
     buildStylePage();
@@ -61,7 +62,8 @@ void ZConfigWizard::buildLoginPage()
     auto* signup = new QLabel(group);
     signup->setObjectName(QStringLiteral("signupLink"));
     signup->setTextFormat(Qt::RichText);
-    signup->setText(QStringLiteral("<font style='FONT-SIZE:12pt;COLOR:red;'><a href=\"%1\">%2</a></font>")
+    // The link's own colour, or the palette's link colour would win.
+    signup->setText(QStringLiteral("<font style='FONT-SIZE:12pt;'><a style='color:red;' href=\"%1\">%2</a></font>")
                         .arg(ZcsWebService::signupUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
                              tr("Sign Up").toHtmlEscaped()));
     signup->setToolTip(tr("To save your note on your own cloud storage,TolvarNote need you create one account to "
@@ -183,6 +185,7 @@ void ZConfigWizard::buildCloudPage()
     storageGrid->addWidget(providerView, 0, 0, 1, 2);
     storageGrid->addWidget(storageText, 1, 0);
     storageGrid->addWidget(config, 1, 1);
+    storageGrid->setColumnStretch(0, 1);
     layout->addWidget(storageGroup);
 
     auto* storeGroup = new QGroupBox(tr("Store On Cloud"), cloudPage);
