@@ -82,12 +82,8 @@ case "$cmd" in
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     cd "$asan_build"
     if [ "${2:-}" = "quick" ]; then
-      quick="tst_zziparchive|tst_zzipdamage|tst_zzipengine|tst_zjsonparser"
-      quick="$quick|$(cd "$here/tests/core/store" && ls tst_*.cpp | sed 's/\.cpp$//' | paste -sd'|')"
-      targets=$(echo "$quick" | tr '|' ' ')
-      # shellcheck disable=SC2086
-      cmake --build . --parallel "$(nproc)" --target $targets
-      QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "^($quick)\$"
+      cmake --build . --parallel "$(nproc)" --target quick_tests
+      QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L quick
     else
       cmake --build . --parallel "$(nproc)"
       QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \

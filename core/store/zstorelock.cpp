@@ -1,5 +1,6 @@
 #include "zstorelock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QLockFile>
@@ -14,16 +15,29 @@ struct Held {
     int users = 0;
 };
 
-QMutex& heldMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
+// Trivially destructible: still usable by a store closed during static
+// destruction.
+QBasicMutex heldMutex;
+bool exitCleanupRegistered = false;
 
+// The locks held by this process. Never destroyed: a QLockFile must not be
+// unlocked (its file removed) while statics are torn down, when Qt's file
+// engines are already gone; the locks still held when the application object
+// goes are given up then instead (see releaseAllAtExit).
 QHash<QString, Held>& heldLocks()
 {
-    static QHash<QString, Held> locks;
-    return locks;
+    static auto* locks = new QHash<QString, Held>;
+    return *locks;
+}
+
+// Gives up every lock still held: stores left open at exit.
+void releaseAllAtExit()
+{
+    QMutexLocker locker(&heldMutex);
+    for (Held& held : heldLocks())
+        held.file->unlock();
+    heldLocks().clear();
+    exitCleanupRegistered = false;
 }
 
 QString keyOf(const QString& root)
@@ -40,7 +54,7 @@ QString ZStoreLock::lockFilePath(const QString& root)
 
 bool ZStoreLock::acquire(const QString& root, QString* holder)
 {
-    QMutexLocker locker(&heldMutex());
+    QMutexLocker locker(&heldMutex);
     const QString key = keyOf(root);
     auto it = heldLocks().find(key);
     if (it != heldLocks().end()) {
@@ -62,6 +76,10 @@ bool ZStoreLock::acquire(const QString& root, QString* holder)
         }
         return false;
     }
+    if (!exitCleanupRegistered) {
+        qAddPostRoutine(releaseAllAtExit);
+        exitCleanupRegistered = true;
+    }
     Held held;
     held.file = file;
     held.users = 1;
@@ -71,7 +89,7 @@ bool ZStoreLock::acquire(const QString& root, QString* holder)
 
 void ZStoreLock::release(const QString& root)
 {
-    QMutexLocker locker(&heldMutex());
+    QMutexLocker locker(&heldMutex);
     const QString key = keyOf(root);
     auto it = heldLocks().find(key);
     if (it == heldLocks().end())
@@ -84,6 +102,6 @@ void ZStoreLock::release(const QString& root)
 
 bool ZStoreLock::isHeld(const QString& root)
 {
-    QMutexLocker locker(&heldMutex());
+    QMutexLocker locker(&heldMutex);
     return heldLocks().contains(keyOf(root));
 }

@@ -5,6 +5,7 @@
 #include "notefixture.h"
 #include "storefixture.h"
 #include "zlog.h"
+#include "zstorelock.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestorebulk.h"
@@ -154,6 +155,17 @@ int runHolder(const QString& file)
         QThread::sleep(1);
 }
 
+// Child mode: opens the store for writing and ends without closing it, as
+// a program does whose stores live as long as it.
+int runLeftOpen(const QString& file)
+{
+    ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
+    ZNoteStore* store = new ZNoteStore;
+    if (!store->initDb(file) || !store->loadDb())
+        return 2;
+    return 0;
+}
+
 // What a crash must never leave: a temporary file in notes/, a row whose
 // hash is not its archive's digest, an archive without a row. Empty when
 // the store is sound.
@@ -212,6 +224,7 @@ private slots:
     void integrityCheckRemovesWriteLeftovers();
     void killedWriterLeavesSoundStore();
     void lockKeepsSecondProcessOff();
+    void storeLeftOpenGivesLockUpAtExit();
 
 private:
     ZNoteCategory* category(const QString& name)
@@ -583,6 +596,23 @@ void TestZStoreWrites::lockKeepsSecondProcessOff()
     QVERIFY(again.initDb(m_file));
 }
 
+// A process ending with a store still open ends cleanly and gives the
+// store's lock up.
+void TestZStoreWrites::storeLeftOpenGivesLockUpAtExit()
+{
+    QVERIFY(m_store->closeDb());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--left-open"), m_file});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(!QFile::exists(ZStoreLock::lockFilePath(root())));
+    ZNoteStore next;
+    QVERIFY2(next.initDb(m_file), qPrintable(next.openError()));
+    QVERIFY(!next.isReadOnly());
+}
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -590,6 +620,8 @@ int main(int argc, char* argv[])
         return runWriter(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--holder") == 0)
         return runHolder(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--left-open") == 0)
+        return runLeftOpen(QString::fromLocal8Bit(argv[2]));
     TestZStoreWrites test;
     return QTest::qExec(&test, argc, argv);
 }
