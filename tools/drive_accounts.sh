@@ -2,8 +2,9 @@
 # Drives the real program through signing in and adding a cloud storage
 # account, under openbox on Xvfb, against tools/fake_cloud_service.py on
 # 127.0.0.1: the login dialog, the status bar going from "Login..." to the
-# sync state, the Network menu, the cloud storage tab with the provider's
-# page, the account listed after completion, and the statistics dialog.
+# sync state, the cloud storage tab with the provider's page, the account
+# listed after completion, Add to Store, the statistics dialog, the Network
+# menu and the account information tab.
 # Pictures and a log go to the folder given (default /tmp/tolvarnote-accounts).
 # Needs a build in build/, xvfb-run, openbox, xdotool, ImageMagick's import,
 # python3 and openssl.
@@ -37,6 +38,54 @@ import -window root "$out/3-signed-in.png"
 win=\$(xdotool search --onlyvisible --name '^TolvarNote\$' | head -1)
 eval \$(xdotool getwindowgeometry --shell \$win)
 echo "window: \$X \$Y \$WIDTH \$HEIGHT" >> "$out/log.txt"
+# Positions below are measured on a 1280x900 screen, from the window's
+# top left corner (openbox places it at the same spot each run), or from
+# the left edge of the centre tabs, which moves with the width the category
+# tree takes (it changes as the tab's contents do): the first non-white
+# pixel right of the tree's blank area.
+at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
+measure() {
+  edge=\$(import -window root png:- | convert - -crop 1280x1+0+\$((Y + 530)) txt:- \
+    | awk -F'[,:]' -v from=\$((X + 100)) 'NR > 1 && \$1 > from && \$0 !~ /#FFFFFF/ { print \$1; exit }')
+  echo "centre tabs from x=\$edge" >> "$out/log.txt"
+}
+# The network box (signed in) opens the cloud storage tab.
+at \$((WIDTH - 276)) \$((HEIGHT - 25)); xdotool click --repeat 2 --delay 80 1
+sleep 2
+import -window root "$out/4-cloud-storage-tab.png"
+# New > BaiduPCS: the fake provider's authorisation page.
+at 858 138; xdotool click 1
+sleep 1
+import -window root "$out/5-provider-menu.png"
+at 906 166; xdotool click 1
+sleep 3
+import -window root "$out/6-provider-page.png"
+# Allow: back through the callback, the access token, the service's
+# completion page; the account is listed and the local completion page shown.
+measure; xdotool mousemove \$((edge + 73)) \$((Y + 403)); xdotool click 1
+sleep 4
+import -window root "$out/7-account-added.png"
+# Right click on the account > Add to Store > the example store.
+measure; xdotool mousemove \$((edge + 51)) \$((Y + 125)); xdotool click 1; sleep 0.5; xdotool click 3
+sleep 1
+xdotool key Down Right
+sleep 1
+import -window root "$out/8-add-to-store.png"
+xdotool key Return
+sleep 3
+# The sync indicator opens the statistics dialog.
+at \$((WIDTH - 119)) \$((HEIGHT - 25)); xdotool click --repeat 2 --delay 80 1
+sleep 2
+import -window root "$out/9-statistics.png"
+xdotool key Escape
+sleep 0.5
+# Network > Account Info: the store added above is listed as loaded.
+at 337 24; xdotool click 1
+sleep 1
+import -window root "$out/10-network-menu.png"
+at 389 100; xdotool click 1
+sleep 2
+import -window root "$out/11-account-info.png"
 \${STEPS_MORE:-true}
 sleep 1
 kill \$pid 2>/dev/null || true

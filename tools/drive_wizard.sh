@@ -33,7 +33,9 @@ shot() { sleep "${2:-1.5}"; import -window root "$OUT/$1.png"; }
 at() {
   eval $(xdotool getwindowgeometry --shell "$(xdotool getactivewindow)")
 }
-click() { xdotool mousemove $(($X + $1)) $(($Y + $2)) click ${3:-1}; sleep 0.4; }
+# (getwindowgeometry answers 21 pixels below the client area's top under
+# openbox; the offsets are from the top as seen in the pictures.)
+click() { xdotool mousemove $(($X + $1)) $(($Y - 21 + $2)) click ${3:-1}; sleep 0.4; }
 
 # Sign-in page: a wrong password first, then the right one.
 at
