@@ -28,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -141,6 +142,16 @@ QByteArray readBodyEntry(const QString& archive)
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+// The note list's preview of a body read back from an archive: what the
+// editors store on saving, the first 500 characters of the plain text (the
+// whole text of a plain text note).
+QString bodyDigest(const QString& body, uint contentType)
+{
+    if (contentType & ZNOTE_TYPE_TEXT)
+        return body;
+    return QTextDocumentFragment::fromHtml(body).toPlainText().left(500);
 }
 
 QString nowText()
@@ -520,7 +531,7 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
     }
     const QString oldDigest = note->getDigest();
     if (hasEntry)
-        note->setDigest(text.left(500));
+        note->setDigest(bodyDigest(text, note->getContentType()));
     const QString hash = bytesMd5(image);
 
     QSqlQuery update(m_db);

@@ -693,7 +693,10 @@ void TestZNoteSave::replace()
     QVERIFY(note->saveNote());
 
     const QString older = m_dir.path() + QStringLiteral("/older%1.znf").arg(m_counter);
-    const QString olderBody = QStringLiteral("<html><body>%1</body></html>").arg(QString(600, QLatin1Char('o')));
+    // The preview is the text of the older body, not its HTML source.
+    const QString olderBody = QStringLiteral("<html><head><style>p{}</style></head><body><p>%1</p></body></html>")
+                                  .arg(QString(600, QLatin1Char('o')));
+    const QString olderDigest(500, QLatin1Char('o'));
     QVERIFY(ZZipEngine::appendContentToArchive(older, olderBody.toUtf8(), QStringLiteral("index.htm")));
     store.cloudStorage()->clearDirtyNotes();
 
@@ -702,12 +705,12 @@ void TestZNoteSave::replace()
     const QString archive = m_open->archive(uid);
     QCOMPARE(fileBytes(archive), fileBytes(older));
     QCOMPARE(note->getContent(), olderBody);
-    QCOMPARE(note->getDigest(), olderBody.left(500));
+    QCOMPARE(note->getDigest(), olderDigest);
     QCOMPARE(note->getMd5sum(), md5(fileBytes(archive)));
     QCOMPARE(store.cloudStorage()->dirtyNoteList(), QStringList() << uid);
     Db db(m_open->file());
     QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash, digest FROM note WHERE uid='%1'").arg(uid)),
-             QStringList() << QStringLiteral("3|%1|%2").arg(md5(fileBytes(archive)), olderBody.left(500)));
+             QStringList() << QStringLiteral("3|%1|%2").arg(md5(fileBytes(archive)), olderDigest));
     // The body now matches the archive: the next save writes nothing.
     QVERIFY(note->saveNote());
     QCOMPARE(db.value(QStringLiteral("SELECT ver FROM note WHERE uid='%1'").arg(uid)).toInt(), 3);
