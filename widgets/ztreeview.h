@@ -24,6 +24,8 @@ public:
     // (slower with every row shown); with the layout put off until the next
     // event-loop turn or paint, each expand only records its row.
     void deferLayout() { scheduleDelayedItemsLayout(); }
+    // Lays out now what deferLayout put off (nothing when nothing is pending).
+    void layoutNow() { executeDelayedItemsLayout(); }
 
 signals:
     void mouseSingleClicked();

@@ -139,6 +139,12 @@ public:
     Q_INVOKABLE void updateCategoryNoteNum(ZNoteCategory* category);
     Q_INVOKABLE QList<ZNoteCategory*> fetchCategoryByType(int type);
     Q_INVOKABLE uint fetchSubCategorys(ZNoteCategory* parentCategory);
+    // Reads the child lists of every category in one query, for a caller
+    // about to load the children of many (a tree restoring its expanded
+    // rows): until endChildPrefetch, fetchSubCategorys answers from them
+    // instead of one query per category. The next write ends them early.
+    void beginChildPrefetch();
+    void endChildPrefetch();
     Q_INVOKABLE QList<ZNoteCategory*> fetchVirtualSubCategorys(ZNoteCategory* parentCategory);
     ZNoteCategory* getTrashCategory() const { return m_trashCategory; }
 
@@ -424,7 +430,8 @@ private:
     QList<ZNoteCategory*> m_categoryList;
     // Lookup of m_categoryList by uid; kept in step with the list.
     QHash<QString, ZNoteCategory*> m_categoryByUid;
-    // Children by parent uid, valid only while the category list is built.
+    // Children by parent uid, valid only while the category list is built
+    // and between beginChildPrefetch and endChildPrefetch.
     QHash<QString, QStringList> m_childPrefetch;
     bool m_childPrefetchValid = false;
     QList<ZNoteTag*> m_tagList;

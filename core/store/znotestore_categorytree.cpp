@@ -55,6 +55,32 @@ int countOf(QSqlQuery& query)
     return 0;
 }
 
+// One category row as a child of its parent.
+struct ChildRow {
+    int seq;
+    qint64 rowid;
+    QString uid;
+};
+
+// The children of every parent uid in the order the child query returns
+// them: seq descending, then the newest row first.
+QHash<QString, QStringList> childListsOf(QHash<QString, QList<ChildRow>>& childRows)
+{
+    QHash<QString, QStringList> lists;
+    for (auto it = childRows.begin(); it != childRows.end(); ++it) {
+        QList<ChildRow>& rows = it.value();
+        std::stable_sort(rows.begin(), rows.end(), [](const ChildRow& a, const ChildRow& b) {
+            return a.seq != b.seq ? a.seq > b.seq : a.rowid > b.rowid;
+        });
+        QStringList uids;
+        uids.reserve(rows.size());
+        for (const ChildRow& row : qAsConst(rows))
+            uids << row.uid;
+        lists.insert(it.key(), uids);
+    }
+    return lists;
+}
+
 } // namespace
 
 QStringList ZNoteStore::firstColumn(QSqlQuery& query)
@@ -78,14 +104,8 @@ void ZNoteStore::initCategoryList()
     m_categoryByUid.clear();
     m_categoryList.append(m_rootCategory);
 
-    // The rows read here also give the children of the first two levels, in
-    // the order the child query returns them (seq descending, then the
-    // newest row first), so building those levels needs no further queries.
-    struct ChildRow {
-        int seq;
-        qint64 rowid;
-        QString uid;
-    };
+    // The rows read here also give the children of the first two levels, so
+    // building those levels needs no further queries.
     QHash<QString, QList<ChildRow>> childRows;
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral("SELECT *, rowid AS category_rowid FROM category "))) {
@@ -106,30 +126,52 @@ void ZNoteStore::initCategoryList()
     }
     query.finish();
 
-    m_childPrefetch.clear();
-    for (auto it = childRows.begin(); it != childRows.end(); ++it) {
-        QList<ChildRow>& rows = it.value();
-        std::stable_sort(rows.begin(), rows.end(), [](const ChildRow& a, const ChildRow& b) {
-            return a.seq != b.seq ? a.seq > b.seq : a.rowid > b.rowid;
-        });
-        QStringList uids;
-        for (const ChildRow& row : qAsConst(rows))
-            uids << row.uid;
-        m_childPrefetch.insert(it.key(), uids);
-    }
+    m_childPrefetch = childListsOf(childRows);
     m_childPrefetchValid = true;
     m_rootCategory->fetchSubCategorys();
     const QList<ZNoteCategory*> children = m_rootCategory->getChildList();
     for (ZNoteCategory* child : children)
         fetchSubCategorys(child);
-    m_childPrefetchValid = false;
-    m_childPrefetch.clear();
+    endChildPrefetch();
 
     QSqlQuery count(m_db);
     count.prepare(QStringLiteral("SELECT count(*) FROM note WHERE categoryId =:categoryId and noteflag != 1 "));
     count.bindValue(QStringLiteral(":categoryId"), m_rootCategory->getUid());
     if (count.exec() && count.next())
         m_rootCategory->setNoteNum(count.value(0).toInt());
+}
+
+void ZNoteStore::beginChildPrefetch()
+{
+    // In the child query's order (seq descending, then the newest row
+    // first), read backwards along the parent index without a sort.
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT parentUid, uid FROM category ORDER BY parentUid DESC, seq DESC, rowid DESC"))) {
+        // Each category then asks for its children on its own.
+        ZLOG_WARN() << "reading the child lists failed:" << query.lastError().text();
+        return;
+    }
+    QHash<QString, QStringList> lists;
+    QString parentUid;
+    QStringList* children = nullptr;
+    while (query.next()) {
+        const QString parent = query.value(0).toString();
+        if (!children || parent != parentUid) {
+            parentUid = parent;
+            children = &lists[parentUid];
+        }
+        children->append(query.value(1).toString());
+    }
+    query.finish();
+    m_childPrefetch = lists;
+    m_childPrefetchValid = true;
+}
+
+void ZNoteStore::endChildPrefetch()
+{
+    m_childPrefetchValid = false;
+    m_childPrefetch.clear();
 }
 
 ZNoteCategory* ZNoteStore::loadCategory(const QString& id, bool forceRefresh)

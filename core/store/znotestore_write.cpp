@@ -159,6 +159,8 @@ bool ZNoteStore::pushWriteLevel(bool bulk)
         ZLOG_WARN() << "store is open read-only, nothing is written:" << m_storeFile;
         return false;
     }
+    // Child lists read ahead would not see what is written now.
+    endChildPrefetch();
     WriteLevel level;
     level.bulk = bulk;
     level.archiveMark = m_archiveChanges.size();

@@ -20,6 +20,7 @@ class QWheelEvent;
 class QVBoxLayout;
 class ZHtmlLabelDelegate;
 class ZMenuView;
+class ZNavToolBar;
 class ZNote;
 class ZNoteCatalogTreeModel;
 class ZNoteCategory;
@@ -155,7 +156,6 @@ private:
     void readSettings();
     QAction* addAction(const QString& objectName, const QString& icon, const QString& text,
                        const QString& shortcut, void (ZCatalogView::*slot)());
-    QToolButton* makeButton(const QString& icon, const QString& text, const QList<QAction*>& entries);
     QModelIndex currentIndex() const;
     bool isTreeVisible() const;
     void editFirstChild(const QModelIndex& parent);
@@ -167,7 +167,7 @@ private:
 
     ZNoteGui* m_mainGui = nullptr;
     QVBoxLayout* m_layout = nullptr;
-    QFrame* m_toolBar = nullptr;
+    ZNavToolBar* m_toolBar = nullptr;
     ZTreeView* m_tree = nullptr;
     ZNoteCatalogTreeModel* m_model = nullptr;
     ZHtmlLabelDelegate* m_delegate = nullptr;

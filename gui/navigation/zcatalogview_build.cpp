@@ -4,6 +4,7 @@
 #include "zhtmllabeldelegate.h"
 #include "zmenumanager.h"
 #include "zmenuview.h"
+#include "znavtoolbar.h"
 #include "znotecatalogtreemodel.h"
 #include "znotetemplelistmodel.h"
 #include "zthemeicon.h"
@@ -152,44 +153,19 @@ void ZCatalogView::createActions()
     m_actLockTree->setChecked(true);
 }
 
-QToolButton* ZCatalogView::makeButton(const QString& icon, const QString& text, const QList<QAction*>& entries)
-{
-    auto* button = new QToolButton(m_toolBar);
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(QIcon::fromTheme(icon, QIcon()));
-    button->setText(text);
-    auto* menu = new QMenu(button);
-    for (QAction* act : entries) {
-        if (act)
-            menu->addAction(act);
-        else
-            menu->addSeparator();
-    }
-    button->setMenu(menu);
-    m_toolBar->layout()->addWidget(button);
-    return button;
-}
-
 void ZCatalogView::createToolBar()
 {
-    m_toolBar = new QFrame(this);
-    m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toolBar->setFixedHeight(22);
-    auto* bar = new QHBoxLayout(m_toolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
-
-    m_newButton = makeButton(QStringLiteral("addchild"), tr("New"),
-                             {m_actAddChild, m_actAddSibling, m_actAddVirtual, m_actAddStore});
-    m_managerButton = makeButton(QStringLiteral("favorite"), tr("Manager"),
-                                 {m_actAddToFavorite, m_actSelectChildNotes, m_actSelectNotesRecursive, m_actRefresh,
-                                  nullptr, m_actSetAsDefault, m_actSetIcon, m_actSetTitle, m_actProperty});
-    m_viewButton = makeButton(QStringLiteral("preferences"), QString(),
-                              {m_actShowNoteNum, m_actSetDefaultStyle, m_actLockTree});
+    m_toolBar = new ZNavToolBar(this);
+    m_newButton = m_toolBar->addMenuButton(QStringLiteral("addchild"), tr("New"),
+                                           {m_actAddChild, m_actAddSibling, m_actAddVirtual, m_actAddStore});
+    m_managerButton = m_toolBar->addMenuButton(QStringLiteral("favorite"), tr("Manager"),
+                                               {m_actAddToFavorite, m_actSelectChildNotes, m_actSelectNotesRecursive,
+                                                m_actRefresh, nullptr, m_actSetAsDefault, m_actSetIcon, m_actSetTitle,
+                                                m_actProperty});
+    m_viewButton = m_toolBar->addMenuButton(QStringLiteral("preferences"), QString(),
+                                            {m_actShowNoteNum, m_actSetDefaultStyle, m_actLockTree});
     m_viewButton->setToolTip(tr("View Style"));
-    bar->addStretch(1);
+    m_toolBar->addStretch();
     connect(m_newButton, &QToolButton::clicked, this, &ZCatalogView::onNewToolAction);
     connect(m_managerButton, &QToolButton::clicked, this, &ZCatalogView::onOperateToolAction);
     connect(m_viewButton, &QToolButton::clicked, this, &ZCatalogView::onPropertyToolAction);

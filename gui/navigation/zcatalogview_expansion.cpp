@@ -56,10 +56,20 @@ void ZCatalogView::loadTreeViewExpandState()
     settings.endGroup();
 
     m_tree->setUpdatesEnabled(false);
-    if (expanded.isEmpty())
+    if (expanded.isEmpty()) {
         m_tree->expandToDepth(0);
-    else
+    } else {
+        // Laying the tree out asks every row it shows whether it has
+        // children, which loads them: the first time, one query per row. The
+        // stores read their child lists in one go for the whole restore.
+        const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+        for (ZNoteStore* store : stores)
+            store->beginChildPrefetch();
         applyTreeViewExpandState_sub(expanded, m_tree, m_model, m_model->index(0, 0));
+        m_tree->layoutNow();
+        for (ZNoteStore* store : stores)
+            store->endChildPrefetch();
+    }
     m_tree->setUpdatesEnabled(true);
 
     if (last.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "zcatalogview.h"
 
 #include "zguiclock.h"
+#include "znavtoolbar.h"
 #include "zscrollbtn.h"
 #include "zscrollthumbgeometry.h"
 #include "ztreeview.h"

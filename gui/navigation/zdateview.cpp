@@ -8,6 +8,7 @@
 #include "zhtmllabeldelegate.h"
 #include "zitemroles.h"
 #include "zlog.h"
+#include "znavtoolbar.h"
 #include "znotegui.h"
 #include "znotestore.h"
 #include "zsettingbroker.h"
@@ -80,6 +81,8 @@ QAction* ZDateView::addAction(const QString& icon, const QString& text, void (ZD
     return act;
 }
 
+QList<QToolButton*> ZDateView::toolButtons() const { return m_toolBar->buttons(); }
+
 QAction* ZDateView::action(const QString& text) const
 {
     for (QAction* act : m_actions) {
@@ -109,35 +112,13 @@ void ZDateView::initGui()
     m_innerLayout->setSpacing(0);
     m_innerLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_toolBar = new QFrame(frame);
-    m_toolBar->setFixedHeight(22);
-    m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* bar = new QHBoxLayout(m_toolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
-    for (QAction* act : {m_actSelectNotes, m_actRefresh}) {
-        auto* button = new QToolButton(m_toolBar);
-        button->setAutoRaise(true);
-        button->setPopupMode(QToolButton::InstantPopup);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setDefaultAction(act);
-        bar->addWidget(button);
-        m_buttons << button;
-    }
-    auto* options = new QToolButton(m_toolBar);
-    options->setAutoRaise(true);
-    options->setPopupMode(QToolButton::InstantPopup);
-    options->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    options->setIcon(QIcon::fromTheme(QStringLiteral("preferences"), QIcon()));
-    options->setToolTip(tr("View Style"));
-    auto* menu = new QMenu(options);
-    menu->addAction(m_actAutoRefresh);
-    menu->addAction(m_actShowNoteNum);
-    menu->addAction(m_actSortByNoteNum);
-    options->setMenu(menu);
-    bar->addWidget(options);
-    bar->addStretch(1);
-    m_buttons << options;
+    m_toolBar = new ZNavToolBar(frame);
+    m_toolBar->addActionButton(m_actSelectNotes);
+    m_toolBar->addActionButton(m_actRefresh);
+    m_toolBar->addMenuButton(QStringLiteral("preferences"), QString(),
+                             {m_actAutoRefresh, m_actShowNoteNum, m_actSortByNoteNum})
+        ->setToolTip(tr("View Style"));
+    m_toolBar->addStretch();
     m_innerLayout->addWidget(m_toolBar);
 
     m_model = new ZDateTreeModel(this);

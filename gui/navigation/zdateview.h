@@ -18,6 +18,7 @@ class QVBoxLayout;
 class ZDateItem;
 class ZDateTreeModel;
 class ZHtmlLabelDelegate;
+class ZNavToolBar;
 class ZNote;
 class ZNoteGui;
 class ZNoteTag;
@@ -43,7 +44,7 @@ public:
     QSortFilterProxyModel* proxyModel() const { return m_proxy; }
     QTimer* refreshTimer() const { return m_timer; }
     QAction* action(const QString& text) const;
-    QList<QToolButton*> toolButtons() const { return m_buttons; }
+    QList<QToolButton*> toolButtons() const;
     // The menu of a context menu request; the caller owns it.
     QMenu* buildContextMenu();
     // The node of the current row, or null.
@@ -92,8 +93,7 @@ private:
 
     ZNoteGui* m_mainGui = nullptr;
     QVBoxLayout* m_innerLayout = nullptr;
-    QFrame* m_toolBar = nullptr;
-    QList<QToolButton*> m_buttons;
+    ZNavToolBar* m_toolBar = nullptr;
     ZTreeView* m_tree = nullptr;
     ZDateTreeModel* m_model = nullptr;
     QSortFilterProxyModel* m_proxy = nullptr;

@@ -1,6 +1,5 @@
 #include "znotecatalogtreemodel.h"
 
-#include "zappsettings.h"
 #include "zcategoryicon.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
@@ -9,7 +8,6 @@
 #include "znotestore.h"
 
 #include <QColor>
-#include <QSettings>
 
 ZNoteCatalogTreeModel::ZNoteCatalogTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
@@ -22,14 +20,7 @@ void ZNoteCatalogTreeModel::initRoot()
     updateReplaceFont();
 }
 
-void ZNoteCatalogTreeModel::updateReplaceFont()
-{
-    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Settings"));
-    m_replaceFontList = settings.value(QStringLiteral("app.replacefontlist")).toStringList();
-    m_replaceFont = settings.value(QStringLiteral("app.replacefont")).toString();
-    settings.endGroup();
-}
+void ZNoteCatalogTreeModel::updateReplaceFont() { m_fonts = ZFontReplacement::fromSettings(); }
 
 void ZNoteCatalogTreeModel::reload()
 {
@@ -131,17 +122,7 @@ QString ZNoteCatalogTreeModel::displayText(ZNoteCategory* category) const
     QString style = category->getStyle(QStringLiteral("category_display_style"));
     if (style.isEmpty())
         style = QStringLiteral("%1");
-    for (const QString& family : m_replaceFontList) {
-        if (!family.isEmpty() && style.indexOf(family) > 0) {
-            style.replace(family, m_replaceFont);
-            break;
-        }
-    }
-    // Names are shown as they are written, never as markup.
-    QString text = style.arg(category->getName().toHtmlEscaped());
-    if (m_showNoteNum)
-        text += QStringLiteral("(%1)").arg(category->getNoteNum());
-    return text;
+    return m_fonts.label(style, category->getName(), m_showNoteNum, category->getNoteNum());
 }
 
 QVariant ZNoteCatalogTreeModel::data(const QModelIndex& index, int role) const

@@ -2,6 +2,7 @@
 #define ZNOTECATALOGTREEMODEL_H
 
 #include "tolvarnotegui_global.h"
+#include "zfontreplacement.h"
 
 #include <QAbstractItemModel>
 #include <QSet>
@@ -87,8 +88,7 @@ private:
     ZNoteCategory* m_root = nullptr;
     bool m_lockDnd = false;
     bool m_showNoteNum = true;
-    QStringList m_replaceFontList;
-    QString m_replaceFont;
+    ZFontReplacement m_fonts;
     mutable QSet<ZNoteCategory*> m_fetched;
 };
 

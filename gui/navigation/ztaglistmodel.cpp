@@ -19,10 +19,10 @@ ZTagListModel::ZTagListModel(QObject* parent)
 
 void ZTagListModel::updateReplaceFont()
 {
-    m_replaceFonts = ZAppSettings::getQuickValue(QStringLiteral("app.replacefontlist"))
-                         .toString()
-                         .split(QLatin1Char(','), Qt::SkipEmptyParts);
-    m_replaceFont = ZAppSettings::getQuickValue(QStringLiteral("app.replacefont")).toString();
+    m_fonts = ZFontReplacement(ZAppSettings::getQuickValue(QStringLiteral("app.replacefontlist"))
+                                   .toString()
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts),
+                               ZAppSettings::getQuickValue(QStringLiteral("app.replacefont")).toString());
 }
 
 void ZTagListModel::setList(QList<ZNoteTag*>& list)
@@ -68,17 +68,8 @@ ZNoteTag* ZTagListModel::tagAt(const QModelIndex& index) const
 
 QString ZTagListModel::displayText(ZNoteTag* tag) const
 {
-    QString style = tag->getStyle(QStringLiteral("tag_display_style"));
-    for (const QString& family : m_replaceFonts) {
-        if (style.indexOf(family) > 0) {
-            style.replace(family, m_replaceFont);
-            break;
-        }
-    }
-    QString text = style.arg(tag->getName().toHtmlEscaped());
-    if (m_showNoteNum)
-        text += QStringLiteral("(%1)").arg(tag->getNoteNum());
-    return text;
+    return m_fonts.label(tag->getStyle(QStringLiteral("tag_display_style")), tag->getName(), m_showNoteNum,
+                         tag->getNoteNum());
 }
 
 QString ZTagListModel::sortKey(ZNoteTag* tag) const

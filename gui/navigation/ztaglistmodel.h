@@ -2,6 +2,7 @@
 #define ZTAGLISTMODEL_H
 
 #include "tolvarnotegui_global.h"
+#include "zfontreplacement.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -43,8 +44,7 @@ private:
     QList<ZNoteTag*> m_tags;
     ZNoteStore* m_store = nullptr;
     bool m_showNoteNum = false;
-    QStringList m_replaceFonts;
-    QString m_replaceFont;
+    ZFontReplacement m_fonts;
 };
 
 #endif

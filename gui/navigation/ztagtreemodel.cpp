@@ -1,6 +1,5 @@
 #include "ztagtreemodel.h"
 
-#include "zappsettings.h"
 #include "zcategoryicon.h"
 #include "zitemroles.h"
 #include "zlog.h"
@@ -11,7 +10,6 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QSettings>
 
 ZTagTreeModel::ZTagTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
@@ -24,14 +22,7 @@ void ZTagTreeModel::initRoot()
     updateReplaceFont();
 }
 
-void ZTagTreeModel::updateReplaceFont()
-{
-    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Settings"));
-    m_replaceFontList = settings.value(QStringLiteral("app.replacefontlist")).toStringList();
-    m_replaceFont = settings.value(QStringLiteral("app.replacefont")).toString();
-    settings.endGroup();
-}
+void ZTagTreeModel::updateReplaceFont() { m_fonts = ZFontReplacement::fromSettings(); }
 
 void ZTagTreeModel::reload()
 {
@@ -111,17 +102,7 @@ QString ZTagTreeModel::displayText(ZNoteTag* tag) const
     QString style = tag->getStyle(QStringLiteral("tag_display_style"));
     if (!style.contains(QLatin1String("%1")))
         style = QStringLiteral("%1");
-    for (const QString& family : m_replaceFontList) {
-        if (!family.isEmpty() && style.indexOf(family) > 0) {
-            style.replace(family, m_replaceFont);
-            break;
-        }
-    }
-    // Names are shown as they are written, never as markup.
-    QString text = style.arg(tag->getName().toHtmlEscaped());
-    if (m_showNoteNum)
-        text += QStringLiteral("(%1)").arg(tag->getNoteNum());
-    return text;
+    return m_fonts.label(style, tag->getName(), m_showNoteNum, tag->getNoteNum());
 }
 
 QString ZTagTreeModel::sortKey(const QString& name)

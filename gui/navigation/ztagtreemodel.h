@@ -2,6 +2,7 @@
 #define ZTAGTREEMODEL_H
 
 #include "tolvarnotegui_global.h"
+#include "zfontreplacement.h"
 
 #include <QAbstractItemModel>
 #include <QStringList>
@@ -89,8 +90,7 @@ private:
     bool m_dropEnabled = false;
     bool m_showNoteNum = false;
     bool m_ancestors = true;
-    QStringList m_replaceFontList;
-    QString m_replaceFont;
+    ZFontReplacement m_fonts;
 };
 
 #endif

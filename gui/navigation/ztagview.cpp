@@ -4,6 +4,7 @@
 #include "zexactvariant.h"
 #include "zhtmllabeldelegate.h"
 #include "zitemroles.h"
+#include "znavtoolbar.h"
 #include "znotesession.h"
 #include "znotestore.h"
 #include "zsettingbroker.h"
@@ -101,6 +102,8 @@ QAction* ZTagView::addAction(const QString& icon, const QString& text, void (ZTa
     return act;
 }
 
+QList<QToolButton*> ZTagView::toolButtons() const { return m_toolBar->buttons(); }
+
 QAction* ZTagView::action(const QString& text) const
 {
     for (QAction* act : m_actions) {
@@ -132,48 +135,19 @@ void ZTagView::createActions()
     m_actEnableDrop = addAction(QString(), tr("Enable Drop"), &ZTagView::onEnableDrop, true);
 }
 
-QToolButton* ZTagView::makeButton(const QString& icon, const QString& text, const QList<QAction*>& entries)
-{
-    auto* button = new QToolButton(m_toolBar);
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setIcon(QIcon::fromTheme(icon, QIcon()));
-    if (text.isEmpty()) {
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    } else {
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
-    auto* menu = new QMenu(button);
-    for (QAction* act : entries) {
-        if (act)
-            menu->addAction(act);
-        else
-            menu->addSeparator();
-    }
-    button->setMenu(menu);
-    m_toolBar->layout()->addWidget(button);
-    m_buttons << button;
-    return button;
-}
-
 void ZTagView::createToolBar(QVBoxLayout* frameLayout)
 {
-    m_toolBar = new QFrame(m_frame);
-    m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toolBar->setFixedHeight(22);
-    auto* bar = new QHBoxLayout(m_toolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
-    makeButton(QStringLiteral("tags"), tr("New"),
-               {m_actNewTag, m_actNewSubTag, nullptr, m_actCopyTag, m_actPasteTag, m_actCopyStyle, m_actPasteStyle});
-    makeButton(QStringLiteral("property"), tr("Manager"),
-               {m_actIncludeAncestor, m_actExcludeDescendant, nullptr, m_actRefresh, m_actSelectNotes, nullptr,
-                m_actDelete, nullptr, m_actSetIcon, m_actSetName, m_actProperty});
-    makeButton(QStringLiteral("preferences"), QString(),
-               {m_actAutoTagGroup, m_actEnableDrop, m_actShowNoteNum, m_actSortByNoteNum});
-    m_buttons.last()->setToolTip(tr("View Style"));
-    bar->addStretch(1);
+    m_toolBar = new ZNavToolBar(m_frame);
+    m_toolBar->addMenuButton(QStringLiteral("tags"), tr("New"),
+                             {m_actNewTag, m_actNewSubTag, nullptr, m_actCopyTag, m_actPasteTag, m_actCopyStyle,
+                              m_actPasteStyle});
+    m_toolBar->addMenuButton(QStringLiteral("property"), tr("Manager"),
+                             {m_actIncludeAncestor, m_actExcludeDescendant, nullptr, m_actRefresh, m_actSelectNotes,
+                              nullptr, m_actDelete, nullptr, m_actSetIcon, m_actSetName, m_actProperty});
+    m_toolBar->addMenuButton(QStringLiteral("preferences"), QString(),
+                             {m_actAutoTagGroup, m_actEnableDrop, m_actShowNoteNum, m_actSortByNoteNum})
+        ->setToolTip(tr("View Style"));
+    m_toolBar->addStretch();
     frameLayout->addWidget(m_toolBar);
 }
 

@@ -17,6 +17,7 @@ class QSortFilterProxyModel;
 class QToolButton;
 class QVBoxLayout;
 class ZHtmlLabelDelegate;
+class ZNavToolBar;
 class ZNoteGui;
 class ZNoteStore;
 class ZNoteTag;
@@ -56,7 +57,7 @@ public:
     ZTreeView* treeView() const { return m_tree; }
     ZTagTreeModel* treeModel() const { return m_model; }
     QSortFilterProxyModel* proxyModel() const { return m_proxy; }
-    QList<QToolButton*> toolButtons() const { return m_buttons; }
+    QList<QToolButton*> toolButtons() const;
     bool isAdding() const { return m_adding; }
     static ZTagItem* copiedTag();
     static ZTagItem* copiedStyle();
@@ -104,7 +105,6 @@ public slots:
 
 private:
     QAction* addAction(const QString& icon, const QString& text, void (ZTagView::*slot)(), bool checkable = false);
-    QToolButton* makeButton(const QString& icon, const QString& text, const QList<QAction*>& entries);
     void createActions();
     void createToolBar(QVBoxLayout* frameLayout);
     void createTree(QVBoxLayout* frameLayout);
@@ -122,9 +122,8 @@ private:
     ZTagTreeModel* m_model = nullptr;
     QSortFilterProxyModel* m_proxy = nullptr;
     ZHtmlLabelDelegate* m_delegate = nullptr;
-    QFrame* m_toolBar = nullptr;
+    ZNavToolBar* m_toolBar = nullptr;
     QVBoxLayout* m_frameLayout = nullptr;
-    QList<QToolButton*> m_buttons;
     QList<QAction*> m_actions;
     bool m_adding = false;
     bool m_rebuildPending = false;

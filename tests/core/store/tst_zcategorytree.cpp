@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <tuple>
+
 using StoreFixture::Db;
 
 namespace {
@@ -49,6 +51,7 @@ private slots:
     void categoryByType_data();
     void categoryByType();
     void reloadKeepsReplacedObjects();
+    void childListsReadInOneGo();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -516,6 +519,55 @@ void TestZCategoryTree::reloadKeepsReplacedObjects()
     QVERIFY(k.isNull());
     QVERIFY(trash.isNull());
     QVERIFY(afterReload.isNull());
+}
+
+// The child lists read in one query give every category the children, in
+// the same order (seq descending, ties newest first), that its own query
+// gives; the next write ends them, so a new child is not missed.
+void TestZCategoryTree::childListsReadInOneGo()
+{
+    const QString file = m_dir.path() + QStringLiteral("/Prefetch/index.zns");
+    QDir().mkpath(QFileInfo(file).path());
+    ZNoteStore* store = new ZNoteStore;
+    QVERIFY(StoreFixture::createStore(*store, file));
+    const QString root = store->getRootCategory()->getUid();
+    {
+        Db db(file);
+        const QString cat = QStringLiteral("INSERT INTO category(uid,parentUid,name,seq,flag) VALUES('%1','%2','%1',%3,0)");
+        // P: three children of equal seq and one above them; P1 and T deeper.
+        for (const auto& row : {std::make_tuple("P", root, 4), std::make_tuple("T", root, 9),
+                                std::make_tuple("P1", QStringLiteral("P"), 1), std::make_tuple("P2", QStringLiteral("P"), 1),
+                                std::make_tuple("P3", QStringLiteral("P"), 1), std::make_tuple("P0", QStringLiteral("P"), 7),
+                                std::make_tuple("P1a", QStringLiteral("P1"), 0), std::make_tuple("Ta", QStringLiteral("T"), 0)})
+            QVERIFY(db.exec(cat.arg(QLatin1String(std::get<0>(row)), std::get<1>(row)).arg(std::get<2>(row))));
+    }
+    QVERIFY(store->loadDb());
+    const QStringList uids{QStringLiteral("P"), QStringLiteral("T"), QStringLiteral("P0"), QStringLiteral("P1"),
+                           QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P1a"), QStringLiteral("Ta")};
+    auto childLists = [&] {
+        QStringList lists;
+        for (const QString& uid : uids) {
+            ZNoteCategory* category = store->loadCategory(uid);
+            store->fetchSubCategorys(category);
+            lists << uid + QLatin1Char(':') + uidsOf(category->getChildList()).join(QLatin1Char(','));
+        }
+        return lists;
+    };
+    const QStringList oneByOne = childLists();
+    QCOMPARE(oneByOne.at(0), QStringLiteral("P:P0,P3,P2,P1"));
+
+    store->beginChildPrefetch();
+    QCOMPARE(childLists(), oneByOne);
+    auto* late = new ZNoteCategory;
+    late->setName(QStringLiteral("late"));
+    QVERIFY(store->insertCategory(late, store->loadCategory(QStringLiteral("Ta"))));
+    ZNoteCategory* ta = store->loadCategory(QStringLiteral("Ta"));
+    store->fetchSubCategorys(ta);
+    QCOMPARE(uidsOf(ta->getChildList()), QStringList{late->getUid()});
+    store->endChildPrefetch();
+
+    QVERIFY(store->closeDb());
+    delete store;
 }
 
 QTEST_GUILESS_MAIN(TestZCategoryTree)
