@@ -3,17 +3,21 @@
 #include "../navigation/catalogfixture.h"
 #include "accountsfixture.h"
 #include "zaccountcredentials.h"
+#include "zaccountinfo.h"
 #include "zaccountmanager.h"
+#include "zconfigwizard.h"
 #include "zfakenotegui.h"
 #include "zfakewebservice.h"
 #include "zlogindialog.h"
 #include "zmenumanager.h"
+#include "ztabmetadata.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QToolBar>
 #include <QtTest>
@@ -38,7 +42,9 @@ private slots:
     void forceActions();
     void cancelSync();
     void tabsOpened();
+    void accountInfoAfterSignIn();
     void logoutAndSignals();
+    void signedInByWizard();
 
 private:
     void signIn() { ZNoteSession::getInstance()->loginFlag = 1; }
@@ -307,6 +313,40 @@ void TestZAccountManager::tabsOpened()
     QCOMPARE(dialogs.shown, QStringList{"ZCloudStatusDialog"});
 }
 
+// Signed out, "Account Info" asks for the sign-in before it builds the page,
+// so the page lists the stores of the profile that sign-in loaded.
+void TestZAccountManager::accountInfoAfterSignIn()
+{
+    App app;
+    ZFakeNoteGui gui;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    const QVariantMap work{{QStringLiteral("folder"), QStringLiteral("/Work")},
+                           {QStringLiteral("uid"), QStringLiteral("0123456789abcdef0123456789abcdef01")}};
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList{work}}});
+    Dialogs dialogs;
+    dialogs.answer = [](QDialog* dialog) {
+        auto* login = qobject_cast<ZLoginDialog*>(dialog);
+        login->userEdit()->setText(QStringLiteral("alice"));
+        login->passwordEdit()->setText(QStringLiteral("secret"));
+        login->onLoginAction();
+        login->onOkAction();
+        return int(QDialog::Accepted);
+    };
+    ZAccountManager::setAccountInfoFactory([]() -> QWidget* { return new ZAccountInfo(nullptr); });
+    m_manager->actAccountInfo->trigger();
+    ZAccountManager::setAccountInfoFactory(ZAccountManager::PageFactory());
+    QCOMPARE(dialogs.shown, QStringList{"ZLoginDialog"});
+    QVERIFY(ZAccountManager::isSignedIn());
+    QCOMPARE(gui.calls(), QStringList{"addTab2Center Account Info ZAccountInfo"});
+    auto* page = qobject_cast<ZAccountInfo*>(gui.centerTabs.value(0)->getWidget());
+    QVERIFY(page);
+    QCOMPARE(page->unloadedList()->count(), 1);
+    QCOMPARE(page->unloadedList()->item(0)->text(), QStringLiteral("Work"));
+    m_manager->actLoginout->trigger();
+    QVERIFY(!ZAccountManager::isSignedIn());
+}
+
 void TestZAccountManager::logoutAndSignals()
 {
     App app;
@@ -341,6 +381,34 @@ void TestZAccountManager::logoutAndSignals()
     QVERIFY(!m_manager->isSyncTimerActive());
     QCOMPARE(logouted.count(), 1);
     QCOMPARE(dialogs.shown.size(), 1);
+}
+
+// The first-run wizard's sign-in leaves the account as the login dialog
+// would: signed in, the action offering Logout, the timer running; a failed
+// check there signs out again.
+void TestZAccountManager::signedInByWizard()
+{
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList()}});
+    App::set(QStringLiteral("app.autoSyncInterval"), 10);
+    QSignalSpy logined(m_manager, &ZAccountManager::userLogined);
+    ZConfigWizard wizard;
+    wizard.userField()->setText(QStringLiteral("alice"));
+    wizard.passwordField()->setText(QStringLiteral("secret"));
+    wizard.onLoginAction();
+    QVERIFY(ZAccountManager::isSignedIn());
+    QCOMPARE(ZAccountManager::currentUser(), QStringLiteral("alice"));
+    QCOMPARE(m_manager->actLoginout->text(), QStringLiteral("Logout"));
+    QVERIFY(m_manager->isSyncTimerActive());
+    QCOMPARE(logined.count(), 1);
+
+    wizard.passwordField()->setText(QStringLiteral("wrong"));
+    wizard.onLoginAction();
+    QVERIFY(!ZAccountManager::isSignedIn());
+    QCOMPARE(m_manager->actLoginout->text(), QStringLiteral("Login"));
+    QVERIFY(!m_manager->isSyncTimerActive());
 }
 
 QTEST_MAIN(TestZAccountManager)
