@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -37,12 +38,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUuid>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
@@ -701,7 +704,9 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
     }
 
     // 6. The integrity check after loading: its first run on a store just
-    // opened (which lists the notes folder once), then the steady runs.
+    // opened, then the steady runs. The first also lists the notes folder
+    // once, on a worker thread: check-scan is the time until that listing
+    // ended (from the start of the check), beside a bare listing.
     {
         ZNoteStore store;
         store.initDb(file);
@@ -710,6 +715,9 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
         firstTimer.start();
         store.checkStoreAll();
         const double first = firstTimer.nsecsElapsed() / 1e6;
+        QThreadPool::globalInstance()->waitForDone();
+        const double scan = firstTimer.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents();
         const double ours = timeIt(runs, [] {}, [&] { store.checkStoreAll(); });
         const QString root = store.getStoreRootPath();
         store.closeDb();
@@ -720,7 +728,13 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
             while (q.next())
                 md5Hex(root + QStringLiteral("/notes/") + q.value(0).toString() + QStringLiteral(".znf"));
         });
+        QElapsedTimer listTimer;
+        listTimer.start();
+        for (QDirIterator it(root + QStringLiteral("/notes")); it.hasNext();)
+            it.next();
+        const double listFloor = listTimer.nsecsElapsed() / 1e6;
         add(QStringLiteral("check-first"), first, floor);
+        add(QStringLiteral("check-scan"), scan, listFloor);
         add(QStringLiteral("check"), ours, floor);
     }
     releaseDeferred();
@@ -729,7 +743,9 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
 
 // Child mode, in a process of its own that does nothing else: the peak
 // resident size before and after opening a store and listing its largest
-// category, in MB.
+// category, in kB. The process then ends at once: the libraries' teardown
+// at a normal exit pages in their finalisers' code (about 1.6 MB), which
+// /usr/bin/time -v of this command would otherwise count on top.
 int measureMemory(const QString& file)
 {
     ZNoteSession::getInstance();
@@ -739,8 +755,10 @@ int measureMemory(const QString& file)
     store.initDb(file);
     store.loadDb();
     store.fetchNoteList(store.loadCategory(category));
-    out << peakResidentKb() / 1024 << " " << before / 1024 << "\n";
-    return 0;
+    out << peakResidentKb() << " " << before << "\n";
+    out.flush();
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 } // namespace
@@ -824,13 +842,16 @@ int main(int argc, char* argv[])
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--memory"), dir + QStringLiteral("/store%1/index.zns").arg(size)});
         child.waitForFinished(600000);
-        const QStringList mb = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-        if (child.exitCode() != 0 || mb.size() != 2) {
+        const QStringList kb = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        if (child.exitCode() != 0 || kb.size() != 2) {
             out << "peak memory of " << size << " notes: not measured\n";
             continue;
         }
-        out << "peak memory, open and list of " << size << " notes: " << mb.at(0) << " MB (process before opening: "
-            << mb.at(1) << " MB, the store's share " << mb.at(0).toLong() - mb.at(1).toLong() << " MB)\n";
+        const double peak = kb.at(0).toLong() / 1024.0;
+        const double before = kb.at(1).toLong() / 1024.0;
+        out << "peak memory, open and list of " << size << " notes: " << QString::number(peak, 'f', 1)
+            << " MB (process before opening: " << QString::number(before, 'f', 1) << " MB, the store's share "
+            << QString::number(peak - before, 'f', 1) << " MB)\n";
     }
     return 0;
 }

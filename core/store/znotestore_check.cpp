@@ -7,13 +7,19 @@
 #include "znotestoretransaction.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVariant>
 
 namespace {
@@ -30,6 +36,21 @@ QMap<QString, QString> readHashes(QSqlDatabase& db, const QString& sql)
     return hashes;
 }
 
+// Names in the folder of the form an archive write gives its temporary and
+// kept files ("<name>.znf.XXXXXX"). Runs on a worker thread.
+QStringList listWriteLeftovers(const QString& folder)
+{
+    const QRegularExpression leftover(QStringLiteral("^.+\\.znf\\.[A-Za-z0-9]{6}$"));
+    QStringList names;
+    QDirIterator it(folder, {QStringLiteral("*.znf.*")}, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (leftover.match(it.fileName()).hasMatch())
+            names.append(it.fileName());
+    }
+    return names;
+}
+
 } // namespace
 
 void ZNoteStore::removeWriteLeftovers()
@@ -41,17 +62,49 @@ void ZNoteStore::removeWriteLeftovers()
     if (!m_writeLevels.isEmpty() || m_readOnly || m_lockedRoot.isEmpty() || m_leftoversScanned)
         return;
     m_leftoversScanned = true;
-    static const QRegularExpression leftover(QStringLiteral("^.+\\.znf\\.[A-Za-z0-9]{6}$"));
-    QDir notes(getStoreRootPath() + QStringLiteral("/notes"));
-    const QStringList names = notes.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString& name : names) {
-        if (!leftover.match(name).hasMatch())
-            continue;
-        if (notes.remove(name))
-            ZLOG_INFO() << "removed unfinished archive write:" << name;
-        else
-            ZLOG_WARN() << "cannot remove unfinished archive write:" << name;
-    }
+
+    // The folder holds a file per note, so it is listed on a worker of the
+    // application's thread pool. Nothing is removed there: the listing may
+    // well see the temporary and kept files of a write this thread makes
+    // meanwhile. The names come back to this thread, where all of this
+    // store's writes run, and go once no write level is open (outside one,
+    // none of its writes has a file of that form), and only while the store
+    // still holds the folder's lock.
+    const QString root = m_lockedRoot;
+    const QString folder = notesFolder();
+    QFutureInterface<QStringList> listing;
+    listing.reportStarted();
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    auto* retry = new QTimer(watcher);
+    retry->setSingleShot(true);
+    retry->setInterval(200);
+    auto removeListed = [this, watcher, retry, root, folder] {
+        if (m_readOnly || m_lockedRoot != root) {
+            watcher->deleteLater();
+            return;
+        }
+        if (!m_writeLevels.isEmpty()) {
+            retry->start();
+            return;
+        }
+        QDir notes(folder);
+        for (const QString& name : watcher->result()) {
+            if (!QFileInfo::exists(notes.filePath(name)))
+                continue;
+            if (notes.remove(name))
+                ZLOG_INFO() << "removed unfinished archive write:" << name;
+            else
+                ZLOG_WARN() << "cannot remove unfinished archive write:" << name;
+        }
+        watcher->deleteLater();
+    };
+    connect(retry, &QTimer::timeout, this, removeListed);
+    connect(watcher, &QFutureWatcherBase::finished, this, removeListed);
+    watcher->setFuture(listing.future());
+    QThreadPool::globalInstance()->start([listing, folder]() mutable {
+        listing.reportResult(listWriteLeftovers(folder));
+        listing.reportFinished();
+    });
 }
 
 bool ZNoteStore::repairHashes()

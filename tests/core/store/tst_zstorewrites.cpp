@@ -18,7 +18,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cstdio>
@@ -50,6 +52,50 @@ QStringList snapshot(const Db& db, const QString& root)
                      QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
     }
     return state;
+}
+
+void writeFile(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("partial");
+}
+
+// Holds the application's thread pool (where the store lists its folder)
+// until openAndWait(): work started meanwhile waits behind it.
+class PoolGate
+{
+public:
+    PoolGate() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+    }
+    ~PoolGate()
+    {
+        openAndWait();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    // Lets the pool run and waits for all it was given.
+    void openAndWait()
+    {
+        if (!m_open)
+            m_gate.release();
+        m_open = true;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    }
+
+private:
+    QSemaphore m_gate;
+    int m_threads;
+    bool m_open = false;
+};
+
+// The store's folder scan of the opening, listed and handled.
+void settleFolderScan()
+{
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::processEvents();
 }
 
 QString bodyOf(const QString& archive)
@@ -222,6 +268,8 @@ private slots:
     void nestedOperationJoinsBulkRun();
     void failedSaveKeepsOldArchive();
     void integrityCheckRemovesWriteLeftovers();
+    void folderScanSparesOpenWrite();
+    void folderScanOfClosedStoreRemovesNothing();
     void killedWriterLeavesSoundStore();
     void lockKeepsSecondProcessOff();
     void storeLeftOpenGivesLockUpAtExit();
@@ -466,9 +514,55 @@ void TestZStoreWrites::integrityCheckRemovesWriteLeftovers()
     }
     m_store->checkStoreAll();
     for (const QString& path : leftovers)
-        QVERIFY2(!QFile::exists(path), qPrintable(path));
+        QTRY_VERIFY2(!QFile::exists(path), qPrintable(path));
     for (const QString& path : kept)
         QVERIFY2(QFile::exists(path), qPrintable(path));
+}
+
+// The notes folder is listed on a worker thread while this one goes on
+// writing. A name the listing saw that belongs to a write still open here
+// (the replaced archive a rollback puts back) is left alone; the real
+// leftovers go once no write is open.
+void TestZStoreWrites::folderScanSparesOpenWrite()
+{
+    ZNote* note = newNote(m_store, QStringLiteral("note"), QStringLiteral("<p>old</p>"));
+    QVERIFY(m_store->insertNote(note));
+    const QString leftover = archive(ZUid::create()) + QStringLiteral(".Zz9Yy8");
+    writeFile(leftover);
+
+    PoolGate gate;
+    m_store->checkStoreAll();
+    {
+        ZNoteStoreBulk bulk(m_store);
+        note->setContent(QStringLiteral("<p>new</p>"));
+        QVERIFY(m_store->saveNote(note->getUid(), note));
+        QStringList inFlight = QDir(root() + QStringLiteral("/notes")).entryList({QStringLiteral("*.znf.*")}, QDir::Files);
+        inFlight.removeOne(QFileInfo(leftover).fileName());
+        QCOMPARE(inFlight.size(), 1);
+        // The listing runs now and sees both; its result arrives while the
+        // run is still open.
+        gate.openAndWait();
+        QTest::qWait(500);
+        QVERIFY(QFile::exists(leftover));
+        QVERIFY(QFile::exists(root() + QStringLiteral("/notes/") + inFlight.first()));
+    }
+    QCOMPARE(bodyOf(archive(note->getUid())), QStringLiteral("<p>old</p>"));
+    QTRY_VERIFY(!QFile::exists(leftover));
+    QCOMPARE(unsoundParts(m_file), QStringList());
+}
+
+// A store closed before the listing ended no longer holds the folder (the
+// next writer may): what was listed stays.
+void TestZStoreWrites::folderScanOfClosedStoreRemovesNothing()
+{
+    const QString leftover = archive(ZUid::create()) + QStringLiteral(".Qq1Ww2");
+    writeFile(leftover);
+    PoolGate gate;
+    m_store->checkStoreAll();
+    QVERIFY(m_store->closeDb());
+    gate.openAndWait();
+    QTest::qWait(300);
+    QVERIFY(QFile::exists(leftover));
 }
 
 // TOLVARNOTE_KILLS sets the number of kills (24 by default).
@@ -505,6 +599,7 @@ void TestZStoreWrites::killedWriterLeavesSoundStore()
             QSqlQuery check(store.database());
             QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
             QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+            settleFolderScan();
         }
         repaired += interrupted ? 1 : 0;
         const QStringList problems = unsoundParts(m_file);
@@ -580,7 +675,7 @@ void TestZStoreWrites::lockKeepsSecondProcessOff()
     QVERIFY2(next.initDb(m_file) && next.loadDb(), qPrintable(next.openError()));
     QVERIFY(!next.isReadOnly());
     next.checkStoreAll();
-    QVERIFY(!QFile::exists(inFlight));
+    QTRY_VERIFY(!QFile::exists(inFlight));
     next.closeDb();
     QVERIFY(unsoundParts(m_file).isEmpty());
 
