@@ -53,6 +53,58 @@ QUrl ZcsWebService::profileDownloadUrl(const QString& user, const QString& passw
                                                       {QStringLiteral("etag"), etag}});
 }
 
+QUrl ZcsWebService::versionCheckUrl()
+{
+    return pageUrl(QStringLiteral("/znote/ver.php"), {{QStringLiteral("platform"), QStringLiteral("linux")}});
+}
+
+QUrl ZcsWebService::feedbackUrl()
+{
+    return pageUrl(QStringLiteral("/user/feedback.php"));
+}
+
+QString ZcsWebService::siteSettingKey()
+{
+    return QStringLiteral("app.siteUrl");
+}
+
+QUrl ZcsWebService::siteBaseUrl()
+{
+    const QString text = ZAppSettings::getQuickValue(siteSettingKey()).toString().trimmed();
+    return QUrl(text.isEmpty() ? QStringLiteral("https://www.tolvarnote.com") : text);
+}
+
+namespace {
+
+QUrl sitePage(const QString& path)
+{
+    QUrl url = ZcsWebService::siteBaseUrl();
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    url.setPath(base + path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+} // namespace
+
+QUrl ZcsWebService::siteHomeUrl(bool chinese)
+{
+    return sitePage(chinese ? QStringLiteral("/zh/") : QStringLiteral("/"));
+}
+
+QUrl ZcsWebService::wikiUrl(bool chinese)
+{
+    return sitePage(chinese ? QStringLiteral("/zh/wiki/") : QStringLiteral("/wiki/"));
+}
+
+QUrl ZcsWebService::downloadUrl()
+{
+    return sitePage(QStringLiteral("/download/"));
+}
+
 QString ZcsWebService::redacted(const QUrl& url)
 {
     QUrl shown = url;

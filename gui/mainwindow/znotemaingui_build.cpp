@@ -9,6 +9,7 @@
 #include "zlabelwithmenu.h"
 #include "zmenulistmodel.h"
 #include "zmenumanager.h"
+#include "znotehelp.h"
 #include "zmenutablistmodel.h"
 #include "zmenuview.h"
 #include "zmoveabletitle.h"
@@ -260,6 +261,8 @@ void ZNoteMainGui::addToolBar(QMainWindow* window)
     menus->addChildMenu(Menu_Tools, m_actOpenSettingView);
     m_actNewNote = makeWindowAction(tr("New Note"), "actNewNote", QStringLiteral("richnotes"),
                                     SLOT(onNewNoteWin()));
+
+    new ZNoteHelp(window);
 
     auto* spacer2 = new ZMoveableTitle(nullptr);
     spacer2->setObjectName(QStringLiteral("topSpacerLbl2"));

@@ -10,7 +10,8 @@
 // The product web service on 127.0.0.1 as far as it keeps one user's
 // profile: "/znote/get.php" answers the zipped profile.json with an ETag
 // (304 when the ETag sent is current, 403 for another user or password),
-// "/znote/put.php" stores an uploaded profile as the next version.
+// "/znote/put.php" stores an uploaded profile as the next version; the
+// version check and the feedback form are answered as set below.
 // start() also points the setting "app.serviceUrl" at it.
 class ZFakeWebService
 {
@@ -28,6 +29,10 @@ public:
     int uploads() const { return m_uploads; }
 
     ZFakeHttpServer server;
+    // "/znote/ver.php" answers this text; "/user/feedback.php" answers this
+    // status to a POST.
+    QByteArray latestVersion = "V0.4";
+    int feedbackStatus = 200;
 
 private:
     bool signedIn(const ZFakeHttpRequest& request) const;
