@@ -5,7 +5,10 @@
 //
 //   enex_bench [--notes N] [--runs R] [--dir PATH]
 //
-// N is the small size (default 1000); the large size is ten times N.
+// N is the small size (default 1000); the large size is ten times N. Beside
+// the wall time, "ours cpu" is the processor time the import itself took
+// (user and system): on a busy machine the disk waits of the wall time vary
+// from run to run, the processor time does not.
 #include "zappsettings.h"
 #include "zheaptuning.h"
 #include "zlog.h"
@@ -29,6 +32,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -144,14 +148,25 @@ double floorTime(const QList<GeneratedNote>& notes, const QString& folder)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double importTime(const QString& enexFile, const QString& folder, int expected)
+// Processor time of this process so far, user and system, in ms.
+double cpuMs()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+double importTime(const QString& enexFile, const QString& folder, int expected, double* cpu)
 {
     ZNoteStore store;
     makeStore(store, folder);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMs();
     ZNoteImporter importer;
     importer.importEverNoteFile(enexFile, store.getRootCategory());
+    *cpu = cpuMs() - cpuStart;
     ::sync();
     const double ms = timer.nsecsElapsed() / 1e6;
     const int imported = store.getRootCategory()->fetchNoteList().size();
@@ -200,9 +215,11 @@ int main(int argc, char* argv[])
     ZNoteSession::getInstance();
 
     out << "\nENEX import, each note with one picture\n";
-    out << QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("notes"), 8).arg(QStringLiteral("ours ms"), 11)
-               .arg(QStringLiteral("floor ms"), 11).arg(QStringLiteral("ratio"), 7) << "\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("notes"), 8).arg(QStringLiteral("ours ms"), 11)
+               .arg(QStringLiteral("floor ms"), 11).arg(QStringLiteral("ratio"), 7)
+               .arg(QStringLiteral("ours cpu ms"), 12) << "\n";
     double previous = 0;
+    double previousCpu = 0;
     for (int size : {small, small * 10}) {
         const QList<GeneratedNote> notes = generateNotes(size);
         const QString enexFile = dir + QStringLiteral("/export%1.enex").arg(size);
@@ -214,25 +231,29 @@ int main(int argc, char* argv[])
                 return 1;
             }
         }
-        QVector<double> ours, floors;
+        QVector<double> ours, floors, cpus;
         for (int r = 0; r < runs; ++r) {
-            const double time = importTime(enexFile, dir + QStringLiteral("/ours%1").arg(size), size);
+            double cpu = 0;
+            const double time = importTime(enexFile, dir + QStringLiteral("/ours%1").arg(size), size, &cpu);
             if (time < 0) {
                 out << "enex_bench: the import failed; no figure\n";
                 return 1;
             }
             ours << time;
+            cpus << cpu;
             floors << floorTime(notes, dir + QStringLiteral("/floor%1").arg(size));
         }
         const double o = median(ours);
         const double f = median(floors);
-        out << QStringLiteral("%1 %2 %3 %4").arg(size, 8).arg(o, 11, 'f', 1).arg(f, 11, 'f', 1)
-                   .arg(f > 0 ? o / f : 0.0, 7, 'f', 2);
+        const double c = median(cpus);
+        out << QStringLiteral("%1 %2 %3 %4 %5").arg(size, 8).arg(o, 11, 'f', 1).arg(f, 11, 'f', 1)
+                   .arg(f > 0 ? o / f : 0.0, 7, 'f', 2).arg(c, 12, 'f', 1);
         if (previous > 0)
-            out << QStringLiteral("   growth x%1").arg(o / previous, 0, 'f', 2);
+            out << QStringLiteral("   growth x%1 (cpu x%2)").arg(o / previous, 0, 'f', 2).arg(c / previousCpu, 0, 'f', 2);
         out << "\n";
         out.flush();
         previous = o;
+        previousCpu = c;
         QDir(dir + QStringLiteral("/ours%1").arg(size)).removeRecursively();
         QDir(dir + QStringLiteral("/floor%1").arg(size)).removeRecursively();
     }

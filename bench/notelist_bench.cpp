@@ -156,5 +156,8 @@ int main(int argc, char** argv)
     out << "pooling them again (all present): " << timer.nsecsElapsed() / 1e6 << " ms\n";
     out.flush();
     ZNoteSession::getInstance()->setCurrCategory(nullptr);
+    // Closed here, while the application lives: the store's lock file is
+    // let go with it.
+    ZNoteSession::getInstance()->closeStore(store);
     return slowest < 50 ? 0 : 1;
 }

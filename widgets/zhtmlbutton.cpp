@@ -149,8 +149,12 @@ void ZHtmlButton::paintEvent(QPaintEvent* event)
     x -= docSize.width() / 2;
     y -= docSize.height() / 2;
 
+    // The palette hides the style's own text only while no style sheet gives
+    // buttons a colour; the bevel is drawn without the text.
+    QStyleOptionButton option = getStyleOption();
+    option.text.clear();
     QStylePainter painter(this);
-    painter.drawControl(QStyle::CE_PushButton, getStyleOption());
+    painter.drawControl(QStyle::CE_PushButton, option);
     if (!docSize.isEmpty())
         painter.drawPixmap(x, y, pixmap);
 }

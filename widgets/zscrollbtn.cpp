@@ -2,9 +2,14 @@
 
 #include <QMouseEvent>
 
+// A slate bar, half see-through, over whatever list it floats on: its own
+// sheet wins over the theme's, which makes tool buttons transparent.
 ZScrollBtn::ZScrollBtn(QWidget* parent)
     : QToolButton(parent)
 {
+    setStyleSheet(QStringLiteral("ZScrollBtn { border: none; border-radius: 5px; margin: 2px 4px;"
+                                 " background-color: rgba(71, 85, 105, 110); }"
+                                 "ZScrollBtn:hover { background-color: rgba(71, 85, 105, 170); }"));
 }
 
 void ZScrollBtn::mousePressEvent(QMouseEvent* event)

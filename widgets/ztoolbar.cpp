@@ -155,7 +155,33 @@ void ZToolBar::clearLayout(QLayout* layout, bool deleteWidgets)
     }
 }
 
+namespace {
+// Bars being filled right now, across all bars: showing a button lays out the
+// window around it, which can resize another bar (two editors side by side)
+// or this one again.
+int s_fillingDepth = 0;
+}
+
 void ZToolBar::reLayout()
+{
+    // A nested pass would take apart rows an outer pass is still filling:
+    // run it once the outer pass is over.
+    if (s_fillingDepth > 0) {
+        if (!m_layoutDeferred) {
+            m_layoutDeferred = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_layoutDeferred = false;
+                reLayout();
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    ++s_fillingDepth;
+    fillRows();
+    --s_fillingDepth;
+}
+
+void ZToolBar::fillRows()
 {
     clearLayout(m_row1, false);
     clearLayout(m_row2, false);

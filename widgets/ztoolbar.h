@@ -63,6 +63,7 @@ private:
     void updateScrollButtons();
 
     void initGui();
+    void fillRows();
 
     QVBoxLayout* m_mainLayout = nullptr;
     QFrame* m_row1Frame = nullptr;
@@ -80,6 +81,7 @@ private:
     QLabel* m_tailSep = nullptr;
     unsigned int m_rowNum = 2;
     int m_width = 0;
+    bool m_layoutDeferred = false;
     int m_firstRowCount = 0;
     int m_scrollStart = 0;
     int m_shownCount = 0;

@@ -20,6 +20,10 @@ public:
 
     // Key combinations (key | modifiers) taken before the window's shortcuts.
     void setOwnKeys(const QList<int>& combos) { m_ownKeys = combos; }
+    // Expanding many rows one after the other lays the tree out after each
+    // (slower with every row shown); with the layout put off until the next
+    // event-loop turn or paint, each expand only records its row.
+    void deferLayout() { scheduleDelayedItemsLayout(); }
 
 signals:
     void mouseSingleClicked();

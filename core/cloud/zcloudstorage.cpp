@@ -1,4 +1,5 @@
 #include "zcloudstorage.h"
+#include "zcloudstorageuser.h"
 
 #include "zcloudstoragedesc.h"
 #include "zcsaccount.h"
@@ -25,6 +26,8 @@ void ZCloudStorage::registerMetaTypes()
     qRegisterMetaType<ZcsFileInfo*>("ZcsFileInfo*");
     qRegisterMetaType<ZcsAccount*>("ZcsAccount*");
     qRegisterMetaType<ZCloudStorageDesc*>("ZCloudStorageDesc*");
+    qRegisterMetaType<ZCloudStorageUser*>("ZCloudStorageUser*");
+    qRegisterMetaType<ZCloudStorageUser*>("ZCloudSetting*");
 }
 
 ZCloudStorageUser* ZCloudStorage::ensureUser()

@@ -1,6 +1,7 @@
 #ifndef ZCLOUDSTORAGEUSER_H
 #define ZCLOUDSTORAGEUSER_H
 
+#include <QMetaType>
 #include <QString>
 
 class ZCloudStorage;
@@ -20,5 +21,10 @@ struct ZCloudStorageUser
     QString displayName;    // the name the account is known by
     ZCloudStorage* storage = nullptr;
 };
+
+// The account record as the dialogs name it.
+typedef ZCloudStorageUser ZCloudSetting;
+
+Q_DECLARE_METATYPE(ZCloudStorageUser*)
 
 #endif

@@ -66,6 +66,9 @@ public:
     QString etag;
     QVariantList storeList;
     QString statusText;
+    // Whether the last profile download found the profile unchanged (304,
+    // or the ETag already held): the accounts in memory are current.
+    bool profileUnchanged = false;
 
 signals:
     void networkStatus(QString desc, int flag);

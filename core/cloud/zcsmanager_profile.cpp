@@ -133,6 +133,7 @@ bool ZcsManager::saveProfileToCloud(const QByteArray& text)
 
 bool ZcsManager::loadProfileFromCloud()
 {
+    profileUnchanged = false;
     QElapsedTimer stopwatch;
     stopwatch.start();
     const QUrl url = ZcsWebService::profileDownloadUrl(currentUserName(), currentPassword(), etag);
@@ -151,8 +152,10 @@ bool ZcsManager::loadProfileFromCloud()
         QByteArray body = reply->readAll();
         const QString received = replyEtag(reply);
         reportNetworkStatus(QString(), 0);
-        if (received == etag)
+        if (received == etag) {
+            profileUnchanged = true;
             return false;
+        }
         etag = received;
         const QByteArray content = ZZipEngine::unCompressContentFromArchive(body, QLatin1String(kProfileEntry));
         if (content.isEmpty())
@@ -169,6 +172,7 @@ bool ZcsManager::loadProfileFromCloud()
             ZLOG_WARN() << "ETag updated: " << etag;
             return true;
         }
+        profileUnchanged = true;
         return false;
     }
     reportNetworkStatus(tr("Unkown Error"), -1);
@@ -178,6 +182,7 @@ bool ZcsManager::loadProfileFromCloud()
 
 bool ZcsManager::loadProfileSetting()
 {
+    profileUnchanged = false;
     if (currentUserName().isEmpty() || currentPassword().isEmpty())
         return false;
     if (!loadProfileFromCloud())

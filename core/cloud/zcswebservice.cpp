@@ -2,7 +2,45 @@
 
 #include "zappsettings.h"
 
-#include <QStringList>
+#include <QSettings>
+
+namespace {
+
+QStringList listValue(const QString& key, const QStringList& fallback)
+{
+    const QString text = ZcsWebService::serviceValue(key);
+    if (text.isEmpty())
+        return fallback;
+    QStringList items;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString trimmed = item.trimmed();
+        if (!trimmed.isEmpty())
+            items << trimmed;
+    }
+    return items;
+}
+
+// The address with path appended to its own path; query and fragment dropped.
+QUrl withPath(QUrl url, const QString& path)
+{
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    url.setPath(base + path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+bool isSecretItem(const QString& name)
+{
+    static const QStringList secrets = {QStringLiteral("passwd"), QStringLiteral("code"),
+                                        QStringLiteral("oauth_token"), QStringLiteral("access_token"),
+                                        QStringLiteral("refresh_token")};
+    return secrets.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
 
 QString ZcsWebService::settingKey()
 {
@@ -14,9 +52,21 @@ QString ZcsWebService::defaultBaseUrl()
     return QStringLiteral("https://www.tolvarnote.com");
 }
 
+QString ZcsWebService::serviceValue(const QString& key)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    const QVariant value = settings.value(QStringLiteral("Service/") + key);
+    // A list written by QSettings itself comes back as a list.
+    if (value.type() == QVariant::StringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString().trimmed();
+}
+
 QUrl ZcsWebService::baseUrl()
 {
     QString text = ZAppSettings::getQuickValue(settingKey()).toString().trimmed();
+    if (text.isEmpty())
+        text = serviceValue(QStringLiteral("baseUrl"));
     if (text.isEmpty())
         text = defaultBaseUrl();
     return QUrl(text);
@@ -24,11 +74,7 @@ QUrl ZcsWebService::baseUrl()
 
 QUrl ZcsWebService::pageUrl(const QString& path, const QList<QPair<QString, QString>>& query)
 {
-    QUrl url = baseUrl();
-    QString basePath = url.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    url.setPath(basePath + path);
+    QUrl url = withPath(baseUrl(), path);
     if (!query.isEmpty()) {
         QStringList items;
         for (const auto& item : query) {
@@ -53,6 +99,62 @@ QUrl ZcsWebService::profileDownloadUrl(const QString& user, const QString& passw
                                                       {QStringLiteral("etag"), etag}});
 }
 
+QUrl ZcsWebService::checkUserUrl(const QString& user, const QString& encodedPassword)
+{
+    return pageUrl(QStringLiteral("/znote/checkuser.php"),
+                   {{QStringLiteral("user"), user}, {QStringLiteral("passwd"), encodedPassword}});
+}
+
+QUrl ZcsWebService::signupUrl()
+{
+    const QString text = serviceValue(QStringLiteral("signupUrl"));
+    if (!text.isEmpty())
+        return QUrl(text);
+    return pageUrl(QStringLiteral("/signup.html"));
+}
+
+int ZcsWebService::checkTimeoutMsecs()
+{
+    bool ok = false;
+    const int msecs = serviceValue(QStringLiteral("checkTimeoutMs")).toInt(&ok);
+    return ok && msecs > 0 ? msecs : 30000;
+}
+
+QString ZcsWebService::hostKey(const QUrl& url)
+{
+    const QString host = url.host().toLower();
+    const int port = url.port();
+    const int standard = url.scheme() == QLatin1String("https") ? 443 : 80;
+    if (port < 0 || port == standard)
+        return host;
+    return host + QLatin1Char(':') + QString::number(port);
+}
+
+QStringList ZcsWebService::serviceHosts()
+{
+    return listValue(QStringLiteral("serviceHosts"), {hostKey(baseUrl())});
+}
+
+QStringList ZcsWebService::productHosts()
+{
+    return listValue(QStringLiteral("productHosts"), {QStringLiteral("www.tolvarnote.com")});
+}
+
+QStringList ZcsWebService::codeHosts()
+{
+    return listValue(QStringLiteral("codeHosts"), {});
+}
+
+QStringList ZcsWebService::loopbackNames()
+{
+    return listValue(QStringLiteral("loopbackNames"), {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")});
+}
+
+QStringList ZcsWebService::completionProviders()
+{
+    return listValue(QStringLiteral("completionProviders"), {QStringLiteral("Kuaipan")});
+}
+
 QUrl ZcsWebService::versionCheckUrl()
 {
     return pageUrl(QStringLiteral("/znote/ver.php"), {{QStringLiteral("platform"), QStringLiteral("linux")}});
@@ -74,35 +176,19 @@ QUrl ZcsWebService::siteBaseUrl()
     return QUrl(text.isEmpty() ? QStringLiteral("https://www.tolvarnote.com") : text);
 }
 
-namespace {
-
-QUrl sitePage(const QString& path)
-{
-    QUrl url = ZcsWebService::siteBaseUrl();
-    QString base = url.path();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    url.setPath(base + path);
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url;
-}
-
-} // namespace
-
 QUrl ZcsWebService::siteHomeUrl(bool chinese)
 {
-    return sitePage(chinese ? QStringLiteral("/zh/") : QStringLiteral("/"));
+    return withPath(siteBaseUrl(), chinese ? QStringLiteral("/zh/") : QStringLiteral("/"));
 }
 
 QUrl ZcsWebService::wikiUrl(bool chinese)
 {
-    return sitePage(chinese ? QStringLiteral("/zh/wiki/") : QStringLiteral("/wiki/"));
+    return withPath(siteBaseUrl(), chinese ? QStringLiteral("/zh/wiki/") : QStringLiteral("/wiki/"));
 }
 
 QUrl ZcsWebService::downloadUrl()
 {
-    return sitePage(QStringLiteral("/download/"));
+    return withPath(siteBaseUrl(), QStringLiteral("/download/"));
 }
 
 QString ZcsWebService::redacted(const QUrl& url)
@@ -112,13 +198,17 @@ QString ZcsWebService::redacted(const QUrl& url)
     if (!items.isEmpty()) {
         QStringList kept;
         for (const QString& item : items) {
-            if (item.startsWith(QLatin1String("passwd=")))
-                kept << QStringLiteral("passwd=***");
+            const QString name = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toLatin1());
+            if (isSecretItem(name))
+                kept << item.section(QLatin1Char('='), 0, 0) + QStringLiteral("=***");
             else
                 kept << item;
         }
         shown.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
     }
-    shown.setPassword(QString());
+    shown.setUserInfo(QString());
+    // A fragment may carry an access token (implicit grants).
+    if (shown.hasFragment())
+        shown.setFragment(QStringLiteral("***"));
     return shown.toString(QUrl::FullyEncoded);
 }

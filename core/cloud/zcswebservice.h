@@ -6,10 +6,24 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
-// Addresses of the product web service. Its base address is the setting
-// "app.serviceUrl" of Settings.ini (HTTPS by default).
+// Addresses of the product web service and everything the account and cloud
+// dialogs need to know about it, kept in group "Service" of Settings.ini:
+//   baseUrl        the service (HTTPS by default; the older key
+//                  "app.serviceUrl" of group "Settings" wins when set)
+//   signupUrl      the sign-up page (default: <baseUrl>/signup.html)
+//   checkTimeoutMs how long an account check may stay silent (30000)
+//   serviceHosts   hosts (with port where not the default) that serve the
+//                  OAuth callback and completion pages (default: the host of
+//                  baseUrl)
+//   productHosts   the product web site's hosts
+//   codeHosts      hosts of the code-hosting site serving callback pages
+//   loopbackNames  names of this machine a provider may redirect to
+//   completionProviders  providers whose access token is requested on the
+//                  completion page
+// Lists are comma separated.
 class TOLVARNOTECORE_EXPORT ZcsWebService
 {
 public:
@@ -22,6 +36,16 @@ public:
                         const QList<QPair<QString, QString>>& query = QList<QPair<QString, QString>>());
     static QUrl profileUploadUrl(const QString& user, const QString& password);
     static QUrl profileDownloadUrl(const QString& user, const QString& password, const QString& etag);
+    static QUrl checkUserUrl(const QString& user, const QString& encodedPassword);
+    static QUrl signupUrl();
+    static int checkTimeoutMsecs();
+
+    static QStringList serviceHosts();
+    static QStringList productHosts();
+    static QStringList codeHosts();
+    static QStringList loopbackNames();
+    static QStringList completionProviders();
+
     // The version check, "/znote/ver.php" for the platform "linux".
     static QUrl versionCheckUrl();
     // The feedback form's target, "/user/feedback.php"; the message goes in
@@ -34,7 +58,16 @@ public:
     static QUrl siteHomeUrl(bool chinese);
     static QUrl wikiUrl(bool chinese);
     static QUrl downloadUrl();
-    // The address as text with the value of "passwd" written as "***", for logs.
+
+    // A value of group "Service"; empty when unset.
+    static QString serviceValue(const QString& key);
+    // "host" or "host:port" as the host lists name an address (the port
+    // only where it is not the scheme's default).
+    static QString hostKey(const QUrl& url);
+
+    // The address as text for logs: the values of "passwd", "code",
+    // "oauth_token", "access_token" and "refresh_token" written as "***",
+    // user name and password of the address left out.
     static QString redacted(const QUrl& url);
 };
 

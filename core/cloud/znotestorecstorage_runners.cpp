@@ -29,6 +29,12 @@ void ZNoteStoreCStorage::startTransation(ZcsTransation* transation)
 
 void ZNoteStoreCStorage::startAttachTransation(ZCloudTask* task)
 {
+    // Without a bound storage there is nowhere to send the file: a
+    // transaction would only fail on no storage and show a failed sync.
+    if (storages.isEmpty()) {
+        delete task;
+        return;
+    }
     ZcsTransation* transation = new ZcsTransation(this);
     transation->title = QStringLiteral("attachments");
     transation->tasks.append(task);

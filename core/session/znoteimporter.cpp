@@ -326,18 +326,34 @@ int ZNoteImporter::addNoteTag(const QString& name, ZNote* note)
         ZLOG_DEBUG() << "null store";
         return -1;
     }
-    ZNoteTag* tag = nullptr;
-    const QList<ZNoteTag*> tags = store->fetchTagList();
-    for (ZNoteTag* candidate : tags) {
-        if (candidate->getName() == name)
-            tag = candidate;
-    }
+    TagsByName tags = tagsByName(store);
+    tagNoteNamed(name, note, tags);
+    return 0;
+}
+
+ZNoteImporter::TagsByName ZNoteImporter::tagsByName(ZNoteStore* store)
+{
+    TagsByName tags;
+    const QList<ZNoteTag*> list = store->fetchTagList();
+    for (ZNoteTag* tag : list)
+        tags.insert(tag->getName(), tag);
+    return tags;
+}
+
+bool ZNoteImporter::tagNoteNamed(const QString& name, ZNote* note, TagsByName& tags)
+{
+    ZNoteStore* store = note->getStore();
+    ZNoteTag* tag = tags.value(name);
     if (!tag) {
         tag = new ZNoteTag;
         tag->setStore(store);
         tag->setName(name);
-        store->insertTag(tag);
+        if (!store->insertTag(tag)) {
+            ZLOG_WARN() << "import tag not stored:" << name;
+            delete tag;
+            return false;
+        }
+        tags.insert(name, tag);
     }
-    store->tagNote(note, tag);
-    return 0;
+    return store->tagNote(note, tag);
 }

@@ -5,15 +5,18 @@
 
 #include <QFileInfo>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class ZNote;
 class ZNoteCategory;
 class ZNoteStore;
+class ZNoteTag;
 
 // Moves notes between open stores and files on disk.
 //
@@ -106,6 +109,13 @@ signals:
 
 private:
     struct EnexNote;
+    // A store's tags by name (the last of a name, as the tag list orders
+    // them), looked up by a run of taggings instead of walking the list.
+    using TagsByName = QHash<QString, QPointer<ZNoteTag>>;
+    static TagsByName tagsByName(ZNoteStore* store);
+    // Tags note with the tag of that name in tags, made and added to tags
+    // when missing; false when the tag could not be made or linked.
+    static bool tagNoteNamed(const QString& name, ZNote* note, TagsByName& tags);
 
     // importFile inside the bulk run the public call opened.
     int importEntry(QFileInfo& info, ZNoteCategory* category, int flags);
@@ -118,7 +128,7 @@ private:
     // A new archive image holding entries; null when it cannot be made.
     static QByteArray archiveImage(const QMap<QString, QByteArray>& entries);
     // Stores an ENEX note read whole; false when the store refused it.
-    bool storeEnexNote(EnexNote& enex, ZNoteCategory* category);
+    bool storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsByName& tags);
 
     int exportCategory(ZNoteCategory* category, const QString& folder, const QString& name,
                        int flags);

@@ -9,6 +9,7 @@
 #include "znotecategory.h"
 #include "znotestore.h"
 #include "znotestorebulk.h"
+#include "znotetag.h"
 #include "zuid.h"
 
 #include <QCryptographicHash>
@@ -205,13 +206,14 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     QXmlStreamReader reader(&file);
     reader.setEntityExpansionLimit(kEntityExpansionLimit);
     EnexNote current;
+    TagsByName tags = tagsByName(store);
     int imported = 0;
     int refused = 0;
     QString firstError;
     const auto store1 = [&]() {
         if (!current.started)
             return;
-        if (storeEnexNote(current, category)) {
+        if (storeEnexNote(current, category, tags)) {
             ++imported;
         } else {
             ++refused;
@@ -292,7 +294,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     return 0;
 }
 
-bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category)
+bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsByName& tags)
 {
     ZNote* note = new ZNote;
     note->setStore(category->getStore());
@@ -308,8 +310,8 @@ bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category)
     }
     if (!addArchiveNote(note, category, image))
         return false;
-    for (const QString& tag : qAsConst(enex.tags))
-        addNoteTag(tag, note);
+    for (const QString& name : qAsConst(enex.tags))
+        tagNoteNamed(name, note, tags);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "znotesession.h"
 
+#include "zaccountcredentials.h"
+
 #include "zappsettings.h"
 #include "zcsmanager.h"
 #include "zlog.h"
@@ -417,10 +419,25 @@ void ZNoteSession::saveAllStatDatas()
 
 QString ZNoteSession::getCurrUserName() const
 {
-    return settingsText(QStringLiteral("app.lastUser"));
+    if (!m_currUserName.isEmpty())
+        return m_currUserName;
+    return ZAccountCredentials::storedUser();
 }
 
 QString ZNoteSession::getCurrPassword() const
 {
-    return settingsText(QStringLiteral("app.lastUserPasswd"));
+    if (!m_currPassword.isEmpty())
+        return m_currPassword;
+    return ZAccountCredentials::storedPassword();
+}
+
+void ZNoteSession::setCurrUser(const QString& name, const QString& encodedPassword)
+{
+    m_currUserName = name;
+    m_currPassword = encodedPassword;
+}
+
+void ZNoteSession::forgetCurrPassword()
+{
+    m_currPassword.clear();
 }

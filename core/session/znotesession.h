@@ -58,8 +58,15 @@ public:
     QScriptEngine* getScriptEngine() const { return m_scriptEngine; }
 
     bool isUserLogined() const { return loginFlag > 0; }
+    // The user of the current sign-in attempt, else the remembered one.
     QString getCurrUserName() const;
+    // The encoded password of the current sign-in (held in memory only),
+    // else the remembered one.
     QString getCurrPassword() const;
+    // Set by every sign-in attempt before the account check.
+    void setCurrUser(const QString& name, const QString& encodedPassword);
+    // Forgets the password held in memory (a failed check, a sign-out).
+    void forgetCurrPassword();
 
     // Written by the account code: 1 after sign-in, 0 after sign-out.
     int loginFlag = 0;
@@ -98,6 +105,8 @@ private:
     ZNoteTag* m_currTag = nullptr;
     ZNote* m_currNote = nullptr;
     ZTagItem* m_currTagItem = nullptr;
+    QString m_currUserName;
+    QString m_currPassword;
     QTimer* m_statTimer = nullptr;
     QScriptEngine* m_scriptEngine = nullptr;
     ZZipEngineHandler* m_zipHandler = nullptr;

@@ -382,6 +382,7 @@ private:
     bool storeCategoryNoteNum(ZNoteCategory* category);
     bool writeCategoryNoteNum(ZNoteCategory* category);
     bool storeTagNoteNum(ZNoteTag* tag);
+    bool writeTagNoteNum(ZNoteTag* tag);
 
     QSqlDatabase m_db;
     BusyPolicy m_busyPolicy = RefuseWhenBusy;
@@ -398,6 +399,8 @@ private:
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;
+    // The same for tags: a bulk run counts each tag it touched once.
+    QHash<QString, QPointer<ZNoteTag>> m_pendingTagCounts;
     // Set by getInsertNoteSeq when it could not renumber the notes above the
     // insertion point; read by the placement that asked.
     bool m_placementFailed = false;

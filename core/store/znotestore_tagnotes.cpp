@@ -107,6 +107,19 @@ bool ZNoteStore::storeTagNoteNum(ZNoteTag* tag)
 {
     if (!tag)
         return true;
+    // As with categories: the outermost write level writes the counts a bulk
+    // run deferred, or sets the objects back from their rows on rollback.
+    if (!m_writeLevels.isEmpty())
+        m_pendingTagCounts.insert(tag->getUid(), tag);
+    if (isBulk())
+        return true;
+    return writeTagNoteNum(tag);
+}
+
+bool ZNoteStore::writeTagNoteNum(ZNoteTag* tag)
+{
+    if (!tag)
+        return true;
     QSqlQuery& counter = cachedQuery(QStringLiteral("select count(*) FROM metadata WHERE startUid =:tagId"));
     counter.bindValue(QStringLiteral(":tagId"), tag->getUid());
     const bool counted = counter.exec() && counter.next();
@@ -115,8 +128,12 @@ bool ZNoteStore::storeTagNoteNum(ZNoteTag* tag)
     if (!counted)
         return false;
 
-    QSqlQuery& query = cachedQuery(QStringLiteral("UPDATE tag SET noteNum=:noteNum  WHERE uid = :uid "));
+    // A row that holds the count already is left alone: no journal row for
+    // a count a commit writes again.
+    QSqlQuery& query =
+        cachedQuery(QStringLiteral("UPDATE tag SET noteNum=:noteNum  WHERE uid = :uid AND noteNum IS NOT :held"));
     query.bindValue(QStringLiteral(":noteNum"), count);
+    query.bindValue(QStringLiteral(":held"), count);
     query.bindValue(QStringLiteral(":uid"), tag->getUid());
     if (!query.exec()) {
         ZLOG_WARN() << "tag note count update error:" << tag->getUid() << query.lastError().text();

@@ -15,6 +15,7 @@
 // before the outermost commit, so the database never names an archive that is
 // not on disk.
 #include "znotestore.h"
+#include "znotetag.h"
 
 #include "zlog.h"
 #include "znotecategory.h"
@@ -183,6 +184,14 @@ bool ZNoteStore::popWriteLevel(bool commit)
             }
         }
     }
+    if (commit && outermost) {
+        for (ZNoteTag* tag : qAsConst(m_pendingTagCounts)) {
+            if (tag && !writeTagNoteNum(tag)) {
+                commit = false;
+                break;
+            }
+        }
+    }
     if (commit && outermost && m_archivesUnsynced) {
         // One sync of the store's file system puts every archive of the run
         // on disk before any row naming them is committed.
@@ -200,6 +209,7 @@ bool ZNoteStore::popWriteLevel(bool commit)
             m_archiveChanges.clear();
             m_archivesUnsynced = false;
             m_pendingCounts.clear();
+            m_pendingTagCounts.clear();
             m_writeJournal.clear();
         }
         return true;
@@ -224,6 +234,11 @@ bool ZNoteStore::popWriteLevel(bool commit)
                 category->setNoteNum(fetchNoteListNum(category));
         }
         m_pendingCounts.clear();
+        for (ZNoteTag* tag : qAsConst(m_pendingTagCounts)) {
+            if (tag)
+                tag->setNoteNum(int(getTaggedNoteCount(tag->getUid())));
+        }
+        m_pendingTagCounts.clear();
     }
     return false;
 }

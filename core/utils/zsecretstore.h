@@ -10,8 +10,10 @@ class QSettings;
 // Where passwords are kept instead of Settings.ini: one file in the user's
 // own configuration folder (~/.config/TolvarNote/secrets.json), readable and
 // writable by the user alone (folder 0700, file 0600) and never beside the
-// program, where Settings.ini may be shared or copied with it. Values are
-// never logged.
+// program, where Settings.ini may be shared or copied with it. Each value is
+// sealed with AES-128 (counter mode) under a random key of this installation
+// kept in a second 0600 file beside it ("installation.key"), so the values
+// file alone, copied or backed up, shows no secret. Values are never logged.
 class TOLVARNOTECORE_EXPORT ZSecretStore
 {
 public:

@@ -72,7 +72,7 @@ ZAccountInfo::ZAccountInfo(QWidget* parent) : QWidget(parent)
     m_account->setReadOnly(true);
     m_account->setMaximumWidth(180);
     grid->addWidget(new QLabel(tr("Account Name:"), summary), 0, 0);
-    grid->addWidget(m_account, 0, 1);
+    grid->addWidget(m_account, 0, 1, Qt::AlignLeft);
     layout->addWidget(summary);
 
     auto* loadedGroup = new QGroupBox(tr("Store Loaded"), this);

@@ -1,59 +1,268 @@
+// The account manager's actions: construction, the menus, the timer, the
+// synchronisation and transfer actions and the pages it opens.
 #include "zaccountmanager.h"
 
+#include "zaccountinfo.h"
 #include "zappsettings.h"
+#include "zclouddialogs.h"
+#include "zcsadddialog.h"
+#include "zcloudstatusdialog.h"
+#include "zcsaddwidget.h"
+#include "zcsmanager.h"
+#include "zdialogprovider.h"
+#include "zdialogtheme.h"
 #include "zlog.h"
+#include "zmenumanager.h"
+#include "znoteguibroker.h"
 #include "znotesession.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "ztabmetadata.h"
+#include "ztipswidget.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
 namespace {
+
 QPointer<ZAccountManager> gInstance;
+ZAccountManager::PageFactory gAccountInfoFactory;
+
+QString noStorageTip()
+{
+    return ZAccountManager::tr("No Available Cloud Storage,Please Check NoteStore Setting");
 }
+
+QString syncingTip()
+{
+    return ZAccountManager::tr("Syncing,please wait until done sync");
+}
+
+int storageCount(ZNoteStore* store)
+{
+    ZNoteStoreCStorage* companion = store ? store->cloudStorage() : nullptr;
+    return companion ? companion->storages.size() : 0;
+}
+
+} // namespace
 
 ZAccountManager::ZAccountManager(QObject* parent) : QObject(parent)
 {
-    m_syncTimer = new QTimer(this);
+    initGui();
     gInstance = this;
+    // The pages that attach cloud storages reach the sign-in and the
+    // storage dialog through the registry; the account page is ours to open.
+    ZCloudDialogs::setLoginPrompt([]() { ceckLoginStatus(); });
+    ZCloudDialogs::setStorageDialog([](QWidget* parent) -> ZCloudStorage* {
+        ZCSAddDialog dialog(parent);
+        ZDialogTheme::apply(&dialog, false);
+        if (ZDialogProvider::instance()->execDialog(&dialog) != QDialog::Accepted)
+            return nullptr;
+        return dialog.getCloudStorage();
+    });
+    if (!gAccountInfoFactory)
+        gAccountInfoFactory = []() -> QWidget* { return new ZAccountInfo(nullptr); };
 }
 
-ZAccountManager::~ZAccountManager() = default;
+ZAccountManager::~ZAccountManager()
+{
+    delete autoSyncTimer;
+}
 
 ZAccountManager* ZAccountManager::getInstance()
 {
     return gInstance.data();
 }
 
-void ZAccountManager::checkSyncTimer()
+void ZAccountManager::setAccountInfoFactory(const PageFactory& factory)
 {
-    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-    const int minutes = settings.value(QStringLiteral("Settings/app.autoSyncInterval")).toInt();
-    if (!ZNoteSession::getInstance()->isUserLogined() || minutes < 1) {
-        m_syncTimer->stop();
-        return;
-    }
-    m_syncTimer->start(minutes * 60000);
+    gAccountInfoFactory = factory;
+}
+
+QAction* ZAccountManager::makeAction(const char* name, const QString& text, const QString& icon, const char* slot)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QLatin1String(name));
+    if (!icon.isEmpty())
+        action->setIcon(QIcon::fromTheme(icon, QIcon()));
+    connect(action, SIGNAL(triggered()), this, slot);
+    return action;
+}
+
+void ZAccountManager::initGui()
+{
+    autoSyncTimer = new QTimer(nullptr);
+    connect(autoSyncTimer, &QTimer::timeout, this, &ZAccountManager::autoSyncAllStoragAction);
+    autoSyncTimer->stop();
+
+    actLoginout = makeAction("actLoginout", tr("Login"), QStringLiteral("loginout"), SLOT(onLoginoutAction()));
+    actAccountInfo = makeAction("actAccountInfo", tr("Account Info"), QStringLiteral("account"),
+                                SLOT(onAccountInfoAction()));
+    actSyncStorage = makeAction("actSyncStorage", tr("Sync Storage"), QStringLiteral("sync"),
+                                SLOT(onSyncStoragAction()));
+    actCloudStorage = makeAction("actCloudStorage", tr("Cloud Storage"), QStringLiteral("cloudstorage"),
+                                 SLOT(onCloudStorageAction()));
+    actCloudStat = makeAction("actCloudStat", tr("Cloud Stat."), QStringLiteral("stat"), SLOT(onCloudStatAction()));
+    actSyncAllStorage = makeAction("actSyncAllStorage", tr("Sync All"), QStringLiteral("syncbig"),
+                                   SLOT(onSyncAllStoragAction()));
+    actCancelAllSync = makeAction("actCancelAllSync", tr("Cancel Sync"), QString(), SLOT(onCancelAllSyncAction()));
+    actUploadForce = makeAction("actUploadForce", tr("Force Upload"), QStringLiteral("upload"),
+                                SLOT(onUploadForceAction()));
+    actDownloadForce = makeAction("actDownloadForce", tr("Force Download"), QStringLiteral("download"),
+                                  SLOT(onDownloadForceAction()));
+
+    ZMenuManager* menus = ZMenuManager::getInstance();
+    menus->addChildMenu(Menu_Sync, actSyncAllStorage);
+    for (QAction* action : {actLoginout, actAccountInfo, actSyncStorage, actCancelAllSync, actUploadForce,
+                            actDownloadForce, actCloudStorage, actCloudStat})
+        menus->addChildMenu(Menu_Network, action);
 }
 
 bool ZAccountManager::isSyncTimerActive() const
 {
-    return m_syncTimer->isActive();
+    return autoSyncTimer->isActive();
 }
 
-void ZAccountManager::onAutoLoginoutAction()
+int ZAccountManager::syncTimerInterval() const
 {
-    ZLOG_DEBUG() << "ZAccountManager::onAutoLoginoutAction";
+    return autoSyncTimer->interval();
 }
 
-void ZAccountManager::onCheckLoginAction()
+void ZAccountManager::checkSyncTimer()
 {
-    if (ZNoteSession::getInstance()->isUserLogined())
+    if (!ZNoteSession::getInstance()->isUserLogined()) {
+        autoSyncTimer->stop();
         return;
-    onLoginoutAction();
+    }
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    const int minutes = settings.value(QStringLiteral("Settings/app.autoSyncInterval")).toInt();
+    if (minutes < 1) {
+        autoSyncTimer->stop();
+        return;
+    }
+    autoSyncTimer->start(minutes * 60000);
+    ZLOG_INFO() << "start autoSyncTimer";
 }
 
-void ZAccountManager::onLoginoutAction()
+int ZAccountManager::totalStorageCount()
 {
-    ZLOG_DEBUG() << "ZAccountManager::onLoginoutAction";
+    int count = 0;
+    for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList))
+        count += storageCount(store);
+    return count;
+}
+
+void ZAccountManager::autoSyncAllStoragAction()
+{
+    if (totalStorageCount() > 0)
+        ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : stores)
+        store->syncAll();
+}
+
+void ZAccountManager::onSyncStoragAction()
+{
+    onCheckLoginAction();
+    if (totalStorageCount() < 1) {
+        ZTipsWidget::showTips(noStorageTip(), 3);
+        return;
+    }
+    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
+    ZTipsWidget::showTips(syncingTip(), 3);
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : stores)
+        store->syncAll();
+}
+
+void ZAccountManager::onSyncAllStoragAction()
+{
+    onCheckLoginAction();
+    if (totalStorageCount() > 0) {
+        ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
+        ZTipsWidget::showTips(syncingTip(), 3);
+    }
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : stores) {
+        if (store->syncAll() < 0)
+            ZTipsWidget::showTips(noStorageTip(), 3);
+    }
+}
+
+void ZAccountManager::onCancelAllSyncAction()
+{
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : stores)
+        store->cancelSync();
+    ZcsManager::getInstance()->showCloudStatus(tr("Canceled"), ZcsManager::StatusFailed);
+}
+
+void ZAccountManager::forceTransfer(bool upload)
+{
+    onCheckLoginAction();
+    ZNoteStore* store = ZNoteSession::getInstance()->getCurrStore();
+    ZNoteStoreCStorage* companion = store ? store->cloudStorage() : nullptr;
+    if (!companion)
+        return;
+    if (companion->storages.isEmpty()) {
+        ZTipsWidget::showTips(noStorageTip(), 3);
+        return;
+    }
+    ZTipsWidget::showTips(upload ? tr("uploadFullNow") : tr("downloadFullNow"), 3);
+    if (upload)
+        companion->uploadFullForce();
+    else
+        companion->downloadFullForce();
+}
+
+void ZAccountManager::onUploadForceAction()
+{
+    forceTransfer(true);
+}
+
+void ZAccountManager::onDownloadForceAction()
+{
+    forceTransfer(false);
+}
+
+void ZAccountManager::openPageTab(QWidget* page, const QString& name, const QString& icon)
+{
+    auto* meta = new ZTabMetaData(this);
+    meta->setType(ZTabMeta_ToolPage);
+    meta->setName(name);
+    meta->setIcon(QIcon::fromTheme(icon));
+    meta->setWidget(page);
+    ZNoteGuiBroker::getInstance()->addTab2Center(meta);
+    onCheckLoginAction();
+}
+
+void ZAccountManager::onCloudStorageAction()
+{
+    openPageTab(new ZCSAddWidget(false, nullptr), tr("Cloud Storage"), QStringLiteral("cloudstorage"));
+}
+
+void ZAccountManager::onAccountInfoAction()
+{
+    QWidget* page = gAccountInfoFactory ? gAccountInfoFactory() : nullptr;
+    if (!page) {
+        ZLOG_WARN() << "no account information page:" << "Account Info";
+        onCheckLoginAction();
+        return;
+    }
+    openPageTab(page, tr("Account Info"), QStringLiteral("account"));
+}
+
+void ZAccountManager::onCloudStatAction()
+{
+    auto* dialog = new ZCloudStatusDialog(nullptr);
+    ZDialogTheme::apply(dialog, false);
+    ZDialogProvider::instance()->execDialog(dialog);
+    dialog->deleteLater();
+}
+
+void ZAccountManager::onLoginSucc()
+{
 }

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,10 +44,18 @@ QToolButton* textButton(const QString& text, const QString& icon, QWidget* paren
 ZConfigStore::ZConfigStore(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("configStore"));
-    auto* layout = new QVBoxLayout(this);
+    // The page scrolls inside its tab; Apply and Close stay in sight.
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
     layout->setAlignment(Qt::AlignTop);
 
-    auto* summary = new QGroupBox(tr("Notestore Sumary"), this);
+    auto* summary = new QGroupBox(tr("Notestore Sumary"), content);
     auto* grid = new QGridLayout(summary);
     grid->setAlignment(Qt::AlignLeft);
     const auto row = [&](int at, const QString& caption) {
@@ -65,7 +74,7 @@ ZConfigStore::ZConfigStore(QWidget* parent) : QWidget(parent)
     m_versionList->setWordWrap(true);
     layout->addWidget(summary);
 
-    auto* local = new QGroupBox(tr("Local Storage"), this);
+    auto* local = new QGroupBox(tr("Local Storage"), content);
     auto* localGrid = new QGridLayout(local);
     localGrid->setAlignment(Qt::AlignLeft);
     m_storagePath = new QLineEdit(local);
@@ -75,7 +84,7 @@ ZConfigStore::ZConfigStore(QWidget* parent) : QWidget(parent)
     localGrid->addWidget(m_storagePath, 0, 1);
     layout->addWidget(local);
 
-    m_panel = new ZSettingStorePanel(this, true);
+    m_panel = new ZSettingStorePanel(content, true);
     layout->addWidget(m_panel);
 
     auto* buttons = new QFrame(this);
@@ -89,7 +98,7 @@ ZConfigStore::ZConfigStore(QWidget* parent) : QWidget(parent)
     close->setObjectName(QStringLiteral("closeButton"));
     buttonRow->addWidget(apply);
     buttonRow->addWidget(close);
-    layout->addWidget(buttons);
+    outer->addWidget(buttons);
     connect(apply, &QToolButton::clicked, this, &ZConfigStore::onOK);
     connect(close, &QToolButton::clicked, this, &ZConfigStore::onClose);
 }

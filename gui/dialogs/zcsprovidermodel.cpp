@@ -1,15 +1,16 @@
 #include "zcsprovidermodel.h"
 
+#include "zcloudstorage.h"
 #include "zcloudstoragedesc.h"
 #include "zcsmanager.h"
 #include "zitemroles.h"
 
 #include <QIcon>
 
-ZCSProviderModel::ZCSProviderModel(QObject* parent) : QAbstractListModel(parent)
+ZCSProviderModel::ZCSProviderModel(QObject* parent)
+    : QAbstractListModel(parent), m_descs(ZcsManager::getInstance()->getCloudStorageDescList())
 {
-    qRegisterMetaType<ZCloudStorageDesc*>("ZCloudStorageDesc*");
-    m_descs = ZcsManager::getInstance()->getCloudStorageDescList();
+    ZCloudStorage::registerMetaTypes();
 }
 
 int ZCSProviderModel::rowCount(const QModelIndex&) const
@@ -24,7 +25,7 @@ int ZCSProviderModel::columnCount(const QModelIndex&) const
 
 QVariant ZCSProviderModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_descs.size())
+    if (!index.isValid() || index.row() >= m_descs.size())
         return QVariant();
     ZCloudStorageDesc* desc = m_descs.at(index.row());
     if (!desc)

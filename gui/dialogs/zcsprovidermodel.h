@@ -8,9 +8,8 @@
 
 struct ZCloudStorageDesc;
 
-// The registered cloud storage providers: name, icon and, at role 132, the
-// descriptor ("ZCloudStorageDesc*"). The list is taken once, when the model
-// is made; the descriptors belong to the storage manager.
+// The registered cloud storage providers, taken once when the model is made:
+// name, icon and the descriptor at role 132.
 class TOLVARNOTEGUI_EXPORT ZCSProviderModel : public QAbstractListModel
 {
     Q_OBJECT

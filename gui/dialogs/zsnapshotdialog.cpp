@@ -120,6 +120,8 @@ ZSnapshotDialog::ZSnapshotDialog(QWidget* parent) : QDialog(parent)
     connect(snapshotView, &QListView::customContextMenuRequested, this, &ZSnapshotDialog::showSettingContextMenu);
 
     setMinimumSize(300, 400);
+    // Wide enough for the whole tool bar.
+    resize(qMax(560, toolBar->sizeHint().width() + 20), 420);
 }
 
 ZSnapshotDialog::~ZSnapshotDialog() = default;

@@ -133,7 +133,8 @@ void ZStoreWizard::initGui()
     auto* initGroup = new QGroupBox(tr("Init Setting"), secondPage);
     auto* initGrid = new QGridLayout(initGroup);
     initGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    initSchemaBox = new QCheckBox(tr("Add Default Categories & Tags"), initGroup);
+    // "&&" shows one ampersand: a single one would mark a shortcut letter.
+    initSchemaBox = new QCheckBox(tr("Add Default Categories && Tags"), initGroup);
     initSchemaBox->setToolTip(tr("Add Default Categories & Tags"));
     initSchemaBox->setChecked(true);
     connect(initSchemaBox, &QCheckBox::stateChanged, this, &ZStoreWizard::onInitSchemaBoxChanged);

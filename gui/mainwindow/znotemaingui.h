@@ -110,6 +110,9 @@ public:
     // Whether the desktop shows a system tray; tests set the answer.
     static bool trayAvailable();
     static void setTrayCheck(std::function<bool()> check);
+    // Tests see each re-measure of the note grid and its delay in ms (0: at
+    // once) as it is asked for.
+    static void setRemeasureWatch(std::function<void(int)> watch);
     ZTabWidget* leftTabWidget() const { return m_leftTab; }
     ZTabWidget* centerTabWidget() const { return m_centerTab; }
     ZDockPanel* leftDock() const { return m_leftDock; }
@@ -324,6 +327,8 @@ private:
     void showNoteList(QList<ZNote*>& notes, bool lock);
     // Records the centre width and lays the grid out a little later.
     void scheduleNoteViewWidth();
+    // Lays the note grid out for the centre's width after ms (0: at once).
+    void remeasureAfter(int ms);
     // Tells the listeners once of each category the stores changed since
     // the last pass.
     void announceChangedCategories();

@@ -27,6 +27,7 @@ namespace {
 
 const char kTabProperty[] = "ZTabMetaData";
 const int kWidthDelayMs = 300;
+std::function<void(int)> gRemeasureWatch;
 
 // The descriptor a centre page carries, or null.
 ZTabMetaData* tabOf(const QWidget* page)
@@ -79,7 +80,7 @@ void ZNoteMainGui::scheduleNoteViewWidth()
 {
     m_firstBrowse = false;
     m_centerWidth = m_centerTab->width();
-    QTimer::singleShot(kWidthDelayMs, this, &ZNoteMainGui::freshNoteViewWidth);
+    remeasureAfter(kWidthDelayMs);
 }
 
 void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
@@ -145,6 +146,21 @@ void ZNoteMainGui::onNoteListBrowse(QList<ZNote*> notes)
 {
     showNoteList(notes, false);
     scheduleNoteViewWidth();
+}
+
+void ZNoteMainGui::setRemeasureWatch(std::function<void(int)> watch)
+{
+    gRemeasureWatch = std::move(watch);
+}
+
+void ZNoteMainGui::remeasureAfter(int ms)
+{
+    if (gRemeasureWatch)
+        gRemeasureWatch(ms);
+    if (ms <= 0)
+        freshNoteViewWidth();
+    else
+        QTimer::singleShot(ms, this, &ZNoteMainGui::freshNoteViewWidth);
 }
 
 void ZNoteMainGui::freshNoteViewWidth()

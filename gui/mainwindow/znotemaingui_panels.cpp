@@ -21,6 +21,11 @@
 
 namespace {
 
+// A changed panel layout settles before the grid is measured again; a dock
+// being dragged wider is measured a little sooner.
+const int kLayoutDelayMs = 300;
+const int kDockResizeDelayMs = 200;
+
 void writeMainWindowKey(const QString& key, bool value)
 {
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
@@ -80,7 +85,7 @@ void ZNoteMainGui::onDockFloatLeftPanel()
 {
     toggleLeftPanel(m_leftDocked, m_focusMode, gDockFloatWidth, m_hostWindow, m_leftDock, m_leftFloat,
                     m_leftFrame, m_floatSwitchAction);
-    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    remeasureAfter(kLayoutDelayMs);
     if (m_leftDocked) {
         writeMainWindowKey(QStringLiteral("floatLeftView"), false);
         writeMainWindowKey(QStringLiteral("focusCenterView"), false);
@@ -95,7 +100,7 @@ void ZNoteMainGui::onRefreshLeftPanel()
         toggleLeftPanel(m_leftDocked, m_focusMode, gRefreshWidth, m_hostWindow, m_leftDock, m_leftFloat,
                         m_leftFrame, m_floatSwitchAction);
     }
-    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    remeasureAfter(kLayoutDelayMs);
 }
 
 void ZNoteMainGui::onFocusCenterView()
@@ -107,7 +112,7 @@ void ZNoteMainGui::onFocusCenterView()
         m_rightPanel->setFloatFlag(true);
         m_rightPanel->setMinimumWidth(10);
     }
-    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    remeasureAfter(kLayoutDelayMs);
     writeMainWindowKey(QStringLiteral("focusCenterView"), true);
 }
 
@@ -120,7 +125,7 @@ void ZNoteMainGui::onNormalView()
         m_rightPanel->setFloatFlag(false);
         m_rightPanel->setMinimumWidth(220);
     }
-    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    remeasureAfter(kLayoutDelayMs);
     writeMainWindowKey(QStringLiteral("focusCenterView"), false);
 }
 
@@ -144,7 +149,7 @@ void ZNoteMainGui::onShowHideRightPanel()
         m_focusMode = false;
         m_rightPanel->setMinimumWidth(220);
     }
-    QTimer::singleShot(300, this, &ZNoteMainGui::freshNoteViewWidth);
+    remeasureAfter(kLayoutDelayMs);
     onRightPanelFloatChanged();
 }
 
@@ -221,21 +226,21 @@ void ZNoteMainGui::onResizeEvent(QResizeEvent* event)
 {
     Q_UNUSED(event);
     m_centerWidth = m_centerTab->width();
-    freshNoteViewWidth();
+    remeasureAfter(0);
 }
 
 void ZNoteMainGui::onLeftDockResizeEvent(QResizeEvent* event)
 {
     Q_UNUSED(event);
     m_centerWidth = m_centerTab->width();
-    QTimer::singleShot(200, this, &ZNoteMainGui::freshNoteViewWidth);
+    remeasureAfter(kDockResizeDelayMs);
 }
 
 void ZNoteMainGui::onDockResizeEvent(QResizeEvent* event)
 {
     Q_UNUSED(event);
     m_centerWidth = m_centerTab->width();
-    QTimer::singleShot(200, this, &ZNoteMainGui::freshNoteViewWidth);
+    remeasureAfter(kDockResizeDelayMs);
 }
 
 void ZNoteMainGui::onLeftFloatResizeEvent(QResizeEvent* event)

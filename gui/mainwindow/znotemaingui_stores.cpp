@@ -11,6 +11,7 @@
 #include "zexactvariant.h"
 #include "zlog.h"
 #include "znoteeditor.h"
+#include "znotecategory.h"
 #include "znotecelleditor.h"
 #include "znoteguibroker.h"
 #include "znotelistview.h"
@@ -214,6 +215,11 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
     // Its notes leave the pool while they still know their store.
     if (m_objectPool)
         m_objectPool->removeStoreNotes(store);
+    // The status box stops naming a store that is gone.
+    if (m_summaryCategory && m_summaryCategory->getStore() == store) {
+        m_summaryCategory = nullptr;
+        showCategorySummary();
+    }
     if (!session->closeStore(store))
         return;
     emit storeClosed(store);

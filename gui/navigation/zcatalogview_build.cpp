@@ -210,7 +210,9 @@ void ZCatalogView::createTree()
     m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tree->setRootIsDecorated(true);
     m_tree->header()->hide();
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // For every column the header will have: a rebuild takes the column
+    // away and brings it back, which would lose a mode set on column 0.
+    m_tree->header()->setSectionResizeMode(QHeaderView::Stretch);
     m_tree->header()->setStretchLastSection(false);
     m_tree->setUniformRowHeights(true);
     m_tree->setDragEnabled(true);

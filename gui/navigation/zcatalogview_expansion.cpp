@@ -87,6 +87,8 @@ void ZCatalogView::applyTreeViewExpandState_sub(QStringList& list, QTreeView* tr
     if (!tree || !model || !start.isValid())
         return;
     const QSet<QString> ids(list.cbegin(), list.cend());
+    if (auto* ours = qobject_cast<ZTreeView*>(tree))
+        ours->deferLayout();
     QList<QModelIndex> parents {start.parent()};
     while (!parents.isEmpty()) {
         const QModelIndex parent = parents.takeLast();

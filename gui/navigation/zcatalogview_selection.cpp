@@ -25,8 +25,11 @@ ZNoteCategory* ZCatalogView::getCurrCategory()
 {
     if (ZNoteCategory* category = zExactPointer<ZNoteCategory>(currentIndex().data(ZItemRole)))
         return category;
-    ZNoteStore* store = ZNoteSession::getInstance()->defaultStore;
-    return store ? store->getDefaultCategory() : nullptr;
+    // The session keeps its default store after the last store closed; a
+    // closed store is not asked (its database is gone).
+    ZNoteSession* session = ZNoteSession::getInstance();
+    ZNoteStore* store = session->defaultStore;
+    return store && session->storeList.contains(store) ? store->getDefaultCategory() : nullptr;
 }
 
 QModelIndex ZCatalogView::findItemById(const QString& id)

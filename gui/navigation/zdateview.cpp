@@ -150,7 +150,7 @@ void ZDateView::initGui()
     m_tree->setModel(m_proxy);
     m_tree->setRootIsDecorated(true);
     m_tree->header()->hide();
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_tree->header()->setSectionResizeMode(QHeaderView::Stretch);
     m_tree->header()->setStretchLastSection(false);
     m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tree->setAnimated(true);

@@ -3,8 +3,10 @@
 #include "znotecelldelegate.h"
 
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 TolvarTableView::TolvarTableView(QWidget* parent)
@@ -118,4 +120,39 @@ void TolvarTableView::dropEvent(QDropEvent* event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+}
+
+// Scrolled to its end, the table lines its last row up with the bottom edge,
+// so that the card at the top shows only its lower part (after a click on
+// a card near the end, a wheel or a drag of the thumb). The grid starts the
+// last page at a whole card instead and leaves the room below the last row
+// blank: every row of that page still fits, as the scroll range is made of
+// the rows that fit.
+int TolvarTableView::alignTopRow()
+{
+    if (verticalScrollMode() != QAbstractItemView::ScrollPerItem)
+        return 0;
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() <= 0 || bar->value() != bar->maximum())
+        return 0;
+    QHeaderView* header = verticalHeader();
+    const int before = header->offset();
+    header->setOffsetToSectionPosition(bar->value());
+    return before - header->offset();
+}
+
+void TolvarTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (const int moved = alignTopRow())
+        viewport()->scroll(0, moved);
+}
+
+void TolvarTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (alignTopRow()) {
+        updateEditorGeometries();
+        viewport()->update();
+    }
 }

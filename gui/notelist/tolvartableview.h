@@ -40,8 +40,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
+    // At the end of the list the rows start at a row's top edge; returns
+    // how far the rows moved (0 when they already did).
+    int alignTopRow();
     void beforeReset();
     // Tags dropped on notes are copies: the tag stays where it was.
     bool tagDropAsCopy(QDropEvent* event);

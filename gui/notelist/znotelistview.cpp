@@ -74,10 +74,6 @@ ZNoteListView::ZNoteListView(QWidget* parent)
     m_thumb->setObjectName(QStringLiteral("noteListScrollBtn"));
     m_thumb->setText(QString());
     m_thumb->setCursor(Qt::PointingHandCursor);
-    m_thumb->setStyleSheet(QStringLiteral(
-        "ZScrollBtn#noteListScrollBtn { border: none; border-radius: 5px; margin: 2px 4px;"
-        " background-color: rgba(71, 85, 105, 110); }"
-        "ZScrollBtn#noteListScrollBtn:hover { background-color: rgba(71, 85, 105, 170); }"));
     m_thumb->hide();
     m_hideTimer = new QTimer(this);
     m_hideTimer->setSingleShot(true);

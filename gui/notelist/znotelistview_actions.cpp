@@ -477,8 +477,11 @@ void ZNoteListView::onCatalogMenuTriggered(const QModelIndex& index)
         return;
     }
     note->setCategoryId(chosen->getUid());
+    // The list shows the browsed category again, now without the note (a
+    // null here would show the first store's root while the tree still
+    // marks the category: its notes would look gone).
     if (m_mainGui)
-        m_mainGui->onCatalogSelected(nullptr);
+        m_mainGui->onCatalogSelected(m_mainGui->getCurrCategory());
 }
 
 void ZNoteListView::onTagMenuTriggered(const QModelIndex& index)

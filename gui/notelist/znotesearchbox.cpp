@@ -50,6 +50,8 @@ ZNoteSearchBox::ZNoteSearchBox(QWidget* parent)
     m_completeList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_completeList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_completeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tag pictures come at their own size: rows stay even at the list's.
+    m_completeList->setIconSize(QSize(16, 16));
     m_completeList->hide();
     m_thingModel = new ZThingListModel;
     m_completeList->setModel(m_thingModel);

@@ -5,6 +5,9 @@
 #include "znoteguibroker.h"
 #include "znotestore.h"
 #include "zthing.h"
+#include "ztabmetadata.h"
+
+#include <QWidget>
 
 ZFakeNoteGui::ZFakeNoteGui(ZcsManager* manager)
     : m_manager(manager), m_previous(ZNoteGuiBroker::getInstance()->target)
@@ -14,6 +17,10 @@ ZFakeNoteGui::ZFakeNoteGui(ZcsManager* manager)
 
 ZFakeNoteGui::~ZFakeNoteGui()
 {
+    for (ZTabMetaData* meta : qAsConst(centerTabs)) {
+        if (meta)
+            delete meta->getWidget();
+    }
     if (ZNoteGuiBroker::getInstance()->target == this)
         ZNoteGuiBroker::getInstance()->target = m_previous;
 }
@@ -111,4 +118,15 @@ void ZFakeNoteGui::clearPoolList()
 QList<ZThing*> ZFakeNoteGui::getPoolList()
 {
     return pool;
+}
+
+int ZFakeNoteGui::addTab2Center(ZTabMetaData* meta)
+{
+    if (!meta)
+        return -1;
+    QWidget* page = meta->getWidget();
+    m_calls << QStringLiteral("addTab2Center ") + meta->getName() + QLatin1Char(' ')
+                   + QString::fromLatin1(page ? page->metaObject()->className() : "(null)");
+    centerTabs << meta;
+    return centerTabs.size() - 1;
 }

@@ -53,6 +53,10 @@ public:
     void add2PoolList(QList<ZNote*> list) override;
     void clearPoolList() override;
     QList<ZThing*> getPoolList() override;
+    // Records "addTab2Center <name> <page class>" and keeps the page, which
+    // goes with the fake.
+    int addTab2Center(ZTabMetaData* meta) override;
+    QList<ZTabMetaData*> centerTabs;
 
 private:
     static QString nameOf(ZNoteStore* store);

@@ -23,6 +23,9 @@ ZFakeWebService::ZFakeWebService(const QString& user, const QString& password)
             return ZFakeHttpResponse::withStatus(304).withHeader("ETag", etag());
         return ZFakeHttpResponse::ok(m_archive, "application/zip").withHeader("ETag", etag());
     });
+    server.route("GET", QStringLiteral("/znote/checkuser.php"), [this](const ZFakeHttpRequest& request) {
+        return ZFakeHttpResponse::ok(signedIn(request) ? "OK" : "NO", "text/plain");
+    });
     server.route("POST", QStringLiteral("/znote/put.php"), [this](const ZFakeHttpRequest& request) {
         if (!signedIn(request))
             return ZFakeHttpResponse::withStatus(403, "wrong user or password");

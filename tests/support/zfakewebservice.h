@@ -10,8 +10,9 @@
 // The product web service on 127.0.0.1 as far as it keeps one user's
 // profile: "/znote/get.php" answers the zipped profile.json with an ETag
 // (304 when the ETag sent is current, 403 for another user or password),
-// "/znote/put.php" stores an uploaded profile as the next version; the
-// version check and the feedback form are answered as set below.
+// "/znote/put.php" stores an uploaded profile as the next version,
+// "/znote/checkuser.php" answers "OK" for that user and password, else "NO";
+// the version check and the feedback form are answered as set below.
 // start() also points the setting "app.serviceUrl" at it.
 class ZFakeWebService
 {

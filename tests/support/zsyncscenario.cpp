@@ -307,7 +307,8 @@ void ZSyncScenario::editBothSidesAndConverge()
     QVERIFY(sync(b));
     QVERIFY(sync(a));
     QVERIFY(sync(b));
-    QCOMPARE(differences(), QStringList());
+    const QStringList left = differences();
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
     QCOMPARE(a->getSetting(QStringLiteral("store_ver")), QStringLiteral("4"));
 }
 

@@ -5,33 +5,9 @@
 #include <QX11Info>
 #include <QtTest>
 
-#include <X11/Xlib.h>
+// X11 headers come last: they define names Qt uses.
+#include "xtestkeys.h"
 #include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
-
-namespace {
-
-bool haveXTest()
-{
-    int event = 0, error = 0, major = 0, minor = 0;
-    return XTestQueryExtension(QX11Info::display(), &event, &error, &major, &minor);
-}
-
-// Presses and releases `keysym` with the modifier keys held, as a user would.
-void typeCombination(KeySym keysym, const QList<KeySym>& modifiers)
-{
-    Display* display = QX11Info::display();
-    for (KeySym m : modifiers)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(display, keysym);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    for (int i = modifiers.size() - 1; i >= 0; --i)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifiers.at(i)), False, CurrentTime);
-    XFlush(display);
-}
-
-} // namespace
 
 class TestZGlobalShortcutX11 : public QObject
 {
@@ -67,33 +43,33 @@ void TestZGlobalShortcutX11::nativeCombination()
 
 void TestZGlobalShortcutX11::keyPressAnywhereActivates()
 {
-    if (!haveXTest())
+    if (!XTestKeys::available())
         QSKIP("the X server has no XTest");
     ZGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
     QVERIFY(shortcut.isEnabled());
     QSignalSpy spy(&shortcut, &ZGlobalShortcut::activated);
     // No window of ours is shown: the press reaches us through the grab.
-    typeCombination(XK_k, {XK_Control_L, XK_Alt_L});
+    XTestKeys::typeCombination(XK_k, {XK_Control_L, XK_Alt_L});
     QTRY_COMPARE(spy.count(), 1);
 
     // Another key with the same modifiers does not.
-    typeCombination(XK_j, {XK_Control_L, XK_Alt_L});
+    XTestKeys::typeCombination(XK_j, {XK_Control_L, XK_Alt_L});
     QTest::qWait(100);
     QCOMPARE(spy.count(), 1);
 }
 
 void TestZGlobalShortcutX11::disabledKeyIsReleased()
 {
-    if (!haveXTest())
+    if (!XTestKeys::available())
         QSKIP("the X server has no XTest");
     ZGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F9")));
     QSignalSpy spy(&shortcut, &ZGlobalShortcut::activated);
     shortcut.setEnabled(false);
-    typeCombination(XK_F9, {XK_Control_L, XK_Shift_L});
+    XTestKeys::typeCombination(XK_F9, {XK_Control_L, XK_Shift_L});
     QTest::qWait(100);
     QCOMPARE(spy.count(), 0);
     shortcut.setEnabled(true);
-    typeCombination(XK_F9, {XK_Control_L, XK_Shift_L});
+    XTestKeys::typeCombination(XK_F9, {XK_Control_L, XK_Shift_L});
     QTRY_COMPARE(spy.count(), 1);
 }
 

@@ -42,6 +42,7 @@ private slots:
     void htmlSizeHint();
     void htmlSignals();
     void htmlPaintsTextNotStyleText();
+    void htmlTextOnceUnderStyleSheet();
     void flowWrap_data();
     void flowWrap();
     void flowHeightForWidth();
@@ -158,6 +159,36 @@ void TestZRichWidgets::htmlPaintsTextNotStyleText()
     QVERIFY(darkPixels(button) > 20);
     QCOMPARE(empty->sizeHint().width(), 22);
     QVERIFY(darkPixels(empty) < 5);
+}
+
+// A theme's style sheet gives push buttons a text colour of its own, which
+// the style uses in place of the button's palette: the plain text must not be
+// drawn under the HTML all the same.
+void TestZRichWidgets::htmlTextOnceUnderStyleSheet()
+{
+    QWidget strip;
+    strip.setStyleSheet(QStringLiteral("QPushButton { color: #ff0000; padding: 4px 14px; }"));
+    auto* layout = new ZFlowLayout(&strip, 4, 4, 4);
+    auto* button = new ZHtmlButton(&strip);
+    button->setHtml(QStringLiteral("<span style='color:#0000ff'>Welcome</span>"));
+    layout->addWidget(button);
+    strip.resize(200, 40);
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    saveShot(&strip, QStringLiteral("htmlbutton-stylesheet.png"));
+
+    const QImage img = button->grab().toImage();
+    int red = 0;
+    int blue = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+            blue += c.blue() > 150 && c.red() < 100 && c.green() < 100;
+        }
+    }
+    QVERIFY(blue > 20);
+    QCOMPARE(red, 0);
 }
 
 void TestZRichWidgets::flowWrap_data()

@@ -44,6 +44,30 @@ void fill(ZToolBar& bar, int count, int width = 20)
         bar.addWidget(box(width, QStringLiteral("m%1").arg(i)), 0);
 }
 
+// A button whose showing lays its bar out again, as a window laying itself
+// out around a freshly shown button does with two editors side by side.
+class RelayingBox : public QLabel
+{
+public:
+    RelayingBox(ZToolBar* bar, const QString& name) : QLabel(name), m_bar(bar)
+    {
+        setObjectName(name);
+        setMaximumWidth(20);
+    }
+    int shows = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QLabel::showEvent(event);
+        ++shows;
+        m_bar->reLayout();
+    }
+
+private:
+    ZToolBar* m_bar;
+};
+
 }
 
 class TestZToolBar : public QObject
@@ -162,6 +186,27 @@ private slots:
         QVERIFY(!late->isVisibleTo(&bar));
         resizeBar(bar, 201);
         QVERIFY(rowNames(bar.secondRowLayout()).contains(QStringLiteral("late")));
+    }
+
+    // Laying out again while a pass fills the rows waits for that pass: each
+    // widget stands once in the rows, and the later pass still runs.
+    void nestedRelayoutWaits()
+    {
+        ZToolBar bar;
+        bar.setToolRowNum(1);
+        fill(bar, 2);
+        auto* relaying = new RelayingBox(&bar, QStringLiteral("relay"));
+        bar.addWidget(relaying, 0);
+        bar.addWidget(box(20, QStringLiteral("after1")), 0);
+        bar.addWidget(box(20, QStringLiteral("after2")), 0);
+        bar.resize(400, 40);
+        bar.show();
+        QCoreApplication::processEvents();
+        const QStringList names = rowNames(bar.secondRowLayout());
+        QCOMPARE(names.count(QStringLiteral("relay")), 1);
+        QCOMPARE(names.count(QStringLiteral("after2")), 1);
+        QCOMPARE(names.size(), 5);
+        QVERIFY(relaying->shows >= 1);
     }
 
     void placementRules()

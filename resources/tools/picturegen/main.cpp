@@ -582,13 +582,18 @@ void drawPage(QPainter &p, const QRectF &r, const QColor &edge)
     p.drawPath(corner);
 }
 
-void drawPlusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
+void drawMinusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(c, r, r);
     p.setPen(roundPen(pal().paper, 1.3));
     p.drawLine(QPointF(c.x() - r * 0.55, c.y()), QPointF(c.x() + r * 0.55, c.y()));
+}
+
+void drawPlusBadge(QPainter &p, const QPointF &c, qreal r, const QColor &fill)
+{
+    drawMinusBadge(p, c, r, fill);
     p.drawLine(QPointF(c.x(), c.y() - r * 0.55), QPointF(c.x(), c.y() + r * 0.55));
 }
 
@@ -697,6 +702,16 @@ void drawClose(QPainter &p)
     p.setPen(roundPen(pal().slateDark, 1.6));
     p.drawLine(QPointF(4.3, 4.3), QPointF(11.7, 11.7));
     p.drawLine(QPointF(11.7, 4.3), QPointF(4.3, 11.7));
+}
+
+void drawFind(QPainter &p) // a magnifying glass
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateDark, 2.2));
+    p.drawLine(QPointF(10.2, 10.2), QPointF(13.8, 13.8));
+    p.setPen(roundPen(c.slateDark, 1.4));
+    p.setBrush(c.blueFaint);
+    p.drawEllipse(QPointF(6.8, 6.8), 4.3, 4.3);
 }
 
 void drawPanelGroup(QPainter &p)
@@ -1029,6 +1044,62 @@ void drawExtension(QPainter &p) // a puzzle piece
     p.drawPath(piece);
 }
 
+// The object pool's tools.
+void drawRemoveSelected(QPainter &p) // a note taken off the list
+{
+    drawPage(p, QRectF(2.5, 1.5, 9.5, 12.5), pal().slate);
+    p.setPen(roundPen(pal().slateLight, 1.0));
+    for (qreal y : {6.5, 8.5, 10.5})
+        p.drawLine(QPointF(4.5, y), QPointF(9.0, y));
+    drawMinusBadge(p, QPointF(11.8, 11.8), 3.7, pal().rose);
+}
+
+void drawEmpty(QPainter &p) // an empty tray
+{
+    const Palette &c = pal();
+    QPainterPath tray;
+    tray.moveTo(1.5, 8.0);
+    tray.lineTo(4.5, 3.5);
+    tray.lineTo(11.5, 3.5);
+    tray.lineTo(14.5, 8.0);
+    tray.lineTo(14.5, 13.0);
+    tray.quadTo(14.5, 14.0, 13.5, 14.0);
+    tray.lineTo(2.5, 14.0);
+    tray.quadTo(1.5, 14.0, 1.5, 13.0);
+    tray.closeSubpath();
+    p.setPen(roundPen(c.slateDark, 1.1));
+    p.setBrush(c.paperShade);
+    p.drawPath(tray);
+    QPainterPath well;
+    well.moveTo(1.5, 8.0);
+    well.lineTo(5.5, 8.0);
+    well.lineTo(6.5, 10.0);
+    well.lineTo(9.5, 10.0);
+    well.lineTo(10.5, 8.0);
+    well.lineTo(14.5, 8.0);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(well);
+}
+
+
+void drawDeTag(QPainter &p)
+{
+    drawTags(p);
+    drawMinusBadge(p, QPointF(12.0, 12.0), 3.6, pal().rose);
+}
+
+void drawPaste(QPainter &p) // a clipboard with a note on it
+{
+    const Palette &c = pal();
+    p.setPen(Qt::NoPen);
+    p.fillPath(roundedRect(QRectF(2.5, 2.5, 11.0, 12.5), 1.4), c.amberDark);
+    p.fillPath(roundedRect(QRectF(4.0, 4.5, 8.0, 9.5), 0.6), c.paper);
+    p.fillPath(roundedRect(QRectF(5.5, 1.2, 5.0, 3.0), 1.0), c.slateDark);
+    p.setPen(roundPen(c.slateLight, 1.0));
+    for (qreal y : {7.0, 9.0, 11.0})
+        p.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+}
+
 void drawListAdd(QPainter &p) // a green disc with a white plus
 {
     const Palette &c = pal();
@@ -1192,6 +1263,17 @@ void drawAddChild(QPainter &p) // a cloud with a plus
     drawPlusBadge(p, QPointF(11.6, 11.6), 3.6, pal().green);
 }
 
+void drawExport(QPainter &p) // out of a page
+{
+    const Palette &c = pal();
+    drawPage(p, QRectF(1.5, 1.5, 9.5, 13.0), c.slate);
+    p.setPen(roundPen(c.paper, 3.4));
+    p.drawLine(QPointF(6.0, 8.5), QPointF(11.5, 8.5));
+    p.setPen(roundPen(c.green, 1.6));
+    p.drawLine(QPointF(6.0, 8.5), QPointF(11.5, 8.5));
+    drawArrowHead(p, QPointF(14.8, 8.5), 1, c.green);
+}
+
 struct ThemeIcon {
     const char *name;
     std::function<void(QPainter &)> draw;
@@ -1214,6 +1296,14 @@ bool writeIconTheme(const QString &themeDir)
         {"normalscreen", drawRestore},
         {"close", drawClose},
         {"window-close", drawClose},
+        {"editor-find", drawFind},
+        {"editor-delete", drawRemoveSelected},
+        {"empty", drawEmpty},
+        {"detag", drawDeTag},
+        {"favorite", drawFavorite},
+        {"paste", drawPaste},
+        {"export", drawExport},
+        {"trash", drawTrash},
         {"panelgroup", drawPanelGroup},
         {"shuffle", drawShuffle},
         {"scripts", drawScripts},

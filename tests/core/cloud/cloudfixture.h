@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "zsecretstore.h"
+
 #include <QtTest>
 
 // A fresh storage manager per test, its plug-ins answered by a fake host
@@ -25,6 +27,8 @@ public:
         QVERIFY(server.start());
         ZAppSettings::setQuickValue(ZcsWebService::settingKey(), server.url().toString());
         ZAppSettings::setAppDirPath(dir.path());
+        // Remembered passwords go to a secret store of the test's own.
+        ZSecretStore::setFilePath(dir.path() + QStringLiteral("/secrets/secrets.json"));
         setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
         server.route("POST", QStringLiteral("/znote/put.php"), ZFakeHttpResponse::ok("ok", "text/plain"));
         manager = new ZcsManager;
@@ -45,9 +49,11 @@ public:
         qDeleteAll(records);
         qDeleteAll(manager->descs);
         delete manager;
+        ZSecretStore::setFilePath(QString());
     }
 
-    // The signed-in user as Settings.ini and the quick reads keep it.
+    // The signed-in user as an older Settings.ini kept it (the password is
+    // moved to the secret store when it is read) and as the quick reads keep it.
     static void setCredentials(const QString& user, const QString& password)
     {
         QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);

@@ -228,6 +228,30 @@ private slots:
         QVERIFY(b->calls().contains("requestDelete /Work/attachments/a.png"));
     }
 
+    // A store bound to no cloud storage has nothing to send an attachment
+    // to: no transaction, no pending log and no sync status at all.
+    void unboundStoreQueuesNoAttachment_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("added") << false;
+        QTest::newRow("removed") << true;
+    }
+    void unboundStoreQueuesNoAttachment()
+    {
+        QFETCH(bool, remove);
+        ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        QVERIFY(cs->storages.isEmpty());
+        QSignalSpy status(manager(), &ZcsManager::cloudStatus);
+        const QString file = writeFile(QStringLiteral("attachments/a.png"));
+        QCOMPARE(remove ? m_store->removeAttachFile(file) : m_store->addAttachFile(file), 0);
+        QVERIFY(idle(cs));
+        QTest::qWait(20);
+        QVERIFY(status.isEmpty());
+        QVERIFY(!QFile::exists(root() + "/cache/attachments.log"));
+        QVERIFY(!QFile::exists(root() + "/logs/attachments.log"));
+        QVERIFY(QFile::exists(file));
+    }
+
     // No enabled storage, or a failed upload: the log stays pending in
     // cache/ with its file, "Sync failed" is shown, and the next sync runs it.
     void failedTransationIsRerun_data()

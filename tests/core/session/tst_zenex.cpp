@@ -223,6 +223,15 @@ void TestZEnex::notebook()
     // One "shared" tag for both notes; nothing from before the first title.
     QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 2);
     QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM tag WHERE name = 'before any title'")).toInt(), 0);
+
+    // The tags' note counts, counted once when the import commits, agree
+    // with their links in the row and in the objects.
+    const QMap<QString, int> counts{{QStringLiteral("shared"), 2}, {QStringLiteral("first"), 1}};
+    for (ZNoteTag* tag : m_store->getNoteTagList(first)) {
+        QCOMPARE(tag->getNoteNum(), counts.value(tag->getName()));
+        QCOMPARE(m_db->value(QStringLiteral("SELECT noteNum FROM tag WHERE uid = '%1'").arg(tag->getUid())).toInt(),
+                 counts.value(tag->getName()));
+    }
 }
 
 void TestZEnex::refused()

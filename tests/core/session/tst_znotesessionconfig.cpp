@@ -7,9 +7,11 @@
 #include "znotecategory.h"
 #include "znotetag.h"
 #include "ztagitem.h"
+#include "zsecretstore.h"
 
 #include <QScriptEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using StoreFixture::Db;
 using namespace SessionFixture;
@@ -508,6 +510,10 @@ void TestZNoteSessionConfig::account()
     QFETCH(int, flag);
     QFETCH(bool, logined);
 
+    // A secret store of this case's own; the clear password an older
+    // Settings.ini holds moves there when it is read.
+    QTemporaryDir secrets;
+    ZSecretStore::setFilePath(secrets.filePath(QStringLiteral("secrets.json")));
     {
         QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Settings/app.lastUser"), user);
@@ -526,6 +532,7 @@ void TestZNoteSessionConfig::account()
     QVERIFY(!ZcsManager::getInstance()->loadProfileSetting());
     QCOMPARE(service.requestCount(), (user.isEmpty() || password.isEmpty()) ? 0 : 1);
     m_session->loginFlag = 0;
+    ZSecretStore::setFilePath(QString());
 }
 
 QTEST_GUILESS_MAIN(TestZNoteSessionConfig)

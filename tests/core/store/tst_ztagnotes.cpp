@@ -2,6 +2,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotesession.h"
+#include "znotestorebulk.h"
 #include "znotetag.h"
 
 #include <QSignalSpy>
@@ -19,6 +20,8 @@ private slots:
     void cleanup();
 
     void tagAndUntag();
+    void bulkRunCountsEachTagOnce_data();
+    void bulkRunCountsEachTagOnce();
     void taggingRunsApprovedScript_data();
     void taggingRunsApprovedScript();
     void tagsOfNote();
@@ -118,6 +121,59 @@ void TestZTagNotes::tagAndUntag()
     QVERIFY(m_store->detagNote(&other, tag));
     QCOMPARE(m_store->getTaggedNoteCount(tag->getUid()), 0u);
     QCOMPARE(m_store->getTaggedNoteCount(QStringLiteral("no-links")), 0u);
+}
+
+void TestZTagNotes::bulkRunCountsEachTagOnce_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back") << false;
+}
+
+void TestZTagNotes::bulkRunCountsEachTagOnce()
+{
+    QFETCH(bool, commit);
+
+    ZNoteTag* many = newTag(QStringLiteral("many"));
+    ZNoteTag* few = newTag(QStringLiteral("few"));
+    ZNote note;
+    note.setUid(QStringLiteral("before"));
+    QVERIFY(m_store->tagNote(&note, few));
+    const auto countRow = [this](ZNoteTag* tag) {
+        return m_db->value(QStringLiteral("select noteNum from tag where uid='%1'").arg(tag->getUid())).toInt();
+    };
+    const auto journalRows = [this]() {
+        return m_db->value(QStringLiteral("select count(*) from history where tablename='tag'")).toInt();
+    };
+    const int journalBefore = journalRows();
+    {
+        ZNoteStoreBulk bulk(m_store);
+        QVERIFY(bulk.isActive());
+        for (int i = 0; i < 6; ++i) {
+            ZNote tagged;
+            tagged.setUid(QStringLiteral("n%1").arg(i));
+            QVERIFY(m_store->tagNote(&tagged, many));
+            if (i % 3 == 0)
+                QVERIFY(m_store->tagNote(&tagged, few));
+        }
+        // Counted when the run commits, not per tagging.
+        QCOMPARE(countRow(many), 0);
+        QCOMPARE(countRow(few), 1);
+        if (commit)
+            QVERIFY(bulk.commit());
+        else
+            bulk.rollback();
+    }
+    QCOMPARE(many->getNoteNum(), commit ? 6 : 0);
+    QCOMPARE(few->getNoteNum(), commit ? 3 : 1);
+    QCOMPARE(countRow(many), many->getNoteNum());
+    QCOMPARE(countRow(few), few->getNoteNum());
+    // One journal row per tag whose count changed, none after a rollback.
+    QCOMPARE(journalRows() - journalBefore, commit ? 2 : 0);
+
+    // A count written again unchanged leaves no journal row.
+    m_store->updateTagNoteNum(many);
+    QCOMPARE(journalRows() - journalBefore, commit ? 2 : 0);
 }
 
 void TestZTagNotes::taggingRunsApprovedScript_data()

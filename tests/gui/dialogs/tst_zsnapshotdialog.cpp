@@ -148,7 +148,6 @@ private slots:
                               QStringLiteral("Back to Last"), QStringLiteral("Download Snapshot"), QStringLiteral("-"),
                               QStringLiteral("Delete")}));
 
-        dialog.resize(420, 460);
         saveShot(&dialog, QStringLiteral("snapshotdialog"));
         // Close ends the dialog accepted.
         dialog.findChild<QToolButton*>(QStringLiteral("closeButton"))->click();

@@ -4,6 +4,7 @@
 #include "storesfixture.h"
 
 #include "tolvarnoteplugininterface.h"
+#include "tolvartableview.h"
 #include "zcatalogview.h"
 #include "zcommandparam.h"
 #include "ztagview.h"
@@ -15,15 +16,18 @@
 #include "zextensionmanager.h"
 #include "zlabelstatus.h"
 #include "zlogcapture.h"
+#include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
 #include "znotetablemodel.h"
 #include "ztabbar.h"
 #include "ztabmetadata.h"
 #include "ztabtitle.h"
 #include "ztabwidget.h"
+#include "ztreeview.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QStatusBar>
@@ -99,6 +103,8 @@ private slots:
     void catalogSelectedNullWithoutStores();
     void catalogSelectedNullWithStore();
     void catalogStatusEscapesNames();
+    void chooseCategoryShowsTheBrowsedOne();
+    void statusForgetsAClosedStore();
     void flaggedCategoryIsLocked();
     void tagBrowse();
     void categoryChangesCoalesced();
@@ -495,6 +501,61 @@ void TestZBrowsing::catalogSelectedNullWithStore()
     QVERIFY(statusText().contains(QStringLiteral("<i>First store</i>")));
     QVERIFY(statusText().contains(QStringLiteral("2&nbsp;&nbsp;")));
     QVERIFY2(statusText().endsWith(QStringLiteral("Childs:") + QString::number(root->getChildNum())), qPrintable(statusText()));
+}
+
+// A note moved away with "Choose category" leaves the list of the category
+// the tree marks; the list does not jump to the store's root.
+void TestZBrowsing::chooseCategoryShowsTheBrowsedOne()
+{
+    ZNoteStore* store = openStore(QStringLiteral("choose"));
+    ZNoteCategory* travel = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
+    ZNoteCategory* ideas = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Ideas"));
+    QVERIFY(travel && ideas);
+    QVERIFY(CatalogFixture::addNote(store, travel, QStringLiteral("Lake")));
+    QVERIFY(CatalogFixture::addNote(store, travel, QStringLiteral("Packing")));
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    const QModelIndex row = catalog->findItemById(travel->getUid());
+    QVERIFY(row.isValid());
+    catalog->treeView()->setCurrentIndex(row);
+    catalog->onCategorylistPressed(row);
+    QCOMPARE(m_win->gui->getCurrCategory(), travel);
+    QCOMPARE(shownNotes().size(), 2);
+
+    ZNoteListView* list = m_win->gui->noteListView();
+    list->tableView()->setCurrentIndex(list->proxyModel()->index(0, 0));
+    ZNote* moved = list->getCurrNote();
+    QVERIFY(moved);
+    QScopedPointer<QMenu> menu(list->createNoteContextMenu());
+    QVERIFY(menu);
+    QAction* entry = nullptr;
+    emit list->catalogMenu()->aboutToShow();
+    for (QAction* action : list->catalogMenu()->actions()) {
+        if (action->text() == QLatin1String("Ideas"))
+            entry = action;
+    }
+    QVERIFY(entry);
+    entry->trigger();
+
+    QCOMPARE(moved->getCategoryId(), ideas->getUid());
+    QCOMPARE(m_win->gui->getCurrCategory(), travel);
+    QCOMPARE(shownNotes().size(), 1);
+    QVERIFY(shownNotes().first()->getUid() != moved->getUid());
+    QVERIFY2(statusText().contains(QStringLiteral("<i>Travel</i>")), qPrintable(statusText()));
+}
+
+// Once the browsed store is closed, the status box no longer names it.
+void TestZBrowsing::statusForgetsAClosedStore()
+{
+    const QList<ZNoteStore*> open = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : open)
+        m_win->gui->closeNoteStore(store);
+    ZNoteStore* store = openStore(QStringLiteral("closing"), QStringLiteral("Closing store"));
+    m_win->gui->onCatalogSelected(store->getRootCategory());
+    QVERIFY(statusText().contains(QStringLiteral("Closing store")));
+    m_win->gui->closeNoteStore(store);
+    QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+    QVERIFY2(!statusText().contains(QStringLiteral("Closing store")), qPrintable(statusText()));
 }
 
 void TestZBrowsing::catalogStatusEscapesNames()

@@ -159,12 +159,11 @@ void TestZStartup::wizardOnFirstRun()
     win.host->show();
     QTest::qWait(450);
     QVERIFY(m_shown.isEmpty());
-    QVERIFY(!log.contains(QStringLiteral("ZAccountManager::onAutoLoginoutAction")));
     QTest::qWait(200);
 
+    // Without a remembered sign-in the account manager asks for one.
     const bool first = firstTimeRun.toBool();
-    QTRY_COMPARE(m_shown, first ? QStringList{QStringLiteral("ZConfigWizard")} : QStringList{});
-    QTRY_COMPARE(log.contains(QStringLiteral("ZAccountManager::onAutoLoginoutAction")), !first);
+    QTRY_COMPARE(m_shown, first ? QStringList{QStringLiteral("ZConfigWizard")} : QStringList{QStringLiteral("ZLoginDialog")});
     if (first) {
         QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Settings/app.firstTimeRun")).toBool(), answer != 1);

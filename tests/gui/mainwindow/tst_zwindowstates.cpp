@@ -9,6 +9,7 @@
 #include "znotelistview.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
+#include "ztreeview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +83,8 @@ private slots:
     void floatTwiceKeepsWidth();
     void startupRestoresFloating();
     void gotoListKeepsToTheWindow();
+    void remeasureTiming_data();
+    void remeasureTiming();
 
     void hotKeys_data();
     void hotKeys();
@@ -121,6 +124,7 @@ void TestZWindowStates::cleanup()
     delete m_win;
     m_win = nullptr;
     ZNoteMainGui::setTrayCheck(nullptr);
+    ZNoteMainGui::setRemeasureWatch(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -228,17 +232,36 @@ void TestZWindowStates::appMessage()
                  QStringLiteral("Hide Main Window"));
 }
 
-// Exit releases the hot keys and closes the host 300 ms later.
+// Exit writes the category tree's state, releases the hot keys and closes
+// the host 300 ms later.
 void TestZWindowStates::exitSavesAndCloses()
 {
     makeWindow(false);
-    QVERIFY(m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QStringLiteral("/exit"))));
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QStringLiteral("/exit")));
+    QVERIFY(store);
+    ZNoteCategory* root = store->getRootCategory();
+    ZNoteCategory* plans = CatalogFixture::addCategory(store, root, QStringLiteral("Plans"));
+    ZNoteCategory* week = CatalogFixture::addCategory(store, plans, QStringLiteral("Week"));
+    QVERIFY(week);
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    QTreeView* tree = catalog->treeView();
+    tree->expand(catalog->findItemById(root->getUid()));
+    tree->expand(catalog->findItemById(plans->getUid()));
+    const QModelIndex current = catalog->findItemById(week->getUid());
+    QVERIFY(current.isValid());
+    tree->setCurrentIndex(current);
     QVERIFY(!m_keys.registered().isEmpty());
     CloseWatch watch(m_win->host);
     m_win->gui->onMainExitAction();
     QVERIFY(!m_win->host->isVisible());
     QTRY_VERIFY(!m_win->gui);
     QVERIFY(m_keys.registered().isEmpty());
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    const QStringList expanded = settings.value(QStringLiteral("CatalogTreeView/ExpandedItems")).toStringList();
+    QVERIFY2(expanded.contains(root->getUid()) && expanded.contains(plans->getUid()), qPrintable(expanded.join(' ')));
+    QVERIFY(!expanded.contains(week->getUid()));
+    QCOMPARE(settings.value(QStringLiteral("CatalogTreeView/LastItem")).toString(), week->getUid());
     QTRY_COMPARE(watch.closes, 1);
     QVERIFY2(watch.firstAfterMs >= 250, qPrintable(QString::number(watch.firstAfterMs)));
 }
@@ -353,6 +376,56 @@ void TestZWindowStates::gotoListKeepsToTheWindow()
     page->setFocus();
     QTest::keyClick(page, Qt::Key_F5);
     QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), m_win->gui->noteListView());
+}
+
+// Each layout change measures the note grid again: a new panel layout after
+// 300 ms, a dock being resized after 200 ms, the window's own resize at once.
+void TestZWindowStates::remeasureTiming_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("F9") << "actFloatLeftPanel" << 300;
+    QTest::newRow("F11") << "actFocusCenterView" << 300;
+    QTest::newRow("F12") << "actNormalView" << 300;
+    QTest::newRow("F10") << "actShowHideRightPanel" << 300;
+    QTest::newRow("window resized") << "window" << 0;
+    QTest::newRow("left dock resized") << "leftDock" << 200;
+    QTest::newRow("right panel resized") << "rightPanel" << 200;
+    QTest::newRow("list browsed") << "browse" << 300;
+}
+
+void TestZWindowStates::remeasureTiming()
+{
+    QFETCH(QString, change);
+    QFETCH(int, delay);
+    makeWindow(false);
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QStringLiteral("/measure")));
+    QVERIFY(store);
+    QTest::qWait(50);
+    QList<int> asked;
+    ZNoteMainGui::setRemeasureWatch([&asked](int ms) { asked << ms; });
+    QResizeEvent resize(QSize(900, 600), QSize(800, 600));
+    if (change == QLatin1String("window"))
+        m_win->gui->onResizeEvent(&resize);
+    else if (change == QLatin1String("leftDock"))
+        m_win->gui->onLeftDockResizeEvent(&resize);
+    else if (change == QLatin1String("rightPanel"))
+        m_win->gui->onDockResizeEvent(&resize);
+    else if (change == QLatin1String("browse"))
+        m_win->gui->onCatalogSelected(store->getRootCategory());
+    else
+        windowAction(m_win->host, change)->trigger();
+    // A panel that moves also resizes its dock on the way (200 ms).
+    QString seen;
+    for (int ms : qAsConst(asked))
+        seen += QString::number(ms) + QLatin1Char(' ');
+    QVERIFY2(asked.contains(delay), qPrintable(seen));
+    for (int ms : qAsConst(asked))
+        QVERIFY2(ms == delay || ms == 200, qPrintable(seen));
+
+    // The grid ends up laid out for the centre's width.
+    ZNoteMainGui::setRemeasureWatch(nullptr);
+    QTRY_COMPARE(ZNoteListView::lastWidth(), m_win->gui->centerTabWidget()->width());
 }
 
 void TestZWindowStates::hotKeys_data()

@@ -18,6 +18,7 @@
 #include "zunloadedstores.h"
 
 #include <QAction>
+#include <QImage>
 #include <QInputDialog>
 #include <QScrollBar>
 #include <QSettings>
@@ -192,6 +193,11 @@ void TestZCatalogViewStore::unloadAsksFirst()
     QCOMPARE(ZUnloadedStores::list().size(), closed ? 1 : 0);
     // The closed store's root row leaves the tree.
     QCOMPARE(m_view->findItemById(m_work->getUid()).isValid(), !closed);
+    // With no store left nothing is current; the closed store is not asked.
+    if (closed) {
+        QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+        QVERIFY(!m_view->getCurrCategory());
+    }
 }
 
 // After an unload the store is kept where Load NoteStore finds it, and
@@ -637,6 +643,13 @@ void TestZCatalogViewStore::scrollButtonShowsAndHides()
     QCOMPARE(button->height(), ZScrollThumbGeometry::length(400, max));
     QCOMPARE(button->x(), 300 - 18);
     QCOMPARE(button->y(), 22);
+    // It can be seen over the rows also where the theme makes tool buttons
+    // transparent: its middle is not the colour of the tree beside it.
+    m_view->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: 1px solid transparent; }"));
+    const QImage shot = m_view->grab().toImage();
+    const QPoint middle = button->geometry().center();
+    QVERIFY(shot.pixelColor(middle) != shot.pixelColor(button->x() - 12, middle.y()));
+    m_view->setStyleSheet(QString());
 
     // Dragging it to the bottom scrolls to the end, and it stays in the track.
     m_view->onScrollBarMove(QPoint(0, 2000));

@@ -37,6 +37,7 @@ private slots:
     void cleanup();
 
     void construction();
+    void namesUseTheTreeWidth();
     void clickAndBrowse();
     void keyTable_data();
     void keyTable();
@@ -181,6 +182,18 @@ void TestZTagView::construction()
     // Store rows open, nothing deeper.
     QVERIFY(m_view->treeView()->isExpanded(storeViewRow()));
     QVERIFY(!m_view->treeView()->isExpanded(viewIndexOf(m_work)));
+}
+
+// The one column fills the tree after every rebuild, so that names are
+// not cut off at a default column width.
+void TestZTagView::namesUseTheTreeWidth()
+{
+    ZTreeView* tree = m_view->treeView();
+    QTRY_COMPARE(tree->columnWidth(0), tree->viewport()->width());
+    m_view->onRefreshAction();
+    m_view->resize(360, 400);
+    QTRY_COMPARE(tree->columnWidth(0), tree->viewport()->width());
+    QVERIFY(tree->columnWidth(0) > 300);
 }
 
 void TestZTagView::clickAndBrowse()

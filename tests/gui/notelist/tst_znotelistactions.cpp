@@ -20,6 +20,7 @@
 #include "../navigation/catalogfixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>

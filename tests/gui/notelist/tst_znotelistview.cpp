@@ -607,6 +607,64 @@ private slots:
         QCOMPARE(l.view.thumbOffset(), 0);
     }
 
+    // Scrolled to its end, the grid starts at a whole card: a click on the
+    // lowest card, a drag of the thumb or a scroll to the last note never
+    // leaves the top card cut in half, and every card of the last page shows
+    // whole, also the one open for editing.
+    void wholeTopCardAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("fishEye");
+        QTest::newRow("fixed height") << false;
+        QTest::newRow("fish-eye") << true;
+    }
+    void wholeTopCardAtTheEnd()
+    {
+        QFETCH(bool, fishEye);
+        ListFixture l(30);
+        l.showAll(QSize(900, 600), 903);
+        action(l.view, fishEye ? "actSettingFishEye" : "actSettingFixHeight")->trigger();
+        QCoreApplication::processEvents();
+        TolvarTableView* table = l.view.tableView();
+        QScrollBar* bar = table->verticalScrollBar();
+        const int last = l.view.proxyModel()->rowCount() - 1;
+        const int viewHeight = table->viewport()->height();
+        const auto wholeCards = [&]() {
+            const int top = table->rowAt(0);
+            return bar->value() == bar->maximum() && table->rowViewportPosition(top) == 0
+                   && table->rowViewportPosition(last) + table->rowHeight(last) <= viewHeight;
+        };
+        QVERIFY(bar->maximum() > 1);
+
+        // One row above the end, the lowest card shows only its top.
+        bar->setValue(bar->maximum() - 1);
+        const QPoint lowest(50, viewHeight - 8);
+        const QModelIndex clicked = table->indexAt(lowest);
+        QCOMPARE(clicked.row(), last);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, lowest);
+        QTRY_VERIFY(wholeCards());
+        QVERIFY(table->visualRect(clicked).top() >= 0);
+
+        // The thumb's drag and a scroll to the last note end the same way.
+        bar->setValue(0);
+        l.view.onScrollBarMove(QPoint(0, 10000));
+        QVERIFY(wholeCards());
+        bar->setValue(0);
+        table->scrollTo(l.view.proxyModel()->index(last, 2));
+        QVERIFY(wholeCards());
+
+        // A card open for editing moves with the rows.
+        const QModelIndex edited = l.view.proxyModel()->index(last, 0);
+        table->setCurrentIndex(edited);
+        l.view.cellDelegate()->onOpenEditor(edited);
+        QWidget* cell = table->indexWidget(edited);
+        QVERIFY(cell);
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(wholeCards());
+        QCOMPARE(cell->geometry(), table->visualRect(edited));
+    }
+
     // The list as a user sees it, for tools/screenshots.sh.
     void pictures()
     {

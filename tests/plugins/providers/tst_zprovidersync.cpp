@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "zsecretstore.h"
+
 #include <QtTest>
 
 namespace {
@@ -108,6 +110,7 @@ private:
 void TestZProviderSync::initTestCase()
 {
     ZAppSettings::setAppDirPath(m_app.path());
+    ZSecretStore::setFilePath(m_app.path() + QStringLiteral("/secrets/secrets.json"));
     const QString extensions = m_app.path() + QStringLiteral("/Extensions");
     for (const ProviderPlugin& plugin : kProviderPlugins)
         QVERIFY2(installExtension(plugin, extensions), plugin.folder);

@@ -1,0 +1,207 @@
+#include "zlogindialog.h"
+
+#include "zaccountcredentials.h"
+#include "zaccountmanager.h"
+#include "zaes.h"
+#include "zcsmanager.h"
+#include "zcswebservice.h"
+#include "zlog.h"
+#include "znotesession.h"
+#include "zsettingsaver.h"
+#include "zurlopener.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+const char kMaskedPassword[] = "******";
+
+QString okText()
+{
+    return QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:green;'>OK</font>");
+}
+
+} // namespace
+
+ZLoginDialog::ZLoginDialog(QWidget* parent) : QDialog(parent)
+{
+    setMinimumSize(420, 240);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    auto* group = new QGroupBox(tr("Login"), this);
+    auto* grid = new QGridLayout(group);
+
+    m_signupLabel = new QLabel(group);
+    m_signupLabel->setTextFormat(Qt::RichText);
+    m_signupLabel->setText(QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:red;'><a href=\"%1\">%2</a></font>&nbsp;&nbsp;")
+                               .arg(ZcsWebService::signupUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                    tr("Sign Up").toHtmlEscaped()));
+    m_signupLabel->setToolTip(tr("To save your note on your own cloud storage,TolvarNote need you create one "
+                                 "account to save your authorization."));
+    connect(m_signupLabel, &QLabel::linkActivated, this, [](const QString& link) { ZUrlOpener::openUrl(QUrl(link)); });
+
+    m_userEdit = new QLineEdit(group);
+    m_passwordEdit = new QLineEdit(group);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_statusLabel = new QLabel(group);
+    m_statusLabel->setTextFormat(Qt::RichText);
+    m_loginButton = new QPushButton(tr("Login"), group);
+    m_rememberBox = new QCheckBox(tr("Remember Password"), group);
+    m_rememberBox->setChecked(true);
+    m_autoLoginBox = new QCheckBox(tr("Auto Login"), group);
+    m_autoLoginBox->setChecked(true);
+
+    grid->addWidget(m_signupLabel, 0, 1);
+    grid->addWidget(new QLabel(tr("User Name:"), group), 1, 0);
+    grid->addWidget(m_userEdit, 1, 1);
+    grid->addWidget(m_statusLabel, 1, 2);
+    grid->addWidget(new QLabel(tr("Password:"), group), 2, 0);
+    grid->addWidget(m_passwordEdit, 2, 1);
+    grid->addWidget(m_loginButton, 2, 2);
+    grid->addWidget(m_rememberBox, 3, 0);
+    grid->addWidget(m_autoLoginBox, 3, 1);
+    layout->addWidget(group);
+
+    m_okButton = new QPushButton(tr("OK"), this);
+    m_okButton->setMinimumWidth(120);
+    m_okButton->setEnabled(false);
+    layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
+
+    connect(m_loginButton, &QPushButton::clicked, this, &ZLoginDialog::onLoginAction);
+    connect(m_okButton, &QPushButton::clicked, this, &ZLoginDialog::onOkAction);
+    connect(m_rememberBox, &QCheckBox::stateChanged, this, &ZLoginDialog::onRememberChanged);
+    // Enter in the fields checks the account rather than closing the dialog.
+    m_loginButton->setDefault(true);
+    m_okButton->setAutoDefault(false);
+}
+
+ZLoginDialog::~ZLoginDialog() = default;
+
+void ZLoginDialog::setUserInfo(const QString& user, const QString& encodedPassword)
+{
+    m_userName = user;
+    m_encodedPassword = encodedPassword;
+    m_userEdit->setText(user);
+    m_passwordEdit->setText(QLatin1String(kMaskedPassword));
+}
+
+QByteArray ZLoginDialog::passwordKey(const QString& user)
+{
+    return QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Md5);
+}
+
+QString ZLoginDialog::encodePassword(const QString& user, const QString& password)
+{
+    QString name = user;
+    QString pass = password;
+    if (name.size() > 200 || pass.size() > 200) {
+        name.truncate(100);
+        pass.truncate(100);
+    }
+    QByteArray key = passwordKey(name);
+    unsigned char input[256] = {0};
+    unsigned char output[256] = {0};
+    const QByteArray plain = pass.toLatin1();
+    memcpy(input, plain.constData(), static_cast<size_t>(qMin(plain.size(), 256)));
+    ZAES::encrypt(input, output, reinterpret_cast<unsigned char*>(key.data()), 16);
+    const QByteArray bytes(reinterpret_cast<const char*>(output), static_cast<int>(qstrnlen(reinterpret_cast<const char*>(output), 16)));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+void ZLoginDialog::onSignupAction()
+{
+    ZUrlOpener::openUrl(ZcsWebService::signupUrl());
+}
+
+void ZLoginDialog::onLoginAction()
+{
+    // A check waits in a nested event loop: a second click would start a
+    // second check inside the first.
+    if (m_checking)
+        return;
+    QString user = m_userEdit->text().trimmed();
+    const QString password = m_passwordEdit->text().trimmed();
+    if (user != m_userName)
+        m_encodedPassword.clear();
+    QString encoded = m_encodedPassword;
+    if (encoded.isEmpty()) {
+        encoded = encodePassword(user, password);
+        // The cut of the encoding holds for the name sent with it.
+        if (user.size() > 200 || password.size() > 200)
+            user.truncate(100);
+    }
+
+    ZcsManager::getInstance()->showCloudStatus(tr("Login..."), ZcsManager::StatusBusy);
+    ZNoteSession* session = ZNoteSession::getInstance();
+    session->setCurrUser(user, encoded);
+
+    m_checking = true;
+    m_loginButton->setEnabled(false);
+    const bool ok = ZAccountManager::doLoginReq(user, encoded);
+    m_checking = false;
+    m_loginButton->setEnabled(true);
+
+    if (ok) {
+        ZLOG_DEBUG() << "onLoginAction succ";
+        m_statusLabel->setText(okText());
+        m_okButton->setEnabled(true);
+        // Enter now confirms.
+        m_okButton->setDefault(true);
+        m_loginOk = true;
+        m_checkedUser = user;
+        m_checkedPassword = encoded;
+        session->loginFlag = 1;
+        ZAccountManager::startCloudAfterLogin();
+        return;
+    }
+    ZLOG_DEBUG() << "onLoginAction failed";
+    m_statusLabel->setText(QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:red;'>%1</font>").arg(tr("failed")));
+    ZcsManager::getInstance()->showNetworkStatus(tr("Login failed"), ZcsManager::StatusFailed);
+    ZcsManager::getInstance()->showCloudStatus(tr("Stopped"), ZcsManager::StatusFailed);
+    session->loginFlag = 0;
+    session->forgetCurrPassword();
+    m_loginButton->setDefault(true);
+    m_loginOk = false;
+    m_encodedPassword.clear();
+    m_checkedUser.clear();
+    m_checkedPassword.clear();
+}
+
+void ZLoginDialog::onOkAction()
+{
+    {
+        ZSettingSaver saver;
+        const QString user = m_loginOk ? m_checkedUser : m_userEdit->text().trimmed();
+        saver.saveText(ZAccountCredentials::userKey(), user);
+        QSettings& settings = saver.settings();
+        const QString autoKey = QStringLiteral("app.appAutoLogin");
+        if (settings.value(autoKey).toBool() != m_autoLoginBox->isChecked())
+            settings.setValue(autoKey, m_autoLoginBox->isChecked());
+    }
+    // Only a password that passed the check is kept; nothing is kept in
+    // the clear.
+    if (!m_rememberBox->isChecked()) {
+        ZAccountCredentials::storePassword(QString());
+        m_encodedPassword.clear();
+    } else if (m_loginOk && ZAccountCredentials::storedPassword() != m_checkedPassword) {
+        if (!ZAccountCredentials::storePassword(m_checkedPassword))
+            ZLOG_WARN() << "password not remembered:" << ZAccountCredentials::passwordKey();
+    }
+    accept();
+}
+
+void ZLoginDialog::onRememberChanged(int state)
+{
+    if (state != Qt::Checked)
+        m_autoLoginBox->setChecked(false);
+}

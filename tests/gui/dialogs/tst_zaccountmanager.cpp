@@ -1,0 +1,347 @@
+// The account manager: menus, timer, automatic sign-in, synchronisation
+// actions and the pages it opens.
+#include "../navigation/catalogfixture.h"
+#include "accountsfixture.h"
+#include "zaccountcredentials.h"
+#include "zaccountmanager.h"
+#include "zfakenotegui.h"
+#include "zfakewebservice.h"
+#include "zlogindialog.h"
+#include "zmenumanager.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace AccountsFixture;
+
+class TestZAccountManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void actionsInMenus();
+    void timerRule_data();
+    void timerRule();
+    void autoSignIn_data();
+    void autoSignIn();
+    void autoSignInFallsBackToPrefilledDialog();
+    void staggeredSync();
+    void manualSync();
+    void forceActions();
+    void cancelSync();
+    void tabsOpened();
+    void logoutAndSignals();
+
+private:
+    void signIn() { ZNoteSession::getInstance()->loginFlag = 1; }
+    QToolBar* m_bar = nullptr;
+    ZAccountManager* m_manager = nullptr;
+    QList<QPair<QString, int>> m_scheduled;
+};
+
+void TestZAccountManager::initTestCase()
+{
+    m_bar = new QToolBar;
+    ZMenuManager::getInstance()->setupMenu(m_bar);
+    m_manager = new ZAccountManager(nullptr);
+    ZMenuManager::getInstance()->freshMenuList();
+    ZAccountManager::setSyncScheduler([this](ZNoteStore* store, int delay) {
+        m_scheduled << qMakePair(store->getStoreName(), delay);
+    });
+}
+
+void TestZAccountManager::cleanupTestCase()
+{
+    ZAccountManager::setSyncScheduler(ZAccountManager::SyncScheduler());
+    delete m_manager;
+    delete m_bar;
+}
+
+void TestZAccountManager::cleanup()
+{
+    CatalogFixture::closeAllStores();
+    m_manager->doLogout();
+    m_scheduled.clear();
+}
+
+void TestZAccountManager::actionsInMenus()
+{
+    QCOMPARE(ZAccountManager::getInstance(), m_manager);
+    QStringList network;
+    for (QAction* action : ZMenuManager::getInstance()->topMenu(Menu_Network)->actions())
+        network << action->objectName();
+    const QStringList expected{"actLoginout", "actAccountInfo", "actSyncStorage", "actCancelAllSync",
+                               "actUploadForce", "actDownloadForce", "actCloudStorage", "actCloudStat"};
+    QCOMPARE(network.mid(network.indexOf("actLoginout"), expected.size()), expected);
+    QVERIFY(ZMenuManager::getInstance()->topMenu(Menu_Sync)->actions().contains(m_manager->actSyncAllStorage));
+    QCOMPARE(m_manager->actLoginout->text(), QStringLiteral("Login"));
+    QCOMPARE(m_manager->actSyncAllStorage->text(), QStringLiteral("Sync All"));
+    QVERIFY(m_manager->actCancelAllSync->icon().isNull());
+}
+
+void TestZAccountManager::timerRule_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QVariant>("interval");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<int>("msecs");
+    QTest::newRow("signed in, 5") << true << QVariant(5) << true << 300000;
+    QTest::newRow("signed in, 10") << true << QVariant(10) << true << 600000;
+    QTest::newRow("signed in, 0") << true << QVariant(0) << false << 0;
+    QTest::newRow("signed in, negative") << true << QVariant(-3) << false << 0;
+    QTest::newRow("signed in, unset") << true << QVariant() << false << 0;
+    QTest::newRow("signed out, 5") << false << QVariant(5) << false << 0;
+}
+
+void TestZAccountManager::timerRule()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QVariant, interval);
+    QFETCH(bool, active);
+    QFETCH(int, msecs);
+    App app;
+    if (interval.isValid())
+        App::set(QStringLiteral("app.autoSyncInterval"), interval);
+    ZNoteSession::getInstance()->loginFlag = signedIn ? 1 : 0;
+    m_manager->checkSyncTimer();
+    QCOMPARE(m_manager->isSyncTimerActive(), active);
+    if (active)
+        QCOMPARE(m_manager->syncTimerInterval(), msecs);
+    // Back to 0 stops a running timer.
+    App::set(QStringLiteral("app.autoSyncInterval"), 0);
+    m_manager->checkSyncTimer();
+    QVERIFY(!m_manager->isSyncTimerActive());
+}
+
+void TestZAccountManager::autoSignIn_data()
+{
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<bool>("passwordKept");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QStringList>("cloud");
+    QTest::addColumn<QStringList>("network");
+    QTest::addColumn<bool>("timer");
+    QTest::addColumn<int>("syncs");
+    const QStringList none;
+    QTest::newRow("automatic sign-in off") << false << true << "secret" << "loaded" << true << false << none << none
+                                           << false << 0;
+    QTest::newRow("no password kept") << true << false << "secret" << "loaded" << true << false << none << none
+                                      << false << 0;
+    QTest::newRow("refused") << true << true << "wrong" << "loaded" << false << false
+                             << QStringList{"Login.../1", "Stopped/3"} << QStringList{"Login failed/3"} << false << 0;
+    QTest::newRow("profile loaded") << true << true << "secret" << "loaded" << false << true
+                                    << QStringList{"Login.../1", "Syncing.../1"} << none << true << 1;
+    QTest::newRow("profile unchanged") << true << true << "secret" << "unchanged" << false << true
+                                       << QStringList{"Login.../1", "Syncing.../1"} << none << true << 1;
+    QTest::newRow("profile failed") << true << true << "secret" << "failed" << false << true
+                                    << QStringList{"Login.../1", "Stopped/3"} << QStringList{"Load Profile failed/3"}
+                                    << false << 0;
+}
+
+void TestZAccountManager::autoSignIn()
+{
+    QFETCH(bool, autoLogin);
+    QFETCH(bool, passwordKept);
+    QFETCH(QString, password);
+    QFETCH(QString, profile);
+    QFETCH(bool, dialog);
+    QFETCH(bool, signedIn);
+    QFETCH(QStringList, cloud);
+    QFETCH(QStringList, network);
+    QFETCH(bool, timer);
+    QFETCH(int, syncs);
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    if (profile != QLatin1String("failed"))
+        service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList()}});
+    if (profile == QLatin1String("unchanged"))
+        ZcsManager::getInstance()->etag = QStringLiteral("v1");
+    App::set(QStringLiteral("app.appAutoLogin"), autoLogin);
+    App::set(QStringLiteral("app.lastUser"), QStringLiteral("alice"));
+    App::set(QStringLiteral("app.autoSyncInterval"), 5);
+    if (passwordKept)
+        ZAccountCredentials::storePassword(ZLoginDialog::encodePassword("alice", password));
+    QVERIFY(CatalogFixture::openNewStore(app.dir, QStringLiteral("one")));
+    Dialogs dialogs;
+    Reports reports;
+
+    m_manager->onAutoLoginoutAction();
+
+    QCOMPARE(dialogs.shown, dialog ? QStringList{"ZLoginDialog"} : QStringList());
+    QCOMPARE(ZAccountManager::isSignedIn(), signedIn);
+    QCOMPARE(m_manager->actLoginout->text(), signedIn ? QStringLiteral("Logout") : QStringLiteral("Login"));
+    QCOMPARE(reports.cloud, cloud);
+    for (const QString& line : network)
+        QVERIFY2(reports.network.contains(line), qPrintable(reports.network.join(',')));
+    QCOMPARE(m_manager->isSyncTimerActive(), timer);
+    QCOMPARE(m_scheduled.size(), syncs);
+    if (profile == QLatin1String("unchanged") && signedIn)
+        QCOMPARE(service.server.requestsTo(QStringLiteral("/znote/get.php")).size(), 1);
+}
+
+void TestZAccountManager::autoSignInFallsBackToPrefilledDialog()
+{
+    App app;
+    App::set(QStringLiteral("app.appAutoLogin"), true);
+    App::set(QStringLiteral("app.lastUser"), QStringLiteral("alice"));
+    Dialogs dialogs;
+    QString user;
+    QString pass;
+    dialogs.answer = [&](QDialog* dialog) {
+        auto* login = qobject_cast<ZLoginDialog*>(dialog);
+        user = login->userEdit()->text();
+        pass = login->passwordEdit()->text();
+        return 0;
+    };
+    m_manager->onAutoLoginoutAction();
+    QCOMPARE(user, QStringLiteral("alice"));
+    QCOMPARE(pass, QStringLiteral("******"));
+    QVERIFY(!ZAccountManager::isSignedIn());
+}
+
+void TestZAccountManager::staggeredSync()
+{
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), QStringLiteral("0011"));
+    QVERIFY(service.start());
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList()}});
+    ZNoteSession::getInstance()->setCurrUser(QStringLiteral("alice"), QStringLiteral("0011"));
+    for (const char* name : {"a", "b", "c"})
+        QVERIFY(CatalogFixture::openNewStore(app.dir, QLatin1String(name)));
+    QVERIFY(ZAccountManager::onLoadCloudSetting());
+    QCOMPARE(m_scheduled.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(m_scheduled.at(i).first, ZNoteSession::getInstance()->storeList.at(i)->getStoreName());
+        QCOMPARE(m_scheduled.at(i).second, 200 * i);
+    }
+    // No store open: nothing scheduled, still loaded.
+    CatalogFixture::closeAllStores();
+    m_scheduled.clear();
+    QVERIFY(ZAccountManager::onLoadCloudSetting());
+    QVERIFY(m_scheduled.isEmpty());
+}
+
+void TestZAccountManager::manualSync()
+{
+    App app;
+    signIn();
+    ZNoteStore* store = CatalogFixture::openNewStore(app.dir, QStringLiteral("one"));
+    QVERIFY(store && store->cloudStorage());
+    Reports reports;
+    m_manager->actSyncAllStorage->trigger();
+    QCOMPARE(App::tips(), QStringList{"No Available Cloud Storage,Please Check NoteStore Setting"});
+    QVERIFY(!reports.cloud.contains(QStringLiteral("Syncing.../1")));
+
+    // Signed out, Sync Storage asks for a sign-in first and goes on anyway.
+    ZNoteSession::getInstance()->loginFlag = 0;
+    Dialogs dialogs;
+    m_manager->actSyncStorage->trigger();
+    QCOMPARE(dialogs.shown, QStringList{"ZLoginDialog"});
+    QCOMPARE(App::tips().count(QStringLiteral("No Available Cloud Storage,Please Check NoteStore Setting")), 2);
+}
+
+void TestZAccountManager::forceActions()
+{
+    App app;
+    signIn();
+    Reports reports;
+    // No current store: nothing.
+    m_manager->actUploadForce->trigger();
+    QVERIFY(App::tips().isEmpty());
+    ZNoteStore* store = CatalogFixture::openNewStore(app.dir, QStringLiteral("one"));
+    ZNoteSession::getInstance()->setCurrCategory(store->getRootCategory());
+    QCOMPARE(ZNoteSession::getInstance()->getCurrStore(), store);
+    m_manager->actUploadForce->trigger();
+    m_manager->actDownloadForce->trigger();
+    QCOMPARE(App::tips().count(QStringLiteral("No Available Cloud Storage,Please Check NoteStore Setting")), 2);
+    QVERIFY(!reports.cloud.contains(QStringLiteral("Syncing.../1")));
+}
+
+void TestZAccountManager::cancelSync()
+{
+    App app;
+    Reports reports;
+    Dialogs dialogs;
+    QVERIFY(CatalogFixture::openNewStore(app.dir, QStringLiteral("one")));
+    m_manager->actCancelAllSync->trigger();
+    QCOMPARE(reports.cloud, QStringList{"Canceled/3"});
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestZAccountManager::tabsOpened()
+{
+    App app;
+    ZFakeNoteGui gui;
+    Dialogs dialogs;
+    m_manager->actCloudStorage->trigger();
+    QCOMPARE(gui.calls(), QStringList{"addTab2Center Cloud Storage ZCSAddWidget"});
+    // Signed out: the login dialog opens over the new tab.
+    QCOMPARE(dialogs.shown, QStringList{"ZLoginDialog"});
+
+    gui.clearCalls();
+    dialogs.shown.clear();
+    signIn();
+    ZAccountManager::setAccountInfoFactory([]() {
+        auto* page = new QLabel;
+        page->setObjectName(QStringLiteral("info"));
+        return page;
+    });
+    m_manager->actAccountInfo->trigger();
+    ZAccountManager::setAccountInfoFactory(ZAccountManager::PageFactory());
+    QCOMPARE(gui.calls(), QStringList{"addTab2Center Account Info QLabel"});
+    QVERIFY(dialogs.shown.isEmpty());
+
+    m_manager->actCloudStat->trigger();
+    QCOMPARE(dialogs.shown, QStringList{"ZCloudStatusDialog"});
+}
+
+void TestZAccountManager::logoutAndSignals()
+{
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList()}});
+    App::set(QStringLiteral("app.autoSyncInterval"), 10);
+    QSignalSpy logined(m_manager, &ZAccountManager::userLogined);
+    QSignalSpy logouted(m_manager, &ZAccountManager::userLogouted);
+    Dialogs dialogs;
+    dialogs.answer = [](QDialog* dialog) {
+        auto* login = qobject_cast<ZLoginDialog*>(dialog);
+        login->userEdit()->setText(QStringLiteral("alice"));
+        login->passwordEdit()->setText(QStringLiteral("secret"));
+        login->onLoginAction();
+        login->onOkAction();
+        return int(QDialog::Accepted);
+    };
+    m_manager->actLoginout->trigger();
+    QVERIFY(ZAccountManager::isSignedIn());
+    QCOMPARE(ZAccountManager::currentUser(), QStringLiteral("alice"));
+    QCOMPARE(m_manager->actLoginout->text(), QStringLiteral("Logout"));
+    QVERIFY(m_manager->isSyncTimerActive());
+    QCOMPARE(m_manager->syncTimerInterval(), 600000);
+    QCOMPARE(logined.count(), 1);
+    // One profile load per sign-in.
+    QCOMPARE(service.server.requestsTo(QStringLiteral("/znote/get.php")).size(), 1);
+
+    m_manager->actLoginout->trigger();
+    QVERIFY(!ZAccountManager::isSignedIn());
+    QCOMPARE(m_manager->actLoginout->text(), QStringLiteral("Login"));
+    QVERIFY(!m_manager->isSyncTimerActive());
+    QCOMPARE(logouted.count(), 1);
+    QCOMPARE(dialogs.shown.size(), 1);
+}
+
+QTEST_MAIN(TestZAccountManager)
+#include "tst_zaccountmanager.moc"

@@ -1,0 +1,465 @@
+// The cloud storage configuration widget and its dialog.
+#include "../navigation/catalogfixture.h"
+#include "accountsfixture.h"
+#include "stubprovider.h"
+#include "zcloudstoragedesc.h"
+#include "zcloudstorageuser.h"
+#include "zcsadddialog.h"
+#include "zcsprovidermodel.h"
+#include "zcsaddwidget.h"
+#include "zcssettingmodel.h"
+#include "zcstoremenumodel.h"
+#include "zfakepluginhost.h"
+#include "zfakewebservice.h"
+#include "zitemroles.h"
+#include "zlogcapture.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "ztabwidget.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QToolButton>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+#include <QWebView>
+#include <QtTest>
+
+using namespace AccountsFixture;
+
+namespace {
+
+// A finished reply that records whether it was told to ignore SSL errors.
+class RecordingReply : public QNetworkReply
+{
+public:
+    explicit RecordingReply(const QUrl& url)
+    {
+        setUrl(url);
+        open(QIODevice::ReadOnly);
+    }
+    void abort() override {}
+    void ignoreSslErrors() override { ignored = true; }
+    bool ignored = false;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+} // namespace
+
+class TestZCSAddWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void endToEndAuthorisation();
+    void callbackHandling_data();
+    void callbackHandling();
+    void storageLifetime();
+    void storageBoundToRecordSurvives();
+    void webDavSave();
+    void deleteAndRefresh_data();
+    void deleteAndRefresh();
+    void checkAvailable();
+    void addToStore();
+    void dialogAndTabModes();
+    void sslErrorsNeverIgnored();
+    void javascriptOnlyInThisView();
+    void helpPages();
+
+private:
+    ZCloudStorage* chooseStub(ZCSAddWidget& widget);
+    App* m_app = nullptr;
+    ZFakePluginHost m_host;
+    ZcsPluginHost* m_previousHost = nullptr;
+    ZFakeWebService* m_service = nullptr;
+    ZFakeHttpServer* m_provider = nullptr;
+    QString m_stateSeen;
+    QList<QPointer<StubProvider>> m_made;
+    bool m_withPages = false;
+    bool m_webDav = false;
+    QUrl m_authorize;
+};
+
+void TestZCSAddWidget::init()
+{
+    m_app = new App;
+    // The fake provider is on 127.0.0.1 too: only "localhost" is this machine.
+    App::setService(QStringLiteral("loopbackNames"), QStringLiteral("localhost"));
+    QDir().mkpath(m_app->dir.path() + QStringLiteral("/doc/en"));
+    for (const char* page : {"oauthtips.html", "oauthcomplete.html"}) {
+        QFile file(m_app->dir.path() + QStringLiteral("/doc/en/") + QLatin1String(page));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("<html><body>") + page + "</body></html>");
+    }
+    m_service = new ZFakeWebService(QStringLiteral("alice"), QStringLiteral("0011"));
+    QVERIFY(m_service->start());
+    m_service->server.route("GET", QStringLiteral("/oauth.html"), ZFakeHttpResponse::ok("<p>back</p>", "text/html"));
+    m_service->server.route("GET", QStringLiteral("/oauthcomplete.html"),
+                            ZFakeHttpResponse::ok("<p>done</p>", "text/html"));
+    ZNoteSession::getInstance()->setCurrUser(QStringLiteral("alice"), QStringLiteral("0011"));
+    m_provider = new ZFakeHttpServer;
+    QVERIFY(m_provider->start());
+    routeAuthorize(*m_provider, &m_stateSeen);
+    m_withPages = false;
+    m_webDav = false;
+    m_authorize = QUrl();
+    m_made.clear();
+
+    ZcsManager* cloud = ZcsManager::getInstance();
+    m_previousHost = cloud->pluginHost();
+    cloud->setPluginHost(&m_host);
+    m_host.addPlugin(QStringLiteral("stub-uid"), QStringLiteral("Stub"), [this]() -> ZCloudStorage* {
+        auto* stub = new StubProvider(m_withPages ? m_provider->url(QStringLiteral("/authorize")) : m_authorize,
+                                      m_withPages);
+        if (m_webDav)
+            stub->setProviderType(QStringLiteral("WebDav"));
+        m_made << stub;
+        return stub;
+    }, QStringLiteral(":/sync.png"));
+    cloud->registerCloudStorage(QStringLiteral("stub-uid"), QStringLiteral("Stub"));
+}
+
+void TestZCSAddWidget::cleanup()
+{
+    CatalogFixture::closeAllStores();
+    ZcsManager* cloud = ZcsManager::getInstance();
+    cloud->setPluginHost(m_previousHost);
+    cloud->providers.remove(QStringLiteral("Stub"));
+    delete cloud->descs.take(QStringLiteral("Stub"));
+    const QList<ZCloudStorage*> storages = cloud->storages;
+    cloud->storages.clear();
+    qDeleteAll(storages);
+    cloud->accounts.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete m_provider;
+    delete m_service;
+    delete m_app;
+}
+
+ZCloudStorage* TestZCSAddWidget::chooseStub(ZCSAddWidget& widget)
+{
+    widget.onProviderSelected(widget.providerModel()->index(0, 0));
+    return widget.currentStorage();
+}
+
+void TestZCSAddWidget::endToEndAuthorisation()
+{
+    m_withPages = true;
+    ZCSAddWidget widget(false, nullptr);
+    widget.resize(800, 600);
+    widget.show();
+    QCOMPARE(widget.providerModel()->rowCount(), 1);
+    ZCloudStorage* storage = chooseStub(widget);
+    QVERIFY(storage);
+    QTRY_VERIFY_WITH_TIMEOUT(ZcsManager::getInstance()->accounts.contains(QStringLiteral("Stub(4242)")), 10000);
+    QTRY_VERIFY(widget.webView()->url().toString().endsWith(QStringLiteral("doc/en/oauthcomplete.html")));
+
+    auto* stub = static_cast<StubProvider*>(storage);
+    QCOMPARE(stub->codeSeen, QStringLiteral("c0de"));
+    QCOMPARE(stub->accessRequests, 1);
+    // The provider got a fresh state, not the one it put there.
+    QVERIFY(!m_stateSeen.isEmpty());
+    QVERIFY(m_stateSeen != QLatin1String("fixed"));
+    // Added once, profile saved once, listed.
+    QCOMPARE(ZcsManager::getInstance()->storages, QList<ZCloudStorage*>{storage});
+    QCOMPARE(m_service->uploads(), 1);
+    QCOMPARE(widget.settingModel()->rowCount(), 1);
+    QCOMPARE(widget.settingModel()->index(0, 0).data().toString(), QStringLiteral("Stub(4242)"));
+    QCOMPARE(widget.nameEdit()->text(), QStringLiteral("Stub(4242)"));
+    QVERIFY(widget.webView()->page()->mainFrame()->toPlainText().contains(QStringLiteral("oauthcomplete")));
+}
+
+void TestZCSAddWidget::callbackHandling_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("uidTaken");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<int>("accessRequests");
+    const QString service = QStringLiteral("SERVICE");
+    QTest::newRow("token matches: uid taken") << service + "/oauth.html?oauth_token=req-tok&uid=77" << true << ""
+                                              << 1;
+    QTest::newRow("token differs: uid kept") << service + "/oauth.html?oauth_token=other&uid=77" << false << ""
+                                             << 1;
+    QTest::newRow("code goes to the secret") << service + "/oauth.html?code=abc" << false << "abc" << 1;
+    QTest::newRow("foreign state refused") << service + "/oauth.html?code=abc&state=nope" << false << "" << 0;
+    QTest::newRow("loopback with code") << "http://localhost:53682/cb?code=xyz" << false << "xyz" << 1;
+    QTest::newRow("other page on service") << service + "/index.html?code=abc" << false << "" << 0;
+    QTest::newRow("look-alike host") << "http://127.0.0.1.evil.test/oauth.html?code=abc" << false << "" << 0;
+    QTest::newRow("page name in query") << "http://evil.test/x?u=oauth.html&code=abc" << false << "" << 0;
+}
+
+void TestZCSAddWidget::callbackHandling()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, uidTaken);
+    QFETCH(QString, secret);
+    QFETCH(int, accessRequests);
+    url.replace(QStringLiteral("SERVICE"), m_service->url().toString());
+    // An authorisation page nobody answers: the widget sends a state of its own.
+    m_authorize = QUrl(QStringLiteral("http://127.0.0.1:1/authorize"));
+    ZCSAddWidget widget(false, nullptr);
+    auto* stub = static_cast<StubProvider*>(chooseStub(widget));
+    QVERIFY(stub);
+    stub->setUserToken(QStringLiteral("req-tok"));
+    const QString tempUid = stub->getUserUid();
+    QVERIFY(!widget.pendingState().isEmpty());
+    widget.onUrlChanged(QUrl(url));
+    QCOMPARE(stub->accessRequests, accessRequests);
+    QCOMPARE(stub->getUserUid(), uidTaken ? QStringLiteral("77") : tempUid);
+    QCOMPARE(stub->getUserSecret(), secret);
+    QVERIFY(ZcsManager::getInstance()->storages.isEmpty());
+    if (accessRequests)
+        QCOMPARE(stub->getDisplayName(), QStringLiteral("Stub(%1)").arg(stub->getUserUid()));
+}
+
+void TestZCSAddWidget::storageLifetime()
+{
+    QPointer<ZCloudStorage> first;
+    {
+        ZCSAddWidget widget(false, nullptr);
+        QSignalSpy rejected(&widget, &ZCSAddWidget::rejected);
+        first = chooseStub(widget);
+        QVERIFY(first);
+        QVERIFY(QRegularExpression(QStringLiteral("^Stub\\d{1,2}$")).match(widget.nameEdit()->text()).hasMatch());
+        QCOMPARE(widget.statusLabel()->text(), QStringLiteral("unknown"));
+        QPointer<ZCloudStorage> second = chooseStub(widget);
+        QVERIFY(second && second != first);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QCOMPARE(widget.currentStorage(), second.data());
+        // A typed name renames the storage.
+        QTest::keyClicks(widget.nameEdit(), QStringLiteral("X"));
+        QVERIFY(second->getDisplayName().endsWith(QLatin1Char('X')));
+
+        widget.onClose();
+        QCOMPARE(rejected.count(), 1);
+        QVERIFY(!widget.currentStorage());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!second);
+    }
+}
+
+void TestZCSAddWidget::storageBoundToRecordSurvives()
+{
+    // A storage the manager lists outlives the widget.
+    ZcsManager* cloud = ZcsManager::getInstance();
+    QPointer<ZCloudStorage> listed;
+    {
+        ZCSAddWidget widget(false, nullptr);
+        listed = chooseStub(widget);
+        listed->setUserUid(QStringLiteral("9"));
+        listed->setDisplayName(QStringLiteral("Mine"));
+        cloud->addCloudStorage(listed, false);
+        QVERIFY(ZCSAddWidget::isHeldByManager(listed));
+        widget.onClose();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(listed);
+
+    // A storage only an account record refers to (not listed) is held too.
+    QPointer<ZCloudStorage> bound;
+    auto* record = new ZCloudStorageUser;
+    {
+        ZCSAddWidget widget(false, nullptr);
+        bound = chooseStub(widget);
+        record->displayName = QStringLiteral("Bound");
+        record->storage = bound;
+        cloud->accounts.insert(record->displayName, record);
+        QVERIFY(!cloud->storages.contains(bound));
+        QVERIFY(ZCSAddWidget::isHeldByManager(bound));
+        widget.onClose();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(bound);
+    QVERIFY(listed);
+    cloud->accounts.remove(record->displayName);
+    delete record;
+    delete bound.data();
+}
+
+void TestZCSAddWidget::webDavSave()
+{
+    m_webDav = true;
+    ZCSAddWidget widget(false, nullptr);
+    widget.show();
+    ZCloudStorage* storage = chooseStub(widget);
+    QVERIFY(storage);
+    QVERIFY(widget.webDavGroup()->isVisible());
+    QVERIFY(!widget.webView()->isVisible());
+    QCOMPARE(widget.passwordEdit()->echoMode(), QLineEdit::Password);
+    widget.nameEdit()->setText(QStringLiteral("My Dav"));
+    widget.urlEdit()->setText(QStringLiteral("https://dav.example/notes//"));
+    widget.userEdit()->setText(QStringLiteral("bob"));
+    widget.passwordEdit()->setText(QStringLiteral("dav-pw"));
+    widget.onSaveWebdav();
+    QCOMPARE(widget.urlEdit()->text(), QStringLiteral("https://dav.example/notes/"));
+    QCOMPARE(storage->getProviderUrl(), QStringLiteral("https://dav.example/notes/"));
+    QCOMPARE(storage->getUserToken(), QStringLiteral("bob"));
+    QCOMPARE(storage->getUserSecret(), QStringLiteral("dav-pw"));
+    QVERIFY(ZcsManager::getInstance()->accounts.contains(QStringLiteral("My Dav")));
+    QCOMPARE(widget.settingModel()->rowCount(), 1);
+    QVERIFY(widget.webView()->isVisible());
+    QVERIFY(!widget.webDavGroup()->isVisible());
+
+    // Shown again from the list, the form is filled in.
+    widget.urlEdit()->clear();
+    widget.onSettingClicked(widget.settingModel()->index(0, 0));
+    QVERIFY(widget.webDavGroup()->isVisible());
+    QCOMPARE(widget.urlEdit()->text(), QStringLiteral("https://dav.example/notes/"));
+}
+
+void TestZCSAddWidget::deleteAndRefresh_data()
+{
+    QTest::addColumn<QString>("refreshToken");
+    QTest::addColumn<int>("refreshes");
+    QTest::addColumn<int>("newAuthorisations");
+    QTest::newRow("10 characters: authorise again") << "0123456789" << 0 << 1;
+    QTest::newRow("11 characters: refreshed") << "0123456789a" << 1 << 0;
+}
+
+void TestZCSAddWidget::deleteAndRefresh()
+{
+    QFETCH(QString, refreshToken);
+    QFETCH(int, refreshes);
+    QFETCH(int, newAuthorisations);
+    ZCSAddWidget widget(false, nullptr);
+    auto* stub = static_cast<StubProvider*>(chooseStub(widget));
+    stub->setDisplayName(QStringLiteral("Acc"));
+    stub->setUserRefreshToken(refreshToken);
+    ZcsManager::getInstance()->addCloudStorage(stub, false);
+    widget.settingModel()->reload();
+    widget.storageView()->setCurrentIndex(widget.settingModel()->index(0, 0));
+    widget.onSettingClicked(widget.settingModel()->index(0, 0));
+    QCOMPARE(widget.currentStorage(), static_cast<ZCloudStorage*>(stub));
+
+    const int before = stub->requestTokens;
+    widget.onRefreshAct();
+    QCOMPARE(stub->refreshRequests, refreshes);
+    QCOMPARE(stub->requestTokens - before, newAuthorisations);
+
+    const int uploads = m_service->uploads();
+    widget.onDelAct();
+    QVERIFY(!widget.currentStorage());
+    QVERIFY(ZcsManager::getInstance()->accounts.isEmpty());
+    QVERIFY(ZcsManager::getInstance()->storages.isEmpty());
+    QCOMPARE(widget.settingModel()->rowCount(), 0);
+    QCOMPARE(m_service->uploads(), uploads + 1);
+    delete stub;
+}
+
+void TestZCSAddWidget::checkAvailable()
+{
+    ZCSAddWidget widget(false, nullptr);
+    auto* stub = static_cast<StubProvider*>(chooseStub(widget));
+    widget.onCheckProvider();
+    QVERIFY(widget.statusLabel()->text().contains(QStringLiteral("green")));
+    stub->available = false;
+    widget.onCheckProvider();
+    QVERIFY(widget.statusLabel()->text().contains(QStringLiteral("Disabled")));
+    QCOMPARE(stub->checks, 2);
+}
+
+void TestZCSAddWidget::addToStore()
+{
+    ZNoteStore* store = CatalogFixture::openNewStore(m_app->dir, QStringLiteral("one"));
+    QVERIFY(store && store->cloudStorage());
+    ZCSAddWidget widget(false, nullptr);
+    ZCloudStorage* storage = chooseStub(widget);
+    storage->setDisplayName(QStringLiteral("Acc"));
+    ZcsManager::getInstance()->addCloudStorage(storage, false);
+    ZCStoreMenuModel* model = widget.storeMenuModel();
+    model->setStorage(storage);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 0).data(ZItemRole).value<ZNoteStore*>(), store);
+    ZLogCapture log;
+    widget.onAddToStoreSelected(model->index(0, 0));
+    QVERIFY(store->cloudStorage()->storages.contains(storage));
+    QVERIFY(log.has(ZLogging::InfoLevel, QStringLiteral("add storage:")));
+    // Attached: not offered again.
+    model->setStorage(storage);
+    QCOMPARE(model->rowCount(), 0);
+}
+
+void TestZCSAddWidget::dialogAndTabModes()
+{
+    {
+        ZCSAddDialog dialog;
+        QVERIFY(dialog.addWidget()->isDialogMode());
+        QVERIFY(dialog.addWidget()->applyButton());
+        ZCloudStorage* storage = chooseStub(*dialog.addWidget());
+        dialog.addWidget()->applyButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        // Apply hands over even a storage that was never added.
+        QCOMPARE(dialog.getCloudStorage(), storage);
+    }
+    {
+        ZCSAddDialog dialog;
+        chooseStub(*dialog.addWidget());
+        dialog.addWidget()->closeButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.getCloudStorage());
+    }
+    ZTabWidget tabs;
+    auto* page = new ZCSAddWidget(false, nullptr);
+    QVERIFY(!page->applyButton());
+    tabs.addTab(new QLabel(QStringLiteral("other")), QStringLiteral("other"));
+    tabs.addTab(page, QStringLiteral("Cloud Storage"));
+    QSignalSpy closed(&tabs, &ZTabWidget::tabClosed);
+    page->closeButton()->click();
+    QCOMPARE(tabs.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    delete page;
+}
+
+void TestZCSAddWidget::sslErrorsNeverIgnored()
+{
+    ZCSAddWidget widget(false, nullptr);
+    RecordingReply reply(QUrl(QStringLiteral("https://p.example/cb?code=secret-code&x=1")));
+    ZLogCapture log;
+    widget.handleSslErrors(&reply, {QSslError(QSslError::SelfSignedCertificate)});
+    QVERIFY(!reply.ignored);
+    QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("SslErrors:")));
+    QVERIFY(log.contains(QStringLiteral("code=***")));
+    QVERIFY(!log.contains(QStringLiteral("secret-code")));
+}
+
+void TestZCSAddWidget::javascriptOnlyInThisView()
+{
+    QWebSettings* global = QWebSettings::globalSettings();
+    const bool before = global->testAttribute(QWebSettings::JavascriptEnabled);
+    global->setAttribute(QWebSettings::JavascriptEnabled, false);
+    {
+        ZCSAddWidget widget(false, nullptr);
+        QVERIFY(widget.webView()->settings()->testAttribute(QWebSettings::JavascriptEnabled));
+        QVERIFY(!widget.webView()->settings()->testAttribute(QWebSettings::JavascriptCanOpenWindows));
+        QVERIFY(!global->testAttribute(QWebSettings::JavascriptEnabled));
+    }
+    global->setAttribute(QWebSettings::JavascriptEnabled, before);
+}
+
+void TestZCSAddWidget::helpPages()
+{
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), QString());
+    QVERIFY(ZCSAddWidget::helpPage(QStringLiteral("oauthtips.html")).toLocalFile().endsWith("/doc/en/oauthtips.html"));
+    QDir().mkpath(m_app->dir.path() + QStringLiteral("/doc/de_DE"));
+    QFile de(m_app->dir.path() + QStringLiteral("/doc/de_DE/oauthtips.html"));
+    QVERIFY(de.open(QIODevice::WriteOnly));
+    de.close();
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), QStringLiteral("de_DE"));
+    QVERIFY(ZCSAddWidget::helpPage(QStringLiteral("oauthtips.html")).toLocalFile().endsWith("/doc/de_DE/oauthtips.html"));
+    QVERIFY(ZCSAddWidget::helpPage(QStringLiteral("oauthcomplete.html")).toLocalFile().endsWith("/doc/en/oauthcomplete.html"));
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), QStringLiteral("../../etc"));
+    QVERIFY(ZCSAddWidget::helpPage(QStringLiteral("oauthtips.html")).toLocalFile().endsWith("/doc/en/oauthtips.html"));
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), QVariant());
+}
+
+QTEST_MAIN(TestZCSAddWidget)
+#include "tst_zcsaddwidget.moc"

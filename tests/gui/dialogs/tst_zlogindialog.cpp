@@ -1,0 +1,364 @@
+// The account check, the password encoding and the login dialog.
+#include "accountsfixture.h"
+#include "zaccountcredentials.h"
+#include "zaccountmanager.h"
+#include "zfakehttpserver.h"
+#include "zfakewebservice.h"
+#include "zlogcapture.h"
+#include "zlogindialog.h"
+#include "zsettingbroker.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace AccountsFixture;
+
+class TestZLoginDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkRule_data();
+    void checkRule();
+    void checkSendsEncodedQuery();
+    void encodePassword_data();
+    void encodePassword();
+    void loginStateMachine();
+    void loginButtonDisabledWhileChecking();
+    void okWrites_data();
+    void okWrites();
+    void rememberAutoLoginCoupling();
+    void userAnnouncedBeforeWrite();
+    void noPasswordInLogOrSettings();
+    void oldClearPasswordMoved();
+    void passwordFieldsHidden();
+    void profileLoadUsesCheckedPassword();
+};
+
+void TestZLoginDialog::checkRule_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("200 OK") << "200" << QByteArray("OK") << true;
+    QTest::newRow("OK inside a message") << "200" << QByteArray("xxOKyy") << true;
+    QTest::newRow("lower case") << "200" << QByteArray("ok") << false;
+    QTest::newRow("zero byte first") << "200" << QByteArray("\0OK", 3) << false;
+    QTest::newRow("empty body") << "200" << QByteArray() << false;
+    QTest::newRow("302 with OK") << "302" << QByteArray("OK") << false;
+    QTest::newRow("500 with OK") << "500" << QByteArray("OK") << false;
+    QTest::newRow("closed port") << "closed" << QByteArray() << false;
+    QTest::newRow("silent server") << "silent" << QByteArray() << false;
+}
+
+void TestZLoginDialog::checkRule()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    App app;
+    ZFakeHttpServer server;
+    QVERIFY(server.start());
+    if (kind == QLatin1String("closed")) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    } else {
+        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), server.url().toString());
+    }
+    ZFakeHttpResponse response;
+    if (kind == QLatin1String("silent"))
+        response = ZFakeHttpResponse::silent();
+    else if (kind == QLatin1String("302"))
+        response = ZFakeHttpResponse::redirect("/elsewhere");
+    else
+        response = ZFakeHttpResponse::withStatus(kind.toInt(), body);
+    if (kind == QLatin1String("302"))
+        response.body = body;
+    server.route("GET", QStringLiteral("/znote/checkuser.php"), response);
+    server.route("GET", QStringLiteral("/elsewhere"), ZFakeHttpResponse::ok("OK"));
+
+    QCOMPARE(ZAccountManager::doLoginReq(QStringLiteral("alice"), QStringLiteral("1de5")), ok);
+    if (kind != QLatin1String("closed"))
+        QCOMPARE(server.requestsTo(QStringLiteral("/znote/checkuser.php")).size(), 1);
+    QVERIFY(server.requestsTo(QStringLiteral("/elsewhere")).isEmpty());
+}
+
+void TestZLoginDialog::checkSendsEncodedQuery()
+{
+    App app;
+    ZFakeHttpServer server;
+    QVERIFY(server.start());
+    ZAppSettings::setQuickValue(ZcsWebService::settingKey(), server.url().toString());
+    server.route("GET", QStringLiteral("/znote/checkuser.php"), ZFakeHttpResponse::ok("OK"));
+    const QString user = QStringLiteral("a b&passwd=x+\u00fc");
+    QVERIFY(ZAccountManager::doLoginReq(user, QStringLiteral("00ff")));
+    const ZFakeHttpRequest request = server.lastRequest();
+    QCOMPARE(request.queryValue(QStringLiteral("user")), user);
+    QCOMPARE(request.queryValue(QStringLiteral("passwd")), QStringLiteral("00ff"));
+    QVERIFY(!request.rawQuery.contains(' '));
+    QVERIFY(!request.rawQuery.contains("&passwd=x"));
+}
+
+void TestZLoginDialog::encodePassword_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expected");
+    // Known answers: AES-128 of the zero-padded password under MD5(user).
+    QTest::newRow("known answer") << "alice" << "secret" << "1de5e3b09c7d159a8019141e1475ca71";
+    QTest::newRow("user name changes it") << "bob" << "secret" << "c87f109f28b5af8c4197d6ce630c";
+    QTest::newRow("empty password") << "alice" << "" << "abff468af4e5818360123a154630bfe5";
+    QTest::newRow("stops at a zero byte") << "alice" << "pw84" << "9ddef21e38b214ef";
+    QTest::newRow("empty result") << "alice" << "pw576" << "";
+}
+
+void TestZLoginDialog::encodePassword()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, expected);
+    const QString encoded = ZLoginDialog::encodePassword(user, password);
+    QCOMPARE(encoded, expected);
+    QCOMPARE(encoded, encoded.toLower());
+    QVERIFY(encoded.size() % 2 == 0 && encoded.size() <= 32);
+
+    // Only the first 16 characters count.
+    const QString sixteen = QStringLiteral("0123456789abcdef");
+    QCOMPARE(ZLoginDialog::encodePassword(user, sixteen + QStringLiteral("tail")),
+             ZLoginDialog::encodePassword(user, sixteen + QStringLiteral("other")));
+    // 201 characters cut the user name to 100; 200 leave it whole.
+    const QString longName = QString(100, QLatin1Char('u'));
+    QCOMPARE(ZLoginDialog::encodePassword(longName + QString(101, QLatin1Char('x')), QStringLiteral("pw")),
+             ZLoginDialog::encodePassword(longName, QStringLiteral("pw")));
+    QVERIFY(ZLoginDialog::encodePassword(longName + QString(100, QLatin1Char('x')), QStringLiteral("pw"))
+            != ZLoginDialog::encodePassword(longName, QStringLiteral("pw")));
+    QCOMPARE(ZLoginDialog::encodePassword(QStringLiteral("alice"), QString(201, QLatin1Char('p'))),
+             ZLoginDialog::encodePassword(QStringLiteral("alice"), QString(100, QLatin1Char('p'))));
+}
+
+void TestZLoginDialog::loginStateMachine()
+{
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    Reports reports;
+    ZLoginDialog dialog;
+    QVERIFY(!dialog.okButton()->isEnabled());
+    QVERIFY(dialog.statusLabel()->text().isEmpty());
+
+    dialog.userEdit()->setText(QStringLiteral(" alice "));
+    dialog.passwordEdit()->setText(QStringLiteral("secret"));
+    dialog.onLoginAction();
+    QVERIFY(dialog.isLoginOk());
+    QVERIFY(dialog.okButton()->isEnabled());
+    QVERIFY(dialog.statusLabel()->text().contains(QStringLiteral("green")));
+    QVERIFY(ZNoteSession::getInstance()->isUserLogined());
+    QCOMPARE(reports.cloud.value(0), QStringLiteral("Login.../1"));
+    // No profile at the service: the load fails, reported as stopped (3).
+    QVERIFY(reports.cloud.contains(QStringLiteral("Stopped/3")));
+    QVERIFY(reports.network.contains(QStringLiteral("Load Profile failed/3")));
+    QVERIFY(!reports.cloud.contains(QStringLiteral("Stopped/2")));
+
+    reports.cloud.clear();
+    dialog.passwordEdit()->setText(QStringLiteral("wrong"));
+    dialog.onLoginAction();
+    QVERIFY(!dialog.isLoginOk());
+    QVERIFY(dialog.okButton()->isEnabled());
+    QVERIFY(dialog.statusLabel()->text().contains(QStringLiteral("red")));
+    QVERIFY(!ZNoteSession::getInstance()->isUserLogined());
+    QCOMPARE(reports.cloud, (QStringList{QStringLiteral("Login.../1"), QStringLiteral("Stopped/3")}));
+    QVERIFY(reports.network.contains(QStringLiteral("Login failed/3")));
+}
+
+void TestZLoginDialog::loginButtonDisabledWhileChecking()
+{
+    App app;
+    ZFakeHttpServer server;
+    QVERIFY(server.start());
+    ZAppSettings::setQuickValue(ZcsWebService::settingKey(), server.url().toString());
+    ZLoginDialog dialog;
+    bool enabledDuringCheck = true;
+    int checks = 0;
+    server.route("GET", QStringLiteral("/znote/checkuser.php"), [&](const ZFakeHttpRequest&) {
+        enabledDuringCheck = dialog.loginButton()->isEnabled();
+        ++checks;
+        // A second click while the first check waits starts nothing.
+        if (checks == 1)
+            dialog.onLoginAction();
+        return ZFakeHttpResponse::ok("NO");
+    });
+    dialog.userEdit()->setText(QStringLiteral("alice"));
+    dialog.passwordEdit()->setText(QStringLiteral("secret"));
+    dialog.onLoginAction();
+    QCOMPARE(checks, 1);
+    QVERIFY(!enabledDuringCheck);
+    QVERIFY(dialog.loginButton()->isEnabled());
+}
+
+void TestZLoginDialog::okWrites_data()
+{
+    QTest::addColumn<bool>("loginPasses");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<QString>("storedBefore");
+    QTest::addColumn<QString>("userAfter");
+    QTest::addColumn<QString>("passwordAfter");
+    const QString good = ZLoginDialog::encodePassword(QStringLiteral("alice"), QStringLiteral("secret"));
+    QTest::newRow("passed, remembered") << true << true << true << QString() << "alice" << good;
+    QTest::newRow("passed, not remembered") << true << false << false << "old" << "alice" << QString();
+    QTest::newRow("failed, remembered keeps old") << false << true << true << "old" << "alice" << "old";
+    QTest::newRow("failed, not remembered") << false << false << false << "old" << "alice" << QString();
+}
+
+void TestZLoginDialog::okWrites()
+{
+    QFETCH(bool, loginPasses);
+    QFETCH(bool, remember);
+    QFETCH(bool, autoLogin);
+    QFETCH(QString, storedBefore);
+    QFETCH(QString, userAfter);
+    QFETCH(QString, passwordAfter);
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    ZAccountCredentials::storePassword(storedBefore);
+
+    ZLoginDialog dialog;
+    dialog.userEdit()->setText(QStringLiteral("  alice "));
+    dialog.passwordEdit()->setText(loginPasses ? QStringLiteral("secret") : QStringLiteral("wrong"));
+    dialog.onLoginAction();
+    QCOMPARE(dialog.isLoginOk(), loginPasses);
+    dialog.rememberBox()->setChecked(remember);
+    dialog.autoLoginBox()->setChecked(autoLogin);
+    dialog.onOkAction();
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(App::stored(QStringLiteral("app.lastUser")).toString(), userAfter);
+    QCOMPARE(App::stored(QStringLiteral("app.appAutoLogin")).toBool(), autoLogin);
+    QCOMPARE(ZAccountCredentials::storedPassword(), passwordAfter);
+    QVERIFY(!App::fileText(ZAppSettings::settingsFilePath()).contains("lastUserPasswd"));
+}
+
+void TestZLoginDialog::rememberAutoLoginCoupling()
+{
+    App app;
+    ZLoginDialog dialog;
+    QVERIFY(dialog.rememberBox()->isChecked());
+    QVERIFY(dialog.autoLoginBox()->isChecked());
+    dialog.rememberBox()->setChecked(false);
+    QVERIFY(!dialog.autoLoginBox()->isChecked());
+    dialog.autoLoginBox()->setChecked(true);
+    QVERIFY(!dialog.rememberBox()->isChecked());
+    dialog.rememberBox()->setChecked(true);
+    QVERIFY(dialog.autoLoginBox()->isChecked());
+}
+
+void TestZLoginDialog::userAnnouncedBeforeWrite()
+{
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    App::set(QStringLiteral("app.lastUser"), QStringLiteral("bob"));
+    QStringList announced;
+    QObject guard;
+    connect(ZSettingBroker::getInstance(), &ZSettingBroker::notifyChanged, &guard,
+            [&](const QString& key, const QString& value) {
+                announced << key + QLatin1Char('=') + value + QLatin1Char('|')
+                                 + App::stored(key).toString();
+            });
+    ZLoginDialog dialog;
+    dialog.userEdit()->setText(QStringLiteral("alice"));
+    dialog.passwordEdit()->setText(QStringLiteral("secret"));
+    dialog.onLoginAction();
+    dialog.onOkAction();
+    QCOMPARE(announced, QStringList{QStringLiteral("app.lastUser=alice|bob")});
+    // Unchanged: nothing announced the second time.
+    announced.clear();
+    dialog.onOkAction();
+    QVERIFY(announced.isEmpty());
+}
+
+void TestZLoginDialog::noPasswordInLogOrSettings()
+{
+    App app;
+    const QString encoded = ZLoginDialog::encodePassword("alice", "s3cr3t-pw");
+    ZFakeWebService service(QStringLiteral("alice"), encoded);
+    QVERIFY(service.start());
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList()}});
+    ZLogCapture log(ZLogging::TraceLevel);
+    ZLoginDialog dialog;
+    dialog.userEdit()->setText(QStringLiteral("alice"));
+    dialog.passwordEdit()->setText(QStringLiteral("s3cr3t-pw"));
+    dialog.onLoginAction();
+    QVERIFY(dialog.isLoginOk());
+    dialog.onOkAction();
+    QCOMPARE(ZAccountCredentials::storedPassword(), encoded);
+
+    QVERIFY(log.contains(QStringLiteral("passwd=***")));
+    QVERIFY(!log.text().contains(encoded));
+    QVERIFY(!log.text().contains(QStringLiteral("s3cr3t-pw")));
+    const QByteArray ini = App::fileText(ZAppSettings::settingsFilePath());
+    QVERIFY(!ini.isEmpty());
+    QVERIFY(!ini.contains(encoded.toLatin1()));
+    QVERIFY(!ini.contains("Passwd"));
+    // The secret store keeps it sealed, readable by the user alone.
+    const QByteArray secrets = App::fileText(ZSecretStore::filePath());
+    QVERIFY(!secrets.isEmpty());
+    QVERIFY(!secrets.contains(encoded.toLatin1()));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(ZSecretStore::filePath()) & others, QFileDevice::Permissions());
+}
+
+void TestZLoginDialog::oldClearPasswordMoved()
+{
+    App app;
+    App::set(QStringLiteral("app.lastUserPasswd"), QStringLiteral("00aa11bb"));
+    App::set(QStringLiteral("app.lastUser"), QStringLiteral("alice"));
+    QCOMPARE(ZNoteSession::getInstance()->getCurrPassword(), QStringLiteral("00aa11bb"));
+    QVERIFY(!App::stored(QStringLiteral("app.lastUserPasswd")).isValid());
+    QVERIFY(!App::fileText(ZAppSettings::settingsFilePath()).contains("00aa11bb"));
+    QCOMPARE(ZAccountCredentials::storedPassword(), QStringLiteral("00aa11bb"));
+}
+
+void TestZLoginDialog::passwordFieldsHidden()
+{
+    App app;
+    ZLoginDialog dialog;
+    QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+    dialog.setUserInfo(QStringLiteral("alice"), QStringLiteral("abcd"));
+    QCOMPARE(dialog.userEdit()->text(), QStringLiteral("alice"));
+    QCOMPARE(dialog.passwordEdit()->text(), QStringLiteral("******"));
+    QVERIFY(!dialog.signupLabel()->text().isEmpty());
+    QVERIFY(dialog.signupLabel()->text().contains(QStringLiteral("/signup.html")));
+}
+
+void TestZLoginDialog::profileLoadUsesCheckedPassword()
+{
+    App app;
+    const QString encoded = ZLoginDialog::encodePassword("alice", "new-pw");
+    ZFakeWebService service(QStringLiteral("alice"), encoded);
+    QVERIFY(service.start());
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList()}});
+    // An older, wrong password is remembered.
+    ZAccountCredentials::storePassword(ZLoginDialog::encodePassword("alice", "old-pw"));
+    Reports reports;
+    ZLoginDialog dialog;
+    dialog.userEdit()->setText(QStringLiteral("alice"));
+    dialog.passwordEdit()->setText(QStringLiteral("new-pw"));
+    dialog.onLoginAction();
+    QVERIFY(dialog.isLoginOk());
+    const QList<ZFakeHttpRequest> loads = service.server.requestsTo(QStringLiteral("/znote/get.php"));
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(loads.first().queryValue(QStringLiteral("passwd")), encoded);
+    QVERIFY(!reports.network.contains(QStringLiteral("Load Profile failed/3")));
+}
+
+QTEST_MAIN(TestZLoginDialog)
+#include "tst_zlogindialog.moc"

@@ -1,0 +1,167 @@
+// The main window's two global hot keys through the X server: keys pressed
+// as a keyboard would press them reach the window wherever the focus is, and
+// exit gives them back to the desktop.
+#include "storesfixture.h"
+
+#include "zcatalogview.h"
+#include "zglobalshortcut.h"
+#include "znote.h"
+#include "znoteeditor.h"
+#include "ztreeview.h"
+#include "zx11shortcutbackend.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QtTest>
+
+// X11 headers come last: they define names Qt uses.
+#include "xtestkeys.h"
+#include <X11/keysym.h>
+
+using namespace StoresFixture;
+
+namespace {
+
+// Combinations no desktop binds, so that the suite's other programs on the
+// same X server are not disturbed.
+const char kShowHide[] = "Ctrl+Alt+Shift+F11";
+const char kNewNote[] = "Ctrl+Alt+Shift+F12";
+const QList<KeySym> kModifiers {XK_Control_L, XK_Alt_L, XK_Shift_L};
+
+QAction* windowAction(QMainWindow* host, const QString& name)
+{
+    for (QAction* action : host->actions()) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+QList<ZNoteEditor*> noteWindows()
+{
+    QList<ZNoteEditor*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<ZNoteEditor*>(widget); window && window->isVisible())
+            windows << window;
+    }
+    return windows;
+}
+
+// Whether another X client could grab the combination now.
+bool freeForOthers(KeySym keysym)
+{
+    Display* other = XOpenDisplay(nullptr);
+    if (!other)
+        return false;
+    static bool refused = false;
+    refused = false;
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
+        if (error->error_code == BadAccess)
+            refused = true;
+        return 0;
+    });
+    const KeyCode code = XKeysymToKeycode(other, keysym);
+    XGrabKey(other, code, ControlMask | Mod1Mask | ShiftMask, DefaultRootWindow(other), True, GrabModeAsync,
+             GrabModeAsync);
+    XSync(other, False);
+    XUngrabKey(other, code, ControlMask | Mod1Mask | ShiftMask, DefaultRootWindow(other));
+    XSync(other, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(other);
+    return !refused;
+}
+
+} // namespace
+
+class TestZWindowHotKeysX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void keysReachTheWindow();
+
+private:
+    QTemporaryDir m_dir;
+    StoresFixture::Window* m_win = nullptr;
+    Dialogs* m_dialogs = nullptr;
+};
+
+void TestZWindowHotKeysX11::initTestCase()
+{
+    if (!ZX11ShortcutBackend::isAvailable())
+        QSKIP("no X11 display");
+    if (!XTestKeys::available())
+        QSKIP("the X server has no XTest");
+    QVERIFY(m_dir.isValid());
+    CatalogFixture::initApp(m_dir);
+    m_dialogs = new Dialogs;
+}
+
+void TestZWindowHotKeysX11::cleanup()
+{
+    for (ZNoteEditor* window : noteWindows())
+        window->close();
+    CatalogFixture::closeAllStores();
+    delete m_win;
+    m_win = nullptr;
+    ZNoteMainGui::setTrayCheck(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete m_dialogs;
+    m_dialogs = nullptr;
+}
+
+// The show/hide key hides the window to the tray and brings it back; the
+// new-note key, while the window is away, opens a new note in a window of
+// its own; after exit both combinations are free for other programs.
+void TestZWindowHotKeysX11::keysReachTheWindow()
+{
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ActionHotKey/hideShowWinShortcut"), QLatin1String(kShowHide));
+        settings.setValue(QStringLiteral("ActionHotKey/newNoteShortcut"), QLatin1String(kNewNote));
+    }
+    ZNoteMainGui::setTrayCheck([]() { return true; });
+    m_win = new StoresFixture::Window;
+    m_win->host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    QTRY_VERIFY(m_win->gui->showHideHotKey());
+    QVERIFY(m_win->gui->showHideHotKey()->isEnabled());
+    QCOMPARE(m_win->gui->showHideHotKey()->shortcut(), QKeySequence(QLatin1String(kShowHide)));
+
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QStringLiteral("/keys")));
+    QVERIFY(store);
+    ZCatalogView* tree = m_win->gui->catalogView();
+    const QModelIndex root = tree->findItemById(store->getRootCategory()->getUid());
+    QVERIFY(root.isValid());
+    tree->treeView()->setCurrentIndex(root);
+    QCOMPARE(m_win->gui->getCurrCategory(), store->getRootCategory());
+
+    QAction* toggle = windowAction(m_win->host, QStringLiteral("actShowHideMain"));
+    QVERIFY(toggle);
+    XTestKeys::typeCombination(XK_F11, kModifiers);
+    QTRY_VERIFY(!m_win->host->isVisible());
+    QCOMPARE(toggle->text(), QStringLiteral("Show Main Window"));
+
+    const int notes = store->getNoteCount();
+    XTestKeys::typeCombination(XK_F12, kModifiers);
+    QTRY_COMPARE(noteWindows().size(), 1);
+    QCOMPARE(store->getNoteCount(), notes + 1);
+    QVERIFY(!m_win->host->isVisible());
+
+    XTestKeys::typeCombination(XK_F11, kModifiers);
+    QTRY_VERIFY(m_win->host->isVisible());
+    QCOMPARE(toggle->text(), QStringLiteral("Hide Main Window"));
+
+    // Exit releases the grabs: another client can take the keys now.
+    QVERIFY(!freeForOthers(XK_F11));
+    QVERIFY(!freeForOthers(XK_F12));
+    m_win->gui->onMainExitAction();
+    QTRY_VERIFY(!m_win->gui);
+    QVERIFY(freeForOthers(XK_F11));
+    QVERIFY(freeForOthers(XK_F12));
+}
+
+QTEST_MAIN(TestZWindowHotKeysX11)
+#include "tst_zwindowhotkeys_x11.moc"

@@ -1,0 +1,83 @@
+#!/bin/sh
+# Drives the real program through signing in and adding a cloud storage
+# account, under openbox on Xvfb, against tools/fake_cloud_service.py on
+# 127.0.0.1: the login dialog, the status bar going from "Login..." to the
+# sync state, the Network menu, the cloud storage tab with the provider's
+# page, the account listed after completion, and the statistics dialog.
+# Pictures and a log go to the folder given (default /tmp/tolvarnote-accounts).
+# Needs a build in build/, xvfb-run, openbox, xdotool, ImageMagick's import,
+# python3 and openssl.
+set -e
+out="${1:-/tmp/tolvarnote-accounts}"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+tools="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "$tools/../build" && pwd)"
+work=$(mktemp -d)
+cp -r "$build/app" "$work/app"
+rm -f "$work/app/Settings.ini"
+mkdir -p "$work/home" "$work/xdg"
+chmod 700 "$work/xdg"
+
+user=demo
+password=demo-pass
+# The encoded password as the program makes it: AES-128 of the zero-padded
+# password under MD5(user), hex up to the first zero byte.
+key=$(printf '%s' "$user" | openssl md5 -r | cut -c1-32)
+encoded=$(python3 -c "import sys; sys.stdout.buffer.write(sys.argv[1].encode().ljust(16, b'\0')[:16])" "$password" \
+  | openssl enc -aes-128-ecb -K "$key" -nopad | od -An -v -tx1 | tr -d ' \n' | sed 's/\(\(..\)*\)00.*/\1/')
+sport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+pport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+python3 "$tools/fake_cloud_service.py" "$sport" "$pport" "$user" "$encoded" & fake=$!
+trap 'kill $fake 2>/dev/null' EXIT
+
+cat > "$work/app/Settings.ini" <<INI
+[Settings]
+app.firstTimeRun=false
+app.serviceUrl=http://127.0.0.1:$sport
+baidu.oauthUrl=http://127.0.0.1:$pport
+baidu.pcsUrl=http://127.0.0.1:$pport
+
+[Service]
+loopbackNames=localhost
+INI
+
+cat > "$work/steps.sh" <<STEPS
+set -e
+cd "$work/app"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
+openbox >/dev/null 2>&1 & wm=\$!
+sleep 1
+./tolvarnote >"$work/app.log" 2>&1 & pid=\$!
+sleep 6
+import -window root "$out/1-login-dialog.png"
+xdotool type --delay 30 "$user"
+xdotool key Tab
+xdotool type --delay 30 "$password"
+xdotool key Return
+sleep 2
+import -window root "$out/2-login-checked.png"
+xdotool key Return
+sleep 1.5
+import -window root "$out/3-signed-in.png"
+win=\$(xdotool search --onlyvisible --name '^TolvarNote\$' | head -1)
+eval \$(xdotool getwindowgeometry --shell \$win)
+echo "window: \$X \$Y \$WIDTH \$HEIGHT" >> "$out/log.txt"
+\${STEPS_MORE:-true}
+sleep 1
+kill \$pid 2>/dev/null || true
+wait \$pid 2>/dev/null || true
+kill \$wm 2>/dev/null || true
+STEPS
+xvfb-run -a -s "-screen 0 1280x900x24" sh "$work/steps.sh"
+echo "Settings.ini:" >> "$out/log.txt"
+cat "$work/app/Settings.ini" >> "$out/log.txt"
+for secret in "$password" "$encoded"; do
+  if grep -rl -- "$secret" "$work/app" "$work/home" 2>/dev/null | grep -v '\.so' ; then
+    echo "FOUND a password in the files above" >> "$out/log.txt"
+  else
+    echo "no trace of a password ($(echo "$secret" | cut -c1-3)...) in Settings.ini, logs or the profile" >> "$out/log.txt"
+  fi
+done
+cp "$work/app.log" "$out/app.log" 2>/dev/null || true
+echo "pictures in $out"
