@@ -91,9 +91,12 @@ QString ZAboutDialog::documentPath(const QString& lang, const QString& fileName)
 void ZAboutDialog::initGui()
 {
     setFeatures(QDockWidget::DockWidgetFloatable);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     setAllowedAreas(Qt::NoDockWidgetArea);
+    // No title row of the dock widget's own: the window is only its frame.
+    setTitleBarWidget(new QWidget(this));
+    // Floating and the title row set window flags of their own: ours come last.
     setFloating(true);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     setWindowTitle(tr("About TolvarNote"));
 
     m_mainFrame = new QFrame(this);

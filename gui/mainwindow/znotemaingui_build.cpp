@@ -9,10 +9,10 @@
 #include "zlabelwithmenu.h"
 #include "zmenulistmodel.h"
 #include "zmenumanager.h"
-#include "znotehelp.h"
 #include "zmenutablistmodel.h"
 #include "zmenuview.h"
 #include "zmoveabletitle.h"
+#include "znotehelp.h"
 #include "znoteguibroker.h"
 #include "ztabwidget.h"
 

@@ -239,6 +239,7 @@ void TestZAboutHelp::twoWindowsIndependent()
     QVERIFY(second->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(second->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(second->allowedAreas(), Qt::NoDockWidgetArea);
+    QVERIFY(second->titleBarWidget() && second->titleBarWidget()->sizeHint().isEmpty());
     second->close();
 }
 
@@ -425,7 +426,7 @@ void TestZAboutHelp::helpEntriesOpenTabs()
     QCOMPARE(m_gui->metas.first()->getType(), ZTabMeta_WebPage);
     auto* view = qobject_cast<ZHelpWebView*>(m_gui->metas.first()->getWidget());
     QVERIFY(view);
-    QCOMPARE(view->url(), QUrl::fromLocalFile(ZNoteHelp::helpDocument(QStringLiteral("en"))));
+    QTRY_COMPARE(view->url(), QUrl::fromLocalFile(ZNoteHelp::helpDocument(QStringLiteral("en"))));
 
     help.onOpenWebsite();
     QCOMPARE(m_opened->opened, QList<QUrl>{ZNoteHelp::websiteUrl(QStringLiteral("en"))});
