@@ -228,8 +228,8 @@ void TestZAboutHelp::twoWindowsIndependent()
     QPointer<ZAboutDialog> first = ZAboutDialog::open();
     QPointer<ZAboutDialog> second = ZAboutDialog::open();
     QVERIFY(first != second);
-    QVERIFY(m_service->server.waitForRequests(2));
     QSignalSpy done(second.data(), &ZAboutDialog::versionCheckDone);
+    QVERIFY(m_service->server.waitForRequests(2));
     first->close();
     QTRY_VERIFY(first.isNull());
     QVERIFY(done.count() > 0 || done.wait(5000));
