@@ -51,7 +51,8 @@ void ZNoteStore::loadSetting()
 {
     m_settings.clear();
     QSqlQuery query(m_db);
-    if (query.exec(QStringLiteral("SELECT * FROM setting"))) {
+    const bool hasTable = query.exec(QStringLiteral("SELECT * FROM setting"));
+    if (hasTable) {
         const int keyColumn = query.record().indexOf(QStringLiteral("key"));
         const int valueColumn = query.record().indexOf(QStringLiteral("value"));
         while (query.next())
@@ -68,7 +69,9 @@ void ZNoteStore::loadSetting()
         m_rootCategory->setUid(rootIdKey);
     }
     // A store without a real root id (or with the placeholder text) gets one.
-    if (m_rootCategory->getUid() == rootIdKey)
+    // A database without tables yet (a store being created) gets its root id
+    // from the schema set-up.
+    if (hasTable && m_rootCategory->getUid() == rootIdKey)
         setSetting(rootIdKey, ZUid::create());
 
     auto it = m_settings.constFind(QStringLiteral("root_name"));

@@ -73,6 +73,9 @@ ZAccountInfo::ZAccountInfo(QWidget* parent) : QWidget(parent)
     m_account->setMaximumWidth(180);
     grid->addWidget(new QLabel(tr("Account Name:"), summary), 0, 0);
     grid->addWidget(m_account, 0, 1, Qt::AlignLeft);
+    m_state = new QLabel(summary);
+    m_state->setObjectName(QStringLiteral("accountState"));
+    grid->addWidget(m_state, 1, 0, 1, 2);
     layout->addWidget(summary);
 
     auto* loadedGroup = new QGroupBox(tr("Store Loaded"), this);
@@ -124,6 +127,7 @@ ZAccountInfo::ZAccountInfo(QWidget* parent) : QWidget(parent)
     connect(m_loadAct, &QAction::triggered, this, &ZAccountInfo::onLoadStore);
 
     fillLists();
+    showState();
     m_account->setText(settingText(QStringLiteral("app.lastUser")));
     ZDialogTheme::apply(this, true);
 }
@@ -154,6 +158,18 @@ void ZAccountInfo::fillLists()
         else
             m_unloaded->addItem(name);
     }
+}
+
+void ZAccountInfo::showState()
+{
+    if (m_loaded->rowCount() > 0 || m_unloaded->count() > 0) {
+        m_state->hide();
+        return;
+    }
+    m_state->setText(ZNoteSession::getInstance()->isUserLogined()
+                         ? tr("No store of this account is kept in the cloud yet.")
+                         : tr("Not signed in: the stores of your account are listed after signing in."));
+    m_state->show();
 }
 
 void ZAccountInfo::addLoadedRow(const QString& name, ZNoteStore* store)

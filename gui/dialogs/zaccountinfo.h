@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -31,6 +32,9 @@ public:
     static QString storeNameOf(const QString& folder);
 
     QLineEdit* accountField() const { return m_account; }
+    // Says why both lists are empty (nobody signed in, or no store of the
+    // account in the cloud yet); hidden while a list has an entry.
+    QLabel* stateLabel() const { return m_state; }
     QTableWidget* loadedTable() const { return m_loaded; }
     QListWidget* unloadedList() const { return m_unloaded; }
     QAction* downloadAction() const { return m_downloadAct; }
@@ -47,6 +51,7 @@ public slots:
 
 private:
     void fillLists();
+    void showState();
     void addLoadedRow(const QString& name, ZNoteStore* store);
     // Moves the current unloaded entry to the loaded table and syncs it.
     void storeOpened(ZNoteStore* store);
@@ -54,6 +59,7 @@ private:
     static QString localStoreFile(const QString& name);
 
     QLineEdit* m_account = nullptr;
+    QLabel* m_state = nullptr;
     QTableWidget* m_loaded = nullptr;
     QAction* m_downloadAct = nullptr;
     QAction* m_loadAct = nullptr;

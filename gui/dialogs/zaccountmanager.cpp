@@ -236,20 +236,22 @@ void ZAccountManager::openPageTab(QWidget* page, const QString& name, const QStr
     meta->setIcon(QIcon::fromTheme(icon));
     meta->setWidget(page);
     ZNoteGuiBroker::getInstance()->addTab2Center(meta);
-    onCheckLoginAction();
 }
 
 void ZAccountManager::onCloudStorageAction()
 {
     openPageTab(new ZCSAddWidget(false, nullptr), tr("Cloud Storage"), QStringLiteral("cloudstorage"));
+    onCheckLoginAction();
 }
 
 void ZAccountManager::onAccountInfoAction()
 {
+    // The page reads the profile's store list once, when it is built: the
+    // sign-in it may need comes first, so a sign-in here shows its stores.
+    onCheckLoginAction();
     QWidget* page = gAccountInfoFactory ? gAccountInfoFactory() : nullptr;
     if (!page) {
         ZLOG_WARN() << "no account information page:" << "Account Info";
-        onCheckLoginAction();
         return;
     }
     openPageTab(page, tr("Account Info"), QStringLiteral("account"));

@@ -120,6 +120,7 @@ void ZCSAddWidget::buildGui()
     infoLayout = new QHBoxLayout(infoGroup);
     m_providerLabel = new QLabel(infoGroup);
     m_nameEdit = new QLineEdit(infoGroup);
+    m_nameEdit->setMinimumWidth(160);
     m_statusLabel = new QLabel(infoGroup);
     m_statusLabel->setTextFormat(Qt::RichText);
     m_checkButton = textButton(infoGroup, tr("Check Available"), QStringLiteral("refresh"));

@@ -36,10 +36,12 @@ ZLoginDialog::ZLoginDialog(QWidget* parent) : QDialog(parent)
 {
     setMinimumSize(420, 240);
 
+    // The group takes the height the minimum size leaves over, its rows
+    // centred in it, so OK closes the dialog at its bottom edge.
     auto* layout = new QVBoxLayout(this);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     auto* group = new QGroupBox(tr("Login"), this);
     auto* grid = new QGridLayout(group);
+    grid->setAlignment(Qt::AlignVCenter);
 
     m_signupLabel = new QLabel(group);
     m_signupLabel->setTextFormat(Qt::RichText);
@@ -70,7 +72,7 @@ ZLoginDialog::ZLoginDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_loginButton, 2, 2);
     grid->addWidget(m_rememberBox, 3, 0);
     grid->addWidget(m_autoLoginBox, 3, 1);
-    layout->addWidget(group);
+    layout->addWidget(group, 1);
 
     m_okButton = new QPushButton(tr("OK"), this);
     m_okButton->setMinimumWidth(120);

@@ -1,6 +1,7 @@
 #include "zsettingstorepanel.h"
 
 #include "zappsettings.h"
+#include "zcategoryicon.h"
 #include "zcloudstorage.h"
 #include "zclouddialogs.h"
 #include "zcloudstoragedesc.h"
@@ -131,11 +132,11 @@ void ZSettingStorePanel::setNoteStore(ZNoteStore* store)
     m_rootName->setText(store->getSetting(QStringLiteral("root_name")));
     refreshCloudStorageList();
     m_categoryIconPath = store->getSetting(QStringLiteral("category_icon"));
-    m_categoryIconButton->setIcon(QIcon(m_categoryIconPath));
+    m_categoryIconButton->setIcon(QIcon(zIconFilePath(m_categoryIconPath, QStringLiteral(":/category.png"))));
     m_categoryStyle->setStyle(store->getSetting(QStringLiteral("category_display_style")));
     m_categoryStyleShown = m_categoryStyle->getStyle();
     m_tagIconPath = store->getSetting(QStringLiteral("tag_icon"));
-    m_tagIconButton->setIcon(QIcon(m_tagIconPath));
+    m_tagIconButton->setIcon(QIcon(zIconFilePath(m_tagIconPath, QStringLiteral(":/tag.png"))));
     m_tagStyle->setStyle(store->getSetting(QStringLiteral("tag_display_style")));
     m_tagStyleShown = m_tagStyle->getStyle();
     m_background->setStyleText(store->getSetting(QStringLiteral("znote_preview_style")));
@@ -186,7 +187,7 @@ void ZSettingStorePanel::onSetCatalogIcon()
     if (path.isEmpty())
         return;
     m_categoryIconPath = path;
-    m_categoryIconButton->setIcon(QIcon(path));
+    m_categoryIconButton->setIcon(QIcon(zIconFilePath(path, QStringLiteral(":/category.png"))));
 }
 
 void ZSettingStorePanel::onSetTagIcon()
@@ -195,7 +196,7 @@ void ZSettingStorePanel::onSetTagIcon()
     if (path.isEmpty())
         return;
     m_tagIconPath = path;
-    m_tagIconButton->setIcon(QIcon(path));
+    m_tagIconButton->setIcon(QIcon(zIconFilePath(path, QStringLiteral(":/tag.png"))));
 }
 
 void ZSettingStorePanel::onCustomColorBtn()

@@ -41,6 +41,8 @@ public:
     QLineEdit* rootNameEdit() const { return m_rootName; }
     QString categoryIcon() const { return m_categoryIconPath; }
     QString tagIcon() const { return m_tagIconPath; }
+    QToolButton* categoryIconButton() const { return m_categoryIconButton; }
+    QToolButton* tagIconButton() const { return m_tagIconButton; }
     ZHtmlLabelEditor* categoryStyleEditor() const { return m_categoryStyle; }
     ZHtmlLabelEditor* tagStyleEditor() const { return m_tagStyle; }
     ZPreviewBackgroundBox* backgroundBox() const { return m_background; }

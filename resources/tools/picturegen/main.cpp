@@ -1358,6 +1358,107 @@ void drawFeedback(QPainter &p) // a speech bubble
         p.drawEllipse(QPointF(x, 6.7), 1.0, 1.0);
 }
 
+void drawAccount(QPainter &p) // a person on a light disc
+{
+    const Palette &c = pal();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.blueFaint);
+    p.drawEllipse(QPointF(8.0, 8.0), 7.0, 7.0);
+    p.save();
+    p.setClipPath(circle(QPointF(8.0, 8.0), 7.0));
+    drawPerson(p, QPointF(8.0, 5.8), 0.95, c.blueDark);
+    p.restore();
+}
+
+void drawLoginOut(QPainter &p) // an open door with an arrow going in
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateDark, 1.2));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF frame;
+    frame << QPointF(8.5, 2.0) << QPointF(14.0, 2.0) << QPointF(14.0, 14.0) << QPointF(8.5, 14.0);
+    p.drawPolyline(frame);
+    QPolygonF door;
+    door << QPointF(9.0, 2.6) << QPointF(12.6, 3.8) << QPointF(12.6, 13.2) << QPointF(9.0, 14.0);
+    p.setPen(roundPen(c.amberDark, 0.9));
+    p.setBrush(c.amberLight);
+    p.drawPolygon(door);
+    p.setPen(roundPen(c.green, 1.7));
+    p.drawLine(QPointF(1.5, 8.0), QPointF(6.2, 8.0));
+    drawArrowHead(p, QPointF(9.2, 8.0), 1, c.green);
+}
+
+void drawRefresh(QPainter &p) // one arrow round a circle
+{
+    const Palette &c = pal();
+    const QPointF center(8.0, 8.0);
+    const qreal r = 5.2;
+    QPainterPath arc;
+    const qreal start = -60.0, sweep = 285.0;
+    for (int i = 0; i <= 48; ++i) {
+        const qreal a = qDegreesToRadians(start + sweep * i / 48);
+        const QPointF pt(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+        if (i == 0)
+            arc.moveTo(pt);
+        else
+            arc.lineTo(pt);
+    }
+    p.setPen(QPen(c.blue, 1.9, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
+    const qreal e = qDegreesToRadians(start + sweep);
+    const QPointF at(center.x() + r * std::cos(e), center.y() + r * std::sin(e));
+    const QPointF tangent(-std::sin(e), std::cos(e));
+    const QPointF normal(std::cos(e), std::sin(e));
+    QPolygonF head;
+    head << at + tangent * 3.2 << at + normal * 2.9 << at - normal * 2.9;
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.blue);
+    p.drawPolygon(head);
+}
+
+void drawBrowser(QPainter &p) // a globe
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blueDeep, 1.0));
+    p.setBrush(c.blueFaint);
+    p.drawEllipse(QPointF(8.0, 8.0), 6.3, 6.3);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(8.0, 8.0), 2.8, 6.3);
+    p.drawLine(QPointF(1.7, 8.0), QPointF(14.3, 8.0));
+    p.drawLine(QPointF(8.0, 1.7), QPointF(8.0, 14.3));
+    p.drawLine(QPointF(2.8, 4.8), QPointF(13.2, 4.8));
+    p.drawLine(QPointF(2.8, 11.2), QPointF(13.2, 11.2));
+}
+
+void drawColorBackground(QPainter &p) // the letter A on a coloured square
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.amberDark, 1.0));
+    p.setBrush(c.amberLight);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13.0, 13.0), 1.8, 1.8);
+    p.setPen(roundPen(c.slateInk, 1.6));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF letter;
+    letter << QPointF(4.6, 12.0) << QPointF(8.0, 4.0) << QPointF(11.4, 12.0);
+    p.drawPolyline(letter);
+    p.drawLine(QPointF(6.0, 9.2), QPointF(10.0, 9.2));
+}
+
+void drawColorForeground(QPainter &p) // the letter A over a coloured bar
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateInk, 1.7));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF letter;
+    letter << QPointF(3.5, 11.0) << QPointF(8.0, 1.8) << QPointF(12.5, 11.0);
+    p.drawPolyline(letter);
+    p.drawLine(QPointF(5.4, 7.4), QPointF(10.6, 7.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.rose);
+    p.drawRoundedRect(QRectF(1.5, 12.2, 13.0, 2.8), 0.8, 0.8);
+}
+
 struct ThemeIcon {
     const char *name;
     std::function<void(QPainter &)> draw;
@@ -1435,6 +1536,13 @@ bool writeIconTheme(const QString &themeDir)
         {"home", drawHome},
         {"wiki", drawWiki},
         {"feedback", drawFeedback},
+        {"addstorage", drawAddChild},
+        {"account", drawAccount},
+        {"loginout", drawLoginOut},
+        {"refresh", drawRefresh},
+        {"browser", drawBrowser},
+        {"color_background", drawColorBackground},
+        {"color_foreground", drawColorForeground},
     };
     bool ok = true;
     for (int size : {16, 22, 32}) {

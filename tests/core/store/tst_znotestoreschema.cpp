@@ -1,4 +1,6 @@
 #include "storefixture.h"
+#include "zlogcapture.h"
+#include "znotecategory.h"
 #include "zstylemap.h"
 
 #include <QDir>
@@ -23,6 +25,7 @@ private slots:
     void foldersAndStoreName();
     void connectionNamedByPath();
     void openFailureKeepsPath();
+    void creatingLogsNoError();
     void reopenReusesConnection();
     void schemaAppliedTwiceIsNoFault();
     void readOnlyDatabaseFails();
@@ -271,6 +274,25 @@ void TestZNoteStoreSchema::openFailureKeepsPath()
     QVERIFY(!store.initDb(bad));
     QCOMPARE(store.getStoreFileFullName(), good);
     QVERIFY(!QSqlDatabase::contains(bad));
+}
+
+void TestZNoteStoreSchema::creatingLogsNoError()
+{
+    // Opening the new, empty database and setting it up is one normal road:
+    // no error is logged on the way, and the root takes the schema's root id.
+    const QString file = m_dir.path() + QStringLiteral("/Fresh/index.zns");
+    QDir().mkpath(m_dir.path() + QStringLiteral("/Fresh"));
+    ZLogCapture log;
+    ZNoteStore store;
+    QVERIFY(store.initDb(file));
+    QVERIFY(store.initDBSchema(QString()));
+    QVERIFY(store.initDb(file));
+    QVERIFY2(log.count(ZLogging::ErrorLevel) == 0, qPrintable(log.text()));
+    const QString rootId = store.getSetting(QStringLiteral("root_id"));
+    QCOMPARE(rootId.length(), 34);
+    QCOMPARE(store.getRootCategory()->getUid(), rootId);
+    Db db(file);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM setting WHERE key='root_id'")).toInt(), 1);
 }
 
 void TestZNoteStoreSchema::reopenReusesConnection()

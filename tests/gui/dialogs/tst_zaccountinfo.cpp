@@ -11,6 +11,7 @@
 #include "ztabwidget.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
@@ -120,6 +121,35 @@ private slots:
         QCOMPARE(page.loadedTable()->item(0, 1)->text(), QString::number(work->fetchCategoryByType(0).size()));
         QCOMPARE(page.loadedTable()->item(0, 2)->text(), QStringLiteral("1"));
         QCOMPARE(listed(page.unloadedList()), QStringList{QStringLiteral("Home")});
+        QVERIFY(page.stateLabel()->isHidden());
+    }
+
+    // With both lists empty the page says why: nobody signed in, or the
+    // account keeps no store in the cloud yet.
+    void emptyListsExplained_data()
+    {
+        QTest::addColumn<int>("loginFlag");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("signed out") << 0 << "Not signed in";
+        QTest::newRow("signed in") << 1 << "No store of this account";
+    }
+    void emptyListsExplained()
+    {
+        QFETCH(int, loginFlag);
+        QFETCH(QString, text);
+        QVERIFY(openNewStore(m_dir, QStringLiteral("Example")));
+        ZNoteSession::getInstance()->loginFlag = loginFlag;
+        ZAccountInfo page;
+        ZNoteSession::getInstance()->loginFlag = 0;
+        page.resize(560, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.loadedTable()->rowCount(), 0);
+        QCOMPARE(page.unloadedList()->count(), 0);
+        QVERIFY(page.stateLabel()->isVisible());
+        QVERIFY2(page.stateLabel()->text().startsWith(text), qPrintable(page.stateLabel()->text()));
+        if (loginFlag == 0)
+            saveShot(&page, QStringLiteral("accountinfo_signedout"));
     }
 
     // A double click opens the store beside the program when it is there

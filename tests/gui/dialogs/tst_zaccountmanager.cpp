@@ -3,17 +3,20 @@
 #include "../navigation/catalogfixture.h"
 #include "accountsfixture.h"
 #include "zaccountcredentials.h"
+#include "zaccountinfo.h"
 #include "zaccountmanager.h"
 #include "zfakenotegui.h"
 #include "zfakewebservice.h"
 #include "zlogindialog.h"
 #include "zmenumanager.h"
+#include "ztabmetadata.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QToolBar>
 #include <QtTest>
@@ -38,6 +41,7 @@ private slots:
     void forceActions();
     void cancelSync();
     void tabsOpened();
+    void accountInfoAfterSignIn();
     void logoutAndSignals();
 
 private:
@@ -305,6 +309,40 @@ void TestZAccountManager::tabsOpened()
 
     m_manager->actCloudStat->trigger();
     QCOMPARE(dialogs.shown, QStringList{"ZCloudStatusDialog"});
+}
+
+// Signed out, "Account Info" asks for the sign-in before it builds the page,
+// so the page lists the stores of the profile that sign-in loaded.
+void TestZAccountManager::accountInfoAfterSignIn()
+{
+    App app;
+    ZFakeNoteGui gui;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    const QVariantMap work{{QStringLiteral("folder"), QStringLiteral("/Work")},
+                           {QStringLiteral("uid"), QStringLiteral("0123456789abcdef0123456789abcdef01")}};
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList{work}}});
+    Dialogs dialogs;
+    dialogs.answer = [](QDialog* dialog) {
+        auto* login = qobject_cast<ZLoginDialog*>(dialog);
+        login->userEdit()->setText(QStringLiteral("alice"));
+        login->passwordEdit()->setText(QStringLiteral("secret"));
+        login->onLoginAction();
+        login->onOkAction();
+        return int(QDialog::Accepted);
+    };
+    ZAccountManager::setAccountInfoFactory([]() -> QWidget* { return new ZAccountInfo(nullptr); });
+    m_manager->actAccountInfo->trigger();
+    ZAccountManager::setAccountInfoFactory(ZAccountManager::PageFactory());
+    QCOMPARE(dialogs.shown, QStringList{"ZLoginDialog"});
+    QVERIFY(ZAccountManager::isSignedIn());
+    QCOMPARE(gui.calls(), QStringList{"addTab2Center Account Info ZAccountInfo"});
+    auto* page = qobject_cast<ZAccountInfo*>(gui.centerTabs.value(0)->getWidget());
+    QVERIFY(page);
+    QCOMPARE(page->unloadedList()->count(), 1);
+    QCOMPARE(page->unloadedList()->item(0)->text(), QStringLiteral("Work"));
+    m_manager->actLoginout->trigger();
+    QVERIFY(!ZAccountManager::isSignedIn());
 }
 
 void TestZAccountManager::logoutAndSignals()

@@ -1,5 +1,6 @@
 // The account check, the password encoding and the login dialog.
 #include "accountsfixture.h"
+#include "shots.h"
 #include "zaccountcredentials.h"
 #include "zaccountmanager.h"
 #include "zfakehttpserver.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -36,6 +38,7 @@ private slots:
     void oldClearPasswordMoved();
     void passwordFieldsHidden();
     void profileLoadUsesCheckedPassword();
+    void layoutFillsDialog();
 };
 
 void TestZLoginDialog::checkRule_data()
@@ -362,3 +365,22 @@ void TestZLoginDialog::profileLoadUsesCheckedPassword()
 
 QTEST_MAIN(TestZLoginDialog)
 #include "tst_zlogindialog.moc"
+
+// At its minimum size the dialog has no empty band: the group takes the
+// height, OK sits at the bottom margin, every field inside the group.
+void TestZLoginDialog::layoutFillsDialog()
+{
+    App app;
+    ZLoginDialog dialog;
+    dialog.resize(dialog.minimumSize());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int bottomMargin = dialog.layout()->contentsMargins().bottom();
+    QVERIFY2(dialog.height() - 1 - dialog.okButton()->geometry().bottom() <= bottomMargin + 2,
+             qPrintable(QStringLiteral("%1 px below OK").arg(dialog.height() - 1 - dialog.okButton()->geometry().bottom())));
+    QWidget* group = dialog.userEdit()->parentWidget();
+    QVERIFY(group->geometry().bottom() < dialog.okButton()->geometry().top());
+    for (QWidget* field : {static_cast<QWidget*>(dialog.userEdit()), static_cast<QWidget*>(dialog.passwordEdit())})
+        QVERIFY(group->rect().contains(field->geometry()));
+    saveShot(&dialog, QStringLiteral("logindialog"));
+}

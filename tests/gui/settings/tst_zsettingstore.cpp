@@ -11,6 +11,7 @@
 #include "zthumbnailmodel.h"
 #include "znotestorecstorage.h"
 #include "zpreviewbackgroundbox.h"
+#include <QToolButton>
 #include "zsettingstorepanel.h"
 #include "zsettingstoretab.h"
 #include "ztabwidget.h"
@@ -110,6 +111,10 @@ private slots:
         QCOMPARE(panel.rootNameEdit()->text(), store->getSetting(QStringLiteral("root_name")));
         QCOMPARE(panel.categoryIcon(), QStringLiteral(":/custom/folder.png"));
         QCOMPARE(panel.tagIcon(), QStringLiteral(":/tag.png"));
+        // The default category icon names no picture of this program: the
+        // button shows the plain category picture rather than nothing.
+        QVERIFY(!panel.categoryIconButton()->icon().pixmap(22, 22).isNull());
+        QVERIFY(!panel.tagIconButton()->icon().pixmap(22, 22).isNull());
         QCOMPARE(panel.previewStyle(), QStringLiteral("background-color: azure;"));
         QVERIFY(panel.backgroundBox()->colorChoice()->isChecked());
         QVERIFY(panel.backgroundBox()->colorSample()->text().contains(QStringLiteral("BACKGROUND-COLOR:azure;")));
