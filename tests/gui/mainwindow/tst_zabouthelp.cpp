@@ -1,6 +1,7 @@
 // The about window (version check, pages, keys, the easter egg) and the Help
 // menu (documents and links, the feedback form), against a local fake of the
-// product web service and a recording URL opener.
+// product web service and a recording URL opener. With TOLVARNOTE_SHOT_DIR
+// set, pictures of the about window and the feedback form are saved there.
 #include "tolvarnotedata.h"
 #include "zaboutdialog.h"
 #include "zappsettings.h"
@@ -46,6 +47,13 @@ QStringList takeTips()
         }
     }
     return texts;
+}
+
+void shoot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // The recording fake main window also keeps the centre tabs it was given.
@@ -234,6 +242,7 @@ void TestZAboutHelp::twoWindowsIndependent()
     QTRY_VERIFY(first.isNull());
     QVERIFY(done.count() > 0 || done.wait(5000));
     QVERIFY(second->versionLabel()->text().contains(QStringLiteral("Last Ver.")));
+    shoot(second, QStringLiteral("aboutwindow"));
     QVERIFY(second->isVisible());
     // Frameless, on top, and never docked.
     QVERIFY(second->windowFlags() & Qt::FramelessWindowHint);
@@ -454,6 +463,8 @@ void TestZAboutHelp::feedbackPosts()
     form.emailEdit()->setText(QStringLiteral("me@example.org"));
     form.messageEdit()->setPlainText(message);
     QSignalSpy posted(&form, &ZFeedBack::posted);
+    form.resize(560, 380);
+    shoot(&form, QStringLiteral("feedback"));
     form.postButton()->click();
     if (requests > 0)
         QVERIFY(posted.wait(5000));
