@@ -13,34 +13,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$tools/../build" && pwd)"
-work=$(mktemp -d)
-cp -r "$build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-mkdir -p "$work/home" "$work/xdg"
-chmod 700 "$work/xdg"
-
-user=demo
-password=demo-pass
-# The encoded password as the program makes it: AES-128 of the zero-padded
-# password under MD5(user), hex up to the first zero byte.
-key=$(printf '%s' "$user" | openssl md5 -r | cut -c1-32)
-encoded=$(python3 -c "import sys; sys.stdout.buffer.write(sys.argv[1].encode().ljust(16, b'\0')[:16])" "$password" \
-  | openssl enc -aes-128-ecb -K "$key" -nopad | od -An -v -tx1 | tr -d ' \n' | sed 's/\(\(..\)*\)00.*/\1/')
-sport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-pport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-python3 "$tools/fake_cloud_service.py" "$sport" "$pport" "$user" "$encoded" & fake=$!
-trap 'kill $fake 2>/dev/null' EXIT
-
-cat > "$work/app/Settings.ini" <<INI
-[Settings]
-app.firstTimeRun=false
-app.serviceUrl=http://127.0.0.1:$sport
-baidu.oauthUrl=http://127.0.0.1:$pport
-baidu.pcsUrl=http://127.0.0.1:$pport
-
-[Service]
-loopbackNames=localhost
-INI
+. "$tools/drive_fake_service.sh"
+fake_service_start false
 
 cat > "$work/steps.sh" <<STEPS
 set -e

@@ -3,19 +3,24 @@
 provider, for driving the real program by hand or from scripts. Nothing
 leaves 127.0.0.1.
 
-  fake_cloud_service.py SERVICE_PORT PROVIDER_PORT USER ENCODED_PASSWORD
+  fake_cloud_service.py SERVICE_PORT PROVIDER_PORT USER ENCODED_PASSWORD [FILES [PROFILE]]
 
 Service: /znote/checkuser.php ("OK" for that user and password),
 /znote/get.php and /znote/put.php (the zipped profile.json, with ETags),
 /oauth.html and /oauthcomplete.html, /znote/ver.php (the text of the
 environment variable FAKE_LATEST_VERSION, default "V0.4") and a POST to
-/user/feedback.php (each form printed to standard output as JSON). Provider: /oauth/2.0/authorize (back to
-the redirect address with a code and the state), /oauth/2.0/token,
-/rest/2.0/passport/users/getLoggedInUser and a quota answer for checks.
+/user/feedback.php (each form printed to standard output as JSON).
+Provider: /oauth/2.0/authorize (back to the redirect address with a code and
+the state), /oauth/2.0/token,
+/rest/2.0/passport/users/getLoggedInUser, a quota answer for checks and,
+given a FILES folder, the file methods of /rest/2.0/pcs/file (list,
+download, upload, mkdir, delete, copy) kept under that folder. PROFILE is a
+JSON file the service starts with as the user's profile.
 """
 import io
 import json
 import os
+import shutil
 import sys
 import threading
 import zipfile
@@ -24,7 +29,11 @@ from urllib.parse import parse_qs, urlencode, urlparse
 
 SERVICE_PORT, PROVIDER_PORT = int(sys.argv[1]), int(sys.argv[2])
 USER, PASSWORD = sys.argv[3], sys.argv[4]
+FILES = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else None
 state = {"version": 1, "profile": json.dumps({"CloundStorage": [], "storeList": []})}
+if len(sys.argv) > 6:
+    with open(sys.argv[6], encoding="utf-8") as f:
+        state["profile"] = f.read()
 
 
 def zipped(text):
@@ -120,7 +129,72 @@ class Provider(Handler):
             return self.answer(200, json.dumps({"uid": "777", "uname": "demo"}).encode(), "application/json")
         if path.startswith("/rest/2.0/pcs/quota"):
             return self.answer(200, json.dumps({"quota": 1 << 30, "used": 1 << 20}).encode(), "application/json")
+        if path == "/rest/2.0/pcs/file" and FILES:
+            return self.file_method(q, None)
         return self.answer(404, b"{}", "application/json")
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if urlparse(self.path).path == "/rest/2.0/pcs/file" and FILES:
+            return self.file_method(self.query(), body)
+        return self.answer(404, b"{}", "application/json")
+
+    def local(self, cloud):
+        """The file under FILES for a cloud path; None when it would leave FILES."""
+        full = os.path.normpath(os.path.join(FILES, cloud.lstrip("/")))
+        return full if full == FILES or full.startswith(FILES + os.sep) else None
+
+    def json_answer(self, status, obj):
+        return self.answer(status, json.dumps(obj).encode("utf-8"), "application/json")
+
+    def file_method(self, q, body):
+        method, path = q.get("method"), q.get("path", "")
+        target = self.local(path)
+        if target is None:
+            return self.json_answer(400, {"error_code": 31023, "error_msg": "bad path"})
+        if method == "list":
+            if not os.path.isdir(target):
+                return self.json_answer(404, {"error_code": 31066, "error_msg": "file does not exist"})
+            entries = []
+            for name in sorted(os.listdir(target), key=lambda n: -os.path.getmtime(os.path.join(target, n))):
+                full = os.path.join(target, name)
+                entries.append({"path": path.rstrip("/") + "/" + name, "isdir": int(os.path.isdir(full)),
+                                "size": 0 if os.path.isdir(full) else os.path.getsize(full), "md5": ""})
+            return self.json_answer(200, {"list": entries})
+        if method == "download":
+            if not os.path.isfile(target):
+                return self.json_answer(404, {"error_code": 31066, "error_msg": "file does not exist"})
+            with open(target, "rb") as f:
+                return self.answer(200, f.read(), "application/octet-stream")
+        if method == "upload" and body is not None:
+            start, end = body.find(b"\r\n\r\n"), body.rfind(b"\r\n--")
+            if start < 0 or end < start:
+                return self.json_answer(400, {"error_code": 31208, "error_msg": "form error"})
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "wb") as f:
+                f.write(body[start + 4:end])
+            return self.json_answer(200, {"path": path, "size": end - start - 4})
+        if method == "mkdir":
+            os.makedirs(target, exist_ok=True)
+            return self.json_answer(200, {"path": path})
+        if method == "delete":
+            if os.path.isdir(target):
+                shutil.rmtree(target)
+            elif os.path.exists(target):
+                os.remove(target)
+            return self.json_answer(200, {"request_id": 1})
+        if method == "copy":
+            dest = self.local(q.get("to", ""))
+            source = self.local(q.get("from", ""))
+            if dest is None or source is None or not os.path.exists(source):
+                return self.json_answer(404, {"error_code": 31066, "error_msg": "file does not exist"})
+            os.makedirs(os.path.dirname(dest), exist_ok=True)
+            if os.path.isdir(source):
+                shutil.copytree(source, dest, dirs_exist_ok=True)
+            else:
+                shutil.copyfile(source, dest)
+            return self.json_answer(200, {"extra": {"list": [{"from": q.get("from"), "to": q.get("to")}]}})
+        return self.json_answer(400, {"error_code": 3, "error_msg": "unsupported method"})
 
 
 servers = [ThreadingHTTPServer(("127.0.0.1", SERVICE_PORT), Service),

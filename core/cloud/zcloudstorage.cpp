@@ -114,6 +114,13 @@ QString ZCloudStorage::getProviderUrl()
     return user ? user->providerUrl : QString();
 }
 
+bool ZCloudStorage::succeeded(const QVariant& reply, uint errorsBefore) const
+{
+    if (reply.type() == QVariant::Bool)
+        return reply.toBool();
+    return errorCount() == errorsBefore;
+}
+
 QVariant ZCloudStorage::checkAvailable()
 {
     return QVariant();

@@ -33,6 +33,13 @@ public:
     QNetworkAccessManager* getNetworkAccessManager() const { return networkAccessManager; }
     bool isDisabled() const { return stat->disabled; }
 
+    // Providers answer a file request with a boolean or with nothing, and a
+    // failure always counts in their statistics block: whether the request
+    // that answered `reply` went through, `errorsBefore` being errorCount()
+    // taken just before it.
+    uint errorCount() const { return stat ? stat->errorRequest : 0; }
+    bool succeeded(const QVariant& reply, uint errorsBefore) const;
+
     QString getDisplayName() const;
     QString getUserUid() const;
     QString getUserSecret() const;

@@ -13,9 +13,7 @@ int ZCloudTask::execute()
         ZLOG_WARN() << "task failed:" << type << localPath << cloudPath;
         return -1;
     }
-    // Providers answer a transfer with a boolean or with nothing; a failure
-    // always counts in their statistics block.
-    const uint errorsBefore = storage->stat ? storage->stat->errorRequest : 0;
+    const uint errorsBefore = storage->errorCount();
     QVariant reply;
     switch (type) {
     case Upload:
@@ -33,10 +31,7 @@ int ZCloudTask::execute()
     default:
         return -1;
     }
-    const bool ok = reply.type() == QVariant::Bool
-                        ? reply.toBool()
-                        : !storage->stat || storage->stat->errorRequest == errorsBefore;
-    if (ok)
+    if (storage->succeeded(reply, errorsBefore))
         return 0;
     ZLOG_WARN() << "task failed:" << type << localPath << cloudPath;
     return -1;

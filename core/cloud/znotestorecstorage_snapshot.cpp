@@ -125,7 +125,8 @@ int ZNoteStoreCStorage::downloadNoteHistory(const QString& uid, QStringList vers
         }
         // A file of an earlier attempt is never taken for this version's.
         QFile::remove(downloaded);
-        const bool fetched = storage->requestDownload(cloud, cache, 0).toBool();
+        const uint before = storage->errorCount();
+        const bool fetched = storage->succeeded(storage->requestDownload(cloud, cache, 0), before);
         if (fetched && QFile::exists(downloaded)) {
             const QString target = cache + ver + QLatin1Char('-') + uid + QStringLiteral(".znf");
             QFile::remove(target);

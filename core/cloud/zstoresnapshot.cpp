@@ -59,31 +59,38 @@ int ZStoreSnapshot::addSnapshot()
         QDir(owner->getStoreRootPath() + QStringLiteral("/notes")).entryList(QDir::Files);
 
     // Each request waits for its reply; a failure does not stop the others.
-    auto count = [this](const QVariant& reply, const QString& what) {
-        if (!reply.toBool()) {
-            ++m_failed;
-            ZLOG_WARN() << "snapshot request failed:" << what;
-        }
+    auto failed = [this](const QString& what) {
+        ++m_failed;
+        ZLOG_WARN() << "snapshot request failed:" << what;
     };
     const QList<ZCloudStorage*> storages = owner->storages;
     for (ZCloudStorage* storage : storages) {
-        count(storage->requestCreateFolder(snap), snap);
-        count(storage->requestCreateFolder(snap + QStringLiteral("/revisions")), snap + QStringLiteral("/revisions"));
+        auto makeFolder = [&](const QString& path) {
+            const uint before = storage->errorCount();
+            if (!storage->succeeded(storage->requestCreateFolder(path), before))
+                failed(path);
+        };
+        auto copy = [&](const QString& from, const QString& to) {
+            const uint before = storage->errorCount();
+            if (!storage->succeeded(storage->requestCopy(from, to), before))
+                failed(from);
+        };
+        makeFolder(snap);
+        makeFolder(snap + QStringLiteral("/revisions"));
         const QVariant listing = storage->requestMetadata(folder + QStringLiteral("/revisions"));
         if (listing.type() != QVariant::List)
-            count(QVariant(false), folder + QStringLiteral("/revisions"));
+            failed(folder + QStringLiteral("/revisions"));
         for (ZcsFileInfo* info : takeChildren(listing)) {
             if (info->path().isEmpty())
                 continue;
-            count(storage->requestCopy(info->path(), snap + QStringLiteral("/revisions")), info->path());
+            copy(info->path(), snap + QStringLiteral("/revisions"));
             ZLOG_DEBUG() << "copy revisions:" << info->path();
         }
-        count(storage->requestCreateFolder(snap + QStringLiteral("/notes")), snap + QStringLiteral("/notes"));
+        makeFolder(snap + QStringLiteral("/notes"));
         for (const QString& file : notes) {
             if (!file.endsWith(QLatin1String(".znf")))
                 continue;
-            const QString from = folder + QStringLiteral("/notes/") + file;
-            count(storage->requestCopy(from, snap + QStringLiteral("/notes")), from);
+            copy(folder + QStringLiteral("/notes/") + file, snap + QStringLiteral("/notes"));
         }
     }
     return 0;

@@ -53,6 +53,10 @@ public:
     static bool ceckLoginStatus();
     // The account check at the product web service.
     static bool doLoginReq(const QString& user, const QString& encodedPassword);
+    // For pages that check the account themselves (the first-run wizard):
+    // the session signed in or out as after the login dialog, with the
+    // Login/Logout action and the synchronisation timer following.
+    static void markSignedIn(bool signedIn);
 
     // The storages attached to the open stores, over all of them.
     static int totalStorageCount();

@@ -147,6 +147,17 @@ void ZAccountManager::setSignedIn(bool signedIn)
     actLoginout->setText(signedIn ? tr("Logout") : tr("Login"));
 }
 
+void ZAccountManager::markSignedIn(bool signedIn)
+{
+    ZAccountManager* manager = getInstance();
+    if (!manager) {
+        ZNoteSession::getInstance()->loginFlag = signedIn ? 1 : 0;
+        return;
+    }
+    manager->setSignedIn(signedIn);
+    manager->checkSyncTimer();
+}
+
 bool ZAccountManager::doLogin()
 {
     const RememberedLogin remembered = readRemembered();

@@ -11,6 +11,7 @@
 #include "znotestorecstorage.h"
 #include "zsnapshotlistmodel.h"
 #include "ztipswidget.h"
+#include "ztoolbar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,8 +83,11 @@ ZNoteHistory::ZNoteHistory(QWidget* parent) : QDialog(parent)
     versionModel->setParent(this);
     versionView->setModel(versionModel);
     versionView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The panes compare versions, they do not edit: no tool bars.
     currEditor->enableAction(false);
     histEditor->enableAction(false);
+    currEditor->toolBar()->hide();
+    histEditor->toolBar()->hide();
 
     connect(versionView, &QListView::customContextMenuRequested, this, &ZNoteHistory::showSettingContextMenu);
     connect(versionView, &QListView::clicked, this, &ZNoteHistory::onListClicked);

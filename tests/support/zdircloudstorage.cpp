@@ -132,7 +132,12 @@ QVariant ZDirCloudStorage::fail(const QString& operation, const QString& reason)
 {
     ++stat->errorRequest;
     ZLOG_WARN() << "dir error:" << operation.toUtf8().constData() << reason << 0;
-    return QVariant(false);
+    return m_silent ? QVariant() : QVariant(false);
+}
+
+QVariant ZDirCloudStorage::done() const
+{
+    return m_silent ? QVariant() : QVariant(true);
 }
 
 void ZDirCloudStorage::requestOauthRequesttoken()
@@ -244,7 +249,7 @@ QVariant ZDirCloudStorage::requestMove(QString from, QString to)
     const QString target = folder + QLatin1Char('/') + lastSegment(source);
     if (QFileInfo::exists(target) || !QDir().rename(source, target))
         return fail(op, from + QStringLiteral(" -> ") + to);
-    return QVariant(true);
+    return done();
 }
 
 QVariant ZDirCloudStorage::requestCopy(QString from, QString to)
@@ -260,7 +265,7 @@ QVariant ZDirCloudStorage::requestCopy(QString from, QString to)
     const QString target = folder + QLatin1Char('/') + lastSegment(source);
     if (QFileInfo::exists(target) || !copyRecursively(source, target))
         return fail(op, from + QStringLiteral(" -> ") + to);
-    return QVariant(true);
+    return done();
 }
 
 QVariant ZDirCloudStorage::requestDelete(QString cloudPath)
@@ -273,7 +278,7 @@ QVariant ZDirCloudStorage::requestDelete(QString cloudPath)
     if (local.isEmpty() || local == m_root || !info.exists())
         return fail(op, cloudPath);
     const bool removed = info.isDir() ? QDir(local).removeRecursively() : QFile::remove(local);
-    return removed ? QVariant(true) : fail(op, cloudPath);
+    return removed ? done() : fail(op, cloudPath);
 }
 
 QVariant ZDirCloudStorage::requestCreateFolder(QString cloudPath)
@@ -284,7 +289,7 @@ QVariant ZDirCloudStorage::requestCreateFolder(QString cloudPath)
     const QString local = localPath(cloudPath);
     if (local.isEmpty() || (QFileInfo::exists(local) && !QFileInfo(local).isDir()) || !QDir().mkpath(local))
         return fail(op, cloudPath);
-    return QVariant(true);
+    return done();
 }
 
 QVariant ZDirCloudStorage::requestShares(QString cloudPath)
@@ -321,7 +326,7 @@ QVariant ZDirCloudStorage::requestUpload(QString localFile, QString cloudFolder,
         return fail(op, cloudTarget);
     stat->uploadKBytes += bytes.size() * 0.0009765625f;
     stat->uploadMSecs += float(clock.elapsed());
-    return QVariant(true);
+    return done();
 }
 
 QVariant ZDirCloudStorage::requestDownload(QString cloudPath, QString localFolder, int size)
@@ -345,7 +350,7 @@ QVariant ZDirCloudStorage::requestDownload(QString cloudPath, QString localFolde
         return fail(op, cloudPath);
     stat->downloadKBytes += bytes.size() * 0.0009765625f;
     stat->downloadMSecs += float(clock.elapsed());
-    return QVariant(true);
+    return done();
 }
 
 void ZDirCloudStorage::setTimeOutSetting(int minSeconds, int maxSeconds)

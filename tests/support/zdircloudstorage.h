@@ -17,7 +17,9 @@ class ZcsAccount;
 //
 // Fault hooks: offline (everything fails), failing paths (a path and
 // everything below it fails), truncated downloads, a delay in a nested
-// event loop before every request, and a log of every call.
+// event loop before every request, and a log of every call. Silent answers
+// make file operations answer an empty value, success or not, as some
+// providers do; their failures still count in the statistics.
 class ZDirCloudStorage : public ZCloudStorage
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
     void setTruncatedDownloads(int bytes) { m_truncateTo = bytes; }
     // Every later request first waits this long in a nested event loop.
     void setDelay(int msecs) { m_delay = msecs; }
+    void setSilentAnswers(bool silent) { m_silent = silent; }
     // One entry per operation called: "<operation> <arguments...>".
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
@@ -73,12 +76,14 @@ private:
     // is offline or a path fails.
     bool begin(const QString& operation, const QStringList& args, const QStringList& paths);
     QVariant fail(const QString& operation, const QString& reason);
+    QVariant done() const;
     static QString normalised(const QString& cloudPath, bool* ok);
     ZcsFileInfo* infoFor(const QString& cloudPath) const;
 
     QString m_root;
     QString m_provider;
     bool m_offline = false;
+    bool m_silent = false;
     QStringList m_failingPaths;
     int m_truncateTo = -1;
     int m_delay = 0;

@@ -60,14 +60,21 @@ private slots:
     void addOnEveryStorage_data()
     {
         QTest::addColumn<bool>("localOnly");
-        QTest::newRow("every note uploaded") << false;
-        QTest::newRow("a note never uploaded") << true;
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("every note uploaded") << false << false;
+        QTest::newRow("a note never uploaded") << true << false;
+        // Providers that answer nothing count their failures instead.
+        QTest::newRow("silent answers, every note uploaded") << false << true;
+        QTest::newRow("silent answers, a note never uploaded") << true << true;
     }
     void addOnEveryStorage()
     {
         QFETCH(bool, localOnly);
+        QFETCH(bool, silent);
         ZDirCloudStorage* a = storage("A");
         ZDirCloudStorage* b = storage("B");
+        a->setSilentAnswers(silent);
+        b->setSilentAnswers(silent);
         StoreCopy copy(m_dir->filePath("a"), {a, b});
         const QString uploaded = copy.addNote("uploaded");
         const QString never = localOnly ? copy.addNote("never") : QString();
@@ -259,9 +266,17 @@ private slots:
         QCOMPARE(copy.cs->downloadNoteHistory("n1", {"1700000000000"}), -1);
     }
 
+    void noteHistory_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("answers true or false") << false;
+        QTest::newRow("answers nothing") << true;
+    }
     void noteHistory()
     {
+        QFETCH(bool, silent);
         ZDirCloudStorage* a = storage("A");
+        a->setSilentAnswers(silent);
         StoreCopy copy(m_dir->filePath("a"), {a});
         const QString uid = copy.addNote("note");
         StoreCopy::writeFile(cloud(a, "/Work/snapshots/1700000000000/notes/" + uid + ".znf"), "first");

@@ -5,6 +5,7 @@
 #include "zaccountcredentials.h"
 #include "zaccountinfo.h"
 #include "zaccountmanager.h"
+#include "zconfigwizard.h"
 #include "zfakenotegui.h"
 #include "zfakewebservice.h"
 #include "zlogindialog.h"
@@ -43,6 +44,7 @@ private slots:
     void tabsOpened();
     void accountInfoAfterSignIn();
     void logoutAndSignals();
+    void signedInByWizard();
 
 private:
     void signIn() { ZNoteSession::getInstance()->loginFlag = 1; }
@@ -379,6 +381,34 @@ void TestZAccountManager::logoutAndSignals()
     QVERIFY(!m_manager->isSyncTimerActive());
     QCOMPARE(logouted.count(), 1);
     QCOMPARE(dialogs.shown.size(), 1);
+}
+
+// The first-run wizard's sign-in leaves the account as the login dialog
+// would: signed in, the action offering Logout, the timer running; a failed
+// check there signs out again.
+void TestZAccountManager::signedInByWizard()
+{
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList()}});
+    App::set(QStringLiteral("app.autoSyncInterval"), 10);
+    QSignalSpy logined(m_manager, &ZAccountManager::userLogined);
+    ZConfigWizard wizard;
+    wizard.userField()->setText(QStringLiteral("alice"));
+    wizard.passwordField()->setText(QStringLiteral("secret"));
+    wizard.onLoginAction();
+    QVERIFY(ZAccountManager::isSignedIn());
+    QCOMPARE(ZAccountManager::currentUser(), QStringLiteral("alice"));
+    QCOMPARE(m_manager->actLoginout->text(), QStringLiteral("Logout"));
+    QVERIFY(m_manager->isSyncTimerActive());
+    QCOMPARE(logined.count(), 1);
+
+    wizard.passwordField()->setText(QStringLiteral("wrong"));
+    wizard.onLoginAction();
+    QVERIFY(!ZAccountManager::isSignedIn());
+    QCOMPARE(m_manager->actLoginout->text(), QStringLiteral("Login"));
+    QVERIFY(!m_manager->isSyncTimerActive());
 }
 
 QTEST_MAIN(TestZAccountManager)

@@ -11,6 +11,7 @@
 #include "znotehistory.h"
 #include "znotesession.h"
 #include "zsnapshotlistmodel.h"
+#include "ztoolbar.h"
 
 #include <QAction>
 #include <QListView>
@@ -104,6 +105,11 @@ private slots:
         QCOMPARE(dialog.shownVersion(), kNew);
         QTRY_VERIFY(paneHtml(dialog.historyPane()).contains(QStringLiteral("Grüße, 日本語, new body")));
         QTRY_VERIFY(paneHtml(dialog.currentPane()).contains(QStringLiteral("current — ✓")));
+
+        // Comparisons, not editors: the panes show no tool bars.
+        QVERIFY(!dialog.currentPane()->toolBar()->isVisible());
+        QVERIFY(!dialog.historyPane()->toolBar()->isVisible());
+        QVERIFY(dialog.currentPane()->isVisible());
 
         saveShot(&dialog, QStringLiteral("notehistory"));
         // Replace With before any row was made current replaces nothing.

@@ -1,0 +1,40 @@
+# Sourced by the drive_*.sh scripts: a copy of the built program in a
+# temporary folder, and tools/fake_cloud_service.py on two free ports of
+# 127.0.0.1 with the program's settings pointing at it.
+#   fake_service_start FIRST_TIME_RUN [FILES]
+# sets work (the temporary folder, with app/, home/ and xdg/), user,
+# password, encoded, sport, pport and fake (the service's process), and
+# kills the service on exit.
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+fake_service_start() {
+  work=$(mktemp -d)
+  cp -r "$build/app" "$work/app"
+  rm -f "$work/app/Settings.ini"
+  mkdir -p "$work/home" "$work/xdg"
+  chmod 700 "$work/xdg"
+  user=demo
+  password=demo-pass
+  # The encoded password as the program makes it: AES-128 of the
+  # zero-padded password under MD5(user), hex up to the first zero byte.
+  key=$(printf '%s' "$user" | openssl md5 -r | cut -c1-32)
+  encoded=$(python3 -c "import sys; sys.stdout.buffer.write(sys.argv[1].encode().ljust(16, b'\0')[:16])" "$password" \
+    | openssl enc -aes-128-ecb -K "$key" -nopad | od -An -v -tx1 | tr -d ' \n' | sed 's/\(\(..\)*\)00.*/\1/')
+  sport=$(free_port)
+  pport=$(free_port)
+  python3 "$tools/fake_cloud_service.py" "$sport" "$pport" "$user" "$encoded" $2 & fake=$!
+  trap 'kill $fake 2>/dev/null' EXIT
+  cat > "$work/app/Settings.ini" <<INI
+[Settings]
+app.firstTimeRun=$1
+app.serviceUrl=http://127.0.0.1:$sport
+baidu.oauthUrl=http://127.0.0.1:$pport
+baidu.pcsUrl=http://127.0.0.1:$pport
+
+[Service]
+loopbackNames=localhost
+INI
+}
