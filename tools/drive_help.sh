@@ -56,13 +56,12 @@ import -window root "$out/2-about.png"
 about=\$(xdotool search --onlyvisible --name '^About TolvarNote\$' | head -1)
 eval \$(xdotool getwindowgeometry --shell \$about)
 echo "about window: \$WIDTH x \$HEIGHT at \$X,\$Y" >> "$out/log.txt"
-# Its pages, by the tab bar's keys.
+# Its pages, by clicking their tabs.
 n=3
-for page in thanks contributes changelog contacts; do
-  xdotool mousemove \$((X + 40)) \$((Y + 150)) click 1
-  xdotool key --repeat \$((n - 2)) ctrl+Tab
+for page in thanks:158 contributes:284 changelog:416 contacts:539; do
+  xdotool mousemove \$((X + \${page#*:})) \$((Y + 129)) click 1
   sleep 1
-  import -window root "$out/\$n-about-\$page.png"
+  import -window root "$out/\$n-about-\${page%:*}.png"
   n=\$((n + 1))
 done
 xdotool key Escape
@@ -75,7 +74,7 @@ sleep 1
 xdotool key Up Up Return
 sleep 1.5
 eval \$(xdotool getwindowgeometry --shell \$win)
-xdotool mousemove \$((X + 650)) \$((Y + 124)) click 1
+xdotool mousemove \$((X + 636)) \$((Y + 124)) click 1
 xdotool type --delay 20 "me@example.org"
 xdotool mousemove \$((X + 550)) \$((Y + 330)) click 1
 xdotool type --delay 20 "tea & cake #1 = good?"
