@@ -7,8 +7,11 @@ leaves 127.0.0.1.
 
 Service: /znote/checkuser.php ("OK" for that user and password),
 /znote/get.php and /znote/put.php (the zipped profile.json, with ETags),
-/oauth.html and /oauthcomplete.html. Provider: /oauth/2.0/authorize (back to
-the redirect address with a code and the state), /oauth/2.0/token,
+/oauth.html and /oauthcomplete.html, /znote/ver.php (the text of the
+environment variable FAKE_LATEST_VERSION, default "V0.4") and a POST to
+/user/feedback.php (each form printed to standard output as JSON).
+Provider: /oauth/2.0/authorize (back to the redirect address with a code and
+the state), /oauth/2.0/token,
 /rest/2.0/passport/users/getLoggedInUser, a quota answer for checks and,
 given a FILES folder, the file methods of /rest/2.0/pcs/file (list,
 download, upload, mkdir, delete, copy) kept under that folder. PROFILE is a
@@ -77,6 +80,8 @@ class Service(Handler):
             return self.answer(200, b"<html><body><p>Signing in...</p></body></html>")
         if path == "/oauthcomplete.html":
             return self.answer(200, b"<html><body><p>Authorised.</p></body></html>")
+        if path == "/znote/ver.php":
+            return self.answer(200, os.environ.get("FAKE_LATEST_VERSION", "V0.4").encode(), "text/plain")
         if path == "/signup.html":
             return self.answer(200, b"<html><body><h1>Sign up</h1></body></html>")
         return self.answer(404, b"not here")
@@ -91,6 +96,10 @@ class Service(Handler):
                 state["profile"] = z.read("profile.json").decode("utf-8")
             state["version"] += 1
             return self.answer(200, b"saved", "text/plain")
+        if path == "/user/feedback.php":
+            form = {k: v[0] for k, v in parse_qs(body.decode("ascii", "replace")).items()}
+            print(json.dumps({"feedback": form, "query": urlparse(self.path).query}), flush=True)
+            return self.answer(200, b"thanks", "text/plain")
         return self.answer(404, b"not here")
 
 

@@ -20,6 +20,18 @@ QStringList listValue(const QString& key, const QStringList& fallback)
     return items;
 }
 
+// The address with path appended to its own path; query and fragment dropped.
+QUrl withPath(QUrl url, const QString& path)
+{
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    url.setPath(base + path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
 bool isSecretItem(const QString& name)
 {
     static const QStringList secrets = {QStringLiteral("passwd"), QStringLiteral("code"),
@@ -62,11 +74,7 @@ QUrl ZcsWebService::baseUrl()
 
 QUrl ZcsWebService::pageUrl(const QString& path, const QList<QPair<QString, QString>>& query)
 {
-    QUrl url = baseUrl();
-    QString basePath = url.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    url.setPath(basePath + path);
+    QUrl url = withPath(baseUrl(), path);
     if (!query.isEmpty()) {
         QStringList items;
         for (const auto& item : query) {
@@ -145,6 +153,42 @@ QStringList ZcsWebService::loopbackNames()
 QStringList ZcsWebService::completionProviders()
 {
     return listValue(QStringLiteral("completionProviders"), {QStringLiteral("Kuaipan")});
+}
+
+QUrl ZcsWebService::versionCheckUrl()
+{
+    return pageUrl(QStringLiteral("/znote/ver.php"), {{QStringLiteral("platform"), QStringLiteral("linux")}});
+}
+
+QUrl ZcsWebService::feedbackUrl()
+{
+    return pageUrl(QStringLiteral("/user/feedback.php"));
+}
+
+QString ZcsWebService::siteSettingKey()
+{
+    return QStringLiteral("app.siteUrl");
+}
+
+QUrl ZcsWebService::siteBaseUrl()
+{
+    const QString text = ZAppSettings::getQuickValue(siteSettingKey()).toString().trimmed();
+    return QUrl(text.isEmpty() ? QStringLiteral("https://www.tolvarnote.com") : text);
+}
+
+QUrl ZcsWebService::siteHomeUrl(bool chinese)
+{
+    return withPath(siteBaseUrl(), chinese ? QStringLiteral("/zh/") : QStringLiteral("/"));
+}
+
+QUrl ZcsWebService::wikiUrl(bool chinese)
+{
+    return withPath(siteBaseUrl(), chinese ? QStringLiteral("/zh/wiki/") : QStringLiteral("/wiki/"));
+}
+
+QUrl ZcsWebService::downloadUrl()
+{
+    return withPath(siteBaseUrl(), QStringLiteral("/download/"));
 }
 
 QString ZcsWebService::redacted(const QUrl& url)

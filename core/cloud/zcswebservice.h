@@ -46,6 +46,19 @@ public:
     static QStringList loopbackNames();
     static QStringList completionProviders();
 
+    // The version check, "/znote/ver.php" for the platform "linux".
+    static QUrl versionCheckUrl();
+    // The feedback form's target, "/user/feedback.php"; the message goes in
+    // the body of a POST, never in the address.
+    static QUrl feedbackUrl();
+    // The product web site: setting "app.siteUrl", HTTPS by default.
+    static QString siteSettingKey();
+    static QUrl siteBaseUrl();
+    // Its start page, its wiki (both in Chinese when asked) and its download page.
+    static QUrl siteHomeUrl(bool chinese);
+    static QUrl wikiUrl(bool chinese);
+    static QUrl downloadUrl();
+
     // A value of group "Service"; empty when unset.
     static QString serviceValue(const QString& key);
     // "host" or "host:port" as the host lists name an address (the port

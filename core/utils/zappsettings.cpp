@@ -154,6 +154,8 @@ QString ZAppSettings::folderPath(Folder folder)
         return l.data + QStringLiteral("/CustomIcons");
     case Backgrounds:
         return l.data + QStringLiteral("/background");
+    case Docs:
+        return l.shipped + QStringLiteral("/doc");
     }
     return l.data;
 }

@@ -44,7 +44,8 @@ public:
         UserNoteTemplates,
         UserStoreTemplates,
         CustomIcons,     // pictures for categories and tags
-        Backgrounds      // note background pictures, thumbnails below
+        Backgrounds,     // note background pictures, thumbnails below
+        Docs             // help and about documents, one folder per language (shipped)
     };
     static QString folderPath(Folder folder);
     // True when the program writes beside the launcher.

@@ -12,6 +12,7 @@
 #include "zmenutablistmodel.h"
 #include "zmenuview.h"
 #include "zmoveabletitle.h"
+#include "znotehelp.h"
 #include "znoteguibroker.h"
 #include "ztabwidget.h"
 
@@ -260,6 +261,8 @@ void ZNoteMainGui::addToolBar(QMainWindow* window)
     menus->addChildMenu(Menu_Tools, m_actOpenSettingView);
     m_actNewNote = makeWindowAction(tr("New Note"), "actNewNote", QStringLiteral("richnotes"),
                                     SLOT(onNewNoteWin()));
+
+    new ZNoteHelp(window);
 
     auto* spacer2 = new ZMoveableTitle(nullptr);
     spacer2->setObjectName(QStringLiteral("topSpacerLbl2"));

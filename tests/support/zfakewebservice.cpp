@@ -34,6 +34,12 @@ ZFakeWebService::ZFakeWebService(const QString& user, const QString& password)
         ++m_uploads;
         return ZFakeHttpResponse::ok("saved", "text/plain");
     });
+    server.route("GET", QStringLiteral("/znote/ver.php"), [this](const ZFakeHttpRequest&) {
+        return ZFakeHttpResponse::ok(latestVersion, "text/plain");
+    });
+    server.route("POST", QStringLiteral("/user/feedback.php"), [this](const ZFakeHttpRequest&) {
+        return ZFakeHttpResponse::withStatus(feedbackStatus, "thanks");
+    });
 }
 
 bool ZFakeWebService::start()

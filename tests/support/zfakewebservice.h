@@ -11,7 +11,8 @@
 // profile: "/znote/get.php" answers the zipped profile.json with an ETag
 // (304 when the ETag sent is current, 403 for another user or password),
 // "/znote/put.php" stores an uploaded profile as the next version,
-// "/znote/checkuser.php" answers "OK" for that user and password, else "NO".
+// "/znote/checkuser.php" answers "OK" for that user and password, else "NO";
+// the version check and the feedback form are answered as set below.
 // start() also points the setting "app.serviceUrl" at it.
 class ZFakeWebService
 {
@@ -29,6 +30,10 @@ public:
     int uploads() const { return m_uploads; }
 
     ZFakeHttpServer server;
+    // "/znote/ver.php" answers this text; "/user/feedback.php" answers this
+    // status to a POST.
+    QByteArray latestVersion = "V0.4";
+    int feedbackStatus = 200;
 
 private:
     bool signedIn(const ZFakeHttpRequest& request) const;

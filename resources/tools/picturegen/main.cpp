@@ -1274,6 +1274,90 @@ void drawExport(QPainter &p) // out of a page
     drawArrowHead(p, QPointF(14.8, 8.5), 1, c.green);
 }
 
+void drawRoundBadge(QPainter &p)
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blueDark, 1.0));
+    p.setBrush(c.blue);
+    p.drawEllipse(QPointF(8, 8), 6.6, 6.6);
+}
+
+void drawHelp(QPainter &p) // a question mark on a round badge
+{
+    drawRoundBadge(p);
+    p.setPen(roundPen(pal().paper, 1.7));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath hook;
+    hook.moveTo(5.7, 6.3);
+    hook.cubicTo(5.7, 3.6, 10.4, 3.6, 10.4, 6.1);
+    hook.cubicTo(10.4, 7.9, 8.0, 7.9, 8.0, 9.7);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal().paper);
+    p.drawEllipse(QPointF(8.0, 12.0), 1.05, 1.05);
+}
+
+void drawInformation(QPainter &p) // an "i" on a round badge
+{
+    drawRoundBadge(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal().paper);
+    p.drawEllipse(QPointF(8.0, 4.9), 1.15, 1.15);
+    p.setPen(roundPen(pal().paper, 2.0));
+    p.drawLine(QPointF(8.0, 7.6), QPointF(8.0, 11.8));
+}
+
+void drawHome(QPainter &p) // a house
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.slateDark, 1.0));
+    p.setBrush(c.paper);
+    p.drawRect(QRectF(3.5, 7.5, 9.0, 6.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.amber);
+    p.drawRect(QRectF(6.8, 9.8, 2.4, 4.2));
+    QPolygonF roof;
+    roof << QPointF(1.5, 8.3) << QPointF(8.0, 2.0) << QPointF(14.5, 8.3);
+    p.setPen(roundPen(c.blueDark, 1.0));
+    p.setBrush(c.blue);
+    p.drawPolygon(roof);
+}
+
+void drawWiki(QPainter &p) // an open book
+{
+    const Palette &c = pal();
+    p.setPen(roundPen(c.blueDark, 1.0));
+    p.setBrush(c.paper);
+    QPolygonF left, right;
+    left << QPointF(8.0, 4.2) << QPointF(1.8, 3.0) << QPointF(1.8, 12.6) << QPointF(8.0, 13.8);
+    right << QPointF(8.0, 4.2) << QPointF(14.2, 3.0) << QPointF(14.2, 12.6) << QPointF(8.0, 13.8);
+    p.drawPolygon(left);
+    p.drawPolygon(right);
+    p.setPen(roundPen(c.slateLight, 0.9));
+    for (qreal y : {6.2, 8.4, 10.6}) {
+        p.drawLine(QPointF(3.4, y - 0.9), QPointF(6.6, y - 0.3));
+        p.drawLine(QPointF(9.4, y - 0.3), QPointF(12.6, y - 0.9));
+    }
+}
+
+void drawFeedback(QPainter &p) // a speech bubble
+{
+    const Palette &c = pal();
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(1.5, 2.2, 13.0, 9.0), 2.4, 2.4);
+    QPolygonF tail;
+    tail << QPointF(4.2, 10.5) << QPointF(3.6, 14.3) << QPointF(8.0, 10.5);
+    bubble.addPolygon(tail);
+    bubble = bubble.simplified();
+    p.setPen(roundPen(c.blueDark, 1.0));
+    p.setBrush(c.blue);
+    p.drawPath(bubble);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.paper);
+    for (qreal x : {5.0, 8.0, 11.0})
+        p.drawEllipse(QPointF(x, 6.7), 1.0, 1.0);
+}
+
 void drawAccount(QPainter &p) // a person on a light disc
 {
     const Palette &c = pal();
@@ -1447,6 +1531,11 @@ bool writeIconTheme(const QString &themeDir)
         {"history", drawHistory},
         {"snapshot", drawCamera},
         {"addstore", drawAddStore},
+        {"help", drawHelp},
+        {"information", drawInformation},
+        {"home", drawHome},
+        {"wiki", drawWiki},
+        {"feedback", drawFeedback},
         {"addstorage", drawAddChild},
         {"account", drawAccount},
         {"loginout", drawLoginOut},
