@@ -12,6 +12,7 @@
 #include "znotesession.h"
 #include "zpreviewbackgroundbox.h"
 #include "zcswebservice.h"
+#include "zsettingmainstyle.h"
 #include "zsettingsaver.h"
 #include "zstorewizard.h"
 #include "zurlopener.h"
@@ -96,11 +97,7 @@ void ZConfigWizard::onThemeListClicked(const QModelIndex& index)
     if (!index.isValid() || index.row() >= themeNames.size())
         return;
     currTheme = themeNames.at(index.row());
-    ZLOG_DEBUG() << "theme selected:" << currTheme;
-    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Settings/app.theme"), currTheme);
-    settings.sync();
-    ZAppSettings::setQuickValue(QStringLiteral("app.theme"), currTheme);
+    ZSettingMainStyle::storeTheme(currTheme);
     onStyleChanged();
 }
 

@@ -203,12 +203,17 @@ void ZSettingMainStyle::onThemeListClicked(const QModelIndex& index)
     if (!index.isValid() || index.row() >= themeNames.size())
         return;
     currTheme = themeNames.at(index.row());
-    ZLOG_DEBUG() << "theme selected:" << currTheme;
-    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Settings/app.theme"), currTheme);
-    settings.sync();
-    ZAppSettings::setQuickValue(QStringLiteral("app.theme"), currTheme);
+    storeTheme(currTheme);
     applyPreview();
+}
+
+void ZSettingMainStyle::storeTheme(const QString& theme)
+{
+    ZLOG_DEBUG() << "theme selected:" << theme;
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/app.theme"), theme);
+    settings.sync();
+    ZAppSettings::setQuickValue(QStringLiteral("app.theme"), theme);
 }
 
 void ZSettingMainStyle::onOpacityChanged(int value)

@@ -35,6 +35,8 @@ public:
     // The slider position for a stored app.Opacity and back.
     static int sliderValue(int storedOpacity);
     static float opacityOf(int sliderValue);
+    // Makes the theme the chosen one: in the settings file and for this run.
+    static void storeTheme(const QString& theme);
 
     QListView* themeView = nullptr;
     ZIconListModel* themeModel = nullptr;
