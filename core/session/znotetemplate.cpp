@@ -9,15 +9,15 @@
 
 namespace {
 
-const char* const kDescriptorStem = "tolvarnote_template";
+const char* const kNoteDescriptorStem = "tolvarnote_template";
 
-QList<ZNoteTemplate*>& templateList()
+QList<ZNoteTemplate*>& noteTemplateList()
 {
     static QList<ZNoteTemplate*> list;
     return list;
 }
 
-bool gListBuilt = false;
+bool gNoteListBuilt = false;
 
 } // namespace
 
@@ -37,7 +37,7 @@ bool ZNoteTemplate::loadFromFolder(const QString& path)
 
 bool ZNoteTemplate::load(const QString& path, bool fromFolder)
 {
-    const QString descriptor = ZTemplateDescriptor::find(path, QLatin1String(kDescriptorStem));
+    const QString descriptor = ZTemplateDescriptor::find(path, QLatin1String(kNoteDescriptorStem));
     if (descriptor.isEmpty())
         return false;
 
@@ -62,8 +62,8 @@ bool ZNoteTemplate::load(const QString& path, bool fromFolder)
 
 QList<ZNoteTemplate*> ZNoteTemplate::GetTempleList()
 {
-    QList<ZNoteTemplate*>& list = templateList();
-    if (gListBuilt)
+    QList<ZNoteTemplate*>& list = noteTemplateList();
+    if (gNoteListBuilt)
         return list;
 
     const QString language = ZTemplateDescriptor::language();
@@ -75,11 +75,11 @@ QList<ZNoteTemplate*> ZNoteTemplate::GetTempleList()
         ZLOG_DEBUG() << "load NoteTemplates:" << folder;
         ZTemplateDescriptor::collect(list, folder, QStringLiteral(".znt"));
     }
-    gListBuilt = true;
+    gNoteListBuilt = true;
     return list;
 }
 
 void ZNoteTemplate::AddTemple(ZNoteTemplate* t)
 {
-    templateList().append(t);
+    noteTemplateList().append(t);
 }

@@ -8,15 +8,15 @@
 
 namespace {
 
-const char* const kDescriptorStem = "template";
+const char* const kStoreDescriptorStem = "template";
 
-QList<ZStoreTemplate*>& templateList()
+QList<ZStoreTemplate*>& storeTemplateList()
 {
     static QList<ZStoreTemplate*> list;
     return list;
 }
 
-bool gListBuilt = false;
+bool gStoreListBuilt = false;
 
 } // namespace
 
@@ -37,7 +37,7 @@ bool ZStoreTemplate::loadFromFolder(const QString& path)
 bool ZStoreTemplate::load(const QString& path, bool fromFolder)
 {
     QString generic;
-    const QString descriptor = ZTemplateDescriptor::find(path, QLatin1String(kDescriptorStem), &generic);
+    const QString descriptor = ZTemplateDescriptor::find(path, QLatin1String(kStoreDescriptorStem), &generic);
     if (descriptor.isEmpty()) {
         if (!fromFolder)
             ZLOG_WARN() << "no such file :" << generic;
@@ -67,8 +67,8 @@ bool ZStoreTemplate::load(const QString& path, bool fromFolder)
 
 QList<ZStoreTemplate*> ZStoreTemplate::listAll()
 {
-    QList<ZStoreTemplate*>& list = templateList();
-    if (gListBuilt)
+    QList<ZStoreTemplate*>& list = storeTemplateList();
+    if (gStoreListBuilt)
         return list;
 
     const QStringList folders = ZTemplateDescriptor::roots(ZAppSettings::StoreTemplates, ZAppSettings::UserStoreTemplates);
@@ -76,11 +76,11 @@ QList<ZStoreTemplate*> ZStoreTemplate::listAll()
         ZLOG_DEBUG() << "load StoreTemplates:" << folder;
         ZTemplateDescriptor::collect(list, folder, QStringLiteral(".zst"));
     }
-    gListBuilt = true;
+    gStoreListBuilt = true;
     return list;
 }
 
 void ZStoreTemplate::AddTemple(ZStoreTemplate* t)
 {
-    templateList().append(t);
+    storeTemplateList().append(t);
 }

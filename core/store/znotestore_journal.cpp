@@ -29,7 +29,7 @@
 
 namespace {
 
-const char kSeparator[] = ";@$";
+const char kScriptSeparator[] = ";@$";
 
 // The tables the triggers journal; nothing else is replayed.
 const QStringList& journalledTables()
@@ -505,7 +505,7 @@ void execTriggerResource(const QSqlDatabase& db, const QString& resource)
     stream.setCodec("utf-8");
     const QString text = stream.readAll();
     file.close();
-    for (const QString& part : text.split(QLatin1String(kSeparator), Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split(QLatin1String(kScriptSeparator), Qt::SkipEmptyParts)) {
         if (part.isEmpty())
             continue;
         QSqlQuery query(db);

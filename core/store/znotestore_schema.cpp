@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kSeparator[] = ";@$";
+const char kStatementSeparator[] = ";@$";
 
 QString readUtf8Resource(QFile& file)
 {
@@ -119,7 +119,7 @@ bool ZNoteStore::execSchemaResource(QSqlQuery& query, const QString& resource, b
     const QString text = readUtf8Resource(file);
     file.close();
 
-    const QStringList parts = text.split(QLatin1String(kSeparator), Qt::SkipEmptyParts);
+    const QStringList parts = text.split(QLatin1String(kStatementSeparator), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         if (part.trimmed().isEmpty())
             continue;
