@@ -13,7 +13,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${TOLVARNOTE_BUILD_DIR:-$here/build}"
 
 packages=(
-  build-essential cmake pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-private-dev libqt5sql5-sqlite qtscript5-dev libqt5webkit5-dev
   libqt5x11extras5-dev libx11-dev libxtst-dev
   libminizip-dev zlib1g-dev libgumbo-dev
@@ -37,8 +37,17 @@ install_missing() {
   fi
 }
 
+# A new build folder is made for Ninja, whose rebuilds check only what
+# changed; a folder made earlier keeps the generator it was made with.
+generator_args() {
+  if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    echo "-GNinja"
+  fi
+}
+
 configure_and_build() {
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  cmake -S "$here" -B "$build" $(generator_args "$build") \
+    -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
   cmake --build "$build" --parallel "$(nproc)"
 }
 
@@ -73,7 +82,7 @@ case "$cmd" in
     install_missing
     asan_build="${TOLVARNOTE_ASAN_DIR:-$here/build-asan}"
     flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-    cmake -S "$here" -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVARNOTE_CORE_ONLY=ON \
+    cmake -S "$here" -B "$asan_build" $(generator_args "$asan_build") -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVARNOTE_CORE_ONLY=ON \
       -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null

@@ -44,7 +44,11 @@ class TestZInsertDialogs : public QObject
 private slots:
     void initTestCase()
     {
-        const QString assets = QFINDTESTDATA("../../resources/assets/emoticon.txt");
+        // The build copies the assets into the application folder beside
+        // the tests' folder; a test started elsewhere looks beside its source.
+        QString assets = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/assets/emoticon.txt");
+        if (!QFileInfo::exists(assets))
+            assets = QFINDTESTDATA("../../resources/assets/emoticon.txt");
         QVERIFY(!assets.isEmpty());
         m_appDir = QFileInfo(QFileInfo(assets).absolutePath()).absolutePath();
         ZAppSettings::setAppDirPath(m_appDir);
