@@ -25,12 +25,16 @@ sleep 1
 ./tolvarnote >"$work/app.log" 2>&1 & pid=\$!
 sleep 5
 import -window root "$out/1-started.png"
+# A first start asks for a sign-in (Escape declines it) and makes the example
+# store's previews in a dialog that closes itself.
+xdotool key Escape
+sleep 6
 win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
 echo "window at start: \$(xdotool getwindowgeometry \$win | tr '\n' ' ')" >> "$out/log.txt"
 
 # Drag the empty part of the title row by -40, -60.
 eval \$(xdotool getwindowgeometry --shell \$win)
-xdotool mousemove \$((X + WIDTH - 160)) \$((Y + 25)) mousedown 1
+xdotool mousemove \$((X + WIDTH - 110)) \$((Y + 25)) mousedown 1
 sleep 0.3
 xdotool mousemove_relative --sync -- -20 -30
 sleep 0.2
