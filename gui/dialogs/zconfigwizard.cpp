@@ -6,7 +6,7 @@
 #include "zclouddialogs.h"
 #include "zcsmanager.h"
 #include "zcsprovidermodel.h"
-#include "zcswebservice.h"
+#include "zlogindialog.h"
 #include "ziconlistmodel.h"
 #include "zpreviewbackgroundbox.h"
 #include "zwizardpage.h"
@@ -59,15 +59,8 @@ void ZConfigWizard::buildLoginPage()
     auto* grid = new QGridLayout(group);
     grid->setAlignment(Qt::AlignLeft);
 
-    auto* signup = new QLabel(group);
+    auto* signup = ZLoginDialog::createSignupLink(group);
     signup->setObjectName(QStringLiteral("signupLink"));
-    signup->setTextFormat(Qt::RichText);
-    // The link's own colour, or the palette's link colour would win.
-    signup->setText(QStringLiteral("<font style='FONT-SIZE:12pt;'><a style='color:red;' href=\"%1\">%2</a></font>")
-                        .arg(ZcsWebService::signupUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                             tr("Sign Up").toHtmlEscaped()));
-    signup->setToolTip(tr("To save your note on your own cloud storage,TolvarNote need you create one account to "
-                          "save your authorization."));
     connect(signup, &QLabel::linkActivated, this, &ZConfigWizard::onSignupAction);
 
     userEdit = new QLineEdit(group);

@@ -43,14 +43,8 @@ ZLoginDialog::ZLoginDialog(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout(group);
     grid->setAlignment(Qt::AlignVCenter);
 
-    m_signupLabel = new QLabel(group);
-    m_signupLabel->setTextFormat(Qt::RichText);
-    m_signupLabel->setText(QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:red;'><a href=\"%1\">%2</a></font>&nbsp;&nbsp;")
-                               .arg(ZcsWebService::signupUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                    tr("Sign Up").toHtmlEscaped()));
-    m_signupLabel->setToolTip(tr("To save your note on your own cloud storage,TolvarNote need you create one "
-                                 "account to save your authorization."));
-    connect(m_signupLabel, &QLabel::linkActivated, this, [](const QString& link) { ZUrlOpener::openUrl(QUrl(link)); });
+    m_signupLabel = createSignupLink(group);
+    connect(m_signupLabel, &QLabel::linkActivated, this, &ZLoginDialog::onSignupAction);
 
     m_userEdit = new QLineEdit(group);
     m_passwordEdit = new QLineEdit(group);
@@ -118,6 +112,19 @@ QString ZLoginDialog::encodePassword(const QString& user, const QString& passwor
     ZAES::encrypt(input, output, reinterpret_cast<unsigned char*>(key.data()), 16);
     const QByteArray bytes(reinterpret_cast<const char*>(output), static_cast<int>(qstrnlen(reinterpret_cast<const char*>(output), 16)));
     return QString::fromLatin1(bytes.toHex());
+}
+
+QLabel* ZLoginDialog::createSignupLink(QWidget* parent)
+{
+    auto* link = new QLabel(parent);
+    link->setTextFormat(Qt::RichText);
+    // The link's own colour, or the palette's link colour would win.
+    link->setText(QStringLiteral("<font style='FONT-SIZE:12pt;'><a style='color:red;' href=\"%1\">%2</a></font>")
+                      .arg(ZcsWebService::signupUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                           tr("Sign Up").toHtmlEscaped()));
+    link->setToolTip(tr("To save your note on your own cloud storage,TolvarNote need you create one account to "
+                        "save your authorization."));
+    return link;
 }
 
 void ZLoginDialog::onSignupAction()

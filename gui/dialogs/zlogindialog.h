@@ -32,6 +32,9 @@ public:
     static QString encodePassword(const QString& user, const QString& password);
     // The 16-byte key of a (cut) user name.
     static QByteArray passwordKey(const QString& user);
+    // The red "Sign Up" link to the service's sign-up page, with its tip;
+    // the caller connects its linkActivated.
+    static QLabel* createSignupLink(QWidget* parent);
 
     bool isLoginOk() const { return m_loginOk; }
     QLineEdit* userEdit() const { return m_userEdit; }
