@@ -326,6 +326,11 @@ public slots:
 
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
+    // Category and tag objects of earlier loads that views may still hold
+    // take the values of the current rows, so that saving one of them later
+    // writes nothing old back.
+    void refreshRetiredCategories();
+    void refreshRetiredTags();
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
     ZNote* noteFromRow(const QSqlQuery& query, const QString& id);
     // A statement prepared once on the store's connection and kept until the
