@@ -367,6 +367,9 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     QFile::remove(oldBak);
     m_loaded = false;
     loadDb();
+    // Objects views still hold describe the rows of the new file.
+    refreshRetiredCategories();
+    refreshRetiredTags();
     ZLOG_INFO() << "load db file succ:" << storeFile;
     return 0;
 }
