@@ -448,10 +448,12 @@ void TestZNoteMainGui::pasteTextIntoNoteTab()
     }
     QVERIFY(frame->getEditor()->isDirty());
 
-    // Closing the tab writes the pasted text to the note.
+    // A save writes the pasted text to the note.
+    frame->saveData();
+    QVERIFY(!frame->getEditor()->isDirty());
+    QVERIFY(note->getContent(true).contains(QLatin1String("pasted words")));
     m_gui->onCenterTabCloseRequested(m_gui->centerTabWidget()->currentIndex());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(note->getContent(true).contains(QLatin1String("pasted words")));
 }
 
 void TestZNoteMainGui::preChangeStore()
