@@ -4,6 +4,7 @@
 #include "zhtmllabeldelegate.h"
 #include "zmenumanager.h"
 #include "zmenuview.h"
+#include "zsettingbroker.h"
 #include "znavtoolbar.h"
 #include "znotecatalogtreemodel.h"
 #include "znotetemplelistmodel.h"
@@ -215,6 +216,8 @@ void ZCatalogView::createTree()
     connect(m_tree, &ZTreeView::keyPressed, this, &ZCatalogView::onTreeKeyPressed);
     connect(m_tree, &ZTreeView::mouseDoubleClicked, this, &ZCatalogView::onTreeDoubleClicked);
     connect(m_model, &ZNoteCatalogTreeModel::childDroped, this, &ZCatalogView::onTreeChildDroped);
+    // The tree page's Show Note Num and Lock Tree take effect at once.
+    connect(ZSettingBroker::getInstance(), &ZSettingBroker::notifyChanged, this, &ZCatalogView::onSettingChanged);
 }
 
 void ZCatalogView::registerMenus()

@@ -6,6 +6,7 @@
 #include "zhtmllabeleditor.h"
 #include "zitemroles.h"
 #include "zlineeditor.h"
+#include "zsettingbroker.h"
 #include "znotecatalogtreemodel.h"
 #include "ztreeview.h"
 
@@ -31,6 +32,8 @@ private slots:
     void cleanup();
 
     void construction();
+    void settingsThroughBroker_data();
+    void settingsThroughBroker();
     void contextMenuByKind_data();
     void contextMenuByKind();
     void keyTable_data();
@@ -140,8 +143,36 @@ void TestZCatalogView::construction()
     QCOMPARE(m_view->action(QStringLiteral("actSetTitle"))->shortcutContext(), Qt::WidgetShortcut);
     // The tree shows the store root at the top.
     QCOMPARE(m_view->treeModel()->rowCount(), 1);
-    m_view->onSettingChanged(QStringLiteral("treeview.showNoteNum"), QStringLiteral("true"));
-    QVERIFY(m_view->treeModel()->isShowNoteNum());
+}
+
+// The tree page's settings reach the tree as the page saves them, through
+// the broker, both ways; other keys change nothing.
+void TestZCatalogView::settingsThroughBroker_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("before"); // showNoteNum and lockDnd before
+    QTest::addColumn<bool>("showNoteNum");
+    QTest::addColumn<bool>("lockDnd");
+    QTest::newRow("show note num on") << "treeview.showNoteNum" << "true" << false << true << false;
+    QTest::newRow("show note num off") << "treeview.showNoteNum" << "false" << true << false << true;
+    QTest::newRow("lock tree on") << "treeview.lockTree" << "true" << false << false << true;
+    QTest::newRow("lock tree off") << "treeview.lockTree" << "false" << true << true << false;
+    QTest::newRow("other key") << "treeview.lockTag" << "true" << false << false << false;
+}
+
+void TestZCatalogView::settingsThroughBroker()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, before);
+    QFETCH(bool, showNoteNum);
+    QFETCH(bool, lockDnd);
+    m_view->treeModel()->setShowNoteNum(before);
+    m_view->treeModel()->setLockDnd(before);
+    ZSettingBroker::getInstance()->setChanged(key, value);
+    QCOMPARE(m_view->treeModel()->isShowNoteNum(), showNoteNum);
+    QCOMPARE(m_view->treeModel()->isLockDnd(), lockDnd);
 }
 
 void TestZCatalogView::contextMenuByKind_data()
