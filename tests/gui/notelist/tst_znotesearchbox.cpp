@@ -37,7 +37,8 @@ struct BoxFixture
         box->setGeometry(10, 10, 300, 26);
         window.resize(400, 80);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the search box window was not exposed");
         window.activateWindow();
         box->setFocus();
     }
