@@ -163,6 +163,9 @@ public:
     static bool checkPassword(const QString& stored, const QString& password);
 
     // --- keyword search ---------------------------------------------------
+    // Bit 2 categories, bit 4 tags (by name and pinyin initials), bit 1
+    // notes (by title and text, at most kKeywordNoteLimit): in that order.
+    static const int kKeywordNoteLimit = 50;
     Q_INVOKABLE QList<ZThing*> queryByKeyword(const QString& keyword, int things);
 
     // --- notes: loading, listing and body pool ----------------------------
