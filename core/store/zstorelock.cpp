@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
@@ -42,8 +41,7 @@ QHash<QString, Held>& heldLocks()
     return *locks;
 }
 
-// A lock file naming this very process for a folder it holds no lock of was
-// copied with its folder while that store was open here: nobody holds it.
+// Whether the lock file names this very process (on this host).
 bool namesThisProcess(const QLockFile& file)
 {
     qint64 pid = 0;
@@ -128,8 +126,10 @@ bool ZStoreLock::acquire(const QString& root, QString* holder)
     // A writer may keep a store open for days: only a gone process frees it.
     file->setStaleLockTime(0);
     bool locked = file->tryLock(0);
-    // Removing it fails while a lock file object of this process still has
-    // the file locked; only a copied file goes.
+    // A lock file naming this process for a folder it holds no lock of was
+    // copied with its folder while that store was open here: nobody holds
+    // it. Removing it fails while a lock file object of this process still
+    // has the file locked; only a copied file goes.
     if (!locked && file->error() == QLockFile::LockFailedError && namesThisProcess(*file)
         && file->removeStaleLockFile())
         locked = file->tryLock(0);
