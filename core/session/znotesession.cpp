@@ -250,7 +250,7 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
     // Only a regular file is a store: reading a pipe or a device (a path
     // from a hand-edited settings file) would never end.
     if (!QFileInfo(key).isFile()) {
-        ZLOG_WARN() << "not a store file, not opened:" << key;
+        ZLOG_WARN() << "loadStore error, not a store file:" << key;
         return nullptr;
     }
 
@@ -258,7 +258,7 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
     if (key.isEmpty())
         return nullptr;
     if (!QFileInfo(key).isFile()) {
-        ZLOG_WARN() << "not a store file, not opened:" << key;
+        ZLOG_WARN() << "loadStore error, not a store file:" << key;
         return nullptr;
     }
 
