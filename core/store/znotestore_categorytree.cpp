@@ -218,6 +218,9 @@ ZNoteCategory* ZNoteStore::loadCategory(const QString& id, bool forceRefresh)
     }
     if (match && !forceRefresh)
         return match;
+    // A closed store has nothing more to find.
+    if (!m_db.isOpen())
+        return match;
 
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT * FROM category WHERE uid = :id"));
