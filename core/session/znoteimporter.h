@@ -83,8 +83,10 @@ public:
     // by enexImported.
     int importEverNoteFile(const QString& path, ZNoteCategory* category);
     // html with every en-media element turned into an img element whose
-    // src is "<hash>.jpg"; html unchanged when it does not parse, and
-    // escaped as text when it nests deeper than a body may.
+    // src is "<hash>.jpg", written again with one blank of indentation per
+    // level (none when it nests deeper than a few dozen levels); html
+    // unchanged when it does not parse, and escaped as text when it nests
+    // deeper than a body may.
     QString convertEnmedia2Img(QString& html);
 
     // --- export ---------------------------------------------------------------
@@ -111,8 +113,9 @@ signals:
     // has a name that is not UTF-8 or lies too deep), with the reason.
     void importSkipped(const QString& path, const QString& reason);
     // At the end of an ENEX file read: the notes stored, the notes of the
-    // file left out (after a read error, or refused by the store), and the
-    // first error met (empty when none).
+    // file left out (after a read error, nested deeper or larger than a
+    // note may be, or refused by the store), and the first error met
+    // (empty when none).
     void enexImported(int imported, int skipped, const QString& firstError);
     // A category of a store or category export that could not be written
     // (its folder exists already or cannot be made); its notes and

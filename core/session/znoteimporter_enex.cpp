@@ -115,7 +115,7 @@ enum class ElementText { Read, TooDeep, TooLarge };
 // reader ends after the element's end, or at an error. Nesting deeper than
 // maxDepth levels below the element, or more than maxChars characters of
 // text, keep nothing of it.
-ElementText readElementText(QXmlStreamReader& reader, int maxDepth, qint64 maxChars, QString* text)
+ElementText readPartText(QXmlStreamReader& reader, int maxDepth, qint64 maxChars, QString* text)
 {
     text->clear();
     ElementText result = ElementText::Read;
@@ -312,7 +312,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     // left out with its note.
     QString text;
     const auto readPart = [&]() {
-        const ElementText outcome = readElementText(reader, kMaxBodyDepth, kMaxTextChars, &text);
+        const ElementText outcome = readPartText(reader, kMaxBodyDepth, kMaxTextChars, &text);
         if (outcome != ElementText::Read)
             current.refusal = partRefusal(outcome, current.title);
         return outcome == ElementText::Read && !reader.hasError();
@@ -352,7 +352,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         if (name == QLatin1String("title") && parentIs(0, "note")) {
             store1();
             current = EnexNote();
-            const ElementText outcome = readElementText(reader, kMaxBodyDepth, kMaxTextChars, &text);
+            const ElementText outcome = readPartText(reader, kMaxBodyDepth, kMaxTextChars, &text);
             if (outcome != ElementText::Read) {
                 // Nothing of a note whose title is refused is read.
                 refuse(partRefusal(outcome, QString()));
@@ -369,7 +369,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
                        || name == QLatin1String("data"))
                    && parentIs(0, name == QLatin1String("data") ? "resource" : "note")) {
             // The rest of a refused note is passed over.
-            readElementText(reader, 0, 0, &text);
+            readPartText(reader, 0, 0, &text);
         } else if (name == QLatin1String("content") && parentIs(0, "note")) {
             if (readPart() && grow(text.size())) {
                 current.body = enmlToBody(this, text);

@@ -199,7 +199,11 @@ Entries pageFiles(QString* body, const Entries& entries, const QString& filesFol
         QString value = match.captured(group);
         if (value.startsWith(QLatin1String("./")))
             value.remove(0, 2);
+        // As written, with its ampersands as the page writes them, or
+        // percent-encoded.
         int index = byName.value(value, -1);
+        if (index < 0)
+            index = byName.value(QString(value).replace(QLatin1String("&amp;"), QLatin1String("&")), -1);
         if (index < 0)
             index = byName.value(QUrl::fromPercentEncoding(value.toUtf8()), -1);
         if (index < 0)
