@@ -318,7 +318,8 @@ void TestZNoteImport::notArchives_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("random bytes") << QByteArray("\x13\x87\xfe random bytes, not an archive \x00\x01", 40);
+    static const char random[] = "\x13\x87\xfe random bytes, not an archive \x00\x01";
+    QTest::newRow("random bytes") << QByteArray(random, int(sizeof(random)) - 1);
     QTest::newRow("zip end record only") << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
     QTest::newRow("half an archive") << QByteArray();
 }
