@@ -178,6 +178,40 @@ double importTime(const QString& enexFile, const QString& folder, int expected, 
     return ms;
 }
 
+// The time to import one note carrying `tags` new tags, in ms; -1 when the
+// note did not arrive with all of them.
+double manyTagsTime(const QString& dir, int tags)
+{
+    QByteArray enex = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export><note><title>Tagged</title>"
+                      "<content><![CDATA[<en-note><p>tagged</p></en-note>]]></content>";
+    for (int i = 0; i < tags; ++i)
+        enex += "<tag>tag " + QByteArray::number(i) + "</tag>";
+    enex += "</note></en-export>\n";
+    const QString enexFile = dir + QStringLiteral("/tags%1.enex").arg(tags);
+    QFile file(enexFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(enex) != enex.size() || !file.flush())
+        return -1;
+    file.close();
+    const QString folder = dir + QStringLiteral("/tags%1").arg(tags);
+    double ms = -1;
+    {
+        ZNoteStore store;
+        makeStore(store, folder);
+        QElapsedTimer timer;
+        timer.start();
+        ZNoteImporter importer;
+        importer.importEverNoteFile(enexFile, store.getRootCategory());
+        ms = timer.nsecsElapsed() / 1e6;
+        const QList<ZNote*> notes = store.getRootCategory()->fetchNoteList();
+        if (notes.size() != 1 || store.getNoteTagList(notes.first()).size() != tags)
+            ms = -1;
+        store.closeDb();
+    }
+    QDir(folder).removeRecursively();
+    QFile::remove(enexFile);
+    return ms;
+}
+
 double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -256,6 +290,25 @@ int main(int argc, char* argv[])
         previousCpu = c;
         QDir(dir + QStringLiteral("/ours%1").arg(size)).removeRecursively();
         QDir(dir + QStringLiteral("/floor%1").arg(size)).removeRecursively();
+    }
+
+    // Each new tag is numbered after the others without looking through
+    // the tag table again: ten times the tags take about ten times as long.
+    out << "\nENEX import, one note with many new tags\n";
+    out << QStringLiteral("%1 %2").arg(QStringLiteral("tags"), 8).arg(QStringLiteral("ours ms"), 11) << "\n";
+    double previousTags = 0;
+    for (int tags : {2000, 20000}) {
+        const double ms = manyTagsTime(dir, tags);
+        if (ms < 0) {
+            out << "enex_bench: the tagged note did not arrive whole; no figure\n";
+            return 1;
+        }
+        out << QStringLiteral("%1 %2").arg(tags, 8).arg(ms, 11, 'f', 1);
+        if (previousTags > 0)
+            out << QStringLiteral("   growth x%1").arg(ms / previousTags, 0, 'f', 2);
+        out << "\n";
+        out.flush();
+        previousTags = ms;
     }
     return 0;
 }

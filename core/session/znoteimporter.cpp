@@ -19,7 +19,10 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QTextCodec>
 #include <QUuid>
+
+#include <dirent.h>
 
 namespace {
 
@@ -58,18 +61,62 @@ QString importUid(ZNoteStore* store, const QString& uid)
     return ZUid::create();
 }
 
-// Reads a whole file as UTF-8 text; false when it cannot be opened.
-bool readText(const QString& path, QString* text)
+// Bytes as UTF-8 text, read as a text stream reads a file (a byte order
+// mark goes).
+QString utf8Text(QByteArray bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ZLOG_WARN() << "import read error:" << path << file.errorString();
-        return false;
-    }
-    QTextStream in(&file);
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QString();
+    QTextStream in(&buffer);
     in.setCodec("utf-8");
-    *text = in.readAll();
-    return true;
+    return in.readAll();
+}
+
+// Whether a name read from a folder names its file again: a name whose
+// bytes are not UTF-8 comes back with replacement characters, which name
+// nothing.
+bool hasReadableName(const QFileInfo& info)
+{
+    return !info.fileName().contains(QChar::ReplacementCharacter) || QFileInfo::exists(info.filePath());
+}
+
+// The entries of folder whose names are not UTF-8, with replacement
+// characters where their bytes are not: a folder listing passes over them
+// without a word. Hidden ones are left out, as the listing leaves them.
+QList<QPair<QString, bool>> undecodableEntries(const QString& folder)
+{
+    QList<QPair<QString, bool>> names; // name, whether a folder
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        QTextCodec::ConverterState state;
+        const QString text = utf8->toUnicode(name.constData(), name.size(), &state);
+        if (state.invalidChars > 0)
+            names.append(qMakePair(text, entry->d_type == DT_DIR));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Whether bytes are a note archive: a zip archive that reads back whole and
+// holds a page.
+bool isNoteArchive(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
+    const bool whole = archive.verify() && archive.entryList().contains(QStringLiteral("index.htm"));
+    archive.close();
+    return whole;
 }
 
 // Plain text as an HTML body: escaped, line breaks kept.
@@ -108,10 +155,17 @@ bool ZNoteImporter::isNoteFolder(const QFileInfo& info)
 
 int ZNoteImporter::evalImportFileSum(QFileInfo& info, int flags)
 {
+    return countImportable(info, flags, 0);
+}
+
+int ZNoteImporter::countImportable(const QFileInfo& info, int flags, int depth)
+{
     if (!info.isDir())
         return info.exists() && isImportable(info.fileName()) ? 1 : 0;
     if (isNoteFolder(info))
         return 1;
+    if (depth > kMaxFolderDepth)
+        return 0;
 
     const QDir dir(info.filePath());
     int sum = 0;
@@ -120,8 +174,8 @@ int ZNoteImporter::evalImportFileSum(QFileInfo& info, int flags)
             ++sum;
     }
     if (flags & ImportSubFolders) {
-        for (QFileInfo sub : dir.entryInfoList(kFolders, QDir::Unsorted))
-            sum += evalImportFileSum(sub, flags);
+        for (const QFileInfo& sub : dir.entryInfoList(kFolders, QDir::Unsorted))
+            sum += countImportable(sub, flags, depth + 1);
     }
     return sum;
 }
@@ -140,7 +194,7 @@ int ZNoteImporter::importFile(QFileInfo& info, ZNoteCategory* category, int flag
         ZLOG_ERROR() << "import could not begin a store write:" << info.filePath();
         return 0;
     }
-    const int count = importEntry(info, category, flags);
+    const int count = importEntry(info, category, flags, 0);
     if (!bulk.commit()) {
         ZLOG_ERROR() << "import not stored:" << info.filePath();
         return 0;
@@ -148,51 +202,29 @@ int ZNoteImporter::importFile(QFileInfo& info, ZNoteCategory* category, int flag
     return count;
 }
 
-int ZNoteImporter::importEntry(QFileInfo& info, ZNoteCategory* category, int flags)
+void ZNoteImporter::skip(const QString& path, const QString& reason)
 {
-    ZNoteStore* store = category->getStore();
-    if (!info.isDir()) {
-        ZNote* note = newNote(store, ZNOTE_TYPE_ZNF);
-        const QString base = baseNameOf(info);
-        if (info.fileName().endsWith(QLatin1String(".znf"))) {
-            // A note archive named after the note it holds. It is copied in
-            // under its own uid when that is free, else under a new one, so
-            // the archive of another note is never written to.
-            const bool namedByUid = !QUuid(base).isNull() || base.length() == 34;
-            if (!namedByUid)
-                note->setName(base);
-            note->setUid(importUid(store, base));
-            QFile source(info.filePath());
-            QByteArray image;
-            if (!source.open(QIODevice::ReadOnly) || (image = source.readAll()).size() != source.size()) {
-                ZLOG_WARN() << "import read error:" << info.filePath();
-                delete note;
-                return 0;
-            }
-            if (!addArchiveNote(note, category, image))
-                return 0;
-        } else {
-            QString text;
-            if (!readText(info.filePath(), &text)) {
-                delete note;
-                return 0;
-            }
-            note->setName(base);
-            // The body is set before the note has a uid, so the new
-            // archive is written once, holding it.
-            note->setContent(info.fileName().endsWith(QLatin1String(".txt")) ? textToHtml(text) : text);
-            if (!store->importNote(note, category, nullptr, true)) {
-                delete note;
-                return 0;
-            }
-        }
-        emit noteImported(note);
-        return 1;
+    ZLOG_WARN() << "import skipped:" << path << reason;
+    emit importSkipped(path, reason);
+}
+
+int ZNoteImporter::importEntry(QFileInfo& info, ZNoteCategory* category, int flags, int depth)
+{
+    if (!hasReadableName(info)) {
+        skip(info.filePath(), tr("Its name is not valid UTF-8."));
+        return 0;
     }
+    if (!info.isDir())
+        return importSingleFile(info, category) ? 1 : 0;
 
     if (isNoteFolder(info))
         return importNoteFolder(info, category) ? 1 : 0;
+    if (depth > kMaxFolderDepth) {
+        skip(info.filePath(), tr("It lies deeper than %1 folders.").arg(kMaxFolderDepth));
+        return 0;
+    }
 
+    ZNoteStore* store = category->getStore();
     ZNoteCategory* target = category;
     if (!(flags & ImportIntoCategory)) {
         target = new ZNoteCategory;
@@ -204,6 +236,7 @@ int ZNoteImporter::importEntry(QFileInfo& info, ZNoteCategory* category, int fla
         if (!store->insertCategory(target, category)) {
             ZLOG_WARN() << "import category error:" << info.filePath();
             delete target;
+            skip(info.filePath(), tr("Its category could not be stored."));
             return 0;
         }
     }
@@ -211,15 +244,100 @@ int ZNoteImporter::importEntry(QFileInfo& info, ZNoteCategory* category, int fla
 
     const QDir dir(info.filePath());
     int sum = 0;
-    for (QFileInfo file : dir.entryInfoList(kFiles, QDir::Unsorted)) {
+    for (const auto& entry : undecodableEntries(info.filePath())) {
+        if (entry.second ? (flags & ImportSubFolders) != 0 : isImportable(entry.first))
+            skip(info.filePath() + QLatin1Char('/') + entry.first, tr("Its name is not valid UTF-8."));
+    }
+    // Links, pipes and devices are listed too, so that they are told as
+    // skipped rather than left out unseen.
+    for (QFileInfo file : dir.entryInfoList(kFiles | QDir::System, QDir::Unsorted)) {
         if (isImportable(file.fileName()))
-            sum += importEntry(file, target, flags);
+            sum += importEntry(file, target, flags, depth + 1);
     }
     if (flags & ImportSubFolders) {
         for (QFileInfo sub : dir.entryInfoList(kFolders, QDir::Unsorted))
-            sum += importEntry(sub, target, flags);
+            sum += importEntry(sub, target, flags, depth + 1);
     }
     return sum;
+}
+
+bool ZNoteImporter::readSource(const QFileInfo& info, QByteArray* bytes)
+{
+    const QString path = info.filePath();
+    if (!info.exists()) {
+        skip(path, tr("It cannot be read."));
+        return false;
+    }
+    // A pipe, a device or a socket may never end (or never start).
+    if (!info.isFile()) {
+        skip(path, tr("It is not a regular file."));
+        return false;
+    }
+    if (info.size() > kMaxSourceBytes) {
+        skip(path, tr("It is larger than %1 MB.").arg(kMaxSourceBytes >> 20));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ZLOG_WARN() << "import read error:" << path << file.errorString();
+        skip(path, tr("It cannot be read: %1").arg(file.errorString()));
+        return false;
+    }
+    // Bounded still: the file may have grown since it was looked at.
+    *bytes = file.read(kMaxSourceBytes + 1);
+    if (bytes->size() > kMaxSourceBytes) {
+        bytes->clear();
+        skip(path, tr("It is larger than %1 MB.").arg(kMaxSourceBytes >> 20));
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        ZLOG_WARN() << "import read error:" << path << file.errorString();
+        skip(path, tr("It cannot be read: %1").arg(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool ZNoteImporter::importSingleFile(const QFileInfo& info, ZNoteCategory* category)
+{
+    ZNoteStore* store = category->getStore();
+    QByteArray bytes;
+    if (!readSource(info, &bytes))
+        return false;
+    ZNote* note = newNote(store, ZNOTE_TYPE_ZNF);
+    const QString base = baseNameOf(info);
+    if (info.fileName().endsWith(QLatin1String(".znf"))) {
+        // A note archive named after the note it holds. It is copied in
+        // under its own uid when that is free, else under a new one, so
+        // the archive of another note is never written to.
+        if (!isNoteArchive(bytes)) {
+            delete note;
+            skip(info.filePath(), tr("It is not a note archive."));
+            return false;
+        }
+        const bool namedByUid = !QUuid(base).isNull() || base.length() == 34;
+        if (!namedByUid)
+            note->setName(base);
+        note->setUid(importUid(store, base));
+        if (!addArchiveNote(note, category, bytes)) {
+            skip(info.filePath(), tr("The store refused the note."));
+            return false;
+        }
+    } else {
+        const QString text = utf8Text(bytes);
+        bytes.clear();
+        note->setName(base);
+        // The body is set before the note has a uid, so the new
+        // archive is written once, holding it.
+        note->setContent(info.fileName().endsWith(QLatin1String(".txt")) ? textToHtml(text) : text);
+        if (!store->importNote(note, category, nullptr, true)) {
+            delete note;
+            skip(info.filePath(), tr("The store refused the note."));
+            return false;
+        }
+    }
+    emit noteImported(note);
+    return true;
 }
 
 bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* category)
@@ -227,48 +345,72 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
     ZNoteStore* store = category->getStore();
 
     // Every file below the folder under its bare name.
-    QMap<QString, QString> files;
-    QDirIterator it(info.filePath(), kFiles, QDirIterator::Subdirectories);
+    QMap<QString, QFileInfo> files;
+    QDirIterator it(info.filePath(), kFiles | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        files.insert(it.fileName(), it.filePath());
+        files.insert(it.fileName(), it.fileInfo());
+    }
+    // Files whose names are not UTF-8 cannot be read: the note comes without them.
+    QDirIterator folders(info.filePath(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList paths{info.filePath()};
+    while (folders.hasNext())
+        paths << folders.next();
+    for (const QString& path : qAsConst(paths)) {
+        for (const auto& entry : undecodableEntries(path))
+            skip(path + QLatin1Char('/') + entry.first, tr("Its name is not valid UTF-8."));
+    }
+
+    // Read whole or not at all; together no larger than one source.
+    QMap<QString, QByteArray> entries;
+    qint64 total = 0;
+    for (auto file = files.constBegin(); file != files.constEnd(); ++file) {
+        QByteArray bytes;
+        if (!hasReadableName(file.value())) {
+            skip(file.value().filePath(), tr("Its name is not valid UTF-8."));
+            skip(info.filePath(), tr("A file of the note cannot be read."));
+            return false;
+        }
+        if (!readSource(file.value(), &bytes)) {
+            skip(info.filePath(), tr("A file of the note cannot be read."));
+            return false;
+        }
+        total += bytes.size();
+        if (total > kMaxSourceBytes) {
+            skip(info.filePath(), tr("It is larger than %1 MB.").arg(kMaxSourceBytes >> 20));
+            return false;
+        }
+        entries.insert(file.key(), bytes);
     }
 
     // A folder without a page of its own but one .htm file holds a note
     // whose body was kept in its row (a plain text note).
     const QStringList pages = QStringList(files.keys()).filter(QRegExp(QStringLiteral("\\.htm$")));
     if (!files.contains(QLatin1String("index.htm")) && pages.size() == 1) {
-        QString text;
-        if (!readText(files.value(pages.first()), &text))
-            return false;
         ZNote* note = newNote(store, ZNOTE_TYPE_TEXT);
         note->setUid(importUid(store, info.fileName()));
-        note->setContent(text);
+        note->setContent(utf8Text(entries.value(pages.first())));
         if (!store->importNote(note, category, nullptr, true)) {
             delete note;
+            skip(info.filePath(), tr("The store refused the note."));
             return false;
         }
         emit noteImported(note);
         return true;
     }
 
-    QMap<QString, QByteArray> entries;
-    for (auto file = files.constBegin(); file != files.constEnd(); ++file) {
-        QFile source(file.value());
-        if (!source.open(QIODevice::ReadOnly)) {
-            ZLOG_ERROR() << "[ZZipUtil] Error appending file" << file.value() << "to archive:"
-                         << info.filePath();
-            return false;
-        }
-        entries.insert(file.key(), source.readAll());
-    }
     const QByteArray image = archiveImage(entries);
-    if (image.isNull())
+    entries.clear();
+    if (image.isNull()) {
+        skip(info.filePath(), tr("Its archive could not be made."));
         return false;
+    }
     ZNote* note = newNote(store, ZNOTE_TYPE_ZNF);
     note->setUid(importUid(store, info.fileName()));
-    if (!addArchiveNote(note, category, image))
+    if (!addArchiveNote(note, category, image)) {
+        skip(info.filePath(), tr("The store refused the note."));
         return false;
+    }
     emit noteImported(note);
     return true;
 }

@@ -46,6 +46,13 @@ public:
         ExportAll = 16           // set by every caller; not consulted
     };
 
+    // The most one import source may hold: a file, the files of a note
+    // folder, or one note of an ENEX file (its body and resources). A larger
+    // source is skipped.
+    static constexpr qint64 kMaxSourceBytes = 128 * 1024 * 1024;
+    // The deepest folder an import enters, counted from the folder given.
+    static constexpr int kMaxFolderDepth = 64;
+
     ZNoteImporter();
 
     // Whether import takes a file of this name: endings ".znf", ".html",
@@ -59,7 +66,8 @@ public:
     // The number of notes importFile will create from info with flags.
     int evalImportFileSum(QFileInfo& info, int flags);
     // Imports a file, note folder or folder tree into category; the number
-    // of notes created, -1 when the category belongs to no store.
+    // of notes created, -1 when the category belongs to no store. Each
+    // source left out is told by importSkipped.
     int importFile(QFileInfo& info, ZNoteCategory* category, int flags);
     // Tags note with the store's tag of that name, created when missing;
     // 0, or -1 when the note belongs to no store.
@@ -75,8 +83,10 @@ public:
     // by enexImported.
     int importEverNoteFile(const QString& path, ZNoteCategory* category);
     // html with every en-media element turned into an img element whose
-    // src is "<hash>.jpg"; html unchanged when it does not parse, and
-    // escaped as text when it nests deeper than a body may.
+    // src is "<hash>.jpg", written again with one blank of indentation per
+    // level (none when it nests deeper than a few dozen levels); html
+    // unchanged when it does not parse, and escaped as text when it nests
+    // deeper than a body may.
     QString convertEnmedia2Img(QString& html);
 
     // --- export ---------------------------------------------------------------
@@ -98,9 +108,14 @@ public:
 signals:
     // Once for every note made from a file or a note folder.
     void noteImported(ZNote* note);
+    // Once for every file or folder of an import that was left out (it
+    // cannot be read, is no regular file, is too large, is no note archive,
+    // has a name that is not UTF-8 or lies too deep), with the reason.
+    void importSkipped(const QString& path, const QString& reason);
     // At the end of an ENEX file read: the notes stored, the notes of the
-    // file left out (after a read error, or refused by the store), and the
-    // first error met (empty when none).
+    // file left out (after a read error, nested deeper or larger than a
+    // note may be, or refused by the store), and the first error met
+    // (empty when none).
     void enexImported(int imported, int skipped, const QString& firstError);
     // A category of a store or category export that could not be written
     // (its folder exists already or cannot be made); its notes and
@@ -117,10 +132,21 @@ private:
     // when missing; false when the tag could not be made or linked.
     static bool tagNoteNamed(const QString& name, ZNote* note, TagsByName& tags);
 
-    // importFile inside the bulk run the public call opened.
-    int importEntry(QFileInfo& info, ZNoteCategory* category, int flags);
+    // evalImportFileSum below depth folders.
+    int countImportable(const QFileInfo& info, int flags, int depth);
+    // importFile inside the bulk run the public call opened; depth counts
+    // the folders entered.
+    int importEntry(QFileInfo& info, ZNoteCategory* category, int flags, int depth);
+    // A file as one note.
+    bool importSingleFile(const QFileInfo& info, ZNoteCategory* category);
     // A note folder as one note.
     bool importNoteFolder(const QFileInfo& info, ZNoteCategory* category);
+    // The bytes of a source file, at most kMaxSourceBytes; false (the file
+    // told as skipped) when it is no regular file, cannot be read or is
+    // larger.
+    bool readSource(const QFileInfo& info, QByteArray* bytes);
+    // Tells that path was left out, in the log and by importSkipped.
+    void skip(const QString& path, const QString& reason);
     // Puts image as the archive of note (uid already given) and adds the
     // note to category, as one store write; on failure neither remains and
     // the note object is released.

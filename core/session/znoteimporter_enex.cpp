@@ -34,6 +34,10 @@ const int kMaxNameLength = 512;
 // frame per level, and no page of a note needs it).
 const int kMaxBodyDepth = 512;
 
+// Longest text of one element: the Base64 text of a resource as large as a
+// note may be, with its line breaks.
+const qint64 kMaxTextChars = ZNoteImporter::kMaxSourceBytes / 3 * 4 * 5 / 4;
+
 // A title or tag name as the store keeps it: no control characters (line
 // breaks and tabs become blanks, NUL and the others go), trimmed, and cut
 // to the column's length at a whole character.
@@ -58,23 +62,88 @@ QString cleanName(const QString& text)
     return name;
 }
 
-// Whether a document nests its elements deeper than depth, read without
-// building anything. A text that is not XML reads only up to its error.
-bool nestsDeeperThan(const QString& text, int depth)
+// Body nesting deeper than this is written without indentation: one blank
+// per level would make a deep body's text grow with the square of its depth.
+const int kMaxIndentDepth = 32;
+
+// Every "&" that does not start a reference XML defines by itself (the five
+// named ones and character references).
+const QRegularExpression& undeclaredReference()
 {
-    QXmlStreamReader reader(text);
+    static const QRegularExpression rule(
+        QStringLiteral("&(?!(?:amp|lt|gt|quot|apos|#[0-9]+|#x[0-9A-Fa-f]+);)"));
+    return rule;
+}
+
+// How a document's elements nest, read without building anything.
+struct Nesting {
+    bool wellFormed = true; // read to its end without an error
+    int depth = 0;          // the deepest level seen (reading stops past limit)
+};
+
+// The nesting of text, read up to the first error or the first level past
+// limit. References to entities that nothing declares do not end the
+// reading (the document parser takes them), so they cannot hide what
+// nests behind them.
+Nesting nestingOf(const QString& text, int limit)
+{
+    QString plain = text;
+    plain.replace(undeclaredReference(), QStringLiteral("&amp;"));
+    QXmlStreamReader reader(plain);
     reader.setNamespaceProcessing(false);
+    Nesting nesting;
     int level = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (++level > depth)
-                return true;
+            nesting.depth = qMax(nesting.depth, ++level);
+            if (level > limit)
+                return nesting;
         } else if (token == QXmlStreamReader::EndElement) {
             --level;
         }
     }
-    return false;
+    nesting.wellFormed = !reader.hasError();
+    return nesting;
+}
+
+// What reading an element's text met.
+enum class ElementText { Read, TooDeep, TooLarge };
+
+// The text of the element the reader stands at, with the text of the
+// elements inside it, read token by token (no stack frame per level). The
+// reader ends after the element's end, or at an error. Nesting deeper than
+// maxDepth levels below the element, or more than maxChars characters of
+// text, keep nothing of it.
+ElementText readPartText(QXmlStreamReader& reader, int maxDepth, qint64 maxChars, QString* text)
+{
+    text->clear();
+    ElementText result = ElementText::Read;
+    int level = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++level > maxDepth && result == ElementText::Read) {
+                result = ElementText::TooDeep;
+                text->clear();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (level-- == 0)
+                break;
+        } else if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
+            if (result != ElementText::Read)
+                continue;
+            if (text->size() + qint64(reader.text().size()) > maxChars) {
+                result = ElementText::TooLarge;
+                text->clear();
+                continue;
+            }
+            text->append(reader.text());
+        }
+    }
+    if (result != ElementText::Read)
+        *text = QString();
+    return result;
 }
 
 // The number of notes a file holds, counted by their start tags; used to
@@ -176,6 +245,10 @@ const QRegularExpression& externalDoctype()
 // then stored in one write.
 struct ZNoteImporter::EnexNote {
     bool started = false;
+    // Why the note is left out; empty while it is not.
+    QString refusal;
+    // The bytes of its body and resources so far.
+    qint64 size = 0;
     QString title;
     QString body;
     bool hasBody = false;
@@ -210,16 +283,49 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     int imported = 0;
     int refused = 0;
     QString firstError;
+    const auto refuse = [&](const QString& reason) {
+        ++refused;
+        ZLOG_WARN() << "enex note left out:" << path << reason;
+        if (firstError.isEmpty())
+            firstError = reason;
+    };
     const auto store1 = [&]() {
         if (!current.started)
             return;
-        if (storeEnexNote(current, category, tags)) {
+        if (!current.refusal.isEmpty())
+            refuse(current.refusal);
+        else if (storeEnexNote(current, category, tags))
             ++imported;
-        } else {
-            ++refused;
-            if (firstError.isEmpty())
-                firstError = tr("The store refused the note \"%1\".").arg(current.title);
-        }
+        else
+            refuse(tr("The store refused the note \"%1\".").arg(current.title));
+    };
+    // Why the part just read leaves its note out; empty when it does not.
+    const auto partRefusal = [&](ElementText outcome, const QString& title) {
+        const QString name = title.isEmpty() ? tr("A note") : tr("The note \"%1\"").arg(title);
+        if (outcome == ElementText::TooDeep)
+            return tr("%1 nests its elements deeper than %2 levels.").arg(name).arg(kMaxBodyDepth);
+        if (outcome == ElementText::TooLarge)
+            return tr("%1 is larger than %2 MB.").arg(name).arg(kMaxSourceBytes >> 20);
+        return QString();
+    };
+    // The text of the element at hand; a text cut short by an error is
+    // left out with its note.
+    QString text;
+    const auto readPart = [&]() {
+        const ElementText outcome = readPartText(reader, kMaxBodyDepth, kMaxTextChars, &text);
+        if (outcome != ElementText::Read)
+            current.refusal = partRefusal(outcome, current.title);
+        return outcome == ElementText::Read && !reader.hasError();
+    };
+    // Adds bytes to the note's size; false (the note refused) past the bound.
+    const auto grow = [&](qint64 bytes) {
+        current.size += bytes;
+        if (current.size <= kMaxSourceBytes)
+            return true;
+        current.refusal = partRefusal(ElementText::TooLarge, current.title);
+        current.resources.clear();
+        current.body.clear();
+        return false;
     };
     // The names of the open elements: a note's parts count only in their
     // own places (a task or a resource has titles of its own).
@@ -246,36 +352,50 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         if (name == QLatin1String("title") && parentIs(0, "note")) {
             store1();
             current = EnexNote();
-            current.title = cleanName(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+            const ElementText outcome = readPartText(reader, kMaxBodyDepth, kMaxTextChars, &text);
+            if (outcome != ElementText::Read) {
+                // Nothing of a note whose title is refused is read.
+                refuse(partRefusal(outcome, QString()));
+                continue;
+            }
+            current.title = cleanName(text);
             // A title cut short by an error starts nothing.
             current.started = !reader.hasError();
         } else if (!current.started) {
             // Nothing to apply to before the first title.
             open.append(name.toString());
+        } else if (!current.refusal.isEmpty()
+                   && (name == QLatin1String("content") || name == QLatin1String("tag")
+                       || name == QLatin1String("data"))
+                   && parentIs(0, name == QLatin1String("data") ? "resource" : "note")) {
+            // The rest of a refused note is passed over.
+            readPartText(reader, 0, 0, &text);
         } else if (name == QLatin1String("content") && parentIs(0, "note")) {
-            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            // A content, tag or resource cut short by an error is left out.
-            if (!reader.hasError()) {
+            if (readPart() && grow(text.size())) {
                 current.body = enmlToBody(this, text);
                 current.hasBody = true;
             }
         } else if (name == QLatin1String("tag") && parentIs(0, "note")) {
-            const QString text = cleanName(reader.readElementText(QXmlStreamReader::IncludeChildElements));
-            if (!reader.hasError() && !text.isEmpty())
-                current.tags << text;
+            if (readPart()) {
+                const QString tag = cleanName(text);
+                if (!tag.isEmpty())
+                    current.tags << tag;
+            }
         } else if (name == QLatin1String("data") && parentIs(0, "resource") && parentIs(1, "note")) {
-            const QByteArray bytes =
-                decodeBase64(reader.readElementText(QXmlStreamReader::IncludeChildElements));
-            if (!reader.hasError()) {
-                const QString md5 =
-                    QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-                current.resources.insert(md5 + QStringLiteral(".jpg"), bytes);
+            if (readPart()) {
+                const QByteArray bytes = decodeBase64(text);
+                if (grow(bytes.size())) {
+                    const QString md5 = QString::fromLatin1(
+                        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+                    current.resources.insert(md5 + QStringLiteral(".jpg"), bytes);
+                }
             }
         } else {
             open.append(name.toString());
         }
     }
     store1();
+    text.clear();
     int skipped = refused;
     if (reader.hasError()) {
         ZLOG_WARN() << "enex read error:" << path << reader.errorString() << "line"
@@ -324,12 +444,14 @@ QString ZNoteImporter::convertEnmedia2Img(QString& html)
         || text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive))
         return html;
 
-    if (nestsDeeperThan(text, kMaxBodyDepth)) {
+    const Nesting nesting = nestingOf(text, kMaxBodyDepth);
+    if (nesting.depth > kMaxBodyDepth) {
         ZLOG_WARN() << "note body nests deeper than" << kMaxBodyDepth << "levels: kept as text";
         return html.toHtmlEscaped();
     }
+    // What the reader could not read to its end is not built either.
     QDomDocument document;
-    if (!document.setContent(text))
+    if (!nesting.wellFormed || !document.setContent(text))
         return html;
 
     // One walk collects the elements; renaming them afterwards.
@@ -347,8 +469,9 @@ QString ZNoteImporter::convertEnmedia2Img(QString& html)
         element.removeAttribute(QStringLiteral("hash"));
         element.setAttribute(QStringLiteral("src"), hash + QStringLiteral(".jpg"));
     }
+    const int indent = nesting.depth > kMaxIndentDepth ? 0 : 1;
     QString result;
-    if (!ZDomWriter::write(document, 1, &result))
-        result = document.toString(1);
+    if (!ZDomWriter::write(document, indent, &result))
+        result = document.toString(indent);
     return result;
 }

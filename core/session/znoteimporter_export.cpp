@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QUrl>
 
 namespace {
 
@@ -137,6 +140,90 @@ QStringList siblingFolderNames(const QList<ZNoteCategory*>& categories)
     return names;
 }
 
+// A file name for an archive entry written beside a page: its last part
+// made safe, without leading dots, and not one of taken (ignoring case);
+// the name is added to taken.
+QString pageFileName(const QString& entry, QSet<QString>& taken)
+{
+    QString name = ZPathGuard::fileName(entry.section(QLatin1Char('/'), -1), QString());
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("file");
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString candidate = name;
+    for (int n = 2; taken.contains(candidate.toLower()); ++n) {
+        const QString number = QLatin1Char('-') + QString::number(n);
+        candidate = dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
+    }
+    taken.insert(candidate.toLower());
+    return candidate;
+}
+
+// The folder that holds a page's files: "<page name>_files" beside it.
+QString pageFilesFolder(const QString& page)
+{
+    QString base = QFileInfo(page).completeBaseName();
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    return ZPathGuard::fileName(base.isEmpty() ? QStringLiteral("page") : base, QStringLiteral("page"))
+           + QStringLiteral("_files");
+}
+
+// The entries a page's body refers to by a relative name (in a src, href or
+// background attribute) under the names they get in filesFolder; the body
+// is changed to refer to them there. Entries it does not refer to are not
+// listed.
+Entries pageFiles(QString* body, const Entries& entries, const QString& filesFolder)
+{
+    QHash<QString, int> byName;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).first != QLatin1String(kBodyEntry))
+            byName.insert(entries.at(i).first, i);
+    }
+    static const QRegularExpression attribute(
+        QStringLiteral("\\b(?:src|href|background)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QHash<int, QString> chosen; // entry index -> file name
+    QSet<QString> taken;
+    Entries files;
+    QString result;
+    int copied = 0;
+    QRegularExpressionMatchIterator it = attribute.globalMatch(*body);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        int group = 1;
+        while (group < 3 && match.capturedStart(group) < 0)
+            ++group;
+        QString value = match.captured(group);
+        if (value.startsWith(QLatin1String("./")))
+            value.remove(0, 2);
+        // As written, with its ampersands as the page writes them, or
+        // percent-encoded.
+        int index = byName.value(value, -1);
+        if (index < 0)
+            index = byName.value(QString(value).replace(QLatin1String("&amp;"), QLatin1String("&")), -1);
+        if (index < 0)
+            index = byName.value(QUrl::fromPercentEncoding(value.toUtf8()), -1);
+        if (index < 0)
+            continue;
+        if (!chosen.contains(index)) {
+            chosen.insert(index, pageFileName(entries.at(index).first, taken));
+            files.append(qMakePair(chosen.value(index), entries.at(index).second));
+        }
+        result += body->midRef(copied, match.capturedStart(group) - copied);
+        result += QString::fromLatin1(QUrl::toPercentEncoding(filesFolder) + '/'
+                                      + QUrl::toPercentEncoding(chosen.value(index)));
+        copied = match.capturedEnd(group);
+    }
+    if (copied > 0) {
+        result += body->midRef(copied);
+        *body = result;
+    }
+    return files;
+}
+
 } // namespace
 
 bool ZNoteImporter::copyFile(const QString& from, const QString& to)
@@ -203,18 +290,36 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
     Entries entries;
     if (!readEntries(archive, &entries))
         return -1;
-    const QString folder = QFileInfo(target).absolutePath();
-    bool ok = true;
-    Entries beside;
+    QByteArray page;
+    bool hasPage = false;
     for (const auto& entry : qAsConst(entries)) {
-        if (entry.first == QLatin1String(kBodyEntry))
-            ok = writeFile(target, entry.second) && ok;
-        else
-            beside.append(entry);
+        if (entry.first == QLatin1String(kBodyEntry)) {
+            page = entry.second;
+            hasPage = true;
+        }
     }
-    // The page's pictures go beside it, never over files already there.
-    ok = writeEntries(beside, folder, false, QFileInfo(target).absoluteFilePath()) && ok;
-    return ok ? 0 : -1;
+    // Only what the page shows goes with it, into a folder of its own
+    // beside it and under names chosen here: an entry's name never makes a
+    // hidden file or a folder of its choice.
+    const QString filesName = pageFilesFolder(target);
+    QString body = QString::fromUtf8(page);
+    const Entries files = pageFiles(&body, entries, filesName);
+    entries.clear();
+    if (!files.isEmpty())
+        page = body.toUtf8();
+    if (hasPage && !writeFile(target, page))
+        return -1;
+    if (files.isEmpty())
+        return 0;
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString filesFolder = folder + QLatin1Char('/') + filesName;
+    if (!ZPathGuard::isBelow(filesFolder, folder) || !QDir().mkpath(filesFolder)
+        || !ZPathGuard::isBelow(filesFolder, folder)) {
+        ZLOG_WARN() << "export folder outside the page's folder or not made:" << filesFolder;
+        return -1;
+    }
+    // The page's files never replace files already there.
+    return writeEntries(files, filesFolder, false) ? 0 : -1;
 }
 
 int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)

@@ -428,6 +428,10 @@ private:
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;
     // The same for tags: a bulk run counts each tag it touched once.
     QHash<QString, QPointer<ZNoteTag>> m_pendingTagCounts;
+    // The highest tag position a bulk run has given so far (0: not looked
+    // up yet): the run's tags are numbered on from it, without looking for
+    // the highest position of the whole table at each one.
+    int m_bulkTagSeq = 0;
     // Set by getInsertNoteSeq when it could not renumber the notes above the
     // insertion point; read by the placement that asked.
     bool m_placementFailed = false;

@@ -152,7 +152,10 @@ bool ZNoteStore::insertTag(ZNoteTag* tag)
 
     int seq = 1;
     QSqlQuery query(m_db);
-    if (query.exec(QStringLiteral("SELECT max(seq) FROM tag ")) && query.next())
+    const bool bulk = isBulk();
+    if (bulk && m_bulkTagSeq > 0)
+        seq = m_bulkTagSeq + 1;
+    else if (query.exec(QStringLiteral("SELECT max(seq) FROM tag ")) && query.next())
         seq = query.value(0).toInt() + 1;
 
     tag->setUid(ZUid::create());
@@ -166,6 +169,8 @@ bool ZNoteStore::insertTag(ZNoteTag* tag)
     query.bindValue(QStringLiteral(":style"), tag->getStyleValues());
     query.bindValue(QStringLiteral(":nameabbr"), getPinyin(tag->getName()));
     const bool ok = query.exec();
+    if (ok && bulk)
+        m_bulkTagSeq = seq;
     if (ok) {
         // A tag the store lists already stays one entry, under its new uid.
         if (!m_tagList.contains(tag))

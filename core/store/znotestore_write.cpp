@@ -177,6 +177,8 @@ bool ZNoteStore::popWriteLevel(bool commit)
         return false;
     const WriteLevel level = m_writeLevels.takeLast();
     const bool outermost = m_writeLevels.isEmpty();
+    if (outermost)
+        m_bulkTagSeq = 0;
 
     if (commit && outermost && !m_pendingCounts.isEmpty()) {
         for (ZNoteCategory* category : qAsConst(m_pendingCounts)) {

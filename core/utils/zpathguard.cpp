@@ -3,7 +3,10 @@
 #include "archiveimpl.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,13 +30,24 @@ bool startsBelowOrAt(const QString& path, const QString& base)
     return path.startsWith(prefix);
 }
 
+// Whether the file system holds an entry of that name (a dangling link
+// too), asked of the file system itself: an archive entry named through an
+// archive path ("<archive>.znf/<entry>") is not one, so its archive is the
+// part that gets resolved.
+bool existsOnDisk(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 // The canonical form of path, or of its nearest existing ancestor with the
-// missing rest appended.
+// missing rest appended; empty when that ancestor does not resolve (a
+// dangling link).
 QString resolvedPath(const QString& path)
 {
     QString existing = QDir::cleanPath(path);
     QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+    while (!existing.isEmpty() && !existsOnDisk(existing)) {
         const int slash = existing.lastIndexOf(QLatin1Char('/'));
         if (slash < 0)
             return QString();

@@ -3,6 +3,7 @@
 #include "archive.h"
 #include "zipsalvage.h"
 #include "zlog.h"
+#include "zpathguard.h"
 #include "znotesession.h"
 #include "znotestore.h"
 
@@ -316,8 +317,13 @@ QString ZZipEngine::archivePathOfLocation(const QString& location)
             return QString();
         }
         archivePath = store->noteArchivePath(parts.at(2).left(parts.at(2).size() - suffix.size()));
-        if (archivePath.isEmpty())
+        if (archivePath.isEmpty()) {
             ZLOG_WARN() << "not a note location:" << location;
+        } else if (!ZPathGuard::isBelow(archivePath, store->getStoreRootPath() + QStringLiteral("/notes"))) {
+            // A link in the notes folder to an archive elsewhere.
+            ZLOG_WARN() << "note archive outside its store:" << archivePath;
+            archivePath.clear();
+        }
     }
     return archivePath;
 }

@@ -175,6 +175,7 @@ void ImportDialog::loadViewData(ZNoteCategory* category)
     if (!m_importer) {
         m_importer = new ZNoteImporter;
         connect(m_importer, &ZNoteImporter::noteImported, this, &ImportDialog::onImportNote);
+        connect(m_importer, &ZNoteImporter::importSkipped, this, &ImportDialog::onImportSkipped);
     }
 }
 
@@ -354,6 +355,7 @@ void ImportDialog::on_ApplyButton_clicked()
     const bool recursive = m_recursiveBox->isChecked();
     int total = 0;
     m_pendingSources.clear();
+    m_skipped.clear();
     for (int i = 0; i < m_sourceList->count(); ++i) {
         const QString path = m_sourceList->item(i)->text();
         QFileInfo info(path);
@@ -401,7 +403,22 @@ void ImportDialog::finishImport()
     m_pendingSources.clear();
     m_stopButton->setEnabled(false);
     m_startButton->setEnabled(m_sourceList->count() > 0);
+    if (!m_skipped.isEmpty()) {
+        // The first few by name; a long run's rest only by their number.
+        const int shown = 10;
+        QString text = tr("Sources left out of the import: %1").arg(m_skipped.size());
+        text += QLatin1Char('\n') + QStringList(m_skipped.mid(0, shown)).join(QLatin1Char('\n'));
+        if (m_skipped.size() > shown)
+            text += QLatin1Char('\n') + tr("... and %1 more.").arg(m_skipped.size() - shown);
+        m_skipped.clear();
+        ZDialogProvider::instance()->warning(this, tr("Import"), text, QMessageBox::Ok, QMessageBox::Ok);
+    }
     emit noteImportDone();
+}
+
+void ImportDialog::onImportSkipped(const QString& path, const QString& reason)
+{
+    m_skipped << path + QStringLiteral(": ") + reason;
 }
 
 void ImportDialog::onImportNote(ZNote* note)

@@ -82,6 +82,7 @@ public slots:
     void onCatalogSelected(ZNoteCategory* category);
     void on_ApplyButton_clicked();
     void onImportNote(ZNote* note);
+    void onImportSkipped(const QString& path, const QString& reason);
     void onStop();
 
 private slots:
@@ -118,6 +119,8 @@ private:
     QStringList m_pendingSources;
     int m_importFlags = 0;
     bool m_importing = false;
+    // What the run left out, as "<path>: <reason>"; told when it ends.
+    QStringList m_skipped;
 };
 
 #endif

@@ -132,10 +132,23 @@ void ZCommonImporter::onImportEverNote()
     ZNoteCategory* category = ZNoteGuiBroker::getInstance()->getCurrCategory();
     if (!category)
         return;
+    int skipped = 0;
+    QString firstError;
     {
         BusyCursor busy;
         ZNoteImporter importer;
+        connect(&importer, &ZNoteImporter::enexImported, this, [&](int, int left, const QString& error) {
+            skipped = left;
+            firstError = error;
+        });
         importer.importEverNoteFile(file, category);
+    }
+    // Notes of the file that were left out are told, with the first reason.
+    if (skipped > 0) {
+        ZDialogProvider::instance()->warning(
+            nullptr, tr("Import EverNote File"),
+            tr("Notes left out of the import: %1\n%2").arg(skipped).arg(firstError), QMessageBox::Ok,
+            QMessageBox::Ok);
     }
     // Only notes without a preview, the imported ones among them, get one.
     if (ZNoteStore* store = category->getStore()) {

@@ -30,6 +30,12 @@ private slots:
     void deepBody();
     void errorsReported_data();
     void errorsReported();
+    void deepParts_data();
+    void deepParts();
+    void undeclaredEntityDeep_data();
+    void undeclaredEntityDeep();
+    void deepBodyNotIndented();
+    void manyTags();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -449,6 +455,145 @@ void TestZEnex::errorsReported()
     QCOMPARE(report.first().at(1).toInt(), skipped);
     QCOMPARE(!report.first().at(2).toString().isEmpty(), error);
     QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note WHERE instr(title, char(0)) > 0")).toInt(), 0);
+}
+
+void TestZEnex::deepParts_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("title") << QByteArray("<title>") << QByteArray("</title><content>x</content><tag>t</tag>")
+                           << 100000 << true;
+    QTest::newRow("content, outside CDATA")
+        << QByteArray("<title>Deep</title><content>") << QByteArray("</content><tag>t</tag>") << 100000 << true;
+    QTest::newRow("tag") << QByteArray("<title>Deep</title><tag>") << QByteArray("</tag><tag>t</tag>") << 100000
+                         << true;
+    QTest::newRow("resource data") << QByteArray("<title>Deep</title><resource><data>")
+                                   << QByteArray("</data></resource><tag>t</tag>") << 100000 << true;
+    QTest::newRow("content a page may have")
+        << QByteArray("<title>Deep</title><content>") << QByteArray("</content><tag>t</tag>") << 100 << false;
+}
+
+// Elements nested inside a note's parts are read without a stack frame per
+// level; a part nested deeper than a page may be leaves its note out, and
+// the notes after it arrive.
+void TestZEnex::deepParts()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(int, depth);
+    QFETCH(bool, refused);
+    QByteArray deep;
+    deep.reserve(depth * 7 + 16);
+    for (int i = 0; i < depth; ++i)
+        deep += "<b>";
+    deep += "QUJD";
+    for (int i = 0; i < depth; ++i)
+        deep += "</b>";
+    const QByteArray enex = "<en-export><note>" + before + deep + after + "</note>"
+                            "<note><title>After</title><content><![CDATA[<en-note><p>fine</p></en-note>]]></content>"
+                            "<tag>t</tag></note></en-export>";
+    const int tagsBefore = rowCount(QStringLiteral("tag"));
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), refused ? QStringList{"After"} : (QStringList{"After", "Deep"}));
+    QCOMPARE(notes.value(QStringLiteral("After"))->getContent(true), QStringLiteral("\n <p>fine</p>"));
+    QCOMPARE(tagNames(notes.value(QStringLiteral("After"))), QStringList{"t"});
+    QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 1);
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first().at(0).toInt(), refused ? 1 : 2);
+    QCOMPARE(report.first().at(1).toInt(), refused ? 1 : 0);
+    QCOMPARE(report.first().at(2).toString().contains(QStringLiteral("deeper")), refused);
+    if (!refused)
+        QCOMPARE(notes.value(QStringLiteral("Deep"))->getContent(true), QStringLiteral("QUJD"));
+}
+
+void TestZEnex::undeclaredEntityDeep_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::newRow("5,000") << 5000;
+    QTest::newRow("20,000") << 20000;
+}
+
+// A reference to an entity nothing declares does not hide the nesting
+// behind it: the body is kept as text, its size bounded by what was read.
+void TestZEnex::undeclaredEntityDeep()
+{
+    QFETCH(int, depth);
+    QByteArray body = "<en-note>&bogus;";
+    for (int i = 0; i < depth; ++i)
+        body += "<div>";
+    body += "deep";
+    for (int i = 0; i < depth; ++i)
+        body += "</div>";
+    body += "</en-note>";
+    const QByteArray enex = "<en-export><note><title>Deep</title><content><![CDATA[" + body
+                            + "]]></content></note><note><title>After</title>"
+                              "<content><![CDATA[<en-note><p>fine</p></en-note>]]></content></note></en-export>";
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), (QStringList{"After", "Deep"}));
+    const QString deep = notes.value(QStringLiteral("Deep"))->getContent(true);
+    QVERIFY(deep.contains(QStringLiteral("deep")));
+    QVERIFY(!deep.contains(QStringLiteral("<div")));
+    QVERIFY2(deep.size() < 3 * body.size(), qPrintable(QString::number(deep.size())));
+    QCOMPARE(notes.value(QStringLiteral("After"))->getContent(true), QStringLiteral("\n <p>fine</p>"));
+}
+
+// A body nested deeper than a few levels is written without indentation:
+// its text does not grow with the square of its depth.
+void TestZEnex::deepBodyNotIndented()
+{
+    for (const char* entity : {"", "&bogus;"}) {
+        QString html = QStringLiteral("<en-note>") + QLatin1String(entity);
+        for (int i = 0; i < 300; ++i)
+            html += QStringLiteral("<div>");
+        html += QStringLiteral("<en-media hash=\"ab\"/>");
+        for (int i = 0; i < 300; ++i)
+            html += QStringLiteral("</div>");
+        html += QStringLiteral("</en-note>");
+        ZNoteImporter importer;
+        const QString result = importer.convertEnmedia2Img(html);
+        QVERIFY2(result.contains(QStringLiteral("<img src=\"ab.jpg\"/>")), entity);
+        QVERIFY2(result.size() < 2 * html.size(), qPrintable(QString::number(result.size())));
+    }
+    // A shallow body keeps its indentation of one blank per level.
+    QString shallow = QStringLiteral("<en-note><div><p><en-media hash=\"ab\"/></p></div></en-note>");
+    ZNoteImporter importer;
+    QCOMPARE(importer.convertEnmedia2Img(shallow),
+             QStringLiteral("<en-note>\n <div>\n  <p>\n   <img src=\"ab.jpg\"/>\n  </p>\n </div>\n</en-note>\n"));
+}
+
+// Many new tags on one note: each gets its own place after the store's
+// tags, and a tag made after the import goes after them.
+void TestZEnex::manyTags()
+{
+    const int count = 500;
+    QByteArray enex = "<en-export><note><title>Tagged</title>";
+    for (int i = 0; i < count; ++i)
+        enex += "<tag>tag " + QByteArray::number(i) + "</tag>";
+    enex += "</note></en-export>";
+    const int maxBefore = m_db->value(QStringLiteral("SELECT coalesce(max(seq), 0) FROM tag")).toInt();
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    ZNote* note = importedNotes().value(QStringLiteral("Tagged"));
+    QVERIFY(note);
+    QCOMPARE(tagNames(note).size(), count);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(DISTINCT seq) FROM tag WHERE seq > %1").arg(maxBefore)).toInt(),
+             count);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT seq FROM tag WHERE name = 'tag 0'")).toInt(), maxBefore + 1);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT seq FROM tag WHERE name = 'tag %1'").arg(count - 1)).toInt(),
+             maxBefore + count);
+    ZNoteTag* later = new ZNoteTag;
+    later->setStore(m_store);
+    later->setName(QStringLiteral("later"));
+    QVERIFY(m_store->insertTag(later));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT seq FROM tag WHERE name = 'later'")).toInt(), maxBefore + count + 1);
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)

@@ -9,6 +9,11 @@
 
 using namespace UrlFixture;
 
+namespace {
+// The note whose archive in the store is a link to an archive outside it.
+const QString kLinkedUid = QStringLiteral("7c1f0e52-3a4b-4c5d-8e6f-0123456789ab");
+}
+
 // note: URLs served by the web views' network access manager: note archive
 // entries of open stores, the current store's attachments and emoticons;
 // every failure an empty answer, and no URL reaching outside its folder.
@@ -75,6 +80,11 @@ void TestZNetworkAccessManager::initTestCase()
     QVERIFY(QFile::link(appDir(), root + QStringLiteral("/outside")));
     QVERIFY(QFile::link(appDir() + QStringLiteral("/secret.txt"),
                         appDir() + QStringLiteral("/assets/emoticon/link.gif")));
+    // A note archive of the store that is a link to an archive elsewhere.
+    QVERIFY(ZZipEngine::appendContentToArchive(appDir() + QStringLiteral("/outside.znf"), "secret",
+                                               QStringLiteral("secret.png")));
+    QVERIFY(QFile::link(appDir() + QStringLiteral("/outside.znf"),
+                        root + QStringLiteral("/notes/") + kLinkedUid + QStringLiteral(".znf")));
 
     m_manager = new ZNetworkAccessManager(nullptr, this);
 }
@@ -254,6 +264,7 @@ void TestZNetworkAccessManager::traversal_data()
     QTest::newRow("store: file link out") << "note://tolvarnote/<root>/attachments/link.txt";
     QTest::newRow("store: folder link out") << "note://tolvarnote/<root>/outside/secret.txt";
     QTest::newRow("emoticon: file link out") << "note://tolvarnote/emoticon/link.gif";
+    QTest::newRow("archive: archive link out") << "note://tolvarnote/<root>/notes/<linked>.znf/secret.png";
 }
 
 void TestZNetworkAccessManager::traversal()
@@ -262,6 +273,7 @@ void TestZNetworkAccessManager::traversal()
 
     ZNoteSession::getInstance()->setCurrCategory(m_files.store->getRootCategory());
     url.replace(QLatin1String("<root>"), m_files.rootId).replace(QLatin1String("<uid>"), m_files.noteUid);
+    url.replace(QLatin1String("<linked>"), kLinkedUid);
     Fetch fetch(*m_manager, QUrl(url));
     QVERIFY(qobject_cast<ZNoteReply*>(fetch.reply));
     QVERIFY2(fetch.body.isEmpty(), fetch.body.left(40).constData());

@@ -22,6 +22,7 @@ private slots:
     void hostileNames();
     void hostileEntries();
     void pageKeepsFilesBeside();
+    void pageFilesNeverHidden();
     void longNames();
     void roundTrip();
 };
@@ -54,10 +55,11 @@ void TestZNoteExport::exportTolvarNote_data()
 
     QTest::newRow("archive copy") << "x.znf" << 1u << false << false << 0 << QStringList{"x.znf"};
     QTest::newRow("archive over existing file") << "x.znf" << 1u << true << false << 0 << QStringList{"x.znf"};
-    QTest::newRow("html page, entries beside")
-        << "page.html" << 1u << false << false << 0 << QStringList{"page.html", "pic.jpg", "sub/deep.png"};
+    // Only the picture the body shows goes with the page, in its folder.
+    QTest::newRow("html page, its files beside")
+        << "page.html" << 1u << false << false << 0 << QStringList{"page.html", "page_files/pic.jpg"};
     QTest::newRow("htm page over existing files")
-        << "page.htm" << 1u << true << false << 0 << QStringList{"page.htm", "pic.jpg", "sub/deep.png"};
+        << "page.htm" << 1u << true << false << 0 << QStringList{"page.htm", "page_files/pic.jpg"};
     QTest::newRow("unsupported suffix") << "note.txt" << 1u << false << false << 0 << QStringList{};
     QTest::newRow("unsupported suffix keeps a file") << "note.txt" << 1u << true << false << 0
                                                       << QStringList{"note.txt"};
@@ -89,7 +91,7 @@ void TestZNoteExport::exportTolvarNote()
     if (existing) {
         QVERIFY(writeFile(path, "old content"));
         if (target.endsWith(QLatin1String(".htm")))
-            QVERIFY(writeFile(out + QStringLiteral("/pic.jpg"), "old picture"));
+            QVERIFY(writeFile(out + QStringLiteral("/page_files/pic.jpg"), "old picture"));
     }
 
     ZNoteImporter importer;
@@ -105,14 +107,15 @@ void TestZNoteExport::exportTolvarNote()
     } else if (target.endsWith(QLatin1String(".znf"))) {
         QCOMPARE(ZZipEngine::getFileList(path), QStringList{"index.htm"});
         QCOMPARE(QString::fromUtf8(readFile(path + QStringLiteral("/index.htm"))), body);
+    } else if (type == ZNOTE_TYPE_ZNF) {
+        QString page = body;
+        page.replace(QLatin1String("\"pic.jpg\""), QStringLiteral("\"%1_files/pic.jpg\"").arg(QFileInfo(target).completeBaseName()));
+        QCOMPARE(QString::fromUtf8(readFile(path)), page);
+        // The chosen page is replaced; files beside it never are.
+        QCOMPARE(readFile(out + QStringLiteral("/page_files/pic.jpg")),
+                 existing ? QByteArray("old picture") : QByteArray("JPEG bytes"));
     } else {
         QCOMPARE(QString::fromUtf8(readFile(path)), body);
-        if (type == ZNOTE_TYPE_ZNF) {
-            // The chosen page is replaced; files beside it never are.
-            QCOMPARE(readFile(out + QStringLiteral("/pic.jpg")),
-                     existing ? QByteArray("old picture") : QByteArray("JPEG bytes"));
-            QCOMPARE(readFile(out + QStringLiteral("/sub/deep.png")), QByteArray("PNG bytes"));
-        }
     }
 }
 
@@ -289,7 +292,7 @@ void TestZNoteExport::hostileEntries()
     const QString page = folder(QStringLiteral("entries")) + QStringLiteral("/out");
     QVERIFY(QDir().mkpath(page));
     QCOMPARE(importer.exportTolvarNote(note, page + QStringLiteral("/page.html")), 0);
-    QCOMPARE(filesBelow(QFileInfo(page).path()), (QStringList{"out/ok.jpg", "out/page.html"}));
+    QCOMPARE(filesBelow(QFileInfo(page).path()), QStringList{"out/page.html"});
 
     // A note folder that is a link to elsewhere is not written through.
     const QString linked = folder(QStringLiteral("linked"));
@@ -322,6 +325,51 @@ void TestZNoteExport::pageKeepsFilesBeside()
         QCOMPARE(readFile(home + QLatin1Char('/') + it.key()), it.value());
     QCOMPARE(readFile(home + QStringLiteral("/note.htm")), QByteArray("<p>page</p>"));
     QVERIFY(!QFileInfo::exists(elsewhere));
+}
+
+// A received note whose entries are named like hidden files and folders of
+// a home folder: the page's folder holds what the body shows, under plain
+// names, and nothing hidden is made.
+void TestZNoteExport::pageFilesNeverHidden()
+{
+    const QString body = QStringLiteral(
+        "<p><img src=\".config/autostart/evil.desktop\"><a href='.ssh/authorized_keys'>k</a>"
+        "<img src=./pic.jpg><img SRC=\"a/x.png\"><img src=\"b/x.png\"><img src=\"my%20pic.png\">"
+        "<img src=\".hidden.png\"><img src=\"pic.jpg\"><img src=\"http://example.invalid/pic.jpg\"></p>");
+    ZNote* note = addNote(QStringLiteral("Received"), nullptr, ZNOTE_TYPE_ZNF, body,
+                          {{".config/autostart/evil.desktop", "[Desktop Entry]"},
+                           {".ssh/authorized_keys", "ssh-rsa AAAA"},
+                           {"pic.jpg", "JPEG"},
+                           {"a/x.png", "A"},
+                           {"b/x.png", "B"},
+                           {"my pic.png", "blank"},
+                           {".hidden.png", "hidden"},
+                           {"unused.png", "not shown"}});
+    QVERIFY(note);
+    const QString home = folder(QStringLiteral("home"));
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, home + QStringLiteral("/note.htm")), 0);
+    const QStringList files = filesBelow(home);
+    QCOMPARE(files, (QStringList{"note.htm", "note_files/authorized_keys", "note_files/evil.desktop",
+                                 "note_files/hidden.png", "note_files/my pic.png", "note_files/pic.jpg",
+                                 "note_files/x-2.png", "note_files/x.png"}));
+    QCOMPARE(readFile(home + QStringLiteral("/note_files/x.png")), QByteArray("A"));
+    QCOMPARE(readFile(home + QStringLiteral("/note_files/x-2.png")), QByteArray("B"));
+    QCOMPARE(readFile(home + QStringLiteral("/note_files/evil.desktop")), QByteArray("[Desktop Entry]"));
+    QCOMPARE(QString::fromUtf8(readFile(home + QStringLiteral("/note.htm"))),
+             QStringLiteral("<p><img src=\"note_files/evil.desktop\"><a href='note_files/authorized_keys'>k</a>"
+                            "<img src=note_files/pic.jpg><img SRC=\"note_files/x.png\"><img src=\"note_files/x-2.png\">"
+                            "<img src=\"note_files/my%20pic.png\"><img src=\"note_files/hidden.png\">"
+                            "<img src=\"note_files/pic.jpg\"><img src=\"http://example.invalid/pic.jpg\"></p>"));
+
+    // A page named with a leading dot still gets a folder that is not hidden.
+    const QString other = folder(QStringLiteral("home"));
+    QCOMPARE(importer.exportTolvarNote(note, other + QStringLiteral("/.page.html")), 0);
+    for (const QString& file : filesBelow(other)) {
+        if (file != QLatin1String(".page.html"))
+            QVERIFY2(!file.startsWith(QLatin1Char('.')) && !file.contains(QLatin1String("/.")), qPrintable(file));
+    }
+    QVERIFY(QFileInfo(other + QStringLiteral("/page_files/pic.jpg")).isFile());
 }
 
 // Long CJK names and names that clash: a store export holds every note, and

@@ -5,6 +5,10 @@
 
 #include <QSignalSpy>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Import of note archives, HTML and text files, note folders and folder
 // trees; tagging by name; the file copy.
 class TestZNoteImport : public ImportTest
@@ -24,6 +28,10 @@ private slots:
     void noStore();
     void tags();
     void copyFile();
+    void hostileSources();
+    void notArchives_data();
+    void notArchives();
+    void orphanArchive();
 
 private:
     // A note archive file holding body and a picture.
@@ -246,6 +254,128 @@ void TestZNoteImport::copyFile()
     QVERIFY(!importer.copyFile(out + QStringLiteral("/none"), out + QStringLiteral("/x")));
     QVERIFY(!importer.copyFile(out + QStringLiteral("/pic.jpg"), out + QStringLiteral("/no/such/x")));
     QCOMPARE(filesBelow(out), QStringList{"pic.jpg"});
+}
+
+// A folder of sources that never end, cannot be read, are too large, are
+// named in bytes that are not UTF-8, or lie too deep: each is told as
+// skipped, and the rest of the folder arrives.
+void TestZNoteImport::hostileSources()
+{
+    const QString dir = folder(QStringLiteral("hostile")) + QStringLiteral("/Src");
+    QVERIFY(writeFile(dir + QStringLiteral("/good.txt"), "fine"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("/zero.txt")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("/zero.znf")));
+    QVERIFY(QFile::link(dir + QStringLiteral("/none"), dir + QStringLiteral("/dangling.htm")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.txt")).constData(), 0600), 0);
+    {
+        // Sparse: larger than a source may be, without taking the room.
+        QFile big(dir + QStringLiteral("/big.txt"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(ZNoteImporter::kMaxSourceBytes + 1));
+    }
+    const QByteArray badName = QFile::encodeName(dir) + "/bad\xff\xfe.txt";
+    const int fd = ::open(badName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "x", 1), ssize_t(1));
+    ::close(fd);
+    QString deep = dir;
+    for (int i = 1; i <= ZNoteImporter::kMaxFolderDepth + 2; ++i)
+        deep += QStringLiteral("/d%1").arg(i);
+    QVERIFY(writeFile(deep + QStringLiteral("/inner.txt"), "too deep"));
+
+    ZNoteImporter importer;
+    QSignalSpy imported(&importer, &ZNoteImporter::noteImported);
+    QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
+    const int notes = rowCount(QStringLiteral("note"));
+    QFileInfo source(dir);
+    QCOMPARE(importer.importFile(source, m_store->getRootCategory(),
+                                 ZNoteImporter::ImportSubFolders | ZNoteImporter::ImportIntoCategory),
+             1);
+    ::unlink(badName.constData());
+
+    QCOMPARE(imported.count(), 1);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes + 1);
+    QCOMPARE(imported.first().at(0).value<ZNote*>()->getContent(true), QStringLiteral("fine"));
+    QMap<QString, QString> reasons;
+    for (const QList<QVariant>& args : qAsConst(skipped))
+        reasons.insert(QFileInfo(args.at(0).toString()).fileName(), args.at(1).toString());
+    QCOMPARE(reasons.size(), 7);
+    QVERIFY(reasons.value(QStringLiteral("zero.txt")).contains(QStringLiteral("regular")));
+    QVERIFY(reasons.value(QStringLiteral("zero.znf")).contains(QStringLiteral("regular")));
+    QVERIFY(reasons.value(QStringLiteral("pipe.txt")).contains(QStringLiteral("regular")));
+    QVERIFY(reasons.value(QStringLiteral("dangling.htm")).contains(QStringLiteral("cannot be read")));
+    QVERIFY(reasons.value(QStringLiteral("big.txt")).contains(QStringLiteral("larger than 128 MB")));
+    QVERIFY(reasons.value(QStringLiteral("bad\ufffd\ufffd.txt")).contains(QStringLiteral("UTF-8")));
+    QVERIFY(reasons.value(QStringLiteral("d%1").arg(ZNoteImporter::kMaxFolderDepth + 1))
+                .contains(QStringLiteral("deeper than")));
+    QVERIFY(logged(QStringLiteral("WARN"), QStringLiteral("import skipped:")));
+    // The folders down to the bound became categories; none below it.
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM category WHERE name LIKE 'd%'")).toInt(),
+             ZNoteImporter::kMaxFolderDepth);
+}
+
+void TestZNoteImport::notArchives_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    static const char random[] = "\x13\x87\xfe random bytes, not an archive \x00\x01";
+    QTest::newRow("random bytes") << QByteArray(random, int(sizeof(random)) - 1);
+    QTest::newRow("zip end record only") << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    QTest::newRow("half an archive") << QByteArray();
+}
+
+// A file named like a note archive that is none makes no note.
+void TestZNoteImport::notArchives()
+{
+    QFETCH(QByteArray, bytes);
+    const QString dir = folder(QStringLiteral("notzip"));
+    const QString path = dir + QStringLiteral("/x.znf");
+    if (QByteArray(QTest::currentDataTag()) == "half an archive") {
+        QVERIFY(makeArchive(path, "<p>whole</p>"));
+        const QByteArray whole = readFile(path);
+        QVERIFY(writeFile(path, whole.left(whole.size() / 2)));
+    } else {
+        QVERIFY(writeFile(path, bytes));
+    }
+    ZNoteImporter importer;
+    QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
+    const int notes = rowCount(QStringLiteral("note"));
+    const QStringList archives = QDir(m_store->getStoreRootPath() + QStringLiteral("/notes")).entryList(QDir::Files);
+    QFileInfo file(path);
+    QCOMPARE(importer.importFile(file, m_store->getRootCategory(), 0), 0);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
+    QCOMPARE(QDir(m_store->getStoreRootPath() + QStringLiteral("/notes")).entryList(QDir::Files), archives);
+    QCOMPARE(skipped.count(), 1);
+    QVERIFY(skipped.first().at(1).toString().contains(QStringLiteral("not a note archive")));
+}
+
+// An archive in the notes folder that no row names is not written over by
+// an import of the same uid: the import takes a new one.
+void TestZNoteImport::orphanArchive()
+{
+    const QString uid = ZUid::create();
+    const QString orphan = m_store->getStoreRootPath() + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
+    QVERIFY(makeArchive(orphan, "<p>orphan</p>"));
+    const QByteArray before = readFile(orphan);
+    const QString source = folder(QStringLiteral("orphan"));
+    QVERIFY(makeArchive(source + QLatin1Char('/') + uid + QStringLiteral(".znf"), "<p>archive</p>"));
+    QVERIFY(writeFile(source + QStringLiteral("/sub/") + uid + QStringLiteral("/index.htm"), "<p>folder</p>"));
+
+    ZNoteImporter importer;
+    QSignalSpy spy(&importer, &ZNoteImporter::noteImported);
+    QFileInfo archive(source + QLatin1Char('/') + uid + QStringLiteral(".znf"));
+    QFileInfo noteFolder(source + QStringLiteral("/sub/") + uid);
+    QCOMPARE(importer.importFile(archive, m_store->getRootCategory(), 0), 1);
+    QCOMPARE(importer.importFile(noteFolder, m_store->getRootCategory(), 0), 1);
+    QCOMPARE(readFile(orphan), before);
+    QStringList bodies;
+    for (const QList<QVariant>& args : qAsConst(spy)) {
+        ZNote* note = args.at(0).value<ZNote*>();
+        QVERIFY(note->getUid() != uid);
+        bodies << m_store->loadNote(note->getUid())->getContent(true);
+    }
+    QCOMPARE(bodies, (QStringList{"<p>archive</p>", "<p>folder</p>"}));
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note WHERE uid = '%1'").arg(uid)).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestZNoteImport)

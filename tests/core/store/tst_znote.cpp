@@ -33,6 +33,7 @@ private slots:
     void templateWithoutContent();
     void appendByLocation_data();
     void appendByLocation();
+    void appendThroughLinkedArchive();
     void locationNeverOpensStore();
     void uidNamingNoFile_data();
     void uidNamingNoFile();
@@ -368,6 +369,27 @@ void TestZNote::appendByLocation()
     QCOMPARE(ZZipEngine::appendFileToZNF(expand(location), picture, entry), expected);
     if (expected)
         QCOMPARE(readEntry(expand(archive) + QLatin1Char('/') + entry), QStringLiteral("picture bytes"));
+}
+
+// A note archive of the store that is a link to an archive outside it is
+// not written through.
+void TestZNote::appendThroughLinkedArchive()
+{
+    const QString outside = m_dir.path() + QStringLiteral("/outside.znf");
+    QVERIFY(ZZipEngine::appendContentToArchive(outside, "kept", QStringLiteral("index.htm")));
+    const auto readBytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = readBytes(outside);
+    const QString uid = ZUid::create();
+    QVERIFY(QFile::link(outside, m_fx->store->getStoreRootPath() + QStringLiteral("/notes/") + uid
+                                     + QStringLiteral(".znf")));
+    const QString picture = writeFile(QStringLiteral("shot.png"), "picture bytes");
+    QVERIFY(!ZZipEngine::appendFileToZNF(QStringLiteral("note://tolvarnote/%1/notes/%2.znf/")
+                                             .arg(m_fx->store->getSetting(QStringLiteral("root_id")), uid),
+                                         picture, QStringLiteral("shot.png")));
+    QCOMPARE(readBytes(outside), before);
 }
 
 // A location names an open store; a store file it names is not opened, moved

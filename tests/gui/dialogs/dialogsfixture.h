@@ -48,6 +48,12 @@ public:
         captions << caption;
         return folderAnswer;
     }
+    QMessageBox::StandardButton warning(QWidget*, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton answer) override
+    {
+        warnings << title + QLatin1Char('|') + text;
+        return answer;
+    }
 
     QString saveAnswer;
     QString openAnswer;
@@ -55,6 +61,8 @@ public:
     QStringList captions;
     QStringList filters;
     QStringList shown;
+    // "<title>|<text>" of each warning.
+    QStringList warnings;
     QPointer<QDialog> lastShown;
     int execRuns = 0;
     std::function<int(QDialog*)> onDialog;

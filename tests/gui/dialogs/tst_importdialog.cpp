@@ -35,6 +35,7 @@ private slots:
     void startImportsWithProgress();
     void noDestination();
     void stopBetweenSources();
+    void skippedSourcesTold();
     void listFiles();
     void buttonStates();
     void destinationLabelEscapes();
@@ -251,6 +252,35 @@ void TestImportDialog::stopBetweenSources()
     QCOMPARE(m_store->fetchNoteList(m_dest).size(), 1);
     QVERIFY(!dialog.stopButton()->isEnabled());
     QVERIFY(dialog.startButton()->isEnabled());
+}
+
+// Sources the importer leaves out are told when the run ends; the others
+// arrive.
+void TestImportDialog::skippedSourcesTold()
+{
+    const QString root = m_dir->path() + QStringLiteral("/hostile");
+    writeFile(root + "/a.txt", "plain a");
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("/zero.txt")));
+    writeFile(root + "/empty.znf", "");
+    ImportDialog dialog;
+    dialog.loadViewData(m_dest);
+    QCOMPARE(dialog.addFile2List(QFileInfo(root), 0), 3);
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    dialog.on_ApplyButton_clicked();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), 1);
+    QCOMPARE(m_answers->warnings.size(), 1);
+    const QString told = m_answers->warnings.first();
+    QVERIFY2(told.contains(QStringLiteral("Sources left out of the import: 2")), qPrintable(told));
+    QVERIFY2(told.contains(root + QStringLiteral("/zero.txt: It is not a regular file.")), qPrintable(told));
+    QVERIFY2(told.contains(root + QStringLiteral("/empty.znf: It is not a note archive.")), qPrintable(told));
+
+    // A run with nothing left out tells nothing.
+    dialog.sourceList()->clear();
+    dialog.sourceList()->addItem(root + QStringLiteral("/a.txt"));
+    dialog.on_ApplyButton_clicked();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(m_answers->warnings.size(), 1);
 }
 
 void TestImportDialog::listFiles()

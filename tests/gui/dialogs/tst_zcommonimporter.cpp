@@ -210,19 +210,28 @@ void TestZCommonImporter::importEverNote_data()
 {
     QTest::addColumn<bool>("chosen");
     QTest::addColumn<bool>("current");
-    QTest::newRow("imported") << true << true;
-    QTest::newRow("cancelled") << false << true;
-    QTest::newRow("no current category") << true << false;
+    QTest::addColumn<bool>("deepNote");
+    QTest::newRow("imported") << true << true << false;
+    QTest::newRow("cancelled") << false << true << false;
+    QTest::newRow("no current category") << true << false << false;
+    QTest::newRow("a note left out is told") << true << true << true;
 }
 
 void TestZCommonImporter::importEverNote()
 {
     QFETCH(bool, chosen);
     QFETCH(bool, current);
+    QFETCH(bool, deepNote);
     const QString enex = m_dir->path() + QStringLiteral("/in.enex");
     QFile file(enex);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export><note><title>From elsewhere</title>"
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>");
+    if (deepNote) {
+        // A tag nested deeper than a note may be.
+        file.write("<note><title>Deep</title><tag>" + QByteArray(600, 'x').replace("x", "<b>")
+                   + QByteArray(600, 'x').replace("x", "</b>") + "</tag></note>");
+    }
+    file.write("<note><title>From elsewhere</title>"
                "<content><![CDATA[<en-note><div>imported words</div></en-note>]]></content></note></en-export>");
     file.close();
     m_answers->openAnswer = chosen ? enex : QString();
@@ -242,6 +251,11 @@ void TestZCommonImporter::importEverNote()
     QCOMPARE(m_answers->shown, imported ? QStringList{"ZThumbnailDialog"} : QStringList());
     if (imported)
         QVERIFY(!regenerate);
+    QCOMPARE(m_answers->warnings.size(), deepNote ? 1 : 0);
+    if (deepNote)
+        QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("Notes left out of the import: 1\n"
+                                                                     "The note \"Deep\" nests its elements deeper")),
+                 qPrintable(m_answers->warnings.first()));
 }
 
 void TestZCommonImporter::importFromFs()
