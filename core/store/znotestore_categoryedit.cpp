@@ -328,8 +328,8 @@ bool ZNoteStore::saveCategory(QString id, ZNoteCategory* category)
         // A script written here was edited on this machine; one that only
         // passes through unchanged keeps the approval state it had.
         const QString script = category->getScript();
-        if (!script.isEmpty() && script != storedScript)
-            approveScript(script);
+        if (!script.isEmpty() && script != storedScript && !approveScript(script))
+            ZLOG_WARN() << "category script left for approval:" << category->getUid();
         emit categoryChanged(this, category);
     }
     return ok;

@@ -180,8 +180,8 @@ bool ZNoteStore::saveTag(ZNoteTag* tag)
         // A script written here was edited on this machine; one that only
         // passes through unchanged keeps the approval state it had.
         const QString script = tag->getScript();
-        if (!script.isEmpty() && script != storedScript)
-            approveScript(script);
+        if (!script.isEmpty() && script != storedScript && !approveScript(script))
+            ZLOG_WARN() << "tag script left for approval:" << tag->getUid();
         emit tagChanged(this, tag);
     }
     return ok;

@@ -5,6 +5,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "zwritefailure.h"
 
 #include <QDataStream>
 #include <QMimeData>
@@ -101,8 +102,11 @@ bool ZNoteCatalogTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction a
         const bool moved = store->moveCategoryBefore(dragged, target);
         remapPersistent();
         emit layoutChanged();
-        if (!moved)
+        if (!moved) {
+            ZWriteFailure::tell(nullptr, tr("Move"),
+                                tr("\"%1\" could not be moved.").arg(dragged->getName()));
             return false;
+        }
         if (formerParent.isValid())
             emit childDroped(formerParent);
         const QModelIndex targetParent = parent.parent();
@@ -114,8 +118,11 @@ bool ZNoteCatalogTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction a
     if (!note || note->getStore() != store)
         return false;
     ZNoteCategory* current = store->loadCategory(note->getCategoryId(), false);
-    if (!store->moveNote2Category(note, current, target))
+    if (!store->moveNote2Category(note, current, target)) {
+        ZWriteFailure::tell(nullptr, tr("Move"),
+                            tr("\"%1\" could not be moved to \"%2\".").arg(note->getName(), target->getName()));
         return false;
+    }
     note->setCategoryId(target->getUid());
     if (current != target)
         emit childDroped(parent.parent());

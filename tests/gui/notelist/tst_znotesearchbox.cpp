@@ -36,7 +36,8 @@ struct BoxFixture
         box->setGeometry(10, 10, 300, 26);
         window.resize(400, 80);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the search box's window was not shown");
         window.activateWindow();
         box->setFocus();
     }
