@@ -3,6 +3,7 @@
 #include "zitemroles.h"
 #include "znotecatalogtreemodel.h"
 #include "znotecatalogviewmodel.h"
+#include "znotetablemodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -39,6 +40,8 @@ private slots:
     void noteDrop();
     void failedWritesAreTold_data();
     void failedWritesAreTold();
+    void gridNoteDrops_data();
+    void gridNoteDrops();
     void chooserModel();
 
 private:
@@ -311,7 +314,7 @@ void TestZNoteCatalogTreeModel::dragPayload()
 {
     const QModelIndexList indexes{indexOf(m_work), indexOf(m_home)};
     QScopedPointer<QMimeData> data(m_model->mimeData(indexes));
-    QCOMPARE(m_model->mimeTypes(), QStringList{"tolvarnote/category"});
+    QCOMPARE(m_model->mimeTypes(), (QStringList{"tolvarnote/category", "tolvarnote/note"}));
     const QByteArray bytes = data->data(QStringLiteral("tolvarnote/category"));
     // Two QStrings: a 32-bit big-endian byte length, then UTF-16 code units.
     QByteArray expected;
@@ -449,6 +452,74 @@ void TestZNoteCatalogTreeModel::failedWritesAreTold()
     }
     QCOMPARE(dialogs.warnings.size(), 1);
     QVERIFY2(!dialogs.warnings.first().isEmpty(), "the user is told what did not happen");
+}
+
+// A note dragged from the note grid moves into a category of its own store,
+// and is there once the store is opened again.
+void TestZNoteCatalogTreeModel::gridNoteDrops_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("into another category") << "work" << int(Qt::CopyAction) << false << true;
+    QTest::newRow("into a sub-category") << "child" << int(Qt::CopyAction) << false << true;
+    QTest::newRow("onto the store root") << "root" << int(Qt::CopyAction) << false << true;
+    QTest::newRow("its own category") << "home" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("a locked category") << "locked" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("a virtual category") << "virtual" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("a category of another store") << "far" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("tree locked") << "work" << int(Qt::CopyAction) << true << false;
+    QTest::newRow("as a move") << "work" << int(Qt::MoveAction) << false << false;
+}
+
+void TestZNoteCatalogTreeModel::gridNoteDrops()
+{
+    QFETCH(QString, target);
+    QFETCH(int, action);
+    QFETCH(bool, locked);
+    QFETCH(bool, accepted);
+    ZNoteStore* other = openNewStore(m_dir, QStringLiteral("Far%1").arg(m_count));
+    QVERIFY(other);
+    const QHash<QString, ZNoteCategory*> named{
+        {"work", m_work},
+        {"child", m_child},
+        {"root", m_root},
+        {"home", m_home},
+        {"locked", addCategory(m_store, m_root, QStringLiteral("Private"), ZCATEGORY_LOCKED)},
+        {"virtual", addCategory(m_store, m_root, QStringLiteral("Shortcuts"), ZCATEGORY_VIRTUAL)},
+        {"far", addCategory(other, other->getRootCategory(), QStringLiteral("Far"))}};
+    ZNoteCategory* to = named.value(target);
+    QVERIFY(to);
+    m_model->reload();
+    ZNote* note = addNote(m_store, m_home, QStringLiteral("moving"));
+    QVERIFY(note);
+    const QString uid = note->getUid();
+
+    // The payload the grid writes for a dragged cell.
+    ZNoteTableModel grid;
+    grid.setNoteList({note}, false);
+    QScopedPointer<QMimeData> data(grid.mimeData({grid.index(0, 0)}));
+    QVERIFY(m_model->mimeTypes().contains(QStringLiteral("tolvarnote/note")));
+    m_model->setLockDnd(locked);
+    const QModelIndex targetIndex = indexOf(to);
+    QVERIFY(targetIndex.isValid());
+    const auto dropAction = Qt::DropAction(action);
+    QCOMPARE(m_model->canDropMimeData(data.data(), dropAction, -1, -1, targetIndex), accepted);
+    QCOMPARE(m_model->dropMimeData(data.data(), dropAction, -1, -1, targetIndex), accepted);
+    const QString expected = accepted ? to->getUid() : m_home->getUid();
+    QCOMPARE(note->getCategoryId(), expected);
+
+    // Opened again: the row says the same.
+    const QString file = m_store->getStoreFileFullName();
+    delete m_model;
+    m_model = nullptr;
+    closeAllStores();
+    m_store = ZNoteSession::getInstance()->loadStore(file);
+    QVERIFY(m_store && m_store->loadDb());
+    ZNote* reread = m_store->loadNote(uid);
+    QVERIFY(reread);
+    QCOMPARE(reread->getCategoryId(), expected);
 }
 
 void TestZNoteCatalogTreeModel::chooserModel()
