@@ -7,10 +7,13 @@
 #                   build the core libraries and their tests with AddressSanitizer
 #                   and UndefinedBehaviorSanitizer in build-asan/ and run them;
 #                   "quick": only the archive, JSON and store tests
+# TOLVARNOTE_WERROR=ON in the environment makes a compiler warning in the
+# project's own code fail the build (CI sets it).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${TOLVARNOTE_BUILD_DIR:-$here/build}"
+werror="${TOLVARNOTE_WERROR:-OFF}"
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
@@ -47,7 +50,7 @@ generator_args() {
 
 configure_and_build() {
   cmake -S "$here" -B "$build" $(generator_args "$build") \
-    -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+    -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" -DTOLVARNOTE_WERROR="$werror" >/dev/null
   cmake --build "$build" --parallel "$(nproc)"
 }
 
@@ -83,6 +86,7 @@ case "$cmd" in
     asan_build="${TOLVARNOTE_ASAN_DIR:-$here/build-asan}"
     flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
     cmake -S "$here" -B "$asan_build" $(generator_args "$asan_build") -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVARNOTE_CORE_ONLY=ON \
+      -DTOLVARNOTE_WERROR="$werror" \
       -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null

@@ -45,15 +45,21 @@ bool generateStore(const QString& file, int notes, QTextStream& out, int firstCa
     for (int i = 0; i < 1000; ++i) {
         ZNoteCategory* category = new ZNoteCategory;
         category->setName(QStringLiteral("Category %1 %2").arg(i).arg(i % 7 ? QStringLiteral("work") : QStringLiteral("home")));
-        store.insertCategory(category, store.getRootCategory());
         categories << category;
+        if (!store.insertCategory(category, store.getRootCategory())) {
+            out << "category insert failed at " << i << "\n";
+            return false;
+        }
     }
     QList<ZNoteTag*> tags;
     for (int i = 0; i < 100; ++i) {
         ZNoteTag* tag = new ZNoteTag;
         tag->setName(QStringLiteral("tag%1").arg(i));
-        store.insertTag(tag);
         tags << tag;
+        if (!store.insertTag(tag)) {
+            out << "tag insert failed at " << i << "\n";
+            return false;
+        }
     }
     if (!setup.commit())
         return false;
@@ -82,9 +88,11 @@ bool generateStore(const QString& file, int notes, QTextStream& out, int firstCa
             delete note;
             return false;
         }
-        store.tagNote(note, tags.at(int(rng.bounded(tags.size()))));
-        if (i % 3 == 0)
-            store.tagNote(note, tags.at(int(rng.bounded(tags.size()))));
+        if (!store.tagNote(note, tags.at(int(rng.bounded(tags.size()))))
+            || (i % 3 == 0 && !store.tagNote(note, tags.at(int(rng.bounded(tags.size())))))) {
+            out << "note tagging failed at " << i << "\n";
+            return false;
+        }
         if ((i % 1000 == 999 || i == notes - 1) && !bulk->commit()) {
             out << "bulk commit failed at " << i << "\n";
             return false;

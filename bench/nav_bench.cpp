@@ -53,14 +53,16 @@ ZNoteStore* makeStore(const QString& file, int count)
         return nullptr;
     QList<ZNoteCategory*> parents {store->getRootCategory()};
     int made = 0;
-    store->beginBulk();
+    if (!store->beginBulk())
+        return nullptr;
     for (int p = 0; made < count && p < parents.size(); ++p) {
         for (int c = 0; c < 10 && made < count; ++c, ++made) {
             auto* category = new ZNoteCategory;
             category->setStore(store);
             category->setName(QStringLiteral("Category %1").arg(made));
             if (!store->insertCategory(category, parents.at(p))) {
-                store->endBulk(false);
+                if (!store->endBulk(false))
+                    qWarning("nav_bench: the failed run was not rolled back");
                 return nullptr;
             }
             parents << category;

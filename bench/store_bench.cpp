@@ -190,18 +190,12 @@ QByteArray rawReadEntry(const QString& archive, const char* entry)
     return data;
 }
 
-void rawWriteArchive(const QString& archive, const char* entry, const QByteArray& data)
+// A store write the figures rely on; a failed one is said, as the figures
+// after it measure something else.
+void mustWrite(bool ok, const char* what)
 {
-    const QString temp = archive + QStringLiteral(".raw");
-    zipFile zf = zipOpen64(QFile::encodeName(temp).constData(), APPEND_STATUS_CREATE);
-    zip_fileinfo info = {};
-    zipOpenNewFileInZip64(zf, entry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                          Z_DEFAULT_COMPRESSION, 0);
-    zipWriteInFileInZip(zf, data.constData(), unsigned(data.size()));
-    zipCloseFileInZip(zf);
-    zipClose(zf, nullptr);
-    QFile::remove(archive);
-    QFile::rename(temp, archive);
+    if (!ok)
+        qWarning("store_bench: %s failed", what);
 }
 
 // The archive entry written by minizip into a temporary file, synced when
@@ -290,13 +284,14 @@ WriteFigure measureBulk(const QString& dir, int count)
         store.loadDb();
         ZNoteCategory* category = new ZNoteCategory;
         category->setName(QStringLiteral("Imported"));
-        store.insertCategory(category, store.getRootCategory());
+        mustWrite(store.insertCategory(category, store.getRootCategory()), "insertCategory");
         const long syncs = g_syncs;
         QElapsedTimer timer;
         timer.start();
         ZNoteStoreBulk bulk(&store);
         for (int i = 0; i < count; ++i)
-            store.importNote(newArchiveNote(&store, QStringLiteral("Note %1").arg(i), bodies.at(i)), category);
+            mustWrite(store.importNote(newArchiveNote(&store, QStringLiteral("Note %1").arg(i), bodies.at(i)), category),
+                      "importNote");
         if (!bulk.commit())
             out << "  bulk commit failed\n";
         figure.ours = timer.nsecsElapsed() / 1e6;
@@ -353,13 +348,15 @@ QList<WriteFigure> measureWrites(const QString& dir, int runs)
         store.loadDb();
         ZNoteCategory* category = new ZNoteCategory;
         category->setName(QStringLiteral("Work"));
-        store.insertCategory(category, store.getRootCategory());
+        mustWrite(store.insertCategory(category, store.getRootCategory()), "insertCategory");
         categoryId = category->getUid();
         {
             ZNoteStoreBulk bulk(&store);
             for (int i = 0; i < 1000; ++i)
-                store.importNote(newArchiveNote(&store, QStringLiteral("Note %1").arg(i), bodyText(rng, i)), category);
-            bulk.commit();
+                mustWrite(store.importNote(newArchiveNote(&store, QStringLiteral("Note %1").arg(i), bodyText(rng, i)),
+                                           category),
+                          "importNote");
+            mustWrite(bulk.commit(), "bulk commit");
         }
 
         WriteFigure insert;
@@ -370,8 +367,9 @@ QList<WriteFigure> measureWrites(const QString& dir, int runs)
             ZNote* note = newArchiveNote(&store, QStringLiteral("New %1").arg(i), QString());
             QElapsedTimer timer;
             timer.start();
-            store.insertNote(note, category);
+            const bool inserted = store.insertNote(note, category);
             times << timer.nsecsElapsed() / 1e6;
+            mustWrite(inserted, "insertNote");
             savedUids << note->getUid();
         }
         insert.ours = median(times);
@@ -388,8 +386,9 @@ QList<WriteFigure> measureWrites(const QString& dir, int runs)
             note->setContent(body);
             QElapsedTimer timer;
             timer.start();
-            store.saveNote(note->getUid(), note);
+            const bool saved = store.saveNote(note->getUid(), note);
             times << timer.nsecsElapsed() / 1e6;
+            mustWrite(saved, "saveNote");
         }
         save.ours = median(times);
         save.syncs = double(g_syncs - syncs) / ops;
@@ -568,7 +567,7 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
                 QString body = note->getContent();
                 body.replace(QStringLiteral("</body>"), QStringLiteral("<p>edit %1</p></body>").arg(++edit));
                 note->setContent(body);
-                note->saveNote();
+                mustWrite(note->saveNote(), "saveNote");
             });
             const double oursSyncs = double(g_syncs - syncs) / runs;
             const QString archive = store.getStoreRootPath() + QStringLiteral("/notes/") + note->getUid()

@@ -148,8 +148,7 @@ void TolvarHtmlEditor::setupToolBar()
     // An editable box scrolls its text to the end and cuts the family name
     // at the front; a plain one elides at the end and still finds by typing.
     m_fontFamilyBox->setEditable(false);
-    connect(m_fontFamilyBox, QOverload<const QString&>::of(&QComboBox::activated),
-            this, &TolvarHtmlEditor::formatFontName);
+    connect(m_fontFamilyBox, &QComboBox::textActivated, this, &TolvarHtmlEditor::formatFontName);
 
     m_fontSizeLabels = QStringList{tr("1:xx-small"), tr("2:x-small"), tr("3:small"), tr("4:medium"),
                                    tr("5:large"), tr("6:x-large"), tr("7:xx-large")};

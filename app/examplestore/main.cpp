@@ -325,7 +325,8 @@ private:
 bool fillStore(ZNoteStore* store)
 {
     ExampleBuilder b(store);
-    store->setSetting(QStringLiteral("root_name"), QStringLiteral("Example Notes"));
+    if (!store->setSetting(QStringLiteral("root_name"), QStringLiteral("Example Notes")))
+        return false;
 
     ZNoteTag* welcome = b.tag(QStringLiteral("Welcome"));
     ZNoteTag* food = b.tag(QStringLiteral("Food"));

@@ -98,7 +98,10 @@ int ZcsManager::doDownloadStore(QVariant params)
         ZLOG_ERROR() << "create store:" << storeFile;
         return -1;
     }
-    store->initDBSchema(QString());
+    if (!store->initDBSchema(QString())) {
+        ZLOG_ERROR() << "store tables not made:" << storeFile;
+        return -1;
+    }
     store->initDb(storeFile);
     QTimer::singleShot(0, store, SLOT(loadCloudStorageSetting()));
     QTimer::singleShot(1300, store, SLOT(downloadAll()));

@@ -157,7 +157,11 @@ int ZNoteStoreCStorage::uploadFullForce()
     if (lastVer == 0 || local >= lastVer)
         lastVer = local;
     ++lastVer;
-    store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer));
+    if (!store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer))) {
+        ZLOG_ERROR() << "store version not written:" << lastVer;
+        ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
+        return -1;
+    }
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     uploadFull(QList<ZCloudTask*>());
     return 0;

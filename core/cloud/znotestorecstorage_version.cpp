@@ -352,10 +352,10 @@ int ZNoteStoreCStorage::checkinCloud()
         if (!ZZipEngine::appendFileToArchive(journal, patch, name)) {
             ZLOG_WARN() << "zip file error: " << journal;
             // Nothing is numbered: the journal goes back where it was.
-            if (store->restoreHistory(patch))
-                store->setSetting(QStringLiteral("store_ver"), QString::number(from));
-            else
+            if (!store->restoreHistory(patch))
                 ZLOG_ERROR() << "journal kept in:" << patch;
+            else if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
+                ZLOG_ERROR() << "store version not put back:" << from;
             QDir(out).removeRecursively();
             m_failed = true;
             return -1;
@@ -381,7 +381,11 @@ int ZNoteStoreCStorage::checkinCloud()
 
     if (needFull) {
         // The packed database names the version it is published as.
-        store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer));
+        if (!store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer))) {
+            ZLOG_ERROR() << "store version not written:" << lastVer;
+            m_failed = true;
+            return -1;
+        }
         int result = 0;
         QMetaObject::invokeMethod(this, "uploadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result),
                                   Q_ARG(QList<ZCloudTask*>, QList<ZCloudTask*>()));
@@ -484,10 +488,12 @@ bool ZNoteStoreCStorage::returnUnpublishedVersions()
                 continue;
             }
         }
-        if (storeVersion(store) == version)
-            store->setSetting(QStringLiteral("store_ver"), QString::number(from));
-        else
+        if (storeVersion(store) != version) {
             ZLOG_WARN() << "store version moved past an unpublished version:" << int(version);
+        } else if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from))) {
+            ZLOG_ERROR() << "store version not put back:" << from;
+            ok = false;
+        }
         for (const QVariant& uid : record.value(QStringLiteral("notes")).toList()) {
             if (ZUid::isFileName(uid.toString()))
                 addDirtyNote(uid.toString());

@@ -394,8 +394,8 @@ void ZNoteSession::setDefaultStore(ZNoteStore* store)
 
 void ZNoteSession::saveStatDatas(ZNoteStore* store)
 {
-    if (store)
-        store->saveStatData();
+    if (store && !store->saveStatData())
+        ZLOG_WARN() << "usage statistics not saved:" << store->getStoreFileFullName();
 }
 
 void ZNoteSession::setCurrNote(ZNote* note)
@@ -438,7 +438,7 @@ void ZNoteSession::notifyTagSelected(ZNoteTag* tag)
 void ZNoteSession::saveAllStatDatas()
 {
     for (ZNoteStore* store : qAsConst(storeList))
-        store->saveStatData();
+        saveStatDatas(store);
     if (!ZcsManager::getInstance()->loadProfileSetting())
         return;
     for (ZNoteStore* store : qAsConst(storeList))

@@ -75,7 +75,7 @@ public:
     Q_INVOKABLE QString getContent(bool noCache = true);
     QString loadContent(bool noCache = true);
     Q_INVOKABLE void setContent(const QString& text);
-    Q_INVOKABLE bool saveNote(bool saveContent = true);
+    [[nodiscard]] Q_INVOKABLE bool saveNote(bool saveContent = true);
     Q_INVOKABLE QString getContentResPath();
     bool fromTemplate(ZNoteTemplate* temple);
 

@@ -78,9 +78,9 @@ public:
     Q_INVOKABLE void clearChild();
     int row();
 
-    Q_INVOKABLE bool save();
-    Q_INVOKABLE bool lockNode();
-    Q_INVOKABLE bool unlockNote();
+    [[nodiscard]] Q_INVOKABLE bool save();
+    [[nodiscard]] Q_INVOKABLE bool lockNode();
+    [[nodiscard]] Q_INVOKABLE bool unlockNote();
     Q_INVOKABLE QList<ZNote*> fetchNoteList();
     Q_INVOKABLE uint fetchSubCategorys();
 

@@ -66,7 +66,7 @@ public:
     // Fills a new, empty database: tables, indexes, default settings, a new
     // root id, the favourite category, the rows of the optional template data
     // file and the journalling triggers; then makes the store folders.
-    Q_INVOKABLE bool initDBSchema(const QString& extraSchemaFile = QString());
+    [[nodiscard]] Q_INVOKABLE bool initDBSchema(const QString& extraSchemaFile = QString());
     Q_INVOKABLE bool loadDb();
     Q_INVOKABLE bool closeDb();
     Q_INVOKABLE static ZNoteCategory* getSuperCategory();
@@ -75,7 +75,7 @@ public:
     Q_INVOKABLE QString getStoreName();
     Q_INVOKABLE QString getStoreFileFullName() const;
     Q_INVOKABLE int getStoreVer();
-    Q_INVOKABLE bool backupDb(const QString& fileName);
+    [[nodiscard]] Q_INVOKABLE bool backupDb(const QString& fileName);
     Q_INVOKABLE bool notifyNote(ZNote* note);
     Q_INVOKABLE bool notifyCategory(ZNoteCategory* category);
     Q_INVOKABLE bool notifyTag(ZNoteTag* tag);
@@ -97,27 +97,27 @@ public:
     // fails, rolls the rows back, removes the archives written since
     // beginBulk and puts back those it replaced. Operations called inside
     // join the run. ZNoteStoreBulk is the guard form; nests like beginWrite.
-    bool beginBulk();
-    bool endBulk(bool commit);
+    [[nodiscard]] bool beginBulk();
+    [[nodiscard]] bool endBulk(bool commit);
     bool isBulk() const;
     // One nestable write transaction (a savepoint; the outermost level
     // commits). ZNoteStoreTransaction is the guard form every store
     // operation that writes more than one statement uses.
-    bool beginWrite();
-    bool endWrite(bool commit);
+    [[nodiscard]] bool beginWrite();
+    [[nodiscard]] bool endWrite(bool commit);
     int writeDepth() const;
     // Puts bytes in place as the file at path (a file of this store) through
     // a temporary file beside it and a rename; recorded with the current
     // write transaction, whose rollback removes it or puts the replaced file
     // back. Outside bulk mode the file and its folder are synced. Only valid
     // inside a write transaction.
-    bool putArchive(const QString& path, const QByteArray& bytes);
+    [[nodiscard]] bool putArchive(const QString& path, const QByteArray& bytes);
 
     // --- settings -------------------------------------------------------
     Q_INVOKABLE void setStoreRootPath(const QString& path);
     Q_INVOKABLE void loadSetting();
     Q_INVOKABLE QString getSetting(const QString& key);
-    Q_INVOKABLE bool setSetting(const QString& key, const QString& value);
+    [[nodiscard]] Q_INVOKABLE bool setSetting(const QString& key, const QString& value);
     Q_INVOKABLE QStringList getIncompatibleFonts();
 
     // --- scripts --------------------------------------------------------
@@ -126,7 +126,7 @@ public:
     bool applyScript(QString script, QObject* object, int count, ...);
     // Scripts that arrived from elsewhere run only once approved here.
     Q_INVOKABLE QStringList pendingScripts();
-    Q_INVOKABLE bool approveScript(const QString& script);
+    [[nodiscard]] Q_INVOKABLE bool approveScript(const QString& script);
     bool isScriptApproved(const QString& script);
 
     // --- category tree --------------------------------------------------
@@ -134,8 +134,8 @@ public:
     Q_INVOKABLE void initSuperCategorySetting();
     Q_INVOKABLE static void addRootCategory(ZNoteCategory* item);
     Q_INVOKABLE ZNoteCategory* loadCategory(const QString& id, bool forceRefresh = false);
-    Q_INVOKABLE bool insertRelation(const QString& startId, const QString& endId, int flag = 0);
-    Q_INVOKABLE bool deleteRelation(const QString& startId, const QString& endId);
+    [[nodiscard]] Q_INVOKABLE bool insertRelation(const QString& startId, const QString& endId, int flag = 0);
+    [[nodiscard]] Q_INVOKABLE bool deleteRelation(const QString& startId, const QString& endId);
     Q_INVOKABLE QList<QString> queryRelation(const QString& startId);
     Q_INVOKABLE ZNoteCategory* getDefaultCategory();
     Q_INVOKABLE void setDefaultCategory(const QString& uid);
@@ -153,15 +153,15 @@ public:
     ZNoteCategory* getTrashCategory() const { return m_trashCategory; }
 
     // --- category editing ------------------------------------------------
-    Q_INVOKABLE bool initFavoriteCategory();
-    Q_INVOKABLE bool saveCategory(QString id, ZNoteCategory* category);
-    Q_INVOKABLE bool insertCategory(ZNoteCategory* category, ZNoteCategory* parent = nullptr);
-    Q_INVOKABLE bool deleteCategory(const QString& id);
-    Q_INVOKABLE bool deleteCategory(ZNoteCategory* category);
-    Q_INVOKABLE bool addCategory2Parent(ZNoteCategory* src, ZNoteCategory* parent);
-    Q_INVOKABLE bool moveCategoryBefore(ZNoteCategory* src, ZNoteCategory* dest);
-    Q_INVOKABLE bool moveCategoryAfter(ZNoteCategory* src, ZNoteCategory* dest);
-    bool moveCategoryFunc(ZNoteCategory* src, ZNoteCategory* dest, bool before);
+    [[nodiscard]] Q_INVOKABLE bool initFavoriteCategory();
+    [[nodiscard]] Q_INVOKABLE bool saveCategory(QString id, ZNoteCategory* category);
+    [[nodiscard]] Q_INVOKABLE bool insertCategory(ZNoteCategory* category, ZNoteCategory* parent = nullptr);
+    [[nodiscard]] Q_INVOKABLE bool deleteCategory(const QString& id);
+    [[nodiscard]] Q_INVOKABLE bool deleteCategory(ZNoteCategory* category);
+    [[nodiscard]] Q_INVOKABLE bool addCategory2Parent(ZNoteCategory* src, ZNoteCategory* parent);
+    [[nodiscard]] Q_INVOKABLE bool moveCategoryBefore(ZNoteCategory* src, ZNoteCategory* dest);
+    [[nodiscard]] Q_INVOKABLE bool moveCategoryAfter(ZNoteCategory* src, ZNoteCategory* dest);
+    [[nodiscard]] bool moveCategoryFunc(ZNoteCategory* src, ZNoteCategory* dest, bool before);
     // Category passwords are kept as salted hashes.
     static QString hashPassword(const QString& password);
     static bool checkPassword(const QString& stored, const QString& password);
@@ -192,39 +192,39 @@ public:
     ZContentPool& contentPool() { return m_contentPool; }
 
     // --- notes: creation, saving and replacement ---------------------------
-    Q_INVOKABLE bool saveNote(const QString& id, ZNote* note, bool saveContent = true);
-    Q_INVOKABLE bool insertNote(ZNote* note, ZNoteCategory* category = nullptr,
+    [[nodiscard]] Q_INVOKABLE bool saveNote(const QString& id, ZNote* note, bool saveContent = true);
+    [[nodiscard]] Q_INVOKABLE bool insertNote(ZNote* note, ZNoteCategory* category = nullptr,
                                 ZNote* destNote = nullptr, bool before = true);
-    Q_INVOKABLE bool importNote(ZNote* note, ZNoteCategory* category = nullptr,
+    [[nodiscard]] Q_INVOKABLE bool importNote(ZNote* note, ZNoteCategory* category = nullptr,
                                 ZNote* destNote = nullptr, bool before = true);
-    Q_INVOKABLE bool copyNote(ZNote* note, ZNoteCategory* category = nullptr,
+    [[nodiscard]] Q_INVOKABLE bool copyNote(ZNote* note, ZNoteCategory* category = nullptr,
                               ZNote* destNote = nullptr, bool before = true);
-    Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
-    bool addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before);
+    [[nodiscard]] Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
+    [[nodiscard]] bool addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before);
     // Test seam: called with every rebuilt note archive image just before
     // it is read back for checking; null (the default) for none.
     using ImageTamper = void (*)(QByteArray& image);
     static void setArchiveImageTamper(ImageTamper tamper);
 
     // --- trash --------------------------------------------------------------
-    Q_INVOKABLE bool deleteNote(const QString& id);
-    Q_INVOKABLE bool deleteNote(ZNote* note);
-    Q_INVOKABLE bool restoreNote(const QString& id);
-    Q_INVOKABLE bool destoryNote(const QString& id);
-    Q_INVOKABLE bool emptyTrash();
+    [[nodiscard]] Q_INVOKABLE bool deleteNote(const QString& id);
+    [[nodiscard]] Q_INVOKABLE bool deleteNote(ZNote* note);
+    [[nodiscard]] Q_INVOKABLE bool restoreNote(const QString& id);
+    [[nodiscard]] Q_INVOKABLE bool destoryNote(const QString& id);
+    [[nodiscard]] Q_INVOKABLE bool emptyTrash();
 
     // --- note placement -----------------------------------------------------
     int getInsertNoteSeq(ZNoteCategory* category, ZNote* destNote, bool before);
-    bool moveNoteFunc(ZNote* note, ZNote* destNote, bool before);
-    Q_INVOKABLE bool addNote2Category(ZNote* note, ZNoteCategory* category,
+    [[nodiscard]] bool moveNoteFunc(ZNote* note, ZNote* destNote, bool before);
+    [[nodiscard]] Q_INVOKABLE bool addNote2Category(ZNote* note, ZNoteCategory* category,
                                       ZNote* destNote = nullptr, bool before = true);
-    Q_INVOKABLE bool removeNoteOfCategory(ZNote* note, ZNoteCategory* category);
-    Q_INVOKABLE bool moveNote2Category(ZNote* note, ZNoteCategory* fromCategory,
+    [[nodiscard]] Q_INVOKABLE bool removeNoteOfCategory(ZNote* note, ZNoteCategory* category);
+    [[nodiscard]] Q_INVOKABLE bool moveNote2Category(ZNote* note, ZNoteCategory* fromCategory,
                                        ZNoteCategory* destCategory);
-    Q_INVOKABLE bool moveNoteBefore(ZNote* srcNote, ZNote* destNote);
-    Q_INVOKABLE bool moveNoteAfter(ZNote* srcNote, ZNote* destNote);
-    Q_INVOKABLE bool moveNote2Top(ZNote* srcNote);
-    Q_INVOKABLE bool moveNoteTop2Normal(ZNote* srcNote);
+    [[nodiscard]] Q_INVOKABLE bool moveNoteBefore(ZNote* srcNote, ZNote* destNote);
+    [[nodiscard]] Q_INVOKABLE bool moveNoteAfter(ZNote* srcNote, ZNote* destNote);
+    [[nodiscard]] Q_INVOKABLE bool moveNote2Top(ZNote* srcNote);
+    [[nodiscard]] Q_INVOKABLE bool moveNoteTop2Normal(ZNote* srcNote);
     Q_INVOKABLE void updateNotePosition(ZNote* note, int position);
 
     // --- change journal -------------------------------------------------------
@@ -233,7 +233,7 @@ public:
     // Writes the journal's rows and the settings into a new patch database
     // at path, leaving the store as it is: the number of rows, 0 when the
     // journal is empty (no file), -1 on failure (no file).
-    int exportHistory(const QString& path);
+    [[nodiscard]] int exportHistory(const QString& path);
     // Replays a patch database of this store's own unsent changes (see
     // exportHistory) journalled, and without its settings, so that the next
     // check-in publishes them again.
@@ -243,43 +243,43 @@ public:
     // since, leaving the content tables as they are: for a version this copy
     // numbered but never published. False, with the journal unchanged, when
     // the patch cannot be read or the journal cannot be written.
-    bool restoreHistory(const QString& patchPath);
+    [[nodiscard]] bool restoreHistory(const QString& patchPath);
 
     // --- tags and tag groups ----------------------------------------------
     void initTagList();
     Q_INVOKABLE bool initTagTree();
     Q_INVOKABLE ZNoteTag* loadTag(const QString& id);
-    Q_INVOKABLE bool saveTag(ZNoteTag* tag);
-    Q_INVOKABLE bool insertTag(ZNoteTag* tag);
-    Q_INVOKABLE bool deleteTag(const QString& id);
-    Q_INVOKABLE bool deleteTag(ZNoteTag* tag);
+    [[nodiscard]] Q_INVOKABLE bool saveTag(ZNoteTag* tag);
+    [[nodiscard]] Q_INVOKABLE bool insertTag(ZNoteTag* tag);
+    [[nodiscard]] Q_INVOKABLE bool deleteTag(const QString& id);
+    [[nodiscard]] Q_INVOKABLE bool deleteTag(ZNoteTag* tag);
     Q_INVOKABLE QList<ZNoteTag*> fetchTagList();
-    Q_INVOKABLE bool addSubTag(const QString& startId, const QString& endId, int flag = 0);
-    Q_INVOKABLE bool deleteSubTag(const QString& startId, const QString& endId);
+    [[nodiscard]] Q_INVOKABLE bool addSubTag(const QString& startId, const QString& endId, int flag = 0);
+    [[nodiscard]] Q_INVOKABLE bool deleteSubTag(const QString& startId, const QString& endId);
     Q_INVOKABLE QList<ZNoteTag*> fetchTopTags();
     Q_INVOKABLE QList<ZNoteTag*> fetchSubTags(const QString& startId);
     Q_INVOKABLE QStringList fetchDescendantTagList(const QString& startId);
-    Q_INVOKABLE bool moveSubTagBefore(ZNoteTag* src, ZNoteTag* dest, ZNoteTag* parentTag);
-    Q_INVOKABLE bool moveSubTagAfter(ZNoteTag* src, ZNoteTag* dest, ZNoteTag* parentTag);
+    [[nodiscard]] Q_INVOKABLE bool moveSubTagBefore(ZNoteTag* src, ZNoteTag* dest, ZNoteTag* parentTag);
+    [[nodiscard]] Q_INVOKABLE bool moveSubTagAfter(ZNoteTag* src, ZNoteTag* dest, ZNoteTag* parentTag);
     ZTagItem* getRootTagItem() const { return m_rootTagItem; }
 
     // --- tag-note links -------------------------------------------------------
     Q_INVOKABLE QList<ZNote*> fetchNoteOfTagList(ZNoteTag* tag, int queryMode = 0);
     Q_INVOKABLE uint getTaggedNoteCount(const QString& tagId);
     Q_INVOKABLE QList<ZNoteTag*> getNoteTagList(ZNote* note);
-    Q_INVOKABLE bool tagNote(ZNote* note, ZNoteTag* tag);
-    Q_INVOKABLE bool detagNote(ZNote* note, ZNoteTag* tag);
+    [[nodiscard]] Q_INVOKABLE bool tagNote(ZNote* note, ZNoteTag* tag);
+    [[nodiscard]] Q_INVOKABLE bool detagNote(ZNote* note, ZNoteTag* tag);
     void updateTagNoteNum(ZNoteTag* tag);
 
     // --- extension data and user data ---------------------------------------
     Q_INVOKABLE ZExtData* loadExtData(const QString& id);
     Q_INVOKABLE QList<ZExtData*> queryExtDataBySrc(const QString& srcid, int type);
     Q_INVOKABLE QList<ZExtData*> queryExtDataByDest(const QString& destid, int type);
-    Q_INVOKABLE bool saveExtData(ZExtData* extData);
-    Q_INVOKABLE bool insertExtData(ZExtData* extData);
-    Q_INVOKABLE bool deleteExtData(const QString& id);
+    [[nodiscard]] Q_INVOKABLE bool saveExtData(ZExtData* extData);
+    [[nodiscard]] Q_INVOKABLE bool insertExtData(ZExtData* extData);
+    [[nodiscard]] Q_INVOKABLE bool deleteExtData(const QString& id);
     Q_INVOKABLE QString getUserData(const QString& key);
-    Q_INVOKABLE bool setUserData(const QString& key, const QString& value);
+    [[nodiscard]] Q_INVOKABLE bool setUserData(const QString& key, const QString& value);
     Q_INVOKABLE void delUserData(const QString& key);
 
     // --- usage statistics and current selection -------------------------------
@@ -292,7 +292,7 @@ public:
     void updateThingStat(ZThing* thing, ZStatType_t type);
     Q_INVOKABLE bool loadAllStat();
     Q_INVOKABLE QList<ZStat*>* getStatList(int type);
-    Q_INVOKABLE bool saveStatData();
+    [[nodiscard]] Q_INVOKABLE bool saveStatData();
     Q_INVOKABLE QList<ZNoteCounter*> fetchNoteCounter();
     Q_INVOKABLE QList<ZNote*> getRecentNote();
     Q_INVOKABLE QList<ZNoteCategory*> getRecentCategory();

@@ -359,7 +359,8 @@ ZNoteCategory* ZNoteStore::getDefaultCategory()
 
 void ZNoteStore::setDefaultCategory(const QString& uid)
 {
-    setSetting(QStringLiteral("default_category_id"), uid);
+    if (!setSetting(QStringLiteral("default_category_id"), uid))
+        ZLOG_WARN() << "default category not saved:" << uid;
 }
 
 int ZNoteStore::fetchNoteListNum(ZNoteCategory* category)

@@ -9,6 +9,7 @@
 #include "znotestoretransaction.h"
 
 #include <QMutexLocker>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -285,7 +286,10 @@ bool ZNoteStore::moveNote2Top(ZNote* srcNote)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE note SET categoryseq=0  WHERE uid = :uid "));
     query.bindValue(QStringLiteral(":uid"), srcNote->getUid());
-    query.exec();
+    if (!query.exec()) {
+        ZLOG_WARN() << "note not put on top:" << srcNote->getUid() << query.lastError().text();
+        return false;
+    }
     srcNote->setSeq(0);
     return true;
 }
@@ -299,7 +303,10 @@ bool ZNoteStore::moveNoteTop2Normal(ZNote* srcNote)
     query.prepare(QStringLiteral("UPDATE note SET categoryseq=:categoryseq  WHERE uid = :uid "));
     query.bindValue(QStringLiteral(":categoryseq"), seq);
     query.bindValue(QStringLiteral(":uid"), srcNote->getUid());
-    query.exec();
+    if (!query.exec()) {
+        ZLOG_WARN() << "note not taken off the top:" << srcNote->getUid() << query.lastError().text();
+        return false;
+    }
     srcNote->setSeq(seq);
     return true;
 }

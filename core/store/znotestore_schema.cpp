@@ -200,7 +200,8 @@ bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
     writeSetting(QStringLiteral("root_id"), rootId);
     writeSetting(QStringLiteral("root_name"), rootName);
     writeSetting(QStringLiteral("root_icon"), QStringLiteral(":/category.png"));
-    setSetting(QStringLiteral("root_id"), rootId);
+    if (!setSetting(QStringLiteral("root_id"), rootId))
+        ok = false;
 
     const QString favoriteId = ZUid::create();
     const QString favoriteName = tr("My Favorite");
@@ -236,8 +237,10 @@ bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
     // The user chose the store template: its category and tag scripts are
     // this machine's own.
     if (!extraSchemaFile.isEmpty()) {
-        for (const QString& script : pendingScripts())
-            approveScript(script);
+        for (const QString& script : pendingScripts()) {
+            if (!approveScript(script))
+                ZLOG_WARN() << "template script left for approval:" << m_storeFile;
+        }
     }
 
     const QString root = getStoreRootPath();

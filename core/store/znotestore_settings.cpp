@@ -44,7 +44,8 @@ QString extractFontFamily(const QString& style)
 
 void ZNoteStore::setStoreRootPath(const QString& path)
 {
-    setSetting(QStringLiteral("store_rootpath"), path);
+    if (!setSetting(QStringLiteral("store_rootpath"), path))
+        ZLOG_WARN() << "store root path not saved:" << path;
 }
 
 void ZNoteStore::loadSetting()
@@ -71,8 +72,8 @@ void ZNoteStore::loadSetting()
     // A store without a real root id (or with the placeholder text) gets one.
     // A database without tables yet (a store being created) gets its root id
     // from the schema set-up.
-    if (hasTable && m_rootCategory->getUid() == rootIdKey)
-        setSetting(rootIdKey, ZUid::create());
+    if (hasTable && m_rootCategory->getUid() == rootIdKey && !setSetting(rootIdKey, ZUid::create()))
+        ZLOG_ERROR() << "store root id not written:" << m_storeFile;
 
     auto it = m_settings.constFind(QStringLiteral("root_name"));
     if (it != m_settings.constEnd()) {
@@ -120,9 +121,12 @@ bool ZNoteStore::setSetting(const QString& key, const QString& value)
     query.bindValue(QStringLiteral(":key"), key);
     query.bindValue(QStringLiteral(":value"), value);
     const bool result = query.exec();
-    if (!result)
-        ZLOG_ERROR() << "setSetting error:" << key;
     query.finish();
+    if (!result) {
+        // The value in memory stays the one the store holds.
+        ZLOG_ERROR() << "setSetting error:" << key;
+        return false;
+    }
 
     m_settings.insert(key, value);
 

@@ -174,7 +174,12 @@ bool ZNoteStore::emptyTrash()
         while (query.next())
             uids.append(query.value(QStringLiteral("uid")).toString());
     }
-    for (const QString& uid : qAsConst(uids))
-        destoryNote(uid);
-    return true;
+    bool ok = true;
+    for (const QString& uid : qAsConst(uids)) {
+        if (!destoryNote(uid)) {
+            ZLOG_WARN() << "emptyTrash: note kept:" << uid;
+            ok = false;
+        }
+    }
+    return ok;
 }

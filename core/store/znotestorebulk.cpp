@@ -1,6 +1,7 @@
 #include "znotestorebulk.h"
 
 #include "znotestore.h"
+#include "zlog.h"
 
 ZNoteStoreBulk::ZNoteStoreBulk(ZNoteStore* store)
     : m_store(store), m_active(store && store->beginBulk())
@@ -25,5 +26,6 @@ void ZNoteStoreBulk::rollback()
     if (!m_active)
         return;
     m_active = false;
-    m_store->endBulk(false);
+    if (!m_store->endBulk(false))
+        ZLOG_ERROR() << "bulk write not rolled back cleanly";
 }

@@ -30,7 +30,7 @@ public:
     bool isActive() const { return m_active; }
     // Syncs the archives and commits; false when anything failed, in which
     // case nothing of the run remains.
-    bool commit();
+    [[nodiscard]] bool commit();
     void rollback();
 
 private:

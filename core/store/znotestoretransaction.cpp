@@ -1,6 +1,7 @@
 #include "znotestoretransaction.h"
 
 #include "znotestore.h"
+#include "zlog.h"
 
 ZNoteStoreTransaction::ZNoteStoreTransaction(ZNoteStore* store)
     : m_store(store), m_active(store && store->beginWrite())
@@ -25,7 +26,8 @@ void ZNoteStoreTransaction::rollback()
     if (!m_active)
         return;
     m_active = false;
-    m_store->endWrite(false);
+    if (!m_store->endWrite(false))
+        ZLOG_ERROR() << "write transaction not rolled back cleanly";
 }
 
 bool ZNoteStoreTransaction::finish(bool ok)

@@ -22,11 +22,11 @@ public:
     bool isActive() const { return m_active; }
     // Commits (or, nested, hands over to the enclosing transaction); false
     // when the commit failed and everything was rolled back.
-    bool commit();
+    [[nodiscard]] bool commit();
     void rollback();
     // Convenience for the last step of an operation: commit() when ok,
     // rollback() otherwise; the result is whether the operation succeeded.
-    bool finish(bool ok);
+    [[nodiscard]] bool finish(bool ok);
 
 private:
     Q_DISABLE_COPY(ZNoteStoreTransaction)

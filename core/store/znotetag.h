@@ -50,7 +50,7 @@ public:
     Q_INVOKABLE QString getUserDatas();
     Q_INVOKABLE void setUserDatas(const QString& text);
 
-    Q_INVOKABLE bool save();
+    [[nodiscard]] Q_INVOKABLE bool save();
 
     ZNoteStore* getStore() const { return m_store; }
     void setStore(ZNoteStore* store) { m_store = store; }

@@ -87,11 +87,20 @@ private:
     QDebug qtDebug;
 };
 
+// Turns a finished line into void, so that ZLOG_AT can be one expression:
+// "&" binds more loosely than "<<", so the whole line is built first.
+struct LineSink
+{
+    void operator&(const QDebug&) const {}
+};
+
 } // namespace ZLogging
 
+// One expression rather than an if/else, so that a log line used as the body
+// of an unbraced if leaves the caller's own else where it was written.
 #define ZLOG_AT(lvl) \
-    if (ZLogging::gStaticLog.loggingLevel() > (lvl)) {} \
-    else ZLogging::Helper(lvl).stream()
+    (ZLogging::gStaticLog.loggingLevel() > (lvl)) \
+        ? (void)0 : ZLogging::LineSink() & ZLogging::Helper(lvl).stream()
 
 #define ZLOG_TRACE() ZLOG_AT(ZLogging::TraceLevel)
 #define ZLOG_DEBUG() ZLOG_AT(ZLogging::DebugLevel)

@@ -176,15 +176,18 @@ void ZNoteEditor::setEnableCompat()
 
 // Closing saves the note first, however the window is closed; the window
 // then deletes itself.
+// A window whose edits could not be written stays open with them.
 void ZNoteEditor::closeEvent(QCloseEvent* event)
 {
-    m_frame->saveData();
+    if (!m_frame->saveData()) {
+        event->ignore();
+        return;
+    }
     QFrame::closeEvent(event);
 }
 
 void ZNoteEditor::onCloseWin()
 {
-    m_frame->saveData();
     close();
 }
 

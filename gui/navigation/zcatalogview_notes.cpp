@@ -8,6 +8,7 @@
 #include "znotegui.h"
 #include "znotestore.h"
 #include "znotetemplate.h"
+#include "zwritefailure.h"
 
 void ZCatalogView::onSelectChildNotesAction()
 {
@@ -81,6 +82,8 @@ void ZCatalogView::onDestoryAllNoteAction()
     ZNoteCategory* category = m_mainGui ? m_mainGui->getCurrCategory() : nullptr;
     if (!category || !category->getStore())
         return;
-    category->getStore()->emptyTrash();
+    if (!category->getStore()->emptyTrash())
+        ZWriteFailure::tell(this, tr("Empty Trash"),
+                            tr("Some notes could not be deleted; they stay in the trash."));
     onRefreshAction();
 }

@@ -9,6 +9,7 @@
 #include "znotesession.h"
 #include "znotestore.h"
 #include "ztreeview.h"
+#include "zwritefailure.h"
 
 #include <QDir>
 #include <QScopedPointer>
@@ -74,7 +75,8 @@ void ZCatalogView::onAddVirtualAction()
     virtualCategory->setName(tr("Virtual category"));
     virtualCategory->setParentUid(category->getUid());
     virtualCategory->setFlag(ZCATEGORY_VIRTUAL);
-    m_model->addOneVirtualRow(parent, virtualCategory);
+    if (!m_model->addOneVirtualRow(parent, virtualCategory))
+        return;
     editFirstChild(parent);
 }
 
@@ -92,7 +94,8 @@ void ZCatalogView::onAddSuperAction()
     category->setName(tr("Root category"));
     category->setParentUid(QString());
     category->setFlag(ZCATEGORY_VIRTUAL);
-    m_model->addSuperVirtualRow(category);
+    if (!m_model->addSuperVirtualRow(category))
+        return;
     const QModelIndex index = findItemById(category->getUid());
     if (index.isValid() && isTreeVisible()) {
         m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -148,13 +151,13 @@ void ZCatalogView::onAddToFavoriteAction()
         return;
     const QString favoriteId = store->getSetting(QStringLiteral("favorite_id"));
     ZNoteCategory* favorite = store->loadCategory(favoriteId, false);
-    if (!favorite) {
-        store->initFavoriteCategory();
+    if (!favorite && store->initFavoriteCategory())
         favorite = store->loadCategory(favoriteId, false);
-    }
-    if (!favorite)
+    if (!favorite || !store->insertRelation(favorite->getUid(), category->getUid(), 1)) {
+        ZWriteFailure::tell(this, tr("Add To Favorite"),
+                            tr("\"%1\" could not be added to the favourites.").arg(category->getName()));
         return;
-    store->insertRelation(favorite->getUid(), category->getUid(), 1);
+    }
     store->updateCategoryNoteNum(favorite);
     const QModelIndex favoriteIndex = findItemById(favoriteId);
     if (!favoriteIndex.isValid())
@@ -178,7 +181,8 @@ void ZCatalogView::onVirtualCatalogMenuTriggered(const QModelIndex& index)
     auto* copy = new ZNoteCategory;
     *copy = *current;
     copy->setFlag(ZCATEGORY_LINK);
-    m_model->addOneVirtualLink(row, copy);
+    if (!m_model->addOneVirtualLink(row, copy))
+        return;
     m_tree->expand(row);
 }
 
@@ -192,8 +196,15 @@ void ZCatalogView::onLockNodeAction()
     // A protected category is unlocked only with its password.
     if (locked && !unlockCategory(category))
         return;
-    category->setFlag(locked ? category->getFlag() & ~ZCATEGORY_LOCKED : category->getFlag() | ZCATEGORY_LOCKED);
-    category->save();
+    const int flag = category->getFlag();
+    category->setFlag(locked ? flag & ~ZCATEGORY_LOCKED : flag | ZCATEGORY_LOCKED);
+    if (!category->save()) {
+        category->setFlag(flag);
+        ZWriteFailure::tell(this, locked ? tr("Unlock") : tr("Lock"),
+                            locked ? tr("\"%1\" could not be unlocked.").arg(category->getName())
+                                   : tr("\"%1\" could not be locked.").arg(category->getName()));
+        return;
+    }
     if (index.isValid() && m_model->categoryOf(index) == category) {
         if (locked) {
             m_model->reloadChildren(index);
@@ -227,11 +238,19 @@ void ZCatalogView::onSetIconAction()
     ZNoteStore* store = category->getStore();
     if ((category->getFlag() & ZCATEGORY_ROOT) && store && store->getRootCategory()
         && store->getRootCategory()->getUid() == category->getUid()) {
-        store->setSetting(QStringLiteral("root_icon"), path);
+        if (!store->setSetting(QStringLiteral("root_icon"), path)) {
+            ZWriteFailure::tell(this, tr("Set Icon"), tr("The icon of \"%1\" could not be saved.").arg(category->getName()));
+            return;
+        }
         category->setIcon(path);
     } else {
+        const QString previous = category->getIconDirect();
         category->setIcon(path);
-        category->save();
+        if (!category->save()) {
+            category->setIcon(previous);
+            ZWriteFailure::tell(this, tr("Set Icon"), tr("The icon of \"%1\" could not be saved.").arg(category->getName()));
+            return;
+        }
     }
     const QModelIndex index = currentIndex();
     if (index.isValid())
@@ -241,8 +260,10 @@ void ZCatalogView::onSetIconAction()
 void ZCatalogView::onSetAsDefaultAction()
 {
     ZNoteCategory* category = getCurrCategory();
-    if (category && category->getStore())
-        category->getStore()->setSetting(QStringLiteral("default_category_id"), category->getUid());
+    if (category && category->getStore()
+        && !category->getStore()->setSetting(QStringLiteral("default_category_id"), category->getUid()))
+        ZWriteFailure::tell(this, tr("Set As Default"),
+                            tr("\"%1\" could not be made the default category.").arg(category->getName()));
 }
 
 void ZCatalogView::onTreeChildDroped(const QModelIndex& index) { m_tree->expand(index); }

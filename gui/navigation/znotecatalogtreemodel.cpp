@@ -6,6 +6,7 @@
 #include "zlog.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "zwritefailure.h"
 
 #include <QColor>
 
@@ -161,29 +162,46 @@ bool ZNoteCatalogTreeModel::setData(const QModelIndex& index, const QVariant& va
     const QString text = value.toString();
     const QString styleKey = QStringLiteral("category_display_style");
     ZNoteStore* store = category->getStore();
+    const QString oldName = category->getName();
+    const QString oldStyles = category->getStyleValues();
+    bool ok = true;
     if (category->getFlag() & ZCATEGORY_ROOT) {
         ZNoteCategory* storeRoot = store ? store->getRootCategory() : nullptr;
         if (storeRoot && storeRoot->getUid() == category->getUid()) {
             if (role == Qt::EditRole) {
-                store->setSetting(QStringLiteral("root_name"), text);
-                category->setName(text);
+                ok = store->setSetting(QStringLiteral("root_name"), text);
+                if (ok)
+                    category->setName(text);
             } else {
-                store->setSetting(QStringLiteral("root_style"), text);
-                category->setStyle(styleKey, text);
+                ok = store->setSetting(QStringLiteral("root_style"), text);
+                if (ok)
+                    category->setStyle(styleKey, text);
             }
         } else if (store) {
             if (role == Qt::EditRole)
                 category->setName(text);
             else
                 category->setStyle(styleKey, text);
-            category->save();
+            ok = category->save();
         }
     } else {
         if (role == Qt::EditRole)
             category->setName(text);
         else
             category->setStyle(styleKey, text);
-        category->save();
+        ok = category->save();
+    }
+    if (!ok) {
+        // The row shows what the store still holds.
+        if (role == Qt::EditRole)
+            category->setName(oldName);
+        else
+            category->setStyleValues(oldStyles.isEmpty() ? QStringLiteral("{}") : oldStyles);
+        emit dataChanged(index, index);
+        ZWriteFailure::tell(nullptr, role == Qt::EditRole ? tr("Rename") : tr("Style"),
+                            role == Qt::EditRole ? tr("\"%1\" could not be renamed.").arg(oldName)
+                                                 : tr("The style of \"%1\" could not be saved.").arg(oldName));
+        return false;
     }
     emit dataChanged(index, index);
     return true;
@@ -267,10 +285,14 @@ bool ZNoteCatalogTreeModel::addSuperVirtualRow(ZNoteCategory* category)
 {
     if (!category || !m_root)
         return false;
+    ZNoteStore* store = category->getStore();
+    if (store && !store->insertCategory(category, nullptr)) {
+        ZWriteFailure::tell(nullptr, tr("New Category"), tr("The category could not be added."));
+        delete category;
+        return false;
+    }
     const int at = m_root->childCount();
     beginInsertRows(QModelIndex(), at, at);
-    if (ZNoteStore* store = category->getStore())
-        store->insertCategory(category, nullptr);
     category->setParentCategory(m_root);
     m_root->addChild(category, 0);
     m_fetched.insert(category);
@@ -285,9 +307,15 @@ bool ZNoteCatalogTreeModel::addOneVirtualRow(const QModelIndex& parent, ZNoteCat
     if (!category || !parentCategory)
         return false;
     ensureChildren(parentCategory);
+    ZNoteStore* store = category->getStore();
+    if (store && !store->insertCategory(category, parentCategory)) {
+        ZWriteFailure::tell(nullptr, tr("New Category"), tr("The category could not be added."));
+        delete category;
+        // The store may have reloaded the parent's child list already.
+        resync();
+        return false;
+    }
     beginInsertRows(parent, 0, 0);
-    if (ZNoteStore* store = category->getStore())
-        store->insertCategory(category, parentCategory);
     category->setParentCategory(parentCategory);
     parentCategory->addChild(category, -1, true);
     m_fetched.insert(category);
@@ -302,9 +330,15 @@ bool ZNoteCatalogTreeModel::addOneVirtualLink(const QModelIndex& parent, ZNoteCa
     if (!category || !parentCategory)
         return false;
     ensureChildren(parentCategory);
+    ZNoteStore* store = parentCategory->getStore();
+    if (store && !store->insertRelation(parentCategory->getUid(), category->getUid(), 1)) {
+        ZWriteFailure::tell(nullptr, tr("Link"),
+                            tr("\"%1\" could not be linked into \"%2\".")
+                                .arg(category->getName(), parentCategory->getName()));
+        delete category;
+        return false;
+    }
     beginInsertRows(parent, 0, 0);
-    if (ZNoteStore* store = parentCategory->getStore())
-        store->insertRelation(parentCategory->getUid(), category->getUid(), 1);
     category->setFlag(ZCATEGORY_LINK);
     category->setParentCategory(parentCategory);
     parentCategory->addChild(category, -1, true);

@@ -5,6 +5,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "zwritefailure.h"
 
 #include <QDataStream>
 #include <QMimeData>
@@ -129,8 +130,11 @@ bool ZNoteCatalogTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction a
         const bool moved = store->moveCategoryBefore(dragged, target);
         remapPersistent();
         emit layoutChanged();
-        if (!moved)
+        if (!moved) {
+            ZWriteFailure::tell(nullptr, tr("Move"),
+                                tr("\"%1\" could not be moved.").arg(dragged->getName()));
             return false;
+        }
         if (formerParent.isValid())
             emit childDroped(formerParent);
         const QModelIndex targetParent = parent.parent();
@@ -148,8 +152,11 @@ bool ZNoteCatalogTreeModel::moveNoteInto(ZNote* note, ZNoteCategory* target, con
 {
     ZNoteStore* store = target->getStore();
     ZNoteCategory* current = store->loadCategory(note->getCategoryId(), false);
-    if (!store->moveNote2Category(note, current, target))
+    if (!store->moveNote2Category(note, current, target)) {
+        ZWriteFailure::tell(nullptr, tr("Move"),
+                            tr("\"%1\" could not be moved to \"%2\".").arg(note->getName(), target->getName()));
         return false;
+    }
     note->setCategoryId(target->getUid());
     if (current != target)
         emit childDroped(parent.parent());

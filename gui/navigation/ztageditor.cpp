@@ -16,6 +16,7 @@
 #include "ztaglineedit.h"
 #include "ztaglistmodel.h"
 #include "zthingmenuviewmodel.h"
+#include "zwritefailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,7 +188,9 @@ void ZTagEditor::addTag(ZNoteTag* tag)
         ZLOG_WARN() << "no store for ZNoteTag";
         return;
     }
-    store->tagNote(m_note, tag);
+    if (!store->tagNote(m_note, tag))
+        ZWriteFailure::tell(this, tr("Add Tag"),
+                            tr("\"%1\" could not be tagged \"%2\".").arg(m_note->getName(), tag->getName()));
 }
 
 void ZTagEditor::onTagListDoubleClicked(ZNoteTag* tag)
@@ -249,18 +252,22 @@ void ZTagEditor::onTagEditCommit(const QString& text)
         tag->setFlag(0);
         tag->setStore(store);
         if (!store->saveTag(tag)) {
-            ZLOG_WARN() << "tag not stored:" << name;
             delete tag;
+            ZWriteFailure::tell(this, tr("Add Tag"), tr("The tag \"%1\" could not be made.").arg(name));
             return;
         }
+    }
+    // The typed name stays in its line until the note carries the tag.
+    if (m_note && !store->tagNote(m_note, tag)) {
+        ZWriteFailure::tell(this, tr("Add Tag"),
+                            tr("\"%1\" could not be tagged \"%2\".").arg(m_note->getName(), name));
+        return;
     }
     if (ZTagLineEdit* line = qobject_cast<ZTagLineEdit*>(sender())) {
         m_flow->removeWidget(line);
         line->hide();
         line->deleteLater();
     }
-    if (m_note)
-        store->tagNote(m_note, tag);
 }
 
 void ZTagEditor::onTagDeleteAction()
@@ -269,7 +276,11 @@ void ZTagEditor::onTagDeleteAction()
     ZNoteTag* tag = tagOf(action ? action->data() : QVariant());
     if (!tag || !m_note || !tag->getStore())
         return;
-    tag->getStore()->detagNote(m_note, tag);
+    if (!tag->getStore()->detagNote(m_note, tag)) {
+        ZWriteFailure::tell(this, tr("Remove Tag"),
+                            tr("The tag \"%1\" could not be taken off \"%2\".").arg(tag->getName(), m_note->getName()));
+        return;
+    }
     emit onTagChanged();
 }
 

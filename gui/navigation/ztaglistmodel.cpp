@@ -7,6 +7,7 @@
 #include "znotestore.h"
 #include "znotetag.h"
 #include "zpinyin.h"
+#include "zwritefailure.h"
 
 #include <QIcon>
 
@@ -116,15 +117,28 @@ bool ZTagListModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!tag)
         return false;
     if (role == Qt::EditRole) {
+        const QString previous = tag->getName();
         tag->setName(value.toString());
-        tag->save();
+        if (!tag->save()) {
+            tag->setName(previous);
+            emit dataChanged(index, index);
+            ZWriteFailure::tell(nullptr, tr("Rename"), tr("\"%1\" could not be renamed.").arg(previous));
+            return false;
+        }
         return true;
     }
     if (role == ZDisplayStyleRole) {
         const QString style = value.toString();
         if (!style.isEmpty()) {
+            const QString previous = tag->getStyleValues();
             tag->setStyle(QStringLiteral("tag_display_style"), style);
-            tag->save();
+            if (!tag->save()) {
+                tag->setStyleValues(previous.isEmpty() ? QStringLiteral("{}") : previous);
+                emit dataChanged(index, index);
+                ZWriteFailure::tell(nullptr, tr("Style"),
+                                    tr("The style of \"%1\" could not be saved.").arg(tag->getName()));
+                return false;
+            }
         }
         return true;
     }
@@ -164,10 +178,16 @@ bool ZTagListModel::removeRows(int row, int count, const QModelIndex& parent)
     if (row < 0 || row >= m_tags.size())
         return false;
     ZNoteTag* tag = m_tags.at(row);
+    if (tag && tag->getStore()) {
+        const QString name = tag->getName();
+        if (!tag->getStore()->deleteTag(tag)) {
+            // The row stays: the store still holds the tag.
+            ZWriteFailure::tell(nullptr, tr("Delete"), tr("\"%1\" could not be deleted.").arg(name));
+            return false;
+        }
+    }
     beginResetModel();
     m_tags.removeAll(tag);
-    if (tag && tag->getStore())
-        tag->getStore()->deleteTag(tag);
     endResetModel();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "znotetag.h"
 #include "zpinyin.h"
 #include "ztagitem.h"
+#include "zwritefailure.h"
 
 #include <QColor>
 #include <QIcon>
@@ -154,11 +155,22 @@ bool ZTagTreeModel::setData(const QModelIndex& index, const QVariant& value, int
     ZNoteTag* tag = item ? item->getTag() : nullptr;
     if (!tag)
         return false;
+    const QString previousName = tag->getName();
+    const QString previousStyles = tag->getStyleValues();
     if (role == Qt::EditRole)
         tag->setName(value.toString());
     else
         tag->setStyle(QStringLiteral("tag_display_style"), value.toString());
-    tag->save();
+    if (!tag->save()) {
+        // The row shows what the store still holds.
+        tag->setName(previousName);
+        tag->setStyleValues(previousStyles.isEmpty() ? QStringLiteral("{}") : previousStyles);
+        emit dataChanged(index, index);
+        ZWriteFailure::tell(nullptr, role == Qt::EditRole ? tr("Rename") : tr("Style"),
+                            role == Qt::EditRole ? tr("\"%1\" could not be renamed.").arg(previousName)
+                                                 : tr("The style of \"%1\" could not be saved.").arg(previousName));
+        return false;
+    }
     emit dataChanged(index, index);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "ztagitem.h"
 #include "ztagtreemodel.h"
 #include "ztreeview.h"
+#include "zwritefailure.h"
 
 #include <QAction>
 #include <QSortFilterProxyModel>
@@ -119,8 +120,13 @@ void ZTagView::onTagIconAction()
     ZNoteTag* tag = getCurrTag();
     if (!tag)
         return;
+    const QString previous = tag->getIconDirect();
     tag->setIcon(path);
-    tag->save();
+    if (!tag->save()) {
+        tag->setIcon(previous);
+        ZWriteFailure::tell(this, tr("Set Icon"), tr("The icon of \"%1\" could not be saved.").arg(tag->getName()));
+        return;
+    }
     const QModelIndex index = currentSourceIndex();
     emit m_model->dataChanged(index, index);
 }
@@ -168,8 +174,13 @@ void ZTagView::onPasteStyleAction()
     if (!copied || !copied->getTag() || !tag || tag->getStore() != copied->getTag()->getStore())
         return;
     const QString key = QStringLiteral("tag_display_style");
+    const QString previous = tag->getStyleValues();
     tag->setStyle(key, copied->getTag()->getStyle(key));
-    tag->save();
+    if (!tag->save()) {
+        tag->setStyleValues(previous.isEmpty() ? QStringLiteral("{}") : previous);
+        ZWriteFailure::tell(this, tr("Paste Style"), tr("The style of \"%1\" could not be saved.").arg(tag->getName()));
+        return;
+    }
     const QModelIndex index = currentSourceIndex();
     emit m_model->dataChanged(index, index);
 }

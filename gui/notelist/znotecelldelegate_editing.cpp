@@ -10,6 +10,7 @@
 #include "znotecelleditor.h"
 #include "znotesession.h"
 #include "znotestore.h"
+#include "zwritefailure.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -296,6 +297,9 @@ void ZNoteCellDelegate::commitAndCloseEditor()
         frame = m_currentFrame;
     if (!frame)
         return;
+    // An editor whose edits could not be written stays open with them.
+    if (frame->isVisible() && !frame->saveData())
+        return;
     releaseFrame(frame, frame->isVisible());
     if (QTableView* table = qobject_cast<QTableView*>(m_view)) {
         const QModelIndex current = table->selectionModel() ? table->selectionModel()->currentIndex()
@@ -319,8 +323,8 @@ void ZNoteCellDelegate::beforeResetTable()
 
 void ZNoteCellDelegate::onEditorSave(ZNote* note)
 {
-    if (note)
-        note->saveNote(true);
+    if (note && !note->saveNote(true))
+        ZWriteFailure::tell(m_view, tr("Save"), tr("Could not save note \"%1\".").arg(note->getName()));
 }
 
 void ZNoteCellDelegate::onNoteAdded(ZNoteStore*, ZNote*)

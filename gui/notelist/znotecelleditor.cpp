@@ -39,8 +39,8 @@ ZNoteCellEditor::ZNoteCellEditor(ZNoteEditorType_t type, QWidget* parent)
 // goes; only while the note's store is still open.
 ZNoteCellEditor::~ZNoteCellEditor()
 {
-    if (!parentWidget() && m_note && storeOpen())
-        m_note->saveNote(true);
+    if (!parentWidget() && m_note && storeOpen() && !m_note->saveNote(true))
+        ZLOG_WARN() << "note not saved as its editor went:" << m_note->getUid();
 }
 
 TolvarEditorAbs* ZNoteCellEditor::createEditor(ZNoteEditorType_t type, QWidget* parent)

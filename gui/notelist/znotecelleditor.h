@@ -101,7 +101,9 @@ signals:
     void statusChanged(QString text);
 
 public slots:
-    void saveData();
+    // Writes unsaved edits; false when some are left unsaved (the write
+    // failed and the user was told), so that the owner keeps the editor.
+    bool saveData();
     void setFocus();
     void onEditorSaveReq(void* p);
     void onLoadNote(ZNote* note);

@@ -10,6 +10,7 @@
 #include "znotestore.h"
 #include "znotetag.h"
 #include "zthingmenuviewmodel.h"
+#include "zwritefailure.h"
 
 QAbstractItemModel* ZNoteCellEditor::categoryModel() const
 {
@@ -144,5 +145,6 @@ void ZNoteCellEditor::onDeleteAction()
 {
     if (!m_note || !m_note->getStore())
         return;
-    m_note->getStore()->deleteNote(m_note.data());
+    if (!m_note->getStore()->deleteNote(m_note.data()))
+        ZWriteFailure::tell(this, tr("Delete"), tr("\"%1\" could not be deleted.").arg(m_note->getName()));
 }

@@ -8,6 +8,7 @@
 #include "znotestore.h"
 #include "zstyleeditor.h"
 #include "ztabwidget.h"
+#include "zwritefailure.h"
 
 #include <QLineEdit>
 
@@ -39,11 +40,12 @@ bool ZNoteCellEditor::storeOpen() const
 
 // Autosave ticks, owners leaving a cell, tab or window: the editor writes
 // only when it holds unsaved edits.
-void ZNoteCellEditor::saveData()
+bool ZNoteCellEditor::saveData()
 {
     if (!m_note || !storeOpen())
-        return;
+        return true;
     m_editor->fileSave();
+    return !m_editor->isDirty();
 }
 
 void ZNoteCellEditor::onEditorSaveReq(void* p)
@@ -83,11 +85,17 @@ void ZNoteCellEditor::onThumbnailReq(void* p)
     m_editor->saveThumbnail(m_editorNote->getIconFile());
 }
 
+// The status line keeps the failure; the user is told once, not on every
+// autosave that fails the same way again.
 void ZNoteCellEditor::reportSaveFailure(ZNote* note, const QString& what)
 {
-    m_lastError = what.arg(note->getName());
+    const QString text = what.arg(note->getName());
+    const bool repeated = text == m_lastError;
+    m_lastError = text;
     ZLOG_WARN() << "note save failed:" << note->getUid();
     emit statusChanged(m_lastError);
+    if (!repeated)
+        ZWriteFailure::tell(this, tr("Save"), text);
 }
 
 void ZNoteCellEditor::clearFailure()

@@ -25,6 +25,7 @@
 #include "zthingmenuviewmodel.h"
 #include "zstat.h"
 #include "zusagepromotion.h"
+#include "zwritefailure.h"
 
 #include <QAction>
 #include <QCursor>
@@ -317,7 +318,7 @@ void ZNoteListView::onMakeNoteTopAction()
     if (!note || !note->getStore())
         return;
     if (!note->getStore()->moveNote2Top(note))
-        ZLOG_WARN() << "note not pinned:" << note->getUid();
+        ZWriteFailure::tell(this, tr("Make Top"), tr("\"%1\" could not be put on top.").arg(note->getName()));
     showPinnedFirst();
 }
 
@@ -327,15 +328,15 @@ void ZNoteListView::onMakeNoteTopNormalAction()
     if (!note || !note->getStore())
         return;
     if (!note->getStore()->moveNoteTop2Normal(note))
-        ZLOG_WARN() << "note not unpinned:" << note->getUid();
+        ZWriteFailure::tell(this, tr("Make Normal"), tr("\"%1\" could not be taken off the top.").arg(note->getName()));
     showPinnedFirst();
 }
 
 void ZNoteListView::onDeleteNoteAction()
 {
     ZNote* note = getCurrNote();
-    if (note && note->getStore())
-        note->getStore()->deleteNote(note);
+    if (note && note->getStore() && !note->getStore()->deleteNote(note))
+        ZWriteFailure::tell(this, tr("Delete"), tr("\"%1\" could not be deleted.").arg(note->getName()));
 }
 
 void ZNoteListView::onRestoreNoteAction()
@@ -347,6 +348,8 @@ void ZNoteListView::onRestoreNoteAction()
     const QString uid = note->getUid();
     if (store->restoreNote(uid))
         onNoteDeleted(store, uid);
+    else
+        ZWriteFailure::tell(this, tr("Restore"), tr("\"%1\" could not be restored.").arg(note->getName()));
 }
 
 void ZNoteListView::onDestoryNoteAction()
@@ -356,8 +359,11 @@ void ZNoteListView::onDestoryNoteAction()
     if (!store)
         return;
     const QString uid = note->getUid();
+    const QString name = note->getName();
     if (store->destoryNote(uid))
         onNoteDeleted(store, uid);
+    else
+        ZWriteFailure::tell(this, tr("Delete"), tr("\"%1\" could not be deleted.").arg(name));
 }
 
 void ZNoteListView::onDestoryAllNoteAction()
@@ -367,7 +373,10 @@ void ZNoteListView::onDestoryAllNoteAction()
     if (!store)
         return;
     if (!store->emptyTrash()) {
-        ZLOG_WARN() << "trash not emptied:" << store->getStoreFileFullName();
+        ZWriteFailure::tell(this, tr("Empty Trash"), tr("Some notes could not be deleted; they stay in the trash."));
+        // The list shows what the trash still holds.
+        if (m_mainGui)
+            m_mainGui->onCatalogSelected(m_mainGui->getCurrCategory());
         return;
     }
     QList<ZNote*> none;
@@ -392,15 +401,18 @@ void ZNoteListView::onLockNodeAction()
     if (!category)
         return;
     const int flags = category->getFlag();
-    if (flags & ZCATEGORY_LOCKED) {
-        category->setFlag(flags & ~ZCATEGORY_LOCKED);
-        category->save();
-        category->fetchSubCategorys();
-    } else {
-        category->clearChild();
-        category->setFlag(flags | ZCATEGORY_LOCKED);
-        category->save();
+    category->setFlag(flags & ZCATEGORY_LOCKED ? flags & ~ZCATEGORY_LOCKED : flags | ZCATEGORY_LOCKED);
+    if (!category->save()) {
+        category->setFlag(flags);
+        ZWriteFailure::tell(this, flags & ZCATEGORY_LOCKED ? tr("Unlock") : tr("Lock"),
+                            flags & ZCATEGORY_LOCKED ? tr("\"%1\" could not be unlocked.").arg(category->getName())
+                                                     : tr("\"%1\" could not be locked.").arg(category->getName()));
+        return;
     }
+    if (flags & ZCATEGORY_LOCKED)
+        category->fetchSubCategorys();
+    else
+        category->clearChild();
     if (m_mainGui)
         m_mainGui->onCatalogNodeRefresh();
 }
@@ -427,13 +439,13 @@ void ZNoteListView::onAddToFavoriteAction()
         return;
     const QString id = store->getSetting(QStringLiteral("favorite_id"));
     ZNoteCategory* favourite = store->loadCategory(id, false);
-    if (!favourite) {
-        store->initFavoriteCategory();
+    if (!favourite && store->initFavoriteCategory())
         favourite = store->loadCategory(id, false);
-    }
-    if (!favourite)
+    if (!favourite || !store->insertRelation(favourite->getUid(), note->getUid(), 1)) {
+        ZWriteFailure::tell(this, tr("Add To Favorite"),
+                            tr("\"%1\" could not be added to the favourites.").arg(note->getName()));
         return;
-    store->insertRelation(favourite->getUid(), note->getUid(), 1);
+    }
     store->updateCategoryNoteNum(favourite);
 }
 
@@ -445,7 +457,11 @@ void ZNoteListView::onRemoveFavoriteAction()
     if (!note || !store || !(category->getFlag() & ZCATEGORY_VIRTUAL))
         return;
     const QString uid = note->getUid();
-    store->deleteRelation(category->getUid(), uid);
+    if (!store->deleteRelation(category->getUid(), uid)) {
+        ZWriteFailure::tell(this, tr("Remove"),
+                            tr("\"%1\" could not be taken out of \"%2\".").arg(note->getName(), category->getName()));
+        return;
+    }
     store->updateCategoryNoteNum(category);
     onNoteDeleted(store, uid);
 }
@@ -458,7 +474,11 @@ void ZNoteListView::onVirtualCatalogMenuTriggered(const QModelIndex& index)
     ZNoteStore* store = category ? category->getStore() : nullptr;
     if (!note || !store)
         return;
-    store->insertRelation(category->getUid(), note->getUid(), 1);
+    if (!store->insertRelation(category->getUid(), note->getUid(), 1)) {
+        ZWriteFailure::tell(this, tr("Link"),
+                            tr("\"%1\" could not be linked into \"%2\".").arg(note->getName(), category->getName()));
+        return;
+    }
     store->updateCategoryNoteNum(category);
 }
 
@@ -471,10 +491,10 @@ void ZNoteListView::onCatalogMenuTriggered(const QModelIndex& index)
     if (!note || !store)
         return;
     ZNoteCategory* present = store->loadCategory(note->getCategoryId(), false);
-    if (note->getNoteflag() == 1)
-        store->restoreNote(note->getUid());
-    if (!present || !store->moveNote2Category(note, present, chosen)) {
-        ZLOG_WARN() << "note not moved:" << note->getUid();
+    if ((note->getNoteflag() == 1 && !store->restoreNote(note->getUid()))
+        || !present || !store->moveNote2Category(note, present, chosen)) {
+        ZWriteFailure::tell(this, tr("Move"),
+                            tr("\"%1\" could not be moved to \"%2\".").arg(note->getName(), chosen->getName()));
         return;
     }
     note->setCategoryId(chosen->getUid());
@@ -490,8 +510,13 @@ void ZNoteListView::onTagMenuTriggered(const QModelIndex& index)
     ZNote* note = getCurrNote();
     ZNoteTag* tag = qobject_cast<ZNoteTag*>(zExactPointer<ZThing>(m_tagModel->data(index, ZItemRole)));
     ZNoteStore* store = note ? note->getStore() : nullptr;
-    if (!tag || !store || !store->tagNote(note, tag))
+    if (!tag || !store)
         return;
+    if (!store->tagNote(note, tag)) {
+        ZWriteFailure::tell(this, tr("Add Tag"),
+                            tr("\"%1\" could not be tagged \"%2\".").arg(note->getName(), tag->getName()));
+        return;
+    }
     if (tag->getScript().isEmpty())
         return;
     // The tag's script may have changed the note: open frames show it anew.

@@ -15,6 +15,7 @@
 #include "znotestore.h"
 #include "znotetag.h"
 #include "zutils.h"
+#include "zwritefailure.h"
 
 
 void ZNoteListView::onOpenNoteAction()
@@ -66,14 +67,15 @@ void ZNoteListView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
     }
     note->setStyle(QStringLiteral("znote_preview_style"), style);
     if (!store->insertNote(note, category, neighbour, true)) {
-        ZLOG_WARN() << "the new note was not stored in" << category->getUid();
         delete note;
+        ZWriteFailure::tell(this, tr("New Note"), tr("The new note could not be added to \"%1\".").arg(category->getName()));
         return;
     }
     if (temple)
         note->fromTemplate(temple);
-    if (ZNoteTag* tag = m_gui->getCurrTag())
-        store->tagNote(note, tag);
+    ZNoteTag* tag = m_gui->getCurrTag();
+    if (tag && !store->tagNote(note, tag))
+        ZWriteFailure::tell(this, tr("New Note"), tr("The new note could not be tagged \"%1\".").arg(tag->getName()));
     if (ZNoteSession* session = ZNoteSession::getInstance())
         session->setCurrNote(note);
 }

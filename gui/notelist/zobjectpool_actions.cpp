@@ -19,6 +19,7 @@
 #include "zstat.h"
 #include "zthingmenuviewmodel.h"
 #include "zusagepromotion.h"
+#include "zwritefailure.h"
 
 #include <QAction>
 #include <QSet>
@@ -80,8 +81,17 @@ void ZObjectPool::onTagMenuTriggered(const QModelIndex& index)
     ZNoteStore* store = tag ? tag->getStore() : nullptr;
     if (!store)
         return;
-    for (ZNote* note : notes())
-        store->tagNote(note, tag);
+    QStringList failed;
+    for (ZNote* note : notes()) {
+        if (!store->tagNote(note, tag))
+            failed << note->getName();
+    }
+    // Failures keep the pool as it is, so the user sees which notes to try again.
+    if (!failed.isEmpty()) {
+        ZWriteFailure::tell(this, tr("Add Tag"),
+                            tr("These notes could not be tagged \"%1\": %2").arg(tag->getName(), failed.join(tr(", "))));
+        return;
+    }
     afterAction();
 }
 
@@ -91,8 +101,16 @@ void ZObjectPool::onDeTagMenuTriggered(const QModelIndex& index)
     ZNoteStore* store = tag ? tag->getStore() : nullptr;
     if (!store)
         return;
-    for (ZNote* note : notes())
-        store->detagNote(note, tag);
+    QStringList failed;
+    for (ZNote* note : notes()) {
+        if (!store->detagNote(note, tag))
+            failed << note->getName();
+    }
+    if (!failed.isEmpty()) {
+        ZWriteFailure::tell(this, tr("Remove Tag"),
+                            tr("The tag \"%1\" could not be taken off these notes: %2").arg(tag->getName(), failed.join(tr(", "))));
+        return;
+    }
     afterAction();
 }
 
@@ -103,14 +121,21 @@ void ZObjectPool::onAddFavoriteAction()
         return;
     const QString id = store->getSetting(QStringLiteral("favorite_id"));
     ZNoteCategory* favourite = store->loadCategory(id, false);
-    if (!favourite) {
-        store->initFavoriteCategory();
+    if (!favourite && store->initFavoriteCategory())
         favourite = store->loadCategory(id, false);
-    }
+    QStringList failed;
     if (favourite) {
-        for (ZNote* note : notes())
-            store->insertRelation(favourite->getUid(), note->getUid(), 1);
+        for (ZNote* note : notes()) {
+            if (!store->insertRelation(favourite->getUid(), note->getUid(), 1))
+                failed << note->getName();
+        }
         store->updateCategoryNoteNum(favourite);
+    }
+    if (!favourite || !failed.isEmpty()) {
+        ZWriteFailure::tell(this, tr("Add To Favorite"),
+                            favourite ? tr("These notes could not be added to the favourites: %1").arg(failed.join(tr(", ")))
+                                      : tr("The favourites could not be made."));
+        return;
     }
     afterAction();
 }
@@ -121,11 +146,17 @@ void ZObjectPool::onPasteToCatalogAction()
     ZNoteStore* store = category ? category->getStore() : nullptr;
     if (!store)
         return;
+    QStringList failed;
     for (ZNote* note : notes()) {
         if (!store->copyNote(note, category, nullptr, true))
-            ZLOG_WARN() << "note not copied:" << note->getUid();
+            failed << note->getName();
     }
     QTimer::singleShot(10, m_mainGui, &ZNoteMainGui::onCatalogRefresh);
+    if (!failed.isEmpty()) {
+        ZWriteFailure::tell(this, tr("Copy Here"),
+                            tr("These notes could not be copied to \"%1\": %2").arg(category->getName(), failed.join(tr(", "))));
+        return;
+    }
     afterAction();
 }
 
@@ -136,12 +167,20 @@ void ZObjectPool::onCatalogMenuTriggered(const QModelIndex& index)
     ZNoteStore* store = target ? target->getStore() : nullptr;
     if (!store || !m_mainGui)
         return;
+    QStringList failed;
     for (ZNote* note : notes()) {
         ZNoteCategory* present = store->loadCategory(note->getCategoryId(), false);
         if (present && store->moveNote2Category(note, present, target))
             note->setCategoryId(target->getUid());
+        else
+            failed << note->getName();
     }
     QTimer::singleShot(10, m_mainGui, &ZNoteMainGui::onCatalogRefresh);
+    if (!failed.isEmpty()) {
+        ZWriteFailure::tell(this, tr("Move"),
+                            tr("These notes could not be moved to \"%1\": %2").arg(target->getName(), failed.join(tr(", "))));
+        return;
+    }
     afterAction();
 }
 
@@ -168,9 +207,15 @@ void ZObjectPool::onExportAction()
 
 void ZObjectPool::onRemoveAllAction()
 {
+    QStringList failed;
     for (ZNote* note : notes()) {
-        if (ZNoteStore* store = note->getStore())
-            store->deleteNote(note);
+        ZNoteStore* store = note->getStore();
+        if (store && !store->deleteNote(note))
+            failed << note->getName();
+    }
+    if (!failed.isEmpty()) {
+        ZWriteFailure::tell(this, tr("Delete"), tr("These notes could not be deleted: %1").arg(failed.join(tr(", "))));
+        return;
     }
     onClearPoolAction();
     if (m_actAutoClose->isChecked())

@@ -19,8 +19,8 @@ QString programPath()
     return gProgram.isEmpty() ? QCoreApplication::applicationFilePath() : gProgram;
 }
 
-// One argument of an Exec line: in double quotes, with ", `, $ and \
-// escaped by a backslash; then every backslash doubled again and every %
+// One argument of an Exec line: in double quotes, with ", `, $ and the
+// backslash escaped by a backslash; then every backslash doubled again and every %
 // doubled, as the value of a string key wants.
 QString quotedArgument(const QString& text)
 {

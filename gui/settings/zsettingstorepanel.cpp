@@ -17,6 +17,7 @@
 #include "znotestorecstorage.h"
 #include "zpreviewbackgroundbox.h"
 #include "ztimer.h"
+#include "zwritefailure.h"
 
 #include <QAction>
 #include <QCursor>
@@ -152,9 +153,10 @@ void ZSettingStorePanel::settingSave(bool apply)
 {
     if (!apply || !m_store)
         return;
-    const auto save = [this](const QString& key, const QString& value) {
-        if (m_store->getSetting(key) != value)
-            m_store->setSetting(key, value);
+    bool saved = true;
+    const auto save = [this, &saved](const QString& key, const QString& value) {
+        if (m_store->getSetting(key) != value && !m_store->setSetting(key, value))
+            saved = false;
     };
     // A style editor writes its template in a form of its own (with the
     // font family, say): a style the user did not touch keeps its stored text.
@@ -168,6 +170,13 @@ void ZSettingStorePanel::settingSave(bool apply)
     if (tagStyle != m_tagStyleShown)
         save(QStringLiteral("tag_display_style"), tagStyle);
     save(QStringLiteral("znote_preview_style"), m_background->previewStyle());
+    if (!saved) {
+        // The panel keeps what the user chose, so that Apply can try again.
+        ZWriteFailure::tell(this, tr("Note Store"),
+                            tr("Some settings of the note store \"%1\" could not be saved.")
+                                .arg(m_store->getStoreName()));
+        return;
+    }
     m_categoryStyleShown = categoryStyle;
     m_tagStyleShown = tagStyle;
 }

@@ -9,6 +9,7 @@
 #include "znotestore.h"
 #include "ztipswidget.h"
 #include "zurlopener.h"
+#include "zwritefailure.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -45,15 +46,18 @@ bool ZAttachViewer::accepts(const ZExtData* record) const
     return ZExtDataPanel::accepts(record) && record->getType() == ZEXTDATA_ATTACHMENT;
 }
 
-// The file goes with its record; a record naming no file of the store's
-// attachments folder loses only the record.
+// The file goes with its record, once the record is gone; a record naming no
+// file of the store's attachments folder loses only the record.
 void ZAttachViewer::deleteRecord(ZNoteStore* store, ZExtData* record)
 {
     const QString dest = record->getDest();
     const QString file = ZAttachFiles::resolve(store, dest);
+    if (!store->deleteExtData(record->getUid())) {
+        ZWriteFailure::tell(this, tr("Delete"), tr("The attachment could not be deleted."));
+        return;
+    }
     if (!file.isEmpty() && QFileInfo::exists(file) && !QFile::remove(file))
         ZLOG_WARN() << "attachment file not deleted:" << file;
-    store->deleteExtData(record->getUid());
     if (!file.isEmpty())
         store->removeAttachFile(dest);
 }

@@ -8,6 +8,7 @@
 #include "znotesession.h"
 #include "znotestore.h"
 #include "ztageditor.h"
+#include "zwritefailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -219,7 +220,8 @@ void ZExtDataPanel::onDelAction()
 
 void ZExtDataPanel::deleteRecord(ZNoteStore* store, ZExtData* record)
 {
-    store->deleteExtData(record->getUid());
+    if (!store->deleteExtData(record->getUid()))
+        ZWriteFailure::tell(this, tr("Delete"), tr("The entry could not be deleted."));
 }
 
 void ZExtDataPanel::onCommitEdit(const QString& txt, QVariant userData)

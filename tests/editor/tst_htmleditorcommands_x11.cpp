@@ -125,7 +125,8 @@ private slots:
         dialogs.answer = [&](QDialog* dialog) {
             auto* table = qobject_cast<ZHtmlTableDialog*>(dialog);
             table->show();
-            QTest::qWaitForWindowExposed(table);
+            if (!QTest::qWaitForWindowExposed(table))
+                return int(QDialog::Rejected);
             table->rowsField()->setText(QStringLiteral("3"));
             table->columnsField()->setText(QStringLiteral("4"));
             QTest::qWait(100);
@@ -218,7 +219,8 @@ private slots:
         QPixmap regionShot;
         dialogs.answer = [&](QDialog* dialog) {
             dialog->show();
-            QTest::qWaitForWindowExposed(dialog);
+            if (!QTest::qWaitForWindowExposed(dialog))
+                return int(QDialog::Rejected);
             QTest::mousePress(dialog, Qt::LeftButton, {}, QPoint(110, 150));
             QTest::mouseMove(dialog, QPoint(500, 330));
             QMouseEvent move(QEvent::MouseMove, QPoint(500, 330), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);

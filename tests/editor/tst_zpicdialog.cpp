@@ -283,8 +283,8 @@ private slots:
         QCOMPARE(m_dialogs.askedFolder, root + QStringLiteral("/attachments/"));
         QCOMPARE(m_dialogs.askedCaption, QStringLiteral("Open image..."));
         QCOMPARE(dialog.pathEdit()->text(), expected == QLatin1String("<file>") ? file : expected);
-        QVERIFY(!dialog.preview()->pixmap()->isNull());
-        QCOMPARE(dialog.preview()->pixmap()->height(), dialog.preview()->height());
+        QVERIFY(!dialog.preview()->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(dialog.preview()->pixmap(Qt::ReturnByValue).height(), dialog.preview()->height());
 
         dialog.onOK();
         QCOMPARE(dialog.result, dialog.pathEdit()->text());
@@ -298,7 +298,7 @@ private slots:
         dialog.onBrowseLocal();
         QCOMPARE(m_dialogs.askedFolder, QString());
         QCOMPARE(dialog.pathEdit()->text(), path(QStringLiteral("pics/a.png")));
-        const qint64 shown = dialog.preview()->pixmap()->cacheKey();
+        const qint64 shown = dialog.preview()->pixmap(Qt::ReturnByValue).cacheKey();
         // Cancelled, missing and not a picture: the earlier choice stays or
         // only the path changes.
         m_dialogs.answer.clear();
@@ -310,7 +310,7 @@ private slots:
         m_dialogs.answer = path(QStringLiteral("pics/text.png"));
         dialog.onBrowseLocal();
         QCOMPARE(dialog.pathEdit()->text(), path(QStringLiteral("pics/text.png")));
-        QCOMPARE(dialog.preview()->pixmap()->cacheKey(), shown);
+        QCOMPARE(dialog.preview()->pixmap(Qt::ReturnByValue).cacheKey(), shown);
     }
 };
 

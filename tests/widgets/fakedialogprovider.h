@@ -57,6 +57,15 @@ public:
         return folderAnswer;
     }
 
+    // Message boxes are recorded (title and text) and answered at once.
+    QMessageBox::StandardButton warning(QWidget*, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    {
+        warningTitles << title;
+        warnings << text;
+        return warningAnswer;
+    }
+
     QPointer<QMenu> lastMenu;
     QPoint lastPos;
     int menuRuns = 0;
@@ -72,6 +81,9 @@ public:
     int folderRuns = 0;
     QString lastCaption;
     QString lastFilter;
+    QStringList warningTitles;
+    QStringList warnings;
+    QMessageBox::StandardButton warningAnswer = QMessageBox::Ok;
 };
 
 #endif

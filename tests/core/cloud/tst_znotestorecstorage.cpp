@@ -143,8 +143,8 @@ private slots:
         QFETCH(QString, def);
         QFETCH(bool, entry);
         QFETCH(QStringList, expected);
-        for (const QString& name : {"A", "B", "C"})
-            addStorage(name);
+        for (const char* name : {"A", "B", "C"})
+            addStorage(QLatin1String(name));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         cs->storages << m_storages.first(); // replaced by every load
         if (entry)

@@ -261,8 +261,9 @@ void TestZCategoryEdit::moveAcrossParents()
 {
     ZNoteCategory* p = addRow(QStringLiteral("P"), rootId(), 50);
     ZNoteCategory* q = addRow(QStringLiteral("Q"), rootId(), 40);
-    for (const QString& name : {"A", "B", "C"})
-        addRow(name, QStringLiteral("P"), 3 - QStringList{"A", "B", "C"}.indexOf(name));
+    const QStringList names {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    for (const QString& name : names)
+        addRow(name, QStringLiteral("P"), 3 - names.indexOf(name));
     addRow(QStringLiteral("X"), QStringLiteral("Q"), 1);
     m_store->fetchSubCategorys(m_store->getRootCategory());
     m_store->fetchSubCategorys(p);

@@ -713,7 +713,7 @@ void TestZNoteStoreLifecycle::signalSlotCallsBackIntoStore()
     int calls = 0;
     auto callBack = [&]() {
         ++calls;
-        store->setSetting(QStringLiteral("from_slot"), QString::number(calls));
+        QVERIFY(store->setSetting(QStringLiteral("from_slot"), QString::number(calls)));
         store->setDefaultCategory(store->getRootCategory()->getUid());
     };
     connect(store, &ZNoteStore::relationAdded, this, callBack);

@@ -275,8 +275,8 @@ void TestZTagNotes::notesOfTag()
     ZNoteTag* s = newTag(QStringLiteral("S"));
     ZNoteTag* u = newTag(QStringLiteral("U"));
     QVERIFY(m_store->addSubTag(p->getUid(), s->getUid()));
-    for (const QString& uid : {"n1", "n2", "n3", "n5"})
-        addNoteRow(uid);
+    for (const char* uid : {"n1", "n2", "n3", "n5"})
+        addNoteRow(QLatin1String(uid));
     addNoteRow(QStringLiteral("n4"), 1);
     addLink(p->getUid(), QStringLiteral("n1"), QStringLiteral("2021-01-01 10:00:00"));
     addLink(p->getUid(), QStringLiteral("n2"), QStringLiteral("2021-01-02 10:00:00"));

@@ -55,6 +55,7 @@ private slots:
     void lineFormat();
     void quotedStringItem();
     void levelGating();
+    void lineAsUnbracedIfBody();
     void helperBelowLevelIsStillWritten();
     void twoDestinationsSameOrder();
     void noDestinationDoesNotFail();
@@ -127,6 +128,25 @@ void TestZLog::levelGating()
     ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
     ZLOG_WARN() << "dropped";
     QCOMPARE(cap.lines.size(), 4);
+}
+
+// A log line is one expression: as the body of an unbraced if, the caller's
+// else stays with the caller's if (and the build warns of no ambiguity).
+void TestZLog::lineAsUnbracedIfBody()
+{
+    CaptureDestination cap;
+    LogFixture fx({&cap});
+    ZLogging::gStaticLog.setLoggingLevel(ZLogging::InfoLevel);
+    int elseTaken = 0;
+    for (bool fails : {true, false}) {
+        if (fails)
+            ZLOG_WARN() << "failed";
+        else
+            ++elseTaken;
+    }
+    QCOMPARE(elseTaken, 1);
+    QCOMPARE(cap.lines.size(), 1);
+    QVERIFY(cap.lines.first().endsWith(QStringLiteral(" failed ")));
 }
 
 void TestZLog::helperBelowLevelIsStillWritten()

@@ -16,7 +16,8 @@ inline void saveShot(QWidget* widget, const QString& name)
         return;
     if (!widget->isVisible()) {
         widget->show();
-        QTest::qWaitForWindowExposed(widget);
+        if (!QTest::qWaitForWindowExposed(widget))
+            return;
     }
     QTest::qWait(300);
     QDir().mkpath(dir);

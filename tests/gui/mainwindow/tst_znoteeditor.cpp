@@ -3,6 +3,7 @@
 #include "zhtmlbutton.h"
 #include "zmenuview.h"
 #include "znoteeditor.h"
+#include "../../widgets/fakedialogprovider.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -58,6 +59,28 @@ private slots:
         QVERIFY(note->getContent(true).contains(QLatin1String("closing words")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
+    }
+
+    // A window whose note cannot be written stays open with the edits, and
+    // the user is told.
+    void closeKeepsWindowWhenSaveFails()
+    {
+        FrameFixture f;
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>Milk</p>"), nullptr);
+        QPointer<ZNoteEditor> window = new ZNoteEditor(ZNOTE_EDITOR_HTML);
+        window->resize(700, 500);
+        window->show();
+        window->setNote(note);
+        typeInto(*window->frame(), QStringLiteral("unsaved words"));
+        QVERIFY(f.failNoteWrites());
+        FakeDialogProvider dialogs;
+        window->closeAction()->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window.isNull());
+        QVERIFY(window->isVisible());
+        QVERIFY(window->frame()->getEditor()->isDirty());
+        QCOMPARE(dialogs.warnings.size(), 1);
+        delete window;
     }
 
     void maximiseTwiceRestores()

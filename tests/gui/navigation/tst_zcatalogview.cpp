@@ -377,7 +377,7 @@ void TestZCatalogView::currentCategoryFallback()
 {
     // Nothing selected: the default store's default category.
     QCOMPARE(m_view->getCurrCategory(), m_store->getDefaultCategory());
-    m_store->setSetting(QStringLiteral("default_category_id"), m_work->getUid());
+    QVERIFY(m_store->setSetting(QStringLiteral("default_category_id"), m_work->getUid()));
     QCOMPARE(m_view->getCurrCategory(), m_work);
     // Add Child finds that category but passes the invalid index: nothing added.
     const int before = m_work->childCount();

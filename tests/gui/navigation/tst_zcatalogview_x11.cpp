@@ -110,18 +110,18 @@ void TestZCatalogViewX11::initTestCase()
     m_work = addCategory(m_first, root, "Work");
     m_work->setStyle("category_display_style",
                      "<font style='FONT-SIZE:12pt;FONT-FAMILY:;BACKGROUND-COLOR:#fef08a;COLOR:#b91c1c;'>%1</font>");
-    m_work->save();
+    QVERIFY(m_work->save());
     ZNoteCategory* plans = addCategory(m_first, m_work, "Plans <2027> & ideas");
     for (int i = 0; i < 3; ++i)
         addNote(m_first, plans, QString("plan %1").arg(i));
     ZNoteCategory* locked = addCategory(m_first, root, "Private");
     locked->setFlag(ZCATEGORY_LOCKED);
-    locked->save();
+    QVERIFY(locked->save());
     addCategory(m_first, root, "Reading list", ZCATEGORY_VIRTUAL);
     ZNoteCategory* recipes = addCategory(m_first, root, "Recipes");
     recipes->setStyle("category_display_style",
                       "<font style='FONT-SIZE:14pt;FONT-FAMILY:;BACKGROUND-COLOR:transparent;COLOR:#15803d;'>%1</font>");
-    recipes->save();
+    QVERIFY(recipes->save());
     addNote(m_first, recipes, "bread");
     m_big = addCategory(m_second, m_second->getRootCategory(), "Thousand");
     {

@@ -38,6 +38,8 @@ private slots:
     void drops_data();
     void drops();
     void noteDrop();
+    void failedWritesAreTold_data();
+    void failedWritesAreTold();
     void gridNoteDrops_data();
     void gridNoteDrops();
     void chooserModel();
@@ -157,7 +159,7 @@ void TestZNoteCatalogTreeModel::displayText()
     }
     m_model->updateReplaceFont();
     m_model->setShowNoteNum(showNum);
-    m_store->setSetting(QStringLiteral("category_display_style"), QStringLiteral("<i>%1</i>"));
+    QVERIFY(m_store->setSetting(QStringLiteral("category_display_style"), QStringLiteral("<i>%1</i>")));
     m_work->setStyle(QStringLiteral("category_display_style"), style);
     m_work->setNoteNum(notes);
     QCOMPARE(indexOf(m_work).data(Qt::DisplayRole).toString(), expected);
@@ -390,6 +392,66 @@ void TestZNoteCatalogTreeModel::noteDrop()
     other.setData(QStringLiteral("text/plain"), "x");
     QVERIFY(!m_model->dropMimeData(&other, Qt::CopyAction, -1, -1, indexOf(m_work)));
     QVERIFY(m_model->dropMimeData(&other, Qt::IgnoreAction, -1, -1, indexOf(m_work)));
+}
+
+// A write the store refuses is told to the user, and the tree shows what the
+// store still holds: a rename reverts, a dropped category or note stays where
+// it was.
+void TestZNoteCatalogTreeModel::failedWritesAreTold_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("rename a category") << "category" << "rename";
+    QTest::newRow("style a category") << "category" << "style";
+    QTest::newRow("rename the store root") << "setting" << "rename root";
+    QTest::newRow("drop a category") << "category" << "drop category";
+    QTest::newRow("drop a note") << "note" << "drop note";
+}
+
+void TestZNoteCatalogTreeModel::failedWritesAreTold()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
+    ZNote* note = addNote(m_store, m_home, QStringLiteral("staying"));
+    QVERIFY(note);
+    const QString rootName = m_root->getName();
+    const QString workStyles = m_work->getStyleValues();
+    const QString homeParent = m_home->getParentUid();
+    const int homeSeq = seqOf(m_home);
+    QSqlQuery q(m_store->database());
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE UPDATE ON [%1] "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)));
+    Dialogs dialogs;
+
+    if (action == QLatin1String("rename")) {
+        QVERIFY(!m_model->setData(indexOf(m_work), QStringLiteral("Office"), Qt::EditRole));
+        QCOMPARE(indexOf(m_work).data(Qt::EditRole).toString(), QStringLiteral("Work"));
+        QCOMPARE(m_work->getName(), QStringLiteral("Work"));
+    } else if (action == QLatin1String("style")) {
+        QVERIFY(!m_model->setData(indexOf(m_work), QStringLiteral("<b>%1</b>"), ZDisplayStyleRole));
+        QCOMPARE(m_work->getStyleValues(), workStyles);
+    } else if (action == QLatin1String("rename root")) {
+        QVERIFY(!m_model->setData(m_model->index(0, 0), QStringLiteral("My Store"), Qt::EditRole));
+        QCOMPARE(m_root->getName(), rootName);
+        QCOMPARE(m_store->getSetting(QStringLiteral("root_name")), rootName);
+    } else if (action == QLatin1String("drop category")) {
+        QScopedPointer<QMimeData> data(m_model->mimeData({indexOf(m_home)}));
+        QVERIFY(!m_model->dropMimeData(data.data(), Qt::CopyAction, -1, -1, indexOf(m_child)));
+        QCOMPARE(m_store->loadCategory(m_home->getUid(), true)->getParentUid(), homeParent);
+        QCOMPARE(seqOf(m_home), homeSeq);
+        QCOMPARE(indexOf(m_home).parent(), m_model->index(0, 0));
+    } else {
+        QMimeData data;
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << note->getUid();
+        data.setData(QStringLiteral("tolvarnote/category"), bytes);
+        QVERIFY(!m_model->dropMimeData(&data, Qt::CopyAction, -1, -1, indexOf(m_work)));
+        QCOMPARE(note->getCategoryId(), m_home->getUid());
+        QCOMPARE(m_store->fetchNoteList(m_home).size(), 1);
+    }
+    QCOMPARE(dialogs.warnings.size(), 1);
+    QVERIFY2(!dialogs.warnings.first().isEmpty(), "the user is told what did not happen");
 }
 
 // A note dragged from the note grid moves into a category of its own store,

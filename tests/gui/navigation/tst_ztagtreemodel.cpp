@@ -181,7 +181,7 @@ void TestZTagTreeModel::rolesAndDisplay()
         settings.setValue(QStringLiteral("Settings/app.replacefont"), QStringLiteral("C"));
     }
     m_model->initRoot();
-    m_store->setSetting(QStringLiteral("tag_display_style"), storeStyle);
+    QVERIFY(m_store->setSetting(QStringLiteral("tag_display_style"), storeStyle));
     m_work->setName(name);
     m_work->setNoteNum(3);
     if (!ownStyle.isEmpty())

@@ -405,7 +405,7 @@ void TestZTagView::linkCuplicate()
     m_view->onPasteTagAction();
 
     QCOMPARE(this->links(tags.value(onto)->getUid(), tags.value(copied)->getUid()),
-             links || onto == QLatin1String("work") && copied == QLatin1String("plans") ? 1 : 0);
+             links || (onto == QLatin1String("work") && copied == QLatin1String("plans")) ? 1 : 0);
     QCOMPARE(m_view->proxyModel()->rowCount(viewIndexOf(tags.value(onto))), rows + (links ? 1 : 0));
 }
 

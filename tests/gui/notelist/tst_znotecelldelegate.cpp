@@ -1,4 +1,5 @@
 #include "framefixture.h"
+#include "../../widgets/fakedialogprovider.h"
 #include "tolvartableview.h"
 #include "zappsettings.h"
 #include "znotecelldelegate.h"
@@ -210,6 +211,28 @@ private slots:
         QVERIFY(grid.htmlFrame);
         QVERIFY(!grid.htmlFrame->parentWidget());
         QVERIFY(!grid.htmlFrame->isVisible());
+    }
+
+    // Closing the cell's editor when its note cannot be written keeps the
+    // editor open in the cell with the edits, and the user is told.
+    void closingKeepsUnsavedEditor()
+    {
+        FrameFixture f;
+        ZNote* a = f.note(1, QStringLiteral("a"), QStringLiteral("<p>A</p>"), nullptr);
+        Grid grid({a}, 1);
+        grid.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+        grid.view.setCurrentIndex(grid.model.index(0, 0));
+        grid.delegate->onOpenEditor(grid.model.index(0, 0));
+        typeInto(*grid.htmlFrame, QStringLiteral("kept"));
+        QVERIFY(f.failNoteWrites());
+        FakeDialogProvider dialogs;
+        grid.delegate->commitAndCloseEditor();
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY(grid.view.indexWidget(grid.model.index(0, 0)));
+        QVERIFY(grid.htmlFrame->isVisible());
+        QCOMPARE(grid.htmlFrame->getNote(), a);
+        QVERIFY(grid.htmlFrame->getEditor()->isDirty());
     }
 
     // Opening a note in another cell, of either type, writes what the frame

@@ -94,10 +94,12 @@ private slots:
     }
 
     // A clean editor writes nothing on the autosave tick; a failed write keeps
-    // the edits and says so.
+    // the edits and says so: in the status line, and once to the user (not
+    // again on every autosave that fails the same way).
     void cleanTickAndFailedSave()
     {
         FrameFixture f;
+        FakeDialogProvider dialogs;
         ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
         ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
         showFrame(frame);
@@ -115,6 +117,11 @@ private slots:
         QVERIFY(!frame.lastError().isEmpty());
         QVERIFY(status.count() > 0);
         QCOMPARE(status.last().at(0).toString(), frame.lastError());
+        QCOMPARE(dialogs.warnings, QStringList{frame.lastError()});
+        QVERIFY(dialogs.warnings.first().contains(QLatin1String("\"n\"")));
+        QVERIFY(!frame.saveData());
+        QVERIFY(frame.getEditor()->isDirty());
+        QCOMPARE(dialogs.warnings.size(), 1);
     }
 
     // One render per 6 s for all frames; style and colour saves render at once.

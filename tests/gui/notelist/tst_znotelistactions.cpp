@@ -373,7 +373,7 @@ private slots:
         // Favourites: the favourite category is made when missing.
         setCurrent(l, 0, 0);
         ZNote* note = l.view.getCurrNote();
-        l.f.store->setSetting(QStringLiteral("favorite_id"), QStringLiteral("fav0000000000000000000000000000001"));
+        QVERIFY(l.f.store->setSetting(QStringLiteral("favorite_id"), QStringLiteral("fav0000000000000000000000000000001")));
         l.view.onAddToFavoriteAction();
         ZNoteCategory* favourite = l.f.store->loadCategory(QStringLiteral("fav0000000000000000000000000000001"), false);
         QVERIFY(favourite);
@@ -442,6 +442,40 @@ private slots:
         QVERIFY(l.view.modelData().isEmpty());
         QVERIFY(trash->fetchNoteList().isEmpty());
         QCOMPARE(l.f.store->getNoteCount(), 2);
+    }
+
+    // A note write the store refuses is told to the user, and the grid still
+    // shows the note as the store holds it.
+    void failedWritesAreTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("make top") << "make top";
+    }
+    void failedWritesAreTold()
+    {
+        QFETCH(QString, action);
+        ListFixture l(3);
+        l.view.onStoreLoaded(l.f.store);
+        l.view.setModelData(l.notes, false);
+        setCurrent(l, 0, 0);
+        ZNote* note = l.view.getCurrNote();
+        QVERIFY(note);
+        const int seq = note->getSeq();
+        QVERIFY(seq != 0);
+        QVERIFY(l.f.failNoteWrites());
+        FakeDialogProvider dialogs;
+        if (action == QLatin1String("delete"))
+            l.view.onDeleteNoteAction();
+        else
+            l.view.onMakeNoteTopAction();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY(dialogs.warnings.first().contains(note->getName()));
+        QCOMPARE(flagOf(l.f.store, note->getUid()), 0);
+        QCOMPARE(l.view.modelData().size(), 3);
+        QVERIFY(l.view.modelData().contains(note));
+        QCOMPARE(note->getSeq(), seq);
     }
 
     // "Note History" opens the history dialog for the current note, modally.

@@ -214,7 +214,7 @@ private slots:
         ZSettingStorePanel again(nullptr, false);
         again.setNoteStore(store);
         QVERIFY(again.backgroundBox()->imageChoice()->isChecked());
-        QVERIFY(again.backgroundBox()->imageSample()->pixmap() && !again.backgroundBox()->imageSample()->pixmap()->isNull());
+        QVERIFY(!again.backgroundBox()->imageSample()->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(ZPreviewBackgroundBox::imagePathOf(again.previewStyle()), folder + QStringLiteral("/sky.png"));
     }
 
@@ -325,8 +325,8 @@ private slots:
         ZNoteStore* first = openNewStore(m_dir, QStringLiteral("TabA"));
         ZNoteStore* second = openNewStore(m_dir, QStringLiteral("TabB"));
         QVERIFY(first && second);
-        first->setSetting(QStringLiteral("root_name"), QStringLiteral("Alpha"));
-        second->setSetting(QStringLiteral("root_name"), QStringLiteral("Beta"));
+        QVERIFY(first->setSetting(QStringLiteral("root_name"), QStringLiteral("Alpha")));
+        QVERIFY(second->setSetting(QStringLiteral("root_name"), QStringLiteral("Beta")));
         ZSettingStoreTab page;
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
