@@ -190,6 +190,10 @@ public:
                                 ZNote* destNote = nullptr, bool before = true);
     Q_INVOKABLE bool importNote(ZNote* note, ZNoteCategory* category = nullptr,
                                 ZNote* destNote = nullptr, bool before = true);
+    // Deletes the object of a note just imported whose row and archive are
+    // written and which nobody was told of: later listings make a fresh one
+    // from its row. A long import so keeps no object per note.
+    void releaseImportedNote(ZNote* note);
     Q_INVOKABLE bool copyNote(ZNote* note, ZNoteCategory* category = nullptr,
                               ZNote* destNote = nullptr, bool before = true);
     Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
@@ -407,6 +411,10 @@ private:
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;
     // The same for tags: a bulk run counts each tag it touched once.
     QHash<QString, QPointer<ZNoteTag>> m_pendingTagCounts;
+    // New archive-backed notes whose first page still sits in the object:
+    // it is given up once the outermost write commits and the archive is the
+    // only copy needed (a rollback keeps it, as the archive went back).
+    QList<QPointer<ZNote>> m_pendingBodyReleases;
     // Set by getInsertNoteSeq when it could not renumber the notes above the
     // insertion point; read by the placement that asked.
     bool m_placementFailed = false;
