@@ -72,14 +72,29 @@ case "$cmd" in
   bench)
     install_missing
     configure_and_build
-    "$build/bench/store_bench" "${@:2}"
-    "$build/bench/sync_bench"
-    "$build/bench/grid_bench"
-    "$build/bench/gui_bench"
-    "$build/bench/nav_bench"
-    "$build/bench/notelist_bench"
-    "$build/bench/preview_bench"
-    exec "$build/bench/enex_bench"
+    # Each benchmark runs to its end whatever the one before it did; the
+    # failures are listed at the end and make the command fail.
+    failed=()
+    run_bench() {
+      local name="$1"
+      shift
+      echo
+      echo "== $name"
+      local status=0
+      QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/bench/$name" "$@" || status=$?
+      if [ "$status" -ne 0 ]; then
+        echo "dev.sh: $name failed (exit $status)"
+        failed+=("$name")
+      fi
+    }
+    run_bench store_bench "${@:2}"
+    for b in sync_bench grid_bench gui_bench nav_bench notelist_bench preview_bench enex_bench; do
+      run_bench "$b"
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "dev.sh: benchmarks that failed: ${failed[*]}"
+      exit 1
+    fi
     ;;
   asan)
     install_missing

@@ -8,7 +8,12 @@
 // N is the small size (default 1000); the large size is ten times N. Beside
 // the wall time, "ours cpu" is the processor time the import itself took
 // (user and system): on a busy machine the disk waits of the wall time vary
-// from run to run, the processor time does not.
+// from run to run, the processor time does not. "peak MB" is how far the
+// resident memory rose above its size before the import, at its highest, and
+// "sqlite MB" how much of that SQLite's heap took (its page cache, which the
+// store bounds by its cache size). The import's own part, the difference,
+// stays about the same as the file grows: the file is streamed and no note
+// is kept once it is written.
 #include "zappsettings.h"
 #include "zheaptuning.h"
 #include "zlog.h"
@@ -33,6 +38,7 @@
 
 #include <algorithm>
 #include <sys/resource.h>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -157,16 +163,63 @@ double cpuMs()
            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-double importTime(const QString& enexFile, const QString& folder, int expected, double* cpu)
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
+long statusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// SQLite's own heap in MB (its page cache above all, bounded by the store's
+// cache size): the current figure, or the highest since the last reset.
+// SQLite is loaded by Qt's driver; its status call is looked up there.
+double sqliteMb(bool resetPeak, bool peak = false)
+{
+    using Status = int (*)(int, long long*, long long*, int);
+    static Status status = [] {
+        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<Status>(dlsym(library, "sqlite3_status64")) : nullptr;
+    }();
+    long long current = 0;
+    long long highest = 0;
+    if (!status || status(0 /* SQLITE_STATUS_MEMORY_USED */, &current, &highest, resetPeak ? 1 : 0) != 0)
+        return 0;
+    return (peak ? highest : current) / 1048576.0;
+}
+
+// Starts the resident peak over again at the current size (Linux).
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double importTime(const QString& enexFile, const QString& folder, int expected, double* cpu, double* peakMb,
+                  double* sqlitePeakMb)
 {
     ZNoteStore store;
     makeStore(store, folder);
+    resetPeak();
+    const long residentBefore = statusKb("VmRSS");
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuMs();
+    const double sqliteBefore = sqliteMb(false);
+    sqliteMb(true);
     ZNoteImporter importer;
     importer.importEverNoteFile(enexFile, store.getRootCategory());
     *cpu = cpuMs() - cpuStart;
+    const long peak = statusKb("VmHWM");
+    *peakMb = residentBefore >= 0 && peak >= 0 ? (peak - residentBefore) / 1024.0 : -1;
+    *sqlitePeakMb = qMax(0.0, sqliteMb(false, true) - sqliteBefore);
     ::sync();
     const double ms = timer.nsecsElapsed() / 1e6;
     const int imported = store.getRootCategory()->fetchNoteList().size();
@@ -249,11 +302,13 @@ int main(int argc, char* argv[])
     ZNoteSession::getInstance();
 
     out << "\nENEX import, each note with one picture\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("notes"), 8).arg(QStringLiteral("ours ms"), 11)
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(QStringLiteral("notes"), 8).arg(QStringLiteral("ours ms"), 11)
                .arg(QStringLiteral("floor ms"), 11).arg(QStringLiteral("ratio"), 7)
-               .arg(QStringLiteral("ours cpu ms"), 12) << "\n";
+               .arg(QStringLiteral("ours cpu ms"), 12).arg(QStringLiteral("peak MB"), 9)
+               .arg(QStringLiteral("sqlite MB"), 10) << "\n";
     double previous = 0;
     double previousCpu = 0;
+    double previousPeak = 0;
     for (int size : {small, small * 10}) {
         const QList<GeneratedNote> notes = generateNotes(size);
         const QString enexFile = dir + QStringLiteral("/export%1.enex").arg(size);
@@ -265,29 +320,43 @@ int main(int argc, char* argv[])
                 return 1;
             }
         }
-        QVector<double> ours, floors, cpus;
+        QVector<double> ours, floors, cpus, peaks, sqlitePeaks;
         for (int r = 0; r < runs; ++r) {
             double cpu = 0;
-            const double time = importTime(enexFile, dir + QStringLiteral("/ours%1").arg(size), size, &cpu);
+            double peak = 0;
+            double sqlitePeak = 0;
+            const double time =
+                importTime(enexFile, dir + QStringLiteral("/ours%1").arg(size), size, &cpu, &peak, &sqlitePeak);
             if (time < 0) {
                 out << "enex_bench: the import failed; no figure\n";
                 return 1;
             }
             ours << time;
             cpus << cpu;
+            peaks << peak;
+            sqlitePeaks << sqlitePeak;
             floors << floorTime(notes, dir + QStringLiteral("/floor%1").arg(size));
         }
         const double o = median(ours);
         const double f = median(floors);
         const double c = median(cpus);
-        out << QStringLiteral("%1 %2 %3 %4 %5").arg(size, 8).arg(o, 11, 'f', 1).arg(f, 11, 'f', 1)
-                   .arg(f > 0 ? o / f : 0.0, 7, 'f', 2).arg(c, 12, 'f', 1);
-        if (previous > 0)
-            out << QStringLiteral("   growth x%1 (cpu x%2)").arg(o / previous, 0, 'f', 2).arg(c / previousCpu, 0, 'f', 2);
+        const double m = *std::max_element(peaks.constBegin(), peaks.constEnd());
+        const double q = *std::max_element(sqlitePeaks.constBegin(), sqlitePeaks.constEnd());
+        // The import's own memory: the resident peak less SQLite's cache,
+        // which the store bounds (cache_size) whatever the import's length.
+        const double own = qMax(0.0, m - q);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(size, 8).arg(o, 11, 'f', 1).arg(f, 11, 'f', 1)
+                   .arg(f > 0 ? o / f : 0.0, 7, 'f', 2).arg(c, 12, 'f', 1).arg(m, 9, 'f', 1).arg(q, 10, 'f', 1);
+        if (previous > 0) {
+            out << QStringLiteral("   growth x%1 (cpu x%2); import's own memory %3 -> %4 MB (floor: at most x2)")
+                       .arg(o / previous, 0, 'f', 2).arg(c / previousCpu, 0, 'f', 2)
+                       .arg(previousPeak, 0, 'f', 1).arg(own, 0, 'f', 1);
+        }
         out << "\n";
         out.flush();
         previous = o;
         previousCpu = c;
+        previousPeak = own;
         QDir(dir + QStringLiteral("/ours%1").arg(size)).removeRecursively();
         QDir(dir + QStringLiteral("/floor%1").arg(size)).removeRecursively();
     }

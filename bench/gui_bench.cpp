@@ -21,6 +21,7 @@
 #include "tolvareditorabs.h"
 #include "zappsettings.h"
 #include "zcatalogview.h"
+#include "zdialogprovider.h"
 #include "zheaptuning.h"
 #include "zlog.h"
 #include "znote.h"
@@ -35,6 +36,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -181,8 +183,33 @@ ZNoteCellEditor* currentFrame(ZNoteMainGui* gui)
     return qobject_cast<ZNoteCellEditor*>(gui->centerTabWidget()->currentWidget());
 }
 
+// The program runs unattended: every dialog it would open (the sign-in at
+// start above all) is declined at once instead of waiting for a person.
+class DecliningDialogs : public ZDialogProvider
+{
+public:
+    QAction* execMenu(QMenu*, const QPoint&) override { return nullptr; }
+    int execDialog(QDialog*) override { return QDialog::Rejected; }
+    void showDialog(QDialog* dialog) override
+    {
+        if (dialog)
+            dialog->reject();
+    }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString getExistingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override
+    {
+        return QMessageBox::Cancel;
+    }
+};
+
 int runProgram(const QString& file, int runs)
 {
+    static DecliningDialogs dialogs;
+    ZDialogProvider::setInstance(&dialogs);
+
     QElapsedTimer sinceMain;
     sinceMain.start();
 

@@ -432,6 +432,9 @@ bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsB
         return false;
     for (const QString& name : qAsConst(enex.tags))
         tagNoteNamed(name, note, tags);
+    // Nothing holds an imported note's object: the store lets it go, so an
+    // import of any length keeps no memory per note.
+    category->getStore()->releaseImportedNote(note);
     return true;
 }
 

@@ -172,6 +172,12 @@ void ZNote::setContent(const QString& text)
     m_content = text;
 }
 
+void ZNote::releaseWrittenBody()
+{
+    if (m_contentType & ZNOTE_TYPE_ZNF)
+        m_content = QString();
+}
+
 bool ZNote::saveNote(bool saveContent)
 {
     if (m_contentType & ZNOTE_TYPE_SINGLE) {

@@ -89,6 +89,9 @@ public:
 
     // The in-memory body of a note kept in the content column.
     QString getContentDirect() const { return m_content; }
+    // Gives up the first page held before an archive-backed note had its
+    // archive; the store calls it once the archive holds that page.
+    void releaseWrittenBody();
 
     // Path of the single-note archive of a note with content type 8.
     QString filePath;

@@ -197,6 +197,10 @@ public:
                                 ZNote* destNote = nullptr, bool before = true);
     [[nodiscard]] Q_INVOKABLE bool importNote(ZNote* note, ZNoteCategory* category = nullptr,
                                 ZNote* destNote = nullptr, bool before = true);
+    // Deletes the object of a note just imported whose row and archive are
+    // written and which nobody was told of: later listings make a fresh one
+    // from its row. A long import so keeps no object per note.
+    void releaseImportedNote(ZNote* note);
     [[nodiscard]] Q_INVOKABLE bool copyNote(ZNote* note, ZNoteCategory* category = nullptr,
                               ZNote* destNote = nullptr, bool before = true);
     [[nodiscard]] Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
@@ -432,6 +436,10 @@ private:
     // up yet): the run's tags are numbered on from it, without looking for
     // the highest position of the whole table at each one.
     int m_bulkTagSeq = 0;
+    // New archive-backed notes whose first page still sits in the object:
+    // it is given up once the outermost write commits and the archive is the
+    // only copy needed (a rollback keeps it, as the archive went back).
+    QList<QPointer<ZNote>> m_pendingBodyReleases;
     // Set by getInsertNoteSeq when it could not renumber the notes above the
     // insertion point; read by the placement that asked.
     bool m_placementFailed = false;

@@ -14,13 +14,26 @@
 
 namespace {
 
-// Listings read whole rows, so a note not loaded yet needs no second query.
-const char* const kListAll = "SELECT * FROM note WHERE  noteflag != 1 ";
+// Listings read the columns a note object is made of, so a note not loaded
+// yet needs no second query. A body kept in the row comes along only for the
+// notes that keep it there; an archive-backed note's row text is never copied.
+#define NOTE_ROW_COLUMNS                                                              \
+    "uid, title, digest, style, contenttype, categoryId, createtime, modifytime, "    \
+    "hash, categoryseq, noteflag, "                                                   \
+    "CASE WHEN contenttype & 9 = 0 THEN content END AS content"
+
+const char* const kListAll = "SELECT " NOTE_ROW_COLUMNS " FROM note WHERE  noteflag != 1 ";
 const char* const kListVirtual =
     "SELECT endUid FROM relation WHERE startUid =:categoryId order by seq  DESC";
-const char* const kListTrash = "SELECT * FROM note WHERE noteflag = 1 order by modifytime  DESC";
-const char* const kListCategory =
-    "SELECT * FROM note WHERE categoryId =:categoryId and noteflag != 1 order by categoryseq  DESC";
+const char* const kListTrash =
+    "SELECT " NOTE_ROW_COLUMNS " FROM note WHERE noteflag = 1 order by modifytime  DESC";
+const char* const kListCategory = "SELECT " NOTE_ROW_COLUMNS
+                                  " FROM note WHERE categoryId =:categoryId and noteflag != 1 order by categoryseq  DESC";
+const char* const kLoadOne = "SELECT " NOTE_ROW_COLUMNS " FROM note WHERE uid = :id";
+const char* const kListCreatedWithPrefix =
+    "SELECT " NOTE_ROW_COLUMNS " FROM note WHERE createtime LIKE ? ESCAPE '\\' ORDER BY createtime DESC";
+
+#undef NOTE_ROW_COLUMNS
 
 } // namespace
 
@@ -31,32 +44,35 @@ ZNote* ZNoteStore::loadNote(const QString& id)
         return known.value();
 
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :id"));
+    query.setForwardOnly(true);
+    query.prepare(QString::fromLatin1(kLoadOne));
     query.bindValue(QStringLiteral(":id"), id);
     if (!query.exec() || !query.next())
         return nullptr;
     return noteFromRow(query, id);
 }
 
-// Makes the note object of the current row of a "SELECT * FROM note" query
-// and enters it into the note map.
+// Makes the note object of the current row of a listing query (the columns
+// of the listings above, in their order) and enters it into the note map.
 ZNote* ZNoteStore::noteFromRow(const QSqlQuery& query, const QString& id)
 {
+    enum Column { Uid, Title, Digest, Style, ContentType, CategoryId, CreateTime, ModifyTime,
+                  Hash, CategorySeq, NoteFlag, Content };
     ZNote* note = new ZNote;
     note->setUid(id);
     note->setStore(this);
-    note->setName(query.value(QStringLiteral("title")).toString());
-    note->setDigest(query.value(QStringLiteral("digest")).toString());
-    note->setStyleValues(query.value(QStringLiteral("style")).toString());
-    note->setContentType(query.value(QStringLiteral("contenttype")).toUInt());
-    note->setCategoryId(query.value(QStringLiteral("categoryId")).toString());
-    note->setCreatetime(query.value(QStringLiteral("createtime")).toString());
-    note->setModifytime(query.value(QStringLiteral("modifytime")).toString());
-    note->setMd5sum(query.value(QStringLiteral("hash")).toString());
-    note->setSeq(query.value(QStringLiteral("categoryseq")).toInt());
-    note->setNoteflag(query.value(QStringLiteral("noteflag")).toInt());
+    note->setName(query.value(Title).toString());
+    note->setDigest(query.value(Digest).toString());
+    note->setStyleValues(query.value(Style).toString());
+    note->setContentType(query.value(ContentType).toUInt());
+    note->setCategoryId(query.value(CategoryId).toString());
+    note->setCreatetime(query.value(CreateTime).toString());
+    note->setModifytime(query.value(ModifyTime).toString());
+    note->setMd5sum(query.value(Hash).toString());
+    note->setSeq(query.value(CategorySeq).toInt());
+    note->setNoteflag(query.value(NoteFlag).toInt());
     if (!(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
-        note->setContent(query.value(QStringLiteral("content")).toString());
+        note->setContent(query.value(Content).toString());
 
     m_noteMap.insert(id, note);
     return note;
@@ -83,9 +99,11 @@ QList<ZNote*> ZNoteStore::collectNotes(QSqlQuery& query, const QString& column, 
 {
     QList<ZNote*> result;
     QSet<ZNote*> seen;
-    const bool wholeRows = query.record().indexOf(QStringLiteral("title")) >= 0;
+    const QSqlRecord record = query.record();
+    const bool wholeRows = record.indexOf(QStringLiteral("title")) >= 0;
+    const int uidColumn = record.indexOf(column);
     while (query.next()) {
-        const QString uid = query.value(column).toString();
+        const QString uid = query.value(uidColumn).toString();
         ZNote* note = m_noteMap.value(uid);
         if (!note)
             note = wholeRows ? noteFromRow(query, uid) : loadNote(uid);
@@ -110,7 +128,9 @@ QList<ZNote*> ZNoteStore::fetchNoteList(ZNoteCategory* category)
     // A closed store lists nothing (a view may still hold its categories).
     if (!m_db.isOpen())
         return QList<ZNote*>();
+    // Listings are read once, front to back: no row cache.
     QSqlQuery query(m_db);
+    query.setForwardOnly(true);
 
     if (!category || category->getUid().isEmpty()) {
         if (!query.exec(QString::fromLatin1(kListAll)))
@@ -165,7 +185,8 @@ QList<ZNote*> ZNoteStore::fetchNotesCreatedWithPrefix(const QString& prefix)
     pattern.replace(QLatin1Char('%'), QLatin1String("\\%"));
     pattern.replace(QLatin1Char('_'), QLatin1String("\\_"));
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT * FROM note WHERE createtime LIKE ? ESCAPE '\\' ORDER BY createtime DESC"));
+    query.setForwardOnly(true);
+    query.prepare(QString::fromLatin1(kListCreatedWithPrefix));
     query.addBindValue(pattern + QLatin1Char('%'));
     if (!query.exec())
         return QList<ZNote*>();

@@ -289,6 +289,14 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
         return false;
     if (isArchiveNote(note) && !hash.isEmpty())
         note->setMd5sum(hash);
+    // The first page now lives in the archive, read back through the body
+    // cache when asked for; the object keeps no copy once that is durable.
+    if (isNew && isArchiveNote(note) && !note->getContentDirect().isEmpty()) {
+        if (m_writeLevels.isEmpty())
+            note->releaseWrittenBody();
+        else
+            m_pendingBodyReleases.append(note);
+    }
     if (m_cloudStorage)
         m_cloudStorage->addDirtyNote(uid);
     return true;
@@ -317,6 +325,17 @@ bool ZNoteStore::insertNote(ZNote* note, ZNoteCategory* category, ZNote* destNot
 bool ZNoteStore::importNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before)
 {
     return addMappedNote(note, category, destNote, before, "importNote error:");
+}
+
+void ZNoteStore::releaseImportedNote(ZNote* note)
+{
+    if (!note)
+        return;
+    const QString uid = note->getUid();
+    if (m_noteMap.value(uid) == note)
+        m_noteMap.remove(uid);
+    m_pendingBodyReleases.removeAll(note);
+    delete note;
 }
 
 bool ZNoteStore::copyNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before)

@@ -15,6 +15,8 @@
 // before the outermost commit, so the database never names an archive that is
 // not on disk.
 #include "znotestore.h"
+
+#include "znote.h"
 #include "znotetag.h"
 
 #include "zlog.h"
@@ -215,6 +217,11 @@ bool ZNoteStore::popWriteLevel(bool commit)
             m_pendingCounts.clear();
             m_pendingTagCounts.clear();
             m_writeJournal.clear();
+            for (const QPointer<ZNote>& note : qAsConst(m_pendingBodyReleases)) {
+                if (note)
+                    note->releaseWrittenBody();
+            }
+            m_pendingBodyReleases.clear();
         }
         return true;
     }
@@ -232,6 +239,7 @@ bool ZNoteStore::popWriteLevel(bool commit)
     if (outermost) {
         m_archivesUnsynced = false;
         m_writeJournal.clear();
+        m_pendingBodyReleases.clear();
         // The objects follow their rows again.
         for (ZNoteCategory* category : qAsConst(m_pendingCounts)) {
             if (category)

@@ -1,5 +1,6 @@
 #include "archive.h"
 #include "savefixture.h"
+#include "znotestorebulk.h"
 #include "storewatch.h"
 #include "znotecategory.h"
 #include "zuid.h"
@@ -86,6 +87,7 @@ private slots:
     void insert();
     void insertDuplicateUidRefused();
     void insertKeepsBodySetBeforeUid();
+    void insertGivesUpWrittenBody();
     void insertIntoCategory();
     void insertFailingCommitLeavesNothing();
 
@@ -233,6 +235,44 @@ void TestZNoteSave::insertKeepsBodySetBeforeUid()
     Db db(m_open->file());
     QCOMPARE(db.value(QStringLiteral("SELECT content FROM note WHERE uid='%1'").arg(column->getUid())).toString(),
              QStringLiteral("plain body"));
+}
+
+// Once the archive holds a new note's first page, the object keeps no copy of
+// it (reads go through the body cache); inside a bulk run it is given up only
+// when the run commits, and a run that rolls back leaves it with the object.
+void TestZNoteSave::insertGivesUpWrittenBody()
+{
+    ZNoteStore& store = m_open->store;
+    const QString page = QStringLiteral("<p>%1</p>").arg(QString(4096, QLatin1Char('x')));
+
+    ZNote* single = m_open->newNote(1);
+    single->setContent(page);
+    QVERIFY(store.insertNote(single));
+    QVERIFY(single->getContentDirect().isEmpty());
+    QCOMPARE(single->getContent(), page);
+
+    ZNote* committed = m_open->newNote(1);
+    committed->setContent(page);
+    {
+        ZNoteStoreBulk bulk(&store);
+        QVERIFY(bulk.isActive());
+        QVERIFY(store.insertNote(committed));
+        QCOMPARE(committed->getContentDirect(), page);
+        QVERIFY(bulk.commit());
+    }
+    QVERIFY(committed->getContentDirect().isEmpty());
+    QCOMPARE(committed->getContent(), page);
+
+    ZNote* rolledBack = m_open->newNote(1);
+    rolledBack->setContent(page);
+    {
+        ZNoteStoreBulk bulk(&store);
+        QVERIFY(bulk.isActive());
+        QVERIFY(store.insertNote(rolledBack));
+        bulk.rollback();
+    }
+    QCOMPARE(rolledBack->getContentDirect(), page);
+    QVERIFY(!QFile::exists(m_open->archive(rolledBack->getUid())));
 }
 
 // The final commit of an insert fails: no row, no archive, not registered,
