@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -182,6 +183,10 @@ public:
     void removeContentFromCachePool(const QString& uid);
     // Marks the pooled body of uid as edited and not yet saved.
     void markContentEdited(const QString& uid);
+    // Notes whose archive is there but whose body could not be read when it
+    // was last loaded: the page shown instead is never saved over it.
+    void setBodyUnreadable(const QString& uid, bool unreadable);
+    bool isBodyUnreadable(const QString& uid) const { return m_unreadableBodies.contains(uid); }
     ZContentPool& contentPool() { return m_contentPool; }
 
     // --- notes: creation, saving and replacement ---------------------------
@@ -192,7 +197,20 @@ public:
                                 ZNote* destNote = nullptr, bool before = true);
     Q_INVOKABLE bool copyNote(ZNote* note, ZNoteCategory* category = nullptr,
                               ZNote* destNote = nullptr, bool before = true);
+    // Adds (or replaces) an entry of a note's archive, a picture inserted in
+    // the editor for one, in one write with the hash of the note's row (a
+    // new archive when the note has none yet; a damaged one is rebuilt from
+    // what still reads and kept beside it).
+    bool addNoteArchiveEntry(const QString& uid, const QString& entryName, const QByteArray& bytes);
+    // Puts the note archive fileName (an older version) in place of the
+    // note's; refused, with nothing changed, when it is not a whole archive
+    // holding a body (see isWholeNoteArchive).
     Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
+    // Whether the file is a note archive that reads back whole and holds a
+    // body (index.htm).
+    static bool isWholeNoteArchive(const QString& path);
+    // The body of such an archive held in image; false when it is not one.
+    static bool noteImageBody(const QByteArray& image, QByteArray* body);
     bool addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before);
     // Test seam: called with every rebuilt note archive image just before
     // it is read back for checking; null (the default) for none.
@@ -398,6 +416,7 @@ private:
     QString m_lockedRoot;
     // Whether the folder scan for write leftovers ran in this opening.
     bool m_leftoversScanned = false;
+    QSet<QString> m_unreadableBodies;
     ZStoreWriteJournal m_writeJournal;
     QList<WriteLevel> m_writeLevels;
     QList<ArchiveChange> m_archiveChanges;
