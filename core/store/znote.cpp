@@ -141,9 +141,14 @@ QString ZNote::loadContent(bool)
 
     QFile file(path);
     if (!QFile::exists(path) || !file.open(QIODevice::ReadOnly)) {
-        // No archive yet: an empty page. An archive whose body cannot be
-        // read: a page that says so, which a save never puts in its place.
+        // No archive yet, or a whole one without a body (pictures put in
+        // before the first save): an empty page. An archive whose body
+        // cannot be read: a page that says so, which a save never puts in
+        // its place.
         if (!QFileInfo(archive).isFile())
+            return emptyNotePage();
+        const QStringList entries = ZZipEngine::getFileList(archive);
+        if (!entries.isEmpty() && !entries.contains(QStringLiteral("index.htm")))
             return emptyNotePage();
         ZLOG_ERROR() << "note body cannot be read:" << archive;
         const QString notice = unreadableNotePage();
