@@ -82,7 +82,7 @@ bool TolvarHtmlEditor::insertPicture(const QPixmap& picture, const QString& base
         return false;
     }
     const QString name = ZPictureEntryName::uniqueInArchive(baseName, QStringLiteral("png"), m_baseUrl);
-    if (!ZZipEngine::appendContentToArchive(archive, png, name)) {
+    if (!ZZipEngine::appendContentToZNF(m_baseUrl, png, name)) {
         ZLOG_WARN() << "picture not added to archive:" << archive << name;
         emit statusChanged(tr("The picture could not be added to this note."));
         return false;

@@ -353,6 +353,84 @@ QByteArray flattenDeepNesting(const QByteArray& html, int limit)
     return out;
 }
 
+// Dropped elements that hold content up to an end tag of their own (the
+// others in droppedElements are void).
+const Names& droppedContainers()
+{
+    static const Names names{"script", "noscript", "noembed", "noframes", "iframe", "frameset", "object",
+                             "applet", "template", "foreignobject", "annotation-xml", "animate",
+                             "animatemotion", "animatetransform", "animatecolor", "set", "handler",
+                             "listener", "portal", "audio", "video", "dialog", "slot"};
+    return names;
+}
+
+// html without the elements of droppedContainers, each from its start tag
+// to its own end tag; cut counts them. The parser alone would not end such
+// an element at its end tag when an element inside it was left open
+// (<video><p>fallback</video> keeps the video open), and what followed it
+// would go with it. An element without an end tag is left to the writer,
+// which drops it with everything after it. Same-named elements inside one
+// are counted, so a nested end tag does not end the outer one; text
+// elements (scripts, style sheets) and comments hold no tags.
+QByteArray cutDroppedElements(const QByteArray& html, int* cut)
+{
+    QByteArray out;
+    int copied = 0;     // html before this is in out, or was left out
+    int openAt = -1;    // start of the dropped element being passed over
+    QByteArray openName;
+    int nested = 0;     // same-named elements open inside it
+    int i = 0;
+    const int size = html.size();
+    while ((i = html.indexOf('<', i)) >= 0 && i + 1 < size) {
+        if (html.at(i + 1) == '!') {
+            const int end = qstrncmp(html.constData() + i, "<!--", 4) == 0 ? html.indexOf("-->", i + 4) : -1;
+            i = end >= 0 ? end + 3 : tagEnd(html, i + 2);
+            continue;
+        }
+        const bool closing = html.at(i + 1) == '/';
+        int n = i + (closing ? 2 : 1);
+        if (n >= size || !((html.at(n) >= 'a' && html.at(n) <= 'z') || (html.at(n) >= 'A' && html.at(n) <= 'Z'))) {
+            ++i;
+            continue;
+        }
+        const int nameStart = n;
+        while (n < size && isNameChar(html.at(n)))
+            ++n;
+        const QByteArray name = html.mid(nameStart, n - nameStart).toLower();
+        const int end = tagEnd(html, n);
+        if (closing) {
+            if (openAt >= 0 && name == openName && --nested < 0) {
+                if (out.isNull())
+                    out.reserve(size);
+                out.append(html.constData() + copied, openAt - copied);
+                copied = end;
+                openAt = -1;
+                ++*cut;
+            }
+            i = end;
+            continue;
+        }
+        const bool selfClosed = end >= 2 && html.at(end - 2) == '/';
+        if (openAt < 0 && !selfClosed && droppedContainers().contains(name)) {
+            openAt = i;
+            openName = name;
+            nested = 0;
+        } else if (openAt >= 0 && name == openName && !selfClosed) {
+            ++nested;
+        }
+        if (textElements().contains(name)) {
+            // Its text is no markup: on to its end tag, which the loop reads.
+            i = endTagOf(html, name, end);
+            continue;
+        }
+        i = end;
+    }
+    if (out.isNull())
+        return html;
+    out.append(html.constData() + copied, size - copied);
+    return out;
+}
+
 // Elements whose start tag swallows one line break right after it when
 // parsed: a text that starts with a line break needs one more in front to
 // keep it.
@@ -587,7 +665,8 @@ QByteArray ZActiveContentFilter::clean(const QByteArray& html, int* removed)
     options.deallocator = &ParserMemory::release;
     options.userdata = &memory;
     options.max_errors = 0;
-    const QByteArray input = flattenDeepNesting(html, 2 * MaxDepth);
+    int cut = 0;
+    const QByteArray input = flattenDeepNesting(cutDroppedElements(html, &cut), 2 * MaxDepth);
     GumboOutput* output = gumbo_parse_with_options(&options, input.constData(), size_t(input.size()));
     QByteArray result;
     int count = 0;
@@ -595,7 +674,7 @@ QByteArray ZActiveContentFilter::clean(const QByteArray& html, int* removed)
         result.reserve(html.size() + 256);
         Writer writer(&result);
         writer.writeDocument(output->document);
-        count = writer.removed();
+        count = writer.removed() + cut;
     }
     // The parser's blocks go with memory.
     if (count > 0)

@@ -175,6 +175,13 @@ void ZNoteSession::publishStore(const QString& name, ZNoteStore* store)
     global.setProperty(name, m_scriptEngine->newQObject(store), QScriptValue::KeepExistingFlags);
 }
 
+void ZNoteSession::forgetPublishedStore(const QString& name)
+{
+    QScriptValue global = m_scriptEngine->globalObject().property(QStringLiteral("tolvarnotestore"));
+    if (global.isValid() && global.isObject())
+        global.setProperty(name, QScriptValue());
+}
+
 void ZNoteSession::registerStore(ZNoteStore* store, const QString& key)
 {
     if (!defaultStore || storeList.isEmpty())
@@ -331,10 +338,16 @@ bool ZNoteSession::closeStore(ZNoteStore* store)
     store->closeDb();
 
     if (defaultStore == store) {
-        if (!storeList.isEmpty())
+        if (!storeList.isEmpty()) {
             setDefaultStore(storeList.first());
-        else
+        } else {
+            // No store is left to fall back to: whoever asks for the default
+            // store gets none rather than a closed database.
             saveDefaultStoreFile(QString());
+            defaultStore = nullptr;
+            forgetPublishedStore(QStringLiteral("default"));
+            emit storeChanged(store, nullptr);
+        }
     }
 
     ZNoteCategory* super = ZNoteStore::getSuperCategory();

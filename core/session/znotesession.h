@@ -101,6 +101,7 @@ public slots:
 private:
     ZNoteSession();
     void publishStore(const QString& name, ZNoteStore* store);
+    void forgetPublishedStore(const QString& name);
     void registerStore(ZNoteStore* store, const QString& key);
     void forgetSelectionOf(ZNoteStore* store);
     ZNoteStore* openStoreWithRootId(const QString& rootId) const;

@@ -43,6 +43,14 @@ QString ZNote::emptyNotePage()
                           "charset=UTF-8\"></head><body></body></html>");
 }
 
+QString ZNote::unreadableNotePage()
+{
+    return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=UTF-8\"></head><body><p><b>The text of this note cannot be read: its file is "
+                          "damaged.</b></p><p>The file is kept as it is, and this page is never saved over it.</p>"
+                          "</body></html>");
+}
+
 ZNoteStore* ZNote::getStore() const
 {
     return m_store.data();
@@ -119,23 +127,41 @@ QString ZNote::loadContent(bool)
     if (!(m_contentType & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
         return m_content;
 
-    QString path;
+    QString archive;
     if (m_contentType & ZNOTE_TYPE_SINGLE) {
-        path = filePath + QStringLiteral("/index.htm");
+        archive = filePath;
     } else {
         if (!m_store)
             return emptyNotePage();
-        const QString archive = m_store->noteArchivePath(m_uid);
+        archive = m_store->noteArchivePath(m_uid);
         if (archive.isEmpty())
             return emptyNotePage();
-        path = archive + QStringLiteral("/index.htm");
     }
+    const QString path = archive + QStringLiteral("/index.htm");
 
-    if (!QFile::exists(path))
-        return emptyNotePage();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return emptyNotePage();
+    if (!QFile::exists(path) || !file.open(QIODevice::ReadOnly)) {
+        // No archive yet, or a whole one without a body (pictures put in
+        // before the first save): an empty page. An archive whose body
+        // cannot be read: a page that says so, which a save never puts in
+        // its place.
+        if (!QFileInfo(archive).isFile())
+            return emptyNotePage();
+        const QStringList entries = ZZipEngine::getFileList(archive);
+        if (!entries.isEmpty() && !entries.contains(QStringLiteral("index.htm")))
+            return emptyNotePage();
+        ZLOG_ERROR() << "note body cannot be read:" << archive;
+        const QString notice = unreadableNotePage();
+        if (m_store) {
+            m_store->setBodyUnreadable(m_uid, true);
+            ZNoteContent* content = new ZNoteContent(nullptr);
+            content->setContent(notice);
+            m_store->putContent2CachePool(m_uid, content);
+        }
+        return notice;
+    }
+    if (m_store)
+        m_store->setBodyUnreadable(m_uid, false);
     QTextStream in(&file);
     in.setCodec("utf-8");
     const QString text = in.readAll();
@@ -184,6 +210,10 @@ bool ZNote::saveNote(bool saveContent)
         ZNoteContent* cached = m_store ? m_store->getContentFromCachePool(m_uid) : nullptr;
         if (!cached)
             return true;
+        if (m_store->isBodyUnreadable(m_uid)) {
+            ZLOG_ERROR() << "note body could not be read, the page shown for it is not saved:" << filePath;
+            return false;
+        }
         const QByteArray bytes = cached->getContent().toUtf8();
         const bool saved = ZZipEngine::updateContentToArchive(filePath, bytes, QStringLiteral("index.htm"));
         if (saved)
@@ -230,11 +260,12 @@ bool ZNote::fromTemplate(ZNoteTemplate* temple)
         for (const QString& name : qAsConst(names)) {
             if (name.startsWith(QLatin1String("tolvarnote_")))
                 continue;
-            const QString source = location + QStringLiteral("/") + name;
-            if (QFile::exists(archive + QStringLiteral("/") + name))
-                result = ZZipEngine::updateFileToArchive(archive, source, name);
-            else
-                result = ZZipEngine::appendFileToArchive(archive, source, name);
+            // Through the store's own archive write, with the row's hash.
+            QFile source(location + QStringLiteral("/") + name);
+            result = source.open(QIODevice::ReadOnly);
+            const QByteArray bytes = result ? source.readAll() : QByteArray();
+            result = result && bytes.size() == source.size()
+                     && m_store->addNoteArchiveEntry(m_uid, name, bytes);
             if (result)
                 loadContent();
         }

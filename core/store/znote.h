@@ -81,6 +81,9 @@ public:
 
     // The body a note without an archive yet shows, and that a new archive holds.
     static QString emptyNotePage();
+    // The page shown for a note whose archive is there but whose body
+    // cannot be read.
+    static QString unreadableNotePage();
     // Host part of the note: URLs this program writes; ignored when resolving.
     static QString noteResourceHost();
 

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -189,6 +190,10 @@ public:
     void removeContentFromCachePool(const QString& uid);
     // Marks the pooled body of uid as edited and not yet saved.
     void markContentEdited(const QString& uid);
+    // Notes whose archive is there but whose body could not be read when it
+    // was last loaded: the page shown instead is never saved over it.
+    void setBodyUnreadable(const QString& uid, bool unreadable);
+    bool isBodyUnreadable(const QString& uid) const { return m_unreadableBodies.contains(uid); }
     ZContentPool& contentPool() { return m_contentPool; }
 
     // --- notes: creation, saving and replacement ---------------------------
@@ -203,7 +208,20 @@ public:
     void releaseImportedNote(ZNote* note);
     [[nodiscard]] Q_INVOKABLE bool copyNote(ZNote* note, ZNoteCategory* category = nullptr,
                               ZNote* destNote = nullptr, bool before = true);
+    // Adds (or replaces) an entry of a note's archive, a picture inserted in
+    // the editor for one, in one write with the hash of the note's row (a
+    // new archive when the note has none yet; a damaged one is rebuilt from
+    // what still reads and kept beside it).
+    [[nodiscard]] bool addNoteArchiveEntry(const QString& uid, const QString& entryName, const QByteArray& bytes);
+    // Puts the note archive fileName (an older version) in place of the
+    // note's; refused, with nothing changed, when it is not a whole archive
+    // holding a body (see isWholeNoteArchive).
     [[nodiscard]] Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
+    // Whether the file is a note archive that reads back whole and holds a
+    // body (index.htm).
+    static bool isWholeNoteArchive(const QString& path);
+    // The body of such an archive held in image; false when it is not one.
+    static bool noteImageBody(const QByteArray& image, QByteArray* body);
     [[nodiscard]] bool addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before);
     // Test seam: called with every rebuilt note archive image just before
     // it is read back for checking; null (the default) for none.
@@ -419,6 +437,7 @@ private:
     QString m_lockedRoot;
     // Whether the folder scan for write leftovers ran in this opening.
     bool m_leftoversScanned = false;
+    QSet<QString> m_unreadableBodies;
     // Counts the closings: a queued check belongs to the opening it was
     // queued in.
     quint64 m_closings = 0;

@@ -16,11 +16,14 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
+
+#include <limits>
 
 namespace {
 
@@ -175,8 +178,47 @@ int ZNoteStore::checkStoreAll()
     removeWriteLeftovers();
 
     // Only archive notes: a column note's hash is the digest of its body.
+    // The newest hundred rows, and the next hundred of a slice that moves on
+    // with every run and starts again at the top after the oldest, so that a
+    // mismatch is found wherever its row is, at a bounded cost per run.
     QMap<QString, QString> hashes = readHashes(
         m_db, QStringLiteral("SELECT uid,hash FROM note WHERE contenttype & 1 ORDER BY ROWID DESC limit 100"));
+    const QString positionFile = root + QStringLiteral("/cache/check-position");
+    qint64 position = -1;
+    {
+        QFile file(positionFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            bool read = false;
+            position = file.readAll().trimmed().toLongLong(&read);
+            if (!read)
+                position = -1;
+        }
+    }
+    qint64 lowest = -1;
+    {
+        QSqlQuery slice(m_db);
+        slice.prepare(QStringLiteral("SELECT ROWID,uid,hash FROM note WHERE contenttype & 1 AND ROWID < :below "
+                                     "AND ROWID < (SELECT ifnull(min(r), 0) FROM (SELECT ROWID AS r FROM note "
+                                     "WHERE contenttype & 1 ORDER BY ROWID DESC LIMIT 100)) "
+                                     "ORDER BY ROWID DESC LIMIT 100"));
+        slice.bindValue(QStringLiteral(":below"), position > 0 ? position : std::numeric_limits<qint64>::max());
+        int rows = 0;
+        if (slice.exec()) {
+            while (slice.next()) {
+                lowest = slice.value(0).toLongLong();
+                hashes.insert(slice.value(1).toString(), slice.value(2).toString());
+                ++rows;
+            }
+        }
+        // A slice short of a hundred reached the oldest row: the next run
+        // starts again below the newest.
+        const qint64 next = rows < 100 ? -1 : lowest;
+        QSaveFile file(positionFile);
+        if (!m_readOnly && next != position && file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray::number(next));
+            file.commit();
+        }
+    }
     QStringList missing;
     bool mismatch = false;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {

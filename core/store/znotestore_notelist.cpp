@@ -231,3 +231,11 @@ void ZNoteStore::markContentEdited(const QString& uid)
 {
     m_contentPool.setEdited(uid, true);
 }
+
+void ZNoteStore::setBodyUnreadable(const QString& uid, bool unreadable)
+{
+    if (unreadable)
+        m_unreadableBodies.insert(uid);
+    else
+        m_unreadableBodies.remove(uid);
+}

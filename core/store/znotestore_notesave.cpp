@@ -52,6 +52,20 @@ bool imageReadsWhole(const QByteArray& image)
     return whole;
 }
 
+// The body entry of an archive image that reads back whole; false when the
+// image is damaged or holds no body.
+bool imageBody(const QByteArray& image, QByteArray* body)
+{
+    if (image.isEmpty())
+        return false;
+    QByteArray copy = image;
+    QBuffer buffer(&copy);
+    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
+    const bool ok = archive.verify() && archive.extract(QLatin1String(kBodyEntry), body);
+    archive.close();
+    return ok;
+}
+
 // Copies a damaged archive to <path>.damaged-<UTC time> beside it.
 bool keepDamagedCopy(const QString& path)
 {
@@ -64,10 +78,9 @@ bool keepDamagedCopy(const QString& path)
     return true;
 }
 
-// The archive at path as it would be with bytes as its body entry (a new
-// archive when there is no file); null when the archive cannot be read or
-// rebuilt.
-QByteArray archiveWithBody(const QString& path, const QByteArray& bytes)
+// The archive at path as it would be with bytes as its entry (a new archive
+// when there is no file); null when the archive cannot be read or rebuilt.
+QByteArray archiveWithEntry(const QString& path, const QString& entry, const QByteArray& bytes)
 {
     QByteArray image;
     if (QFile::exists(path)) {
@@ -78,7 +91,6 @@ QByteArray archiveWithBody(const QString& path, const QByteArray& bytes)
         if (image.size() != file.size())
             return QByteArray();
     }
-    const QString entry = QLatin1String(kBodyEntry);
     if (!image.isEmpty() && !imageReadsWhole(image)) {
         // The user's edit goes into a new archive with every entry of the
         // damaged one that still reads whole; the damaged file is kept
@@ -110,10 +122,15 @@ QByteArray archiveWithBody(const QString& path, const QByteArray& bytes)
     const bool ok = written.verify() && written.extract(entry, &readBack) && readBack == bytes;
     written.close();
     if (!ok) {
-        ZLOG_WARN() << "error zip: body does not read back" << path;
+        ZLOG_WARN() << "error zip: entry does not read back" << path << entry;
         return QByteArray();
     }
     return image;
+}
+
+QByteArray archiveWithBody(const QString& path, const QByteArray& bytes)
+{
+    return archiveWithEntry(path, QLatin1String(kBodyEntry), bytes);
 }
 
 QString bytesMd5(const QByteArray& bytes)
@@ -196,6 +213,22 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
 }
 
 } // namespace
+
+bool ZNoteStore::noteImageBody(const QByteArray& image, QByteArray* body)
+{
+    QByteArray bytes;
+    if (!imageBody(image, &bytes))
+        return false;
+    if (body)
+        *body = bytes;
+    return true;
+}
+
+bool ZNoteStore::isWholeNoteArchive(const QString& path)
+{
+    const QByteArray image = readFile(path);
+    return !image.isNull() && noteImageBody(image, nullptr);
+}
 
 void ZNoteStore::setArchiveImageTamper(ImageTamper tamper)
 {
@@ -440,6 +473,12 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         // the page shown for a missing archive is never in the pool as edited.
         QByteArray image;
         ZNoteContent* pooled = m_contentPool.get(uid);
+        if (saveContent && pooled && m_contentPool.isEdited(uid) && isBodyUnreadable(uid)) {
+            // What the editor holds is the page shown for a body that could
+            // not be read; the archive stays for recovery.
+            ZLOG_ERROR() << "note body could not be read, the page shown for it is not saved:" << archive;
+            return false;
+        }
         if (saveContent && pooled && m_contentPool.isEdited(uid)) {
             const QByteArray bytes = pooled->getContent().toUtf8();
             const QByteArray stored = readBodyEntry(archive);
@@ -506,6 +545,68 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
     return ok;
 }
 
+bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryName, const QByteArray& bytes)
+{
+    const QString archive = noteArchivePath(uid);
+    if (archive.isEmpty()) {
+        ZLOG_WARN() << "note uid is not a file name:" << uid;
+        return false;
+    }
+    if (entryName.isEmpty() || entryName.contains(QLatin1Char('/')) || entryName.contains(QLatin1Char('\\'))
+        || entryName == QLatin1String("..")) {
+        ZLOG_WARN() << "not a note archive entry name:" << entryName;
+        return false;
+    }
+    const QByteArray image = archiveWithEntry(archive, entryName, bytes);
+    if (image.isNull()) {
+        ZLOG_ERROR() << "note archive entry write error:" << archive << entryName;
+        return false;
+    }
+
+    // The archive and the hash of its row change together, so neither a
+    // failure nor a crash leaves a row naming another archive.
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
+    QSqlQuery select(m_db);
+    select.prepare(QStringLiteral("SELECT contenttype FROM note WHERE uid = :id"));
+    select.bindValue(QStringLiteral(":id"), uid);
+    if (!select.exec()) {
+        ZLOG_ERROR() << "note archive entry: row cannot be read:" << uid << select.lastError().text();
+        return false;
+    }
+    const bool hasRow = select.next();
+    const bool archiveRow = hasRow && (select.value(0).toUInt() & ZNOTE_TYPE_ZNF);
+    select.finish();
+    if (!putArchive(archive, image)) {
+        ZLOG_ERROR() << "note archive entry write error:" << archive << entryName;
+        return false;
+    }
+    const QString hash = bytesMd5(image);
+    bool ok = true;
+    if (archiveRow) {
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("update note set modifytime=DATETIME('NOW'),hash=:hash,ver=ver+1 WHERE uid = :id"));
+        update.bindValue(QStringLiteral(":hash"), hash);
+        update.bindValue(QStringLiteral(":id"), uid);
+        ok = update.exec();
+        if (!ok)
+            ZLOG_ERROR() << "update note error:" << uid << update.lastError().text();
+        update.finish();
+    }
+    if (!transaction.finish(ok))
+        return false;
+    if (archiveRow) {
+        if (ZNote* note = m_noteMap.value(uid)) {
+            note->setMd5sum(hash);
+            note->setModifytime(nowText());
+        }
+        if (m_cloudStorage)
+            m_cloudStorage->addDirtyNote(uid);
+    }
+    return true;
+}
+
 bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
 {
     if (!note)
@@ -532,25 +633,30 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
         return ok;
     }
 
+    // Only a whole archive with a body replaces the note: a damaged older
+    // version is refused before anything changes.
+    const QByteArray image = readFile(fileName);
+    QByteArray bytes;
+    if (image.isNull()) {
+        ZLOG_WARN() << "copy failed:" << archive;
+        return false;
+    }
+    if (!noteImageBody(image, &bytes)) {
+        ZLOG_WARN() << "older version is not a whole note archive, the note is left as it is:" << fileName;
+        return false;
+    }
+
     // The new archive replaces the old one only together with the row; a
     // failed copy or update keeps the old archive.
-    const QByteArray image = readFile(fileName);
     ZNoteStoreTransaction transaction(this);
-    if (image.isNull() || !transaction.isActive() || !putArchive(archive, image)) {
+    if (!transaction.isActive() || !putArchive(archive, image)) {
         ZLOG_WARN() << "copy failed:" << archive;
         return false;
     }
 
-    QString text;
-    QFile entry(archive + QLatin1Char('/') + QLatin1String(kBodyEntry));
-    const bool hasEntry = entry.open(QIODevice::ReadOnly);
-    if (hasEntry) {
-        text = QString::fromUtf8(entry.readAll());
-        entry.close();
-    }
+    const QString text = QString::fromUtf8(bytes);
     const QString oldDigest = note->getDigest();
-    if (hasEntry)
-        note->setDigest(bodyDigest(text, note->getContentType()));
+    note->setDigest(bodyDigest(text, note->getContentType()));
     const QString hash = bytesMd5(image);
 
     QSqlQuery update(m_db);
@@ -566,11 +672,10 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
         return false;
     }
 
-    if (hasEntry) {
-        note->setContent(text);
-        // The pooled body is now exactly what the archive holds.
-        m_contentPool.setEdited(uid, false);
-    }
+    setBodyUnreadable(uid, false);
+    note->setContent(text);
+    // The pooled body is now exactly what the archive holds.
+    m_contentPool.setEdited(uid, false);
     note->setMd5sum(hash);
     if (m_cloudStorage)
         m_cloudStorage->addDirtyNote(uid);

@@ -16,6 +16,7 @@ public:
 private:
     // Single-note archive locations and unpacking belong to ZZipEngine only.
     using ZZipEngine::appendFileToZNF;
+    using ZZipEngine::appendContentToZNF;
     using ZZipEngine::unCompressToDir;
 };
 

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -93,7 +95,60 @@ bool isDamagedArchive(const QString& archivePath)
     return !archive.verify();
 }
 
+// The entries of the damaged archive last read through its local headers,
+// while its file stays as it was: a page asks for its body and each of its
+// pictures in turn.
+struct SalvageCache {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    QHash<QString, QByteArray> entries;
+};
+
+QMutex g_salvageMutex;
+SalvageCache g_salvage;
+const qint64 kMaxCachedSalvage = 32 * 1024 * 1024;
+
 } // namespace
+
+bool ZZipEngine::salvagedEntry(const QString& archivePath, const QString& entryName, QByteArray* data)
+{
+    const QFileInfo info(archivePath);
+    if (!info.isFile() || info.size() == 0)
+        return false;
+    QMutexLocker lock(&g_salvageMutex);
+    if (g_salvage.path != archivePath || g_salvage.size != info.size() || g_salvage.modified != info.lastModified()) {
+        QByteArray image;
+        if (!readWholeFile(archivePath, &image))
+            return false;
+        QHash<QString, QByteArray> entries;
+        qint64 total = 0;
+        for (const kavlo::ZipSalvage::Entry& entry : kavlo::ZipSalvage::entries(image)) {
+            total += entry.data.size();
+            entries.insert(entry.name, entry.data);
+        }
+        if (total > kMaxCachedSalvage) {
+            g_salvage = SalvageCache();
+            if (!entries.contains(entryName))
+                return false;
+            if (data)
+                *data = entries.value(entryName);
+            return true;
+        }
+        g_salvage.path = archivePath;
+        g_salvage.size = info.size();
+        g_salvage.modified = info.lastModified();
+        g_salvage.entries = entries;
+        if (!entries.isEmpty())
+            ZLOG_WARN() << "damaged zip archive read through its local headers:" << archivePath << entries.size();
+    }
+    const auto it = g_salvage.entries.constFind(entryName);
+    if (it == g_salvage.entries.constEnd())
+        return false;
+    if (data)
+        *data = it.value();
+    return true;
+}
 
 ZZipEngine::ZZipEngine(QString archivePath, QString fullPath, QString entryName)
     : m_openMode(QIODevice::NotOpen)
@@ -121,8 +176,11 @@ bool ZZipEngine::open(QIODevice::OpenMode mode)
         // Read whole, so that a damaged entry fails here and not after
         // part of it was taken for the content.
         kavlo::Archive archive(m_archivePath, kavlo::Archive::ZIP);
-        const bool read = archive.extract(m_entryName, &m_data);
+        bool read = archive.extract(m_entryName, &m_data);
         archive.close();
+        // A damaged archive still gives what its local headers hold whole.
+        if (!read)
+            read = salvagedEntry(m_archivePath, m_entryName, &m_data);
         if (read) {
             m_buffer.setBuffer(&m_data);
             if (m_buffer.open(QIODevice::ReadOnly)) {
@@ -293,6 +351,42 @@ bool ZZipEngine::appendFileToArchive(const QString& archivePath, const QString& 
     return appendContentToArchive(archivePath, bytes, entryName);
 }
 
+ZNoteStore* ZZipEngine::storeOfLocation(const QString& location, QString* uid)
+{
+    if (!location.startsWith(QLatin1String("note://")))
+        return nullptr;
+    QString path = location;
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    // The host is not looked at: "/<root id>/notes/<uid>.znf".
+    const QStringList parts = QUrl(path).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString suffix = QStringLiteral(".znf");
+    if (parts.size() != 3 || parts.at(1) != QLatin1String("notes") || !parts.at(2).endsWith(suffix)) {
+        ZLOG_WARN() << "not a note location:" << location;
+        return nullptr;
+    }
+    // Only a store that is open already: a location never opens one.
+    ZNoteStore* store = ZNoteSession::getInstance()->findOpenStore(parts.first());
+    if (!store) {
+        ZLOG_WARN() << "no store for note location:" << location;
+        return nullptr;
+    }
+    const QString name = parts.at(2).left(parts.at(2).size() - suffix.size());
+    const QString archivePath = store->noteArchivePath(name);
+    if (archivePath.isEmpty()) {
+        ZLOG_WARN() << "not a note location:" << location;
+        return nullptr;
+    }
+    if (!ZPathGuard::isBelow(archivePath, store->getStoreRootPath() + QStringLiteral("/notes"))) {
+        // A link in the notes folder to an archive elsewhere.
+        ZLOG_WARN() << "note archive outside its store:" << archivePath;
+        return nullptr;
+    }
+    if (uid)
+        *uid = name;
+    return store;
+}
+
 QString ZZipEngine::archivePathOfLocation(const QString& location)
 {
     QString archivePath = location;
@@ -302,28 +396,10 @@ QString ZZipEngine::archivePathOfLocation(const QString& location)
     if (archivePath.startsWith(QLatin1String("file:"))) {
         archivePath = QUrl(archivePath).toLocalFile();
     } else if (archivePath.startsWith(QLatin1String("note://"))) {
-        // The host is not looked at: "/<root id>/notes/<uid>.znf", the uid
-        // under the store's rule for uids that name files.
-        const QStringList parts = QUrl(archivePath).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const QString suffix = QStringLiteral(".znf");
-        if (parts.size() != 3 || parts.at(1) != QLatin1String("notes") || !parts.at(2).endsWith(suffix)) {
-            ZLOG_WARN() << "not a note location:" << location;
-            return QString();
-        }
-        // Only a store that is open already: a location never opens one.
-        ZNoteStore* store = ZNoteSession::getInstance()->findOpenStore(parts.first());
-        if (!store) {
-            ZLOG_WARN() << "no store for note location:" << location;
-            return QString();
-        }
-        archivePath = store->noteArchivePath(parts.at(2).left(parts.at(2).size() - suffix.size()));
-        if (archivePath.isEmpty()) {
-            ZLOG_WARN() << "not a note location:" << location;
-        } else if (!ZPathGuard::isBelow(archivePath, store->getStoreRootPath() + QStringLiteral("/notes"))) {
-            // A link in the notes folder to an archive elsewhere.
-            ZLOG_WARN() << "note archive outside its store:" << archivePath;
-            archivePath.clear();
-        }
+        // The uid under the store's rule for uids that name files.
+        QString uid;
+        ZNoteStore* store = storeOfLocation(location, &uid);
+        archivePath = store ? store->noteArchivePath(uid) : QString();
     }
     return archivePath;
 }
@@ -331,10 +407,25 @@ QString ZZipEngine::archivePathOfLocation(const QString& location)
 bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePath,
                                  const QString& entryName)
 {
+    QByteArray bytes;
+    if (!readWholeFile(filePath, &bytes))
+        return false;
+    return appendContentToZNF(location, bytes, entryName);
+}
+
+bool ZZipEngine::appendContentToZNF(const QString& location, const QByteArray& content,
+                                    const QString& entryName)
+{
+    QString uid;
+    ZNoteStore* store = storeOfLocation(location, &uid);
+    if (store)
+        return store->addNoteArchiveEntry(uid, entryName, content);
+    if (location.startsWith(QLatin1String("note://")))
+        return false;
     const QString archivePath = archivePathOfLocation(location);
     if (archivePath.isEmpty())
         return false;
-    return appendFileToArchive(archivePath, filePath, entryName);
+    return appendContentToArchive(archivePath, content, entryName);
 }
 
 bool ZZipEngine::appendDirToArchive(QString archivePath, const QString& dirPath)

@@ -13,13 +13,16 @@
 namespace kavlo {
 class Archive;
 }
+class ZNoteStore;
 
 // File engine for one entry inside a note (.znf), note template (.znt) or
 // store template (.zst) archive, so that QFile and QFileInfo read
 // "<archive>/<entry>" as a read-only file. ZZipEngineHandler makes it.
 //
 // An entry opened for reading is read whole and checked (length and CRC)
-// at open: a damaged entry does not open.
+// at open: a damaged entry does not open. An entry of an archive whose
+// directory is damaged is read through the local headers instead, as the
+// save of a damaged archive reads the entries it keeps.
 //
 // The static operations are how the rest of the system lists, writes and
 // unpacks archive entries. Each opens the archive, does one thing and
@@ -49,6 +52,10 @@ public:
 
     // Entry names in stored order; empty when the archive cannot be read.
     static QStringList getFileList(const QString& archivePath);
+    // An entry of a damaged archive file, read through its local headers
+    // (kavlo::ZipSalvage): its whole, checked bytes; false when it cannot be
+    // read that way either.
+    static bool salvagedEntry(const QString& archivePath, const QString& entryName, QByteArray* data);
     // Replaces (or adds) the entry with content; a damaged archive is moved
     // aside first.
     static bool updateContentToArchive(const QString& archivePath, const QByteArray& content,
@@ -69,8 +76,16 @@ public:
     // names no open store.
     static bool appendFileToZNF(const QString& location, const QString& filePath,
                                 const QString& entryName);
+    // As appendFileToZNF with the entry's bytes. A note of an open store
+    // gets its entry through the store's own archive write
+    // (ZNoteStore::addNoteArchiveEntry), with the hash of its row.
+    static bool appendContentToZNF(const QString& location, const QByteArray& content,
+                                   const QString& entryName);
     // The archive file such a location names; empty when it names none.
     static QString archivePathOfLocation(const QString& location);
+    // The open store and note uid a "note://" location names; null when it
+    // names none.
+    static ZNoteStore* storeOfLocation(const QString& location, QString* uid);
     // Adds every file below dirPath under its bare file name.
     static bool appendDirToArchive(QString archivePath, const QString& dirPath);
     // Unpacks every entry into dirPath (created when missing); entries that

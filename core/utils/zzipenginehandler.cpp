@@ -37,7 +37,11 @@ ZZipEngine* ZZipEngineHandler::create(const QString& fileName) const
     const QString entryName = rule.cap(2);
     if (entryName.isEmpty() || !QFile::exists(archivePath))
         return nullptr;
-    if (!ZZipEngine::getFileList(archivePath).contains(entryName))
+    const QStringList entries = ZZipEngine::getFileList(archivePath);
+    // An archive whose directory cannot be read may still hold the entry
+    // whole behind its local header.
+    if (!entries.contains(entryName)
+        && (!entries.isEmpty() || !ZZipEngine::salvagedEntry(archivePath, entryName, nullptr)))
         return nullptr;
     return new ZZipEngine(archivePath, path, entryName);
 }

@@ -204,6 +204,15 @@ void ZNoteHistory::onReplaceWith()
         ZLOG_WARN() << "file not exists:" << path;
         return;
     }
+    // A damaged older version is refused before anything of the note changes.
+    if (!ZNoteStore::isWholeNoteArchive(path)) {
+        ZLOG_WARN() << "older version is damaged, note not replaced:" << path;
+        ZDialogProvider::instance()->warning(
+            this, tr("Replace With"),
+            tr("This older version is damaged and cannot replace the note. The note is left as it is."),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     // What an open editor of the note holds is written first, and the editor
     // then shows the restored version: a later autosave cannot write over it.
     const QList<ZNoteCellEditor*> frames = openEditorsOf(note);

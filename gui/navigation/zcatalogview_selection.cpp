@@ -25,8 +25,7 @@ ZNoteCategory* ZCatalogView::getCurrCategory()
 {
     if (ZNoteCategory* category = zExactPointer<ZNoteCategory>(currentIndex().data(ZItemRole)))
         return category;
-    // The session keeps its default store after the last store closed; a
-    // closed store is not asked (its database is gone).
+    // A closed store is never asked (its database is gone).
     ZNoteSession* session = ZNoteSession::getInstance();
     ZNoteStore* store = session->defaultStore;
     return store && session->storeList.contains(store) ? store->getDefaultCategory() : nullptr;

@@ -194,6 +194,49 @@ private slots:
             QVERIFY(out.contains(QStringLiteral("<b>deep</b>")));
     }
 
+    // A removed element takes only its own content: an element left open
+    // inside it does not carry away what follows its end tag.
+    void removalEndsAtEndTag_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("video") << "<video><p>fallback</video><p>IMPORTANT</p>";
+        QTest::newRow("audio") << "<audio controls><div>fallback</audio><p>IMPORTANT</p>";
+        QTest::newRow("noscript") << "<noscript><p>fallback</noscript><p>IMPORTANT</p>";
+        QTest::newRow("dialog") << "<dialog open><p>fallback</dialog><p>IMPORTANT</p>";
+        QTest::newRow("slot") << "<slot><p>fallback</slot><p>IMPORTANT</p>";
+        QTest::newRow("svg foreignObject") << "<svg><foreignObject><p>fallback</foreignObject></svg><p>IMPORTANT</p>";
+        QTest::newRow("object") << "<object data=\"x.swf\"><ul><li>fallback</object><p>IMPORTANT</p>";
+        QTest::newRow("nested video") << "<video><video><p>fallback</video><p>fallback</video><p>IMPORTANT</p>";
+        QTest::newRow("end tag in a script inside")
+            << "<video><script>'</video>'</script><p>fallback</video><p>IMPORTANT</p>";
+        QTest::newRow("end tag in an attribute inside")
+            << "<video><p title=\"</video>\">fallback</video><p>IMPORTANT</p>";
+    }
+
+    void removalEndsAtEndTag()
+    {
+        QFETCH(QString, html);
+        int removed = 0;
+        const QString out = QString::fromUtf8(
+            ZActiveContentFilter::clean((QStringLiteral("<p>before</p>") + html).toUtf8(), &removed));
+        verifyInert(out);
+        QVERIFY2(out.contains(QStringLiteral("<p>before</p>")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("<p>IMPORTANT</p>")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("fallback")), qPrintable(out));
+        QVERIFY(removed > 0);
+        QCOMPARE(clean(out), out);
+    }
+
+    // A quote inside an attribute value stays inside it: the value cannot
+    // end early and start an attribute of its own.
+    void quoteInAttributeStaysText()
+    {
+        const QString out = clean(QStringLiteral("<p title='x\" onmouseover=\"alert(1)'>t</p>"));
+        QVERIFY2(out.contains(QStringLiteral("<p title=\"x&quot; onmouseover=&quot;alert(1)\">t</p>")),
+                 qPrintable(out));
+        QCOMPARE(clean(out), out);
+    }
+
     void scriptUrls_data()
     {
         QTest::addColumn<QString>("url");

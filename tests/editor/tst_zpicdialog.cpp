@@ -4,14 +4,17 @@
 #include "zdialogprovider.h"
 #include "znote.h"
 #include "znotesession.h"
+#include "znotestore.h"
 #include "zpictureentryname.h"
 #include "zzipengine.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -288,6 +291,45 @@ private slots:
 
         dialog.onOK();
         QCOMPARE(dialog.result, dialog.pathEdit()->text());
+    }
+
+    // A picture imported into a note of the store goes in with the hash of
+    // the note's row, as a save would write it: the row names the archive
+    // it has, and the write journal is empty again afterwards.
+    void importKeepsTheRowHash()
+    {
+        auto* note = new ZNote;
+        note->setStore(m_store);
+        note->setContentType(ZNOTE_TYPE_ZNF);
+        note->setName(QStringLiteral("with a picture"));
+        QVERIFY(m_store->insertNote(note));
+        const QString archive = m_store->noteArchivePath(note->getUid());
+        const auto md5Of = [](const QString& file) {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly)
+                       ? QString::fromLatin1(QCryptographicHash::hash(in.readAll(), QCryptographicHash::Md5).toHex())
+                       : QString();
+        };
+        const auto rowHash = [&] {
+            QSqlQuery query(m_store->database());
+            query.prepare(QStringLiteral("SELECT hash FROM note WHERE uid = :id"));
+            query.bindValue(QStringLiteral(":id"), note->getUid());
+            return query.exec() && query.next() ? query.value(0).toString() : QString();
+        };
+        QCOMPARE(rowHash(), md5Of(archive));
+
+        ZPicDialog dialog;
+        dialog.base = note->getContentResPath();
+        dialog.clock = [] { return QDateTime::fromSecsSinceEpoch(kSeconds); };
+        dialog.pathEdit()->setText(path(QStringLiteral("pics/a.png")));
+        dialog.importChoice()->setChecked(true);
+        dialog.onOK();
+        QCOMPARE(dialog.result, QString::number(kSeconds) + QStringLiteral(".png"));
+        QVERIFY(ZZipEngine::getFileList(archive).contains(dialog.result));
+        QCOMPARE(rowHash(), md5Of(archive));
+        QCOMPARE(note->getMd5sum(), md5Of(archive));
+        QCOMPARE(QFileInfo(m_store->getStoreRootPath() + QStringLiteral("/archive-writes.journal")).size(), qint64(0));
+        QCOMPARE(ZNote::emptyNotePage(), note->getContent(true));
     }
 
     void browseLocalKeepsEarlierChoice()

@@ -310,10 +310,16 @@ void TestZNoteSessionConfig::closeStoreKeepsConfig()
     // Its entry and the empty one go; the store that failed to open stays.
     QCOMPARE(storeFiles(), (QStringList{gone, fileB}));
 
-    // The last store closes: no default file, the pointer stays.
+    // The last store closes: no default file and no default store, so that
+    // nothing falls back to a closed database; scripts see none either.
     QVERIFY(m_session->closeStore(storeB));
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(m_session->defaultStore, storeB);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().at(0).value<ZNoteStore*>(), storeB);
+    QCOMPARE(changed.last().at(1).value<ZNoteStore*>(), nullptr);
+    QCOMPARE(m_session->defaultStore, nullptr);
+    QVERIFY(!m_session->getScriptEngine()
+                 ->evaluate(QStringLiteral("tolvarnotestore[\"default\"]"))
+                 .isQObject());
     QVERIFY(QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
                 .contains(QStringLiteral("Settings/app.defaultStoreFile")));
     QCOMPARE(defaultStoreFile(), QString());

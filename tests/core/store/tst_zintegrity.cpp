@@ -21,8 +21,8 @@ private slots:
     void cleanup();
 
     void foldersMade();
-    void onlyNewestHundredChecked_data();
-    void onlyNewestHundredChecked();
+    void mismatchFoundAnywhere_data();
+    void mismatchFoundAnywhere();
     void mismatchesRepaired();
     void missingArchivesRequested();
     void uidNamingNoArchiveNotRequested_data();
@@ -94,29 +94,49 @@ void TestZIntegrity::foldersMade()
     QVERIFY(!log.contains(QStringLiteral("HashError:")));
 }
 
-void TestZIntegrity::onlyNewestHundredChecked_data()
+// Each run checks the newest hundred rows and the next hundred of a slice
+// that moves down with every run and starts again at the top: a mismatch is
+// found wherever its row is, after a bounded number of runs.
+void TestZIntegrity::mismatchFoundAnywhere_data()
 {
     QTest::addColumn<int>("broken");
-    QTest::addColumn<bool>("seen");
-    QTest::newRow("oldest of 150 not checked") << 0 << false;
-    QTest::newRow("49th of 150 not checked") << 49 << false;
-    QTest::newRow("50th of 150 checked") << 50 << true;
-    QTest::newRow("newest checked") << 149 << true;
+    QTest::addColumn<int>("runs"); // the run that finds it
+    QTest::newRow("newest") << 349 << 1;
+    QTest::newRow("250th, among the newest hundred") << 250 << 1;
+    QTest::newRow("249th, in the first slice") << 249 << 1;
+    QTest::newRow("150th, end of the first slice") << 150 << 1;
+    QTest::newRow("149th, in the second slice") << 149 << 2;
+    QTest::newRow("oldest, in the third slice") << 0 << 3;
 }
 
-void TestZIntegrity::onlyNewestHundredChecked()
+void TestZIntegrity::mismatchFoundAnywhere()
 {
     QFETCH(int, broken);
-    QFETCH(bool, seen);
+    QFETCH(int, runs);
 
-    const QStringList uids = addNotes(150);
-    Db db(m_open->file());
-    QVERIFY(db.exec(QStringLiteral("UPDATE note SET hash='00' WHERE uid='%1'").arg(uids.at(broken))));
+    const QStringList uids = addNotes(350);
+    // A connection of the test's own for each statement: hashOf opens one too.
+    const auto exec = [this](const QString& sql) { return Db(m_open->file()).exec(sql); };
+    for (int run = 1; run <= runs; ++run) {
+        // Broken before every run: a run that does not look at it leaves it.
+        QVERIFY(exec(QStringLiteral("UPDATE note SET hash='00' WHERE uid='%1'").arg(uids.at(broken))));
+        StoreWatch::LogCapture log;
+        QCOMPARE(m_open->store.checkStoreAll(), 0);
+        QCOMPARE(log.contains(QStringLiteral("HashError:")), run == runs);
+        QCOMPARE(hashOf(uids.at(broken)),
+                 run == runs ? md5(fileBytes(m_open->archive(uids.at(broken)))) : QStringLiteral("00"));
+        if (run < runs)
+            QVERIFY(exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'")
+                                .arg(md5(fileBytes(m_open->archive(uids.at(broken)))), uids.at(broken))));
+    }
 
-    StoreWatch::LogCapture log;
-    QCOMPARE(m_open->store.checkStoreAll(), 0);
-    QCOMPARE(log.contains(QStringLiteral("HashError:")), seen);
-    QCOMPARE(hashOf(uids.at(broken)), seen ? md5(fileBytes(m_open->archive(uids.at(broken)))) : QStringLiteral("00"));
+    // After the oldest row the slice starts again below the newest hundred.
+    if (runs == 3) {
+        QVERIFY(exec(QStringLiteral("UPDATE note SET hash='00' WHERE uid='%1'").arg(uids.at(249))));
+        StoreWatch::LogCapture log;
+        QCOMPARE(m_open->store.checkStoreAll(), 0);
+        QVERIFY(log.contains(QStringLiteral("HashError:")));
+    }
 }
 
 void TestZIntegrity::mismatchesRepaired()

@@ -106,6 +106,10 @@ private slots:
     void replace();
     void replaceFailureKeepsOldArchive_data();
     void replaceFailureKeepsOldArchive();
+    void openDamagedArchive_data();
+    void openDamagedArchive();
+    void replaceRefusesDamagedVersion_data();
+    void replaceRefusesDamagedVersion();
     void replaceFailureKeepsDigest_data();
     void replaceFailureKeepsDigest();
 };
@@ -801,6 +805,173 @@ void TestZNoteSave::replaceFailureKeepsOldArchive()
     QCOMPARE(fileBytes(archive), archiveBefore);
     QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash, digest FROM note WHERE uid='%1'").arg(uid)), rowBefore);
     QCOMPARE(note->getContent(), QStringLiteral("<p>current</p>"));
+    QVERIFY(store.cloudStorage()->dirtyNoteList().isEmpty());
+    QCOMPARE(QDir(m_open->root() + QStringLiteral("/notes")).entryList(QDir::Files),
+             QStringList() << uid + QStringLiteral(".znf"));
+}
+
+// A damaged archive opens with what can still be read of it: the body and
+// pictures that its local headers hold whole. A body that cannot be read
+// shows a page that says so, and that page is never saved over the archive.
+void TestZNoteSave::openDamagedArchive_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("end record missing") << "noend" << true;
+    QTest::newRow("directory cut short") << "cutdir" << true;
+    QTest::newRow("entry count one too high") << "count" << true;
+    QTest::newRow("directory offset off") << "offset" << true;
+    QTest::newRow("body data damaged") << "crc" << false;
+    QTest::newRow("garbage") << "garbage" << false;
+    QTest::newRow("empty file") << "empty" << false;
+}
+
+void TestZNoteSave::openDamagedArchive()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, readable);
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+    QString body = QStringLiteral("<html><body><p>");
+    for (int i = 0; i < 300; ++i)
+        body += QString::number((i * 7919) % 10007) + QLatin1Char(' ');
+    body += QStringLiteral("</p></body></html>");
+    note->setContent(body);
+    QVERIFY(note->saveNote());
+    QByteArray picture(6000, '\0');
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 104729) >> 5);
+    QVERIFY(ZZipEngine::appendContentToArchive(archive, picture, QStringLiteral("picture.png")));
+
+    QByteArray image = fileBytes(archive);
+    const int end = image.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const int directory = image.indexOf(QByteArray("PK\x01\x02", 4));
+    QVERIFY(end > 0 && directory > 0);
+    const auto add = [&](int at, int size, int delta) {
+        quint32 value = 0;
+        for (int b = 0; b < size; ++b)
+            value |= quint32(uchar(image.at(at + b))) << (8 * b);
+        value += quint32(delta);
+        for (int b = 0; b < size; ++b)
+            image[at + b] = char((value >> (8 * b)) & 0xff);
+    };
+    if (damage == QLatin1String("noend")) {
+        image.truncate(end);
+    } else if (damage == QLatin1String("cutdir")) {
+        image.truncate(directory + 20);
+    } else if (damage == QLatin1String("count")) {
+        add(end + 10, 2, 1);
+    } else if (damage == QLatin1String("offset")) {
+        add(end + 16, 4, -5);
+    } else if (damage == QLatin1String("crc")) {
+        const int data = image.indexOf("index.htm") + 9;
+        image[data + 40] = char(image.at(data + 40) ^ 0x55);
+    } else if (damage == QLatin1String("garbage")) {
+        image = QByteArray(image.size(), '\x5a');
+    } else {
+        image.clear();
+    }
+    {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(image), qint64(image.size()));
+    }
+    store.removeContentFromCachePool(uid);
+
+    if (readable) {
+        QCOMPARE(note->getContent(true), body);
+        QVERIFY(!store.isBodyUnreadable(uid));
+        QCOMPARE(fileBytes(archive + QStringLiteral("/picture.png")), picture);
+        // The next edit goes into a sound archive with the picture in it.
+        note->setContent(body + QStringLiteral("<p>more</p>"));
+        QVERIFY(store.saveNote(uid, note, true));
+        kavlo::Archive saved(archive, kavlo::Archive::ZIP);
+        QVERIFY(saved.verify());
+        saved.close();
+        QCOMPARE(bodyOf(archive), body + QStringLiteral("<p>more</p>"));
+        QCOMPARE(fileBytes(archive + QStringLiteral("/picture.png")), picture);
+        return;
+    }
+    QCOMPARE(note->getContent(true), ZNote::unreadableNotePage());
+    QVERIFY(store.isBodyUnreadable(uid));
+    Db db(m_open->file());
+    const QStringList rowBefore = db.rows(QStringLiteral("SELECT ver, hash FROM note WHERE uid='%1'").arg(uid));
+    note->setContent(ZNote::unreadableNotePage() + QStringLiteral("<p>typed</p>"));
+    QVERIFY(!store.saveNote(uid, note, true));
+    QCOMPARE(fileBytes(archive), image);
+    QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash FROM note WHERE uid='%1'").arg(uid)), rowBefore);
+    QCOMPARE(QDir(m_open->root() + QStringLiteral("/notes")).entryList(QDir::Files),
+             QStringList() << uid + QStringLiteral(".znf"));
+}
+
+// An older version that is not a whole archive with a body never replaces
+// the note: nothing of the note, its row or its folder changes.
+void TestZNoteSave::replaceRefusesDamagedVersion_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("cut short") << "truncated";
+    QTest::newRow("garbage") << "garbage";
+    QTest::newRow("no index.htm") << "nobody";
+    QTest::newRow("end record missing") << "noend";
+    QTest::newRow("body entry damaged") << "crc";
+}
+
+void TestZNoteSave::replaceRefusesDamagedVersion()
+{
+    QFETCH(QString, damage);
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    note->setDigest(QStringLiteral("the digest before"));
+    note->setContent(QStringLiteral("<p>current</p>"));
+    QVERIFY(note->saveNote());
+    const QString archive = m_open->archive(uid);
+    const QByteArray archiveBefore = fileBytes(archive);
+
+    const QString older = m_dir.path() + QStringLiteral("/damaged%1.znf").arg(m_counter);
+    QByteArray body = "<html><body><p>";
+    for (int i = 0; i < 400; ++i)
+        body += QByteArray::number((i * 7919) % 10007) + ' ';
+    body += "</p></body></html>";
+    QVERIFY(ZZipEngine::appendContentToArchive(older, body, damage == QLatin1String("nobody")
+                                                               ? QStringLiteral("picture.png")
+                                                               : QStringLiteral("index.htm")));
+    QByteArray image = fileBytes(older);
+    if (damage == QLatin1String("empty")) {
+        image.clear();
+    } else if (damage == QLatin1String("truncated")) {
+        image = image.left(image.size() / 2);
+    } else if (damage == QLatin1String("garbage")) {
+        image = QByteArray(image.size(), '\x5a');
+    } else if (damage == QLatin1String("noend")) {
+        const int end = image.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        QVERIFY(end > 0);
+        image.truncate(end);
+    } else if (damage == QLatin1String("crc")) {
+        const int data = image.indexOf("index.htm") + 9;
+        image[data + 40] = char(image.at(data + 40) ^ 0x55);
+    }
+    {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(image), qint64(image.size()));
+    }
+    QVERIFY(!ZNoteStore::isWholeNoteArchive(older));
+
+    Db db(m_open->file());
+    const QStringList rowBefore = db.rows(QStringLiteral("SELECT ver, hash, digest FROM note WHERE uid='%1'").arg(uid));
+    store.cloudStorage()->clearDirtyNotes();
+
+    QVERIFY(!store.replaceNoteWith(note, older));
+    QCOMPARE(fileBytes(archive), archiveBefore);
+    QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash, digest FROM note WHERE uid='%1'").arg(uid)), rowBefore);
+    QCOMPARE(note->getContent(), QStringLiteral("<p>current</p>"));
+    QCOMPARE(note->getDigest(), QStringLiteral("the digest before"));
     QVERIFY(store.cloudStorage()->dirtyNoteList().isEmpty());
     QCOMPARE(QDir(m_open->root() + QStringLiteral("/notes")).entryList(QDir::Files),
              QStringList() << uid + QStringLiteral(".znf"));

@@ -4,16 +4,19 @@
 // are cleaned up, and a writer killed at random leaves a sound store.
 #include "notefixture.h"
 #include "storefixture.h"
+#include "zappsettings.h"
 #include "storewatch.h"
 #include "zlog.h"
 #include "zstorelock.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotesession.h"
 #include "znotestorebulk.h"
 #include "znotestorediff.h"
 #include "znotestoretransaction.h"
 #include "znotetag.h"
 #include "zuid.h"
+#include "zzipengine.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -127,14 +130,31 @@ QString randomBody(QRandomGenerator& rng, int i)
 }
 
 // Child mode: writes notes in a loop until killed: inserts, saves, bulk
-// imports and bulk saves, copies and archive replacements, keeping the store
-// near 40 notes so that every kill can be checked in full.
+// imports and bulk saves, copies, archive replacements and pictures put into
+// a note's archive as the editor puts them (by the note's location), keeping
+// the store near 40 notes so that every kill can be checked in full. The
+// store is opened through the session, as the program opens it, so that
+// note locations name it.
 int runWriter(const QString& file)
 {
     ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
-    ZNoteStore store;
-    if (!store.initDb(file) || !store.loadDb())
+    const QString appDir = QFileInfo(file).absolutePath() + QStringLiteral("/../writer-app");
+    QDir().mkpath(appDir);
+    ZAppSettings::setAppDirPath(appDir);
+    ZNoteStore* opened = ZNoteSession::getInstance()->createStore(file);
+    if (!opened || !opened->loadDb())
         return 2;
+    ZNoteStore& store = *opened;
+    const QString picture = appDir + QStringLiteral("/picture-%1.png").arg(QCoreApplication::applicationPid());
+    {
+        QFile out(picture);
+        QByteArray bytes;
+        QRandomGenerator pictureBytes(7);
+        for (int k = 0; k < 20000; ++k)
+            bytes.append(char(pictureBytes.bounded(256)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return 2;
+    }
     ZNoteCategory* category = store.loadCategory(store.getSetting(QStringLiteral("default_category_id")));
     if (!category)
         category = store.getRootCategory();
@@ -143,7 +163,8 @@ int runWriter(const QString& file)
                                                                     .arg(QCoreApplication::applicationPid());
     for (int i = 0;; ++i) {
         QList<ZNote*> notes = store.fetchNoteList();
-        const int kind = notes.size() < 40 ? int(rng.bounded(6)) : 1 + int(rng.bounded(4));
+        static const int kKeepingCount[] = {1, 2, 3, 4, 6};
+        const int kind = notes.size() < 40 ? int(rng.bounded(7)) : kKeepingCount[rng.bounded(5)];
         ZNote* some = notes.isEmpty() ? nullptr : notes.at(int(rng.bounded(notes.size())));
         if (kind == 0 || !some) {
             ZNote* note = newNote(&store, QStringLiteral("Note %1").arg(i), randomBody(rng, i));
@@ -178,6 +199,10 @@ int runWriter(const QString& file)
             some->setName(QStringLiteral("Renamed %1").arg(i));
             if (!store.saveNote(some->getUid(), some, false))
                 return 7;
+        } else if (kind == 6) {
+            if (!ZZipEngine::appendFileToZNF(some->getContentResPath(), picture,
+                                             QStringLiteral("picture%1.png").arg(i)))
+                return 9;
         } else if (!store.copyNote(some, category)) {
             return 8;
         }

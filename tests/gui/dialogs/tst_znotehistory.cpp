@@ -6,18 +6,47 @@
 
 #include "tolvarhtmleditor.h"
 #include "zappsettings.h"
+#include "zdialogprovider.h"
 #include "zitemroles.h"
 #include "zlogcapture.h"
 #include "znotehistory.h"
 #include "znotesession.h"
 #include "zsnapshotlistmodel.h"
 #include "ztoolbar.h"
+#include "zzipengine.h"
 
 #include <QAction>
 #include <QListView>
 #include <QtTest>
 
 namespace {
+// Records the warnings the dialog gives instead of showing them.
+class WarningRecorder : public ZDialogProvider
+{
+public:
+    WarningRecorder() { ZDialogProvider::setInstance(this); }
+    ~WarningRecorder() override { ZDialogProvider::setInstance(nullptr); }
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override
+    {
+        warnings << text;
+        return QMessageBox::Ok;
+    }
+    QStringList warnings;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 const QString kOld = QStringLiteral("1700000000000");
 const QString kMid = QStringLiteral("1705000000000");
 const QString kNew = QStringLiteral("1710000000000");
@@ -178,6 +207,59 @@ private slots:
         frame.saveData();
         QVERIFY(h.note->getContent(true).contains(QStringLiteral("old body")));
         QVERIFY(!h.note->getContent(true).contains(QStringLiteral("typed")));
+    }
+
+    // A damaged older version is refused before anything changes: the note's
+    // archive, its row and an open editor's unsaved typing stay, and the
+    // dialog says why.
+    void damagedVersionRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("cut in half") << "half";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("no body entry") << "nobody";
+    }
+    void damagedVersionRefused()
+    {
+        QFETCH(QString, damage);
+        History h;
+        const QString source = h.companion->versionArchives.value(kMid);
+        const QByteArray whole = fileBytes(source);
+        QByteArray damaged;
+        if (damage == QLatin1String("half")) {
+            damaged = whole.left(whole.size() / 2);
+        } else if (damage == QLatin1String("garbage")) {
+            damaged = QByteArray(whole.size(), 'x');
+        } else if (damage == QLatin1String("nobody")) {
+            QVERIFY(QFile::remove(source));
+            QVERIFY(ZZipEngine::appendContentToArchive(source, QByteArray("picture"), QStringLiteral("a.png")));
+            damaged = fileBytes(source);
+        }
+        QVERIFY(writeBytes(source, damaged));
+
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        frame.resize(600, 400);
+        frame.show();
+        frame.setNote(h.note);
+        typeInto(frame, QStringLiteral("typed"));
+        QVERIFY(frame.getEditor()->isDirty());
+
+        WarningRecorder answers;
+        ZNoteHistory dialog;
+        open(dialog, h);
+        const QByteArray archiveBefore = fileBytes(h.archive());
+        dialog.view()->setCurrentIndex(dialog.model()->index(1, 0));
+        dialog.replaceAction()->trigger();
+        QCOMPARE(answers.warnings.size(), 1);
+        QVERIFY(answers.warnings.first().contains(QStringLiteral("damaged")));
+        QCOMPARE(fileBytes(h.archive()), archiveBefore);
+        QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
+        QVERIFY(frame.getEditor()->isDirty());
+
+        // The store refuses it by itself too.
+        QVERIFY(!h.f.store->replaceNoteWith(h.note, dialog.versionFile(kMid)));
+        QCOMPARE(fileBytes(h.archive()), archiveBefore);
     }
 
     void withoutVersions()

@@ -36,6 +36,8 @@ private slots:
     void opening_data();
     void opening();
     void replacedRecordsAreReleased();
+    // Last: it closes the test's store.
+    void noStoreAfterLastClosed();
 
 private:
     QTemporaryDir m_dir;
@@ -289,6 +291,22 @@ void TestZLinkViewer::replacedRecordsAreReleased()
     m_panel->setExtDataList(QStringLiteral("b"), {});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(watch.isNull());
+}
+
+// Once the last store has closed there is no store to fall back to: a
+// pasted link is not stored anywhere, and no closed database is asked.
+void TestZLinkViewer::noStoreAfterLastClosed()
+{
+    const QString uid = m_note->getUid();
+    CatalogFixture::closeAllStores();
+    QCOMPARE(ZNoteSession::getInstance()->defaultStore, nullptr);
+    ZLogCapture log;
+    m_panel->setExtDataList(uid, {});
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("https://example.com/after"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_panel->addFromClipAction()->trigger();
+    QVERIFY2(log.count(ZLogging::WarnLevel) == 0 && log.count(ZLogging::ErrorLevel) == 0, qPrintable(log.text()));
 }
 
 QTEST_MAIN(TestZLinkViewer)
