@@ -202,7 +202,7 @@ void TolvarTextEditor::setupTextActions()
     // Elided at the end rather than scrolled to it (see the rich editor).
     m_fontFamilyBox->setEditable(false);
     m_fontFamilyBox->setToolTip(tr("Font Family"));
-    connect(m_fontFamilyBox, QOverload<const QString&>::of(&QComboBox::activated), this,
+    connect(m_fontFamilyBox, &QComboBox::textActivated, this,
             &TolvarTextEditor::textFamily);
     m_toolBar->addWidget(m_fontFamilyBox, 0);
 
@@ -215,7 +215,7 @@ void TolvarTextEditor::setupTextActions()
         m_fontSizeBox->addItem(QString::number(size));
     m_fontSizeBox->setCurrentIndex(
         m_fontSizeBox->findText(QString::number(QApplication::font().pointSize()), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    connect(m_fontSizeBox, QOverload<const QString&>::of(&QComboBox::activated), this,
+    connect(m_fontSizeBox, &QComboBox::textActivated, this,
             &TolvarTextEditor::textSize);
     m_toolBar->addWidget(m_fontSizeBox, 0);
 
