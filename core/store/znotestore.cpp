@@ -245,6 +245,7 @@ bool ZNoteStore::closeDb()
             QSqlDatabase::removeDatabase(name);
         }
         releaseLock();
+        m_awaitedArchives.clear();
         m_readOnly = false;
         ZLOG_DEBUG() << getStoreName() << ":closeDb OK.";
     }
