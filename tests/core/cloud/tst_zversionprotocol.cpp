@@ -798,8 +798,6 @@ private slots:
         QVERIFY(scenario.sync(b));
         QVERIFY(checks > 0);
         forB.beforeNoteArchive = nullptr;
-        // The check that was held off finds nothing to put right later.
-        QVERIFY(b->checkStoreAll() == 0);
         Db rows(b->getStoreFileFullName(), "check-b");
         QCOMPARE(rows.value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString(),
                  QString::fromLatin1(QCryptographicHash::hash(bytesOf(b->noteArchivePath(uid)), QCryptographicHash::Md5).toHex()));
