@@ -7,6 +7,7 @@
 #include "znotetag.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QScopedPointer>
 #include <QStringList>
@@ -68,7 +69,12 @@ bool generateStore(const QString& file, int notes, QTextStream& out, int firstCa
         note->setStore(&store);
         note->setName(QStringLiteral("Note %1 about things").arg(i));
         note->setContentType(ZNOTE_TYPE_ZNF);
-        note->setContent(bodyText(rng, i));
+        const QString body = bodyText(rng, i);
+        note->setContent(body);
+        // The plain text start the editors keep as the digest.
+        QString text = body;
+        text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        note->setDigest(text.left(500));
         ZNoteCategory* category = i % firstCategoryEvery == 0 ? categories.first()
                                               : categories.at(1 + int(rng.bounded(categories.size() - 1)));
         if (!store.importNote(note, category)) {

@@ -604,14 +604,29 @@ QList<Figure> measure(const QString& dir, int notes, int runs)
         ZNoteStore store;
         store.initDb(file);
         store.loadDb();
-        const double ours = timeIt(runs, [] {}, [&] { store.queryByKeyword(QStringLiteral("12"), 0xff); });
+        const double ours = timeIt(runs, [] {}, [&] { store.queryByKeyword(QStringLiteral("12"), 6); });
+        // A word of the notes' text, as the search box sends it with the
+        // scope "Note Content": a common word (many rows to order) and one
+        // that no note holds (every row read).
+        const double oursText = timeIt(runs, [] {}, [&] { store.queryByKeyword(QStringLiteral("garden"), 1); });
+        const double oursTextNone = timeIt(runs, [] {}, [&] { store.queryByKeyword(QStringLiteral("zebra"), 1); });
         store.closeDb();
         RawDb raw(file);
         const double floor = timeIt(runs, [] {}, [&] {
             raw.readAll(QStringLiteral("SELECT uid, name FROM category WHERE name LIKE '%12%'"));
             raw.readAll(QStringLiteral("SELECT uid, name FROM tag WHERE name LIKE '%12%'"));
         });
+        const auto textFloor = [&](const char* word) {
+            return timeIt(runs, [] {}, [&] {
+                raw.readAll(QStringLiteral("SELECT * FROM note WHERE uid IN (SELECT uid FROM note WHERE noteflag != 1 "
+                                           "AND (title LIKE '%%1%' OR digest LIKE '%%1%') "
+                                           "ORDER BY modifytime DESC LIMIT %2)")
+                                .arg(QLatin1String(word)).arg(ZNoteStore::kKeywordNoteLimit));
+            });
+        };
         add(QStringLiteral("keyword"), ours, floor);
+        add(QStringLiteral("keyword-text"), oursText, textFloor("garden"));
+        add(QStringLiteral("keyword-none"), oursTextNone, textFloor("zebra"));
     }
 
     // 5. Exporting a patch of 10,000 journal rows, and applying it to a copy.

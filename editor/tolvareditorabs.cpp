@@ -18,6 +18,16 @@ TolvarEditorAbs::TolvarEditorAbs(QWidget* parent)
 
 TolvarEditorAbs::~TolvarEditorAbs() = default;
 
+QAction* TolvarEditorAbs::addEditorKey(QKeySequence::StandardKey key, const QString& name)
+{
+    auto* action = new QAction(name, this);
+    action->setObjectName(name);
+    action->setShortcuts(key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    return action;
+}
+
 void* TolvarEditorAbs::getUserData()
 {
     return m_userData;

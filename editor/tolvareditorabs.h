@@ -3,6 +3,7 @@
 
 #include "tolvareditor_global.h"
 
+#include <QKeySequence>
 #include <QUrl>
 #include <QWidget>
 
@@ -54,6 +55,11 @@ signals:
     void statusChanged(const QString& text);
 
 protected:
+    // An action on the platform's key for `key` (Bold, Italic, Underline ...)
+    // that works while the focus is in the editor, whatever else in the
+    // window has that key.
+    QAction* addEditorKey(QKeySequence::StandardKey key, const QString& name);
+
     void* m_userData = nullptr;
     bool m_keepDirty = false;
 

@@ -2,6 +2,7 @@
 
 #include "zappsettings.h"
 #include "zeditoricon.h"
+#include "zkeytextfilter.h"
 #include "zmenuview.h"
 #include "ztoolbar.h"
 #include "zwebview.h"
@@ -70,6 +71,8 @@ TolvarHtmlEditor::TolvarHtmlEditor(QWidget* parent)
     palette.setBrush(QPalette::Base, Qt::transparent);
     m_view->page()->setPalette(palette);
     m_view->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The page would insert a key's control character (Escape's) as text.
+    ZKeyTextFilter::install(m_view);
 
     setLayout(m_layout);
     m_layout->addWidget(m_toolBar);
@@ -257,6 +260,19 @@ void TolvarHtmlEditor::setupConnections()
     connect(m_view, &QWebView::loadFinished, this, &TolvarHtmlEditor::onFinishLoading);
     connect(m_view, &QWebView::statusBarMessage, this, &TolvarHtmlEditor::onStatusMsg);
     connect(page, &QWebPage::linkHovered, this, &TolvarHtmlEditor::onLinkMsg);
+
+    // The platform's formatting keys do what the Bold, Italic and Underline
+    // buttons do.
+    const QList<QPair<QKeySequence::StandardKey, QWebPage::WebAction>> formatKeys{
+        {QKeySequence::Bold, QWebPage::ToggleBold},
+        {QKeySequence::Italic, QWebPage::ToggleItalic},
+        {QKeySequence::Underline, QWebPage::ToggleUnderline}};
+    const QStringList names{QStringLiteral("editorBoldKey"), QStringLiteral("editorItalicKey"),
+                            QStringLiteral("editorUnderlineKey")};
+    for (int i = 0; i < formatKeys.size(); ++i) {
+        QAction* key = addEditorKey(formatKeys.at(i).first, names.at(i));
+        connect(key, &QAction::triggered, page->action(formatKeys.at(i).second), &QAction::trigger);
+    }
 }
 
 void TolvarHtmlEditor::applyThemeStyleSheet()

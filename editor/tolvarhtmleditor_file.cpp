@@ -4,6 +4,7 @@
 #include "zactivecontentfilter.h"
 #include "zdialogprovider.h"
 #include "zlog.h"
+#include "zpreformattedbreaks.h"
 #include "zwebpage.h"
 #include "zwebview.h"
 
@@ -88,7 +89,9 @@ bool TolvarHtmlEditor::isDirty()
 
 QString TolvarHtmlEditor::htmlString()
 {
-    return m_view->page()->mainFrame()->toHtml();
+    // The page writes a <pre> block's text as it holds it; the block's
+    // first empty line would not survive the next load.
+    return ZPreformattedBreaks::protect(m_view->page()->mainFrame()->toHtml());
 }
 
 QString TolvarHtmlEditor::htmlDigestString()

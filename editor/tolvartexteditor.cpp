@@ -2,6 +2,7 @@
 
 #include "zdialogprovider.h"
 #include "zeditoricon.h"
+#include "zkeytextfilter.h"
 #include "zsearchbox.h"
 #include "ztoolbar.h"
 
@@ -47,6 +48,8 @@ void TolvarTextEditor::initGui()
     m_toolBar = new ZToolBar(this);
     m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     m_textEdit = new QTextEdit(this);
+    // No key types a control character into the text.
+    ZKeyTextFilter::install(m_textEdit);
     setLayout(m_layout);
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -150,6 +153,24 @@ void TolvarTextEditor::setupTextActions()
         hidden->setCheckable(true);
         hidden->hide();
     }
+    // The platform's formatting keys turn a format of the selection, or of
+    // what is typed next, on or off.
+    connect(addEditorKey(QKeySequence::Bold, QStringLiteral("editorBoldKey")), &QAction::triggered, this, [this]() {
+        QTextCharFormat format;
+        format.setFontWeight(m_textEdit->fontWeight() > QFont::Normal ? QFont::Normal : QFont::Bold);
+        m_textEdit->mergeCurrentCharFormat(format);
+    });
+    connect(addEditorKey(QKeySequence::Italic, QStringLiteral("editorItalicKey")), &QAction::triggered, this, [this]() {
+        QTextCharFormat format;
+        format.setFontItalic(!m_textEdit->fontItalic());
+        m_textEdit->mergeCurrentCharFormat(format);
+    });
+    connect(addEditorKey(QKeySequence::Underline, QStringLiteral("editorUnderlineKey")), &QAction::triggered, this,
+            [this]() {
+                QTextCharFormat format;
+                format.setFontUnderline(!m_textEdit->fontUnderline());
+                m_textEdit->mergeCurrentCharFormat(format);
+            });
 
     m_leftBtn = makeButton(tr("Left"), QStringLiteral("editor_left"));
     m_leftBtn->setShortcut(Qt::CTRL + Qt::Key_L);

@@ -353,6 +353,24 @@ QByteArray flattenDeepNesting(const QByteArray& html, int limit)
     return out;
 }
 
+// Elements whose start tag swallows one line break right after it when
+// parsed: a text that starts with a line break needs one more in front to
+// keep it.
+bool dropsLeadingNewline(const QByteArray& name)
+{
+    return name == "pre" || name == "textarea" || name == "listing";
+}
+
+bool startsWithNewline(const GumboElement& element)
+{
+    if (element.children.length == 0)
+        return false;
+    const auto* first = static_cast<const GumboNode*>(element.children.data[0]);
+    if (first->type != GUMBO_NODE_TEXT && first->type != GUMBO_NODE_WHITESPACE)
+        return false;
+    return first->v.text.text && first->v.text.text[0] == '\n';
+}
+
 class Writer
 {
 public:
@@ -536,6 +554,8 @@ void Writer::writeDocument(const GumboNode* document)
                 frame.name = name;
                 frame.styleText = !svg && name == "style";
                 writeStartTag(element, name);
+                if (!svg && dropsLeadingNewline(name) && startsWithNewline(element))
+                    m_out->append('\n');
                 ++depth;
             } else if (action == Action::Unwrap) {
                 ++m_removed;

@@ -174,7 +174,9 @@ void ZDNDToolBar::loadConfig(QSettings* settings)
     if (!settings || !m_dialog)
         return;
     settings->beginGroup(windowTitle());
-    const int count = settings->beginReadArray(QStringLiteral("bt"));
+    // A tool bar holds a few dozen buttons; a longer list is a damaged or
+    // hostile file.
+    const int count = ZAppSettings::beginReadArray(*settings, QStringLiteral("bt"), 256);
     if (count == 0) {
         settings->endArray();
         settings->endGroup();

@@ -20,6 +20,9 @@ const QString kDefaultGroupKey = QStringLiteral("defaultGroup");
 const QString kGroupArray = QStringLiteral("RightPanelGroup");
 const QString kGroupNameKey = QStringLiteral("groupname");
 const QString kPanelsKey = QStringLiteral("panels");
+// Far more groups than panels exist; a longer list is a damaged or hostile
+// file.
+const int kMaxGroups = 64;
 } // namespace
 
 QString ZDockFloatPanel::translatedGroupName(const QString& group) const
@@ -50,7 +53,7 @@ void ZDockFloatPanel::loadGroup()
     m_currentGroup = settings.value(kDefaultGroupKey).toString();
     settings.endGroup();
 
-    const int size = settings.beginReadArray(kGroupArray);
+    const int size = ZAppSettings::beginReadArray(settings, kGroupArray, kMaxGroups);
     if (size > 0)
         m_groupMenu->addSeparator();
     m_moveMenu->addAction(m_closeAction);

@@ -1,5 +1,6 @@
 #include "zmenubutton.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QPointer>
 
@@ -19,6 +20,11 @@ ZMenuButton::ZMenuButton(QWidget* parent)
 
 ZMenuButton::~ZMenuButton() = default;
 
+bool ZMenuButton::pointerOnButton() const
+{
+    return rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
 void ZMenuButton::tryPopupMenu()
 {
     QPointer<ZMenuButton>& last = lastPopped();
@@ -26,10 +32,19 @@ void ZMenuButton::tryPopupMenu()
         last->menu()->hide();
         last.clear();
     }
-    if (menu() && !menu()->isVisible()) {
-        last = this;
-        showMenu();
-    }
+    QMenu* shown = menu();
+    if (!shown || shown->isVisible())
+        return;
+    last = this;
+    m_waitForLeave = false;
+    // Decided as the menu hides: the enter event that follows a closing
+    // popup comes before the menu's loop returns.
+    const QMetaObject::Connection closing =
+        connect(shown, &QMenu::aboutToHide, this, [this] { m_waitForLeave = pointerOnButton(); });
+    QPointer<ZMenuButton> self(this);
+    showMenu(); // returns once the menu has closed
+    if (self)
+        disconnect(closing);
 }
 
 void ZMenuButton::mousePressEvent(QMouseEvent*)
@@ -39,5 +54,15 @@ void ZMenuButton::mousePressEvent(QMouseEvent*)
 
 void ZMenuButton::enterEvent(QEvent*)
 {
-    tryPopupMenu();
+    if (!m_waitForLeave)
+        tryPopupMenu();
+}
+
+void ZMenuButton::leaveEvent(QEvent* event)
+{
+    // The window system may send a leave as the popup closes while the
+    // pointer stays where it was: only a pointer off the button has left.
+    if (!pointerOnButton())
+        m_waitForLeave = false;
+    QToolButton::leaveEvent(event);
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScriptEngine>
 #include <QSettings>
 #include <QTimer>
@@ -46,6 +47,9 @@ bool looksLikeRootId(const QString& key)
 const char kDefaultStoreKey[] = "app.defaultStoreFile";
 const char kStoreArray[] = "NoteStores";
 const char kStoreFileKey[] = "storefile";
+// More stores than anyone opens at once; a longer list is a damaged or
+// hostile file.
+const int kMaxStoreFiles = 100;
 
 // A value of group "Settings" of Settings.ini, read afresh.
 QString settingsText(const QString& key)
@@ -64,11 +68,12 @@ void saveDefaultStoreFile(const QString& file)
     ZAppSettings::setQuickValue(QLatin1String(kDefaultStoreKey), file);
 }
 
-// The store files listed in Settings.ini, empty entries included.
+// The store files listed in Settings.ini, empty entries included, as many as
+// are ever read.
 QStringList readStoreFiles(QSettings& settings)
 {
     QStringList files;
-    const int count = settings.beginReadArray(QLatin1String(kStoreArray));
+    const int count = ZAppSettings::beginReadArray(settings, QLatin1String(kStoreArray), kMaxStoreFiles);
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         files << settings.value(QLatin1String(kStoreFileKey)).toString();
@@ -184,6 +189,9 @@ void ZNoteSession::loadConfig()
     const QString defaultFile = settingsText(QLatin1String(kDefaultStoreKey));
     ZNoteStore* loadedDefault = loadStore(defaultFile);
     defaultStore = loadedDefault;
+    // A default store another program holds stays the default of the next
+    // start: a store opened now takes its place for this run only.
+    m_keepDefaultSetting = !loadedDefault && !m_inUseHolder.isEmpty();
 
     if (defaultStore) {
         QScriptValue stores = m_scriptEngine->newArray(0);
@@ -197,10 +205,13 @@ void ZNoteSession::loadConfig()
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     const QStringList files = readStoreFiles(settings);
     for (const QString& file : files) {
+        if (file.isEmpty())
+            continue;
         if (file.compare(defaultFile, Qt::CaseInsensitive) != 0 && !loadStore(file))
             ZLOG_WARN() << "load failed:" << file;
         ZLOG_DEBUG() << "load :" << file;
     }
+    m_keepDefaultSetting = false;
 }
 
 ZNoteStore* ZNoteSession::findOpenStore(const QString& key) const
@@ -218,6 +229,7 @@ ZNoteStore* ZNoteSession::findOpenStore(const QString& key) const
 
 ZNoteStore* ZNoteSession::loadStore(const QString& requested)
 {
+    m_inUseHolder.clear();
     QString key = requested;
     if (key.isEmpty())
         return nullptr;
@@ -235,15 +247,30 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
 
     if (!QFile::exists(key))
         return nullptr;
+    // Only a regular file is a store: reading a pipe or a device (a path
+    // from a hand-edited settings file) would never end.
+    if (!QFileInfo(key).isFile()) {
+        ZLOG_WARN() << "loadStore error, not a store file:" << key;
+        return nullptr;
+    }
 
     key = migrateSingleFileStore(key);
     if (key.isEmpty())
         return nullptr;
+    if (!QFileInfo(key).isFile()) {
+        ZLOG_WARN() << "loadStore error, not a store file:" << key;
+        return nullptr;
+    }
 
     ZNoteStore* store = new ZNoteStore;
     if (!store->initDb(key)) {
-        ZLOG_WARN() << "loadStore error";
+        ZLOG_WARN() << "loadStore error:" << key;
+        const QString holder = store->busyHolder();
         delete store;
+        if (!holder.isEmpty()) {
+            m_inUseHolder = holder;
+            emit storeInUse(key, holder);
+        }
         return nullptr;
     }
     // Notes, note: URLs and the cloud find a store by its root id: a copy of
@@ -358,7 +385,8 @@ void ZNoteSession::setDefaultStore(ZNoteStore* store)
     ZNoteStore* previous = defaultStore;
     defaultStore = store;
 
-    saveDefaultStoreFile(store->getStoreFileFullName());
+    if (!m_keepDefaultSetting)
+        saveDefaultStoreFile(store->getStoreFileFullName());
 
     publishStore(QStringLiteral("default"), store);
     emit storeChanged(previous, store);

@@ -28,12 +28,14 @@ public:
 
     void initSession();
 
-    // Opens the stores listed in Settings.ini, the default store first.
+    // Opens the stores listed in Settings.ini, the default store first. A
+    // default store in use elsewhere stays the default in the settings.
     void loadConfig();
     // An open store by opening path or store name, an open store by root id,
     // or the store of a database file (an old single-file store is moved into
     // its folder first); null when none. A database whose root id an open
-    // store has already (a copy of that store) is refused: storeRefused.
+    // store has already (a copy of that store) is refused: storeRefused; so
+    // is one another program holds: storeInUse. Only regular files open.
     ZNoteStore* loadStore(const QString& key);
     // The open store whose root id, else whose store name, is the key; never
     // opens a store and emits nothing.
@@ -87,6 +89,9 @@ signals:
     // The database at file was not opened: its root id is that of the open
     // store twin, which would hide it.
     void storeRefused(const QString& file, ZNoteStore* twin);
+    // The store file was not opened: another program has it open for
+    // writing; holder names that program, its process and host.
+    void storeInUse(const QString& file, const QString& holder);
 
 public slots:
     void saveAllStatDatas();
@@ -110,6 +115,11 @@ private:
     QTimer* m_statTimer = nullptr;
     QScriptEngine* m_scriptEngine = nullptr;
     ZZipEngineHandler* m_zipHandler = nullptr;
+    // What held the store the last loadStore found in use elsewhere.
+    QString m_inUseHolder;
+    // While loadConfig opens stores in place of a default store in use
+    // elsewhere: the setting keeps naming that store.
+    bool m_keepDefaultSetting = false;
 };
 
 #endif

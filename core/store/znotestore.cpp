@@ -183,8 +183,23 @@ int ZNoteStore::loadCloudStorageSetting()
     if (!m_cloudStorage)
         m_cloudStorage = new ZNoteStoreCStorage(this, nullptr);
     const int result = m_cloudStorage->loadSetting();
-    QTimer::singleShot(1000, this, SLOT(checkStoreAll()));
+    queueStoreCheck();
     return result;
+}
+
+void ZNoteStore::queueStoreCheck()
+{
+    if (m_checkQueued)
+        return;
+    m_checkQueued = true;
+    const quint64 opening = m_closings;
+    QTimer::singleShot(1000, this, [this, opening] {
+        if (opening != m_closings)
+            return;
+        m_checkQueued = false;
+        if (m_db.isOpen())
+            checkStoreAll();
+    });
 }
 
 bool ZNoteStore::closeDb()
@@ -247,6 +262,9 @@ bool ZNoteStore::closeDb()
         releaseLock();
         m_awaitedArchives.clear();
         m_readOnly = false;
+        // What was queued for this opening does not run.
+        ++m_closings;
+        m_checkQueued = false;
         ZLOG_DEBUG() << getStoreName() << ":closeDb OK.";
     }
     m_loaded = false;
@@ -329,7 +347,12 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     const QString storeFile = m_storeFile;
     const QString bakFile = storeFile + QStringLiteral(".bak");
     const QString oldBak = bakFile + QStringLiteral(".old");
+    const bool checkQueued = m_checkQueued;
     closeDb();
+    // The swap is no closing of the store: a check it had queued still
+    // runs, on whichever database the store ends up with.
+    --m_closings;
+    m_checkQueued = checkQueued;
 
     // Whatever fails, the store goes back to the database it had.
     auto restore = [&](bool newFileInPlace) {
@@ -363,11 +386,16 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     if (!initDb(storeFile) || !hasSettingTable(m_db)) {
         ZLOG_ERROR() << "initDb  error:" << storeFile;
         closeDb();
+        --m_closings;
+        m_checkQueued = checkQueued;
         return restore(true);
     }
     QFile::remove(oldBak);
     m_loaded = false;
     loadDb();
+    // Objects views still hold describe the rows of the new file.
+    refreshRetiredCategories();
+    refreshRetiredTags();
     ZLOG_INFO() << "load db file succ:" << storeFile;
     return 0;
 }

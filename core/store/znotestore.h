@@ -60,6 +60,10 @@ public:
     Q_INVOKABLE bool initDb(const QString& storeFile);
     bool isReadOnly() const { return m_readOnly; }
     QString openError() const { return m_openError; }
+    // What holds the store when the last initDb found it in use elsewhere
+    // (program, process and host, as its lock file names them); empty when
+    // it was not.
+    QString busyHolder() const { return m_busyHolder; }
     // Fills a new, empty database: tables, indexes, default settings, a new
     // root id, the favourite category, the rows of the optional template data
     // file and the journalling triggers; then makes the store folders.
@@ -164,6 +168,9 @@ public:
     static bool checkPassword(const QString& stored, const QString& password);
 
     // --- keyword search ---------------------------------------------------
+    // Bit 2 categories, bit 4 tags (by name and pinyin initials), bit 1
+    // notes (by title and text, at most kKeywordNoteLimit): in that order.
+    static const int kKeywordNoteLimit = 50;
     Q_INVOKABLE QList<ZThing*> queryByKeyword(const QString& keyword, int things);
 
     // --- notes: loading, listing and body pool ----------------------------
@@ -313,6 +320,10 @@ signals:
 
 public slots:
     int loadCloudStorageSetting();
+    // Queues checkStoreAll 1000 ms later, as loadCloudStorageSetting does.
+    // A check queued already is not queued twice, and one queued while the
+    // store was open never runs once it has been closed.
+    void queueStoreCheck();
     int checkStoreAll();
     int syncAll();
     int uploadAll();
@@ -351,6 +362,11 @@ public:
 
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
+    // Category and tag objects of earlier loads that views may still hold
+    // take the values of the current rows, so that saving one of them later
+    // writes nothing old back.
+    void refreshRetiredCategories();
+    void refreshRetiredTags();
     bool execSchemaResource(QSqlQuery& query, const QString& resource, bool& ok);
     ZNote* noteFromRow(const QSqlQuery& query, const QString& id);
     // A statement prepared once on the store's connection and kept until the
@@ -419,10 +435,15 @@ private:
     BusyPolicy m_busyPolicy = RefuseWhenBusy;
     bool m_readOnly = false;
     QString m_openError;
+    QString m_busyHolder;
     // The folder whose lock this store holds; empty when none.
     QString m_lockedRoot;
     // Whether the folder scan for write leftovers ran in this opening.
     bool m_leftoversScanned = false;
+    // Counts the closings: a queued check belongs to the opening it was
+    // queued in.
+    quint64 m_closings = 0;
+    bool m_checkQueued = false;
     ZStoreWriteJournal m_writeJournal;
     QList<WriteLevel> m_writeLevels;
     QList<ArchiveChange> m_archiveChanges;

@@ -299,7 +299,6 @@ bool ZNoteStore::saveCategory(QString id, ZNoteCategory* category)
     query.bindValue(QStringLiteral(":id"), id);
     if (!query.exec() || !query.next())
         return insertCategory(category, nullptr);
-    const QString storedScript = query.value(query.record().indexOf(QStringLiteral("script"))).toString();
     query.finish();
 
     // The password is written as a salted hash; a clear value (typed in, or
@@ -325,11 +324,8 @@ bool ZNoteStore::saveCategory(QString id, ZNoteCategory* category)
     query.bindValue(QStringLiteral(":id"), id);
     const bool ok = query.exec();
     if (ok) {
-        // A script written here was edited on this machine; one that only
-        // passes through unchanged keeps the approval state it had.
-        const QString script = category->getScript();
-        if (!script.isEmpty() && script != storedScript)
-            approveScript(script);
+        // Saving approves no script: only the user applying one on the
+        // property page does.
         emit categoryChanged(this, category);
     }
     return ok;

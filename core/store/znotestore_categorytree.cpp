@@ -141,6 +141,32 @@ void ZNoteStore::initCategoryList()
         m_rootCategory->setNoteNum(count.value(0).toInt());
 }
 
+void ZNoteStore::refreshRetiredCategories()
+{
+    for (QObject* object : qAsConst(m_retired)) {
+        ZNoteCategory* old = qobject_cast<ZNoteCategory*>(object);
+        if (!old)
+            continue;
+        ZNoteCategory* current = m_categoryByUid.value(old->getUid());
+        if (!current || current == old)
+            continue;
+        // A link copy keeps its own flag and place in the virtual category.
+        if (!(old->getFlag() & ZCATEGORY_LINK)) {
+            old->setFlag(current->getFlag());
+            old->setParentUid(current->getParentUid());
+        }
+        old->setName(current->getName());
+        old->setIcon(current->getIconDirect());
+        old->setDesc(current->getDesc());
+        old->setPasswd(current->getPasswd());
+        old->setNoteNum(current->getNoteNum());
+        // An empty text would keep the old style: an empty map clears it.
+        const QString style = current->getStyleValues();
+        old->setStyleValues(style.isEmpty() ? QStringLiteral("{}") : style);
+        old->setScript(current->getScript());
+    }
+}
+
 void ZNoteStore::beginChildPrefetch()
 {
     // In the child query's order (seq descending, then the newest row
@@ -191,6 +217,9 @@ ZNoteCategory* ZNoteStore::loadCategory(const QString& id, bool forceRefresh)
         }
     }
     if (match && !forceRefresh)
+        return match;
+    // A closed store has nothing more to find.
+    if (!m_db.isOpen())
         return match;
 
     QSqlQuery query(m_db);

@@ -925,6 +925,8 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
     loadSetting();
     initCategoryList();
     initTagList();
+    refreshRetiredCategories();
+    refreshRetiredTags();
     for (const QString& uid : m_contentPool.keys()) {
         if (ZNoteContent* content = m_contentPool.take(uid))
             content->deleteLater();

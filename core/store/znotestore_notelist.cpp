@@ -107,6 +107,9 @@ QList<ZNote*> ZNoteStore::collectNotes(QSqlQuery& query, const QString& column, 
 
 QList<ZNote*> ZNoteStore::fetchNoteList(ZNoteCategory* category)
 {
+    // A closed store lists nothing (a view may still hold its categories).
+    if (!m_db.isOpen())
+        return QList<ZNote*>();
     QSqlQuery query(m_db);
 
     if (!category || category->getUid().isEmpty()) {

@@ -35,6 +35,7 @@ QString folderOf(QString storeFile)
 bool ZNoteStore::lockForWriting()
 {
     m_openError.clear();
+    m_busyHolder.clear();
     const QString root = folderOf(m_storeFile);
     if (root.isEmpty() || !QFileInfo(root).isDir()) {
         // Nothing to lock: the database cannot be opened there either.
@@ -55,6 +56,7 @@ bool ZNoteStore::lockForWriting()
         m_writeJournal.setPath(root + QStringLiteral("/archive-writes.journal"));
         return true;
     }
+    m_busyHolder = holder;
     m_openError = QStringLiteral("The note store \"%1\" is open for writing in another program: %2.").arg(root, holder);
     if (m_busyPolicy == ReadOnlyWhenBusy) {
         ZLOG_WARN() << "store in use elsewhere, opened read-only:" << root << holder;

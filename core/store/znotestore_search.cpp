@@ -1,7 +1,8 @@
-// Keyword search of categories and tags by name and pinyin initials, for
-// the completion list of the search box.
+// Keyword search of categories and tags by name and pinyin initials, and of
+// notes by title and text, for the completion list of the search box.
 #include "znotestore.h"
 
+#include "znote.h"
 #include "znotecategory.h"
 #include "znotetag.h"
 
@@ -75,6 +76,26 @@ QList<ZThing*> ZNoteStore::queryByKeyword(const QString& keyword, int things)
         for (const QString& uid : uids) {
             if (ZNoteTag* tag = loadTag(uid))
                 result.append(tag);
+        }
+    }
+
+    if (things & 1) {
+        // The text of a note is its digest (the plain text the editors keep:
+        // all of a plain text note, the start of a page), and the body itself
+        // of a plain text note kept in its row. Trashed notes are left out;
+        // the most recently changed come first.
+        static const QString notesByText = QStringLiteral(
+            "select uid from note where (noteflag & 1) = 0 and (title like :pattern escape '\\' "
+            "or digest like :pattern escape '\\' "
+            "or ((contenttype & %1) = %2 and content like :pattern escape '\\')) "
+            "order by modifytime desc limit %3")
+            .arg(int(ZNOTE_TYPE_ZNF | ZNOTE_TYPE_TEXT | ZNOTE_TYPE_SINGLE))
+            .arg(int(ZNOTE_TYPE_TEXT))
+            .arg(kKeywordNoteLimit);
+        const QStringList uids = queryUids(cachedQuery(notesByText), contains);
+        for (const QString& uid : uids) {
+            if (ZNote* note = loadNote(uid))
+                result.append(note);
         }
     }
     return result;

@@ -91,6 +91,31 @@ void ZNoteStore::initTagList()
     }
 }
 
+void ZNoteStore::refreshRetiredTags()
+{
+    QHash<QString, ZNoteTag*> current;
+    for (ZNoteTag* tag : qAsConst(m_tagList))
+        current.insert(tag->getUid(), tag);
+    for (QObject* object : qAsConst(m_retired)) {
+        ZNoteTag* old = qobject_cast<ZNoteTag*>(object);
+        if (!old)
+            continue;
+        ZNoteTag* now = current.value(old->getUid());
+        if (!now || now == old)
+            continue;
+        old->setName(now->getName());
+        old->setDesc(now->getDesc());
+        old->setFlag(now->getFlag());
+        // An empty text would keep the old style: an empty map clears it.
+        const QString style = now->getStyleValues();
+        old->setStyleValues(style.isEmpty() ? QStringLiteral("{}") : style);
+        old->setSeq(now->getSeq());
+        old->setIcon(now->getIconDirect());
+        old->setNoteNum(now->getNoteNum());
+        old->setScript(now->getScript());
+    }
+}
+
 bool ZNoteStore::initTagTree()
 {
     getSuperCategory()->addChild(m_rootCategory, -1);
@@ -162,7 +187,6 @@ bool ZNoteStore::saveTag(ZNoteTag* tag)
     query.bindValue(QStringLiteral(":id"), tag->getUid());
     if (!query.exec() || !query.next())
         return insertTag(tag);
-    const QString storedScript = query.value(query.record().indexOf(QStringLiteral("script"))).toString();
     query.finish();
 
     query.prepare(QStringLiteral("update tag set  name=:name,desc=:desc,flag=:flag,style=:style,icon=:icon,"
@@ -177,11 +201,8 @@ bool ZNoteStore::saveTag(ZNoteTag* tag)
     query.bindValue(QStringLiteral(":id"), tag->getUid());
     const bool ok = query.exec();
     if (ok) {
-        // A script written here was edited on this machine; one that only
-        // passes through unchanged keeps the approval state it had.
-        const QString script = tag->getScript();
-        if (!script.isEmpty() && script != storedScript)
-            approveScript(script);
+        // Saving approves no script: only the user applying one on the
+        // property page does.
         emit tagChanged(this, tag);
     }
     return ok;

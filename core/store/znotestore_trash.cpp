@@ -105,6 +105,11 @@ bool ZNoteStore::restoreNote(const QString& id)
             category->setNoteNum(fetchNoteListNum(category));
         return false;
     }
+    // An object loaded while the note was in the trash (by the trash list)
+    // still carries the trash flag; the next listing of its category would
+    // take it for trashed and leave the restored note out.
+    if (ZNote* loaded = m_noteMap.value(id))
+        loaded->setNoteflag(loaded->getNoteflag() & ~1);
     return true;
 }
 

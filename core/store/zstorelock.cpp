@@ -2,23 +2,34 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSharedPointer>
+#include <QSysInfo>
+
+#include <algorithm>
 
 namespace {
 
 struct Held {
     QSharedPointer<QLockFile> file;
+    QString path;
     int users = 0;
+    // Order of taking: locks still held at exit go newest first.
+    quint64 order = 0;
+    // The folder as the store named it, for a release after the folder went
+    // (when its canonical path cannot be worked out any more).
+    QString spelling;
 };
 
 // Trivially destructible: still usable by a store closed during static
 // destruction.
 QBasicMutex heldMutex;
 bool exitCleanupRegistered = false;
+quint64 takenCount = 0;
 
 // The locks held by this process. Never destroyed: a QLockFile must not be
 // unlocked (its file removed) while statics are torn down, when Qt's file
@@ -30,19 +41,68 @@ QHash<QString, Held>& heldLocks()
     return *locks;
 }
 
-// Gives up every lock still held: stores left open at exit.
+// Whether the lock file names this very process (on this host).
+bool namesThisProcess(const QLockFile& file)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return file.getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid()
+        && host == QSysInfo::machineHostName();
+}
+
+// Gives up one lock. A lock file that is gone (its store folder was removed
+// while the store was open), or that another process has made anew since,
+// is not ours to remove: the handle is kept, as unlocking would remove the
+// other's file or complain about the missing one; it holds nothing on disk
+// any more.
+void giveUp(const Held& held)
+{
+    if (QFileInfo::exists(held.path) && namesThisProcess(*held.file)) {
+        held.file->unlock();
+        return;
+    }
+    static auto* orphans = new QList<QSharedPointer<QLockFile>>;
+    orphans->append(held.file);
+}
+
+// Gives up every lock still held: stores left open at exit, the store
+// taken last first.
 void releaseAllAtExit()
 {
     QMutexLocker locker(&heldMutex);
-    for (Held& held : heldLocks())
-        held.file->unlock();
+    QList<QPair<quint64, QString>> order;
+    for (auto it = heldLocks().cbegin(); it != heldLocks().cend(); ++it)
+        order.append(qMakePair(it->order, it.key()));
+    std::sort(order.begin(), order.end());
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        giveUp(heldLocks().value(it->second));
     heldLocks().clear();
     exitCleanupRegistered = false;
 }
 
+// The folder as the file system knows it: two spellings of one folder (a
+// link, "..") share one lock.
 QString keyOf(const QString& root)
 {
-    return QDir::cleanPath(QDir(root).absolutePath());
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(root).absolutePath()) : canonical;
+}
+
+// The entry of a folder, by its canonical path or by the spelling it was
+// taken under.
+QHash<QString, Held>::iterator findHeld(const QString& root)
+{
+    QHash<QString, Held>& locks = heldLocks();
+    auto it = locks.find(keyOf(root));
+    if (it != locks.end())
+        return it;
+    const QString spelling = QDir::cleanPath(QDir(root).absolutePath());
+    for (it = locks.begin(); it != locks.end(); ++it) {
+        if (it->spelling == spelling)
+            return it;
+    }
+    return locks.end();
 }
 
 } // namespace
@@ -55,16 +115,25 @@ QString ZStoreLock::lockFilePath(const QString& root)
 bool ZStoreLock::acquire(const QString& root, QString* holder)
 {
     QMutexLocker locker(&heldMutex);
-    const QString key = keyOf(root);
-    auto it = heldLocks().find(key);
+    auto it = findHeld(root);
     if (it != heldLocks().end()) {
         ++it->users;
         return true;
     }
-    QSharedPointer<QLockFile> file(new QLockFile(lockFilePath(root)));
+    const QString key = keyOf(root);
+    const QString path = key + QStringLiteral("/store.lock");
+    QSharedPointer<QLockFile> file(new QLockFile(path));
     // A writer may keep a store open for days: only a gone process frees it.
     file->setStaleLockTime(0);
-    if (!file->tryLock(0)) {
+    bool locked = file->tryLock(0);
+    // A lock file naming this process for a folder it holds no lock of was
+    // copied with its folder while that store was open here: nobody holds
+    // it. Removing it fails while a lock file object of this process still
+    // has the file locked; only a copied file goes.
+    if (!locked && file->error() == QLockFile::LockFailedError && namesThisProcess(*file)
+        && file->removeStaleLockFile())
+        locked = file->tryLock(0);
+    if (!locked) {
         if (holder) {
             qint64 pid = 0;
             QString host;
@@ -82,7 +151,10 @@ bool ZStoreLock::acquire(const QString& root, QString* holder)
     }
     Held held;
     held.file = file;
+    held.path = path;
     held.users = 1;
+    held.order = ++takenCount;
+    held.spelling = QDir::cleanPath(QDir(root).absolutePath());
     heldLocks().insert(key, held);
     return true;
 }
@@ -90,12 +162,11 @@ bool ZStoreLock::acquire(const QString& root, QString* holder)
 void ZStoreLock::release(const QString& root)
 {
     QMutexLocker locker(&heldMutex);
-    const QString key = keyOf(root);
-    auto it = heldLocks().find(key);
+    auto it = findHeld(root);
     if (it == heldLocks().end())
         return;
     if (--it->users <= 0) {
-        it->file->unlock();
+        giveUp(*it);
         heldLocks().erase(it);
     }
 }
@@ -103,5 +174,5 @@ void ZStoreLock::release(const QString& root)
 bool ZStoreLock::isHeld(const QString& root)
 {
     QMutexLocker locker(&heldMutex);
-    return heldLocks().contains(keyOf(root));
+    return findHeld(root) != heldLocks().end();
 }

@@ -1,5 +1,7 @@
 #include "zappsettings.h"
 
+#include "zlog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -178,4 +180,13 @@ bool ZAppSettings::canWrite(const QString& path)
     file.close();
     file.remove();
     return true;
+}
+
+int ZAppSettings::beginReadArray(QSettings& settings, const QString& array, int limit)
+{
+    const int size = settings.beginReadArray(array);
+    if (size <= limit)
+        return qMax(size, 0);
+    ZLOG_WARN() << "settings list too long, only its first entries are read:" << array << size << limit;
+    return limit;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+class QSettings;
+
 // Cached quick reads of the "Settings" group of Settings.ini in the
 // application folder. The file is read once per key; writers write the file
 // themselves and then call setQuickValue so later quick reads see the change.
@@ -55,6 +57,10 @@ public:
     // Whether a file can be written (made, when missing) at path, its folder
     // made first; nothing already there is changed.
     static bool canWrite(const QString& path);
+    // QSettings::beginReadArray with the number of elements bounded: a
+    // size beyond limit (the file may have been edited by hand) reads as
+    // limit, with one warning.
+    static int beginReadArray(QSettings& settings, const QString& array, int limit);
 };
 
 #endif

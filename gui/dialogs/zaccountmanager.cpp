@@ -61,7 +61,9 @@ ZAccountManager::ZAccountManager(QObject* parent) : QObject(parent)
         ZDialogTheme::apply(&dialog, false);
         if (ZDialogProvider::instance()->execDialog(&dialog) != QDialog::Accepted)
             return nullptr;
-        return dialog.getCloudStorage();
+        // The caller attaches it after the dialog is gone: the dialog must
+        // not discard it on its way out.
+        return dialog.takeCloudStorage();
     });
     if (!gAccountInfoFactory)
         gAccountInfoFactory = []() -> QWidget* { return new ZAccountInfo(nullptr); };

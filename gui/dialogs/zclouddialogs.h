@@ -19,7 +19,8 @@ public:
     // Asks the user to sign in (may return signed out).
     using LoginPrompt = std::function<void()>;
     // Runs the storage dialog modally; the storage the user configured, or
-    // null when none was (the caller decides what to do with it).
+    // null when none was. The caller owns the storage: it attaches it, or
+    // deletes it when the cloud manager does not hold it.
     using StorageDialog = std::function<ZCloudStorage*(QWidget* parent)>;
 
     // An empty function removes the registered one.

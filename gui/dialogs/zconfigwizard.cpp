@@ -68,7 +68,8 @@ void ZConfigWizard::buildLoginPage()
     userEdit->setMinimumWidth(200);
     passwdEdit = new QLineEdit(group);
     passwdEdit->setObjectName(QStringLiteral("password"));
-    passwdEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    // Hidden while typed too, as in the login dialog.
+    passwdEdit->setEchoMode(QLineEdit::Password);
     loginStatus = new QLabel(group);
     loginStatus->setObjectName(QStringLiteral("loginStatus"));
     loginStatus->setMinimumWidth(60);

@@ -5,6 +5,8 @@
 #include "zaccountmanager.h"
 #include "zappsettings.h"
 #include "zclouddialogs.h"
+#include "zcloudstorage.h"
+#include "zcsaddwidget.h"
 #include "zdialogprovider.h"
 #include "zdialogtheme.h"
 #include "zlog.h"
@@ -159,7 +161,11 @@ void ZConfigWizard::onCurrentIdChanged(int id)
 
 void ZConfigWizard::onConfigStorage()
 {
-    ZCloudDialogs::runStorageDialog(this);
+    // Configuring is all the wizard does here: a storage that was never
+    // added goes again.
+    ZCloudStorage* storage = ZCloudDialogs::runStorageDialog(this);
+    if (storage && !ZCSAddWidget::isHeldByManager(storage))
+        storage->deleteLater();
 }
 
 void ZConfigWizard::onConfigStore()

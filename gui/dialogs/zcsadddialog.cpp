@@ -21,3 +21,8 @@ ZCloudStorage* ZCSAddDialog::getCloudStorage() const
 {
     return m_addWidget->currentStorage();
 }
+
+ZCloudStorage* ZCSAddDialog::takeCloudStorage()
+{
+    return m_addWidget->takeCurrentStorage();
+}

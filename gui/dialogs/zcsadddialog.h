@@ -19,6 +19,10 @@ public:
 
     // The storage chosen (the widget's current one); null when none.
     ZCloudStorage* getCloudStorage() const;
+    // The storage chosen, handed over: the caller owns it from now on
+    // (attaches it, or deletes it when the cloud manager does not hold it);
+    // the dialog no longer discards it when it goes. Null when none.
+    ZCloudStorage* takeCloudStorage();
     ZCSAddWidget* addWidget() const { return m_addWidget; }
 
 private:

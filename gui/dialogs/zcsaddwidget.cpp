@@ -434,3 +434,10 @@ ZCloudStorage* ZCSAddWidget::currentStorage() const
 {
     return m_currentStorage.data();
 }
+
+ZCloudStorage* ZCSAddWidget::takeCurrentStorage()
+{
+    ZCloudStorage* storage = m_currentStorage.data();
+    m_currentStorage = nullptr;
+    return storage;
+}

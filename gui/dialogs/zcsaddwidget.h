@@ -42,6 +42,10 @@ public:
 
     bool isDialogMode() const { return m_dialogMode; }
     ZCloudStorage* currentStorage() const;
+    // Hands the current storage to the caller, who then owns it: the widget
+    // forgets it, so that closing or destroying the widget never discards
+    // it. Null when there is none.
+    ZCloudStorage* takeCurrentStorage();
 
     // The local help pages: <app>/doc/<language>/<name>, else doc/en/<name>.
     static QUrl helpPage(const QString& name);

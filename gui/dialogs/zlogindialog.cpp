@@ -203,10 +203,14 @@ void ZLoginDialog::onOkAction()
             settings.setValue(autoKey, m_autoLoginBox->isChecked());
     }
     // Only a password that passed the check is kept; nothing is kept in
-    // the clear.
+    // the clear. Unticking "Remember Password" forgets a password given in
+    // this dialog; the remembered one, reused for the same user, stays.
+    const bool reused = !m_encodedPassword.isEmpty() && m_userEdit->text().trimmed() == m_userName;
     if (!m_rememberBox->isChecked()) {
-        ZAccountCredentials::storePassword(QString());
-        m_encodedPassword.clear();
+        if (!reused) {
+            ZAccountCredentials::storePassword(QString());
+            m_encodedPassword.clear();
+        }
     } else if (m_loginOk && ZAccountCredentials::storedPassword() != m_checkedPassword) {
         if (!ZAccountCredentials::storePassword(m_checkedPassword))
             ZLOG_WARN() << "password not remembered:" << ZAccountCredentials::passwordKey();

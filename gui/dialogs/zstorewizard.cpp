@@ -55,6 +55,39 @@ bool isOpen(const QString& file)
     return false;
 }
 
+// The folders strictly above folder, nearest first.
+QStringList foldersAbove(const QString& folder)
+{
+    QStringList above;
+    QString dir = folder;
+    for (;;) {
+        const QString parent = QFileInfo(dir).path();
+        if (parent == dir || parent.isEmpty())
+            break;
+        above << parent;
+        dir = parent;
+    }
+    return above;
+}
+
+// The folders above target, as written and as the file system resolves
+// them (a link on the way may lead into another folder).
+QStringList foldersAboveResolved(const QString& target)
+{
+    QStringList above = foldersAbove(target);
+    QString existing = target;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (!canonical.isEmpty()) {
+        if (existing != target)
+            above << canonical;
+        above << foldersAbove(canonical);
+    }
+    above.removeDuplicates();
+    return above;
+}
+
 } // namespace
 
 ZStoreWizard::ZStoreWizard(QWidget* parent) : QWizard(parent)
@@ -166,6 +199,48 @@ void ZStoreWizard::initializePage(int id)
     QWizard::initializePage(id);
 }
 
+QString ZStoreWizard::refusal(const QString& folder, const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\'))) {
+        return tr("The store name %1 cannot be used: a store name names one folder, so it may not hold "
+                  "\"/\" or \"\\\" and may not be \".\" or \"..\".")
+            .arg(name);
+    }
+    const QString target = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+    // The outer store would treat the new one as its own files (its cache
+    // clean-up removes what it finds in cache/).
+    QStringList roots;
+    for (ZNoteStore* store : ZNoteSession::getInstance()->storeList) {
+        if (!store)
+            continue;
+        const QString root = QFileInfo(store->getStoreFileFullName()).absolutePath();
+        roots << QDir::cleanPath(root);
+        const QString canonical = QFileInfo(root).canonicalFilePath();
+        if (!canonical.isEmpty())
+            roots << canonical;
+    }
+    for (const QString& above : foldersAboveResolved(target)) {
+        if (QFileInfo(storeFileOf(above)).exists() || roots.contains(above)) {
+            return tr("No note store can be made in %1: that folder is inside the note store in %2. "
+                      "Choose a folder outside every note store.")
+                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(above));
+        }
+    }
+    return QString();
+}
+
+bool ZStoreWizard::validateCurrentPage()
+{
+    const QString why = refusal(pathEdit->text(), nameEdit->text());
+    if (!why.isEmpty()) {
+        ZLOG_WARN() << "store location refused:" << pathEdit->text() << nameEdit->text();
+        ZDialogProvider::instance()->warning(this, tr("New NoteStore"), why, QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    return QWizard::validateCurrentPage();
+}
+
 void ZStoreWizard::disableButtons()
 {
     button(QWizard::NextButton)->setEnabled(false);
@@ -267,6 +342,9 @@ QString ZStoreWizard::dataFile() const
 void ZStoreWizard::onFinishWizard()
 {
     if (storePath.isEmpty())
+        return;
+    // Refused before (the wizard stays open and has said why).
+    if (!refusal(pathEdit->text(), nameEdit->text()).isEmpty())
         return;
     const QString file = storeFileOf(storePath);
     ZNoteSession* session = ZNoteSession::getInstance();

@@ -32,6 +32,11 @@ public:
     QString dataFile() const;
     // The description page of a template, for the language setting.
     static QString descriptionFile(const QString& templateFolder);
+    // Why no store may be made as name under folder: a name that is no
+    // plain folder name (a path separator, "." or ".."), or a folder inside
+    // another store (an index.zns in the folder or above it, or an open
+    // store's folder). Empty when it may.
+    static QString refusal(const QString& folder, const QString& name);
 
     QTableWidget* templates() const { return templateTable; }
     QLineEdit* nameField() const { return nameEdit; }
@@ -41,6 +46,9 @@ public:
     QWebView* preview() const { return previewView; }
 
     void initializePage(int id) override;
+    // Finish (and Next) on a name or folder that is refused says why and
+    // keeps the wizard open.
+    bool validateCurrentPage() override;
 
 signals:
     void finishInitStore(const QString& storeFile);

@@ -274,6 +274,11 @@ void ZAboutDialog::onVersionChecked(int answer, const QString& version)
         const QString target = ZcsWebService::downloadUrl().toString(QUrl::FullyEncoded);
         m_versionLabel->setText(QStringLiteral("<a href=\"%1\"> %2 </a>")
                                     .arg(target.toHtmlEscaped(), (tr("New Ver:") + version).toHtmlEscaped()));
+    } else {
+        // No answer, or one that names no version: the check is over and
+        // says so rather than seeming to go on.
+        m_versionLabel->setText(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:red; '> %1 </font>")
+                                    .arg(tr("Ver. Check Failed").toHtmlEscaped()));
     }
     emit versionCheckDone();
 }

@@ -1,6 +1,7 @@
 #include "znoteeditor.h"
 
 #include "zcategoryicon.h"
+#include "zdialogtheme.h"
 #include "zexactvariant.h"
 #include "zhtmlbutton.h"
 #include "zitemroles.h"
@@ -13,6 +14,7 @@
 #include "zthingmenuviewmodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,6 +38,29 @@ ZNoteEditor::ZNoteEditor(ZNoteEditorType_t type, QWidget* parent)
 }
 
 ZNoteEditor::~ZNoteEditor() = default;
+
+ZNoteEditor* ZNoteEditor::forNote(ZNote* note)
+{
+    auto* window = new ZNoteEditor(ZNoteCellEditor::editorTypeFor(note), nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(tr("TolvarNote"));
+    window->setWindowIcon(QIcon(QStringLiteral(":/tolvarnote.png")));
+    window->setWindowFlags(Qt::FramelessWindowHint);
+    window->setNote(note);
+    return window;
+}
+
+ZNoteEditor* ZNoteEditor::openInWindow(ZNote* note)
+{
+    ZNoteEditor* window = forNote(note);
+    QString sheet;
+    if (ZDialogTheme::mainWindowStyleSheet(&sheet))
+        window->setStyleSheet(sheet);
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->raise();
+    return window;
+}
 
 bool ZNoteEditor::isWindowMaximized()
 {

@@ -266,11 +266,16 @@ public slots:
     // Tells the user when Settings.ini cannot be written.
     void checkSettingsWritable();
     void checkSettingsThenLoadExample();
+    void checkSettingsThenStores();
     void openConfigWizard();
     void onOpenNoteFile(const QString& path);
     // Tells the user why a store did not open: twin, open already, has the
     // same root id (the one is a copy of the other).
     void onStoreRefused(const QString& file, ZNoteStore* twin);
+    // Tells the user that a store did not open because another program
+    // (holder) has it open; during the start-up's store loading the message
+    // waits for the start-up's messages.
+    void onStoreInUse(const QString& file, const QString& holder);
 
     // Browsing and the centre tabs.
     void onCatalogSelected(ZNoteCategory* category);
@@ -312,6 +317,9 @@ private:
     void disconnectStoreSignals(ZNoteStore* store);
     // Keeps the store's file in the "NoteStores" array of Settings.ini.
     static void recordStoreFile(const QString& file);
+    // Tells the stores the start-up found in use elsewhere; false when
+    // there were none.
+    bool tellStoresInUse();
     // Every editor showing a note of the store (of any store when null)
     // writes what it holds.
     void saveEditorsOf(ZNoteStore* store);
@@ -416,6 +424,10 @@ private:
     ZGlobalShortcut* m_showHideHotKey = nullptr;
     bool m_exiting = false;
     bool m_lazyLoaded = false;
+    // The start-up is opening the stores of Settings.ini; what it could not
+    // open because another program holds it, told later.
+    bool m_loadingStartupStores = false;
+    QStringList m_storesInUse;
 };
 
 #endif

@@ -256,8 +256,7 @@ int ZNoteMainGui::openCenterTab(ZThing* thing, const QString& para)
     if (!note)
         return -1;
 
-    const ZNoteEditorType_t type = (note->getContentType() & ZNOTE_TYPE_TEXT) ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML;
-    auto* frame = new ZNoteCellEditor(type, nullptr);
+    auto* frame = new ZNoteCellEditor(ZNoteCellEditor::editorTypeFor(note), nullptr);
     frame->setMaxEnable(false);
     frame->setNote(note);
     frame->setParentTab(m_centerTab);
@@ -411,12 +410,7 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
     if (!note || !note->getStore())
         return;
 
-    auto* window = new ZNoteEditor(ZNOTE_EDITOR_HTML, nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(tr("TolvarNote"));
-    window->setWindowIcon(QIcon(QStringLiteral(":/tolvarnote.png")));
-    window->setWindowFlags(Qt::FramelessWindowHint);
-    window->setNote(note);
+    ZNoteEditor* window = ZNoteEditor::forNote(note);
     window->setEnableCompat();
 
     if (m_hiddenToTray) {

@@ -73,6 +73,8 @@ void ZNoteMainGui::initNoteView()
     connect(m_noteListView, &ZNoteListView::noteSelected, this, &ZNoteMainGui::notifyZThingSelected);
     connect(ZNoteSession::getInstance(), &ZNoteSession::storeRefused, this, &ZNoteMainGui::onStoreRefused,
             Qt::UniqueConnection);
+    connect(ZNoteSession::getInstance(), &ZNoteSession::storeInUse, this, &ZNoteMainGui::onStoreInUse,
+            Qt::UniqueConnection);
 
     intDockGroup();
 

@@ -8,6 +8,7 @@
 #include "zlog.h"
 #include "zmenutablistmodel.h"
 #include "zmenuview.h"
+#include "znotecelleditor.h"
 #include "znotelistview.h"
 #include "zobjectpool.h"
 #include "ztabmetadata.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMetaObject>
 #include <QSignalMapper>
 #include <QStatusBar>
 #include <QStyle>
@@ -151,17 +151,14 @@ int ZNoteMainGui::pasteText(const QString& text)
     QWidget* page = m_centerTab->currentWidget();
     if (!page)
         return 0;
-    const QString className = QLatin1String(page->metaObject()->className());
-    if (className == QLatin1String("ZNoteCellEditor")) {
-        // The editor frame lives in its own library part; reach it by name.
-        QMetaObject::invokeMethod(page, "pasteText", Q_ARG(QString, text));
+    if (auto* frame = qobject_cast<ZNoteCellEditor*>(page)) {
+        frame->pasteText(text);
         return 0;
     }
-    if (className == QLatin1String("ZNoteListView")) {
-        static_cast<ZNoteListView*>(page)->pasteText(text);
-    } else {
-        ZLOG_WARN() << "widget Selected" << className;
-    }
+    if (auto* list = qobject_cast<ZNoteListView*>(page))
+        list->pasteText(text);
+    else
+        ZLOG_WARN() << "widget Selected" << page->metaObject()->className();
     return 0;
 }
 

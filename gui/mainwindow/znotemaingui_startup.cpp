@@ -114,7 +114,9 @@ void ZNoteMainGui::doLazyLoadGui()
     m_lazyLoaded = true;
 
     // 1. The stores of Settings.ini, and their signals.
+    m_loadingStartupStores = true;
     const bool loaded = loadDefaultNoteStore();
+    m_loadingStartupStores = false;
     ZNoteSession* session = ZNoteSession::getInstance();
     const QList<ZNoteStore*> stores = session->storeList;
     for (ZNoteStore* store : stores)
@@ -177,9 +179,9 @@ void ZNoteMainGui::doLazyLoadGui()
     startStage(80, m_rightPanel, "onTabChanged");
     startStage(380, this, "onLazyDefaultExtension");
     startStage(400, m_dateView, "onLazyLoadView");
-    // One message after the other: settings that cannot be saved, then an
-    // example store that cannot be unpacked.
-    startStage(400, this, noStoreOpen ? "checkSettingsThenLoadExample" : "checkSettingsWritable");
+    // One message after the other: settings that cannot be saved, stores
+    // in use elsewhere, then an example store that cannot be unpacked.
+    startStage(400, this, noStoreOpen ? "checkSettingsThenLoadExample" : "checkSettingsThenStores");
 
     // 13. Stores opened from now on reach the category tree this way.
     connect(this, &ZNoteMainGui::storeLoaded, m_catalogView, &ZCatalogView::onStoreLoaded, Qt::UniqueConnection);

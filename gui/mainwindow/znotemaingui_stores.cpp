@@ -42,6 +42,8 @@ namespace {
 
 const char kStoreArray[] = "NoteStores";
 const char kStoreFileKey[] = "storefile";
+// As many store files as the session ever reads from the list.
+const int kMaxStoreFiles = 100;
 
 // The store whose thing a centre tab shows; null for any other tab.
 ZNoteStore* storeOfTab(const ZTabMetaData* meta)
@@ -79,8 +81,12 @@ bool ZNoteMainGui::loadDefaultNoteStore()
     for (ZNoteStore* store : stores) {
         if (!store)
             continue;
-        if (store->loadDb())
+        if (store->loadDb()) {
+            // The check of the note archives, as a store opened later gets
+            // it with its cloud settings.
+            store->queueStoreCheck();
             emit storeLoaded(store);
+        }
     }
     return true;
 }
@@ -105,7 +111,7 @@ void ZNoteMainGui::recordStoreFile(const QString& file)
 {
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     QStringList files;
-    const int count = settings.beginReadArray(QLatin1String(kStoreArray));
+    const int count = ZAppSettings::beginReadArray(settings, QLatin1String(kStoreArray), kMaxStoreFiles);
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         const QString entry = settings.value(QLatin1String(kStoreFileKey)).toString();
@@ -304,6 +310,31 @@ void ZNoteMainGui::onStoreRefused(const QString& file, ZNoteStore* twin)
                                          QMessageBox::Ok);
 }
 
+void ZNoteMainGui::onStoreInUse(const QString& file, const QString& holder)
+{
+    const QString text = tr("The note store in %1 was not opened: another program has it open, %2. "
+                            "Close it there to open it here.")
+                             .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), holder);
+    m_hostWindow->statusBar()->showMessage(text, 15000);
+    if (m_loadingStartupStores) {
+        m_storesInUse << text;
+        return;
+    }
+    ZDialogProvider::instance()->warning(m_hostWindow, tr("Load NoteStore"), text, QMessageBox::Ok,
+                                         QMessageBox::Ok);
+}
+
+bool ZNoteMainGui::tellStoresInUse()
+{
+    if (m_storesInUse.isEmpty())
+        return false;
+    const QString text = m_storesInUse.join(QStringLiteral("\n\n"));
+    m_storesInUse.clear();
+    ZDialogProvider::instance()->warning(m_hostWindow, tr("Load NoteStore"), text, QMessageBox::Ok,
+                                         QMessageBox::Ok);
+    return true;
+}
+
 void ZNoteMainGui::checkSettingsWritable()
 {
     const QString file = ZAppSettings::settingsFilePath();
@@ -321,7 +352,16 @@ void ZNoteMainGui::checkSettingsWritable()
 void ZNoteMainGui::checkSettingsThenLoadExample()
 {
     checkSettingsWritable();
+    // A store in use elsewhere is told of; nothing opens in its place.
+    if (tellStoresInUse())
+        return;
     doLoadExampleStore();
+}
+
+void ZNoteMainGui::checkSettingsThenStores()
+{
+    checkSettingsWritable();
+    tellStoresInUse();
 }
 
 void ZNoteMainGui::openConfigWizard()

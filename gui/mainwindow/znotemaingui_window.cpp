@@ -7,6 +7,7 @@
 #include "zdialogprovider.h"
 #include "zextensionmanager.h"
 #include "zglobalshortcut.h"
+#include "zsettinghotkey.h"
 #include "znoteguibroker.h"
 
 #include <QAction>
@@ -92,9 +93,9 @@ void ZNoteMainGui::initHotKey()
         return;
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("ActionHotKey"));
-    const auto keyOf = [&settings](const QString& name, const QString& fallback) {
-        const QKeySequence key =
-            QKeySequence::fromString(settings.value(name, fallback).toString(), QKeySequence::PortableText);
+    const auto keyOf = [&settings](const QString& name) {
+        const QKeySequence key = QKeySequence::fromString(
+            settings.value(name, ZSettingHotKey::defaultKey(name)).toString(), QKeySequence::PortableText);
         for (int i = 0; i < key.count(); ++i) {
             if ((key[uint(i)] & ~int(Qt::KeyboardModifierMask)) == Qt::Key_unknown)
                 return QKeySequence();
@@ -102,10 +103,10 @@ void ZNoteMainGui::initHotKey()
         return key;
     };
     // A text that does not parse gives an empty key; the hot key still exists.
-    m_newNoteHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("newNoteShortcut"), QStringLiteral("Meta+N")));
+    m_newNoteHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("newNoteShortcut")));
     m_newNoteHotKey->setEnabled(true);
     connect(m_newNoteHotKey, &ZGlobalShortcut::activated, this, &ZNoteMainGui::onNewNoteWin);
-    m_showHideHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("hideShowWinShortcut"), QStringLiteral("Alt+Z")));
+    m_showHideHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("hideShowWinShortcut")));
     m_showHideHotKey->setEnabled(true);
     connect(m_showHideHotKey, &ZGlobalShortcut::activated, this, &ZNoteMainGui::onShowHideMainGui);
 }

@@ -4,6 +4,7 @@
 #include "zhtmllabeldelegate.h"
 #include "zmenumanager.h"
 #include "zmenuview.h"
+#include "zsettingbroker.h"
 #include "znavtoolbar.h"
 #include "znotecatalogtreemodel.h"
 #include "znotetemplelistmodel.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -215,6 +217,16 @@ void ZCatalogView::createTree()
     connect(m_tree, &ZTreeView::keyPressed, this, &ZCatalogView::onTreeKeyPressed);
     connect(m_tree, &ZTreeView::mouseDoubleClicked, this, &ZCatalogView::onTreeDoubleClicked);
     connect(m_model, &ZNoteCatalogTreeModel::childDroped, this, &ZCatalogView::onTreeChildDroped);
+    // A note dropped from the grid left the browsed list: it is shown anew
+    // once the drag has ended.
+    connect(m_model, &ZNoteCatalogTreeModel::noteMoved, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (ZNoteCategory* browsed = getCurrCategory())
+                emit catalogSelected(browsed);
+        });
+    });
+    // The tree page's Show Note Num and Lock Tree take effect at once.
+    connect(ZSettingBroker::getInstance(), &ZSettingBroker::notifyChanged, this, &ZCatalogView::onSettingChanged);
 }
 
 void ZCatalogView::registerMenus()

@@ -87,7 +87,9 @@ void ZCatalogView::onRefreshAction()
 {
     const QModelIndex index = currentIndex();
     ZNoteCategory* current = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
-    if (current && index.isValid())
+    // A category of a store closed meanwhile is not chosen again.
+    ZNoteStore* store = current ? current->getStore() : nullptr;
+    if (index.isValid() && store && store->database().isOpen())
         onCategorylistPressed(index);
     resetTree();
 }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+class ZNote;
 class ZNoteCategory;
 
 // The categories of every open store as one tree: the top level holds each
@@ -69,9 +70,14 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     static QString mimeFormat();
+    // The note grid's drag format; a note dropped on a category of its own
+    // store moves into it.
+    static QString noteMimeFormat();
 
 signals:
     void childDroped(const QModelIndex& index);
+    // A note dropped on a category was moved into it.
+    void noteMoved(ZNote* note);
 
 private:
     // Loads a category's children the first time the tree asks for them.
@@ -79,7 +85,13 @@ private:
     // Whether a category drop of that uid onto the target would be refused:
     // the target itself, one of its descendants, or a store root.
     bool refusesCategoryDrop(ZNoteCategory* dragged, ZNoteCategory* target) const;
-    static QString uidFromPayload(const QMimeData* data);
+    // The first uid of a drag payload in that format (null when none).
+    static QString uidFromPayload(const QMimeData* data, const QString& format = mimeFormat());
+    // The note of a note drag that may move into the target: a note of the
+    // target's store, not in it already; never into a virtual, locked or
+    // trash category.
+    ZNote* droppableNote(const QMimeData* data, ZNoteCategory* target) const;
+    bool moveNoteInto(ZNote* note, ZNoteCategory* target, const QModelIndex& parent);
     void resyncIfNeeded(ZNoteCategory* parentCategory);
     void resync();
     void remapPersistent();

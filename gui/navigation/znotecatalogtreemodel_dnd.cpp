@@ -11,7 +11,10 @@
 
 QString ZNoteCatalogTreeModel::mimeFormat() { return QStringLiteral("tolvarnote/category"); }
 
-QStringList ZNoteCatalogTreeModel::mimeTypes() const { return QStringList{mimeFormat()}; }
+QString ZNoteCatalogTreeModel::noteMimeFormat() { return QStringLiteral("tolvarnote/note"); }
+
+// Categories of the tree itself, and notes dragged from the note grid.
+QStringList ZNoteCatalogTreeModel::mimeTypes() const { return QStringList{mimeFormat(), noteMimeFormat()}; }
 
 // The store moves a dropped category or note itself; a Move drop would make
 // the view take the dragged row out once more, so only copies are offered.
@@ -33,9 +36,9 @@ QMimeData* ZNoteCatalogTreeModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
-QString ZNoteCatalogTreeModel::uidFromPayload(const QMimeData* data)
+QString ZNoteCatalogTreeModel::uidFromPayload(const QMimeData* data, const QString& format)
 {
-    QByteArray bytes = data->data(mimeFormat());
+    QByteArray bytes = data->data(format);
     QDataStream stream(&bytes, QIODevice::ReadOnly);
     stream.setVersion(QDataStream::Qt_4_8);
     QString uid;
@@ -56,13 +59,31 @@ bool ZNoteCatalogTreeModel::refusesCategoryDrop(ZNoteCategory* dragged, ZNoteCat
     return false;
 }
 
+ZNote* ZNoteCatalogTreeModel::droppableNote(const QMimeData* data, ZNoteCategory* target) const
+{
+    ZNoteStore* store = target ? target->getStore() : nullptr;
+    if (!store || (target->getFlag() & (ZCATEGORY_VIRTUAL | ZCATEGORY_LOCKED | ZCATEGORY_TRASH)))
+        return nullptr;
+    const QString uid = uidFromPayload(data, noteMimeFormat());
+    if (uid.isEmpty())
+        return nullptr;
+    // A uid of another store names no note of this one.
+    ZNote* note = store->loadNote(uid);
+    if (!note || note->getStore() != store || note->getCategoryId() == target->getUid())
+        return nullptr;
+    return note;
+}
+
 bool ZNoteCatalogTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
                                             const QModelIndex& parent) const
 {
     if (action == Qt::IgnoreAction)
         return true;
-    if (m_lockDnd || !data || !data->hasFormat(mimeFormat()))
+    if (m_lockDnd || !data)
         return false;
+    // The store moves the note: a Move would make the grid take its cell out.
+    if (!data->hasFormat(mimeFormat()))
+        return action == Qt::CopyAction && data->hasFormat(noteMimeFormat()) && droppableNote(data, categoryOf(parent));
     ZNoteCategory* target = categoryOf(parent);
     ZNoteStore* store = target ? target->getStore() : nullptr;
     if (!store)
@@ -80,8 +101,15 @@ bool ZNoteCatalogTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction a
 {
     if (action == Qt::IgnoreAction)
         return true;
-    if (!data || !data->hasFormat(mimeFormat()))
+    if (!data)
         return false;
+    if (!data->hasFormat(mimeFormat())) {
+        if (m_lockDnd || action != Qt::CopyAction || !data->hasFormat(noteMimeFormat()))
+            return false;
+        ZNoteCategory* target = categoryOf(parent);
+        ZNote* note = droppableNote(data, target);
+        return note && moveNoteInto(note, target, parent);
+    }
     const QString uid = uidFromPayload(data);
     if (uid.isNull()) {
         ZLOG_WARN() << "no selectionModel ZNoteCategory";
@@ -113,11 +141,18 @@ bool ZNoteCatalogTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction a
     ZNote* note = store->loadNote(uid);
     if (!note || note->getStore() != store)
         return false;
+    return moveNoteInto(note, target, parent);
+}
+
+bool ZNoteCatalogTreeModel::moveNoteInto(ZNote* note, ZNoteCategory* target, const QModelIndex& parent)
+{
+    ZNoteStore* store = target->getStore();
     ZNoteCategory* current = store->loadCategory(note->getCategoryId(), false);
     if (!store->moveNote2Category(note, current, target))
         return false;
     note->setCategoryId(target->getUid());
     if (current != target)
         emit childDroped(parent.parent());
+    emit noteMoved(note);
     return true;
 }

@@ -1,8 +1,14 @@
 #include "tolvartableview.h"
 
+#include "zexactvariant.h"
+#include "zitemroles.h"
+#include "znote.h"
 #include "znotecelldelegate.h"
 
+#include <QDrag>
 #include <QDropEvent>
+#include <QIcon>
+#include <QPainter>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -31,6 +37,69 @@ void TolvarTableView::reset()
 {
     beforeReset();
     QTableView::reset();
+}
+
+QPixmap TolvarTableView::dragPicture(const QModelIndexList& indexes) const
+{
+    QStringList titles;
+    QIcon icon;
+    for (const QModelIndex& index : indexes) {
+        ZNote* note = zExactPointer<ZNote>(index.data(ZItemRole));
+        if (!note)
+            continue;
+        if (titles.isEmpty())
+            icon = QIcon(note->getIcon());
+        titles << note->getName();
+    }
+    QString text = titles.isEmpty() || titles.first().isEmpty() ? tr("Note") : titles.first();
+    const QFontMetrics metrics(font());
+    const int padding = 5;
+    const int iconSide = 16;
+    const int maxTextWidth = 200;
+    text = metrics.elidedText(text, Qt::ElideRight, maxTextWidth);
+    if (titles.size() > 1)
+        text += tr(" (+%1)").arg(titles.size() - 1);
+    const int width = padding + iconSide + padding + metrics.horizontalAdvance(text) + padding;
+    const int height = qMax(iconSide, metrics.height()) + 2 * padding;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(QSize(width, height) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = palette().color(QPalette::Highlight);
+    painter.setPen(fill.darker(130));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, height - 1), 4, 4);
+    if (!icon.isNull())
+        icon.paint(&painter, QRect(padding, (height - iconSide) / 2, iconSide, iconSide));
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.setFont(font());
+    painter.drawText(QRect(2 * padding + iconSide, 0, width - 2 * padding - iconSide, height),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
+    return picture;
+}
+
+void TolvarTableView::startDrag(Qt::DropActions supportedActions)
+{
+    if (!model() || !(supportedActions & Qt::CopyAction))
+        return;
+    QModelIndexList indexes;
+    for (const QModelIndex& index : selectedIndexes()) {
+        if (model()->flags(index) & Qt::ItemIsDragEnabled)
+            indexes << index;
+    }
+    if (indexes.isEmpty())
+        return;
+    QMimeData* data = model()->mimeData(indexes);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(dragPicture(indexes));
+    // The picture sits below and right of the pointer, off the target.
+    drag->setHotSpot(QPoint(-12, -12));
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void TolvarTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

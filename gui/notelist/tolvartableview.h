@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -18,6 +19,11 @@ public:
     explicit TolvarTableView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+
+    // The picture under the pointer while cells are dragged: a small label
+    // with the first note's icon and title (and how many more), so that the
+    // drop target stays in sight.
+    QPixmap dragPicture(const QModelIndexList& indexes) const;
 
 signals:
     void onTableCurChanged(const QModelIndex& current, const QModelIndex& previous);
@@ -40,6 +46,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Notes are dragged as copies: where they land, the store moves them
+    // itself (a Move would make the base view clear the dragged cells).
+    void startDrag(Qt::DropActions supportedActions) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
 

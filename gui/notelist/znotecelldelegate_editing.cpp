@@ -69,10 +69,10 @@ void ZNoteCellDelegate::clearLayout(QLayout* layout, bool deleteWidgets)
 
 ZNoteCellEditor* ZNoteCellDelegate::frameFor(ZNote* note)
 {
-    const bool text = note && (note->getContentType() & ZNOTE_TYPE_TEXT);
-    QPointer<ZNoteCellEditor>& frame = text ? m_textFrame : m_htmlFrame;
+    const ZNoteEditorType_t type = ZNoteCellEditor::editorTypeFor(note);
+    QPointer<ZNoteCellEditor>& frame = type == ZNOTE_EDITOR_TEXT ? m_textFrame : m_htmlFrame;
     if (!frame && m_frameSource) {
-        frame = m_frameSource(text ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML);
+        frame = m_frameSource(type);
         adoptFrame(frame);
     }
     return frame;

@@ -50,6 +50,11 @@ TolvarEditorAbs* ZNoteCellEditor::createEditor(ZNoteEditorType_t type, QWidget* 
     return new TolvarHtmlEditor(parent);
 }
 
+ZNoteEditorType_t ZNoteCellEditor::editorTypeFor(ZNote* note)
+{
+    return note && (note->getContentType() & ZNOTE_TYPE_TEXT) ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML;
+}
+
 void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
 {
     QVBoxLayout* layout = new QVBoxLayout(this);

@@ -42,6 +42,9 @@ public:
 
     // The editor for a type; one place decides which editors exist.
     static TolvarEditorAbs* createEditor(ZNoteEditorType_t type, QWidget* parent);
+    // The editor a note opens in, wherever it opens: plain text notes in
+    // the text editor, every other note in the HTML editor.
+    static ZNoteEditorType_t editorTypeFor(ZNote* note);
     // Smallest gap between two throttled thumbnails, and the process-wide
     // time of the last one (0 at start).
     static const qint64 ThumbnailIntervalMs = 6000;

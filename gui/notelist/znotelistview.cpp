@@ -453,6 +453,11 @@ void ZNoteListView::onStoreClosed(ZNoteStore* store)
         return;
     disconnect(store, &ZNoteStore::noteAdded, this, &ZNoteListView::onNoteAdded);
     disconnect(store, &ZNoteStore::noteDeleted, this, &ZNoteListView::onNoteDeleted);
+    // A reload queued for one of its categories does not run.
+    if (m_refreshCategory && m_refreshCategory->getStore() == store) {
+        m_refreshCategory = nullptr;
+        m_refreshNoteUid.clear();
+    }
     // Its notes leave the grid now: they go with the store.
     QList<ZNote*> kept;
     bool dropped = false;
@@ -503,6 +508,13 @@ void ZNoteListView::scheduleStoreRefresh()
 void ZNoteListView::applyStoreRefresh()
 {
     m_refreshScheduled = false;
+    // A category of a store closed since (through whatever road) is not
+    // listed: the list shown meanwhile stays.
+    ZNoteStore* refreshStore = m_refreshCategory ? m_refreshCategory->getStore() : nullptr;
+    if (m_refreshCategory && !(refreshStore && refreshStore->database().isOpen())) {
+        m_refreshCategory = nullptr;
+        m_refreshNoteUid.clear();
+    }
     if (m_refreshCategory) {
         ZNoteCategory* category = m_refreshCategory;
         m_refreshCategory = nullptr;

@@ -12,6 +12,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotecelleditor.h"
+#include "znoteeditor.h"
 #include "znotegui.h"
 #include "znotemaingui.h"
 #include "znotesession.h"
@@ -289,9 +290,9 @@ void ZNoteListView::showNoteContextMenu(const QPoint& pos)
 void ZNoteListView::onOpenNoteWinAction()
 {
     ZNote* note = getCurrNote();
-    if (!note || !m_mainGui)
+    if (!note || !note->getStore())
         return;
-    m_mainGui->onOpenNote(note);
+    ZNoteEditor::openInWindow(note);
     ZNoteSession::getInstance()->setCurrNote(note);
 }
 

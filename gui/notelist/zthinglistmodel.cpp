@@ -2,6 +2,7 @@
 
 #include "zexactvariant.h"
 #include "zitemroles.h"
+#include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
 #include "znotetag.h"
@@ -24,7 +25,9 @@ ZNoteTag* ZThingListModel::placeholder() const
 void ZThingListModel::setThings(const QList<ZThing*>& things, ZNoteStore* store)
 {
     beginResetModel();
-    m_things = things;
+    m_things.clear();
+    for (ZThing* thing : things)
+        m_things.append(thing);
     if (m_things.isEmpty()) {
         if (!m_placeholder) {
             m_placeholder.reset(new ZNoteTag);
@@ -36,6 +39,14 @@ void ZThingListModel::setThings(const QList<ZThing*>& things, ZNoteStore* store)
         m_things.append(m_placeholder.data());
     }
     endResetModel();
+}
+
+QList<ZThing*> ZThingListModel::things() const
+{
+    QList<ZThing*> list;
+    for (const QPointer<ZThing>& thing : m_things)
+        list.append(thing.data());
+    return list;
 }
 
 int ZThingListModel::rowCount(const QModelIndex& parent) const
@@ -57,12 +68,16 @@ QVariant ZThingListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     ZNoteCategory* category = qobject_cast<ZNoteCategory*>(thing);
     ZNoteTag* tag = qobject_cast<ZNoteTag*>(thing);
+    ZNote* note = qobject_cast<ZNote*>(thing);
     switch (role) {
     case Qt::DisplayRole:
         if (category)
             return category->getName() + QStringLiteral("(%1)").arg(category->getNoteNum());
         if (tag)
             return tag->getName() + QStringLiteral("(%1)").arg(tag->getNoteNum());
+        // An untitled note by the start of its text.
+        if (note && note->getName().trimmed().isEmpty())
+            return note->getDigest().simplified().left(40);
         return thing->getName();
     case Qt::DecorationRole:
         return QIcon(thing->getIcon());
@@ -71,6 +86,8 @@ QVariant ZThingListModel::data(const QModelIndex& index, int role) const
             return QVariant::fromValue(category);
         if (tag)
             return QVariant::fromValue(tag);
+        if (note)
+            return QVariant::fromValue(note);
         return QVariant();
     default:
         return QVariant();

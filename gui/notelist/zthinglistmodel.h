@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QScopedPointer>
 
 class ZNoteStore;
@@ -12,8 +13,9 @@ class ZNoteTag;
 class ZThing;
 
 // The rows of the search box's completion list: categories and tags with
-// their note counts. The things belong to their stores; the "Empty List."
-// row shown for a search without result belongs to the model.
+// their note counts, and notes by their titles. The things belong to their
+// stores (a row whose thing went away shows nothing); the "Empty List." row
+// shown for a search without result belongs to the model.
 class TOLVARNOTEGUI_EXPORT ZThingListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
 
     // Shows the things; an empty list shows the placeholder of the store.
     void setThings(const QList<ZThing*>& things, ZNoteStore* store);
-    QList<ZThing*> things() const { return m_things; }
+    QList<ZThing*> things() const;
     // The "Empty List." row, null until an empty result was shown.
     ZNoteTag* placeholder() const;
 
@@ -32,7 +34,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<ZThing*> m_things;
+    QList<QPointer<ZThing>> m_things;
     QScopedPointer<ZNoteTag> m_placeholder;
 };
 

@@ -17,15 +17,32 @@
 namespace {
 
 const char kGroup[] = "ActionHotKey";
-// The hot keys the program uses, offered for translation as descriptions.
-const char* const kKnownKeys[] = {QT_TRANSLATE_NOOP("ZSettingHotKey", "newNoteShortcut"),
-                                  QT_TRANSLATE_NOOP("ZSettingHotKey", "hideShowWinShortcut")};
+// The hot keys the program uses, offered for translation as descriptions,
+// with the keys they have until the user sets others.
+const char* const kKnownKeys[][2] = {{QT_TRANSLATE_NOOP("ZSettingHotKey", "newNoteShortcut"), "Meta+N"},
+                                     {QT_TRANSLATE_NOOP("ZSettingHotKey", "hideShowWinShortcut"), "Alt+Z"}};
 
 } // namespace
 
+QStringList ZSettingHotKey::knownKeys()
+{
+    QStringList names;
+    for (const auto& known : kKnownKeys)
+        names << QLatin1String(known[0]);
+    return names;
+}
+
+QString ZSettingHotKey::defaultKey(const QString& name)
+{
+    for (const auto& known : kKnownKeys) {
+        if (name == QLatin1String(known[0]))
+            return QLatin1String(known[1]);
+    }
+    return QString();
+}
+
 ZSettingHotKey::ZSettingHotKey(QWidget* parent) : ZSettingPanel(parent)
 {
-    Q_UNUSED(kKnownKeys);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -58,10 +75,16 @@ ZSettingHotKey::ZSettingHotKey(QWidget* parent) : ZSettingPanel(parent)
 
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QLatin1String(kGroup));
-    const QStringList keys = settings.childKeys();
+    // The keys in effect: those the program uses, as the main window reads
+    // them, then the group's others.
+    QStringList keys = knownKeys();
+    for (const QString& key : settings.childKeys()) {
+        if (!keys.contains(key))
+            keys << key;
+    }
     keyTable->setRowCount(keys.size());
     for (int row = 0; row < keys.size(); ++row) {
-        const QString value = settings.value(keys.at(row)).toString();
+        const QString value = settings.value(keys.at(row), defaultKey(keys.at(row))).toString();
         keyTable->setItem(row, 0, new QTableWidgetItem(keys.at(row)));
         keyTable->setItem(row, 1, new QTableWidgetItem(tr(keys.at(row).toUtf8().constData())));
         keyTable->setItem(row, 2, new QTableWidgetItem(value));

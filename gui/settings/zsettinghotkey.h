@@ -10,9 +10,10 @@ class QPushButton;
 class ZLineEdit;
 class ZTableWidget;
 
-// The system-wide hot keys of group "ActionHotKey": a row per key, a new
-// combination taken by pressing it. Saving writes every row; the main window
-// reads the keys at its next start.
+// The system-wide hot keys of group "ActionHotKey": a row per key, the keys
+// the program uses first (with their defaults where the group lacks them),
+// then any other key of the group. A new combination is taken by pressing it.
+// Saving writes every row; the main window reads the keys at its next start.
 class TOLVARNOTEGUI_EXPORT ZSettingHotKey : public ZSettingPanel
 {
     Q_OBJECT
@@ -22,6 +23,11 @@ public:
 
     void settingSave(bool save) override;
     void restoreDefault() override;
+
+    // The names of the hot keys the program uses, in the page's order, and
+    // the key each has while the settings file gives none.
+    static QStringList knownKeys();
+    static QString defaultKey(const QString& name);
 
     // The portable text of the combination a key press makes.
     static QString keyText(const QKeyEvent* event);

@@ -5,6 +5,7 @@
 #include "zcloudstorage.h"
 #include "zclouddialogs.h"
 #include "zcloudstoragedesc.h"
+#include "zcsaddwidget.h"
 #include "zcsmanager.h"
 #include "zdialogprovider.h"
 #include "zflowlayout.h"
@@ -312,6 +313,9 @@ void ZSettingStorePanel::onAddCloudStorage()
         storage->setDisplayName(QStringLiteral("%1(%2)").arg(storage->getProvider(), storage->getUserUid()));
     if (!companion->addCloudStorage(storage)) {
         ZLOG_DEBUG() << "add storage failed:" << storage->getProvider();
+        // The storage is ours: one that nothing holds goes.
+        if (!ZCSAddWidget::isHeldByManager(storage))
+            storage->deleteLater();
         return;
     }
     ZLOG_INFO() << "add storage:" << storage->getProvider();

@@ -12,6 +12,8 @@
 #include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -81,6 +83,31 @@ void typeInto(TolvarHtmlEditor& editor, const QString& text)
                               "r.collapse(false);var s=window.getSelection();s.removeAllRanges();"
                               "s.addRange(r);document.body.focus();"));
     QTest::keyClicks(editor.webView(), text);
+}
+
+// The characters of a saved body no key may have typed: controls other
+// than tab and line breaks, and DEL.
+QString controlsIn(const QString& body)
+{
+    QString found;
+    for (const QChar c : body) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || (u >= 0x7f && u <= 0x9f))
+            found += QStringLiteral("U+%1 ").arg(u, 4, 16, QLatin1Char('0'));
+    }
+    return found;
+}
+
+// What Ctrl+S hands the owner, the editor's note being `note`.
+QString savedByCtrlS(TolvarHtmlEditor& editor)
+{
+    static int note = 0;
+    editor.setUserData(&note);
+    QString stored;
+    QObject::connect(&editor, &TolvarEditorAbs::onSaveReq, &editor, [&](void*) { stored = editor.htmlString(); });
+    QTest::keyClick(editor.webView(), Qt::Key_S, Qt::ControlModifier);
+    QObject::disconnect(&editor, &TolvarEditorAbs::onSaveReq, &editor, nullptr);
+    return stored;
 }
 
 }
@@ -670,6 +697,117 @@ private slots:
         }
         TolvarHtmlEditor editor;
         QVERIFY(editor.webView()->settings()->userStyleSheetUrl().isEmpty());
+    }
+
+
+    // No key types a control character into the note: Escape (and any key
+    // whose text is one) at the end of a line, then Ctrl+S, saves a body
+    // without it; the editing keys whose text is a control still edit.
+    void keysTypeNoControlCharacters_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString();
+        QTest::newRow("Escape, text given") << int(Qt::Key_Escape) << QStringLiteral("\x1b");
+        QTest::newRow("bell") << int(Qt::Key_unknown) << QStringLiteral("\x07");
+        QTest::newRow("C1 control") << int(Qt::Key_unknown) << QString(QChar(0x85));
+        QTest::newRow("text with a control inside") << int(Qt::Key_unknown) << QStringLiteral("a\x07" "b");
+    }
+
+    void keysTypeNoControlCharacters()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        TolvarHtmlEditor editor;
+        showLoaded(editor, QStringLiteral("<p>first line</p>"));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        typeInto(editor, QStringLiteral(" end"));
+        if (text.isEmpty()) {
+            QTest::keyClick(editor.webView(), Qt::Key(key));
+        } else {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(editor.webView(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(editor.webView(), &release);
+        }
+        // Delete and Backspace still delete, Return still breaks the line.
+        QTest::keyClicks(editor.webView(), QStringLiteral("xyz"));
+        QTest::keyClick(editor.webView(), Qt::Key_Left);
+        QTest::keyClick(editor.webView(), Qt::Key_Delete);
+        QTest::keyClick(editor.webView(), Qt::Key_Backspace);
+        QTest::keyClick(editor.webView(), Qt::Key_Return);
+        QTest::keyClicks(editor.webView(), QStringLiteral("next"));
+        const QString saved = savedByCtrlS(editor);
+        QVERIFY2(controlsIn(saved).isEmpty(), qPrintable(controlsIn(saved)));
+        const QString shown = editor.webView()->page()->mainFrame()->toPlainText();
+        QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("^first line end(ab)?x\\n+next\\s*$"))),
+                 qPrintable(shown));
+    }
+
+    // Ctrl+B, Ctrl+I and Ctrl+U in the page do what the tool bar buttons do:
+    // the words typed after them come out formatted in the saved body.
+    void formattingKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("bold") << QKeySequence(QKeySequence::Bold) << "b";
+        QTest::newRow("italic") << QKeySequence(QKeySequence::Italic) << "i";
+        QTest::newRow("underline") << QKeySequence(QKeySequence::Underline) << "u";
+    }
+
+    void formattingKeys()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, tag);
+        TolvarHtmlEditor editor;
+        showLoaded(editor, QStringLiteral("<p>plain</p>"));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        typeInto(editor, QStringLiteral(" "));
+        const int combined = key[0];
+        QTest::keyClick(editor.webView(), Qt::Key(combined & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        QTest::keyClicks(editor.webView(), QStringLiteral("formatted"));
+        const QString saved = savedByCtrlS(editor);
+        QVERIFY2(saved.contains(QStringLiteral("<%1>formatted</%1>").arg(tag)), qPrintable(saved));
+        QVERIFY(saved.contains(QLatin1String("plain")));
+        // The same key again ends the format.
+        QTest::keyClick(editor.webView(), Qt::Key(combined & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        QTest::keyClicks(editor.webView(), QStringLiteral("after"));
+        QVERIFY2(savedByCtrlS(editor).contains(QStringLiteral("</%1>after").arg(tag)), qPrintable(editor.htmlString()));
+    }
+
+    // HTML parsers drop a line break right after <pre> (and <textarea>):
+    // a block that starts with empty lines keeps them through any number of
+    // loads and saves, and a saved body comes back the same.
+    void preKeepsLeadingLineBreaks_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("break after the tag only") << "<pre>\nline</pre>" << "line";
+        QTest::newRow("one empty line") << "<pre>\n\nline</pre>" << "\nline";
+        QTest::newRow("two empty lines") << "<pre>\n\n\nline\n</pre>" << "\n\nline\n";
+        QTest::newRow("attributes, nested") << "<div><pre class=\"code\" title=\"a>b\">\n\n  x</pre></div>"
+                                            << "\n  x";
+        QTest::newRow("no break") << "<pre>line\n\n</pre>" << "line\n\n";
+    }
+
+    void preKeepsLeadingLineBreaks()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, text);
+        TolvarHtmlEditor editor;
+        const QString script = QStringLiteral("document.querySelector('pre').textContent");
+        editor.loadHtml(body, QUrl());
+        QCOMPARE(js(editor, script).toString(), text);
+        QString saved = editor.htmlString();
+        for (int round = 0; round < 3; ++round) {
+            editor.loadHtml(saved, QUrl());
+            QCOMPARE(js(editor, script).toString(), text);
+            const QString again = editor.htmlString();
+            QCOMPARE(again, saved);
+            saved = again;
+        }
     }
 
     void thumbnailKey()

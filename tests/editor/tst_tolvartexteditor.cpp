@@ -6,7 +6,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QTextCharFormat>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -373,6 +376,87 @@ private slots:
         bold->setChecked(false);
         editor.textBold();
         QCOMPARE(editor.textEdit()->textCursor().charFormat().fontWeight(), int(QFont::Normal));
+    }
+
+    // No key types a control character: Escape (and a key whose text is one)
+    // leaves the text as it was; Backspace and Return still edit.
+    void keysTypeNoControlCharacters_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString();
+        QTest::newRow("control text") << int(Qt::Key_unknown) << QStringLiteral("\x1b\x07");
+        QTest::newRow("input method text") << int(Qt::Key_unknown) << QStringLiteral("a\x1b" "b");
+    }
+
+    void keysTypeNoControlCharacters()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        TolvarTextEditor editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(editor.loadHtml(QStringLiteral("first line"), QUrl()));
+        editor.textEdit()->setFocus();
+        typeInto(editor, QStringLiteral(" end"));
+        if (text.isEmpty()) {
+            QTest::keyClick(editor.textEdit(), Qt::Key(key));
+        } else {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(editor.textEdit(), &press);
+        }
+        QTest::keyClicks(editor.textEdit(), QStringLiteral("xy"));
+        QTest::keyClick(editor.textEdit(), Qt::Key_Backspace);
+        QTest::keyClick(editor.textEdit(), Qt::Key_Return);
+        QTest::keyClicks(editor.textEdit(), QStringLiteral("next"));
+        const QString plain = editor.htmlDigestString();
+        QVERIFY2(plain == QLatin1String("first line endx\nnext") || plain == QLatin1String("first line endabx\nnext"),
+                 qPrintable(plain));
+    }
+
+    // Ctrl+B, Ctrl+I and Ctrl+U turn the format of what is typed next on and,
+    // pressed again, off.
+    void formattingKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("property");
+        QTest::newRow("bold") << QKeySequence(QKeySequence::Bold) << "bold";
+        QTest::newRow("italic") << QKeySequence(QKeySequence::Italic) << "italic";
+        QTest::newRow("underline") << QKeySequence(QKeySequence::Underline) << "underline";
+    }
+
+    void formattingKeys()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, property);
+        TolvarTextEditor editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(editor.loadHtml(QStringLiteral("plain"), QUrl()));
+        editor.textEdit()->setFocus();
+        typeInto(editor, QStringLiteral(" "));
+        const Qt::Key code = Qt::Key(key[0] & ~Qt::KeyboardModifierMask);
+        const Qt::KeyboardModifiers mods(key[0] & Qt::KeyboardModifierMask);
+        const auto formatAt = [&](int position) {
+            QTextCursor cursor(editor.textEdit()->document());
+            cursor.setPosition(position + 1);
+            const QTextCharFormat format = cursor.charFormat();
+            if (property == QLatin1String("bold"))
+                return format.fontWeight() > QFont::Normal;
+            if (property == QLatin1String("italic"))
+                return format.fontItalic();
+            return format.fontUnderline();
+        };
+        QTest::keyClick(editor.textEdit(), code, mods);
+        QTest::keyClicks(editor.textEdit(), QStringLiteral("on"));
+        QTest::keyClick(editor.textEdit(), code, mods);
+        QTest::keyClicks(editor.textEdit(), QStringLiteral("off"));
+        QCOMPARE(editor.htmlDigestString(), QStringLiteral("plain onoff"));
+        QVERIFY(!formatAt(0));
+        QVERIFY(formatAt(6));
+        QVERIFY(formatAt(7));
+        QVERIFY(!formatAt(8));
+        QVERIFY(!formatAt(10));
     }
 
     void keys()

@@ -64,9 +64,10 @@ void ZFakeNoteGui::thumbnailNoteStore(ZNoteStore* store)
     m_calls << QStringLiteral("thumbnailNoteStore ") + nameOf(store);
 }
 
-int ZFakeNoteGui::onMessage(const QString& msg, const QMap<QString, QVariant>&)
+int ZFakeNoteGui::onMessage(const QString& msg, const QMap<QString, QVariant>& params)
 {
     m_calls << QStringLiteral("onMessage ") + msg;
+    lastMessageParams = params;
     return onMessageAnswer;
 }
 

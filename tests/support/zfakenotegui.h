@@ -36,6 +36,8 @@ public:
     ZNoteTag* currTagAnswer = nullptr;
     ZNote* currNoteAnswer = nullptr;
     QList<ZThing*> pool;
+    // The parameters of the last message.
+    QMap<QString, QVariant> lastMessageParams;
 
     void registCloudStorage(const QString& extensionId, const QString& providerName) override;
     int openRightPanel(const QString& title) override;

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringListModel>
@@ -61,6 +63,8 @@ private slots:
     void buttonHidesOtherMenu();
     void buttonWithoutMenu();
     void buttonOwnMenuVisible();
+    void buttonClosedUnderPointer_data();
+    void buttonClosedUnderPointer();
 };
 
 void TestZMenuView::separators_data()
@@ -336,6 +340,84 @@ void TestZMenuView::buttonOwnMenuVisible()
     a.tryPopupMenu();
     QVERIFY(stillOpen);
     QCOMPARE(shows, 1);
+}
+
+// A menu closed while the pointer rests on its button (Escape, a click
+// outside) stays closed when the pointer enters the button again without
+// having left it; leaving and coming back, or a press, opens it. A menu left
+// with the pointer elsewhere opens on the next entering.
+void TestZMenuView::buttonClosedUnderPointer_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::addColumn<bool>("pointerOnButton");
+    QTest::addColumn<int>("opensOnEnter");
+    QTest::newRow("escape, pointer on button") << true << true << 0;
+    QTest::newRow("click outside, pointer on button") << false << true << 0;
+    QTest::newRow("escape, pointer elsewhere") << true << false << 1;
+}
+
+void TestZMenuView::buttonClosedUnderPointer()
+{
+    QFETCH(bool, byEscape);
+    QFETCH(bool, pointerOnButton);
+    QFETCH(int, opensOnEnter);
+    QWidget bar;
+    bar.resize(200, 40);
+    ZMenuButton a(&bar);
+    a.setGeometry(10, 5, 50, 30);
+    QMenu menuA;
+    menuA.addAction("in a");
+    a.setMenu(&menuA);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const QPoint onButton = a.mapToGlobal(a.rect().center());
+    const QPoint away = a.mapToGlobal(QPoint(150, 20));
+    QPoint closeAt = pointerOnButton ? onButton : away;
+    int shows = 0;
+    // showMenu() runs the menu's own loop: each opening is closed from a
+    // timer, with the pointer at closeAt.
+    connect(&menuA, &QMenu::aboutToShow, [&] {
+        ++shows;
+        QTimer::singleShot(0, &menuA, [&] {
+            QCursor::setPos(closeAt);
+            if (byEscape) {
+                QTest::keyClick(&menuA, Qt::Key_Escape);
+            } else {
+                const QPoint outside = menuA.mapFromGlobal(a.mapToGlobal(QPoint(150, 20)));
+                QTest::mouseClick(&menuA, Qt::LeftButton, Qt::NoModifier, outside);
+            }
+            menuA.hide();
+        });
+    });
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QCursor::setPos(onButton);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(shows, 1);
+
+    // The enter event that follows the popup's closing (the pointer rested
+    // on the button, or is on its way back).
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(shows, 1 + opensOnEnter);
+    if (!opensOnEnter) {
+        // A leave event while the pointer is still on the button (the window
+        // system sends one as the popup goes) is no leaving.
+        QApplication::sendEvent(&a, &leave);
+        QApplication::sendEvent(&a, &enter);
+        QCOMPARE(shows, 1);
+    }
+
+    // Leaving and coming back opens it; so does a press.
+    closeAt = onButton;
+    QCursor::setPos(away);
+    QApplication::sendEvent(&a, &leave);
+    QCursor::setPos(onButton);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(shows, 2 + opensOnEnter);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(shows, 2 + opensOnEnter);
+    QTest::mousePress(&a, Qt::LeftButton);
+    QCOMPARE(shows, 3 + opensOnEnter);
 }
 
 QTEST_MAIN(TestZMenuView)

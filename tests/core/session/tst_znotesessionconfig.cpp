@@ -3,6 +3,7 @@
 #include "zcsmanager.h"
 #include "zcswebservice.h"
 #include "zfakehttpserver.h"
+#include "zforeignstorelock.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotetag.h"
@@ -12,6 +13,8 @@
 #include <QScriptEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using StoreFixture::Db;
 using namespace SessionFixture;
@@ -46,6 +49,11 @@ private slots:
     void nullSettersClearOnlyTheirItem_data();
     void nullSettersClearOnlyTheirItem();
     void copyOfOpenStoreRefused();
+    void defaultStoreInUse_data();
+    void defaultStoreInUse();
+    void hostileStoreFiles_data();
+    void hostileStoreFiles();
+    void longStoreList();
     void statistics();
     void account_data();
     void account();
@@ -440,6 +448,103 @@ void TestZNoteSessionConfig::nullSettersClearOnlyTheirItem()
 
 // A store copied by hand keeps the root id of its original: while one is
 // open, the other is refused and named, never opened over it.
+// The default store is open in another program: the session says so, with
+// what holds it, opens what else is listed and keeps the default setting
+// naming the store in use.
+void TestZNoteSessionConfig::defaultStoreInUse_data()
+{
+    QTest::addColumn<bool>("otherListed");
+    QTest::newRow("alone") << false;
+    QTest::newRow("another store listed") << true;
+}
+
+void TestZNoteSessionConfig::defaultStoreInUse()
+{
+    QFETCH(bool, otherListed);
+    const QString busy = makeStore(dir(), unique(QStringLiteral("Busy")));
+    const QString other = makeStore(dir(), unique(QStringLiteral("Other")));
+    ZForeignStoreLock holder(QFileInfo(busy).path());
+    QVERIFY(holder.isHeld());
+    writeConfig(busy, otherListed ? QStringList{busy, other} : QStringList{busy});
+
+    QSignalSpy inUse(m_session, &ZNoteSession::storeInUse);
+    m_session->loadConfig();
+
+    QCOMPARE(inUse.count(), 1);
+    QCOMPARE(inUse.first().at(0).toString(), busy);
+    const QString told = inUse.first().at(1).toString();
+    QVERIFY2(told.contains(QStringLiteral("process %1 ").arg(holder.processId())), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("sleep")), qPrintable(told));
+    if (otherListed) {
+        QCOMPARE(m_session->storeList.size(), 1);
+        QCOMPARE(m_session->defaultStore->getStoreFileFullName(), other);
+    } else {
+        QVERIFY(m_session->storeList.isEmpty());
+    }
+    QCOMPARE(defaultStoreFile(), busy);
+    QCOMPARE(storeFiles(), otherListed ? QStringList({busy, other}) : QStringList{busy});
+    // Its lock is the other program's still.
+    QVERIFY(QFile::exists(holder.lockFile()));
+}
+
+// Store paths from a hand-edited settings file that are no regular file:
+// never read (a pipe would block the start for good), one warning each.
+void TestZNoteSessionConfig::hostileStoreFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe as an old single-file store") << "fifo.zns";
+    QTest::newRow("pipe as a store's database") << "fifo";
+    QTest::newRow("device") << "device";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestZNoteSessionConfig::hostileStoreFiles()
+{
+    QFETCH(QString, kind);
+    const QString folder = dir() + QLatin1Char('/') + unique(QStringLiteral("Hostile"));
+    QVERIFY(QDir().mkpath(folder));
+    QString path;
+    if (kind == QLatin1String("fifo.zns")) {
+        path = folder + QStringLiteral("/Pipe.zns");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Pipe")));
+    } else if (kind == QLatin1String("fifo")) {
+        path = folder + QStringLiteral("/index.zns");
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    } else {
+        path = folder + QStringLiteral("/Folder.zns");
+        QVERIFY(QDir().mkpath(path));
+    }
+    if (kind.startsWith(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString fine = makeStore(dir(), unique(QStringLiteral("Fine")));
+    writeConfig(path, {path, fine});
+
+    StoreWatch::LogCapture log;
+    m_session->loadConfig();
+    QCOMPARE(m_session->storeList.size(), 1);
+    QCOMPARE(m_session->storeList.first()->getStoreFileFullName(), fine);
+    QVERIFY2(log.has(ZLogging::WarnLevel, QStringLiteral("not a store file")), qPrintable(log.lines.join('\n')));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
+}
+
+// A list size from a hand-edited settings file is bounded: a million empty
+// entries cost one warning, not a million.
+void TestZNoteSessionConfig::longStoreList()
+{
+    const QString fine = makeStore(dir(), unique(QStringLiteral("Listed")));
+    {
+        QFile file(ZAppSettings::settingsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[NoteStores]\n1\\storefile=" + fine.toUtf8() + "\nsize=1000000\n");
+    }
+    StoreWatch::LogCapture log;
+    m_session->loadConfig();
+    QCOMPARE(m_session->storeList.size(), 1);
+    QVERIFY2(log.lines.filter(QStringLiteral("WARN")).size() <= 2, qPrintable(log.lines.mid(0, 5).join('\n')));
+    QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("settings list too long")));
+}
+
 void TestZNoteSessionConfig::copyOfOpenStoreRefused()
 {
     const QString original = makeStore(dir(), unique(QStringLiteral("Orig")));

@@ -47,6 +47,38 @@ private:
     static inline ConnectionWatch* s_current = nullptr;
 };
 
+// Records every Qt message (qWarning and the like) while it lives; each is
+// passed on to the handler that was installed before.
+class QtMessages
+{
+public:
+    QtMessages()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&QtMessages::handle);
+    }
+    ~QtMessages()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList holding(const QString& text) const { return m_messages.filter(text); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current) {
+            s_current->m_messages << message;
+            if (s_current->m_previous)
+                s_current->m_previous(type, context, message);
+        }
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_messages;
+    static inline QtMessages* s_current = nullptr;
+};
+
 // Collects the logger's lines as "LEVEL message".
 class LogCapture : public ZLogging::Destination
 {

@@ -151,6 +151,13 @@ void TestZCategoryEdit::insertRunsParentScript()
     ZNoteCategory* parent = addRow(QStringLiteral("P"), rootId(), 50);
     parent->setScript(QStringLiteral("(function(p){ this.setDesc('placed under ' + p.getName()); })"));
     QVERIFY(m_store->saveCategory(parent->getUid(), parent));
+    // Saving approves nothing: the user applies the script.
+    ZNoteCategory* unapproved = new ZNoteCategory;
+    unapproved->setName(QStringLiteral("unapproved"));
+    unapproved->setStore(m_store);
+    QVERIFY(m_store->insertCategory(unapproved, parent));
+    QCOMPARE(unapproved->getDesc(), QString());
+    QVERIFY(m_store->approveScript(parent->getScript()));
 
     ZNoteCategory* child = new ZNoteCategory;
     child->setName(QStringLiteral("child"));

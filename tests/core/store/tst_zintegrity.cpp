@@ -28,6 +28,8 @@ private slots:
     void uidNamingNoArchiveNotRequested_data();
     void uidNamingNoArchiveNotRequested();
     void noStorageNoRequest();
+    void queuedCheck_data();
+    void queuedCheck();
 
 private:
     // Notes with archives and matching hashes, inserted in this order.
@@ -208,6 +210,50 @@ void TestZIntegrity::noStorageNoRequest()
     QCOMPARE(store.checkStoreAll(), 0);
     QVERIFY(store.cloudStorage()->pendingDownloads().isEmpty());
     QVERIFY(log.contains(QStringLiteral(":checkStoreAll time=>")));
+}
+
+// The check queued with the cloud settings runs once however often it is
+// queued meanwhile, and never on a store that closed meanwhile, even when
+// that store opened again.
+void TestZIntegrity::queuedCheck_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("left open") << "" << 1;
+    QTest::newRow("queued three times") << "queue" << 1;
+    QTest::newRow("closed") << "close" << 0;
+    QTest::newRow("closed and opened again") << "reopen" << 0;
+    QTest::newRow("database replaced") << "replace" << 1;
+}
+
+void TestZIntegrity::queuedCheck()
+{
+    QFETCH(QString, then);
+    QFETCH(int, runs);
+    ZNoteStore& store = m_open->store;
+    addNotes(2);
+    StoreWatch::QtMessages messages;
+    StoreWatch::LogCapture log;
+    store.loadCloudStorageSetting();
+    if (then == QLatin1String("queue")) {
+        store.loadCloudStorageSetting();
+        store.queueStoreCheck();
+    } else if (then == QLatin1String("close") || then == QLatin1String("reopen")) {
+        QVERIFY(store.closeDb());
+        if (then == QLatin1String("reopen"))
+            QVERIFY(store.initDb(m_open->file()));
+    } else if (then == QLatin1String("replace")) {
+        const QString replacement = m_open->root() + QStringLiteral("/replacement.zns");
+        {
+            Db db(m_open->file());
+            QVERIFY(db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        }
+        QVERIFY(QFile::copy(m_open->file(), replacement));
+        QCOMPARE(store.changeDBFile(replacement), 0);
+    }
+    QTest::qWait(1300);
+    QCOMPARE(log.lines.filter(QStringLiteral(":checkStoreAll time=>")).size(), runs);
+    QCOMPARE(messages.holding(QStringLiteral("database not open")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestZIntegrity)

@@ -165,6 +165,8 @@ private slots:
     void hostileRows_data();
     void hostileRows();
     void divergedLinkIds();
+    void patchRefreshesLoadedScripts_data();
+    void patchRefreshesLoadedScripts();
 
 private:
     // A fresh pair of copies of one store, in folders whose names hold quotes.
@@ -925,6 +927,76 @@ void TestZJournal::divergedLinkIds()
                  (QStringList{QStringLiteral("b-own|b-1|<null>"), QStringLiteral("b-own|b-2|<null>"),
                               QStringLiteral("p|c2|7")}));
     }
+}
+
+void TestZJournal::patchRefreshesLoadedScripts_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("category") << "category";
+    QTest::newRow("tag") << "tag";
+}
+
+// A script that arrives with a patch runs nowhere until the user applies it.
+// When a later patch changes it while the first one's object is still
+// loaded, saving that object for another reason (a rename) neither writes
+// the old script back nor approves either script.
+void TestZJournal::patchRefreshesLoadedScripts()
+{
+    QFETCH(QString, table);
+    const QString first = QStringLiteral("(function(c){ this.name = 'first ran'; })");
+    const QString second = QStringLiteral("(function(c){ this.name = 'second ran'; })");
+    const bool isTag = table == QLatin1String("tag");
+
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO note (uid,title,contenttype,content) VALUES ('n1','Note',0,'b')")));
+    QSqlQuery insert(m_dbA->db());
+    insert.prepare(isTag ? QStringLiteral("INSERT INTO tag (uid,name,script) VALUES ('box','Box',?)")
+                         : QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag,script) "
+                                          "VALUES ('box','r','Box',1,0,?)"));
+    insert.addBindValue(first);
+    QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    QScopedPointer<ZNoteStoreDiff> arrived(m_b->patchHistory(patchOfA()));
+    QVERIFY(!arrived->failed);
+
+    QPointer<ZNoteCategory> category;
+    QPointer<ZNoteTag> tag;
+    if (isTag)
+        tag = m_b->loadTag(QStringLiteral("box"));
+    else
+        category = m_b->loadCategory(QStringLiteral("box"));
+    QVERIFY(category || tag);
+    const auto script = [&]() { return isTag ? tag->getScript() : category->getScript(); };
+    QCOMPARE(script(), first);
+
+    QSqlQuery change(m_dbA->db());
+    change.prepare(QStringLiteral("UPDATE %1 SET script=? WHERE uid='box'").arg(table));
+    change.addBindValue(second);
+    QVERIFY(change.exec());
+    QScopedPointer<ZNoteStoreDiff> changed(m_b->patchHistory(patchOfA(1)));
+    QVERIFY(!changed->failed);
+
+    // The object loaded before the patch describes the new row.
+    QVERIFY(category || tag);
+    QCOMPARE(script(), second);
+
+    // The user renames it in a view.
+    if (isTag) {
+        tag->setName(QStringLiteral("Renamed"));
+        QVERIFY(tag->save());
+    } else {
+        category->setName(QStringLiteral("Renamed"));
+        QVERIFY(category->save());
+    }
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT name FROM %1 WHERE uid='box'").arg(table)).toString(),
+             QStringLiteral("Renamed"));
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT script FROM %1 WHERE uid='box'").arg(table)).toString(), second);
+    QVERIFY(!m_b->isScriptApproved(first));
+    QVERIFY(!m_b->isScriptApproved(second));
+
+    // The next note put in runs nothing.
+    ZNote* note = m_b->loadNote(QStringLiteral("n1"));
+    QVERIFY(note);
+    QVERIFY(isTag ? m_b->tagNote(note, tag) : m_b->addNote2Category(note, category));
+    QCOMPARE(note->getName(), QStringLiteral("Note"));
 }
 
 QTEST_GUILESS_MAIN(TestZJournal)

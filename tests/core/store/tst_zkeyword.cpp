@@ -1,4 +1,5 @@
 #include "storefixture.h"
+#include "znote.h"
 #include "znotecategory.h"
 #include "znotetag.h"
 #include "zpinyin.h"
@@ -7,8 +8,9 @@
 
 using StoreFixture::Db;
 
-// Keyword search of categories and tags by name and pinyin initials; typed
-// text is matched literally and never changes a statement.
+// Keyword search of categories and tags by name and pinyin initials, and of
+// notes by title and text; typed text is matched literally and never changes
+// a statement.
 class TestZKeyword : public QObject
 {
     Q_OBJECT
@@ -18,9 +20,13 @@ private slots:
     void search_data();
     void search();
     void prefixLimitCountsRows();
+    void notesNewestFirstAndBounded();
 
 private:
     void addCategory(const QString& name, bool withAbbr = true);
+    void addNote(const QString& title, const QString& digest, int contentType = ZNOTE_TYPE_ZNF,
+                 const QString& content = QString(), int noteflag = 0,
+                 const QString& modified = QStringLiteral("2026-01-01 10:00:00"));
     void addTag(const QString& name);
     QStringList found(const QString& keyword, int things);
 
@@ -48,6 +54,30 @@ void TestZKeyword::initTestCase()
     addTag(QString::fromUtf8("读书"));
     addTag(QStringLiteral("Workout"));
     addTag(QStringLiteral("it's"));
+
+    addNote(QStringLiteral("Shopping list"), QStringLiteral("Milk and Bread for the weekend"));
+    addNote(QStringLiteral("Trip"), QString(), ZNOTE_TYPE_TEXT, QStringLiteral("pack the TENT and boots"));
+    addNote(QStringLiteral("Old bread"), QStringLiteral("bread"), ZNOTE_TYPE_ZNF, QString(), 1);
+    addNote(QString::fromUtf8("读书笔记"), QString::fromUtf8("今天读了一本书"));
+    addNote(QStringLiteral("Markup"), QStringLiteral("plain words"), 0, QStringLiteral("<span>plain words</span>"));
+    addNote(QStringLiteral("Workplan"), QStringLiteral("monday"));
+}
+
+void TestZKeyword::addNote(const QString& title, const QString& digest, int contentType, const QString& content,
+                           int noteflag, const QString& modified)
+{
+    QSqlQuery query(m_db->db());
+    query.prepare(QStringLiteral("insert into note (uid,contenttype,content,title,categoryId,digest,style,noteflag,"
+                                 "modifytime) values(?,?,?,?,?,?,'{}',?,?)"));
+    query.addBindValue(QStringLiteral("n%1").arg(++m_rows));
+    query.addBindValue(contentType);
+    query.addBindValue(content.isNull() ? QStringLiteral("") : content);
+    query.addBindValue(title);
+    query.addBindValue(m_store->getRootCategory()->getUid());
+    query.addBindValue(digest.isNull() ? QStringLiteral("") : digest);
+    query.addBindValue(noteflag);
+    query.addBindValue(modified);
+    QVERIFY(query.exec());
 }
 
 void TestZKeyword::cleanupTestCase()
@@ -85,6 +115,8 @@ QStringList TestZKeyword::found(const QString& keyword, int things)
             names << QStringLiteral("c:") + thing->getName();
         else if (qobject_cast<ZNoteTag*>(thing))
             names << QStringLiteral("t:") + thing->getName();
+        else if (qobject_cast<ZNote*>(thing))
+            names << QStringLiteral("n:") + thing->getName();
         else
             names << QStringLiteral("?");
     }
@@ -102,7 +134,19 @@ void TestZKeyword::search_data()
     QTest::newRow("case of ASCII letters ignored") << "WORK" << 2 << QStringList{"c:Work", "c:Homework"};
     QTest::newRow("categories then tags") << "work" << 6 << QStringList{"c:Work", "c:Homework", "t:Workout"};
     QTest::newRow("tags only") << "work" << 4 << QStringList{"t:Workout"};
-    QTest::newRow("no selected kind, 1") << "work" << 1 << QStringList();
+    QTest::newRow("notes only") << "work" << 1 << QStringList{"n:Workplan"};
+    QTest::newRow("categories, tags, notes") << "work" << 7
+                                             << QStringList{"c:Work", "c:Homework", "t:Workout", "n:Workplan"};
+    QTest::newRow("note by its text, any case") << "BREAD" << 1 << QStringList{"n:Shopping list"};
+    QTest::newRow("note by title") << "shop" << 15 << QStringList{"n:Shopping list"};
+    QTest::newRow("plain text note by its body") << "tent" << 1 << QStringList{"n:Trip"};
+    QTest::newRow("markup is not text") << "span" << 1 << QStringList();
+    QTest::newRow("note by Chinese characters") << QString::fromUtf8("读了") << 1
+                                                << QStringList{QString::fromUtf8("n:读书笔记")};
+    QTest::newRow("note not by initials") << "dsbj" << 1 << QStringList();
+    QTest::newRow("notes not searched without bit 1") << "bread" << 6 << QStringList();
+    QTest::newRow("quote in notes") << "' or '1'='1" << 1 << QStringList();
+    QTest::newRow("percent literal in notes") << "%" << 1 << QStringList();
     QTest::newRow("no selected kind, 8") << "work" << 8 << QStringList();
     QTest::newRow("category by initials") << "gzbj" << 2 << QStringList{QString::fromUtf8("c:工作笔记")};
     QTest::newRow("category by characters") << QString::fromUtf8("工作") << 2 << QStringList{QString::fromUtf8("c:工作笔记")};
@@ -127,9 +171,10 @@ void TestZKeyword::search()
 
     QStringList result = found(keyword, things);
     // Within a statement the database decides the order; categories always
-    // come before tags.
-    QStringList categories = result.filter(QRegularExpression(QStringLiteral("^c:")));
-    QCOMPARE(result.mid(0, categories.size()), categories);
+    // come before tags, tags before notes.
+    const QString kinds = QStringLiteral("ctn");
+    for (int i = 1; i < result.size(); ++i)
+        QVERIFY2(kinds.indexOf(result.at(i - 1).at(0)) <= kinds.indexOf(result.at(i).at(0)), qPrintable(result.join(',')));
     std::sort(result.begin(), result.end());
     std::sort(expected.begin(), expected.end());
     QCOMPARE(result, expected);
@@ -154,6 +199,22 @@ void TestZKeyword::prefixLimitCountsRows()
     for (int i = 0; i < 12; ++i)
         addCategory(QStringLiteral("Same %1").arg(i));
     QCOMPARE(found(QStringLiteral("same"), 2).size(), 12);
+}
+
+// Notes come most recently changed first, at most kKeywordNoteLimit of them.
+void TestZKeyword::notesNewestFirstAndBounded()
+{
+    const int count = ZNoteStore::kKeywordNoteLimit + 5;
+    const QDateTime start(QDate(2026, 2, 1), QTime(8, 0));
+    for (int i = 0; i < count; ++i) {
+        addNote(QStringLiteral("Diary %1").arg(i), QStringLiteral("a day"), ZNOTE_TYPE_ZNF, QString(), 0,
+                start.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    const QStringList diary = found(QStringLiteral("diary"), 1);
+    QCOMPARE(diary.size(), ZNoteStore::kKeywordNoteLimit);
+    QCOMPARE(diary.first(), QStringLiteral("n:Diary %1").arg(count - 1));
+    QCOMPARE(diary.at(1), QStringLiteral("n:Diary %1").arg(count - 2));
+    QCOMPARE(diary.last(), QStringLiteral("n:Diary %1").arg(count - ZNoteStore::kKeywordNoteLimit));
 }
 
 QTEST_GUILESS_MAIN(TestZKeyword)

@@ -371,10 +371,20 @@ void TestZNote::appendByLocation()
 }
 
 // A location names an open store; a store file it names is not opened, moved
-// or announced.
+// or announced. The file named is a real old single-file store with its
+// folder beside it, so that opening it would move it into "Old/index.zns".
 void TestZNote::locationNeverOpensStore()
 {
-    const QString old = writeFile(QStringLiteral("cwd/Old.zns"), "an old store");
+    const QString made = m_dir.path() + QStringLiteral("/old maker/index.zns");
+    QVERIFY(QDir().mkpath(QFileInfo(made).path()));
+    {
+        ZNoteStore maker;
+        QVERIFY(maker.initDb(made) && maker.initDBSchema() && maker.initDb(made));
+        QVERIFY(maker.closeDb());
+    }
+    const QString old = m_dir.path() + QStringLiteral("/cwd/Old.zns");
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/cwd/Old")));
+    QVERIFY(QFile::copy(made, old));
     const QString picture = writeFile(QStringLiteral("shot.png"), "picture bytes");
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path() + QStringLiteral("/cwd")));
@@ -390,7 +400,7 @@ void TestZNote::locationNeverOpensStore()
     QCOMPARE(session->storeList.size(), open);
     QVERIFY(QFile::exists(old));
     QVERIFY(!QFile::exists(old + QStringLiteral(".bak")));
-    QVERIFY(!QFile::exists(m_dir.path() + QStringLiteral("/cwd/Old")));
+    QVERIFY(!QFile::exists(m_dir.path() + QStringLiteral("/cwd/Old/index.zns")));
 }
 
 // A uid that is not a plain file name (from a patch of another copy) names

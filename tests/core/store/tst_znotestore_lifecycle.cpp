@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QScopedPointer>
 
 using StoreFixture::Db;
@@ -35,6 +38,7 @@ private slots:
     void changeDbValidFile();
     void changeDbFailureRestores_data();
     void changeDbFailureRestores();
+    void changeDbRefreshesLoadedObjects();
 
     void backupFreshCopy();
     void backupRefreshesChangedFiles();
@@ -312,6 +316,51 @@ void TestZNoteStoreLifecycle::changeDbValidFile()
     QCOMPARE(old.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), oldRootId);
     QCOMPARE(old.value(QStringLiteral("SELECT value FROM setting WHERE key='root_name'")).toString(),
              QStringLiteral("Old one"));
+}
+
+// A full copy from elsewhere replaces the database: category and tag objects
+// loaded before, which views may still hold, describe the new rows, so that
+// a later save writes nothing old back.
+void TestZNoteStoreLifecycle::changeDbRefreshesLoadedObjects()
+{
+    const QString first = QStringLiteral("(function(c){ this.name = 'first'; })");
+    const QString second = QStringLiteral("(function(c){ this.name = 'second'; })");
+    // The same category and tag in two copies, with other names and scripts.
+    const auto addRows = [](ZNoteStore* store, const QString& suffix, const QString& script) {
+        Db db(store->getStoreFileFullName(), QStringLiteral("swap-rows") + suffix);
+        QSqlQuery query(db.db());
+        query.prepare(QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag,script) VALUES ('box',?,?,1,0,?)"));
+        query.addBindValue(store->getRootCategory()->getUid());
+        query.addBindValue(QStringLiteral("Box") + suffix);
+        query.addBindValue(script);
+        const bool category = query.exec();
+        query.prepare(QStringLiteral("INSERT INTO tag (uid,name,script) VALUES ('label',?,?)"));
+        query.addBindValue(QStringLiteral("Label") + suffix);
+        query.addBindValue(script);
+        return category && query.exec();
+    };
+    ZNoteStore* store = newStore(QStringLiteral("swapLoaded"));
+    QVERIFY(store);
+    QVERIFY(addRows(store, QString(), first));
+    QVERIFY(store->loadDb());
+    QPointer<ZNoteCategory> category = store->loadCategory(QStringLiteral("box"));
+    QPointer<ZNoteTag> tag = store->loadTag(QStringLiteral("label"));
+    QVERIFY(category && tag);
+    QCOMPARE(category->getScript(), first);
+
+    ZNoteStore* other = newStore(QStringLiteral("swapLoadedSource"));
+    QVERIFY(other);
+    QVERIFY(addRows(other, QStringLiteral(" 2"), second));
+    other->closeDb();
+    const QString download = m_dir.path() + QStringLiteral("/downloaded-loaded.db");
+    QVERIFY(QFile::rename(storeFile(QStringLiteral("swapLoadedSource")), download));
+
+    QCOMPARE(store->changeDBFile(download), 0);
+    QVERIFY(category && tag);
+    QCOMPARE(category->getScript(), second);
+    QCOMPARE(category->getName(), QStringLiteral("Box 2"));
+    QCOMPARE(tag->getScript(), second);
+    QCOMPARE(tag->getName(), QStringLiteral("Label 2"));
 }
 
 void TestZNoteStoreLifecycle::changeDbFailureRestores_data()

@@ -4,6 +4,7 @@
 // are cleaned up, and a writer killed at random leaves a sound store.
 #include "notefixture.h"
 #include "storefixture.h"
+#include "storewatch.h"
 #include "zlog.h"
 #include "zstorelock.h"
 #include "znote.h"
@@ -212,6 +213,17 @@ int runLeftOpen(const QString& file)
     return 0;
 }
 
+// Child mode: opens the store for writing, removes its folder and ends
+// without closing the store.
+int runFolderGone(const QString& file)
+{
+    ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
+    ZNoteStore* store = new ZNoteStore;
+    if (!store->initDb(file) || !store->loadDb())
+        return 2;
+    return QDir(QFileInfo(file).path()).removeRecursively() ? 0 : 3;
+}
+
 // What a crash must never leave: a temporary file in notes/, a row whose
 // hash is not its archive's digest, an archive without a row. Empty when
 // the store is sound.
@@ -273,6 +285,8 @@ private slots:
     void killedWriterLeavesSoundStore();
     void lockKeepsSecondProcessOff();
     void storeLeftOpenGivesLockUpAtExit();
+    void copiedLockTakenOver();
+    void lockOfRemovedFolder();
 
 private:
     ZNoteCategory* category(const QString& name)
@@ -708,6 +722,82 @@ void TestZStoreWrites::storeLeftOpenGivesLockUpAtExit()
     QVERIFY(!next.isReadOnly());
 }
 
+// A store folder copied while its store was open here holds a lock file
+// naming this very process, which holds no lock of the copy: the copy opens
+// for writing, and the original keeps its lock.
+void TestZStoreWrites::copiedLockTakenOver()
+{
+    const QString original = ZStoreLock::lockFilePath(root());
+    QVERIFY(QFile::exists(original));
+    const QString copyRoot = root() + QStringLiteral("-copy");
+    QVERIFY(QDir().mkpath(copyRoot));
+    for (const QString& name : QDir(root()).entryList(QDir::Files)) {
+        QVERIFY(QFile::copy(root() + QLatin1Char('/') + name, copyRoot + QLatin1Char('/') + name));
+    }
+    QVERIFY(QFile::exists(copyRoot + QStringLiteral("/store.lock")));
+
+    {
+        ZNoteStore copy;
+        QVERIFY2(copy.initDb(copyRoot + QStringLiteral("/index.zns")), qPrintable(copy.openError()));
+        QVERIFY(!copy.isReadOnly());
+        QVERIFY(ZStoreLock::isHeld(copyRoot));
+        QVERIFY(copy.setSetting(QStringLiteral("copy"), QStringLiteral("1")));
+        QVERIFY(copy.closeDb());
+    }
+    QVERIFY(!QFile::exists(copyRoot + QStringLiteral("/store.lock")));
+    QVERIFY(QFile::exists(original));
+    QVERIFY(ZStoreLock::isHeld(root()));
+
+    // Under another spelling of its folder the open store is joined, never
+    // taken over.
+    const QString link = root() + QStringLiteral("-link");
+    QVERIFY(QFile::link(root(), link));
+    {
+        ZNoteStore again;
+        QVERIFY2(again.initDb(link + QStringLiteral("/index.zns")), qPrintable(again.openError()));
+        QVERIFY(again.closeDb());
+    }
+    QVERIFY(QFile::exists(original));
+    QVERIFY(ZStoreLock::isHeld(root()));
+    QDir(copyRoot).removeRecursively();
+    QFile::remove(link);
+}
+
+// A store whose folder went while it was open gives its lock up quietly,
+// when it closes and at exit.
+void TestZStoreWrites::lockOfRemovedFolder()
+{
+    const QString folder = root() + QStringLiteral("-gone");
+    const QString file = folder + QStringLiteral("/index.zns");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        ZNoteStore maker;
+        QVERIFY(StoreFixture::createStore(maker, file));
+    }
+    StoreWatch::QtMessages messages;
+    {
+        ZNoteStore store;
+        QVERIFY2(store.initDb(file), qPrintable(store.openError()));
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(store.closeDb());
+    }
+    QVERIFY(!ZStoreLock::isHeld(folder));
+    QCOMPARE(messages.holding(QStringLiteral("lock file")), QStringList());
+
+    QVERIFY(QDir().mkpath(folder));
+    {
+        ZNoteStore maker;
+        QVERIFY(StoreFixture::createStore(maker, file));
+    }
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--folder-gone"), file});
+    QVERIFY(child.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(!errors.contains(QLatin1String("lock file")), qPrintable(errors));
+}
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -717,6 +807,8 @@ int main(int argc, char* argv[])
         return runHolder(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--left-open") == 0)
         return runLeftOpen(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--folder-gone") == 0)
+        return runFolderGone(QString::fromLocal8Bit(argv[2]));
     TestZStoreWrites test;
     return QTest::qExec(&test, argc, argv);
 }

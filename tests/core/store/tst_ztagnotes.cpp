@@ -180,18 +180,21 @@ void TestZTagNotes::taggingRunsApprovedScript_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("savedHere");
+    QTest::addColumn<bool>("approved");
     QTest::addColumn<QString>("expectedName");
 
     const QString rename = QStringLiteral("(function(t){ this.setName(this.getName() + ' #' + t.getName()); })");
-    QTest::newRow("script saved here runs") << rename << true << "note #work";
-    QTest::newRow("empty script") << QString() << true << "note";
-    QTest::newRow("script from elsewhere is skipped") << rename << false << "note";
+    QTest::newRow("script the user applied runs") << rename << true << true << "note #work";
+    QTest::newRow("empty script") << QString() << true << true << "note";
+    QTest::newRow("saving alone approves nothing") << rename << true << false << "note";
+    QTest::newRow("script from elsewhere is skipped") << rename << false << false << "note";
 }
 
 void TestZTagNotes::taggingRunsApprovedScript()
 {
     QFETCH(QString, script);
     QFETCH(bool, savedHere);
+    QFETCH(bool, approved);
     QFETCH(QString, expectedName);
 
     ZNoteTag* tag = newTag(QStringLiteral("work"));
@@ -206,6 +209,9 @@ void TestZTagNotes::taggingRunsApprovedScript()
         QVERIFY(query.exec());
         tag->setScript(script);
     }
+    // As the property page does once the user applies the script.
+    if (approved && !script.isEmpty())
+        QVERIFY(m_store->approveScript(script));
     QCOMPARE(m_db->value(QStringLiteral("select script from tag where uid='%1'").arg(tag->getUid())).toString(), script);
 
     ZNote note;

@@ -26,6 +26,7 @@ private slots:
     void deleteByUid();
     void deleteFailureKeepsObject();
     void restoreEdgeCases();
+    void restoredNoteListedAfterTrashList();
     void destroy_data();
     void destroy();
     void destroyLegacyFolderFailure();
@@ -184,6 +185,34 @@ void TestZTrash::restoreEdgeCases()
     QVERIFY(db.exec(QStringLiteral("DELETE FROM category WHERE uid='%1'").arg(categoryId)));
     QVERIFY(store.restoreNote(uid));
     QCOMPARE(db.value(QStringLiteral("SELECT noteflag FROM note WHERE uid='%1'").arg(uid)).toInt(), 0);
+}
+
+// The trash list loads the trashed note's object; after a restore the note
+// shows in its category at the first listing, as that very object.
+void TestZTrash::restoredNoteListedAfterTrashList()
+{
+    ZNoteStore& store = m_open->store;
+    const QString categoryId = addCategory(0);
+    ZNote* note = noteIn(categoryId, QStringLiteral("restored"));
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    QVERIFY(store.deleteNote(note));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY(store.getTrashCategory());
+    const QList<ZNote*> trash = store.fetchNoteList(store.getTrashCategory());
+    QCOMPARE(trash.size(), 1);
+    ZNote* trashed = trash.first();
+    QCOMPARE(trashed->getUid(), uid);
+    QCOMPARE(trashed->getNoteflag() & 1, 1);
+
+    QVERIFY(store.restoreNote(uid));
+    QCOMPARE(trashed->getNoteflag() & 1, 0);
+    ZNoteCategory* category = store.loadCategory(categoryId, false);
+    QVERIFY(category);
+    QCOMPARE(store.fetchNoteList(category), QList<ZNote*>() << trashed);
+    QCOMPARE(category->getNoteNum(), 1);
+    QVERIFY(store.fetchNoteList(store.getTrashCategory()).isEmpty());
 }
 
 void TestZTrash::destroy_data()

@@ -3,6 +3,10 @@
 #include "dialogsfixture.h"
 
 #include "importdialog.h"
+#include "zcatalogselectdialog.h"
+#include "zexactvariant.h"
+#include "zitemroles.h"
+#include "ztreeview.h"
 #include "znoteimporter.h"
 
 #include <QAction>
@@ -34,6 +38,8 @@ private slots:
     void listFiles();
     void buttonStates();
     void destinationLabelEscapes();
+    void destinationThroughPicker_data();
+    void destinationThroughPicker();
     void pictures();
 
 private:
@@ -325,6 +331,87 @@ void TestImportDialog::destinationLabelEscapes()
 }
 
 // With TOLVARNOTE_SHOT_DIR set: the dialog after an import, and the picker.
+// pick: "Elsewhere" (a category of a second store) or "" (Close, nothing
+// chosen).
+void TestImportDialog::destinationThroughPicker_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("category of another store chosen") << true;
+    QTest::newRow("picker closed") << false;
+}
+
+// Browse opens the picker without waiting; the category chosen there is the
+// destination Start imports into.
+void TestImportDialog::destinationThroughPicker()
+{
+    QFETCH(bool, choose);
+    ZNoteStore* other = openNewStore(*m_dir, QStringLiteral("other%1").arg(m_count));
+    QVERIFY(other);
+    ZNoteCategory* elsewhere = addCategory(other, other->getRootCategory(), QStringLiteral("Elsewhere"));
+    QVERIFY(elsewhere);
+    const QString source = writeFile(m_dir->path() + QStringLiteral("/single%1/one.txt").arg(m_count), "one");
+
+    ImportDialog dialog;
+    dialog.loadViewData(m_dest);
+    dialog.addFile2List(QFileInfo(QFileInfo(source).absolutePath()), 0);
+    QCOMPARE(items(dialog).size(), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QPointer<ZCatalogSelectDialog> picker;
+    m_answers->onDialog = [&](QDialog* shown) -> int {
+        picker = qobject_cast<ZCatalogSelectDialog*>(shown);
+        if (!picker)
+            return QDialog::Rejected;
+        picker->show();
+        if (!QTest::qWaitForWindowExposed(picker))
+            return QDialog::Rejected;
+        ZTreeView* tree = picker->treeView();
+        QModelIndex target;
+        for (int row = 0; row < tree->model()->rowCount() && !target.isValid(); ++row) {
+            const QModelIndex root = tree->model()->index(row, 0);
+            for (int child = 0; child < tree->model()->rowCount(root); ++child) {
+                const QModelIndex index = tree->model()->index(child, 0, root);
+                ZNoteCategory* category = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
+                if (category && category->getUid() == elsewhere->getUid())
+                    target = index;
+            }
+        }
+        if (!target.isValid())
+            return QDialog::Rejected;
+        tree->scrollTo(target);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(target).center());
+        const QString button = choose ? QStringLiteral("okButton") : QStringLiteral("closeButton");
+        QTest::mouseClick(picker->findChild<QPushButton*>(button), Qt::LeftButton);
+        return QDialog::Accepted;
+    };
+    QPushButton* browse = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("Browse"))
+            browse = button;
+    }
+    QVERIFY(browse);
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QVERIFY(m_answers->shown.contains(QStringLiteral("ZCatalogSelectDialog")));
+    QCOMPARE(m_answers->execRuns, 0);
+    // The picker is the import dialog's and goes once closed.
+    QTRY_VERIFY(!picker);
+
+    ZNoteCategory* expected = choose ? elsewhere : m_dest;
+    QVERIFY(dialog.destination());
+    QCOMPARE(dialog.destination()->getUid(), expected->getUid());
+    QCOMPARE(dialog.destinationLabel()->text().contains(QStringLiteral("Elsewhere")), choose);
+
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    dialog.on_ApplyButton_clicked();
+    QVERIFY(done.wait(20000));
+    ZNoteStore* store = choose ? other : m_store;
+    QCOMPARE(store->fetchNoteList(store->loadCategory(expected->getUid())).size(), 1);
+    ZNoteStore* untouched = choose ? m_store : other;
+    ZNoteCategory* unused = choose ? m_dest : elsewhere;
+    QCOMPARE(untouched->fetchNoteList(untouched->loadCategory(unused->getUid())).size(), 0);
+}
+
 void TestImportDialog::pictures()
 {
     const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");

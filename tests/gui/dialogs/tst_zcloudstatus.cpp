@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -111,9 +112,29 @@ void TestZCloudStatus::indicator()
     QCOMPARE(box.syncMovie()->state() == QMovie::Running, animated);
     QCOMPARE(box.iconLabel()->movie() == box.syncMovie(), animated);
     if (!animated) {
-        const QPixmap shown = box.iconLabel()->pixmap(Qt::ReturnByValue);
-        const QPixmap expected = QIcon::fromTheme(icon).pixmap(24, 24);
-        QCOMPARE(shown.toImage(), expected.toImage());
+        // The program's own icon theme, found as the program finds it: the
+        // two pictures must be there and differ, or a swap would pass.
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(searchPaths);
+            QIcon::setThemeName(themeName);
+        });
+        QIcon::setThemeSearchPaths(QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/../app/icons")}
+                                   + searchPaths);
+        QIcon::setThemeName(QStringLiteral("silk"));
+        const QString other = icon == QLatin1String("sync") ? QStringLiteral("badsync") : QStringLiteral("sync");
+        QVERIFY(QIcon::hasThemeIcon(icon));
+        QVERIFY(QIcon::hasThemeIcon(other));
+        const QImage expected = QIcon::fromTheme(icon).pixmap(24, 24).toImage();
+        const QImage wrong = QIcon::fromTheme(other).pixmap(24, 24).toImage();
+        QVERIFY(!expected.isNull());
+        QVERIFY(expected != wrong);
+
+        box.showSyncStatus(QStringLiteral("Syncing..."), 1);
+        box.showSyncStatus(QStringLiteral("<b>Text</b>"), level);
+        const QImage shown = box.iconLabel()->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(shown, expected);
     }
 }
 

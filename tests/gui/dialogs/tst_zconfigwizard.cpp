@@ -11,6 +11,9 @@
 #include "zpreviewbackgroundbox.h"
 #include "zsettingbroker.h"
 #include "zthumbnailmodel.h"
+#include "zurlopener.h"
+#include "zcswebservice.h"
+#include "zappsettings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -22,6 +25,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSlider>
 #include <QtTest>
@@ -111,6 +115,8 @@ private slots:
     void cleanup();
     void nextOnlyAfterLogin();
     void loginButtonIdleWhileChecking();
+    void signupLinkHasItsHost_data();
+    void signupLinkHasItsHost();
     void accountSettings_data();
     void accountSettings();
     void longInputCut_data();
@@ -155,7 +161,9 @@ void TestZConfigWizard::nextOnlyAfterLogin()
     QVERIFY(!next->isEnabled());
     QVERIFY(wizard.loginStatusLabel()->text().isEmpty());
     QVERIFY(wizard.userField()->text().isEmpty());
-    QCOMPARE(wizard.passwordField()->echoMode(), QLineEdit::PasswordEchoOnEdit);
+    // Never shown, not even while typed: as in the login dialog.
+    QCOMPARE(wizard.passwordField()->echoMode(), QLineEdit::Password);
+    QCOMPARE(ZLoginDialog().passwordEdit()->echoMode(), QLineEdit::Password);
     QVERIFY(wizard.autoLoginCheck()->isChecked());
 
     signIn(wizard, kUser, QStringLiteral("wrong"));
@@ -188,6 +196,41 @@ void TestZConfigWizard::nextOnlyAfterLogin()
     QVERIFY(!next->isEnabled());
     QVERIFY(!ZNoteSession::getInstance()->isUserLogined());
     QVERIFY(wizard.loginStatusLabel()->text() != QStringLiteral("OK"));
+}
+
+void TestZConfigWizard::signupLinkHasItsHost_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh_CN") << "zh_CN";
+    QTest::newRow("zh_TW") << "zh_TW";
+    QTest::newRow("en") << "en";
+    QTest::newRow("none") << "";
+}
+
+// The sign-up link names the service's host in every language, on the page
+// and when it is opened.
+void TestZConfigWizard::signupLinkHasItsHost()
+{
+    QFETCH(QString, language);
+    App app;
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), language);
+    ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("https://service.example.org"));
+    ZRecordingUrlOpener opened;
+    ZConfigWizard wizard;
+    auto* link = wizard.findChild<QLabel*>(QStringLiteral("signupLink"));
+    QVERIFY(link);
+    const QRegularExpressionMatch href = QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(link->text());
+    QVERIFY2(href.hasMatch(), qPrintable(link->text()));
+    const QUrl target(href.captured(1).replace(QLatin1String("&amp;"), QLatin1String("&")));
+    QCOMPARE(target.scheme(), QStringLiteral("https"));
+    QCOMPARE(target.host(), QStringLiteral("service.example.org"));
+    QCOMPARE(target.path(), QStringLiteral("/signup.html"));
+
+    emit link->linkActivated(href.captured(1));
+    QCOMPARE(opened.opened.size(), 1);
+    QCOMPARE(opened.opened.first().host(), QStringLiteral("service.example.org"));
+    QCOMPARE(opened.opened.first().path(), QStringLiteral("/signup.html"));
+    ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QVariant());
 }
 
 void TestZConfigWizard::loginButtonIdleWhileChecking()

@@ -264,11 +264,16 @@ void TestZLoginDialog::okWrites_data()
     QTest::addColumn<QString>("storedBefore");
     QTest::addColumn<QString>("userAfter");
     QTest::addColumn<QString>("passwordAfter");
+    QTest::addColumn<bool>("prefilled");
     const QString good = ZLoginDialog::encodePassword(QStringLiteral("alice"), QStringLiteral("secret"));
-    QTest::newRow("passed, remembered") << true << true << true << QString() << "alice" << good;
-    QTest::newRow("passed, not remembered") << true << false << false << "old" << "alice" << QString();
-    QTest::newRow("failed, remembered keeps old") << false << true << true << "old" << "alice" << "old";
-    QTest::newRow("failed, not remembered") << false << false << false << "old" << "alice" << QString();
+    QTest::newRow("passed, remembered") << true << true << true << QString() << "alice" << good << false;
+    QTest::newRow("passed, not remembered") << true << false << false << "old" << "alice" << QString() << false;
+    QTest::newRow("failed, remembered keeps old") << false << true << true << "old" << "alice" << "old" << false;
+    QTest::newRow("failed, not remembered") << false << false << false << "old" << "alice" << QString() << false;
+    // The dialog opened with the remembered password, which the Login reused.
+    QTest::newRow("reused, not remembered: left as it was")
+        << true << false << false << good << "alice" << good << true;
+    QTest::newRow("reused, remembered") << true << true << true << good << "alice" << good << true;
 }
 
 void TestZLoginDialog::okWrites()
@@ -279,14 +284,19 @@ void TestZLoginDialog::okWrites()
     QFETCH(QString, storedBefore);
     QFETCH(QString, userAfter);
     QFETCH(QString, passwordAfter);
+    QFETCH(bool, prefilled);
     App app;
     ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
     QVERIFY(service.start());
     ZAccountCredentials::storePassword(storedBefore);
 
     ZLoginDialog dialog;
-    dialog.userEdit()->setText(QStringLiteral("  alice "));
-    dialog.passwordEdit()->setText(loginPasses ? QStringLiteral("secret") : QStringLiteral("wrong"));
+    if (prefilled) {
+        dialog.setUserInfo(QStringLiteral("alice"), storedBefore);
+    } else {
+        dialog.userEdit()->setText(QStringLiteral("  alice "));
+        dialog.passwordEdit()->setText(loginPasses ? QStringLiteral("secret") : QStringLiteral("wrong"));
+    }
     dialog.onLoginAction();
     QCOMPARE(dialog.isLoginOk(), loginPasses);
     dialog.rememberBox()->setChecked(remember);

@@ -86,6 +86,19 @@ QString lastTip()
     return text;
 }
 
+// Message boxes answered and recorded.
+class Warnings : public Dialogs
+{
+public:
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override
+    {
+        texts << text;
+        return QMessageBox::Ok;
+    }
+    QStringList texts;
+};
+
 } // namespace
 
 class TestZStoreWizard : public QObject
@@ -246,6 +259,102 @@ private slots:
         again->loadDb();
         QCOMPARE(again->getSetting(QStringLiteral("root_id")), rootId);
         QVERIFY(categoryNames(again).contains(QStringLiteral("Kept")));
+    }
+
+    // A store inside another store loses files to the outer one's clean-up;
+    // a name that is no plain folder name puts the store elsewhere. Finish
+    // says why and keeps the wizard open, and nothing is made.
+    void refusedLocations_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("cache of a closed store") << "Outer" << "cache" << "inside the note store";
+        QTest::newRow("notes of a closed store") << "Outer" << "notes" << "inside the note store";
+        QTest::newRow("below notes") << "Outer/notes" << "Inner" << "inside the note store";
+        QTest::newRow("cache of an open store") << "Opened" << "cache" << "inside the note store";
+        QTest::newRow("through a link") << "link" << "Inner" << "inside the note store";
+        QTest::newRow("dot-dot") << "chosen" << ".." << "cannot be used";
+        QTest::newRow("dot-dot, then a name") << "chosen" << "../Escaped" << "cannot be used";
+        QTest::newRow("a sub-folder") << "chosen" << "sub/Store" << "cannot be used";
+        QTest::newRow("a backslash") << "chosen" << "sub\\Store" << "cannot be used";
+    }
+    void refusedLocations()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        const QString base = m_dir.filePath(QStringLiteral("nested"));
+        if (!QFile::exists(base + QStringLiteral("/Outer/index.zns"))) {
+            ZNoteStore* outer = openNewStore(m_dir, QStringLiteral("nested/Outer"));
+            QVERIFY(outer);
+            QVERIFY(QDir().mkpath(base + QStringLiteral("/Outer/cache")));
+            ZNoteSession::getInstance()->closeStore(outer);
+            QVERIFY(QDir().mkpath(base + QStringLiteral("/chosen")));
+            QVERIFY(QFile::link(base + QStringLiteral("/Outer/cache"), base + QStringLiteral("/link")));
+        }
+        // An open store, its file named otherwise than index.zns.
+        const QString opened = base + QStringLiteral("/Opened");
+        QVERIFY(QDir().mkpath(opened));
+        const QString openedFile = opened + QStringLiteral("/other.zns");
+        const bool made = QFile::exists(openedFile);
+        ZNoteStore* open = ZNoteSession::getInstance()->createStore(openedFile);
+        QVERIFY(open);
+        if (!made)
+            QVERIFY(open->initDBSchema() && open->initDb(openedFile));
+
+        Warnings dialogs;
+        ZStoreWizard wizard;
+        wizard.show();
+        QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
+        const int row = rowOf(QStringLiteral("Plain"));
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        wizard.pathField()->setText(base + QLatin1Char('/') + path);
+        wizard.nameField()->setText(name);
+        QVERIFY(wizard.button(QWizard::FinishButton)->isEnabled());
+        if (QTest::currentDataTag() == QLatin1String("cache of a closed store"))
+            saveShot(&wizard, QStringLiteral("storewizard_refused"));
+        wizard.button(QWizard::FinishButton)->click();
+
+        QCOMPARE(dialogs.texts.size(), 1);
+        QVERIFY2(dialogs.texts.first().contains(told), qPrintable(dialogs.texts.first()));
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(wizard.result(), int(QDialog::Rejected));
+        QCOMPARE(finished.size(), 0);
+        const QString target = QDir::cleanPath(base + QLatin1Char('/') + path + QLatin1Char('/') + name);
+        QVERIFY(!QFile::exists(target + QStringLiteral("/index.zns")));
+        QVERIFY(!QFile::exists(QDir::cleanPath(base + QStringLiteral("/Escaped"))));
+        QCOMPARE(ZNoteSession::getInstance()->storeList, QList<ZNoteStore*>{open});
+    }
+
+    // Beside a store, and in a folder whose name only holds dots, a store is
+    // made.
+    void acceptedLocations_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("beside the store") << "Beside";
+        QTest::newRow("dots in the name") << "my..notes";
+    }
+    void acceptedLocations()
+    {
+        QFETCH(QString, name);
+        if (!QFile::exists(m_dir.filePath(QStringLiteral("besides/Outer/index.zns"))))
+            QVERIFY(openNewStore(m_dir, QStringLiteral("besides/Outer")));
+        Warnings dialogs;
+        ZStoreWizard wizard;
+        wizard.show();
+        QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
+        const int row = rowOf(QStringLiteral("Plain"));
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        wizard.pathField()->setText(m_dir.filePath(QStringLiteral("besides")));
+        wizard.nameField()->setText(name);
+        wizard.button(QWizard::FinishButton)->click();
+        QVERIFY2(dialogs.texts.isEmpty(), qPrintable(dialogs.texts.join(QLatin1Char('\n'))));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!wizard.isVisible());
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("besides/") + name + QStringLiteral("/index.zns"))));
     }
 
     void registered()

@@ -169,9 +169,9 @@ void TestZAboutHelp::versionLabel_data()
     QTest::newRow("latest in lower case") << 200 << QByteArray("v0.4") << "Last Ver.";
     QTest::newRow("newer") << 200 << QByteArray("V0.7") << "New Ver:V0.7";
     QTest::newRow("302 with a body") << 302 << QByteArray("V1.2.3") << "New Ver:V1.2.3";
-    QTest::newRow("html is not shown") << 200 << QByteArray("<b onclick='x'>V9</b>") << "Checking Ver.";
-    QTest::newRow("script is not shown") << 200 << QByteArray("<script>alert(1)</script>") << "Checking Ver.";
-    QTest::newRow("another status") << 403 << QByteArray("V9.9") << "Checking Ver.";
+    QTest::newRow("html is not shown") << 200 << QByteArray("<b onclick='x'>V9</b>") << "Ver. Check Failed";
+    QTest::newRow("script is not shown") << 200 << QByteArray("<script>alert(1)</script>") << "Ver. Check Failed";
+    QTest::newRow("another status") << 403 << QByteArray("V9.9") << "Ver. Check Failed";
 }
 
 void TestZAboutHelp::versionLabel()
@@ -186,6 +186,8 @@ void TestZAboutHelp::versionLabel()
     QVERIFY(done.wait(5000));
     const QString text = about->versionLabel()->text();
     QVERIFY2(text.contains(shown), qPrintable(text));
+    // The check is over, whatever its outcome.
+    QVERIFY2(!text.contains(QStringLiteral("Checking Ver.")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("<b ")) && !text.contains(QStringLiteral("<script")), qPrintable(text));
     if (shown.startsWith(QLatin1String("New"))) {
         // The link target is the configured site's, not the service's text.
@@ -214,7 +216,8 @@ void TestZAboutHelp::noServerWithinTimeout()
     auto* about = new ZAboutDialog;
     QSignalSpy done(about, &ZAboutDialog::versionCheckDone);
     QVERIFY(done.wait(8000));
-    QVERIFY(about->versionLabel()->text().contains(QStringLiteral("Checking Ver.")));
+    QVERIFY(about->versionLabel()->text().contains(QStringLiteral("Ver. Check Failed")));
+    QVERIFY(!about->versionLabel()->text().contains(QStringLiteral("Checking Ver.")));
     about->close();
 }
 

@@ -1,5 +1,6 @@
 // The main window shell: its build, the icon theme and title rules, and the
 // GUI services as the core and the plug-ins reach them through the broker.
+#include "../notelist/framefixture.h"
 #include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zdateview.h"
@@ -82,6 +83,8 @@ private slots:
     void guiStyle();
     void acceptsNull();
     void pasteText();
+    void pasteTextIntoNoteTab_data();
+    void pasteTextIntoNoteTab();
     void preChangeStore();
     void pool();
     void invokableByName();
@@ -410,6 +413,47 @@ void TestZNoteMainGui::pasteText()
     QVERIFY(recorder.lines.filter("widget Selected").first().contains("QTextEdit"));
     QVERIFY(page->toPlainText().isEmpty());
     ZLogging::gStaticLog.removeDestination(&recorder);
+}
+
+// A note tab takes pasted text into its editor, at the caret, in either
+// kind of note; the edit is then waiting to be saved.
+void TestZNoteMainGui::pasteTextIntoNoteTab_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("rich note") << uint(ZNOTE_TYPE_ZNF) << "<p>before</p>";
+    QTest::newRow("plain text note") << uint(ZNOTE_TYPE_TEXT) << "before";
+}
+
+void TestZNoteMainGui::pasteTextIntoNoteTab()
+{
+    QFETCH(uint, type);
+    QFETCH(QString, body);
+    FrameFixture f;
+    QVERIFY(f.ok);
+    ZNote* note = f.note(type, QStringLiteral("paste target"), body, f.category(QStringLiteral("Paste")));
+    QVERIFY(note);
+    QCOMPARE(m_gui->openCenterTab(note, QString()), 0);
+    auto* frame = qobject_cast<ZNoteCellEditor*>(m_gui->centerTabWidget()->currentWidget());
+    QVERIFY(frame);
+    QCOMPARE(frame->getNote(), note);
+    QVERIFY(!frame->getEditor()->isDirty());
+
+    QCOMPARE(ZNoteGuiBroker::getInstance()->pasteText(QStringLiteral("pasted words")), 0);
+    if (TolvarTextEditor* plain = textEditor(*frame)) {
+        QCOMPARE(plain->textEdit()->toPlainText(), QStringLiteral("pasted wordsbefore"));
+    } else {
+        QVERIFY(htmlEditor(*frame)->htmlString().contains(QLatin1String("pasted words")));
+        QVERIFY(htmlEditor(*frame)->htmlString().contains(QLatin1String("before")));
+    }
+    QVERIFY(frame->getEditor()->isDirty());
+
+    // A save writes the pasted text to the note.
+    frame->saveData();
+    QVERIFY(!frame->getEditor()->isDirty());
+    QVERIFY(note->getContent(true).contains(QLatin1String("pasted words")));
+    m_gui->onCenterTabCloseRequested(m_gui->centerTabWidget()->currentIndex());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestZNoteMainGui::preChangeStore()

@@ -6,6 +6,7 @@
 #include "zcsmanager.h"
 #include "zextension.h"
 #include "zextensionmanager.h"
+#include "zforeignstorelock.h"
 #include "zlogcapture.h"
 #include "zsecretstore.h"
 #include "ztabwidget.h"
@@ -26,6 +27,10 @@ private slots:
     void exampleStoreOnlyWhenNothingOpen_data();
     void exampleStoreOnlyWhenNothingOpen();
     void twoListedStores();
+    void defaultStoreInUse_data();
+    void defaultStoreInUse();
+    void openedStoresChecked();
+    void longPanelGroupList();
     void wizardOnFirstRun_data();
     void wizardOnFirstRun();
     void proxyType_data();
@@ -131,6 +136,75 @@ void TestZStartup::twoListedStores()
     auto* tree = win.gui->catalogView()->findChild<QTreeView*>();
     QCOMPARE(tree->model()->rowCount(), 2);
     QVERIFY(!QFile::exists(path("example")));
+}
+
+// The default store is open in another program: the start-up says which
+// store and what holds it, opens no example store in its place and keeps
+// the default setting.
+void TestZStartup::defaultStoreInUse_data()
+{
+    QTest::addColumn<bool>("otherListed");
+    QTest::newRow("alone") << false;
+    QTest::newRow("another store listed") << true;
+}
+
+void TestZStartup::defaultStoreInUse()
+{
+    QFETCH(bool, otherListed);
+    QVERIFY(makeExampleZip(path("assets/example.zip"), path("work")));
+    const QString busy = makeStoreFile(path("busy"));
+    const QString other = makeStoreFile(path("other"));
+    ZForeignStoreLock holder(path("busy"));
+    QVERIFY(holder.isHeld());
+    writeStoreRows(otherListed ? QStringList{busy, other} : QStringList{busy});
+    setValue(QStringLiteral("Settings/app.defaultStoreFile"), busy);
+
+    Window win;
+    win.host->show();
+    QTRY_COMPARE(m_dialogs->warnings, 1);
+    const QString told = m_dialogs->lastWarning;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(path("busy"))), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("process %1 ").arg(holder.processId())), qPrintable(told));
+    QTest::qWait(300);
+    QCOMPARE(m_dialogs->warnings, 1);
+    QCOMPARE(openStoreFiles(), otherListed ? QStringList{other} : QStringList{});
+    QVERIFY(!QFile::exists(path("example")));
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("Settings/app.defaultStoreFile")).toString(), busy);
+}
+
+// Every store the start-up opens gets the check of its note archives, once.
+void TestZStartup::openedStoresChecked()
+{
+    const QString first = makeStoreFile(path("checkedFirst"));
+    const QString second = makeStoreFile(path("checkedSecond"));
+    writeStoreRows({first, second});
+    setValue(QStringLiteral("Settings/app.defaultStoreFile"), first);
+
+    ZLogCapture log;
+    Window win;
+    win.host->show();
+    QTRY_COMPARE_WITH_TIMEOUT(log.lines().filter(QStringLiteral(":checkStoreAll time=>")).size(), 2, 10000);
+    QVERIFY(log.contains(QStringLiteral("\"checkedFirst\" :checkStoreAll time=>")));
+    QVERIFY(log.contains(QStringLiteral("\"checkedSecond\" :checkStoreAll time=>")));
+    QTest::qWait(1200);
+    QCOMPARE(log.lines().filter(QStringLiteral(":checkStoreAll time=>")).size(), 2);
+}
+
+// A list size edited by hand into the settings costs a warning, not the
+// start.
+void TestZStartup::longPanelGroupList()
+{
+    {
+        QFile file(ZAppSettings::settingsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[RightPanelGroup]\n1\\groupname=Mine\n1\\panels=a\nsize=100000000\n");
+    }
+    ZLogCapture log;
+    Window win;
+    win.host->show();
+    QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("settings list too long")));
+    QCOMPARE(log.lines().filter(QStringLiteral("settings list too long")).size(), 1);
 }
 
 void TestZStartup::wizardOnFirstRun_data()

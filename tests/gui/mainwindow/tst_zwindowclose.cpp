@@ -4,6 +4,12 @@
 #include "storesfixture.h"
 
 #include "zexactvariant.h"
+#include "zhtmlbutton.h"
+#include "tolvartableview.h"
+#include "zitemroles.h"
+#include "znotelistfilterproxymodel.h"
+#include "znotelistview.h"
+#include "znotetablemodel.h"
 #include "znoteeditor.h"
 #include "znoteguibroker.h"
 #include "ztabmetadata.h"
@@ -11,6 +17,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSettings>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace StoresFixture;
@@ -28,7 +36,11 @@ private slots:
     void closeHidesOrExits();
     void ctrlSSavesAtOnce_data();
     void ctrlSSavesAtOnce();
+    void ctrlBBoldsInEditors_data();
+    void ctrlBBoldsInEditors();
     void preChangeStoreSavesAndCloses();
+    void plainTextNoteInWindow_data();
+    void plainTextNoteInWindow();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -199,6 +211,41 @@ void TestZWindowClose::ctrlSSavesAtOnce()
     QVERIFY(QFileInfo(store->noteArchivePath(a->getUid())).lastModified() > before);
 }
 
+// The window's other owners of Ctrl+B (the category tree's Backup NoteStore)
+// leave the key to a note editor that has the focus: typed words come out
+// bold in the saved body, in a note tab and in a note's own window.
+void TestZWindowClose::ctrlBBoldsInEditors_data()
+{
+    ctrlSSavesAtOnce_data();
+}
+
+void TestZWindowClose::ctrlBBoldsInEditors()
+{
+    QFETCH(QString, place);
+    ZNoteStore* store = openStore(QStringLiteral("ctrlb"));
+    ZNote* a = note(store, QStringLiteral("A"));
+    QVERIFY(a);
+    ZNoteCellEditor* frame = nullptr;
+    if (place == QLatin1String("tab")) {
+        m_win->gui->openCenterTab(a, QString());
+        frame = tabFrameOf(a);
+    } else {
+        m_win->gui->onOpenNote(a);
+        ZNoteEditor* window = windowOf(a);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        frame = window->frame();
+    }
+    QVERIFY(frame);
+    typeInto(*frame, QStringLiteral(" "));
+    QTest::keyClick(htmlEditor(*frame)->webView(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(htmlEditor(*frame)->webView(), QStringLiteral("strong words"));
+    QTest::keyClick(htmlEditor(*frame)->webView(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!frame->getEditor()->isDirty());
+    QVERIFY2(body(a).contains(QStringLiteral("<b>strong words</b>")), qPrintable(body(a)));
+}
+
 // Before a store changes under its notes (a sync, a snapshot), what its
 // editors hold is written and they close; another store's tab stays.
 void TestZWindowClose::preChangeStoreSavesAndCloses()
@@ -227,6 +274,89 @@ void TestZWindowClose::preChangeStoreSavesAndCloses()
     QVERIFY(tabFrameOf(elsewhere));
     QTRY_VERIFY(!window);
     QCOMPARE(m_win->gui->centerTabWidget()->count(), 2);
+}
+
+// A plain text note opens in the text editor in a window of its own, by
+// "Open In Window" (Alt+Enter in the note list: all controls, the main
+// window's look, whether the main window shows or not) and by the main
+// window's own road (reduced controls); its lines survive typing and closing.
+void TestZWindowClose::plainTextNoteInWindow_data()
+{
+    QTest::addColumn<bool>("fromList");
+    QTest::addColumn<bool>("mainHidden");
+    QTest::newRow("Open In Window") << true << false;
+    QTest::newRow("Open In Window, main window hidden") << true << true;
+    QTest::newRow("main window") << false << false;
+}
+
+void TestZWindowClose::plainTextNoteInWindow()
+{
+    QFETCH(bool, fromList);
+    QFETCH(bool, mainHidden);
+    const QString theme = m_dir.path() + QStringLiteral("/themes/winlook");
+    QVERIFY(QDir().mkpath(theme));
+    QFile qss(theme + QStringLiteral("/mainWindow.qss"));
+    QVERIFY(qss.open(QIODevice::WriteOnly));
+    qss.write("ZNoteEditor { background-color: %1; }");
+    qss.close();
+    {
+        QSettings ini(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Settings/app.theme"), QStringLiteral("winlook"));
+        ini.setValue(QStringLiteral("Settings/app.BackGroundColor"), QStringLiteral("#204060"));
+    }
+
+    ZNoteStore* store = openStore(QStringLiteral("plain"));
+    auto* plain = new ZNote;
+    plain->setStore(store);
+    plain->setContentType(ZNOTE_TYPE_TEXT);
+    plain->setName(QStringLiteral("lines"));
+    plain->setContent(QStringLiteral("line one\nline two"));
+    QVERIFY(store->insertNote(plain, store->getRootCategory()));
+    if (mainHidden)
+        m_win->host->hide();
+
+    if (fromList) {
+        ZNoteListView* list = m_win->gui->noteListView();
+        QList<ZNote*> notes{plain};
+        list->setModelData(notes, false);
+        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, plain->getUid());
+        QCOMPARE(found.size(), 1);
+        list->tableView()->setCurrentIndex(list->proxyModel()->mapFromSource(found.first()));
+        QAction* openInWindow = list->findChild<QAction*>(QStringLiteral("actOpenNoteWin"));
+        QVERIFY(openInWindow);
+        QCOMPARE(openInWindow->shortcuts().first(), QKeySequence(QStringLiteral("Alt+Enter")));
+        openInWindow->trigger();
+    } else {
+        m_win->gui->onOpenNote(plain);
+    }
+    QPointer<ZNoteEditor> window = windowOf(plain);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    TolvarTextEditor* editor = textEditor(*window->frame());
+    QVERIFY(editor);
+    QCOMPARE(editor->textEdit()->toPlainText(), QStringLiteral("line one\nline two"));
+    QCOMPARE(window->isCompat(), !fromList);
+    QCOMPARE(window->categoryButton()->isEnabled(), fromList);
+    QCOMPARE(window->frame()->styleButton()->isEnabled(), fromList);
+    if (fromList)
+        QCOMPARE(window->styleSheet(), QStringLiteral("ZNoteEditor { background-color: #204060; }"));
+
+    editor->textEdit()->setFocus();
+    editor->textEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor->textEdit(), Qt::Key_Return);
+    QTest::keyClicks(editor->textEdit(), QStringLiteral("line three"));
+    window->closeAction()->trigger();
+    QTRY_VERIFY(!window);
+
+    QSqlQuery row(store->database());
+    QVERIFY(row.exec(QStringLiteral("SELECT content, contenttype FROM note WHERE uid = '%1'").arg(plain->getUid())));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), QStringLiteral("line one\nline two\nline three"));
+    QCOMPARE(row.value(1).toUInt() & ZNOTE_TYPE_TEXT, uint(ZNOTE_TYPE_TEXT));
+
+    QSettings ini(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    ini.remove(QStringLiteral("Settings/app.theme"));
+    ini.remove(QStringLiteral("Settings/app.BackGroundColor"));
 }
 
 QTEST_MAIN(TestZWindowClose)

@@ -6,10 +6,15 @@
 #include "zhtmllabeleditor.h"
 #include "zitemroles.h"
 #include "zlineeditor.h"
+#include "znotetablemodel.h"
+#include "zsettingbroker.h"
 #include "znotecatalogtreemodel.h"
 #include "ztreeview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QSignalSpy>
@@ -31,6 +36,9 @@ private slots:
     void cleanup();
 
     void construction();
+    void settingsThroughBroker_data();
+    void settingsThroughBroker();
+    void noteDraggedFromGrid();
     void contextMenuByKind_data();
     void contextMenuByKind();
     void keyTable_data();
@@ -140,8 +148,70 @@ void TestZCatalogView::construction()
     QCOMPARE(m_view->action(QStringLiteral("actSetTitle"))->shortcutContext(), Qt::WidgetShortcut);
     // The tree shows the store root at the top.
     QCOMPARE(m_view->treeModel()->rowCount(), 1);
-    m_view->onSettingChanged(QStringLiteral("treeview.showNoteNum"), QStringLiteral("true"));
-    QVERIFY(m_view->treeModel()->isShowNoteNum());
+}
+
+// The tree page's settings reach the tree as the page saves them, through
+// the broker, both ways; other keys change nothing.
+void TestZCatalogView::settingsThroughBroker_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("before"); // showNoteNum and lockDnd before
+    QTest::addColumn<bool>("showNoteNum");
+    QTest::addColumn<bool>("lockDnd");
+    QTest::newRow("show note num on") << "treeview.showNoteNum" << "true" << false << true << false;
+    QTest::newRow("show note num off") << "treeview.showNoteNum" << "false" << true << false << true;
+    QTest::newRow("lock tree on") << "treeview.lockTree" << "true" << false << false << true;
+    QTest::newRow("lock tree off") << "treeview.lockTree" << "false" << true << true << false;
+    QTest::newRow("other key") << "treeview.lockTag" << "true" << false << false << false;
+}
+
+void TestZCatalogView::settingsThroughBroker()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, before);
+    QFETCH(bool, showNoteNum);
+    QFETCH(bool, lockDnd);
+    m_view->treeModel()->setShowNoteNum(before);
+    m_view->treeModel()->setLockDnd(before);
+    ZSettingBroker::getInstance()->setChanged(key, value);
+    QCOMPARE(m_view->treeModel()->isShowNoteNum(), showNoteNum);
+    QCOMPARE(m_view->treeModel()->isLockDnd(), lockDnd);
+}
+
+// A note cell of the grid dragged over a category of its store is accepted
+// as a copy and dropped there: the note moves into it, and the category
+// browsed is shown again once the drag is over.
+void TestZCatalogView::noteDraggedFromGrid()
+{
+    ZNote* note = addNote(m_store, m_plans, QStringLiteral("moving"));
+    QVERIFY(note);
+    select(m_plans);
+    ZNoteTableModel grid;
+    grid.setNoteList({note}, false);
+    QScopedPointer<QMimeData> data(grid.mimeData({grid.index(0, 0)}));
+    QWidget* viewport = m_view->treeView()->viewport();
+    const QPoint at = m_view->treeView()->visualRect(indexOf(m_work)).center();
+    QVERIFY(viewport->rect().contains(at));
+
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.data(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.data(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QList<ZNoteCategory*> browsed;
+    connect(m_view, &ZCatalogView::catalogSelected, this, [&](ZNoteCategory* c) { browsed << c; });
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.data(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QCOMPARE(note->getCategoryId(), m_work->getUid());
+    QCOMPARE(m_store->fetchNoteList(m_work).size(), 1);
+    QCOMPARE(m_store->fetchNoteList(m_plans).size(), 0);
+    QTRY_COMPARE(browsed.count(), 1);
+    QCOMPARE(browsed.first(), m_plans);
 }
 
 void TestZCatalogView::contextMenuByKind_data()

@@ -3,6 +3,7 @@
 #include "zitemroles.h"
 #include "znotecatalogtreemodel.h"
 #include "znotecatalogviewmodel.h"
+#include "znotetablemodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -37,6 +38,8 @@ private slots:
     void drops_data();
     void drops();
     void noteDrop();
+    void gridNoteDrops_data();
+    void gridNoteDrops();
     void chooserModel();
 
 private:
@@ -309,7 +312,7 @@ void TestZNoteCatalogTreeModel::dragPayload()
 {
     const QModelIndexList indexes{indexOf(m_work), indexOf(m_home)};
     QScopedPointer<QMimeData> data(m_model->mimeData(indexes));
-    QCOMPARE(m_model->mimeTypes(), QStringList{"tolvarnote/category"});
+    QCOMPARE(m_model->mimeTypes(), (QStringList{"tolvarnote/category", "tolvarnote/note"}));
     const QByteArray bytes = data->data(QStringLiteral("tolvarnote/category"));
     // Two QStrings: a 32-bit big-endian byte length, then UTF-16 code units.
     QByteArray expected;
@@ -387,6 +390,74 @@ void TestZNoteCatalogTreeModel::noteDrop()
     other.setData(QStringLiteral("text/plain"), "x");
     QVERIFY(!m_model->dropMimeData(&other, Qt::CopyAction, -1, -1, indexOf(m_work)));
     QVERIFY(m_model->dropMimeData(&other, Qt::IgnoreAction, -1, -1, indexOf(m_work)));
+}
+
+// A note dragged from the note grid moves into a category of its own store,
+// and is there once the store is opened again.
+void TestZNoteCatalogTreeModel::gridNoteDrops_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("into another category") << "work" << int(Qt::CopyAction) << false << true;
+    QTest::newRow("into a sub-category") << "child" << int(Qt::CopyAction) << false << true;
+    QTest::newRow("onto the store root") << "root" << int(Qt::CopyAction) << false << true;
+    QTest::newRow("its own category") << "home" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("a locked category") << "locked" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("a virtual category") << "virtual" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("a category of another store") << "far" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("tree locked") << "work" << int(Qt::CopyAction) << true << false;
+    QTest::newRow("as a move") << "work" << int(Qt::MoveAction) << false << false;
+}
+
+void TestZNoteCatalogTreeModel::gridNoteDrops()
+{
+    QFETCH(QString, target);
+    QFETCH(int, action);
+    QFETCH(bool, locked);
+    QFETCH(bool, accepted);
+    ZNoteStore* other = openNewStore(m_dir, QStringLiteral("Far%1").arg(m_count));
+    QVERIFY(other);
+    const QHash<QString, ZNoteCategory*> named{
+        {"work", m_work},
+        {"child", m_child},
+        {"root", m_root},
+        {"home", m_home},
+        {"locked", addCategory(m_store, m_root, QStringLiteral("Private"), ZCATEGORY_LOCKED)},
+        {"virtual", addCategory(m_store, m_root, QStringLiteral("Shortcuts"), ZCATEGORY_VIRTUAL)},
+        {"far", addCategory(other, other->getRootCategory(), QStringLiteral("Far"))}};
+    ZNoteCategory* to = named.value(target);
+    QVERIFY(to);
+    m_model->reload();
+    ZNote* note = addNote(m_store, m_home, QStringLiteral("moving"));
+    QVERIFY(note);
+    const QString uid = note->getUid();
+
+    // The payload the grid writes for a dragged cell.
+    ZNoteTableModel grid;
+    grid.setNoteList({note}, false);
+    QScopedPointer<QMimeData> data(grid.mimeData({grid.index(0, 0)}));
+    QVERIFY(m_model->mimeTypes().contains(QStringLiteral("tolvarnote/note")));
+    m_model->setLockDnd(locked);
+    const QModelIndex targetIndex = indexOf(to);
+    QVERIFY(targetIndex.isValid());
+    const auto dropAction = Qt::DropAction(action);
+    QCOMPARE(m_model->canDropMimeData(data.data(), dropAction, -1, -1, targetIndex), accepted);
+    QCOMPARE(m_model->dropMimeData(data.data(), dropAction, -1, -1, targetIndex), accepted);
+    const QString expected = accepted ? to->getUid() : m_home->getUid();
+    QCOMPARE(note->getCategoryId(), expected);
+
+    // Opened again: the row says the same.
+    const QString file = m_store->getStoreFileFullName();
+    delete m_model;
+    m_model = nullptr;
+    closeAllStores();
+    m_store = ZNoteSession::getInstance()->loadStore(file);
+    QVERIFY(m_store && m_store->loadDb());
+    ZNote* reread = m_store->loadNote(uid);
+    QVERIFY(reread);
+    QCOMPARE(reread->getCategoryId(), expected);
 }
 
 void TestZNoteCatalogTreeModel::chooserModel()

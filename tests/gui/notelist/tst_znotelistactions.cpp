@@ -424,6 +424,8 @@ private slots:
         l.view.onRestoreNoteAction();
         QCOMPARE(flagOf(l.f.store, restored->getUid()), 0);
         QTRY_COMPARE(l.view.modelData().size(), 2);
+        // Its category lists it at once, as the object the trash showed.
+        QVERIFY(l.f.store->fetchNoteList(l.category).contains(restored));
         setCurrent(l, 0, 0);
         const QString destroyed = l.view.getCurrNote()->getUid();
         l.view.onDestoryNoteAction();

@@ -495,6 +495,35 @@ private slots:
         QVERIFY(l.view.modelData().isEmpty());
     }
 
+    // A reload an added note queued does not run once its store closed
+    // (told to the list or not): the list shown meanwhile stays.
+    void reloadDroppedWithItsStore_data()
+    {
+        QTest::addColumn<bool>("told");
+        QTest::newRow("the list told") << true;
+        QTest::newRow("closed elsewhere") << false;
+    }
+    void reloadDroppedWithItsStore()
+    {
+        QFETCH(bool, told);
+        ListFixture l(2);
+        FrameFixture other;
+        ZNoteCategory* elsewhere = other.category(QStringLiteral("Elsewhere"));
+        QVERIFY(elsewhere);
+        const QList<ZNote*> shown{other.note(1, QStringLiteral("Other"), QString(), elsewhere)};
+        QVERIFY(shown.first());
+        l.view.onStoreLoaded(l.f.store);
+        l.view.setModelData(l.notes, false);
+        QVERIFY(l.f.note(1, QStringLiteral("Added"), QString(), l.category));
+        if (told)
+            l.view.onStoreClosed(l.f.store);
+        QVERIFY(l.f.store->closeDb());
+        QList<ZNote*> list = shown;
+        l.view.setModelData(list, false);
+        QTest::qWait(30);
+        QCOMPARE(l.view.modelData(), shown);
+    }
+
     // Ctrl+Enter on a focused cell opens its note in a centre tab.
     void openInTab()
     {

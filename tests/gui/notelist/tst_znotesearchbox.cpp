@@ -6,6 +6,7 @@
 #include "znotecategory.h"
 #include "znotesearchbox.h"
 #include "znotesession.h"
+#include "znote.h"
 #include "znotestore.h"
 #include "znotetag.h"
 #include "ztaglineedit.h"
@@ -36,7 +37,8 @@ struct BoxFixture
         box->setGeometry(10, 10, 300, 26);
         window.resize(400, 80);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the search box window was not exposed");
         window.activateWindow();
         box->setFocus();
     }
@@ -58,6 +60,7 @@ class TestZNoteSearchBox : public QObject
     ZNoteStore* m_store = nullptr;
     ZNoteCategory* m_work = nullptr;
     ZNoteTag* m_wool = nullptr;
+    ZNote* m_shopping = nullptr;
 
 private slots:
     void initTestCase()
@@ -74,6 +77,14 @@ private slots:
         m_wool->setName(QStringLiteral("wool"));
         m_wool->setStore(m_store);
         QVERIFY(m_store->insertTag(m_wool));
+        // A note whose text, not its title, holds the word searched for.
+        m_shopping = new ZNote;
+        m_shopping->setStore(m_store);
+        m_shopping->setContentType(ZNOTE_TYPE_ZNF);
+        m_shopping->setName(QStringLiteral("Shopping"));
+        m_shopping->setContent(QStringLiteral("<html><body><p>Buy glue and nails</p></body></html>"));
+        m_shopping->setDigest(QStringLiteral("Buy glue and nails"));
+        QVERIFY(m_store->insertNote(m_shopping, nullptr));
         ZNoteSession::getInstance()->setCurrCategory(m_work);
         QCOMPARE(ZNoteSession::getInstance()->getCurrStore(), m_store);
     }
@@ -132,7 +143,12 @@ private slots:
         QTest::newRow("categories and tags") << "wo" << 15 << QStringList{"Work(1)", "wool(0)"};
         QTest::newRow("tags only") << "wo" << 4 << QStringList{"wool(0)"};
         QTest::newRow("no match") << "zebra" << 15 << QStringList{"Empty List.(0)"};
-        QTest::newRow("note content") << "wo" << 1 << QStringList{"Empty List.(0)"};
+        QTest::newRow("note content, no note holds it") << "wo" << 1 << QStringList{"Empty List.(0)"};
+        QTest::newRow("note content") << "glue" << 1 << QStringList{"Shopping"};
+        QTest::newRow("everything finds notes") << "GLUE" << 15 << QStringList{"Shopping"};
+        QTest::newRow("note by title") << "shop" << 15 << QStringList{"Shopping"};
+        QTest::newRow("categories, tags and notes") << "w" << 15 << QStringList{"Work(1)", "wool(0)", "w1"};
+        QTest::newRow("categories only: no notes") << "glue" << 2 << QStringList{"Empty List.(0)"};
         QTest::newRow("meta") << "wo" << 8 << QStringList{"Empty List.(0)"};
         QTest::newRow("quote") << "wo'rk" << 15 << QStringList{"Empty List.(0)"};
         QTest::newRow("percent is literal") << "%" << 15 << QStringList{"100% done(0)"};
@@ -204,6 +220,25 @@ private slots:
         // A press while the popup is hidden does nothing.
         f.box->onListDoubleClicked(f.box->thingModel()->index(0, 0));
         QCOMPARE(gui.calls().size(), 1);
+    }
+
+    // A word of a note's text finds the note; choosing it hands the note
+    // itself to the main window, which opens it.
+    void noteChosen()
+    {
+        ZFakeNoteGui gui;
+        ZExtensionManager::getInstance()->mainWindow = &gui;
+        BoxFixture f;
+        f.box->searchScope = 1;
+        QTest::keyClicks(f.box, QStringLiteral("nails"));
+        QTRY_VERIFY(f.box->completeList()->isVisible());
+        QCOMPARE(f.rows(), QStringList{"Shopping"});
+        f.box->onListDoubleClicked(f.box->thingModel()->index(0, 0));
+        QCOMPARE(gui.calls(), QStringList{QStringLiteral("onMessage zthingSelected")});
+        const QVariant thing = gui.lastMessageParams.value(QStringLiteral("thing"));
+        QCOMPARE(thing.userType(), qMetaTypeId<ZNote*>());
+        QCOMPARE(thing.value<ZNote*>(), m_shopping);
+        QVERIFY(!f.box->completeList()->isVisible());
     }
 
     void drops_data()

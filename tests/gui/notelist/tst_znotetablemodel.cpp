@@ -1,4 +1,5 @@
 #include "framefixture.h"
+#include "tolvartableview.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
 #include "zlogcapture.h"
@@ -7,6 +8,7 @@
 #include "znotetag.h"
 
 #include <QDataStream>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QtTest>
 
@@ -289,6 +291,43 @@ private slots:
         proxy.setFilterRegularExpression(QRegularExpression(QStringLiteral("n2")));
         QCOMPARE(proxy.rowCount(), 1);
         QCOMPARE(zExactPointer<ZNote>(proxy.index(0, 1).data(ZItemRole)), list.at(3));
+    }
+
+    // A dragged cell shows a small label of its note under the pointer, not
+    // the whole card, so that the category tree stays in sight.
+    void dragPictureIsSmall_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one note") << 1 << "Shopping";
+        QTest::newRow("a long title") << 1 << QString(300, QLatin1Char('W'));
+        QTest::newRow("three notes") << 3 << "Shopping";
+    }
+    void dragPictureIsSmall()
+    {
+        QFETCH(int, notes);
+        QFETCH(QString, title);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        QList<ZNote*> list;
+        for (int i = 0; i < notes; ++i)
+            list.append(f.note(1, title, QStringLiteral("<p>%1</p>").arg(i), nullptr));
+        ZNoteTableModel model;
+        model.setColumnNum(3);
+        model.setNoteList(list, false);
+        TolvarTableView view;
+        view.setModel(&model);
+        view.horizontalHeader()->setDefaultSectionSize(380);
+        view.verticalHeader()->setDefaultSectionSize(275);
+        QModelIndexList cells;
+        for (int i = 0; i < notes; ++i)
+            cells << model.index(0, i);
+        const QPixmap picture = view.dragPicture(cells);
+        QVERIFY(!picture.isNull());
+        const QSize size = picture.size() / picture.devicePixelRatio();
+        QVERIFY2(size.width() <= 280 && size.height() <= 40,
+                 qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        QVERIFY(size.width() >= 40 && size.height() >= 16);
     }
 };
 

@@ -90,6 +90,8 @@ private slots:
 
     void hotKeyCaptureAndSave();
     void hotKeyEmptyGroup();
+    void hotKeyDefaultsShown_data();
+    void hotKeyDefaultsShown();
 
     void disableListTransitions_data();
     void disableListTransitions();
@@ -487,17 +489,56 @@ void TestZSettingPages::hotKeyCaptureAndSave()
     QCOMPARE(after.value(QStringLiteral("ActionHotKey/other")).toString(), QStringLiteral("F5"));
 }
 
+// A fresh install has no group: the page still lists the keys in effect,
+// with their defaults, and saving writes them.
 void TestZSettingPages::hotKeyEmptyGroup()
 {
     ZSettingHotKey page;
-    QCOMPARE(page.keyTable->rowCount(), 0);
+    QCOMPARE(page.keyTable->rowCount(), 2);
+    QCOMPARE(page.keyTable->item(0, 0)->text(), QStringLiteral("newNoteShortcut"));
+    QCOMPARE(page.keyTable->item(0, 2)->text(), QStringLiteral("Meta+N"));
+    QCOMPARE(page.keyTable->item(1, 0)->text(), QStringLiteral("hideShowWinShortcut"));
+    QCOMPARE(page.keyTable->item(1, 2)->text(), QStringLiteral("Alt+Z"));
+    page.keyTable->setCurrentCell(1, 0);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
     emit page.keyEdit->keyPressed(&press);
     QCOMPARE(page.keyEdit->text(), QStringLiteral("Ctrl+K"));
     page.settingSave(true);
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("ActionHotKey"));
-    QCOMPARE(settings.childKeys(), QStringList());
+    QCOMPARE(settings.value(QStringLiteral("newNoteShortcut")).toString(), QStringLiteral("Meta+N"));
+    QCOMPARE(settings.value(QStringLiteral("hideShowWinShortcut")).toString(), QStringLiteral("Ctrl+K"));
+}
+
+// Keys the program uses come first, the file's value where it has one, the
+// default where not; the group's other keys follow.
+void TestZSettingPages::hotKeyDefaultsShown_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QStringList>("rows"); // name=hot key=default column
+    QTest::newRow("no file") << QString()
+                             << QStringList{"newNoteShortcut=Meta+N=Meta+N", "hideShowWinShortcut=Alt+Z=Alt+Z"};
+    QTest::newRow("one set") << "[ActionHotKey]\nhideShowWinShortcut=Ctrl+F1\n"
+                             << QStringList{"newNoteShortcut=Meta+N=Meta+N",
+                                            "hideShowWinShortcut=Ctrl+F1=Ctrl+F1"};
+    QTest::newRow("other key") << "[ActionHotKey]\nother=F5\nnewNoteShortcut=Alt+N\n"
+                               << QStringList{"newNoteShortcut=Alt+N=Alt+N", "hideShowWinShortcut=Alt+Z=Alt+Z",
+                                              "other=F5=F5"};
+}
+
+void TestZSettingPages::hotKeyDefaultsShown()
+{
+    QFETCH(QString, ini);
+    QFETCH(QStringList, rows);
+    if (!ini.isNull())
+        writeIni(ini);
+    ZSettingHotKey page;
+    QStringList shown;
+    for (int row = 0; row < page.keyTable->rowCount(); ++row) {
+        shown << page.keyTable->item(row, 0)->text() + QLatin1Char('=') + page.keyTable->item(row, 2)->text()
+                     + QLatin1Char('=') + page.keyTable->item(row, 3)->text();
+    }
+    QCOMPARE(shown, rows);
 }
 
 // --- Extensions --------------------------------------------------------------------

@@ -4,7 +4,14 @@
 #include "zdircloudstorage.h"
 #include "../dialogs/shots.h"
 
+#include "zaccountmanager.h"
 #include "zclouddialogs.h"
+#include "zcloudstoragedesc.h"
+#include "zcsadddialog.h"
+#include "zcsaddwidget.h"
+#include "zcsmanager.h"
+#include "zcsprovidermodel.h"
+#include "zfakepluginhost.h"
 #include "zcloudstorage.h"
 #include "zhtmllabeleditor.h"
 #include "ziconeditordialog.h"
@@ -21,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -239,37 +248,74 @@ private slots:
         panel.onCloudStorageMenuRequested(QPoint(), QVariant());
         QCOMPARE(menus.menuRuns, 2);
 
-        // Adding: signed out and the prompt cancelled, no dialog runs.
+        // Adding goes through the storage dialog the account manager
+        // registers, with a provider the user never authorises.
+        ZFakePluginHost host;
+        ZcsManager* cloud = ZcsManager::getInstance();
+        ZcsPluginHost* previousHost = cloud->pluginHost();
+        cloud->setPluginHost(&host);
+        host.addPlugin(QStringLiteral("box-uid"), QStringLiteral("Box"), [this]() -> ZCloudStorage* {
+            return new ZDirCloudStorage(m_dir.filePath(QStringLiteral("box")), QStringLiteral("Box"));
+        });
+        cloud->registerCloudStorage(QStringLiteral("box-uid"), QStringLiteral("Box"));
+        const auto restore = qScopeGuard([cloud, previousHost] {
+            cloud->setPluginHost(previousHost);
+            cloud->providers.remove(QStringLiteral("Box"));
+            delete cloud->descs.take(QStringLiteral("Box"));
+        });
+        // Kept to the end of the program: the menus list its actions.
+        m_accounts.reset(new ZAccountManager(nullptr));
+        QVERIFY(ZCloudDialogs::hasStorageDialog());
+
+        // Signed out and the prompt cancelled: no dialog runs.
         int prompts = 0;
         int picks = 0;
-        ZDirCloudStorage* added = nullptr;
-        ZCloudDialogs::setLoginPrompt([&] { ++prompts; });
-        ZCloudDialogs::setStorageDialog([&](QWidget*) -> ZCloudStorage* {
+        QPointer<ZCloudStorage> added;
+        menus.answer = [&](QDialog* dialog) -> int {
+            auto* add = qobject_cast<ZCSAddDialog*>(dialog);
+            if (!add)
+                return QDialog::Rejected;
             ++picks;
-            added = new ZDirCloudStorage(m_dir.filePath(QStringLiteral("box")), QStringLiteral("Box"));
-            added->setUserUid(QStringLiteral("12345"));
-            m_storages << added;
-            return added;
-        });
-        ZSettingStorePanel signedOut(nullptr, false);
-        signedOut.setNoteStore(store);
-        QVERIFY(signedOut.addButton()->isEnabled());
-        signedOut.addButton()->click();
+            ZCSAddWidget* widget = add->addWidget();
+            widget->onProviderSelected(widget->providerModel()->index(0, 0));
+            added = widget->currentStorage();
+            widget->applyButton()->click();
+            return add->result();
+        };
+        ZCloudDialogs::setLoginPrompt([&] { ++prompts; });
+        auto* signedOut = new ZSettingStorePanel(nullptr, false);
+        signedOut->setNoteStore(store);
+        QVERIFY(signedOut->addButton()->isEnabled());
+        signedOut->addButton()->click();
         QCOMPARE(prompts, 1);
         QCOMPARE(picks, 0);
 
-        // The prompt signs in: the storage is added, named after provider
-        // and account, placed before the add button, its folders made.
+        // The prompt signs in: Apply hands the new storage over, and it is
+        // added, named after provider and account, placed before the add
+        // button, its folders made; the dialog, gone, took nothing with it.
         ZCloudDialogs::setLoginPrompt([&] {
             ++prompts;
             ZNoteSession::getInstance()->loginFlag = 1;
         });
-        signedOut.addButton()->click();
+        signedOut->addButton()->click();
         QCOMPARE(picks, 1);
-        QCOMPARE(added->getDisplayName(), QStringLiteral("Box(12345)"));
-        QCOMPARE(signedOut.storageButtonTexts(), (QStringList{QStringLiteral("Third"), QStringLiteral("Second"), QStringLiteral("Box(12345)")}));
-        QCOMPARE(companion->storages.last(), added);
-        QTRY_VERIFY(QFileInfo::exists(added->localPath(companion->cloudFolder() + QStringLiteral("/snapshots"))));
+        QVERIFY(added);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(added);
+        QCOMPARE(added->getDisplayName(), QStringLiteral("Box(%1)").arg(added->getUserUid()));
+        QCOMPARE(signedOut->storageButtonTexts(),
+                 (QStringList{QStringLiteral("Third"), QStringLiteral("Second"), added->getDisplayName()}));
+        QCOMPARE(companion->storages.last(), added.data());
+        QVERIFY(cloud->storages.contains(added.data()));
+        auto* dirStorage = qobject_cast<ZDirCloudStorage*>(added.data());
+        QVERIFY(dirStorage);
+        QTRY_VERIFY(QFileInfo::exists(dirStorage->localPath(companion->cloudFolder() + QStringLiteral("/snapshots"))));
+
+        // Closing the settings leaves the storage where it was.
+        delete signedOut;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(added);
+        QCOMPARE(companion->storages.last(), added.data());
     }
 
     // One tab per open store in opening order, rebuilt at each showing;
@@ -322,6 +368,7 @@ private:
 
     QTemporaryDir m_dir;
     QList<ZDirCloudStorage*> m_storages;
+    QScopedPointer<ZAccountManager> m_accounts;
 };
 
 QTEST_MAIN(TestZSettingStore)
