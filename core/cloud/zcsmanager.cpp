@@ -231,6 +231,20 @@ void ZcsManager::showCloudStatus(const QString& text, int level)
     emit cloudStatus(text, level);
 }
 
+void ZcsManager::reportSyncRound(QObject* source, bool failed)
+{
+    if (source && failed && !m_failedRounds.contains(source)) {
+        m_failedRounds.insert(source, connect(source, &QObject::destroyed, this,
+                                              [this, source]() { m_failedRounds.remove(source); }));
+    } else if (source && !failed) {
+        disconnect(m_failedRounds.take(source));
+    }
+    if (m_failedRounds.isEmpty())
+        showCloudStatus(tr("Synced"), StatusDone);
+    else
+        showCloudStatus(tr("Sync failed"), StatusFailed);
+}
+
 void ZcsManager::showNetworkStatus(const QString& text, int level)
 {
     emit networkStatus(text, level);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -82,6 +83,15 @@ public slots:
     void showCloudStatus(const QString& text, int level);
     void showNetworkStatus(const QString& text, int level);
 
+public:
+    // The end of a synchronisation round of one store (source: its cloud
+    // companion; none for work that is not a round). The status says
+    // "Synced" only while no store's last round failed; a failed round
+    // shows "Sync failed" until a later round of that store ends well. A
+    // source that goes away takes its failure with it.
+    void reportSyncRound(QObject* source, bool failed);
+    bool hasFailedRound() const { return !m_failedRounds.isEmpty(); }
+
 private:
     int sendToPlugin(const QString& provider, const QString& message, void* userdata);
     ZCloudStorage* bindNewStorage(ZCloudStorageUser* record);
@@ -92,6 +102,7 @@ private:
 
     ZcsPluginHost* m_pluginHost;
     int m_requestTimeout = 60000;
+    QHash<QObject*, QMetaObject::Connection> m_failedRounds;
 };
 
 #endif

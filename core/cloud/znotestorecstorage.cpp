@@ -165,25 +165,17 @@ void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
     // Bound storages not resolved yet: the uids wait for them.
     if (storages.isEmpty())
         return;
-    QList<ZCloudTask*> tasks;
+    QStringList wanted;
     for (const QString& uid : qAsConst(m_pendingDownloads)) {
-        if (!ZUid::isFileName(uid))
-            continue;
-        ZCloudTask* task = new ZCloudTask;
-        task->type = ZCloudTask::Download;
-        task->localPath = getStoreRootPath() + QStringLiteral("/notes/");
-        task->cloudPath = folder + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
-        task->storage = storages.first();
-        tasks << task;
+        if (ZUid::isFileName(uid))
+            wanted << uid;
     }
     m_pendingDownloads.clear();
     m_pendingSet.clear();
-    if (tasks.isEmpty())
+    if (wanted.isEmpty())
         return;
-    ZLOG_DEBUG() << "taskList " << tasks.size();
-    ZCloudThread* thread = new ZCloudThread;
-    thread->tasks = tasks;
-    startThread(thread);
+    ZLOG_DEBUG() << "taskList " << wanted.size();
+    startArchiveDownload(storages.first(), folder, wanted, QStringList(), nullptr, QString());
 }
 
 void ZNoteStoreCStorage::keepPendingDownloads(const QStringList& uids)

@@ -162,6 +162,18 @@ private:
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.
     void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);
+    void runThreadNow(ZCloudThread* thread);
+    // Note archives and attachments come down into an intake folder of their
+    // own and go in through the store's adoption (znotestorecstorage_version.cpp).
+    QString newIntakeFolder();
+    QList<ZCloudTask*> intakeTasks(ZCloudStorage* storage, const QString& base, const QStringList& uids,
+                                   const QStringList& attachments, const QString& intake) const;
+    QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments);
+    // The same on a runner started by a 1 ms timer; followUp (a slot of this
+    // object, or none) runs after the adoption.
+    void startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,
+                              const QStringList& attachments, const char* followUp, const QString& followUpArg);
+    int m_intakes = 0;
     bool m_syncing = false;       // inside syncAll
     bool m_syncAgain = false;     // a syncAll arrived meanwhile
     int m_publishing = 0;         // check-in transactions still running

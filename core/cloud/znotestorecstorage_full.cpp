@@ -196,7 +196,7 @@ int ZNoteStoreCStorage::back2Current()
 int ZNoteStoreCStorage::abandonFullVersion()
 {
     if (threads.isEmpty() && transations.isEmpty())
-        ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
+        ZcsManager::getInstance()->reportSyncRound(this, true);
     return -1;
 }
 
@@ -268,21 +268,23 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
         return abandonFullVersion();
     }
 
+    // Every archive the new rows name comes down after them.
+    store->awaitAllArchives();
     ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer);
     // Archives with local changes not yet uploaded are not overwritten.
     QSet<QString> keep = replayUnsentJournal();
     for (const QString& uid : dirtyNoteList())
         keep.insert(uid);
 
-    QList<ZCloudTask*> tasks;
-    const QString notes = root + QStringLiteral("/notes/");
-    QDir().mkpath(notes);
+    QStringList uids;
     for (ZNote* note : store->fetchNoteList(nullptr)) {
         const QString uid = note->getUid();
         if (ZUid::isFileName(uid) && !keep.contains(uid))
-            tasks << makeTask(ZCloudTask::Download, notes,
-                              base + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), storage);
+            uids << uid;
     }
+    // The others (kept, trashed) are the integrity check's again.
+    store->awaitOnly(uids);
+    QStringList names;
     if (withAttachments) {
         const QString attachments = root + QStringLiteral("/attachments/");
         QDir().mkpath(attachments);
@@ -291,23 +293,16 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
             if (dest.endsWith(QLatin1Char('/')))
                 dest.chop(1);
             const QString name = fileNameOf(dest);
-            if (ZUid::isFileName(name) && !QFile::exists(attachments + name))
-                tasks << makeTask(ZCloudTask::Download, attachments,
-                                  folder + QStringLiteral("/attachments/") + name, storage);
+            if (ZUid::isFileName(name) && !QFile::exists(attachments + name) && !names.contains(name))
+                names << name;
             record->deleteLater();
         }
         ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     }
     diff->deleteLater();
 
-    if (!tasks.isEmpty()) {
-        ZCloudThread* thread = new ZCloudThread;
-        thread->target = this;
-        thread->method = QString::fromLatin1(followUp);
-        thread->arg = followUpArg;
-        thread->tasks = tasks;
-        startThread(thread);
-    }
+    if (!uids.isEmpty() || !names.isEmpty())
+        startArchiveDownload(storage, base, uids, names, followUp, followUpArg);
     return 0;
 }
 

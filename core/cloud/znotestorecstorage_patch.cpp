@@ -236,6 +236,11 @@ void ZNoteStoreCStorage::downloadNow(ZCloudStorage* storage, const QList<QPair<Q
         task->storage = storage;
         thread->tasks.append(task);
     }
+    runThreadNow(thread);
+}
+
+void ZNoteStoreCStorage::runThreadNow(ZCloudThread* thread)
+{
     threads.append(thread);
     connect(thread, &ZCloudThread::finished, this, &ZNoteStoreCStorage::onThreadFinished);
     thread->run();

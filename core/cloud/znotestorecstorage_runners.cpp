@@ -178,8 +178,7 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean)
     // A synchronisation still works on what its runners left in cache/.
     if (!threads.isEmpty() || !transations.isEmpty() || m_syncing)
         return;
-    ZcsManager::getInstance()->showCloudStatus(m_failed ? tr("Sync failed") : tr("Synced"),
-                                                  m_failed ? ZcsManager::StatusFailed : ZcsManager::StatusDone);
+    ZcsManager::getInstance()->reportSyncRound(this, m_failed);
     m_failed = false;
     const QString root = getStoreRootPath();
     if (root.isEmpty())

@@ -28,7 +28,7 @@ int ZNoteStoreCStorage::addSnapshot()
         ZLOG_WARN() << "snapshot incomplete, failed requests:" << snapshot->failedRequests();
         manager->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
     } else {
-        manager->showCloudStatus(tr("Synced"), 2);
+        manager->reportSyncRound(nullptr, false);
     }
     return 0;
 }
@@ -136,6 +136,6 @@ int ZNoteStoreCStorage::downloadNoteHistory(const QString& uid, QStringList vers
             ZLOG_WARN() << "download NoteHistory error:" << cloud;
         }
     }
-    manager->showCloudStatus(tr("Synced"), 2);
+    manager->reportSyncRound(nullptr, false);
     return 0;
 }

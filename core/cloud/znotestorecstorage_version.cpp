@@ -137,44 +137,72 @@ bool ZNoteStoreCStorage::writeSummary(const QString& path)
     return true;
 }
 
-QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStringList& uids,
-                                              const QStringList& attachments)
+// A folder of its own below cache/ for one batch of downloads: nothing
+// reaches the store's folders before it is adopted.
+QString ZNoteStoreCStorage::newIntakeFolder()
 {
-    // Everything lands in a folder of its own first; only whole archives
-    // replace the store's copies.
-    const QString root = getStoreRootPath();
-    const QString incoming = root + QStringLiteral("/cache/incoming");
-    QDir(incoming).removeRecursively();
-    QDir().mkpath(incoming);
-    QDir().mkpath(root + QStringLiteral("/notes"));
-    QDir().mkpath(root + QStringLiteral("/attachments"));
+    const QString path = getStoreRootPath() + QStringLiteral("/cache/incoming-%1").arg(++m_intakes);
+    QDir(path).removeRecursively();
+    QDir().mkpath(path + QStringLiteral("/notes"));
+    QDir().mkpath(path + QStringLiteral("/attachments"));
+    return path;
+}
 
-    QList<QPair<QString, qint64>> files;
+QList<ZCloudTask*> ZNoteStoreCStorage::intakeTasks(ZCloudStorage* storage, const QString& base,
+                                                   const QStringList& uids, const QStringList& attachments,
+                                                   const QString& intake) const
+{
+    QList<ZCloudTask*> tasks;
+    auto download = [&](const QString& cloudPath, const QString& localFolder) {
+        ZCloudTask* task = new ZCloudTask;
+        task->type = ZCloudTask::Download;
+        task->cloudPath = cloudPath;
+        task->localPath = localFolder;
+        task->storage = storage;
+        tasks << task;
+    };
     for (const QString& uid : uids)
-        files << qMakePair(folder + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), qint64(0));
+        download(base + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), intake + QStringLiteral("/notes/"));
     for (const QString& name : attachments)
-        files << qMakePair(folder + QStringLiteral("/attachments/") + name, qint64(0));
-    downloadNow(storage, files, incoming + QLatin1Char('/'));
+        download(folder + QStringLiteral("/attachments/") + name, intake + QStringLiteral("/attachments/"));
+    return tasks;
+}
 
+// What came down into the intake folder goes in: each whole note archive
+// through the store's adoption, each attachment into attachments/. The uids
+// whose archives are still wanted.
+QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QStringList& uids,
+                                                const QStringList& attachments)
+{
+    const QString root = getStoreRootPath();
+    QDir().mkpath(root + QStringLiteral("/attachments"));
     QStringList missing;
     for (const QString& uid : uids) {
-        const QString file = uid + QStringLiteral(".znf");
-        const QString got = incoming + QLatin1Char('/') + file;
-        const QString target = root + QStringLiteral("/notes/") + file;
+        if (!store)
+            break;
+        const QString got = intake + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
         if (isWholeArchive(got)) {
-            QFile::remove(target);
-            if (QFile::rename(got, target))
+            const ZNoteStore::AdoptResult result = store->adoptNoteArchive(uid, got);
+            if (result == ZNoteStore::ArchiveAdopted)
                 continue;
+            if (result == ZNoteStore::ArchiveNotNamed) {
+                // Another copy's upload that no published version names
+                // yet: the version that does brings it again.
+                missing << uid;
+                continue;
+            }
         }
         // Only a note that keeps its body in an archive can miss one.
-        ZNote* note = store ? store->loadNote(uid) : nullptr;
+        ZNote* note = store->loadNote(uid);
         if (note && (note->getContentType() & 1)) {
             ZLOG_WARN() << "note download incomplete:" << uid;
             missing << uid;
+        } else {
+            store->endAwaiting(QStringList(uid));
         }
     }
     for (const QString& name : attachments) {
-        const QString got = incoming + QLatin1Char('/') + name;
+        const QString got = intake + QStringLiteral("/attachments/") + name;
         const QString target = root + QStringLiteral("/attachments/") + name;
         if (QFileInfo(got).size() > 0) {
             QFile::remove(target);
@@ -184,10 +212,45 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
             m_failed = true;
         }
     }
-    QDir(incoming).removeRecursively();
+    QDir(intake).removeRecursively();
     if (!missing.isEmpty())
         m_failed = true;
     return missing;
+}
+
+QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStringList& uids,
+                                              const QStringList& attachments)
+{
+    const QString intake = newIntakeFolder();
+    ZCloudThread* thread = new ZCloudThread;
+    thread->tasks = intakeTasks(storage, folder, uids, attachments, intake);
+    runThreadNow(thread);
+    return adoptDownloaded(intake, uids, attachments);
+}
+
+void ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,
+                                              const QStringList& attachments, const char* followUp,
+                                              const QString& followUpArg)
+{
+    const QString intake = newIntakeFolder();
+    ZCloudThread* thread = new ZCloudThread;
+    thread->tasks = intakeTasks(storage, base, uids, attachments, intake);
+    if (followUp) {
+        thread->target = this;
+        thread->method = QString::fromLatin1(followUp);
+        thread->arg = followUpArg;
+    }
+    // Connected before the companion's own end of a runner, so that what it
+    // reports counts the archives that did not go in; the follow-up runs
+    // after the adoption.
+    connect(thread, &ZCloudThread::finished, this, [this, thread, intake, uids, attachments]() {
+        if (thread->cancelled) {
+            QDir(intake).removeRecursively();
+            return;
+        }
+        keepPendingDownloads(adoptDownloaded(intake, uids, attachments));
+    });
+    startThread(thread);
 }
 
 int ZNoteStoreCStorage::checkoutCloud()
@@ -367,7 +430,7 @@ int ZNoteStoreCStorage::checkinCloud()
     } else {
         if (!needFull) {
             if (!m_failed)
-                manager->showCloudStatus(tr("Synced"), ZcsManager::StatusDone);
+                manager->reportSyncRound(this, false);
             return 0;
         }
         ++lastVer;
@@ -407,8 +470,8 @@ int ZNoteStoreCStorage::checkinCloud()
     };
     upload(journal, folder + QStringLiteral("/revisions"));
     for (const QString& uid : dirtyNoteList()) {
-        const QString file = root + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
-        if (QFile::exists(file))
+        const QString file = store->noteArchivePath(uid);
+        if (!file.isEmpty() && QFile::exists(file))
             upload(file, folder + QStringLiteral("/notes"));
     }
     if (summaryWritten)
@@ -574,7 +637,10 @@ int ZNoteStoreCStorage::syncAll()
     clock.start();
     ZcsManager* manager = ZcsManager::getInstance();
     if (storages.isEmpty()) {
-        manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusDone);
+        // Nothing to do here, and nothing to say while a round of another
+        // store has failed: that stands until the store's next round.
+        if (!manager->hasFailedRound())
+            manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusDone);
         return -1;
     }
     if (isSyncing()) {
@@ -588,7 +654,7 @@ int ZNoteStoreCStorage::syncAll()
     if (checkAvailable() == 0) {
         m_syncing = false;
         // Nothing went up or came down: not a round that is done.
-        manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusFailed);
+        manager->reportSyncRound(this, true);
         return -2;
     }
 

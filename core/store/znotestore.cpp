@@ -260,6 +260,7 @@ bool ZNoteStore::closeDb()
             QSqlDatabase::removeDatabase(name);
         }
         releaseLock();
+        m_awaitedArchives.clear();
         m_readOnly = false;
         // What was queued for this opening does not run.
         ++m_closings;

@@ -8,6 +8,7 @@
 
 #include <QCache>
 #include <QHash>
+#include <QSet>
 #include <QDir>
 #include <QList>
 #include <QMap>
@@ -357,6 +358,30 @@ public slots:
     // uid from outside never names a file beyond the notes folder.
     QString noteArchivePath(const QString& uid);
 
+public:
+    // Archives that come from the cloud (znotestore_adopt.cpp). Rows taken
+    // from another copy name archives that arrive after them: until each
+    // one is adopted, the integrity check neither judges nor repairs the
+    // row's hash, nor asks for the archive itself.
+    void awaitArchives(const QStringList& uids);
+    void endAwaiting(const QStringList& uids);
+    bool awaitsArchive(const QString& uid) const { return m_awaitedArchives.contains(uid); }
+    // Every archive note of the store (after its database was replaced);
+    // then only those whose archives were asked for.
+    void awaitAllArchives();
+    void awaitOnly(const QStringList& uids);
+    enum AdoptResult {
+        ArchiveAdopted,  // in place, or the one in place is already the one its row names
+        ArchiveNotNamed, // its digest is not the one its row names: fetched again later
+        ArchiveAdoptFailed
+    };
+    // The one way a downloaded archive becomes a note's archive: its bytes
+    // go in place at noteArchivePath(uid) through the store's write journal,
+    // synced, in one transaction with the row's hash. An archive whose
+    // digest differs from the hash its row already names is not taken: the
+    // cloud holds a copy no published version names (yet).
+    AdoptResult adoptNoteArchive(const QString& uid, const QString& downloaded);
+
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
     // Category and tag objects of earlier loads that views may still hold
@@ -445,6 +470,8 @@ private:
     ZStoreWriteJournal m_writeJournal;
     QList<WriteLevel> m_writeLevels;
     QList<ArchiveChange> m_archiveChanges;
+    // Notes whose rows came from the cloud ahead of their archives.
+    QSet<QString> m_awaitedArchives;
     bool m_archivesUnsynced = false;
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).

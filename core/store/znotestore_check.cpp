@@ -116,6 +116,9 @@ bool ZNoteStore::repairHashes()
         readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note WHERE contenttype & 1"));
     QHash<QString, QString> repaired;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+        // A row ahead of its archive is the sync's to complete.
+        if (m_awaitedArchives.contains(it.key()))
+            continue;
         const QString digest = archiveMd5(noteArchivePath(it.key()));
         if (!digest.isNull() && digest != it.value())
             repaired.insert(it.key(), digest);
@@ -222,6 +225,10 @@ int ZNoteStore::checkStoreAll()
     QStringList missing;
     bool mismatch = false;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+        // Rows a sync took from the cloud ahead of their archives are judged
+        // once the archives are in; until then the old archive says nothing.
+        if (m_awaitedArchives.contains(it.key()))
+            continue;
         const QString digest = archiveMd5(archiveOf(it.key()));
         if (digest.isNull()) {
             missing.append(it.key());
@@ -249,7 +256,7 @@ int ZNoteStore::checkStoreAll()
                     ZLOG_WARN() << "note uid is not a file name:" << uid;
                     continue;
                 }
-                if (!dirty.contains(uid) && !QFile::exists(archive))
+                if (!dirty.contains(uid) && !m_awaitedArchives.contains(uid) && !QFile::exists(archive))
                     wanted.append(uid);
             }
         }

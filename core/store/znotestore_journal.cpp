@@ -895,6 +895,9 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
     for (const QString& uid : dirtyNotes.split(QLatin1Char(','), Qt::SkipEmptyParts))
         notes.append(uid);
     diff->noteList = notes.list();
+    // Their archives come down after the rows.
+    if (fromCloud)
+        awaitArchives(diff->noteList);
 
     {
         QSqlQuery query(m_db);

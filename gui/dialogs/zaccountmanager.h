@@ -53,6 +53,14 @@ public:
     static bool ceckLoginStatus();
     // The account check at the product web service.
     static bool doLoginReq(const QString& user, const QString& encodedPassword);
+    // The same, telling a refusal from a service that did not answer.
+    enum LoginCheck { LoginAccepted, LoginRefused, LoginNoAnswer };
+    static LoginCheck checkUser(const QString& user, const QString& encodedPassword);
+    // Why a check failed, for the user: "wrong user name or password" or
+    // "no answer from the service".
+    static QString loginFailureReason(LoginCheck check);
+    // "Login failed: <reason>" for the network status.
+    static QString loginFailedText(LoginCheck check);
     // For pages that check the account themselves (the first-run wizard):
     // the session signed in or out as after the login dialog, with the
     // Login/Logout action and the synchronisation timer following.

@@ -77,6 +77,21 @@ QString ZAccountManager::currentUser()
 
 bool ZAccountManager::doLoginReq(const QString& user, const QString& encodedPassword)
 {
+    return checkUser(user, encodedPassword) == LoginAccepted;
+}
+
+QString ZAccountManager::loginFailureReason(LoginCheck check)
+{
+    return check == LoginRefused ? tr("wrong user name or password") : tr("no answer from the service");
+}
+
+QString ZAccountManager::loginFailedText(LoginCheck check)
+{
+    return tr("Login failed") + QStringLiteral(": ") + loginFailureReason(check);
+}
+
+ZAccountManager::LoginCheck ZAccountManager::checkUser(const QString& user, const QString& encodedPassword)
+{
     QElapsedTimer stopwatch;
     stopwatch.start();
     const QUrl url = ZcsWebService::checkUserUrl(user, encodedPassword);
@@ -92,11 +107,13 @@ bool ZAccountManager::doLoginReq(const QString& user, const QString& encodedPass
     if (!finished)
         ZLOG_WARN() << "checkuser timed out:" << ZcsWebService::redacted(url);
     const QByteArray body = reply->readAll();
+    // A client error is the service turning the user away; no reply, a
+    // time-out or a failing service is not an answer.
     if (status != 200)
-        return false;
+        return status >= 400 && status < 500 ? LoginRefused : LoginNoAnswer;
     // The answer is text up to its first zero byte.
     const int end = body.indexOf('\0');
-    return (end < 0 ? body : body.left(end)).contains("OK");
+    return (end < 0 ? body : body.left(end)).contains("OK") ? LoginAccepted : LoginRefused;
 }
 
 // Loads the profile; when it loaded (or is unchanged), binds the open stores
@@ -224,10 +241,13 @@ void ZAccountManager::onAutoLoginoutAction()
     ZcsManager* cloud = ZcsManager::getInstance();
     cloud->showCloudStatus(tr("Login..."), ZcsManager::StatusBusy);
     ZNoteSession::getInstance()->setCurrUser(remembered.user, remembered.password);
-    if (!doLoginReq(remembered.user, remembered.password)) {
+    const LoginCheck check = checkUser(remembered.user, remembered.password);
+    if (check != LoginAccepted) {
         ZLOG_DEBUG() << "onLoginAction failed";
-        ZNoteSession::getInstance()->forgetCurrPassword();
-        cloud->showNetworkStatus(tr("Login failed"), ZcsManager::StatusFailed);
+        ZLOG_WARN() << "sign-in failed:" << loginFailureReason(check);
+        // Nobody is signed in: the session holds no user of its own.
+        ZNoteSession::getInstance()->setCurrUser(QString(), QString());
+        cloud->showNetworkStatus(loginFailedText(check), ZcsManager::StatusFailed);
         cloud->showCloudStatus(tr("Stopped"), ZcsManager::StatusFailed);
         return;
     }

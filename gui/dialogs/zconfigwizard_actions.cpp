@@ -46,7 +46,8 @@ void ZConfigWizard::onLoginAction()
 
     checking = true;
     loginButton->setEnabled(false);
-    const bool ok = ZAccountManager::doLoginReq(user, encoded);
+    const ZAccountManager::LoginCheck check = ZAccountManager::checkUser(user, encoded);
+    const bool ok = check == ZAccountManager::LoginAccepted;
     checking = false;
     loginButton->setEnabled(true);
 
@@ -54,9 +55,11 @@ void ZConfigWizard::onLoginAction()
     button(QWizard::NextButton)->setEnabled(ok);
     if (!ok) {
         ZLOG_DEBUG() << "onLoginAction failed";
-        session->forgetCurrPassword();
+        session->setCurrUser(QString(), QString());
         ZAccountManager::markSignedIn(false);
-        loginStatus->setText(QStringLiteral("<font style='COLOR:red;'>%1</font>").arg(tr("failed")));
+        loginStatus->setText(QStringLiteral("<font style='COLOR:red;'>%1</font>")
+                                 .arg((tr("failed") + QStringLiteral(": ") + ZAccountManager::loginFailureReason(check))
+                                          .toHtmlEscaped()));
         return;
     }
     ZLOG_DEBUG() << "onLoginAction succ";

@@ -156,11 +156,11 @@ void ZLoginDialog::onLoginAction()
 
     m_checking = true;
     m_loginButton->setEnabled(false);
-    const bool ok = ZAccountManager::doLoginReq(user, encoded);
+    const ZAccountManager::LoginCheck check = ZAccountManager::checkUser(user, encoded);
     m_checking = false;
     m_loginButton->setEnabled(true);
 
-    if (ok) {
+    if (check == ZAccountManager::LoginAccepted) {
         ZLOG_DEBUG() << "onLoginAction succ";
         m_statusLabel->setText(okText());
         m_okButton->setEnabled(true);
@@ -174,11 +174,16 @@ void ZLoginDialog::onLoginAction()
         return;
     }
     ZLOG_DEBUG() << "onLoginAction failed";
-    m_statusLabel->setText(QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:red;'>%1</font>").arg(tr("failed")));
-    ZcsManager::getInstance()->showNetworkStatus(tr("Login failed"), ZcsManager::StatusFailed);
-    ZcsManager::getInstance()->showCloudStatus(tr("Stopped"), ZcsManager::StatusFailed);
+    // Says why: the service turned the user away, or did not answer.
+    m_statusLabel->setText(QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:red;'>%1</font>")
+                               .arg((tr("failed") + QStringLiteral(": ") + ZAccountManager::loginFailureReason(check))
+                                        .toHtmlEscaped()));
     session->loginFlag = 0;
-    session->forgetCurrPassword();
+    // The typed user is nobody's sign-in: the status bar goes back to the
+    // stored user.
+    session->setCurrUser(QString(), QString());
+    ZcsManager::getInstance()->showNetworkStatus(ZAccountManager::loginFailedText(check), ZcsManager::StatusFailed);
+    ZcsManager::getInstance()->showCloudStatus(tr("Stopped"), ZcsManager::StatusFailed);
     m_loginButton->setDefault(true);
     m_loginOk = false;
     m_encodedPassword.clear();

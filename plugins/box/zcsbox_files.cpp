@@ -213,6 +213,11 @@ QVariant ZCSBox::uploadVersion(const QString& localFile, const QString& cloudFol
         } else if (reply.status == 412) {
             // Changed at Box since we saw it: the next attempt lists afresh.
             forget(path);
+        } else if (reply.status >= 200 && reply.status <= 299) {
+            // Box took the new version but its reply was cut: the etag we
+            // hold is stale, and the next attempt reads it afresh rather
+            // than send one that can only be refused.
+            forget(path);
         }
         return QVariant();
     }

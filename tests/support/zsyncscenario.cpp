@@ -15,6 +15,7 @@
 
 #include <QtTest>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -322,6 +323,17 @@ bool ZSyncScenario::atRest(ZNoteStore* store, uint cloudVersion) const
     if (!cache.entryList(QStringList() << QStringLiteral("*.log"), QDir::Files).isEmpty()
         || !cache.entryList(QStringList() << QStringLiteral("out-*"), QDir::Dirs).isEmpty())
         return false;
-    return cs->dirtyNoteList().isEmpty() && cs->pendingDownloads().isEmpty()
-           && store->getSetting(QStringLiteral("store_ver")).toUInt() == cloudVersion;
+    if (!cs->dirtyNoteList().isEmpty() || !cs->pendingDownloads().isEmpty()
+        || store->getSetting(QStringLiteral("store_ver")).toUInt() != cloudVersion)
+        return false;
+    // Every archive is the one its row names.
+    QSqlQuery notes(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    if (!notes.exec(QStringLiteral("SELECT uid, hash FROM note WHERE contenttype & 1")))
+        return false;
+    while (notes.next()) {
+        const QByteArray archive = bytesOf(store->noteArchivePath(notes.value(0).toString()));
+        if (QCryptographicHash::hash(archive, QCryptographicHash::Md5).toHex() != notes.value(1).toString().toLatin1())
+            return false;
+    }
+    return true;
 }

@@ -56,7 +56,8 @@ public:
     void editBothSides();
     // Whether the copy is at rest in step with the cloud it read last: an
     // empty journal, no version waiting to go out, no archive waiting to
-    // come down, and its version the one the cloud's summary names.
+    // come down, its version the one the cloud's summary names, and every
+    // note archive the one its row's hash names.
     bool atRest(ZNoteStore* store, uint cloudVersion) const;
 
 private:

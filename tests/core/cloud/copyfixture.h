@@ -64,7 +64,7 @@ public:
     QString root() { return store.getStoreRootPath(); }
     QString archive(const QString& uid) { return root() + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"); }
 
-    // A note row (journalled) and its archive holding text.
+    // A note row (journalled, without a hash) and its archive holding text.
     QString addNote(const QString& title, int flag = 0, const QByteArray& text = QByteArray())
     {
         const QString uid = ZUid::create();
@@ -75,8 +75,21 @@ public:
         q.addBindValue(flag);
         if (!q.exec())
             qWarning() << "note insert failed:" << q.lastError().text();
-        writeFile(archive(uid), text.isEmpty() ? title.toUtf8() : text);
+        writeFile(archive(uid), zipped(text.isEmpty() ? title.toUtf8() : text));
         return uid;
+    }
+    // A note archive (a zip archive, as the store writes them) holding text,
+    // and the text a note archive holds.
+    static QByteArray zipped(const QByteArray& text)
+    {
+        QByteArray archive;
+        ZZipEngine::compressContentToArchive(archive, text, QStringLiteral("content.htm"));
+        return archive;
+    }
+    static QByteArray body(const QString& path)
+    {
+        QByteArray archive = readFile(path);
+        return ZZipEngine::unCompressContentFromArchive(archive, QStringLiteral("content.htm"));
     }
     QStringList titles() { return db->rows(QStringLiteral("SELECT title FROM note ORDER BY title")); }
     int journalRows() { return db->value(QStringLiteral("SELECT count(*) FROM history")).toInt(); }

@@ -291,8 +291,8 @@ private slots:
         QCOMPARE(second.cs->lastVer, full + 1);
         QCOMPARE(second.store.getSetting("root_id"), first.store.getSetting("root_id"));
         QVERIFY(QFile::exists(second.file + ".bak"));
-        QCOMPARE(StoreCopy::readFile(second.archive(kept)), QByteArray("kept"));
-        QCOMPARE(StoreCopy::readFile(second.archive(later)), QByteArray("later"));
+        QCOMPARE(StoreCopy::body(second.archive(kept)), QByteArray("kept"));
+        QCOMPARE(StoreCopy::body(second.archive(later)), QByteArray("later"));
         QVERIFY(!QFile::exists(second.archive(trashed)));
         QCOMPARE(StoreCopy::readFile(second.root() + "/attachments/pic.png"), QByteArray("picture"));
         QCOMPARE(StoreCopy::readFile(second.root() + "/attachments/here.txt"), QByteArray("local"));
@@ -475,7 +475,7 @@ private slots:
         const QString edited = second.addNote("edited", 0, "edited here");
         second.store.dumpHistory(0);
         QVERIFY(a->requestUpload(second.archive(edited), "/Work/notes", true).toBool());
-        StoreCopy::writeFile(second.archive(edited), "edited again");
+        StoreCopy::writeFile(second.archive(edited), StoreCopy::zipped("edited again"));
         second.cs->addDirtyNote(edited);
         // Never published.
         const QString local = second.addNote("local only", 0, "local text");
@@ -494,8 +494,8 @@ private slots:
         QCOMPARE(second.titles(), (QStringList{"edited", "from cloud", "local edited"}));
         QCOMPARE(second.storeVer(), QStringLiteral("32"));
         QCOMPARE(second.journalRows(), rows);
-        QCOMPARE(StoreCopy::readFile(second.archive(local)), QByteArray("local text"));
-        QCOMPARE(StoreCopy::readFile(second.archive(edited)), QByteArray("edited again"));
+        QCOMPARE(StoreCopy::body(second.archive(local)), QByteArray("local text"));
+        QCOMPARE(StoreCopy::body(second.archive(edited)), QByteArray("edited again"));
         QVERIFY(QDir(second.root() + "/logs").entryList({"unsent-*"}).isEmpty());
         QCOMPARE(second.cs->dirtyNoteList(), QStringList{edited});
 
@@ -537,8 +537,8 @@ private slots:
         StoreCopy copy(m_dir->filePath("a"), {a});
         const QString one = copy.addNote("one");
         const QString two = copy.addNote("two");
-        StoreCopy::writeFile(cloud(a, "/Work/notes/" + one + ".znf"), "cloud one");
-        StoreCopy::writeFile(cloud(a, "/Work/notes/" + two + ".znf"), "cloud two");
+        StoreCopy::writeFile(cloud(a, "/Work/notes/" + one + ".znf"), StoreCopy::zipped("cloud one"));
+        StoreCopy::writeFile(cloud(a, "/Work/notes/" + two + ".znf"), StoreCopy::zipped("cloud two"));
         ZLogCapture log;
         copy.cs->downloadFiles({});
         QVERIFY(copy.cs->threads.isEmpty());
@@ -547,11 +547,17 @@ private slots:
         copy.cs->downloadFiles({two, "../escape", one});
         QCOMPARE(copy.cs->threads.size(), 1);
         QCOMPARE(CloudFiles::describe(copy.cs->threads.first()->tasks, copy.root()),
-                 (QStringList{QStringLiteral("1 <root>/notes/ /Work/notes/%1.znf A").arg(two),
-                              QStringLiteral("1 <root>/notes/ /Work/notes/%1.znf A").arg(one)}));
+                 (QStringList{QStringLiteral("1 <root>/cache/incoming-1/notes/ /Work/notes/%1.znf A").arg(two),
+                              QStringLiteral("1 <root>/cache/incoming-1/notes/ /Work/notes/%1.znf A").arg(one)}));
         QVERIFY(copy.idle());
-        QCOMPARE(StoreCopy::readFile(copy.archive(one)), QByteArray("cloud one"));
-        QCOMPARE(StoreCopy::readFile(copy.archive(two)), QByteArray("cloud two"));
+        QCOMPARE(StoreCopy::body(copy.archive(one)), QByteArray("cloud one"));
+        QCOMPARE(StoreCopy::body(copy.archive(two)), QByteArray("cloud two"));
+        // Each went in through the store, its row's hash written with it.
+        QCOMPARE(copy.db->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(one)).toByteArray(),
+                 StoreCopy::md5(copy.archive(one)));
+        QCOMPARE(copy.db->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(two)).toByteArray(),
+                 StoreCopy::md5(copy.archive(two)));
+        QVERIFY(QDir(copy.root() + "/cache").entryList({"incoming*"}, QDir::Dirs).isEmpty());
     }
 };
 

@@ -82,7 +82,7 @@ private slots:
             StoreCopy::writeFile(cloud(s, "/Work/revisions/summary.json"), "{}");
             StoreCopy::writeFile(cloud(s, "/Work/revisions/2.zip"), "full");
             StoreCopy::writeFile(cloud(s, "/Work/revisions/2.3.zip"), "patch");
-            StoreCopy::writeFile(cloud(s, "/Work/notes/" + uploaded + ".znf"), "note");
+            StoreCopy::writeFile(cloud(s, "/Work/notes/" + uploaded + ".znf"), StoreCopy::zipped("note"));
         }
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
@@ -173,7 +173,7 @@ private slots:
 
         // The cloud moves on.
         const QString fresh = copy.addNote("new", 0, "new text");
-        StoreCopy::writeFile(copy.archive(old), "old text edited");
+        StoreCopy::writeFile(copy.archive(old), StoreCopy::zipped("old text edited"));
         QVERIFY(a->requestUpload(copy.archive(old), "/Work/notes", true).toBool());
         copy.store.dumpHistory(0);
         QCOMPARE(copy.cs->uploadFullForce(), 0);
@@ -186,8 +186,8 @@ private slots:
         copy.reconnect();
         QCOMPARE(copy.titles(), QStringList{"old"});
         QCOMPARE(copy.storeVer(), QStringLiteral("2"));
-        QCOMPARE(StoreCopy::readFile(copy.archive(old)), QByteArray("old text"));
-        QCOMPARE(StoreCopy::readFile(copy.archive(fresh)), QByteArray("new text")); // not in the snapshot
+        QCOMPARE(StoreCopy::body(copy.archive(old)), QByteArray("old text"));
+        QCOMPARE(StoreCopy::body(copy.archive(fresh)), QByteArray("new text")); // not in the snapshot
         QVERIFY(QFile::exists(copy.file + ".bak"));
         QTRY_VERIFY(gui.calls().contains("thumbnailNoteStore Work"));
 
@@ -197,7 +197,7 @@ private slots:
         copy.reconnect();
         QCOMPARE(copy.titles(), (QStringList{"new", "old"}));
         QCOMPARE(copy.storeVer(), current);
-        QCOMPARE(StoreCopy::readFile(copy.archive(old)), QByteArray("old text edited"));
+        QCOMPARE(StoreCopy::body(copy.archive(old)), QByteArray("old text edited"));
         QTRY_VERIFY(gui.calls().contains("loadNoteStore " + copy.file));
     }
 

@@ -15,9 +15,12 @@
 #include "zsyncscenario.h"
 #include "zzipengine.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 using StoreFixture::Db;
 
@@ -67,6 +70,24 @@ public slots:
                 file.write(next);
         }
         return result;
+    }
+};
+
+// A cloud that runs a hook just before it hands out a note archive: the
+// moment a copy has taken a version's rows and not yet their archives.
+class HookedCloud : public ZDirCloudStorage
+{
+    Q_OBJECT
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+    std::function<void()> beforeNoteArchive;
+
+public slots:
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        if (beforeNoteArchive && cloudPath.endsWith(QLatin1String(".znf")))
+            beforeNoteArchive();
+        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
     }
 };
 
@@ -467,9 +488,17 @@ private slots:
         QVERIFY(QFile::exists(root() + "/notes/" + freshUid + ".znf"));
         QCOMPARE(bytesOf(root() + "/notes/" + keptUid + ".znf"), before);
         QCOMPARE(cs.pendingDownloads(), QStringList{keptUid});
-        QVERIFY(!QFile::exists(root() + "/cache/incoming"));
+        QVERIFY(QDir(root() + "/cache").entryList({"incoming*"}, QDir::Dirs).isEmpty());
 
-        // Next time the whole archive is there.
+        // Next time the whole archive is there, and a version names it.
+        {
+            Db rows(m_store->getStoreFileFullName(), "named");
+            QVERIFY(rows.exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'")
+                                  .arg(QString::fromLatin1(QCryptographicHash::hash(
+                                           bytesOf(root() + "/notes/" + freshUid + ".znf"), QCryptographicHash::Md5)
+                                                               .toHex()),
+                                       keptUid)));
+        }
         QVERIFY(QFile::copy(root() + "/notes/" + freshUid + ".znf",
                             m_cloud->rootDir() + "/Work/notes/" + keptUid + ".znf.new"));
         QFile::remove(m_cloud->rootDir() + "/Work/notes/" + keptUid + ".znf");
@@ -686,10 +715,17 @@ private slots:
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         m_cloud->setOffline(true);
         QCOMPARE(cs->syncAll(), -2);
-        QCOMPARE(status.last().at(0).toString(), QStringLiteral("No Available Cloud Storage"));
-        // Storages there but none answering: a round that did not happen.
+        // Storages there but none answering: a round that failed.
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        // Without storages nothing is said over that failure.
+        status.clear();
         cs->storages.clear();
+        QCOMPARE(cs->syncAll(), -1);
+        QVERIFY(status.isEmpty());
+        // Once a later round ended well, it says that it has none.
+        ZcsManager::getInstance()->reportSyncRound(cs, false);
+        status.clear();
         QCOMPARE(cs->syncAll(), -1);
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("No Available Cloud Storage"));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
@@ -732,6 +768,87 @@ private slots:
         QVERIFY(idle(cs));
         // Two rounds, each reading the summary at check-out and check-in.
         QCOMPARE(downloadsOf(m_cloud, "summary.json"), 4);
+    }
+
+    // The integrity check runs while a sync has taken a version's rows and
+    // its archives are still on their way: it leaves those rows alone, and
+    // afterwards both copies agree on every hash.
+    void checkBetweenRowAndArchive()
+    {
+        HookedCloud forB(m_cloud->rootDir());
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(m_cloud, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* first = scenario.addNote(a, "first", "<p>one</p>");
+        QVERIFY(first);
+        const QString uid = first->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.differences(), QStringList());
+
+        int checks = 0;
+        forB.beforeNoteArchive = [&]() {
+            ++checks;
+            b->checkStoreAll();
+        };
+        QVERIFY(scenario.editNote(a, uid, "<p>one, edited on A</p>"));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QVERIFY(checks > 0);
+        forB.beforeNoteArchive = nullptr;
+        Db rows(b->getStoreFileFullName(), "check-b");
+        QCOMPARE(rows.value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(bytesOf(b->noteArchivePath(uid)), QCryptographicHash::Md5).toHex()));
+        QCOMPARE(scenario.differences(), QStringList());
+    }
+
+    // A copy's upload of a note archive lands in the cloud but its version
+    // is never published (the reply was cut). A copy that reads the version
+    // before does not take that archive for the one the version names; it
+    // asks for the note again, says the round failed, and takes the archive
+    // once the version that names it is out.
+    void unpublishedArchiveNotTaken()
+    {
+        ZDirCloudStorage forB(m_cloud->rootDir());
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(m_cloud, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* first = scenario.addNote(a, "first", "<p>one</p>");
+        QVERIFY(first);
+        const QString uid = first->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        const QByteArray published = bytesOf(b->noteArchivePath(uid));
+
+        // A publishes an edit, edits again, and its upload of the second
+        // edit is applied without a version naming it.
+        QVERIFY(scenario.editNote(a, uid, "<p>one, published</p>"));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.editNote(a, uid, "<p>one, not published yet</p>"));
+        const QString cloudArchive = m_cloud->rootDir() + "/Work/notes/" + uid + ".znf";
+        QFile::remove(cloudArchive);
+        QVERIFY(QFile::copy(a->noteArchivePath(uid), cloudArchive));
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(scenario.sync(b));
+        QVERIFY(bytesOf(b->noteArchivePath(uid)) != bytesOf(cloudArchive));
+        QCOMPARE(bytesOf(b->noteArchivePath(uid)), published);
+        QCOMPARE(b->cloudStorage()->pendingDownloads(), QStringList{uid});
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+
+        // A publishes its edit; B then takes the archive and is in step.
+        QVERIFY(scenario.sync(a));
+        status.clear();
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(bytesOf(b->noteArchivePath(uid)), bytesOf(a->noteArchivePath(uid)));
+        QVERIFY(b->cloudStorage()->pendingDownloads().isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QCOMPARE(scenario.differences(), QStringList());
     }
 
     void converge()

@@ -6,6 +6,7 @@
 #include "zaccountinfo.h"
 #include "zaccountmanager.h"
 #include "zconfigwizard.h"
+#include "zdircloudstorage.h"
 #include "zfakenotegui.h"
 #include "zfakewebservice.h"
 #include "zlogindialog.h"
@@ -39,6 +40,7 @@ private slots:
     void autoSignInFallsBackToPrefilledDialog();
     void staggeredSync();
     void manualSync();
+    void offlineSyncAllFails();
     void forceActions();
     void cancelSync();
     void tabsOpened();
@@ -145,7 +147,7 @@ void TestZAccountManager::autoSignIn_data()
     QTest::newRow("no password kept") << true << false << "secret" << "loaded" << true << false << none << none
                                       << false << 0;
     QTest::newRow("refused") << true << true << "wrong" << "loaded" << false << false
-                             << QStringList{"Login.../1", "Stopped/3"} << QStringList{"Login failed/3"} << false << 0;
+                             << QStringList{"Login.../1", "Stopped/3"} << QStringList{"Login failed: wrong user name or password/3"} << false << 0;
     QTest::newRow("profile loaded") << true << true << "secret" << "loaded" << false << true
                                     << QStringList{"Login.../1", "Syncing.../1"} << none << true << 1;
     QTest::newRow("profile unchanged") << true << true << "secret" << "unchanged" << false << true
@@ -256,6 +258,49 @@ void TestZAccountManager::manualSync()
     m_manager->actSyncStorage->trigger();
     QCOMPARE(dialogs.shown, QStringList{"ZLoginDialog"});
     QCOMPARE(App::tips().count(QStringLiteral("No Available Cloud Storage,Please Check NoteStore Setting")), 2);
+}
+
+// Sync All while the one bound store's storage does not answer: the round
+// fails and the status says so, whatever the other (unbound) store reports
+// after it, until a later round of that store ends well.
+void TestZAccountManager::offlineSyncAllFails()
+{
+    App app;
+    signIn();
+    ZNoteStore* bound = CatalogFixture::openNewStore(app.dir, QStringLiteral("one"));
+    ZNoteStore* unbound = CatalogFixture::openNewStore(app.dir, QStringLiteral("two"));
+    QVERIFY(bound && bound->cloudStorage() && unbound);
+    ZDirCloudStorage cloud(app.dir.filePath(QStringLiteral("cloud")));
+    for (const char* sub : {"", "/notes", "/revisions", "/snapshots", "/attachments"})
+        QVERIFY(QDir().mkpath(cloud.rootDir() + QStringLiteral("/one") + QLatin1String(sub)));
+    ZNoteStoreCStorage* cs = bound->cloudStorage();
+    cs->storages = {&cloud};
+    auto unbind = qScopeGuard([cs]() { cs->storages.clear(); });
+    auto idle = [cs]() { return !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty(); };
+    QCOMPARE(ZNoteSession::getInstance()->storeList.last(), unbound);
+
+    Reports reports;
+    cloud.setOffline(true);
+    m_manager->actSyncAllStorage->trigger();
+    QTRY_VERIFY(idle());
+    QVERIFY(!reports.cloud.isEmpty());
+    QCOMPARE(reports.cloud.last(), QStringLiteral("Sync failed/3"));
+    QVERIFY(!reports.cloud.contains(QStringLiteral("Synced/2")));
+    QVERIFY(!reports.cloud.contains(QStringLiteral("No Available Cloud Storage/2")));
+
+    // The unbound store alone changes nothing.
+    reports.cloud.clear();
+    QCOMPARE(unbound->syncAll(), -1);
+    QCOMPARE(reports.cloud, QStringList());
+
+    // Back online: a clean round of the bound store, and only then "Synced".
+    cloud.setOffline(false);
+    reports.cloud.clear();
+    m_manager->actSyncAllStorage->trigger();
+    QTRY_VERIFY(idle());
+    QVERIFY(reports.cloud.contains(QStringLiteral("Synced/2")));
+    QVERIFY(!reports.cloud.contains(QStringLiteral("Sync failed/3")));
+    QCOMPARE(reports.cloud.last(), QStringLiteral("Synced/2"));
 }
 
 void TestZAccountManager::forceActions()

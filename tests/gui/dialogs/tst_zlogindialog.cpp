@@ -30,6 +30,8 @@ private slots:
     void encodePassword();
     void loginStateMachine();
     void loginButtonDisabledWhileChecking();
+    void failedLoginSaysWhy_data();
+    void failedLoginSaysWhy();
     void okWrites_data();
     void okWrites();
     void rememberAutoLoginCoupling();
@@ -46,15 +48,20 @@ void TestZLoginDialog::checkRule_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("200 OK") << "200" << QByteArray("OK") << true;
-    QTest::newRow("OK inside a message") << "200" << QByteArray("xxOKyy") << true;
-    QTest::newRow("lower case") << "200" << QByteArray("ok") << false;
-    QTest::newRow("zero byte first") << "200" << QByteArray("\0OK", 3) << false;
-    QTest::newRow("empty body") << "200" << QByteArray() << false;
-    QTest::newRow("302 with OK") << "302" << QByteArray("OK") << false;
-    QTest::newRow("500 with OK") << "500" << QByteArray("OK") << false;
-    QTest::newRow("closed port") << "closed" << QByteArray() << false;
-    QTest::newRow("silent server") << "silent" << QByteArray() << false;
+    QTest::addColumn<int>("check");
+    const int accepted = ZAccountManager::LoginAccepted;
+    const int refused = ZAccountManager::LoginRefused;
+    const int noAnswer = ZAccountManager::LoginNoAnswer;
+    QTest::newRow("200 OK") << "200" << QByteArray("OK") << true << accepted;
+    QTest::newRow("OK inside a message") << "200" << QByteArray("xxOKyy") << true << accepted;
+    QTest::newRow("lower case") << "200" << QByteArray("ok") << false << refused;
+    QTest::newRow("zero byte first") << "200" << QByteArray("\0OK", 3) << false << refused;
+    QTest::newRow("empty body") << "200" << QByteArray() << false << refused;
+    QTest::newRow("403") << "403" << QByteArray("forbidden") << false << refused;
+    QTest::newRow("302 with OK") << "302" << QByteArray("OK") << false << noAnswer;
+    QTest::newRow("500 with OK") << "500" << QByteArray("OK") << false << noAnswer;
+    QTest::newRow("closed port") << "closed" << QByteArray() << false << noAnswer;
+    QTest::newRow("silent server") << "silent" << QByteArray() << false << noAnswer;
 }
 
 void TestZLoginDialog::checkRule()
@@ -62,6 +69,7 @@ void TestZLoginDialog::checkRule()
     QFETCH(QString, kind);
     QFETCH(QByteArray, body);
     QFETCH(bool, ok);
+    QFETCH(int, check);
     App app;
     ZFakeHttpServer server;
     QVERIFY(server.start());
@@ -89,6 +97,7 @@ void TestZLoginDialog::checkRule()
     QCOMPARE(ZAccountManager::doLoginReq(QStringLiteral("alice"), QStringLiteral("1de5")), ok);
     if (kind != QLatin1String("closed"))
         QCOMPARE(server.requestsTo(QStringLiteral("/znote/checkuser.php")).size(), 1);
+    QCOMPARE(int(ZAccountManager::checkUser(QStringLiteral("alice"), QStringLiteral("1de5"))), check);
     QVERIFY(server.requestsTo(QStringLiteral("/elsewhere")).isEmpty());
 }
 
@@ -176,7 +185,50 @@ void TestZLoginDialog::loginStateMachine()
     QVERIFY(dialog.statusLabel()->text().contains(QStringLiteral("red")));
     QVERIFY(!ZNoteSession::getInstance()->isUserLogined());
     QCOMPARE(reports.cloud, (QStringList{QStringLiteral("Login.../1"), QStringLiteral("Stopped/3")}));
-    QVERIFY(reports.network.contains(QStringLiteral("Login failed/3")));
+    QVERIFY(reports.network.contains(QStringLiteral("Login failed: wrong user name or password/3")));
+}
+
+void TestZLoginDialog::failedLoginSaysWhy_data()
+{
+    QTest::addColumn<bool>("serviceUp");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("wrong password") << true << "wrong user name or password";
+    QTest::newRow("no service") << false << "no answer from the service";
+}
+
+// A refused sign-in says why, and the status bar's user is not the one just
+// typed: nobody signed in as that user.
+void TestZLoginDialog::failedLoginSaysWhy()
+{
+    QFETCH(bool, serviceUp);
+    QFETCH(QString, reason);
+    App app;
+    App::set(ZAccountCredentials::userKey(), QStringLiteral("bob"));
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    if (!serviceUp) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+    Reports reports;
+    ZLoginDialog dialog;
+    QStringList usersShown;
+    connect(ZcsManager::getInstance(), &ZcsManager::networkStatus, &dialog,
+            [&]() { usersShown << ZNoteSession::getInstance()->getCurrUserName(); });
+    dialog.userEdit()->setText(QStringLiteral("alice"));
+    dialog.passwordEdit()->setText(QStringLiteral("wrong"));
+    dialog.onLoginAction();
+    QVERIFY(!dialog.isLoginOk());
+    QVERIFY2(dialog.statusLabel()->text().contains(reason), qPrintable(dialog.statusLabel()->text()));
+    QVERIFY(dialog.statusLabel()->text().contains(QStringLiteral("red")));
+    QCOMPARE(reports.network.last(), QStringLiteral("Login failed: %1/3").arg(reason));
+    QCOMPARE(reports.cloud.last(), QStringLiteral("Stopped/3"));
+    QVERIFY(!ZNoteSession::getInstance()->isUserLogined());
+    QCOMPARE(ZNoteSession::getInstance()->getCurrUserName(), QStringLiteral("bob"));
+    QCOMPARE(usersShown, QStringList{QStringLiteral("bob")});
 }
 
 void TestZLoginDialog::loginButtonDisabledWhileChecking()

@@ -41,6 +41,8 @@ public:
     virtual ZCloudStorage* newStorage(const QString& machine) = 0;
     virtual bool isUpload(const ZFakeHttpRequest& request) const = 0;
     virtual bool isDownload(const ZFakeHttpRequest& request) const = 0;
+    // An upload of the existing file at path ("/Work/...").
+    virtual bool isUploadOf(const ZFakeHttpRequest& request, const QString& path) const = 0;
     // A listing of the store's revisions folder.
     virtual bool isRevisionsListing(const ZFakeHttpRequest& request) const = 0;
     // A file below the cloud folders the sync uses ("/Work/...").
@@ -91,6 +93,11 @@ public:
                && ((request.path.startsWith(QLatin1String("/api/2.0/files/")) && request.path.endsWith(QLatin1String("/content")))
                    || request.path.startsWith(QLatin1String("/dl/")));
     }
+    bool isUploadOf(const ZFakeHttpRequest& request, const QString& path) const override
+    {
+        const QString id = fake.idOf(QStringLiteral("/TolvarNote") + path);
+        return isUpload(request) && !id.isEmpty() && request.path.contains(QStringLiteral("/files/%1/").arg(id));
+    }
     bool isRevisionsListing(const ZFakeHttpRequest& request) const override
     {
         const QString id = fake.idOf(QStringLiteral("/TolvarNote/Work/revisions"));
@@ -120,6 +127,10 @@ public:
     {
         return request.method == "GET" && request.path.startsWith(QLatin1String("/content/1/files/"));
     }
+    bool isUploadOf(const ZFakeHttpRequest& request, const QString& path) const override
+    {
+        return isUpload(request) && request.path.endsWith(path);
+    }
     bool isRevisionsListing(const ZFakeHttpRequest& request) const override
     {
         return request.path == QLatin1String("/api/1/metadata/sandbox/Work/revisions");
@@ -143,6 +154,11 @@ public:
     bool isDownload(const ZFakeHttpRequest& request) const override
     {
         return request.queryValue(QStringLiteral("method")) == QLatin1String("download");
+    }
+    bool isUploadOf(const ZFakeHttpRequest& request, const QString& path) const override
+    {
+        return isUpload(request)
+               && BaiduFake::clean(request.queryValue(QStringLiteral("path"))) == BaiduFake::folder() + path;
     }
     bool isRevisionsListing(const ZFakeHttpRequest& request) const override
     {
@@ -195,6 +211,8 @@ private slots:
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
     void firstSyncWhileListingFails();
+    void cutUploadReplyThenResend_data();
+    void cutUploadReplyThenResend();
     void cleanupTestCase();
 
 private:
@@ -382,6 +400,90 @@ void TestZSyncFaults::firstSyncWhileListingFails()
     QCOMPARE(scenario.differences(), QStringList());
     const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
     QCOMPARE(liveTitles(a), expected);
+}
+
+void TestZSyncFaults::cutUploadReplyThenResend_data()
+{
+    QTest::addColumn<QString>("provider");
+    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"})
+        QTest::addRow("%s, truncated 2xx", provider) << QString::fromLatin1(provider);
+}
+
+// A copy's uploads are applied by the service but every reply comes back
+// cut: the round fails, and the cloud holds that copy's note archive while
+// no published version names it. The other copy reads the cloud meanwhile
+// and takes nothing it does not name; the next round of the first copy
+// sends its version again (a conditional upload over its own cut one
+// included) and both end in step.
+void TestZSyncFaults::cutUploadReplyThenResend()
+{
+    QFETCH(QString, provider);
+    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
+    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
+    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    ZNote* note = scenario.addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"));
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.sync(b));
+    QCOMPARE(scenario.differences(), QStringList());
+    const uint published = cloud->version();
+
+    // Only the upload of the note's archive has its reply cut.
+    QVERIFY(scenario.editNote(a, uid, QStringLiteral("<p>one, from A, its reply cut</p>")));
+    const QString path = QStringLiteral("/Work/notes/") + uid + QStringLiteral(".znf");
+    FakeCloud* c = cloud.get();
+    cloud->server().setFault(ZFakeHttpFault::TruncatedBody,
+                             [c, path](const ZFakeHttpRequest& r) { return c->isUploadOf(r, path); });
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(a, 30000));
+    QVERIFY(cloud->server().faultedRequests() > 0);
+    cloud->server().clearFault();
+    const QByteArray cut = cloud->file(path);
+    {
+        QFile archive(a->noteArchivePath(uid));
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        QCOMPARE(cut, archive.readAll()); // the service applied it
+    }
+    // A round that sent the upload again (against a fresh version tag) or
+    // needed no more than the reply's status is done; one that did not
+    // fails with nothing published.
+    if (status.last().at(1).toInt() == ZcsManager::StatusDone) {
+        QVERIFY(scenario.atRest(a, cloud->version()));
+    } else {
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QCOMPARE(cloud->version(), published);
+    }
+
+    // B publishes a version of its own meanwhile; it takes A's archive only
+    // once a version names it.
+    const bool named = cloud->version() > published;
+    QVERIFY(scenario.addNote(b, QStringLiteral("second"), QStringLiteral("<p>two</p>")));
+    QVERIFY(scenario.sync(b, 30000));
+    {
+        QFile archive(b->noteArchivePath(uid));
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        QCOMPARE(archive.readAll() == cut, named);
+    }
+
+    // A's next round publishes its edit; B takes it.
+    status.clear();
+    QVERIFY(scenario.sync(a, 30000));
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+    const uint now = cloud->version();
+    QVERIFY(now > published);
+    QVERIFY(scenario.atRest(a, now));
+    status.clear();
+    QVERIFY(scenario.sync(b, 30000));
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+    QVERIFY(scenario.atRest(b, now));
+    QCOMPARE(scenario.differences(), QStringList());
 }
 
 void TestZSyncFaults::cleanupTestCase()

@@ -1,0 +1,137 @@
+// Note archives that reach the store from the cloud: the rows that name
+// them come first (a patch, a full version), the archives after; each one is
+// adopted through the store's write journal together with its row's hash.
+#include "znotestore.h"
+
+#include "zcontentpool.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotecontent.h"
+#include "znotestoretransaction.h"
+#include "zuid.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+void ZNoteStore::awaitArchives(const QStringList& uids)
+{
+    for (const QString& uid : uids) {
+        if (ZUid::isFileName(uid))
+            m_awaitedArchives.insert(uid);
+    }
+}
+
+void ZNoteStore::endAwaiting(const QStringList& uids)
+{
+    for (const QString& uid : uids)
+        m_awaitedArchives.remove(uid);
+}
+
+void ZNoteStore::awaitAllArchives()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT uid FROM note WHERE contenttype & 1"))) {
+        ZLOG_WARN() << "awaited archives not listed:" << query.lastError().text();
+        return;
+    }
+    QStringList uids;
+    while (query.next())
+        uids << query.value(0).toString();
+    awaitArchives(uids);
+}
+
+void ZNoteStore::awaitOnly(const QStringList& uids)
+{
+    const QSet<QString> wanted(uids.begin(), uids.end());
+    m_awaitedArchives.intersect(wanted);
+}
+
+ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const QString& downloaded)
+{
+    const QString archive = noteArchivePath(uid);
+    if (archive.isEmpty()) {
+        ZLOG_WARN() << "note uid is not a file name:" << uid;
+        return ArchiveAdoptFailed;
+    }
+    QFile file(downloaded);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ZLOG_WARN() << "downloaded archive unreadable:" << downloaded;
+        return ArchiveAdoptFailed;
+    }
+    const QByteArray image = file.readAll();
+    file.close();
+    if (image.isEmpty()) {
+        ZLOG_WARN() << "downloaded archive empty:" << downloaded;
+        return ArchiveAdoptFailed;
+    }
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
+
+    bool archiveNote = false;
+    QString named;
+    {
+        QSqlQuery row(m_db);
+        row.prepare(QStringLiteral("SELECT hash, contenttype FROM note WHERE uid = :uid"));
+        row.bindValue(QStringLiteral(":uid"), uid);
+        if (!row.exec()) {
+            ZLOG_WARN() << "note row unreadable:" << uid << row.lastError().text();
+            return ArchiveAdoptFailed;
+        }
+        if (row.next()) {
+            named = row.value(0).toString();
+            archiveNote = (row.value(1).toInt() & 1) != 0;
+        }
+    }
+    if (archiveNote && !named.isEmpty() && named != digest) {
+        // The archive in place may already be the one the row names.
+        if (archiveMd5(archive) == named) {
+            m_awaitedArchives.remove(uid);
+            return ArchiveAdopted;
+        }
+        ZLOG_WARN() << "downloaded archive is not the one its row names:" << uid;
+        return ArchiveNotNamed;
+    }
+
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return ArchiveAdoptFailed;
+    if (!putArchive(archive, image)) {
+        ZLOG_ERROR() << "downloaded archive not put in place:" << archive;
+        transaction.rollback();
+        return ArchiveAdoptFailed;
+    }
+    bool ok = true;
+    if (archiveNote && named != digest) {
+        // The row had no hash yet: this copy's bookkeeping, not a change to
+        // publish, so the journal row the update makes goes again.
+        QSqlQuery mark(m_db);
+        ok = mark.exec(QStringLiteral("SELECT ifnull(max(id), 0) FROM history")) && mark.next();
+        const qint64 lastJournalRow = ok ? mark.value(0).toLongLong() : 0;
+        mark.finish();
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("update note set hash=:hash where uid=:uid "));
+        update.bindValue(QStringLiteral(":hash"), digest);
+        update.bindValue(QStringLiteral(":uid"), uid);
+        ok = ok && update.exec();
+        update.finish();
+        QSqlQuery unjournal(m_db);
+        unjournal.prepare(QStringLiteral("DELETE FROM history WHERE id > :id"));
+        unjournal.bindValue(QStringLiteral(":id"), lastJournalRow);
+        ok = ok && unjournal.exec();
+    }
+    if (!transaction.finish(ok)) {
+        ZLOG_ERROR() << "downloaded archive not adopted:" << archive;
+        return ArchiveAdoptFailed;
+    }
+    m_awaitedArchives.remove(uid);
+    if (ZNote* note = m_noteMap.value(uid)) {
+        if (archiveNote)
+            note->setMd5sum(digest);
+    }
+    // A body read from the archive before is no longer what it holds;
+    // one edited meanwhile stays to be saved.
+    if (m_contentPool.contains(uid) && !m_contentPool.isEdited(uid))
+        m_contentPool.remove(uid);
+    return ArchiveAdopted;
+}
