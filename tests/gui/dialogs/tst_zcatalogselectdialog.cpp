@@ -61,8 +61,8 @@ void TestZCatalogSelectDialog::init()
     m_second = openNewStore(*m_dir, QStringLiteral("second%1").arg(m_count));
     QVERIFY(m_first && m_second);
     QCOMPARE(ZNoteSession::getInstance()->defaultStore, m_first);
-    m_first->setSetting(QStringLiteral("root_name"), QStringLiteral("First"));
-    m_second->setSetting(QStringLiteral("root_name"), QStringLiteral("Second"));
+    QVERIFY(m_first->setSetting(QStringLiteral("root_name"), QStringLiteral("First")));
+    QVERIFY(m_second->setSetting(QStringLiteral("root_name"), QStringLiteral("Second")));
     m_first->getRootCategory()->setName(QStringLiteral("First"));
     m_second->getRootCategory()->setName(QStringLiteral("Second"));
     m_inbox = addCategory(m_first, m_first->getRootCategory(), QStringLiteral("Inbox"));
