@@ -277,6 +277,48 @@ int endTagOf(const QByteArray& html, const QByteArray& name, int from)
     return html.size();
 }
 
+// A start or end tag found by nextTag: where it starts and ends (just past
+// its '>'), its name in lower case, and its kind.
+struct HtmlTag {
+    int start = 0;
+    int end = 0;
+    QByteArray name;
+    bool closing = false;
+    bool selfClosed = false;
+};
+
+// The first start or end tag of html at or after from; comments and
+// declarations are passed over whole, a '<' not followed by a name is text.
+// False when there is none.
+bool nextTag(const QByteArray& html, int from, HtmlTag* tag)
+{
+    const int size = html.size();
+    int i = from;
+    while ((i = html.indexOf('<', i)) >= 0 && i + 1 < size) {
+        if (html.at(i + 1) == '!') {
+            const int end = qstrncmp(html.constData() + i, "<!--", 4) == 0 ? html.indexOf("-->", i + 4) : -1;
+            i = end >= 0 ? end + 3 : tagEnd(html, i + 2);
+            continue;
+        }
+        const bool closing = html.at(i + 1) == '/';
+        int n = i + (closing ? 2 : 1);
+        if (n >= size || !((html.at(n) >= 'a' && html.at(n) <= 'z') || (html.at(n) >= 'A' && html.at(n) <= 'Z'))) {
+            ++i;
+            continue;
+        }
+        const int nameStart = n;
+        while (n < size && isNameChar(html.at(n)))
+            ++n;
+        tag->start = i;
+        tag->name = html.mid(nameStart, n - nameStart).toLower();
+        tag->end = tagEnd(html, n);
+        tag->closing = closing;
+        tag->selfClosed = tag->end >= 2 && html.at(tag->end - 2) == '/';
+        return true;
+    }
+    return false;
+}
+
 // html with the tags of elements nested deeper than limit left out (their
 // text stays). The parser's cost grows with the depth of its open elements
 // for every tag it reads, so a body nested a hundred thousand levels deep
@@ -298,25 +340,12 @@ QByteArray flattenDeepNesting(const QByteArray& html, int limit)
         out.append(html.constData() + copied, from - copied);
         copied = to;
     };
-    while ((i = html.indexOf('<', i)) >= 0 && i + 1 < size) {
-        if (html.at(i + 1) == '!') {
-            // Comments and declarations are passed over whole.
-            const int end = qstrncmp(html.constData() + i, "<!--", 4) == 0 ? html.indexOf("-->", i + 4) : -1;
-            i = end >= 0 ? end + 3 : tagEnd(html, i + 2);
-            continue;
-        }
-        const bool closing = html.at(i + 1) == '/';
-        int n = i + (closing ? 2 : 1);
-        if (n >= size || !((html.at(n) >= 'a' && html.at(n) <= 'z') || (html.at(n) >= 'A' && html.at(n) <= 'Z'))) {
-            ++i;
-            continue;
-        }
-        const int nameStart = n;
-        while (n < size && isNameChar(html.at(n)))
-            ++n;
-        const QByteArray name = html.mid(nameStart, n - nameStart).toLower();
-        const int end = tagEnd(html, n);
-        if (closing) {
+    HtmlTag tag;
+    while (nextTag(html, i, &tag)) {
+        i = tag.start;
+        const QByteArray& name = tag.name;
+        const int end = tag.end;
+        if (tag.closing) {
             if (dropped.value(name) > 0) {
                 --dropped[name];
                 skip(i, end);
@@ -331,7 +360,7 @@ QByteArray flattenDeepNesting(const QByteArray& html, int limit)
             i = end;
             continue;
         }
-        const bool selfClosed = end >= 2 && html.at(end - 2) == '/';
+        const bool selfClosed = tag.selfClosed;
         if (textElements().contains(name)) {
             // Its text is no markup: on to its end tag.
             i = endTagOf(html, name, end);
@@ -381,24 +410,12 @@ QByteArray cutDroppedElements(const QByteArray& html, int* cut)
     int nested = 0;     // same-named elements open inside it
     int i = 0;
     const int size = html.size();
-    while ((i = html.indexOf('<', i)) >= 0 && i + 1 < size) {
-        if (html.at(i + 1) == '!') {
-            const int end = qstrncmp(html.constData() + i, "<!--", 4) == 0 ? html.indexOf("-->", i + 4) : -1;
-            i = end >= 0 ? end + 3 : tagEnd(html, i + 2);
-            continue;
-        }
-        const bool closing = html.at(i + 1) == '/';
-        int n = i + (closing ? 2 : 1);
-        if (n >= size || !((html.at(n) >= 'a' && html.at(n) <= 'z') || (html.at(n) >= 'A' && html.at(n) <= 'Z'))) {
-            ++i;
-            continue;
-        }
-        const int nameStart = n;
-        while (n < size && isNameChar(html.at(n)))
-            ++n;
-        const QByteArray name = html.mid(nameStart, n - nameStart).toLower();
-        const int end = tagEnd(html, n);
-        if (closing) {
+    HtmlTag tag;
+    while (nextTag(html, i, &tag)) {
+        i = tag.start;
+        const QByteArray& name = tag.name;
+        const int end = tag.end;
+        if (tag.closing) {
             if (openAt >= 0 && name == openName && --nested < 0) {
                 if (out.isNull())
                     out.reserve(size);
@@ -410,7 +427,7 @@ QByteArray cutDroppedElements(const QByteArray& html, int* cut)
             i = end;
             continue;
         }
-        const bool selfClosed = end >= 2 && html.at(end - 2) == '/';
+        const bool selfClosed = tag.selfClosed;
         if (openAt < 0 && !selfClosed && droppedContainers().contains(name)) {
             openAt = i;
             openName = name;
