@@ -280,6 +280,9 @@ void ZNoteListView::initTable()
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_table->addAction(action);
     }
+    // Ctrl+N in the grid or in a cell's editor makes the note here, next to
+    // the current one; elsewhere it stays the window's.
+    m_table->setOwnKeys({m_actNewExtNote->shortcut()[0]});
 
     connect(m_delegate, &ZNoteCellDelegate::onEditorMaxReq, this, &ZNoteListView::onMaxNoteEditor);
     connect(this, &ZNoteListView::editorMined, m_delegate, &ZNoteCellDelegate::onEditorMined);

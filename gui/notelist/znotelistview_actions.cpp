@@ -44,9 +44,13 @@ void ZNoteListView::initNoteActions()
         return action;
     };
     m_actNewNote = make(tr("New Note"), QString(), "actNewNote", SLOT(onNewNoteAction()));
-    // Ctrl+N is the main window's own "New Note", which does the same; two
-    // actions on one key would cancel each other out.
     m_actNewExtNote = make(tr("New Note"), QStringLiteral("richnotes"), "actNewExtNote", SLOT(onNewExtNoteAction()));
+    // Ctrl+N is also the window's own "New Note"; two shortcuts on one key
+    // would cancel each other out. The grid takes the key before the
+    // window's shortcuts (initTable) and triggers this action itself, so
+    // the action is added to no widget: its shortcut is shown in the menus.
+    m_actNewExtNote->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    m_actNewExtNote->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_actNewTextNote = make(tr("New Text Note"), QStringLiteral("textnotes"), "actNewTextNote",
                             SLOT(onNewTextNoteAction()));
     m_actNewTextNote->setShortcut(QKeySequence(QStringLiteral("Alt+N")));

@@ -72,6 +72,12 @@ void ZNoteListView::onNoteTableKeyPressed(QKeyEvent* event)
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = mods == Qt::ControlModifier;
+    if (QKeySequence(key | int(mods)) == m_actNewExtNote->shortcut()) {
+        // The grid's own new-note key (taken before the window's shortcuts).
+        event->accept();
+        m_actNewExtNote->trigger();
+        return;
+    }
     const bool letter = key == Qt::Key_S || key == Qt::Key_D || key == Qt::Key_F;
     static const QList<int> gridKeys = {Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,
                                         Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter,
