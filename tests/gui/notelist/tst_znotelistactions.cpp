@@ -849,6 +849,27 @@ private slots:
         QCOMPARE(l.view.templeMenu()->objectName(), QStringLiteral("menuNoteTemplate"));
     }
 
+    // The note actions' slots stay the view's, callable by name.
+    void slotsOfTheView()
+    {
+        ListFixture l(0);
+        const char* const names[] = {
+            "newNoteAction(ZNoteType_t,ZNoteTemplate*)", "newNoteAction(ZNoteType_t)", "onNewNoteAction()",
+            "onNewExtNoteAction()", "onNewTextNoteAction()", "onNewNoteReq(QPoint)", "onOpenNoteAction()",
+            "onOpenNoteWinAction()", "onMakeNoteTopAction()", "onMakeNoteTopNormalAction()", "onDeleteNoteAction()",
+            "onRestoreNoteAction()", "onDestoryNoteAction()", "onDestoryAllNoteAction()", "onNoteHistoryAction()",
+            "onLockNodeAction()", "onSelectNoteAction()", "onSelectAllNoteAction()", "onAddToFavoriteAction()",
+            "onRemoveFavoriteAction()", "onVirtualCatalogMenuTriggered(QModelIndex)",
+            "onCatalogMenuTriggered(QModelIndex)", "onTagMenuTriggered(QModelIndex)",
+            "onTempleMenuTriggered(QModelIndex)", "showNoteContextMenu(QPoint)", "onNoteListPressed(QModelIndex)",
+            "onNoteListMouseReleased(QMouseEvent*)", "onNoteAdded(ZNoteStore*,ZNote*)",
+            "onNoteDeleted(ZNoteStore*,QString)", "autoEnterEditor()"};
+        for (const char* name : names)
+            QVERIFY2(l.view.metaObject()->indexOfSlot(name) >= 0, name);
+        // Menu entries run on the view's current note.
+        QVERIFY(QMetaObject::invokeMethod(&l.view, "onDeleteNoteAction"));
+    }
+
 private:
     static QAction* action(ZNoteListView& view, const char* name)
     {
