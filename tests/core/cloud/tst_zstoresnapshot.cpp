@@ -346,9 +346,6 @@ private slots:
         a->clearCalls();
 
         QCOMPARE(copy.cs->downloadNoteHistory(uid, {version, good}), 0);
-        QCOMPARE(a->calls().filter("requestDownload"),
-                 QStringList{"requestDownload /Work/snapshots/" + good + "/notes/" + uid + ".znf " + copy.root()
-                             + "/cache/ 0"});
         QStringList written;
         QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -358,6 +355,9 @@ private slots:
         }
         QCOMPARE(written, QStringList{copy.root() + "/cache/" + good + "-" + uid + ".znf"});
         QCOMPARE(StoreCopy::readFile(written.value(0)), QByteArray("good"));
+        QCOMPARE(a->calls().filter("requestDownload"),
+                 QStringList{"requestDownload /Work/snapshots/" + good + "/notes/" + uid + ".znf " + copy.root()
+                             + "/cache/ 0"});
     }
 };
 
