@@ -131,8 +131,7 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     transation->title = title;
     transation->tasks = tasks;
     startTransation(transation);
-    // Until it is up, no synchronisation reads the cloud's summary into
-    // the file this one sends.
+    // A synchronisation asked for while it runs waits until it is up.
     watchPublish(transation);
     return tasks.size();
 }
