@@ -22,6 +22,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace CatalogFixture;
 
 namespace {
@@ -99,6 +102,32 @@ public:
     QStringList texts;
 };
 
+// While alive, no file of this process can grow beyond limit bytes; a
+// write beyond it fails instead of raising a signal.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old {};
+    void (*m_handler)(int) = nullptr;
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TestZStoreWizard : public QObject
@@ -114,6 +143,11 @@ private slots:
     }
     void cleanup()
     {
+        // A test reads the tip it made, not one left by the test before.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<ZTipsWidget*>(widget))
+                delete widget;
+        }
         closeAllStores();
         ZAppSettings::setQuickValue(QStringLiteral("app.language"), QVariant());
     }
@@ -205,6 +239,41 @@ private slots:
         QVERIFY(store);
         store->loadDb();
         QCOMPARE(categoryNames(store), categories);
+    }
+
+    // The template's data does not fit on the disk (a file size limit
+    // stands in for a full one): the store cannot be made, Finish says so,
+    // announces nothing and leaves nothing of the attempt behind, so that a
+    // later try starts afresh.
+    void failedCreationLeavesNothing()
+    {
+        const QString folder = ZStoreTemplate::listAll().at(rowOf(QStringLiteral("Custom")))->templePath;
+        const QString data = folder + QStringLiteral("/data_zz.sql");
+        QByteArray rows;
+        for (int i = 0; i < 3000; ++i)
+            rows += categoryRow(QStringLiteral("Row %1 ").arg(i) + QString(200, QLatin1Char('x')));
+        writeFile(data, rows);
+        ZAppSettings::setQuickValue(QStringLiteral("app.language"), QStringLiteral("zz"));
+        ZStoreWizard wizard;
+        QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
+        const int row = rowOf(QStringLiteral("Custom"));
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        wizard.pathField()->setText(m_dir.filePath(QStringLiteral("full")));
+        wizard.nameField()->setText(QStringLiteral("Full"));
+        QCOMPARE(wizard.dataFile(), data);
+        {
+            FileSizeLimit limit(48 * 1024);
+            QVERIFY(limit.ok());
+            wizard.onFinishWizard();
+        }
+        QFile::remove(data);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY2(lastTip().contains(QStringLiteral("could not be created")), qPrintable(lastTip()));
+        QVERIFY(!ZNoteSession::getInstance()->findOpenStore(wizard.getStorePath() + QStringLiteral("/index.zns")));
+        QVERIFY2(!QFileInfo::exists(wizard.getStorePath()),
+                 qPrintable(QDir(wizard.getStorePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                .join(QLatin1Char(' '))));
     }
 
     // With app.language empty the data file follows the system's language.
