@@ -3,6 +3,8 @@
 #include "../navigation/catalogfixture.h"
 #include "shots.h"
 
+#include "filesizelimit.h"
+
 #include "zconfigstore.h"
 #include "znotestorecstorage.h"
 #include "zsettingstorepanel.h"
@@ -21,9 +23,6 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace CatalogFixture;
 
@@ -100,32 +99,6 @@ public:
         return QMessageBox::Ok;
     }
     QStringList texts;
-};
-
-// While alive, no file of this process can grow beyond limit bytes; a
-// write beyond it fails instead of raising a signal.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = limit;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old {};
-    void (*m_handler)(int) = nullptr;
-    bool m_ok = false;
 };
 
 } // namespace
