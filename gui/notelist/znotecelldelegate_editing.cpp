@@ -217,13 +217,14 @@ void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)
     ZNoteCellEditor* other = frame == m_textFrame ? m_htmlFrame : m_textFrame;
     if (!frame)
         return;
-    // Whatever the frame held last is written before it shows this note.
-    if (m_currentFrame)
-        m_currentFrame->saveData();
-    if (other && other != frame) {
-        other->saveData();
+    // What either frame holds is written before one of them changes note
+    // (the current frame is one of the two; the other may still hold an
+    // edit whose save failed before). A frame that cannot write its edit
+    // keeps it, the failure told, and this note is not opened over it.
+    if (!frame->saveData())
+        return;
+    if (other && other != frame && other->saveData())
         other->setNote(nullptr);
-    }
     QTableView* table = qobject_cast<QTableView*>(m_view);
     if (table && m_editIndex.isValid() && table->indexWidget(m_editIndex))
         detachFrame(m_editIndex);
