@@ -181,13 +181,14 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
         if (!note)
             return;
     }
+    // The shared frame may still hold another note's edits: they are written
+    // before it takes the next note. When they cannot be (the failure told),
+    // a frame that would show the next note keeps them instead; a frame of
+    // the other kind keeps its note while it leaves the cell.
+    if (m_currentFrame && !m_currentFrame->saveData() && m_currentFrame == frameFor(note))
+        return;
     emit currentNoteChanged(note);
     setRowHeights(previous.isValid() ? previous.row() : -1, current.row());
-
-    // The shared frame may still hold another note's edits: they are written
-    // before it takes the next note.
-    if (m_currentFrame)
-        m_currentFrame->saveData();
     QTableView* table = qobject_cast<QTableView*>(m_view);
     if (table && previous.isValid() && table->indexWidget(previous))
         detachFrame(previous);

@@ -348,6 +348,37 @@ private slots:
         QCOMPARE(dialogs.warnings.size(), told);
     }
 
+    // The focus moving to a note of the same kind while the edit cannot be
+    // written leaves the edit in its frame; once writes work, it is stored.
+    void focusKeepsUnwrittenEdit()
+    {
+        ZNoteSession::getInstance(); // the archive file engine
+        FrameFixture f;
+        ZNote* kept = f.note(1, QStringLiteral("kept"), QStringLiteral("<p>K</p>"), nullptr);
+        ZNote* next = f.note(1, QStringLiteral("next"), QStringLiteral("<p>N</p>"), nullptr);
+        QVERIFY(kept && next);
+        Grid grid({kept, next}, 2);
+        grid.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+        FakeDialogProvider dialogs;
+
+        grid.delegate->onOpenEditor(grid.model.index(0, 0));
+        ZNoteCellEditor* frame = grid.delegate->currentFrame();
+        typeInto(*frame, QStringLiteral("edit"));
+        QVERIFY(f.failNoteWrites());
+        grid.delegate->onNoteTableFocused(grid.model.index(0, 1), grid.model.index(0, 0));
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QCOMPARE(frame->getNote(), kept);
+        QVERIFY(frame->getEditor()->isDirty());
+
+        QVERIFY(QSqlQuery(f.store->database()).exec(QStringLiteral("DROP TRIGGER test_fail")));
+        grid.delegate->onNoteTableFocused(grid.model.index(0, 1), grid.model.index(0, 0));
+        QCOMPARE(frame->getNote(), next);
+        QFile body(f.store->noteArchivePath(kept->getUid()) + QStringLiteral("/index.htm"));
+        QVERIFY(body.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(body.readAll()).contains(QLatin1String("Kedit")));
+    }
+
     // A reset of the grid writes the edited note and both shared frames live on.
     void resetKeepsFrames()
     {
