@@ -211,22 +211,25 @@ void TestZNoteMainGui::titleButtons()
 {
     QFETCH(int, width);
     width = qMax(width, m_host->minimumSizeHint().width());
-    m_host->resize(width, 700);
-    QTRY_COMPARE(m_host->width(), width);
-    QCoreApplication::processEvents();
+    // Only the layouts run: the staged start-up's timers stay for later.
+    auto relayout = [this](int w) {
+        m_host->resize(w, 700);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    relayout(width);
     QRect row;
     for (const char* name : {"topMinButton", "topMaxMinButton", "topCloseButton"}) {
         auto* button = m_host->findChild<QToolButton*>(QLatin1String(name));
         QVERIFY2(button, name);
-        QTRY_VERIFY2(button->isVisible(), name);
+        QVERIFY2(button->isVisible(), name);
         const QRect rect(button->mapTo(m_host, QPoint(0, 0)), button->size());
         QVERIFY2(m_host->rect().contains(rect), name);
         QVERIFY2(row.isNull() || rect.left() >= row.right(), name);
         row |= rect;
     }
     QVERIFY(row.right() >= m_host->width() - 24);
-    m_host->resize(1000, 700);
-    QTRY_COMPARE(m_host->width(), 1000);
+    relayout(1000);
 }
 
 void TestZNoteMainGui::shortcuts_data()

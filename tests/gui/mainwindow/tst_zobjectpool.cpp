@@ -10,6 +10,7 @@
 #include "znotepreview.h"
 #include "znotetag.h"
 #include "zobjectpool.h"
+#include "zlabelstatus.h"
 #include "zstat.h"
 #include "ztreeview.h"
 
@@ -287,18 +288,21 @@ private slots:
         QVERIFY(pool()->isVisible());
     }
 
-    void treeKeptAfterMoveAndPaste_data()
+    // Pasting or moving the pooled notes reads the category tree again: the rows the
+    // user opened stay open and the browsed category stays current and named
+    // in the status bar.
+    void treeKeptAfterPaste_data()
     {
         QTest::addColumn<bool>("paste");
-        QTest::newRow("move") << false;
         QTest::newRow("paste") << true;
+        QTest::newRow("move") << false;
     }
-    // Moving or pasting the pooled notes reads the category tree again: the
-    // rows the user opened stay open and the browsed category stays current
-    // and named in the status bar.
-    void treeKeptAfterMoveAndPaste()
+    void treeKeptAfterPaste()
     {
         QFETCH(bool, paste);
+        // The staged start-up (2 s) lays the tree out from the saved state
+        // once; it is over before the user's rows are opened.
+        QTest::qWait(2100);
         ZCatalogView* tree = m_win->gui->catalogView();
         ZNoteCategory* sub = CatalogFixture::addCategory(m_store, m_inbox, QStringLiteral("Sub"));
         QVERIFY(sub);
@@ -320,10 +324,9 @@ private slots:
         const QModelIndex current = tree->treeView()->selectionModel()->currentIndex();
         QCOMPARE(current.data(ZUidRole).toString(), m_inbox->getUid());
         QCOMPARE(m_win->gui->getCurrCategory(), m_inbox);
-        auto* box = m_win->host->findChild<QLabel*>(QStringLiteral("statusBox2"));
+        auto* box = m_win->host->findChild<ZLabelStatus*>(QStringLiteral("statusBox2"));
         QVERIFY(box);
-        const QString expected = QStringLiteral("Notes:%1").arg(paste ? 6 : 0);
-        QVERIFY2(box->text().contains(QStringLiteral("<i>Inbox</i>")) && box->text().contains(expected),
+        QVERIFY2(box->text().contains(QStringLiteral("<i>Inbox</i>")) && box->text().contains(paste ? QStringLiteral("Notes:6") : QStringLiteral("Notes:0")),
                  qPrintable(box->text()));
     }
 
