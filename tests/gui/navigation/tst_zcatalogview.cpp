@@ -46,6 +46,7 @@ private slots:
     void keyTable_data();
     void keyTable();
     void pressEmitsSelection();
+    void refreshKeepsTree();
     void currentCategoryFallback();
     void addChildAndSibling();
     void addVirtualAndSuper();
@@ -373,6 +374,34 @@ void TestZCatalogView::pressEmitsSelection()
     QVERIFY(m_view->selectCatalog(m_plans));
     QCOMPARE(selected.count(), 2);
     QCOMPARE(m_view->getCurrCategory(), m_plans);
+}
+
+// The rows are read again after an import or notes moved or pasted: the rows
+// the user opened stay open, closed ones closed, and the current row stays
+// current, announced once.
+void TestZCatalogView::refreshKeepsTree()
+{
+    ZNoteCategory* deep = addCategory(m_store, m_plans, QStringLiteral("Deep"));
+    ZNoteCategory* other = addCategory(m_store, m_root, QStringLiteral("Other"));
+    QVERIFY(deep && other && addCategory(m_store, other, QStringLiteral("Inside")));
+    m_view->treeModel()->reload();
+    ZTreeView* tree = m_view->treeView();
+    for (ZNoteCategory* c : {m_root, m_work, m_plans})
+        tree->expand(indexOf(c));
+    select(deep);
+    QSignalSpy selected(m_view, &ZCatalogView::catalogSelected);
+
+    m_view->onRefreshAction();
+
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.first().first().value<ZNoteCategory*>(), deep);
+    for (ZNoteCategory* c : {m_root, m_work, m_plans})
+        QVERIFY2(tree->isExpanded(indexOf(c)), qPrintable(c->getName()));
+    QVERIFY(!tree->isExpanded(indexOf(other)));
+    const QModelIndex current = tree->selectionModel()->currentIndex();
+    QCOMPARE(current.data(ZUidRole).toString(), deep->getUid());
+    QVERIFY(tree->selectionModel()->isSelected(current));
+    QCOMPARE(m_view->getCurrCategory(), deep);
 }
 
 void TestZCatalogView::currentCategoryFallback()
