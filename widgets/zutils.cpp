@@ -2,6 +2,10 @@
 
 #include "zcolorlist.h"
 
+#include <QIcon>
+#include <QLayout>
+#include <QToolButton>
+
 namespace {
 QStringList& colourCache()
 {
@@ -22,4 +26,34 @@ QStringList ZUtils::listAllColor()
             cache.append(gColorList[i]);
     }
     return cache;
+}
+
+void ZUtils::clearLayout(QLayout* layout, LayoutWidgets widgets)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        QWidget* widget = item->widget();
+        if (widgets == DeleteWidgets) {
+            delete widget;
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner, widgets);
+        } else if (widget && widgets == HideWidgets) {
+            widget->hide();
+        } else if (widget && widgets == DeleteWidgetsLater) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QToolButton* ZUtils::textButton(const QString& text, const QString& icon, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setIcon(QIcon::fromTheme(icon));
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return button;
 }

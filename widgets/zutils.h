@@ -5,15 +5,37 @@
 
 #include <QStringList>
 
+class QLayout;
+class QToolButton;
+class QWidget;
+
 // Small helpers shared by the widgets.
 class TOLVARNOTEWIDGET_EXPORT ZUtils
 {
 public:
+    // What clearLayout does with the widgets of the items it takes out.
+    enum LayoutWidgets {
+        // Left as they are; nested layouts are emptied the same way.
+        KeepWidgets,
+        // Hidden and kept; nested layouts are emptied the same way.
+        HideWidgets,
+        // Deleted at once; a nested layout goes without being emptied.
+        DeleteWidgets,
+        // Hidden and deleted once control returns to the event loop; nested
+        // layouts are emptied the same way.
+        DeleteWidgetsLater,
+    };
+
     ZUtils();
 
     // The 136 note background colours of gColorList, in its order; the list
     // is built once and every call answers a copy.
     static QStringList listAllColor();
+
+    // Takes every item out of the layout and deletes the item.
+    static void clearLayout(QLayout* layout, LayoutWidgets widgets);
+    // A flat tool button showing its text beside the theme icon of that name.
+    static QToolButton* textButton(const QString& text, const QString& icon, QWidget* parent);
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include "znotestore.h"
 #include "zsettingbroker.h"
 #include "ztreeview.h"
+#include "zutils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -59,15 +60,7 @@ ZDateView::~ZDateView()
 
 void ZDateView::clearLayout(QLayout* layout, bool deleteWidgets)
 {
-    if (!layout)
-        return;
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (deleteWidgets)
-            delete item->widget();
-        else if (QLayout* inner = item->layout())
-            clearLayout(inner, false);
-        delete item;
-    }
+    ZUtils::clearLayout(layout, deleteWidgets ? ZUtils::DeleteWidgets : ZUtils::KeepWidgets);
 }
 
 QAction* ZDateView::addAction(const QString& icon, const QString& text, void (ZDateView::*slot)(), bool checkable)

@@ -11,6 +11,7 @@
 #include "ztagitem.h"
 #include "ztagtreemodel.h"
 #include "ztreeview.h"
+#include "zutils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -79,16 +80,7 @@ ZTagView::~ZTagView()
 
 void ZTagView::clearLayout(QLayout* layout, bool deleteWidgets)
 {
-    if (!layout)
-        return;
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (deleteWidgets) {
-            delete item->widget();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner, false);
-        }
-        delete item;
-    }
+    ZUtils::clearLayout(layout, deleteWidgets ? ZUtils::DeleteWidgets : ZUtils::KeepWidgets);
 }
 
 QAction* ZTagView::addAction(const QString& icon, const QString& text, void (ZTagView::*slot)(), bool checkable)
