@@ -48,12 +48,17 @@ void ZUtils::clearLayout(QLayout* layout, LayoutWidgets widgets)
     }
 }
 
-QToolButton* ZUtils::textButton(const QString& text, const QString& icon, QWidget* parent)
+QToolButton* ZUtils::textButton(const QString& text, const QIcon& icon, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setText(text);
-    button->setIcon(QIcon::fromTheme(icon));
+    button->setIcon(icon);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
+}
+
+QToolButton* ZUtils::textButton(const QString& text, const QString& icon, QWidget* parent)
+{
+    return textButton(text, QIcon::fromTheme(icon), parent);
 }

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+class QIcon;
 class QLayout;
 class QToolButton;
 class QWidget;
@@ -34,7 +35,9 @@ public:
 
     // Takes every item out of the layout and deletes the item.
     static void clearLayout(QLayout* layout, LayoutWidgets widgets);
-    // A flat tool button showing its text beside the theme icon of that name.
+    // A flat tool button showing its text beside the icon.
+    static QToolButton* textButton(const QString& text, const QIcon& icon, QWidget* parent);
+    // The same with the theme icon of that name.
     static QToolButton* textButton(const QString& text, const QString& icon, QWidget* parent);
 };
 
