@@ -2,6 +2,7 @@
 
 #include "zcolorlist.h"
 
+#include <QAction>
 #include <QIcon>
 #include <QLayout>
 #include <QToolButton>
@@ -26,6 +27,23 @@ QStringList ZUtils::listAllColor()
             cache.append(gColorList[i]);
     }
     return cache;
+}
+
+QAction* ZUtils::newAction(const QString& text, const QString& icon, QObject* parent)
+{
+    auto* act = new QAction(text, parent);
+    if (!icon.isEmpty())
+        act->setIcon(QIcon::fromTheme(icon, QIcon()));
+    return act;
+}
+
+QAction* ZUtils::actionByText(const QList<QAction*>& actions, const QString& text)
+{
+    for (QAction* act : actions) {
+        if (act->text() == text)
+            return act;
+    }
+    return nullptr;
 }
 
 void ZUtils::clearLayout(QLayout* layout, LayoutWidgets widgets)

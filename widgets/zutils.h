@@ -5,9 +5,11 @@
 
 #include <QStringList>
 
+class QAction;
 class QIcon;
 class QLayout;
 class QToolButton;
+class QObject;
 class QWidget;
 
 // Small helpers shared by the widgets.
@@ -33,6 +35,11 @@ public:
     // is built once and every call answers a copy.
     static QStringList listAllColor();
 
+    // A new action owned by `parent`, with the theme icon of that name when
+    // one is named (no icon where the theme has none).
+    static QAction* newAction(const QString& text, const QString& icon, QObject* parent);
+    // The first of the actions showing that text; null when none does.
+    static QAction* actionByText(const QList<QAction*>& actions, const QString& text);
     // Takes every item out of the layout and deletes the item.
     static void clearLayout(QLayout* layout, LayoutWidgets widgets);
     // A flat tool button showing its text beside the icon.

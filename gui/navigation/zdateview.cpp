@@ -65,9 +65,7 @@ void ZDateView::clearLayout(QLayout* layout, bool deleteWidgets)
 
 QAction* ZDateView::addAction(const QString& icon, const QString& text, void (ZDateView::*slot)(), bool checkable)
 {
-    auto* act = new QAction(text, this);
-    if (!icon.isEmpty())
-        act->setIcon(QIcon::fromTheme(icon, QIcon()));
+    QAction* act = ZUtils::newAction(text, icon, this);
     act->setCheckable(checkable);
     connect(act, &QAction::triggered, this, slot);
     m_actions << act;
@@ -78,11 +76,7 @@ QList<QToolButton*> ZDateView::toolButtons() const { return m_toolBar->buttons()
 
 QAction* ZDateView::action(const QString& text) const
 {
-    for (QAction* act : m_actions) {
-        if (act->text() == text)
-            return act;
-    }
-    return nullptr;
+    return ZUtils::actionByText(m_actions, text);
 }
 
 void ZDateView::initGui()

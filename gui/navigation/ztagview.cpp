@@ -85,9 +85,7 @@ void ZTagView::clearLayout(QLayout* layout, bool deleteWidgets)
 
 QAction* ZTagView::addAction(const QString& icon, const QString& text, void (ZTagView::*slot)(), bool checkable)
 {
-    auto* act = new QAction(text, this);
-    if (!icon.isEmpty())
-        act->setIcon(QIcon::fromTheme(icon, QIcon()));
+    QAction* act = ZUtils::newAction(text, icon, this);
     act->setCheckable(checkable);
     connect(act, &QAction::triggered, this, slot);
     m_actions << act;
@@ -98,11 +96,7 @@ QList<QToolButton*> ZTagView::toolButtons() const { return m_toolBar->buttons();
 
 QAction* ZTagView::action(const QString& text) const
 {
-    for (QAction* act : m_actions) {
-        if (act->text() == text)
-            return act;
-    }
-    return nullptr;
+    return ZUtils::actionByText(m_actions, text);
 }
 
 void ZTagView::createActions()
