@@ -5,7 +5,7 @@
 #include <QIcon>
 
 namespace {
-const int kColumns = 4;
+const int kTableColumns = 4;
 }
 
 ZIconTableModel::ZIconTableModel(QObject* parent)
@@ -20,17 +20,17 @@ void ZIconTableModel::setItemList(const QStringList& items)
 
 int ZIconTableModel::rowCount(const QModelIndex&) const
 {
-    return m_items.size() / kColumns + 1;
+    return m_items.size() / kTableColumns + 1;
 }
 
 int ZIconTableModel::columnCount(const QModelIndex&) const
 {
-    return kColumns;
+    return kTableColumns;
 }
 
 QVariant ZIconTableModel::data(const QModelIndex& index, int role) const
 {
-    const int pos = ZThumbnailModel::cellItem(index, kColumns, m_items.size());
+    const int pos = ZThumbnailModel::cellItem(index, kTableColumns, m_items.size());
     if (pos < 0)
         return QVariant();
     const QString& path = m_items.at(pos);
@@ -48,5 +48,5 @@ QVariant ZIconTableModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags ZIconTableModel::flags(const QModelIndex& index) const
 {
-    return ZThumbnailModel::cellItem(index, kColumns, m_items.size()) < 0 ? Qt::NoItemFlags : Qt::ItemIsEnabled;
+    return ZThumbnailModel::cellItem(index, kTableColumns, m_items.size()) < 0 ? Qt::NoItemFlags : Qt::ItemIsEnabled;
 }

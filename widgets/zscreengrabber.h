@@ -3,7 +3,6 @@
 
 #include "tolvarnotewidget_global.h"
 
-#include <QImage>
 #include <QPixmap>
 #include <QRect>
 
@@ -28,23 +27,6 @@ public:
     static ZScreenGrabber* instance();
     // Installs a grabber (not owned); null restores the default.
     static void setInstance(ZScreenGrabber* grabber);
-};
-
-// A desktop of one screen showing a fixed picture, installed for as long as
-// it lives.
-class TOLVARNOTEWIDGET_EXPORT ZFakeScreenGrabber : public ZScreenGrabber
-{
-public:
-    explicit ZFakeScreenGrabber(const QImage& picture);
-    ~ZFakeScreenGrabber() override;
-
-    QRect desktopGeometry() const override;
-    QRect primaryGeometry() const override;
-    int screenCount() const override;
-    QPixmap grabDesktop() const override;
-
-private:
-    QImage m_picture;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "ztoolbar.h"
 
+#include "zutils.h"
+
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -141,18 +143,7 @@ void ZToolBar::setToolRowNum(unsigned int rows)
 
 void ZToolBar::clearLayout(QLayout* layout, bool deleteWidgets)
 {
-    if (!layout)
-        return;
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (deleteWidgets) {
-            delete item->widget();
-        } else if (QLayout* nested = item->layout()) {
-            clearLayout(nested, false);
-        } else if (QWidget* w = item->widget()) {
-            w->hide();
-        }
-        delete item;
-    }
+    ZUtils::clearLayout(layout, deleteWidgets ? ZUtils::DeleteWidgets : ZUtils::HideWidgets);
 }
 
 namespace {

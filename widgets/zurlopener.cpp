@@ -34,16 +34,3 @@ void ZUrlOpener::setBackend(const Backend& b)
 {
     backend() = b;
 }
-
-ZRecordingUrlOpener::ZRecordingUrlOpener()
-{
-    ZUrlOpener::setBackend([this](const QUrl& url) {
-        opened << url;
-        return true;
-    });
-}
-
-ZRecordingUrlOpener::~ZRecordingUrlOpener()
-{
-    ZUrlOpener::setBackend({});
-}

@@ -3,7 +3,6 @@
 
 #include "tolvarnotewidget_global.h"
 
-#include <QList>
 #include <QStringList>
 #include <QUrl>
 
@@ -26,17 +25,6 @@ public:
     static bool openUrl(const QUrl& url, const QStringList& schemes = defaultSchemes());
     // Installs the back end; an empty function restores the desktop's.
     static void setBackend(const Backend& backend);
-};
-
-// A back end for tests: records what would have been opened, for as long as
-// it lives.
-class TOLVARNOTEWIDGET_EXPORT ZRecordingUrlOpener
-{
-public:
-    ZRecordingUrlOpener();
-    ~ZRecordingUrlOpener();
-
-    QList<QUrl> opened;
 };
 
 #endif

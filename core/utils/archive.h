@@ -1,6 +1,7 @@
 #ifndef ARCHIVE_H
 #define ARCHIVE_H
 
+#include "tolvarnotecore_global.h"
 #include "archiveiterator.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ class ArchivePrivate;
 // first operation, reading the whole archive into memory; close() writes the
 // image back in one piece when an operation changed it, and answers false
 // when that write failed.
-class Archive : public QObject
+class TOLVARNOTECORE_EXPORT Archive : public QObject
 {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #ifndef ARCHIVEITERATOR_H
 #define ARCHIVEITERATOR_H
 
+#include "tolvarnotecore_global.h"
+
 #include <QString>
 
 namespace kavlo {
@@ -9,7 +11,7 @@ class ArchiveImpl;
 
 // Cursor over the entries of an open archive: the implementation and the
 // name of the current entry. The end is reached when the name is empty.
-class ArchiveIterator
+class TOLVARNOTECORE_EXPORT ArchiveIterator
 {
 public:
     ArchiveIterator(ArchiveImpl* impl = nullptr, const QString& name = QString())

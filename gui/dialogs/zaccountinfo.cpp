@@ -12,6 +12,7 @@
 #include "ztabwidget.h"
 #include "ztipswidget.h"
 #include "zuid.h"
+#include "zutils.h"
 
 #include <QAction>
 #include <QCursor>
@@ -36,16 +37,6 @@ QString settingText(const QString& key)
 {
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     return settings.value(QStringLiteral("Settings/") + key).toString();
-}
-
-QToolButton* textButton(const QString& text, const QString& icon, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(QIcon::fromTheme(icon));
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
 }
 
 } // namespace
@@ -107,9 +98,9 @@ ZAccountInfo::ZAccountInfo(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->setAlignment(Qt::AlignRight);
-    QToolButton* save = textButton(tr("save"), QStringLiteral("document-save"), buttons);
+    QToolButton* save = ZUtils::textButton(tr("save"), QStringLiteral("document-save"), buttons);
     save->setObjectName(QStringLiteral("saveButton"));
-    QToolButton* close = textButton(tr("Close"), QStringLiteral("close"), buttons);
+    QToolButton* close = ZUtils::textButton(tr("Close"), QStringLiteral("close"), buttons);
     close->setObjectName(QStringLiteral("closeButton"));
     row->addWidget(save);
     row->addWidget(close);

@@ -19,6 +19,7 @@
 #include "znotestorecstorage.h"
 #include "ztabmetadata.h"
 #include "ztipswidget.h"
+#include "zutils.h"
 
 #include <QAction>
 #include <QIcon>
@@ -86,10 +87,8 @@ void ZAccountManager::setAccountInfoFactory(const PageFactory& factory)
 
 QAction* ZAccountManager::makeAction(const char* name, const QString& text, const QString& icon, const char* slot)
 {
-    auto* action = new QAction(text, this);
+    QAction* action = ZUtils::newAction(text, icon, this);
     action->setObjectName(QLatin1String(name));
-    if (!icon.isEmpty())
-        action->setIcon(QIcon::fromTheme(icon, QIcon()));
     connect(action, SIGNAL(triggered()), this, slot);
     return action;
 }

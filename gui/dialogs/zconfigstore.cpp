@@ -5,6 +5,7 @@
 #include "zsettingstorepanel.h"
 #include "zstoredialogs.h"
 #include "ztabwidget.h"
+#include "zutils.h"
 
 #include <QDir>
 #include <QFrame>
@@ -28,16 +29,6 @@ const bool gRegistered = [] {
     });
     return true;
 }();
-
-QToolButton* textButton(const QString& text, const QString& icon, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(QIcon::fromTheme(icon));
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
-}
 
 } // namespace
 
@@ -92,9 +83,9 @@ ZConfigStore::ZConfigStore(QWidget* parent) : QWidget(parent)
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(6);
     buttonRow->setAlignment(Qt::AlignRight);
-    QToolButton* apply = textButton(tr("Apply"), QStringLiteral("document-save"), buttons);
+    QToolButton* apply = ZUtils::textButton(tr("Apply"), QStringLiteral("document-save"), buttons);
     apply->setObjectName(QStringLiteral("applyButton"));
-    QToolButton* close = textButton(tr("Close"), QStringLiteral("close"), buttons);
+    QToolButton* close = ZUtils::textButton(tr("Close"), QStringLiteral("close"), buttons);
     close->setObjectName(QStringLiteral("closeButton"));
     buttonRow->addWidget(apply);
     buttonRow->addWidget(close);

@@ -21,6 +21,7 @@
 #include "ztabwidget.h"
 #include "ztimer.h"
 #include "zurlopener.h"
+#include "zutils.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -42,16 +43,6 @@ QString enabledText(bool disabled)
 {
     return disabled ? QStringLiteral("<font color=\"red\">%1</font>").arg(ZCSAddWidget::tr("Disabled"))
                     : QStringLiteral("<font color=\"green\">%1</font>").arg(ZCSAddWidget::tr("Enabled"));
-}
-
-QToolButton* textButton(QWidget* parent, const QString& text, const QString& icon)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(QIcon::fromTheme(icon));
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
 }
 
 } // namespace
@@ -93,7 +84,7 @@ void ZCSAddWidget::buildGui()
     m_storageView->setContextMenuPolicy(Qt::CustomContextMenu);
     m_storageView->setToolTip(tr("Right Click to popup Context Menu."));
     m_storageView->setModel(m_settingModel);
-    m_newButton = textButton(listGroup, tr("New"), QStringLiteral("addstorage"));
+    m_newButton = ZUtils::textButton(tr("New"), QStringLiteral("addstorage"), listGroup);
     m_newButton->setPopupMode(QToolButton::InstantPopup);
     m_newButton->setMinimumHeight(30);
     m_providerMenu = new ZMenuView(tr("New"), this);
@@ -123,7 +114,7 @@ void ZCSAddWidget::buildGui()
     m_nameEdit->setMinimumWidth(120);
     m_statusLabel = new QLabel(infoGroup);
     m_statusLabel->setTextFormat(Qt::RichText);
-    m_checkButton = textButton(infoGroup, tr("Check Available"), QStringLiteral("refresh"));
+    m_checkButton = ZUtils::textButton(tr("Check Available"), QStringLiteral("refresh"), infoGroup);
     infoLayout->addWidget(new QLabel(tr("Provider:"), infoGroup));
     infoLayout->addWidget(m_providerLabel);
     infoLayout->addWidget(new QLabel(tr("Display Name:"), infoGroup));
@@ -144,7 +135,7 @@ void ZCSAddWidget::buildGui()
     m_userEdit = new QLineEdit(m_webDavGroup);
     m_passwordEdit = new QLineEdit(m_webDavGroup);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
-    m_saveButton = textButton(m_webDavGroup, tr("Save"), QStringLiteral("document-save"));
+    m_saveButton = ZUtils::textButton(tr("Save"), QStringLiteral("document-save"), m_webDavGroup);
     davLayout->addWidget(new QLabel(tr("URL:"), m_webDavGroup), 0, 0);
     davLayout->addWidget(m_urlEdit, 0, 1, 1, 3);
     davLayout->addWidget(new QLabel(tr("UserName:"), m_webDavGroup), 1, 0);
@@ -161,11 +152,11 @@ void ZCSAddWidget::buildGui()
     bottomLayout->setSpacing(6);
     bottomLayout->addStretch(1);
     if (m_dialogMode) {
-        m_applyButton = textButton(bottom, tr("Apply"), QStringLiteral("document-save"));
+        m_applyButton = ZUtils::textButton(tr("Apply"), QStringLiteral("document-save"), bottom);
         bottomLayout->addWidget(m_applyButton);
         connect(m_applyButton, &QToolButton::clicked, this, &ZCSAddWidget::onOK);
     }
-    m_closeButton = textButton(bottom, tr("Close"), QStringLiteral("close"));
+    m_closeButton = ZUtils::textButton(tr("Close"), QStringLiteral("close"), bottom);
     bottomLayout->addWidget(m_closeButton);
     mainLayout->addWidget(bottom);
 

@@ -11,6 +11,7 @@
 #include "zthemeicon.h"
 #include "zthingmenuviewmodel.h"
 #include "ztreeview.h"
+#include "zutils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -36,9 +37,7 @@ void ZCatalogView::setMainGui(ZNoteGui* mainGui) { m_mainGui = mainGui; }
 QAction* ZCatalogView::addAction(const QString& objectName, const QString& icon, const QString& text,
                                  const QString& shortcut, void (ZCatalogView::*slot)())
 {
-    auto* act = new QAction(text, this);
-    if (!icon.isEmpty())
-        act->setIcon(QIcon::fromTheme(icon, QIcon()));
+    QAction* act = ZUtils::newAction(text, icon, this);
     act->setObjectName(objectName);
     if (!shortcut.isEmpty())
         act->setShortcut(QKeySequence(shortcut));

@@ -13,6 +13,7 @@
 #include "znotestore.h"
 #include "zsettingbroker.h"
 #include "ztreeview.h"
+#include "zutils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -59,22 +60,12 @@ ZDateView::~ZDateView()
 
 void ZDateView::clearLayout(QLayout* layout, bool deleteWidgets)
 {
-    if (!layout)
-        return;
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (deleteWidgets)
-            delete item->widget();
-        else if (QLayout* inner = item->layout())
-            clearLayout(inner, false);
-        delete item;
-    }
+    ZUtils::clearLayout(layout, deleteWidgets ? ZUtils::DeleteWidgets : ZUtils::KeepWidgets);
 }
 
 QAction* ZDateView::addAction(const QString& icon, const QString& text, void (ZDateView::*slot)(), bool checkable)
 {
-    auto* act = new QAction(text, this);
-    if (!icon.isEmpty())
-        act->setIcon(QIcon::fromTheme(icon, QIcon()));
+    QAction* act = ZUtils::newAction(text, icon, this);
     act->setCheckable(checkable);
     connect(act, &QAction::triggered, this, slot);
     m_actions << act;
@@ -85,11 +76,7 @@ QList<QToolButton*> ZDateView::toolButtons() const { return m_toolBar->buttons()
 
 QAction* ZDateView::action(const QString& text) const
 {
-    for (QAction* act : m_actions) {
-        if (act->text() == text)
-            return act;
-    }
-    return nullptr;
+    return ZUtils::actionByText(m_actions, text);
 }
 
 void ZDateView::initGui()

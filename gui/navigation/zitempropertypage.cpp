@@ -15,6 +15,7 @@
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
 #include "ztipswidget.h"
+#include "zutils.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -40,14 +41,10 @@ auto withItem(QObject* item, F f)
     return f(qobject_cast<ZNoteTag*>(item));
 }
 
+// No icon at all where the theme has none.
 QToolButton* makeButton(const QString& text, const QString& icon, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setText(text);
-    button->setIcon(QIcon::fromTheme(icon, QIcon()));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
+    return ZUtils::textButton(text, QIcon::fromTheme(icon, QIcon()), parent);
 }
 
 } // namespace

@@ -8,10 +8,9 @@
 #include "znotestore.h"
 #include "zwritefailure.h"
 
-#include <QColor>
 
 ZNoteCatalogTreeModel::ZNoteCatalogTreeModel(QObject* parent)
-    : QAbstractItemModel(parent)
+    : ZStoreTreeModel(true, parent)
 {
 }
 
@@ -20,8 +19,6 @@ void ZNoteCatalogTreeModel::initRoot()
     m_root = ZNoteStore::getSuperCategory();
     updateReplaceFont();
 }
-
-void ZNoteCatalogTreeModel::updateReplaceFont() { m_fonts = ZFontReplacement::fromSettings(); }
 
 void ZNoteCatalogTreeModel::reload()
 {
@@ -93,12 +90,7 @@ QModelIndex ZNoteCatalogTreeModel::index(int row, int column, const QModelIndex&
 QModelIndex ZNoteCatalogTreeModel::parent(const QModelIndex& index) const
 {
     ZNoteCategory* category = categoryOf(index);
-    if (!category)
-        return QModelIndex();
-    ZNoteCategory* parentCategory = category->getParentCategory();
-    if (!parentCategory || parentCategory == m_root)
-        return QModelIndex();
-    return createIndex(parentCategory->row(), 0, parentCategory);
+    return parentRow(category ? category->getParentCategory() : nullptr, m_root);
 }
 
 int ZNoteCatalogTreeModel::rowCount(const QModelIndex& parent) const
@@ -116,14 +108,12 @@ int ZNoteCatalogTreeModel::rowCount(const QModelIndex& parent) const
     return category->childCount();
 }
 
-int ZNoteCatalogTreeModel::columnCount(const QModelIndex&) const { return 1; }
-
 QString ZNoteCatalogTreeModel::displayText(ZNoteCategory* category) const
 {
     QString style = category->getStyle(QStringLiteral("category_display_style"));
     if (style.isEmpty())
         style = QStringLiteral("%1");
-    return m_fonts.label(style, category->getName(), m_showNoteNum, category->getNoteNum());
+    return label(style, category->getName(), category->getNoteNum());
 }
 
 QVariant ZNoteCatalogTreeModel::data(const QModelIndex& index, int role) const
@@ -142,7 +132,7 @@ QVariant ZNoteCatalogTreeModel::data(const QModelIndex& index, int role) const
         return tr("childs:") + QString::number(category->childCount()) + QStringLiteral("\r\n") + tr("notes:")
             + QString::number(category->getNoteNum());
     case Qt::BackgroundRole:
-        return index.row() % 2 == 1 ? QColor(QStringLiteral("#338811")) : QColor(QStringLiteral("#668899"));
+        return rowBackground(index);
     case ZItemRole:
         return QVariant::fromValue(category);
     case ZUidRole:
@@ -197,17 +187,12 @@ bool ZNoteCatalogTreeModel::setData(const QModelIndex& index, const QVariant& va
             category->setName(oldName);
         else
             category->setStyleValues(oldStyles.isEmpty() ? QStringLiteral("{}") : oldStyles);
-        emit dataChanged(index, index);
-        ZWriteFailure::tell(nullptr, role == Qt::EditRole ? tr("Rename") : tr("Style"),
-                            role == Qt::EditRole ? tr("\"%1\" could not be renamed.").arg(oldName)
-                                                 : tr("The style of \"%1\" could not be saved.").arg(oldName));
+        tellEditRefused(index, role, oldName);
         return false;
     }
     emit dataChanged(index, index);
     return true;
 }
-
-QVariant ZNoteCatalogTreeModel::headerData(int, Qt::Orientation, int) const { return QVariant(); }
 
 Qt::ItemFlags ZNoteCatalogTreeModel::flags(const QModelIndex& index) const
 {

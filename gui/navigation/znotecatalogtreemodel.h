@@ -2,9 +2,8 @@
 #define ZNOTECATALOGTREEMODEL_H
 
 #include "tolvarnotegui_global.h"
-#include "zfontreplacement.h"
+#include "zstoretreemodel.h"
 
-#include <QAbstractItemModel>
 #include <QSet>
 #include <QStringList>
 
@@ -15,7 +14,7 @@ class ZNoteCategory;
 // store's root and the super virtual categories. Rows point at the stores'
 // own category objects; the model owns none of them. Drags carry the
 // category's uid in the format "tolvarnote/category".
-class TOLVARNOTEGUI_EXPORT ZNoteCatalogTreeModel : public QAbstractItemModel
+class TOLVARNOTEGUI_EXPORT ZNoteCatalogTreeModel : public ZStoreTreeModel
 {
     Q_OBJECT
 
@@ -23,14 +22,10 @@ public:
     explicit ZNoteCatalogTreeModel(QObject* parent = nullptr);
 
     void initRoot();
-    void updateReplaceFont();
     ZNoteCategory* rootCategory() const { return m_root; }
 
     void setLockDnd(bool lock) { m_lockDnd = lock; }
     bool isLockDnd() const { return m_lockDnd; }
-    void setShowNoteNum(bool show) { m_showNoteNum = show; }
-    bool isShowNoteNum() const { return m_showNoteNum; }
-    QModelIndexList getPersistentIndexList() const { return persistentIndexList(); }
 
     // Announces a full reset: rows are read from the categories again and
     // every node loads its children anew when it is next shown.
@@ -53,10 +48,8 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -99,8 +92,6 @@ private:
 
     ZNoteCategory* m_root = nullptr;
     bool m_lockDnd = false;
-    bool m_showNoteNum = true;
-    ZFontReplacement m_fonts;
     mutable QSet<ZNoteCategory*> m_fetched;
 };
 

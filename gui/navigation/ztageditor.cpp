@@ -16,6 +16,7 @@
 #include "ztaglineedit.h"
 #include "ztaglistmodel.h"
 #include "zthingmenuviewmodel.h"
+#include "zutils.h"
 #include "zwritefailure.h"
 
 #include <QAction>
@@ -88,19 +89,7 @@ void ZTagEditor::resizeEvent(QResizeEvent* event)
 
 void ZTagEditor::clearLayout(QLayout* layout, bool deleteWidgets)
 {
-    if (!layout)
-        return;
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            if (deleteWidgets) {
-                widget->hide();
-                widget->deleteLater();
-            }
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner, deleteWidgets);
-        }
-        delete item;
-    }
+    ZUtils::clearLayout(layout, deleteWidgets ? ZUtils::DeleteWidgetsLater : ZUtils::KeepWidgets);
 }
 
 ZNoteTag* ZTagEditor::tagOf(const QVariant& data)

@@ -7,13 +7,11 @@
 #include "znotetag.h"
 #include "zpinyin.h"
 #include "ztagitem.h"
-#include "zwritefailure.h"
 
-#include <QColor>
 #include <QIcon>
 
 ZTagTreeModel::ZTagTreeModel(QObject* parent)
-    : QAbstractItemModel(parent)
+    : ZStoreTreeModel(false, parent)
 {
 }
 
@@ -22,8 +20,6 @@ void ZTagTreeModel::initRoot()
     m_root = ZNoteStore::getSuperTag();
     updateReplaceFont();
 }
-
-void ZTagTreeModel::updateReplaceFont() { m_fonts = ZFontReplacement::fromSettings(); }
 
 void ZTagTreeModel::reload()
 {
@@ -75,10 +71,7 @@ QModelIndex ZTagTreeModel::index(int row, int column, const QModelIndex& parent)
 QModelIndex ZTagTreeModel::parent(const QModelIndex& index) const
 {
     ZTagItem* item = itemOf(index);
-    ZTagItem* parentItem = item ? item->getParentItem() : nullptr;
-    if (!parentItem || parentItem == m_root)
-        return QModelIndex();
-    return createIndex(parentItem->row(), 0, parentItem);
+    return parentRow(item ? item->getParentItem() : nullptr, m_root);
 }
 
 int ZTagTreeModel::rowCount(const QModelIndex& parent) const
@@ -96,14 +89,12 @@ int ZTagTreeModel::rowCount(const QModelIndex& parent) const
     return int(item->getChildNum());
 }
 
-int ZTagTreeModel::columnCount(const QModelIndex&) const { return 1; }
-
 QString ZTagTreeModel::displayText(ZNoteTag* tag) const
 {
     QString style = tag->getStyle(QStringLiteral("tag_display_style"));
     if (!style.contains(QLatin1String("%1")))
         style = QStringLiteral("%1");
-    return m_fonts.label(style, tag->getName(), m_showNoteNum, tag->getNoteNum());
+    return label(style, tag->getName(), tag->getNoteNum());
 }
 
 QString ZTagTreeModel::sortKey(const QString& name)
@@ -133,7 +124,7 @@ QVariant ZTagTreeModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return tr("notes:") + QString::number(tag->getNoteNum());
     case Qt::BackgroundRole:
-        return index.row() % 2 == 1 ? QColor(QStringLiteral("#338811")) : QColor(QStringLiteral("#668899"));
+        return rowBackground(index);
     case ZItemRole:
         return QVariant::fromValue(item);
     case ZUidRole:
@@ -165,17 +156,12 @@ bool ZTagTreeModel::setData(const QModelIndex& index, const QVariant& value, int
         // The row shows what the store still holds.
         tag->setName(previousName);
         tag->setStyleValues(previousStyles.isEmpty() ? QStringLiteral("{}") : previousStyles);
-        emit dataChanged(index, index);
-        ZWriteFailure::tell(nullptr, role == Qt::EditRole ? tr("Rename") : tr("Style"),
-                            role == Qt::EditRole ? tr("\"%1\" could not be renamed.").arg(previousName)
-                                                 : tr("The style of \"%1\" could not be saved.").arg(previousName));
+        tellEditRefused(index, role, previousName);
         return false;
     }
     emit dataChanged(index, index);
     return true;
 }
-
-QVariant ZTagTreeModel::headerData(int, Qt::Orientation, int) const { return QVariant(); }
 
 Qt::ItemFlags ZTagTreeModel::flags(const QModelIndex& index) const
 {

@@ -2,9 +2,8 @@
 #define ZTAGTREEMODEL_H
 
 #include "tolvarnotegui_global.h"
-#include "zfontreplacement.h"
+#include "zstoretreemodel.h"
 
-#include <QAbstractItemModel>
 #include <QStringList>
 
 class ZNoteTag;
@@ -16,7 +15,7 @@ class ZTagItem;
 // point at the stores' tag items; the model owns none of them. Drags carry
 // the tag's uid (and its ancestors' uids) in the format "tolvarnote/tag";
 // a drop links the dragged tag under the tag it lands on.
-class TOLVARNOTEGUI_EXPORT ZTagTreeModel : public QAbstractItemModel
+class TOLVARNOTEGUI_EXPORT ZTagTreeModel : public ZStoreTreeModel
 {
     Q_OBJECT
 
@@ -25,18 +24,14 @@ public:
 
     // Takes the super tag item as root and reads the replacement fonts.
     void initRoot();
-    void updateReplaceFont();
     ZTagItem* rootItem() const { return m_root; }
 
     // Whether tag rows accept drops.
     void setLockDnd(bool lock) { m_dropEnabled = lock; }
     bool isLockDnd() const { return m_dropEnabled; }
-    void setShowNoteNum(bool show) { m_showNoteNum = show; }
-    bool isShowNoteNum() const { return m_showNoteNum; }
     // Whether a drag carries the dragged tags' ancestors after each uid.
     void setAncestorFlag(bool on) { m_ancestors = on; }
     bool ancestorFlag() const { return m_ancestors; }
-    QModelIndexList getPersistentIndexList() const { return persistentIndexList(); }
     // Announces a full reset (the rows are read from the nodes again).
     void reload();
 
@@ -57,10 +52,8 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -88,9 +81,7 @@ private:
 
     ZTagItem* m_root = nullptr;
     bool m_dropEnabled = false;
-    bool m_showNoteNum = false;
     bool m_ancestors = true;
-    ZFontReplacement m_fonts;
 };
 
 #endif

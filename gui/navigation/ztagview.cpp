@@ -11,6 +11,7 @@
 #include "ztagitem.h"
 #include "ztagtreemodel.h"
 #include "ztreeview.h"
+#include "zutils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -79,23 +80,12 @@ ZTagView::~ZTagView()
 
 void ZTagView::clearLayout(QLayout* layout, bool deleteWidgets)
 {
-    if (!layout)
-        return;
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (deleteWidgets) {
-            delete item->widget();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner, false);
-        }
-        delete item;
-    }
+    ZUtils::clearLayout(layout, deleteWidgets ? ZUtils::DeleteWidgets : ZUtils::KeepWidgets);
 }
 
 QAction* ZTagView::addAction(const QString& icon, const QString& text, void (ZTagView::*slot)(), bool checkable)
 {
-    auto* act = new QAction(text, this);
-    if (!icon.isEmpty())
-        act->setIcon(QIcon::fromTheme(icon, QIcon()));
+    QAction* act = ZUtils::newAction(text, icon, this);
     act->setCheckable(checkable);
     connect(act, &QAction::triggered, this, slot);
     m_actions << act;
@@ -106,11 +96,7 @@ QList<QToolButton*> ZTagView::toolButtons() const { return m_toolBar->buttons();
 
 QAction* ZTagView::action(const QString& text) const
 {
-    for (QAction* act : m_actions) {
-        if (act->text() == text)
-            return act;
-    }
-    return nullptr;
+    return ZUtils::actionByText(m_actions, text);
 }
 
 void ZTagView::createActions()

@@ -10,6 +10,7 @@
 #include "znotecelleditor.h"
 #include "znotesession.h"
 #include "znotestore.h"
+#include "zutils.h"
 #include "zwritefailure.h"
 
 #include <QAbstractItemModel>
@@ -54,18 +55,7 @@ void ZNoteCellDelegate::pasteText(const QString& text)
 
 void ZNoteCellDelegate::clearLayout(QLayout* layout, bool deleteWidgets)
 {
-    if (!layout)
-        return;
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (deleteWidgets) {
-            delete item->widget();
-        } else if (QLayout* child = item->layout()) {
-            clearLayout(child, false);
-        } else if (QWidget* widget = item->widget()) {
-            widget->hide();
-        }
-        delete item;
-    }
+    ZUtils::clearLayout(layout, deleteWidgets ? ZUtils::DeleteWidgets : ZUtils::HideWidgets);
 }
 
 ZNoteCellEditor* ZNoteCellDelegate::frameFor(ZNote* note)

@@ -1,6 +1,7 @@
 #ifndef ZCSBAIDU_H
 #define ZCSBAIDU_H
 
+#include "zcsbaidu_global.h"
 #include "zcloudstorage.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ typedef QList<QPair<QString, QString>> ZcsBaiduQuery;
 // secret and folder are settings ("baidu.oauthUrl", "baidu.pcsUrl",
 // "baidu.appKey", "baidu.appSecret", "baidu.appFolder") with built-in
 // defaults.
-class ZCSBaidu : public ZCloudStorage
+class ZCSBAIDU_EXPORT ZCSBaidu : public ZCloudStorage
 {
     Q_OBJECT
 public:

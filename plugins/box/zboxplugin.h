@@ -1,24 +1,18 @@
 #ifndef ZBOXPLUGIN_H
 #define ZBOXPLUGIN_H
 
-#include "tolvarnoteplugininterface.h"
-
-#include <QObject>
+#include "zcsproviderplugin.h"
 
 // The Box plug-in's root object: announces the provider "Box" to the
 // cloud storage manager when the extension starts, and answers its
 // "newinstance" and "desc" messages.
-class ZBoxPlugin : public QObject, public TolvarNotePluginInterface
+class ZBoxPlugin : public ZcsProviderPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID TolvarNotePluginInterface_iid)
     Q_INTERFACES(TolvarNotePluginInterface)
 public:
-    bool install(const QString& path) override;
-    bool uninstall() override;
-    bool startup(const QString& path) override;
-    bool shutdown() override;
-    int onMessage(const QString& name, const QMap<QString, QVariant>& args) override;
+    ZBoxPlugin();
 };
 
 #endif

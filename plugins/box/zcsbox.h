@@ -1,6 +1,7 @@
 #ifndef ZCSBOX_H
 #define ZCSBOX_H
 
+#include "zcsbox_global.h"
 #include "zcloudstorage.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ class QNetworkRequest;
 // Hosts, client id and client secret are settings ("box.webUrl",
 // "box.apiUrl", "box.uploadUrl", "box.clientId", "box.clientSecret") with
 // built-in defaults. Tokens, secrets and downloaded bodies are never logged.
-class ZCSBox : public ZCloudStorage
+class ZCSBOX_EXPORT ZCSBox : public ZCloudStorage
 {
     Q_OBJECT
 public:

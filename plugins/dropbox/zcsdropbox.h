@@ -1,6 +1,7 @@
 #ifndef ZCSDROPBOX_H
 #define ZCSDROPBOX_H
 
+#include "zcsdropbox_global.h"
 #include "zcloudstorage.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@ class ZcsDropboxOAuth;
 // request signed by its own signer. Hosts, consumer key and secret are
 // settings ("dropbox.webUrl", "dropbox.apiUrl", "dropbox.contentUrl",
 // "dropbox.consumerKey", "dropbox.consumerSecret") with built-in defaults.
-class ZcsDropbox : public ZCloudStorage
+class ZCSDROPBOX_EXPORT ZcsDropbox : public ZCloudStorage
 {
     Q_OBJECT
 public:

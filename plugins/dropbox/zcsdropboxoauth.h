@@ -1,6 +1,7 @@
 #ifndef ZCSDROPBOXOAUTH_H
 #define ZCSDROPBOXOAUTH_H
 
+#include "zcsdropbox_global.h"
 #include "zcsoauth.h"
 #include "zlog.h"
 
@@ -17,7 +18,7 @@ class ZcsDropbox;
 
 // OAuth 1.0 (HMAC-SHA1) signer of one Dropbox provider: signs every request
 // in its Authorization header and sends the three token and account requests.
-class ZcsDropboxOAuth : public ZcsOAuth
+class ZCSDROPBOX_EXPORT ZcsDropboxOAuth : public ZcsOAuth
 {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #ifndef ZCSOAUTH_H
 #define ZCSOAUTH_H
 
+#include "zcsdropbox_global.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,7 +11,7 @@ class QNetworkRequest;
 class ZcsAccount;
 
 // A request signer with empty defaults; a provider derives its own.
-class ZcsOAuth : public QObject
+class ZCSDROPBOX_EXPORT ZcsOAuth : public QObject
 {
     Q_OBJECT
 public:

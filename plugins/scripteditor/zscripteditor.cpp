@@ -4,6 +4,7 @@
 #include "zfixedorderlistmodel.h"
 #include "zmenuview.h"
 #include "zstylesheetdialog.h"
+#include "zutils.h"
 
 #include <QTextCursor>
 #include <QTextEdit>
@@ -13,14 +14,10 @@
 
 namespace {
 
+// No icon at all where the theme has none.
 QToolButton* makeButton(const QString& text, const QString& icon, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setText(text);
-    button->setIcon(QIcon::fromTheme(icon, QIcon()));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
+    return ZUtils::textButton(text, QIcon::fromTheme(icon, QIcon()), parent);
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 
 #include "answeringdialogs.h"
 #include "zappsettings.h"
+#include "zfakescreengrabber.h"
 #include "zhtmltabledialog.h"
 #include "zregionselect.h"
-#include "zscreengrabber.h"
 #include "zsearchbox.h"
 #include "zwebview.h"
 #include "zzipengine.h"

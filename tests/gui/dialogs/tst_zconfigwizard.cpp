@@ -3,17 +3,17 @@
 #include "accountsfixture.h"
 #include "shots.h"
 #include "zaccountcredentials.h"
+#include "zappsettings.h"
 #include "zconfigwizard.h"
+#include "zcswebservice.h"
 #include "zfakehttpserver.h"
 #include "zfakewebservice.h"
 #include "ziconeditordialog.h"
 #include "zlogindialog.h"
 #include "zpreviewbackgroundbox.h"
+#include "zrecordingurlopener.h"
 #include "zsettingbroker.h"
 #include "zthumbnailmodel.h"
-#include "zurlopener.h"
-#include "zcswebservice.h"
-#include "zappsettings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -15,10 +15,10 @@
 #include "zhelpwebview.h"
 #include "zmenumanager.h"
 #include "znotehelp.h"
+#include "zrecordingurlopener.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
 #include "ztipswidget.h"
-#include "zurlopener.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "zattachviewer.h"
 #include "zextwidget.h"
 #include "zlogcapture.h"
-#include "zurlopener.h"
+#include "zrecordingurlopener.h"
 
 #include <QImage>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "zextwidget.h"
 #include "zlinkviewer.h"
 #include "zlogcapture.h"
-#include "zurlopener.h"
+#include "zrecordingurlopener.h"
 
 #include <QImage>
 #include <QLabel>

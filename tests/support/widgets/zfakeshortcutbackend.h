@@ -8,7 +8,7 @@
 
 // A hot key back end for tests: it remembers what is registered, can be
 // told to refuse, and "presses" a combination on request.
-class TOLVARNOTEWIDGET_EXPORT ZFakeShortcutBackend : public ZGlobalShortcutBackend
+class ZFakeShortcutBackend : public ZGlobalShortcutBackend
 {
     Q_OBJECT
 public:

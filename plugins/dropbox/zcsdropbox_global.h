@@ -1,0 +1,12 @@
+#ifndef ZCSDROPBOX_GLOBAL_H
+#define ZCSDROPBOX_GLOBAL_H
+
+#include <QtGlobal>
+
+#if defined(ZCSDROPBOX_LIBRARY)
+#define ZCSDROPBOX_EXPORT Q_DECL_EXPORT
+#else
+#define ZCSDROPBOX_EXPORT Q_DECL_IMPORT
+#endif
+
+#endif

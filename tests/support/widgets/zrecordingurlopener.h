@@ -1,0 +1,20 @@
+#ifndef ZRECORDINGURLOPENER_H
+#define ZRECORDINGURLOPENER_H
+
+#include "zurlopener.h"
+
+#include <QList>
+#include <QUrl>
+
+// A back end for tests: records what would have been opened, for as long as
+// it lives.
+class ZRecordingUrlOpener
+{
+public:
+    ZRecordingUrlOpener();
+    ~ZRecordingUrlOpener();
+
+    QList<QUrl> opened;
+};
+
+#endif
