@@ -14,7 +14,6 @@
 #include "znotecelleditor.h"
 #include "znoteeditor.h"
 #include "znotegui.h"
-#include "znotemaingui.h"
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotetablemodel.h"
@@ -375,8 +374,8 @@ void ZNoteListView::onDestoryAllNoteAction()
     if (!store->emptyTrash()) {
         ZWriteFailure::tell(this, tr("Empty Trash"), tr("Some notes could not be deleted; they stay in the trash."));
         // The list shows what the trash still holds.
-        if (m_mainGui)
-            m_mainGui->onCatalogSelected(m_mainGui->getCurrCategory());
+        if (m_gui)
+            emit categoryReloadRequested();
         return;
     }
     QList<ZNote*> none;
@@ -413,8 +412,8 @@ void ZNoteListView::onLockNodeAction()
         category->fetchSubCategorys();
     else
         category->clearChild();
-    if (m_mainGui)
-        m_mainGui->onCatalogNodeRefresh();
+    if (m_gui)
+        emit catalogNodeRefreshRequested();
 }
 
 void ZNoteListView::onSelectNoteAction()
@@ -501,8 +500,8 @@ void ZNoteListView::onCatalogMenuTriggered(const QModelIndex& index)
     // The list shows the browsed category again, now without the note (a
     // null here would show the first store's root while the tree still
     // marks the category: its notes would look gone).
-    if (m_mainGui)
-        m_mainGui->onCatalogSelected(m_mainGui->getCurrCategory());
+    if (m_gui)
+        emit categoryReloadRequested();
 }
 
 void ZNoteListView::onTagMenuTriggered(const QModelIndex& index)
