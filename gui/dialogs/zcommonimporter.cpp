@@ -9,7 +9,6 @@
 #include "znotecategory.h"
 #include "znoteguibroker.h"
 #include "znoteimporter.h"
-#include "znotemaingui.h"
 #include "zthumbnaildialog.h"
 
 #include <QAction>
@@ -174,7 +173,10 @@ void ZCommonImporter::onImportFromFs()
 
 void ZCommonImporter::onImportDone()
 {
-    // Imported sub folders are new categories: the tree shows them at once.
-    if (auto* gui = dynamic_cast<ZNoteMainGui*>(ZNoteGuiBroker::getInstance()->target))
-        gui->onCatalogRefresh();
+    // Imported sub folders are new categories: the window's tree shows them
+    // at once (its slot, by name: other windows need not have one).
+    if (auto* window = dynamic_cast<QObject*>(ZNoteGuiBroker::getInstance()->target)) {
+        if (window->metaObject()->indexOfSlot("onCatalogRefresh()") >= 0)
+            QMetaObject::invokeMethod(window, "onCatalogRefresh");
+    }
 }

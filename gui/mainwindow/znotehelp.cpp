@@ -18,7 +18,7 @@
 
 namespace {
 
-QString language()
+QString helpLanguage()
 {
     return ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString();
 }
@@ -91,7 +91,7 @@ void ZNoteHelp::onOpenHelpView()
 {
     auto* view = new ZHelpWebView;
     view->setObjectName(QStringLiteral("helpView"));
-    view->showDocument(helpDocument(language()));
+    view->showDocument(helpDocument(helpLanguage()));
     addCenterTab(view, tr("TolvarNote Help"), "help");
 }
 
@@ -100,12 +100,12 @@ void ZNoteHelp::onOpenWiki()
     auto* view = new ZHelpWebView;
     view->setObjectName(QStringLiteral("wikiView"));
     addCenterTab(view, tr("Wiki of TolvarNote"), "home");
-    view->showRemote(wikiUrl(language()));
+    view->showRemote(wikiUrl(helpLanguage()));
 }
 
 void ZNoteHelp::onOpenWebsite()
 {
-    ZUrlOpener::openUrl(websiteUrl(language()));
+    ZUrlOpener::openUrl(websiteUrl(helpLanguage()));
 }
 
 void ZNoteHelp::onOpenFeedback()

@@ -71,6 +71,10 @@ void ZNoteMainGui::initNoteView()
     connect(this, &ZNoteMainGui::storeLoaded, m_noteListView, &ZNoteListView::onStoreLoaded);
     connect(this, &ZNoteMainGui::storeClosed, m_noteListView, &ZNoteListView::onStoreClosed);
     connect(m_noteListView, &ZNoteListView::noteSelected, this, &ZNoteMainGui::notifyZThingSelected);
+    connect(m_noteListView, &ZNoteListView::editStatusChanged, this, &ZNoteMainGui::showEditStatus);
+    connect(m_noteListView, &ZNoteListView::categoryReloadRequested, this,
+            [this]() { onCatalogSelected(getCurrCategory()); });
+    connect(m_noteListView, &ZNoteListView::catalogNodeRefreshRequested, this, &ZNoteMainGui::onCatalogNodeRefresh);
     connect(ZNoteSession::getInstance(), &ZNoteSession::storeRefused, this, &ZNoteMainGui::onStoreRefused,
             Qt::UniqueConnection);
     connect(ZNoteSession::getInstance(), &ZNoteSession::storeInUse, this, &ZNoteMainGui::onStoreInUse,
@@ -97,6 +101,8 @@ void ZNoteMainGui::intDockGroup()
     m_objectPool = new ZObjectPool(m_hostWindow);
     m_objectPool->setObjectName(QStringLiteral("bottomDockWidget"));
     m_objectPool->setMainGui(this);
+    connect(m_objectPool, &ZObjectPool::noteListBrowse, this, &ZNoteMainGui::onNoteListBrowse);
+    connect(m_objectPool, &ZObjectPool::catalogRefreshRequested, this, &ZNoteMainGui::onCatalogRefresh);
     m_hostWindow->addDockWidget(Qt::BottomDockWidgetArea, m_objectPool);
     m_objectPool->hide();
 }

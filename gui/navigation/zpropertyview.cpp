@@ -1,7 +1,8 @@
 #include "zpropertyview.h"
 
 #include "zdialogprovider.h"
-#include "znotemaingui.h"
+#include "znotegui.h"
+#include "znotetag.h"
 #include "ztageditor.h"
 
 #include <QAction>
@@ -30,10 +31,11 @@ ZPropertyView::ZPropertyView(QWidget* parent)
     addAction(m_actConfig);
 }
 
-void ZPropertyView::setMainGui(ZNoteMainGui* gui)
+void ZPropertyView::setMainGui(ZNoteGui* gui)
 {
-    if (gui)
-        connect(m_tagEditor, &ZTagEditor::onTagView, gui, &ZNoteMainGui::onTagSelected);
+    QObject* window = dynamic_cast<QObject*>(gui);
+    if (window)
+        connect(m_tagEditor, SIGNAL(onTagView(ZNoteTag*)), window, SLOT(onTagSelected(ZNoteTag*)));
 }
 
 void ZPropertyView::onNoteChanged(ZNote* note)

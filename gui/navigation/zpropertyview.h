@@ -7,7 +7,7 @@
 
 class QAction;
 class ZNote;
-class ZNoteMainGui;
+class ZNoteGui;
 class ZTagEditor;
 
 // A "Property" panel holding one tag strip in a scroll area, with a
@@ -18,7 +18,8 @@ class TOLVARNOTEGUI_EXPORT ZPropertyView : public QFrame
 public:
     explicit ZPropertyView(QWidget* parent = nullptr);
 
-    void setMainGui(ZNoteMainGui* gui);
+    // A tag chosen on the strip is shown by the window's onTagSelected slot.
+    void setMainGui(ZNoteGui* gui);
     ZTagEditor* tagEditor() const { return m_tagEditor; }
     QAction* configAction() const { return m_actConfig; }
 

@@ -19,7 +19,6 @@
 #include "znotegui.h"
 #include "znotehistory.h"
 #include "znotelistview.h"
-#include "znotemaingui.h"
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotetag.h"
@@ -439,7 +438,7 @@ void ZNoteListActions::onDestoryAllNoteAction()
         ZWriteFailure::tell(m_view, tr("Empty Trash"), tr("Some notes could not be deleted; they stay in the trash."));
         // The list shows what the trash still holds.
         if (m_view->mainGui())
-            m_view->mainGui()->onCatalogSelected(m_view->mainGui()->getCurrCategory());
+            emit m_view->categoryReloadRequested();
         return;
     }
     m_view->showEmptyList();
@@ -475,7 +474,7 @@ void ZNoteListActions::onLockNodeAction()
     else
         category->clearChild();
     if (m_view->mainGui())
-        m_view->mainGui()->onCatalogNodeRefresh();
+        emit m_view->catalogNodeRefreshRequested();
 }
 
 void ZNoteListActions::onSelectNoteAction()
@@ -563,7 +562,7 @@ void ZNoteListActions::onCatalogMenuTriggered(const QModelIndex& index)
     // null here would show the first store's root while the tree still
     // marks the category: its notes would look gone).
     if (m_view->mainGui())
-        m_view->mainGui()->onCatalogSelected(m_view->mainGui()->getCurrCategory());
+        emit m_view->categoryReloadRequested();
 }
 
 void ZNoteListActions::onTagMenuTriggered(const QModelIndex& index)

@@ -11,7 +11,6 @@
 #include "znotecelleditor.h"
 #include "znotegui.h"
 #include "znotelistfilterproxymodel.h"
-#include "znotemaingui.h"
 #include "znotesearchbox.h"
 #include "znotesession.h"
 #include "znotestore.h"
@@ -301,8 +300,7 @@ ZNoteCellEditor* ZNoteListView::makeFrame(ZNoteEditorType_t type)
     frame->setMaxEnable(true);
     connect(frame, &ZNoteCellEditor::minEditorReq, this, &ZNoteListView::onMinNoteEditor);
     connect(frame, &ZNoteCellEditor::closeEditorReq, this, &ZNoteListView::onCloseEditor);
-    if (m_mainGui)
-        connect(frame, &ZNoteCellEditor::statusChanged, m_mainGui, &ZNoteMainGui::showEditStatus);
+    connect(frame, &ZNoteCellEditor::statusChanged, this, &ZNoteListView::editStatusChanged);
     return frame;
 }
 
@@ -328,26 +326,6 @@ void ZNoteListView::applyStartSettings()
     if (normal > 0)
         m_delegate->setCellNormalHeight(uint(normal));
     settings.endGroup();
-}
-
-void ZNoteListView::setMainGui(ZNoteMainGui* gui)
-{
-    // Frames not made yet connect when they are made.
-    const QList<ZNoteCellEditor*> frames = {m_textFrame.data(), m_htmlFrame.data()};
-    if (m_mainGui) {
-        for (ZNoteCellEditor* frame : frames) {
-            if (frame)
-                disconnect(frame, &ZNoteCellEditor::statusChanged, m_mainGui, &ZNoteMainGui::showEditStatus);
-        }
-    }
-    m_mainGui = gui;
-    m_gui = gui;
-    if (!gui)
-        return;
-    for (ZNoteCellEditor* frame : frames) {
-        if (frame)
-            connect(frame, &ZNoteCellEditor::statusChanged, gui, &ZNoteMainGui::showEditStatus);
-    }
 }
 
 ZNote* ZNoteListView::getCurrNote() const

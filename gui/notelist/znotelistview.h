@@ -28,7 +28,6 @@ class ZNoteCategory;
 class ZNoteCellDelegate;
 class ZNoteGui;
 class ZNoteListFilterProxyModel;
-class ZNoteMainGui;
 class ZNoteStore;
 class ZMenuView;
 class ZNoteSearchBox;
@@ -59,11 +58,12 @@ public:
     explicit ZNoteListView(QWidget* parent = nullptr);
     ~ZNoteListView() override;
 
-    // The main window; actions that need it do nothing until it is set.
-    void setMainGui(ZNoteMainGui* gui);
-    ZNoteMainGui* mainGui() const { return m_mainGui; }
-    // The window services the view calls (the main window once set; tests
-    // hand in a recording implementation).
+    // The window services the view calls: the main window once set (tests
+    // hand in a recording implementation); actions that need it do nothing
+    // until it is set. What only the main window does (status texts, showing
+    // a category again) is asked for by the signals below.
+    void setMainGui(ZNoteGui* gui) { m_gui = gui; }
+    ZNoteGui* mainGui() const { return m_gui; }
     void setNoteGui(ZNoteGui* gui) { m_gui = gui; }
     ZNoteGui* noteGui() const { return m_gui; }
 
@@ -128,6 +128,13 @@ signals:
     void editorMined();
     void noteSelected(const QString& typeName, const QString& uid);
     void noteSelectedEx(ZNote* note);
+    // The status text of either shared editor frame.
+    void editStatusChanged(const QString& text);
+    // The list should show the current category again (after a change that
+    // took notes out of it).
+    void categoryReloadRequested();
+    // The category tree should show the current category's node again.
+    void catalogNodeRefreshRequested();
 
 public slots:
     // Lays out the columns for width (0: again for the last width).
@@ -260,7 +267,6 @@ private:
     int scrollMax() const;
     void placeThumb();
 
-    ZNoteMainGui* m_mainGui = nullptr;
     ZNoteGui* m_gui = nullptr;
 
     QStackedLayout* m_stack = nullptr;

@@ -4,7 +4,6 @@
 #include "zappsettings.h"
 #include "zmenuview.h"
 #include "znote.h"
-#include "znotemaingui.h"
 #include "znotepreview.h"
 #include "znotesession.h"
 #include "znotestore.h"
@@ -410,5 +409,5 @@ void ZObjectPool::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     if (m_mainGui)
-        m_mainGui->onNoteListBrowse(notes());
+        emit noteListBrowse(notes());
 }

@@ -17,7 +17,7 @@ class QToolBar;
 class QToolButton;
 class ZMenuView;
 class ZNote;
-class ZNoteMainGui;
+class ZNoteGui;
 class ZNotePreview;
 class ZNoteStore;
 class ZNoteTag;
@@ -43,8 +43,11 @@ public:
     explicit ZObjectPool(QWidget* parent = nullptr);
     ~ZObjectPool() override;
 
-    void setMainGui(ZNoteMainGui* gui) { m_mainGui = gui; }
-    ZNoteMainGui* mainGui() const { return m_mainGui; }
+    // The window's current category and note; actions that need them do
+    // nothing until it is set. Browsing the pool and refreshing the tree
+    // are asked for by the signals below.
+    void setMainGui(ZNoteGui* gui) { m_mainGui = gui; }
+    ZNoteGui* mainGui() const { return m_mainGui; }
 
     void add2PoolList(ZThing* thing);
     void add2PoolList(QList<ZNote*> list);
@@ -72,6 +75,12 @@ public:
     int tilesMade() const { return m_tilesMade; }
     // Tiles are made in blocks of this size as the row scrolls.
     static int tileBlock;
+
+signals:
+    // The centre note list should show these notes (a double click on the pool).
+    void noteListBrowse(QList<ZNote*> notes);
+    // The category tree should be read again (notes were copied or moved).
+    void catalogRefreshRequested();
 
 public slots:
     void onRemoveObject(ZThing* thing);
@@ -113,7 +122,7 @@ private:
     void afterAction();
     void writeToggle(const char* key, bool value);
 
-    ZNoteMainGui* m_mainGui = nullptr;
+    ZNoteGui* m_mainGui = nullptr;
     QList<QPointer<ZNote>> m_list;
     QHash<ZNote*, QPointer<ZNote>> m_members;
     QHash<ZNote*, ZNotePreview*> m_tiles;

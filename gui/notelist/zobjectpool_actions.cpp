@@ -10,9 +10,9 @@
 #include "zmenuview.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotegui.h"
 #include "znoteimporter.h"
 #include "znotelink.h"
-#include "znotemaingui.h"
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotetag.h"
@@ -151,7 +151,7 @@ void ZObjectPool::onPasteToCatalogAction()
         if (!store->copyNote(note, category, nullptr, true))
             failed << note->getName();
     }
-    QTimer::singleShot(10, m_mainGui, &ZNoteMainGui::onCatalogRefresh);
+    QTimer::singleShot(10, this, &ZObjectPool::catalogRefreshRequested);
     if (!failed.isEmpty()) {
         ZWriteFailure::tell(this, tr("Copy Here"),
                             tr("These notes could not be copied to \"%1\": %2").arg(category->getName(), failed.join(tr(", "))));
@@ -175,7 +175,7 @@ void ZObjectPool::onCatalogMenuTriggered(const QModelIndex& index)
         else
             failed << note->getName();
     }
-    QTimer::singleShot(10, m_mainGui, &ZNoteMainGui::onCatalogRefresh);
+    QTimer::singleShot(10, this, &ZObjectPool::catalogRefreshRequested);
     if (!failed.isEmpty()) {
         ZWriteFailure::tell(this, tr("Move"),
                             tr("These notes could not be moved to \"%1\": %2").arg(target->getName(), failed.join(tr(", "))));

@@ -1,4 +1,4 @@
-#include "../notelist/framefixture.h"
+#include "framefixture.h"
 #include "zexactvariant.h"
 #include "zhtmlbutton.h"
 #include "zmenuview.h"
