@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace {
 
@@ -79,10 +78,7 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     QDir().mkpath(root + QStringLiteral("/revisions"));
 
     // The database file must hold every committed change before it is read.
-    {
-        QSqlQuery checkpoint(store->database());
-        checkpoint.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
-    }
+    store->checkpointDatabase();
     const QString database = store->getStoreFileFullName();
     const QString archive = root + QStringLiteral("/revisions/%1.zip").arg(ver);
     if (!ZZipEngine::appendFileToArchive(archive, database, fileNameOf(database)))
@@ -325,9 +321,7 @@ QString ZNoteStoreCStorage::keepUnsentJournal()
     if (rows == 0)
         return QString();
     if (rows < 0) {
-        QSqlQuery checkpoint(store->database());
-        checkpoint.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
-        checkpoint.finish();
+        store->checkpointDatabase();
         keepDatabaseCopy(store->getStoreFileFullName());
         return QString();
     }

@@ -17,7 +17,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QSqlQuery>
 #include <QTextStream>
 #include <QTextCodec>
 #include <QUuid>
@@ -45,10 +44,7 @@ bool isFreeUid(ZNoteStore* store, const QString& uid)
     if (QFileInfo::exists(store->getStoreRootPath() + QStringLiteral("/notes/") + uid
                           + QStringLiteral(".znf")))
         return false;
-    QSqlQuery query(store->database());
-    query.prepare(QStringLiteral("SELECT 1 FROM note WHERE uid = :id"));
-    query.bindValue(QStringLiteral(":id"), uid);
-    return !(query.exec() && query.next());
+    return !store->hasNoteRow(uid);
 }
 
 // The uid an imported note keeps: its own when free in store, else a new one.

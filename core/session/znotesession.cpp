@@ -7,9 +7,11 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotelocation.h"
 #include "znotestore.h"
 #include "znotetag.h"
 #include "ztagitem.h"
+#include "zzipengine.h"
 #include "zzipenginehandler.h"
 
 #include <QDir>
@@ -160,6 +162,10 @@ void ZNoteSession::initSession()
 
     // Registered with Qt for the rest of the process; never deleted.
     m_zipHandler = new ZZipEngineHandler;
+    // Note locations of the archive operations are read against the open
+    // stores, for the rest of the process too.
+    static ZNoteLocation noteLocation;
+    ZZipEngine::setNoteLocationResolver(&noteLocation);
 
     m_statTimer = new QTimer(this);
     m_statTimer->setInterval(300000);

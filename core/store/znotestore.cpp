@@ -339,6 +339,13 @@ bool ZNoteStore::backupDb(const QString& fileName)
     return true;
 }
 
+void ZNoteStore::checkpointDatabase()
+{
+    QSqlQuery checkpoint(m_db);
+    checkpoint.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+    checkpoint.finish();
+}
+
 int ZNoteStore::changeDBFile(const QString& dbFileName)
 {
     if (!QFile::exists(dbFileName))

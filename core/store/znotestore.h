@@ -85,7 +85,15 @@ public:
     Q_INVOKABLE ZNoteTag* getRootTag();
     bool RemoveDirectory(QDir dir);
     bool checkConflict(const QString& value);
-    QSqlDatabase& database() { return m_db; }
+    // Whether the store's database connection is open (from initDb until
+    // closeDb).
+    bool isDatabaseOpen() const { return m_db.isOpen(); }
+    // Whether the note table has a row of uid; false also when it cannot be
+    // asked.
+    bool hasNoteRow(const QString& uid);
+    // Moves every committed change from the write-ahead log into the
+    // database file, so that a copy of that file holds them.
+    void checkpointDatabase();
     // Runs a prepared query; the first column of its rows as text, none when
     // it fails.
     static QStringList firstColumn(QSqlQuery& query);
@@ -413,6 +421,9 @@ private:
     static bool runScript(QScriptEngine* engine, const QString& script, QObject* object,
                           const QList<QObject*>& args);
     friend class TestZScripts;
+    // Tests read and plant rows directly on the store's connection.
+    friend class ZNoteStoreTestAccess;
+    QSqlDatabase& database() { return m_db; }
 
     struct WriteLevel {
         bool bulk = false;

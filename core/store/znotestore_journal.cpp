@@ -2,11 +2,13 @@
 // for check-in, and replaying a patch of another copy of the store.
 //
 // A patch is outside input. Its journal texts are never executed: each row
-// is parsed as the literal lists the triggers write (SQLite quote() values),
-// its table and column names are checked against this store's own tables,
-// and the statement is rebuilt from those names with bound values.
+// is parsed (ZJournalTextParser) as the literal lists the triggers write
+// (SQLite quote() values), its table and column names are checked against
+// this store's own tables, and the statement is rebuilt from those names
+// with bound values.
 #include "znotestore.h"
 
+#include "zjournaltextparser.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecontent.h"
@@ -20,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,234 +50,7 @@ bool isPairTable(const QString& table)
            || table == QLatin1String("metadata");
 }
 
-// Columns and values of one journal text.
-struct JournalValues
-{
-    QStringList columns;
-    QVariantList values;
-
-    int indexOf(const QString& column) const
-    {
-        for (int i = 0; i < columns.size(); ++i) {
-            if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    }
-};
-
-// Reads the two forms the triggers write:
-//   values form      "(a,[b],c) values ('x',NULL,12)" (optionally led by blanks)
-//   assignment form  "a='x',b=NULL,c=1.5"
-// Values are the literals of SQLite's quote(): NULL, integers, reals, text in
-// single quotes with inner quotes doubled, and X'..' blobs. Anything else
-// fails the whole text.
-class JournalTextParser
-{
-public:
-    explicit JournalTextParser(const QString& text) : m_text(text) {}
-
-    bool parseValuesForm(JournalValues& out)
-    {
-        m_pos = 0;
-        out = JournalValues();
-        skipSpaces();
-        const bool namesRead = parseList([&] {
-            QString name;
-            if (!parseName(name))
-                return false;
-            out.columns << name;
-            return true;
-        });
-        if (!namesRead)
-            return false;
-        skipSpaces();
-        if (!takeWord(QLatin1String("values")))
-            return false;
-        skipSpaces();
-        const bool valuesRead = parseList([&] {
-            QVariant value;
-            if (!parseLiteral(value))
-                return false;
-            out.values << value;
-            return true;
-        });
-        if (!valuesRead)
-            return false;
-        skipSpaces();
-        return atEnd() && out.columns.size() == out.values.size();
-    }
-
-    bool parseAssignmentForm(JournalValues& out)
-    {
-        m_pos = 0;
-        out = JournalValues();
-        for (;;) {
-            QString name;
-            QVariant value;
-            if (!parseName(name))
-                return false;
-            skipSpaces();
-            if (!take(QLatin1Char('=')) || !parseLiteral(value))
-                return false;
-            out.columns << name;
-            out.values << value;
-            skipSpaces();
-            if (atEnd())
-                return true;
-            if (!take(QLatin1Char(',')))
-                return false;
-        }
-    }
-
-private:
-    bool atEnd() const { return m_pos >= m_text.size(); }
-
-    void skipSpaces()
-    {
-        while (!atEnd() && m_text.at(m_pos).isSpace())
-            ++m_pos;
-    }
-
-    bool take(QChar c)
-    {
-        if (atEnd() || m_text.at(m_pos) != c)
-            return false;
-        ++m_pos;
-        return true;
-    }
-
-    // "(item, item, ...)" at the current position; parseItem reads one item.
-    template <typename ParseItem>
-    bool parseList(ParseItem parseItem)
-    {
-        if (!take(QLatin1Char('(')))
-            return false;
-        for (;;) {
-            if (!parseItem())
-                return false;
-            skipSpaces();
-            if (take(QLatin1Char(',')))
-                continue;
-            return take(QLatin1Char(')'));
-        }
-    }
-
-    static bool isNameChar(QChar c)
-    {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-               || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
-    }
-
-    bool takeWord(QLatin1String word)
-    {
-        if (m_text.midRef(m_pos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
-            return false;
-        const int end = m_pos + word.size();
-        if (end < m_text.size() && isNameChar(m_text.at(end)))
-            return false;
-        m_pos = end;
-        return true;
-    }
-
-    // A plain name or a name in square brackets.
-    bool parseName(QString& name)
-    {
-        skipSpaces();
-        const bool bracketed = take(QLatin1Char('['));
-        const int start = m_pos;
-        while (!atEnd() && isNameChar(m_text.at(m_pos)))
-            ++m_pos;
-        if (m_pos == start || m_text.at(start).isDigit())
-            return false;
-        name = m_text.mid(start, m_pos - start);
-        return !bracketed || take(QLatin1Char(']'));
-    }
-
-    bool parseLiteral(QVariant& value)
-    {
-        skipSpaces();
-        if (atEnd())
-            return false;
-        const QChar c = m_text.at(m_pos);
-        if (c == QLatin1Char('\''))
-            return parseText(value);
-        if ((c == QLatin1Char('X') || c == QLatin1Char('x')) && m_pos + 1 < m_text.size()
-            && m_text.at(m_pos + 1) == QLatin1Char('\''))
-            return parseBlob(value);
-        if (takeWord(QLatin1String("NULL"))) {
-            value = QVariant();
-            return true;
-        }
-        return parseNumber(value);
-    }
-
-    bool parseText(QVariant& value)
-    {
-        ++m_pos; // opening quote
-        QString text = QStringLiteral(""); // '' is empty text, not NULL
-        for (;;) {
-            if (atEnd())
-                return false;
-            const QChar ch = m_text.at(m_pos++);
-            if (ch == QLatin1Char('\'')) {
-                if (!atEnd() && m_text.at(m_pos) == QLatin1Char('\'')) {
-                    text += ch;
-                    ++m_pos;
-                    continue;
-                }
-                break;
-            }
-            text += ch;
-        }
-        value = text;
-        return true;
-    }
-
-    bool parseBlob(QVariant& value)
-    {
-        m_pos += 2; // X'
-        const int start = m_pos;
-        while (!atEnd() && isxdigit(m_text.at(m_pos).toLatin1()) && m_text.at(m_pos).unicode() < 128)
-            ++m_pos;
-        if (!take(QLatin1Char('\'')))
-            return false;
-        const QString hex = m_text.mid(start, m_pos - 1 - start);
-        if (hex.size() % 2 != 0)
-            return false;
-        QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-        if (bytes.isNull())
-            bytes = QByteArray(""); // X'' is an empty blob, not NULL
-        value = bytes;
-        return true;
-    }
-
-    bool parseNumber(QVariant& value)
-    {
-        static const QRegularExpression number(
-            QStringLiteral("-?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?"));
-        const QRegularExpressionMatch match =
-            number.match(m_text, m_pos, QRegularExpression::NormalMatch,
-                         QRegularExpression::AnchoredMatchOption);
-        if (!match.hasMatch())
-            return false;
-        const int end = m_pos + match.capturedLength();
-        if (end < m_text.size() && (isNameChar(m_text.at(end)) || m_text.at(end) == QLatin1Char('.')))
-            return false;
-        bool ok = false;
-        if (match.capturedLength(1) == 0 && match.capturedLength(2) == 0)
-            value = match.captured(0).toLongLong(&ok);
-        else
-            value = match.captured(0).toDouble(&ok);
-        if (!ok)
-            return false;
-        m_pos = end;
-        return true;
-    }
-
-    const QString m_text;
-    int m_pos = 0;
-};
+using JournalValues = ZJournalTextParser::Values;
 
 // One row of a patch's journal.
 struct JournalRow
@@ -408,7 +182,7 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
     switch (row.type) {
     case 1: {
         JournalValues values;
-        if (!JournalTextParser(row.right).parseValuesForm(values)) {
+        if (!ZJournalTextParser(row.right).parseValuesForm(values)) {
             reason = QStringLiteral("unreadable values");
             return false;
         }
@@ -427,7 +201,7 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
     }
     case 2: {
         JournalValues values;
-        if (!JournalTextParser(row.right).parseAssignmentForm(values)) {
+        if (!ZJournalTextParser(row.right).parseAssignmentForm(values)) {
             reason = QStringLiteral("unreadable assignments");
             return false;
         }
@@ -441,7 +215,7 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
             JournalValues old;
             QVariant start;
             QVariant end;
-            if (!JournalTextParser(row.left).parseAssignmentForm(old) || !pairOf(old, start, end)) {
+            if (!ZJournalTextParser(row.left).parseAssignmentForm(old) || !pairOf(old, start, end)) {
                 reason = QStringLiteral("old values name no link");
                 return false;
             }
@@ -461,7 +235,7 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
             JournalValues old;
             QVariant start;
             QVariant end;
-            if (!JournalTextParser(row.left).parseValuesForm(old) || !pairOf(old, start, end)) {
+            if (!ZJournalTextParser(row.left).parseValuesForm(old) || !pairOf(old, start, end)) {
                 reason = QStringLiteral("old values name no link");
                 return false;
             }

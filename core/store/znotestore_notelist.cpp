@@ -86,6 +86,14 @@ uint ZNoteStore::getNoteCount()
     return 0;
 }
 
+bool ZNoteStore::hasNoteRow(const QString& uid)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT 1 FROM note WHERE uid = :id"));
+    query.bindValue(QStringLiteral(":id"), uid);
+    return query.exec() && query.next();
+}
+
 QList<ZNote*> ZNoteStore::fetchNoteList()
 {
     return fetchNoteList(nullptr);

@@ -3,9 +3,7 @@
 #include "archive.h"
 #include "zipsalvage.h"
 #include "zlog.h"
-#include "zpathguard.h"
-#include "znotesession.h"
-#include "znotestore.h"
+#include "znotelocationresolver.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -351,40 +349,15 @@ bool ZZipEngine::appendFileToArchive(const QString& archivePath, const QString& 
     return appendContentToArchive(archivePath, bytes, entryName);
 }
 
-ZNoteStore* ZZipEngine::storeOfLocation(const QString& location, QString* uid)
+namespace {
+
+ZNoteLocationResolver* g_noteLocations = nullptr;
+
+} // namespace
+
+void ZZipEngine::setNoteLocationResolver(ZNoteLocationResolver* resolver)
 {
-    if (!location.startsWith(QLatin1String("note://")))
-        return nullptr;
-    QString path = location;
-    if (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    // The host is not looked at: "/<root id>/notes/<uid>.znf".
-    const QStringList parts = QUrl(path).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString suffix = QStringLiteral(".znf");
-    if (parts.size() != 3 || parts.at(1) != QLatin1String("notes") || !parts.at(2).endsWith(suffix)) {
-        ZLOG_WARN() << "not a note location:" << location;
-        return nullptr;
-    }
-    // Only a store that is open already: a location never opens one.
-    ZNoteStore* store = ZNoteSession::getInstance()->findOpenStore(parts.first());
-    if (!store) {
-        ZLOG_WARN() << "no store for note location:" << location;
-        return nullptr;
-    }
-    const QString name = parts.at(2).left(parts.at(2).size() - suffix.size());
-    const QString archivePath = store->noteArchivePath(name);
-    if (archivePath.isEmpty()) {
-        ZLOG_WARN() << "not a note location:" << location;
-        return nullptr;
-    }
-    if (!ZPathGuard::isBelow(archivePath, store->getStoreRootPath() + QStringLiteral("/notes"))) {
-        // A link in the notes folder to an archive elsewhere.
-        ZLOG_WARN() << "note archive outside its store:" << archivePath;
-        return nullptr;
-    }
-    if (uid)
-        *uid = name;
-    return store;
+    g_noteLocations = resolver;
 }
 
 QString ZZipEngine::archivePathOfLocation(const QString& location)
@@ -396,10 +369,12 @@ QString ZZipEngine::archivePathOfLocation(const QString& location)
     if (archivePath.startsWith(QLatin1String("file:"))) {
         archivePath = QUrl(archivePath).toLocalFile();
     } else if (archivePath.startsWith(QLatin1String("note://"))) {
-        // The uid under the store's rule for uids that name files.
-        QString uid;
-        ZNoteStore* store = storeOfLocation(location, &uid);
-        archivePath = store ? store->noteArchivePath(uid) : QString();
+        if (g_noteLocations) {
+            archivePath = g_noteLocations->archivePath(location);
+        } else {
+            ZLOG_WARN() << "no store for note location:" << location;
+            archivePath.clear();
+        }
     }
     return archivePath;
 }
@@ -416,12 +391,12 @@ bool ZZipEngine::appendFileToZNF(const QString& location, const QString& filePat
 bool ZZipEngine::appendContentToZNF(const QString& location, const QByteArray& content,
                                     const QString& entryName)
 {
-    QString uid;
-    ZNoteStore* store = storeOfLocation(location, &uid);
-    if (store)
-        return store->addNoteArchiveEntry(uid, entryName, content);
-    if (location.startsWith(QLatin1String("note://")))
+    if (location.startsWith(QLatin1String("note://"))) {
+        if (g_noteLocations)
+            return g_noteLocations->addEntry(location, content, entryName);
+        ZLOG_WARN() << "no store for note location:" << location;
         return false;
+    }
     const QString archivePath = archivePathOfLocation(location);
     if (archivePath.isEmpty())
         return false;

@@ -13,7 +13,7 @@
 namespace kavlo {
 class Archive;
 }
-class ZNoteStore;
+class ZNoteLocationResolver;
 
 // File engine for one entry inside a note (.znf), note template (.znt) or
 // store template (.zst) archive, so that QFile and QFileInfo read
@@ -71,21 +71,22 @@ public:
     static bool appendFileToArchive(const QString& archivePath, const QString& filePath,
                                     const QString& entryName);
     // As appendFileToArchive on the archive a note's base URL names:
-    // "note://<host>/<root id>/notes/<uid>.znf/" (an open store's note) or
-    // "file:///<path>/" (a single-note archive). False when the location
-    // names no open store.
+    // "note://<host>/<root id>/notes/<uid>.znf/" (an open store's note, as
+    // the note location resolver reads it) or "file:///<path>/" (a
+    // single-note archive). False when the location names no open store.
     static bool appendFileToZNF(const QString& location, const QString& filePath,
                                 const QString& entryName);
     // As appendFileToZNF with the entry's bytes. A note of an open store
-    // gets its entry through the store's own archive write
-    // (ZNoteStore::addNoteArchiveEntry), with the hash of its row.
+    // gets its entry through the note location resolver, which writes it
+    // with the store's own archive write, with the hash of its row.
     static bool appendContentToZNF(const QString& location, const QByteArray& content,
                                    const QString& entryName);
     // The archive file such a location names; empty when it names none.
     static QString archivePathOfLocation(const QString& location);
-    // The open store and note uid a "note://" location names; null when it
-    // names none.
-    static ZNoteStore* storeOfLocation(const QString& location, QString* uid);
+    // What reads "note://" locations from now on (the session's, which
+    // knows the open stores; see ZNoteLocation); null for none, when such a
+    // location names nothing. Not owned.
+    static void setNoteLocationResolver(ZNoteLocationResolver* resolver);
     // Adds every file below dirPath under its bare file name.
     static bool appendDirToArchive(QString archivePath, const QString& dirPath);
     // Unpacks every entry into dirPath (created when missing); entries that

@@ -89,7 +89,7 @@ void ZCatalogView::onRefreshAction()
     ZNoteCategory* current = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
     // A category of a store closed meanwhile is not chosen again.
     ZNoteStore* store = current ? current->getStore() : nullptr;
-    if (index.isValid() && store && store->database().isOpen())
+    if (index.isValid() && store && store->isDatabaseOpen())
         onCategorylistPressed(index);
 
     // The rows are read again from the stores (an import, notes moved or

@@ -492,7 +492,7 @@ void ZNoteListView::applyStoreRefresh()
     // A category of a store closed since (through whatever road) is not
     // listed: the list shown meanwhile stays.
     ZNoteStore* refreshStore = m_refreshCategory ? m_refreshCategory->getStore() : nullptr;
-    if (m_refreshCategory && !(refreshStore && refreshStore->database().isOpen())) {
+    if (m_refreshCategory && !(refreshStore && refreshStore->isDatabaseOpen())) {
         m_refreshCategory = nullptr;
         m_refreshNoteUid.clear();
     }

@@ -5,6 +5,7 @@
 #include "znote.h"
 #include "znotesession.h"
 #include "znotestore.h"
+#include "znotestoretestaccess.h"
 #include "zpictureentryname.h"
 #include "zzipengine.h"
 
@@ -311,7 +312,7 @@ private slots:
                        : QString();
         };
         const auto rowHash = [&] {
-            QSqlQuery query(m_store->database());
+            QSqlQuery query(ZNoteStoreTestAccess::database(m_store));
             query.prepare(QStringLiteral("SELECT hash FROM note WHERE uid = :id"));
             query.bindValue(QStringLiteral(":id"), note->getUid());
             return query.exec() && query.next() ? query.value(0).toString() : QString();

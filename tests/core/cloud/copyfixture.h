@@ -46,8 +46,7 @@ public:
     {
         delete db;
         db = nullptr;
-        QSqlQuery checkpoint(store.database());
-        checkpoint.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+        store.checkpointDatabase();
     }
     void reconnect()
     {

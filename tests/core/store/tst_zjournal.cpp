@@ -6,6 +6,7 @@
 #include "znotecategory.h"
 #include "znotecontent.h"
 #include "znotesession.h"
+#include "znotestoretestaccess.h"
 #include "znotetag.h"
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
@@ -314,7 +315,7 @@ void TestZJournal::dumpTable()
     QCOMPARE(m_dbA->value(QStringLiteral("SELECT value FROM setting WHERE key='store_ver'")).toString(), rowVer);
     QCOMPARE(m_a->getSetting(QStringLiteral("store_ver")), settingVer);
     // The patch is no longer attached.
-    QSqlQuery attached(m_a->database());
+    QSqlQuery attached(ZNoteStoreTestAccess::database(m_a.data()));
     QVERIFY(attached.exec(QStringLiteral("PRAGMA database_list")));
     while (attached.next())
         QVERIFY(attached.value(1).toString() != QLatin1String("patch"));

@@ -3,6 +3,7 @@
 #include "znotestorebulk.h"
 #include "storewatch.h"
 #include "znotecategory.h"
+#include "znotestoretestaccess.h"
 #include "zuid.h"
 #include "zzipengine.h"
 
@@ -299,7 +300,7 @@ void TestZNoteSave::insertFailingCommitLeavesNothing()
     ZNote* note = m_open->newNote(1, QStringLiteral("never"));
     bool inserted = true;
     {
-        FailingCommits failing(store.database());
+        FailingCommits failing(ZNoteStoreTestAccess::database(store));
         QVERIFY(failing.ok());
         inserted = store.insertNote(note);
     }

@@ -273,7 +273,7 @@ void TestZNoteStoreLifecycle::changeDbMissingFile()
     const QString rootId = store->getRootCategory()->getUid();
     QCOMPARE(store->changeDBFile(m_dir.path() + QStringLiteral("/no-such.zns")), -1);
     QVERIFY(store->isLoaded());
-    QVERIFY(store->database().isOpen());
+    QVERIFY(store->isDatabaseOpen());
     QCOMPARE(store->getRootCategory()->getUid(), rootId);
     QVERIFY(bakFiles(store->getStoreRootPath()).isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "zappsettings.h"
 #include "storewatch.h"
 #include "zlog.h"
+#include "znotestoretestaccess.h"
 #include "zstorelock.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -697,7 +698,7 @@ void TestZStoreWrites::killedWriterLeavesSoundStore()
         {
             ZNoteStore store;
             QVERIFY2(store.initDb(m_file) && store.loadDb(), qPrintable(store.openError()));
-            QSqlQuery check(store.database());
+            QSqlQuery check(ZNoteStoreTestAccess::database(store));
             QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
             QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
             settleFolderScan();

@@ -8,6 +8,7 @@
 #include "znotecategory.h"
 #include "znotelistview.h"
 #include "znotepreview.h"
+#include "znotestoretestaccess.h"
 #include "znotetag.h"
 #include "zobjectpool.h"
 #include "zlabelstatus.h"
@@ -226,7 +227,7 @@ private slots:
         // The favourite category is made again when it is missing.
         const QString favouriteId = m_store->getSetting(QStringLiteral("favorite_id"));
         QVERIFY(!favouriteId.isEmpty());
-        QSqlQuery q(m_store->database());
+        QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
         QVERIFY(q.exec(QStringLiteral("DELETE FROM category WHERE uid = '%1'").arg(favouriteId)));
         m_store->loadDb();
         pool()->toolActions().at(5)->trigger();

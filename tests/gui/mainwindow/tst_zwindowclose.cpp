@@ -9,6 +9,7 @@
 #include "zitemroles.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
+#include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 #include "znoteeditor.h"
 #include "znoteguibroker.h"
@@ -348,7 +349,7 @@ void TestZWindowClose::plainTextNoteInWindow()
     window->closeAction()->trigger();
     QTRY_VERIFY(!window);
 
-    QSqlQuery row(store->database());
+    QSqlQuery row(ZNoteStoreTestAccess::database(store));
     QVERIFY(row.exec(QStringLiteral("SELECT content, contenttype FROM note WHERE uid = '%1'").arg(plain->getUid())));
     QVERIFY(row.next());
     QCOMPARE(row.value(0).toString(), QStringLiteral("line one\nline two\nline three"));

@@ -7,6 +7,7 @@
 #include "ziconeditordialog.h"
 #include "zitemroles.h"
 #include "zlineeditor.h"
+#include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 #include "zsettingbroker.h"
 #include "znotecatalogtreemodel.h"
@@ -124,7 +125,7 @@ void TestZCatalogView::select(ZNoteCategory* category)
 
 int TestZCatalogView::relations(const QString& start, const QString& end)
 {
-    QSqlQuery q(m_store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
     q.prepare(QStringLiteral("SELECT count(*) FROM relation WHERE startUid = :s AND endUid = :e"));
     q.bindValue(QStringLiteral(":s"), start);
     q.bindValue(QStringLiteral(":e"), end);
@@ -491,7 +492,7 @@ void TestZCatalogView::favouriteTwice()
     QCOMPARE(links, 2);
     const QModelIndex favoriteRow = indexOf(favorite);
     QCOMPARE(m_view->treeModel()->rowCount(favoriteRow), favorite->getChildList().size());
-    QSqlQuery rows(m_store->database());
+    QSqlQuery rows(ZNoteStoreTestAccess::database(m_store));
     QVERIFY(rows.exec(QStringLiteral("SELECT count(*) FROM category WHERE parentUid = '%1'").arg(favoriteId)));
     QVERIFY(rows.next());
     QCOMPARE(rows.value(0).toInt(), 0);
@@ -630,7 +631,7 @@ void TestZCatalogView::defaultAndNotes()
     QVERIFY(m_store->deleteNote(notes.first()));
     m_gui->currCategory = m_plans;
     m_view->onDestoryAllNoteAction();
-    QSqlQuery q(m_store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
     QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM note WHERE noteflag = 1")) && q.next());
     QCOMPARE(q.value(0).toInt(), 0);
 }

@@ -5,6 +5,7 @@
 #include "zlineeditor.h"
 #include "zitemroles.h"
 #include "znotecatalogtreemodel.h"
+#include "znotestoretestaccess.h"
 #include "ztreeview.h"
 #include "zuid.h"
 
@@ -126,7 +127,7 @@ void TestZCatalogViewX11::initTestCase()
     m_big = addCategory(m_second, m_second->getRootCategory(), "Thousand");
     {
         // Written in one transaction, as a store that already holds them.
-        QSqlDatabase& db = m_second->database();
+        QSqlDatabase& db = ZNoteStoreTestAccess::database(m_second);
         db.transaction();
         QSqlQuery q(db);
         q.prepare("insert into category (uid,parentUid,name,icon,desc,seq,flag,nameabbr) "

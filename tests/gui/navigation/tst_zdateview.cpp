@@ -8,6 +8,7 @@
 #include "zexactvariant.h"
 #include "zitemroles.h"
 #include "znotecounter.h"
+#include "znotestoretestaccess.h"
 #include "ztreeview.h"
 
 #include <QAction>
@@ -101,7 +102,7 @@ ZNote* TestZDateView::noteAt(ZNoteStore* store, const QString& title, const QStr
     ZNote* note = addNote(store, store->getRootCategory(), title);
     if (!note)
         return nullptr;
-    QSqlQuery q(store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(store));
     q.prepare(QStringLiteral("UPDATE note SET createtime = :c WHERE uid = :u"));
     q.bindValue(QStringLiteral(":c"), created.isNull() ? QVariant() : QVariant(created));
     q.bindValue(QStringLiteral(":u"), note->getUid());

@@ -3,6 +3,7 @@
 #include "zitemroles.h"
 #include "znotecatalogtreemodel.h"
 #include "znotecatalogviewmodel.h"
+#include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 
 #include <QAbstractItemModelTester>
@@ -97,7 +98,7 @@ QModelIndex TestZNoteCatalogTreeModel::indexOf(ZNoteCategory* category)
 
 int TestZNoteCatalogTreeModel::seqOf(ZNoteCategory* category)
 {
-    QSqlQuery q(m_store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
     q.prepare(QStringLiteral("SELECT seq FROM category WHERE uid = :uid"));
     q.bindValue(QStringLiteral(":uid"), category->getUid());
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
@@ -418,7 +419,7 @@ void TestZNoteCatalogTreeModel::failedWritesAreTold()
     const QString workStyles = m_work->getStyleValues();
     const QString homeParent = m_home->getParentUid();
     const int homeSeq = seqOf(m_home);
-    QSqlQuery q(m_store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
     QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE UPDATE ON [%1] "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)));
     Dialogs dialogs;

@@ -3,6 +3,7 @@
 #include "catalogfixture.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
+#include "znotestoretestaccess.h"
 #include "znotetag.h"
 #include "ztagitem.h"
 #include "ztagtreemodel.h"
@@ -125,7 +126,7 @@ QModelIndex TestZTagTreeModel::indexOf(ZNoteTag* tag)
 
 int TestZTagTreeModel::links(const QString& start, const QString& end)
 {
-    QSqlQuery q(m_store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
     q.prepare(QStringLiteral("SELECT count(*) FROM taggroup WHERE startUid = :s AND endUid = :e"));
     q.bindValue(QStringLiteral(":s"), start);
     q.bindValue(QStringLiteral(":e"), end);
@@ -361,7 +362,7 @@ void TestZTagTreeModel::insertUnderStoreAndTag()
     QVERIFY(m_model->setData(m_model->index(0, 0, work), QStringLiteral("Named"), Qt::EditRole));
     QVERIFY(m_model->setData(m_model->index(0, 0, work), QStringLiteral("<b>%1</b>"), ZDisplayStyleRole));
     QVERIFY(!m_model->setData(m_model->index(0, 0, work), QStringLiteral("x"), Qt::ToolTipRole));
-    QSqlQuery q(m_store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
     q.prepare(QStringLiteral("SELECT name, style FROM tag WHERE uid = :u"));
     q.bindValue(QStringLiteral(":u"), sub->getUid());
     QVERIFY(q.exec() && q.next());

@@ -7,6 +7,7 @@
 #include "zhtmllabeleditor.h"
 #include "ziconeditordialog.h"
 #include "zitemroles.h"
+#include "znotestoretestaccess.h"
 #include "znotetag.h"
 #include "ztableview.h"
 #include "ztagitem.h"
@@ -124,7 +125,7 @@ ZNoteTag* TestZTagView::addTag(const QString& name, ZNoteTag* parent)
 
 int TestZTagView::links(const QString& start, const QString& end)
 {
-    QSqlQuery q(m_store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
     q.prepare(QStringLiteral("SELECT count(*) FROM taggroup WHERE startUid = :s AND endUid = :e"));
     q.bindValue(QStringLiteral(":s"), start);
     q.bindValue(QStringLiteral(":e"), end);
@@ -419,7 +420,7 @@ void TestZTagView::pasteStyleIsSaved()
     m_view->onPasteStyleAction();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(viewIndexOf(m_home).data().toString(), QStringLiteral("<u>Home</u>"));
-    QSqlQuery q(m_store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
     q.prepare(QStringLiteral("SELECT style FROM tag WHERE uid = :u"));
     q.bindValue(QStringLiteral(":u"), m_home->getUid());
     QVERIFY(q.exec() && q.next());

@@ -7,6 +7,7 @@
 #include "znotecategory.h"
 #include "znotecelleditor.h"
 #include "znotestore.h"
+#include "znotestoretestaccess.h"
 #include "zuid.h"
 #include "zzipengine.h"
 #include "zwebview.h"
@@ -75,7 +76,7 @@ public:
     // Every later write of a note row fails.
     bool failNoteWrites()
     {
-        QSqlQuery q(store->database());
+        QSqlQuery q(ZNoteStoreTestAccess::database(store));
         return q.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE UPDATE ON note "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }

@@ -10,6 +10,7 @@
 #include "znotelistfilterproxymodel.h"
 #include "znotesearchbox.h"
 #include "znotesession.h"
+#include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 #include "znotetag.h"
 #include "znotetemplate.h"
@@ -68,7 +69,7 @@ QAction* entry(ZMenuView* menu, const QString& text)
 QStringList links(ZNoteStore* store, const QString& src)
 {
     QStringList out;
-    QSqlQuery q(store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(store));
     q.prepare(QStringLiteral("SELECT name, dest, type FROM extdata WHERE src = :s ORDER BY rowid"));
     q.bindValue(QStringLiteral(":s"), src);
     if (q.exec()) {
@@ -81,7 +82,7 @@ QStringList links(ZNoteStore* store, const QString& src)
 
 int flagOf(ZNoteStore* store, const QString& uid)
 {
-    QSqlQuery q(store->database());
+    QSqlQuery q(ZNoteStoreTestAccess::database(store));
     q.prepare(QStringLiteral("SELECT noteflag FROM note WHERE uid = :u"));
     q.bindValue(QStringLiteral(":u"), uid);
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
@@ -255,7 +256,7 @@ private slots:
         entry(l.view.catalogMenu(), QStringLiteral("Work"))->trigger();
         QCOMPARE(note->getCategoryId(), work->getUid());
         QCOMPARE(flagOf(l.f.store, uid), 0);
-        QSqlQuery row(l.f.store->database());
+        QSqlQuery row(ZNoteStoreTestAccess::database(l.f.store));
         QVERIFY(row.exec(QStringLiteral("SELECT categoryid FROM note WHERE uid = '%1'").arg(uid)) && row.next());
         QCOMPARE(row.value(0).toString(), work->getUid());
         QVERIFY(trash->fetchNoteList().isEmpty());
@@ -493,7 +494,7 @@ private slots:
         const QString destroyed = l.view.getCurrNote()->getUid();
         l.view.onDestoryNoteAction();
         QTRY_COMPARE(l.view.modelData().size(), 1);
-        QSqlQuery q(l.f.store->database());
+        QSqlQuery q(ZNoteStoreTestAccess::database(l.f.store));
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM note WHERE uid = '%1'").arg(destroyed)) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
         // Destroy all needs a current note to find the store.

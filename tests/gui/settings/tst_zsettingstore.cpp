@@ -15,6 +15,7 @@
 #include "zcloudstorage.h"
 #include "zhtmllabeleditor.h"
 #include "ziconeditordialog.h"
+#include "znotestoretestaccess.h"
 #include "zthumbnailmodel.h"
 #include "znotestorecstorage.h"
 #include "zpreviewbackgroundbox.h"
@@ -67,7 +68,7 @@ public:
 // Records every key the store writes into its setting table from now on.
 void watchSettingWrites(ZNoteStore* store)
 {
-    QSqlQuery query(store->database());
+    QSqlQuery query(ZNoteStoreTestAccess::database(store));
     query.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS written (key TEXT)"));
     query.exec(QStringLiteral("DELETE FROM written"));
     query.exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS written_u AFTER UPDATE ON main.setting "
@@ -78,7 +79,7 @@ void watchSettingWrites(ZNoteStore* store)
 
 QStringList settingWrites(ZNoteStore* store)
 {
-    QSqlQuery query(store->database());
+    QSqlQuery query(ZNoteStoreTestAccess::database(store));
     query.prepare(QStringLiteral("SELECT key FROM written ORDER BY rowid"));
     return ZNoteStore::firstColumn(query);
 }
