@@ -1,3 +1,4 @@
+#include "znotestoretestaccess.h"
 #include "framefixture.h"
 #include "../../widgets/fakedialogprovider.h"
 #include "tolvartableview.h"
@@ -326,14 +327,14 @@ private slots:
             QVERIFY(keptFrame->getEditor()->isDirty());
         }
         const int told = dialogs.warnings.size();
-        QVERIFY(QSqlQuery(f.store->database()).exec(QStringLiteral("DROP TRIGGER test_fail")));
+        QVERIFY(QSqlQuery(ZNoteStoreTestAccess::database(f.store)).exec(QStringLiteral("DROP TRIGGER test_fail")));
 
         grid.delegate->onOpenEditor(grid.model.index(0, 2));
         // Written to the store (a rich note's archive, a plain note's row),
         // not only handed to the note objects.
         const auto stored = [&f](ZNote* note) {
             if (!(note->getContentType() & ZNOTE_TYPE_ZNF)) {
-                QSqlQuery row(f.store->database());
+                QSqlQuery row(ZNoteStoreTestAccess::database(f.store));
                 row.prepare(QStringLiteral("SELECT content FROM note WHERE uid = :uid"));
                 row.bindValue(QStringLiteral(":uid"), note->getUid());
                 return row.exec() && row.next() ? row.value(0).toString() : QString();
@@ -371,7 +372,7 @@ private slots:
         QCOMPARE(frame->getNote(), kept);
         QVERIFY(frame->getEditor()->isDirty());
 
-        QVERIFY(QSqlQuery(f.store->database()).exec(QStringLiteral("DROP TRIGGER test_fail")));
+        QVERIFY(QSqlQuery(ZNoteStoreTestAccess::database(f.store)).exec(QStringLiteral("DROP TRIGGER test_fail")));
         grid.delegate->onNoteTableFocused(grid.model.index(0, 1), grid.model.index(0, 0));
         QCOMPARE(frame->getNote(), next);
         QFile body(f.store->noteArchivePath(kept->getUid()) + QStringLiteral("/index.htm"));
