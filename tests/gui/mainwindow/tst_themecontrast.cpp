@@ -4,6 +4,7 @@
 // copies beside the program.
 #include "zdialogtheme.h"
 #include "zhtmlbutton.h"
+#include "znote.h"
 #include "znotepreview.h"
 #include "zsearchbox.h"
 
