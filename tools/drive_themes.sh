@@ -39,7 +39,9 @@ sleep 4
 xdotool key Escape
 sleep 1
 win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
+xdotool windowactivate --sync \$win
 eval \$(xdotool getwindowgeometry --shell \$win)
+sleep 2
 at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
 shot() { sleep "\${2:-1}"; import -window root "$out/$theme-\$1.png"; }
 
