@@ -120,7 +120,8 @@ private slots:
 
 private:
     // Full transfers (znotestorecstorage_full.cpp).
-    QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage);
+    // The summary goes into summaryFolder, a folder of the upload's own.
+    QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder);
     int installFullVersion(const QString& base, bool withAttachments, const char* followUp,
                            const QString& followUpArg);
     int abandonFullVersion();
@@ -150,6 +151,9 @@ private:
     bool m_cleanPending = false;  // a transaction ended while runners were busy
 
     // Version protocol state.
+    // Where an upload keeps the summary it publishes until it is up: a
+    // folder of its own below cache/, so that a fetch never overwrites it.
+    static QString outgoingFolder(const QString& root, const QString& title);
     bool readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last, QList<uint>* history);
     void keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
     bool returnUnpublishedVersions();

@@ -70,7 +70,7 @@ QString fileNameOf(const QString& path)
 
 // Archive of version ver, every note archive and the summary, in that order;
 // each task for storage (none: every storage of the transaction).
-QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* storage)
+QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder)
 {
     QList<ZCloudTask*> tasks;
     const QString root = getStoreRootPath();
@@ -96,8 +96,11 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     }
 
     // The summary goes last: a copy that reads it finds the version it
-    // names and the notes that version holds already there.
-    const QString summary = root + QStringLiteral("/cache/summary.json");
+    // names and the notes that version holds already there. It stays apart
+    // from the summary a fetch brings down: an upload that runs again after
+    // a failure still sends its own.
+    QDir().mkpath(summaryFolder);
+    const QString summary = summaryFolder + QStringLiteral("/summary.json");
     writeVersionSummary(summary, ver, store->getNoteCount(), verHistory);
     tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
     return tasks;
@@ -115,8 +118,9 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     if (verHistory.isEmpty() || verHistory.last() < ver)
         verHistory.append(ver);
 
+    const QString title = QStringLiteral("%1").arg(lastVer);
     QList<ZCloudTask*> tasks = preTaskList;
-    tasks << fullUploadTasks(ver, nullptr);
+    tasks << fullUploadTasks(ver, nullptr, outgoingFolder(getStoreRootPath(), title));
     if (lastVer > 10) {
         for (const QString& path : listOldPatchRevs())
             tasks << makeTask(ZCloudTask::Delete, QString(), path, nullptr);
@@ -124,11 +128,10 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     }
 
     ZcsTransation* transation = new ZcsTransation(this);
-    transation->title = QStringLiteral("%1").arg(lastVer);
+    transation->title = title;
     transation->tasks = tasks;
     startTransation(transation);
-    // Until it is up, no synchronisation reads the cloud's summary into
-    // the file this one sends.
+    // A synchronisation asked for while it runs waits until it is up.
     watchPublish(transation);
     return tasks.size();
 }
@@ -146,7 +149,7 @@ int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
 
     ZCloudThread* thread = new ZCloudThread;
     thread->target = this;
-    thread->tasks = fullUploadTasks(ver, storage);
+    thread->tasks = fullUploadTasks(ver, storage, outgoingFolder(getStoreRootPath(), QString::number(ver)));
     startThread(thread);
     return 0;
 }

@@ -34,13 +34,6 @@ uint storeVersion(ZNoteStore* store)
     return store ? store->getSetting(QStringLiteral("store_ver")).toUInt() : 0;
 }
 
-// Where a check-in keeps the summary it publishes until its upload is done:
-// a folder of its own, so that a fetch never overwrites it.
-QString outgoingFolder(const QString& root, const QString& title)
-{
-    return root + QStringLiteral("/cache/out-") + title;
-}
-
 // A downloaded note archive that reads back whole.
 bool isWholeArchive(const QString& path)
 {
@@ -51,6 +44,11 @@ bool isWholeArchive(const QString& path)
 }
 
 } // namespace
+
+QString ZNoteStoreCStorage::outgoingFolder(const QString& root, const QString& title)
+{
+    return root + QStringLiteral("/cache/out-") + title;
+}
 
 bool ZNoteStoreCStorage::readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last,
                                      QList<uint>* history)

@@ -88,6 +88,17 @@ QStringList foldersAboveResolved(const QString& target)
     return above;
 }
 
+// The folders of the list that do not exist yet.
+QStringList missingFolders(const QStringList& folders)
+{
+    QStringList missing;
+    for (const QString& folder : folders) {
+        if (!QFileInfo::exists(folder))
+            missing.append(folder);
+    }
+    return missing;
+}
+
 } // namespace
 
 ZStoreWizard::ZStoreWizard(QWidget* parent) : QWizard(parent)
@@ -355,6 +366,9 @@ void ZStoreWizard::onFinishWizard()
         emit finishInitStore(file);
         return;
     }
+    // The folders the attempt makes, inner ones first.
+    const QStringList madeFolders = missingFolders(
+        {storePath + QStringLiteral("/notes"), storePath + QStringLiteral("/thumbnails"), storePath});
     QDir().mkpath(storePath);
     const QString data = dataFile();
     ZNoteStore* store = session->createStore(file);
@@ -362,8 +376,12 @@ void ZStoreWizard::onFinishWizard()
         ZLOG_WARN() << "create error:" << file;
         if (store)
             session->closeStore(store);
-        // What the failed attempt left is no store; the next try starts clean.
-        QFile::remove(file);
+        // What the failed attempt left is no store; the next try starts
+        // clean. Only what it made goes, a folder only while empty.
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+        for (const QString& folder : madeFolders)
+            QDir().rmdir(folder);
         ZTipsWidget::showTips(tr("The note store could not be created in %1.").arg(QDir::toNativeSeparators(storePath)),
                               3);
         return;

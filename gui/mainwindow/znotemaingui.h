@@ -340,6 +340,8 @@ private:
     // Tells the listeners once of each category the stores changed since
     // the last pass.
     void announceChangedCategories();
+    // Clears the category summary of the status box.
+    void forgetCategorySummary();
     // Sends the command at that row of a kind's context command list.
     void sendContextCommand(const QString& kind, int row);
 

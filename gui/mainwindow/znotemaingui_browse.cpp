@@ -120,6 +120,13 @@ void ZNoteMainGui::showCategorySummary()
     m_statusBox2->setText(m_categorySummary);
 }
 
+void ZNoteMainGui::forgetCategorySummary()
+{
+    // The list no longer shows the category the status box names.
+    m_summaryCategory = nullptr;
+    showCategorySummary();
+}
+
 void ZNoteMainGui::onTagBrowse(ZNoteTag* tag, int flag)
 {
     if (!tag) {
@@ -129,6 +136,7 @@ void ZNoteMainGui::onTagBrowse(ZNoteTag* tag, int flag)
     ZNoteStore* store = tag->getStore();
     QList<ZNote*> notes = store ? store->fetchNoteOfTagList(tag, flag) : QList<ZNote*>();
     showNoteList(notes, false);
+    forgetCategorySummary();
     notifyZThingSelected(QLatin1String(tag->metaObject()->className()), tag->getUid());
 }
 
@@ -145,6 +153,7 @@ void ZNoteMainGui::onTagSelected(ZNoteTag* tag)
 void ZNoteMainGui::onNoteListBrowse(QList<ZNote*> notes)
 {
     showNoteList(notes, false);
+    forgetCategorySummary();
     scheduleNoteViewWidth();
 }
 
@@ -337,8 +346,14 @@ void ZNoteMainGui::onCenterTabChanged(int index)
     for (int i = 0; i < bar->count(); ++i)
         bar->setTabTextColor(i, QColor(i == index ? QStringLiteral("red") : QStringLiteral("black")));
 
-    // Another page is in front: what was typed on the others is written.
     QWidget* page = m_centerTab->widget(index);
+    // The edit status speaks of the page now in front (a closed tab's
+    // editor has nothing more to say): its editor's last word, else the
+    // browsed category. A failed write below still has the last word.
+    auto* front = qobject_cast<ZNoteCellEditor*>(page);
+    showEditStatus(front ? front->statusText() : QString());
+
+    // Another page is in front: what was typed on the others is written.
     for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
         if (meta->getType() == ZTabMeta_ThingEditor && meta->getWidget() != page) {
             if (auto* frame = qobject_cast<ZNoteCellEditor*>(meta->getWidget()))

@@ -270,14 +270,29 @@ void ZNoteMainGui::addToolBar(QMainWindow* window)
     spacer2->setSystemMove(true);
     connect(spacer2, &ZMoveableTitle::moveReq, this, &ZNoteMainGui::onMainIconMove);
     connect(spacer2, &ZMoveableTitle::doubleClickReq, this, &ZNoteMainGui::onMainMaxMinAction);
-    m_topToolBar->addWidget(spacer2);
+
+    // The window buttons sit in a bar of their own at the end of the title
+    // row: a bar of one item never folds it into a "»" menu, so when the
+    // window narrows the menus of the title bar fold away and minimise,
+    // maximise and close stay in reach.
+    auto* buttonBar = new QToolBar(window);
+    buttonBar->setObjectName(QStringLiteral("topButtonBar"));
+    buttonBar->setMovable(false);
+    buttonBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(buttonBar, &QWidget::customContextMenuRequested, this,
+            [this, buttonBar](const QPoint& pos) { onTopbarMenuReqed(buttonBar->mapTo(m_hostWindow, pos)); });
+    window->addToolBar(Qt::TopToolBarArea, buttonBar);
 
     auto* rightFrame = new QFrame(nullptr);
     rightFrame->setObjectName(QStringLiteral("topRightFrame"));
+    // The row's last bar takes the space left over: the frame fills it with
+    // the empty title that moves the window, the buttons at the right edge.
+    rightFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* rightLayout = new QHBoxLayout(rightFrame);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
-    m_topToolBar->addWidget(rightFrame);
+    rightLayout->addWidget(spacer2, 1);
+    buttonBar->addWidget(rightFrame);
     auto makeButton = [&](const QString& icon, const QString& tip, const char* name) {
         auto* button = new QToolButton(window);
         button->setObjectName(QLatin1String(name));

@@ -160,6 +160,14 @@ private:
     bool isTreeVisible() const;
     void editFirstChild(const QModelIndex& parent);
     void resetTree();
+    // The uids (role 133) of the rows the tree shows expanded; rows behind a
+    // password only when withLocked.
+    QStringList expandedIds(bool withLocked) const;
+    // Expands every row whose uid is listed, below rows that are expanded.
+    void expandIds(QStringList ids);
+    // The uids of a row and its parents, top row first, and back again.
+    QStringList uidPath(const QModelIndex& index) const;
+    QModelIndex indexOfPath(const QStringList& path) const;
     void refreshStoreActions();
     void createScrollButton();
     int scrollTrack() const;

@@ -21,7 +21,7 @@ const char kExpanded[] = "ExpandedItems";
 const char kLast[] = "LastItem";
 }
 
-void ZCatalogView::onWinCloseEvent()
+QStringList ZCatalogView::expandedIds(bool withLocked) const
 {
     QStringList expanded;
     // The tree keeps its expanded rows as persistent indexes, so also a row
@@ -31,11 +31,59 @@ void ZCatalogView::onWinCloseEvent()
         if (!m_tree->isExpanded(index))
             continue;
         ZNoteCategory* category = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
-        // A category behind a password starts closed at the next run.
-        if (category && !category->getPasswd().isEmpty())
+        if (!withLocked && category && !category->getPasswd().isEmpty())
             continue;
         expanded << index.data(ZUidRole).toString();
     }
+    return expanded;
+}
+
+void ZCatalogView::expandIds(QStringList ids)
+{
+    if (ids.isEmpty())
+        return;
+    // Laying the tree out asks every row it shows whether it has children,
+    // which loads them: the first time, one query per row. The stores read
+    // their child lists in one go for the whole walk.
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : stores)
+        store->beginChildPrefetch();
+    applyTreeViewExpandState_sub(ids, m_tree, m_model, m_model->index(0, 0));
+    m_tree->layoutNow();
+    for (ZNoteStore* store : stores)
+        store->endChildPrefetch();
+}
+
+QStringList ZCatalogView::uidPath(const QModelIndex& index) const
+{
+    QStringList path;
+    for (QModelIndex row = index; row.isValid(); row = row.parent())
+        path.prepend(row.data(ZUidRole).toString());
+    return path;
+}
+
+QModelIndex ZCatalogView::indexOfPath(const QStringList& path) const
+{
+    QModelIndex found;
+    for (const QString& uid : path) {
+        const QModelIndex parent = found;
+        found = QModelIndex();
+        const int rows = m_model->rowCount(parent);
+        for (int row = 0; row < rows && !found.isValid(); ++row) {
+            const QModelIndex index = m_model->index(row, 0, parent);
+            if (index.data(ZUidRole).toString() == uid)
+                found = index;
+        }
+        if (!found.isValid())
+            return QModelIndex();
+    }
+    return found;
+}
+
+void ZCatalogView::onWinCloseEvent()
+{
+    // A category behind a password starts closed at the next run.
+    const QStringList expanded = expandedIds(false);
     const QVariant last = currentIndex().data(ZUidRole);
 
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
@@ -56,20 +104,10 @@ void ZCatalogView::loadTreeViewExpandState()
     settings.endGroup();
 
     m_tree->setUpdatesEnabled(false);
-    if (expanded.isEmpty()) {
+    if (expanded.isEmpty())
         m_tree->expandToDepth(0);
-    } else {
-        // Laying the tree out asks every row it shows whether it has
-        // children, which loads them: the first time, one query per row. The
-        // stores read their child lists in one go for the whole restore.
-        const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
-        for (ZNoteStore* store : stores)
-            store->beginChildPrefetch();
-        applyTreeViewExpandState_sub(expanded, m_tree, m_model, m_model->index(0, 0));
-        m_tree->layoutNow();
-        for (ZNoteStore* store : stores)
-            store->endChildPrefetch();
-    }
+    else
+        expandIds(expanded);
     m_tree->setUpdatesEnabled(true);
 
     if (last.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "zappsettings.h"
 #include "zdialogprovider.h"
 #include "zexactvariant.h"
+#include "ziconeditordialog.h"
 #include "zitemroles.h"
 #include "znotecatalogtreemodel.h"
 #include "znotecategory.h"
@@ -225,9 +226,9 @@ void ZCatalogView::onLockNodeAction()
 void ZCatalogView::onSetIconAction()
 {
     const QString appDir = ZAppSettings::folderPath(ZAppSettings::UserData);
-    QString path = ZDialogProvider::instance()->getOpenFileName(
-        this, tr("Set Icon"), ZAppSettings::folderPath(ZAppSettings::CustomIcons) + QLatin1Char('/'),
-        tr("Icons (*.png *.svg *.ico *.xpm *.jpg)"));
+    // The built-in pictures first, then the user's own.
+    QString path = ZIconEditorDialog::OpenGetIconFile(
+        {QStringLiteral(":/custom/"), ZAppSettings::folderPath(ZAppSettings::CustomIcons) + QLatin1Char('/')}, this);
     if (path.isEmpty())
         return;
     ZNoteCategory* category = getCurrCategory();

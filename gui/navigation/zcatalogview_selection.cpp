@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScopedPointer>
+#include <QScrollBar>
 
 QModelIndex ZCatalogView::currentIndex() const
 {
@@ -90,7 +91,21 @@ void ZCatalogView::onRefreshAction()
     ZNoteStore* store = current ? current->getStore() : nullptr;
     if (index.isValid() && store && store->database().isOpen())
         onCategorylistPressed(index);
+
+    // The rows are read again from the stores (an import, notes moved or
+    // pasted, a store opened or closed); the rows the user opened, the
+    // current row and the scroll position stay as they were.
+    const QStringList expanded = expandedIds(true);
+    const QStringList path = uidPath(currentIndex());
+    const int scrolled = m_tree->verticalScrollBar()->value();
+    m_tree->setUpdatesEnabled(false);
     resetTree();
+    expandIds(expanded);
+    const QModelIndex again = indexOfPath(path);
+    if (again.isValid())
+        m_tree->selectionModel()->setCurrentIndex(again, QItemSelectionModel::ClearAndSelect);
+    m_tree->verticalScrollBar()->setValue(scrolled);
+    m_tree->setUpdatesEnabled(true);
 }
 
 void ZCatalogView::onCatalogNodeRefresh()

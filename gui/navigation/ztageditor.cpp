@@ -118,6 +118,12 @@ void ZTagEditor::onNoteChanged(ZNote* note)
     refreshTagView();
 }
 
+void ZTagEditor::clearNote()
+{
+    m_note = nullptr;
+    refreshTagView();
+}
+
 void ZTagEditor::refreshTagView()
 {
     clearLayout(m_flow, true);

@@ -58,6 +58,8 @@ signals:
 
 public slots:
     void onNoteChanged(ZNote* note);
+    // Shows no note: the strip empties (something other than a note is selected).
+    void clearNote();
     void refreshTagView();
     void addTag(ZNoteTag* tag);
     void onTagListDoubleClicked(ZNoteTag* tag);

@@ -131,6 +131,22 @@ void TolvarTableView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+bool TolvarTableView::event(QEvent* event)
+{
+    // Reached from the focus widget up: the grid itself or a cell's editor
+    // that left the key alone.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int mods = int(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                                 | Qt::MetaModifier));
+        if (m_ownKeys.contains(key->key() | mods)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 // The note list handles its own keys and accepts them; every other key
 // gets the table's normal handling.
 void TolvarTableView::keyPressEvent(QKeyEvent* event)

@@ -11,7 +11,9 @@
 
 // The note grid's table view. Hands its input to the note list as signals
 // (a key the receiver accepts gets no further handling), and tells the cell delegate before
-// its cells go away so that the shared editor frames survive.
+// its cells go away so that the shared editor frames survive. The owner's own
+// keys (setOwnKeys) win over window shortcuts while the grid or one of its
+// cells has the focus; they arrive as key presses.
 class TOLVARNOTEGUI_EXPORT TolvarTableView : public QTableView
 {
     Q_OBJECT
@@ -24,6 +26,9 @@ public:
     // with the first note's icon and title (and how many more), so that the
     // drop target stays in sight.
     QPixmap dragPicture(const QModelIndexList& indexes) const;
+
+    // Key combinations (key | modifiers) taken before the window's shortcuts.
+    void setOwnKeys(const QList<int>& combos) { m_ownKeys = combos; }
 
 signals:
     void onTableCurChanged(const QModelIndex& current, const QModelIndex& previous);
@@ -38,6 +43,7 @@ public slots:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 protected:
+    bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -59,6 +65,8 @@ private:
     void beforeReset();
     // Tags dropped on notes are copies: the tag stays where it was.
     bool tagDropAsCopy(QDropEvent* event);
+
+    QList<int> m_ownKeys;
 };
 
 #endif

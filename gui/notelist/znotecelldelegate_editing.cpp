@@ -181,13 +181,14 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
         if (!note)
             return;
     }
+    // The shared frame may still hold another note's edits: they are written
+    // before it takes the next note. When they cannot be (the failure told),
+    // a frame that would show the next note keeps them instead; a frame of
+    // the other kind keeps its note while it leaves the cell.
+    if (m_currentFrame && !m_currentFrame->saveData() && m_currentFrame == frameFor(note))
+        return;
     emit currentNoteChanged(note);
     setRowHeights(previous.isValid() ? previous.row() : -1, current.row());
-
-    // The shared frame may still hold another note's edits: they are written
-    // before it takes the next note.
-    if (m_currentFrame)
-        m_currentFrame->saveData();
     QTableView* table = qobject_cast<QTableView*>(m_view);
     if (table && previous.isValid() && table->indexWidget(previous))
         detachFrame(previous);
@@ -217,13 +218,14 @@ void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)
     ZNoteCellEditor* other = frame == m_textFrame ? m_htmlFrame : m_textFrame;
     if (!frame)
         return;
-    // Whatever the frame held last is written before it shows this note.
-    if (m_currentFrame)
-        m_currentFrame->saveData();
-    if (other && other != frame) {
-        other->saveData();
+    // What either frame holds is written before one of them changes note
+    // (the current frame is one of the two; the other may still hold an
+    // edit whose save failed before). A frame that cannot write its edit
+    // keeps it, the failure told, and this note is not opened over it.
+    if (!frame->saveData())
+        return;
+    if (other && other != frame && other->saveData())
         other->setNote(nullptr);
-    }
     QTableView* table = qobject_cast<QTableView*>(m_view);
     if (table && m_editIndex.isValid() && table->indexWidget(m_editIndex))
         detachFrame(m_editIndex);

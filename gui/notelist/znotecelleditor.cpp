@@ -66,6 +66,8 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
     connect(m_editor, &TolvarEditorAbs::onThumbnailReq, this, &ZNoteCellEditor::onThumbnailReq);
     connect(m_editor, &TolvarEditorAbs::dirtyChanged, this, &ZNoteCellEditor::onEditorDirtyChanged);
     connect(m_editor, &TolvarEditorAbs::statusChanged, this, &ZNoteCellEditor::statusChanged);
+    // Kept, so that the window can show it again when the frame comes to the front.
+    connect(this, &ZNoteCellEditor::statusChanged, this, [this](const QString& text) { m_statusText = text; });
 
     m_styleButton = new QToolButton(this);
     m_styleButton->setMaximumWidth(22);
@@ -200,7 +202,7 @@ void ZNoteCellEditor::setShowMaxMinTool(bool show)
     m_maxMinButton = new QToolButton(this);
     m_maxMinButton->setMaximumWidth(22);
     m_maxMinButton->setIcon(QIcon::fromTheme(QStringLiteral("fullscreen")));
-    m_maxMinButton->setToolTip(tr("Maximize or minimize window"));
+    m_maxMinButton->setToolTip(tr("Maximize of Minilize window"));
     m_maxMinButton->setAutoRaise(true);
     m_editor->addToolbarWidget(m_closeButton, 2);
     m_editor->addToolbarWidget(m_maxMinButton, 2);

@@ -75,9 +75,13 @@ public:
 
     // Text of the last save failure; empty after a good save.
     QString lastError() const { return m_lastError; }
+    // The last status text the frame reported (statusChanged).
+    QString statusText() const { return m_statusText; }
 
     QToolButton* styleButton() const { return m_styleButton; }
     QToolButton* colorButton() const { return m_colorButton; }
+    QToolButton* closeButton() const { return m_closeButton; }
+    QToolButton* maxMinButton() const { return m_maxMinButton; }
     ZMenuView* categoryMenu() const { return m_categoryMenu; }
     ZMenuView* tagMenu() const { return m_tagMenu; }
     ZMenuView* colorMenu() const { return m_colorMenu; }
@@ -160,6 +164,7 @@ private:
     ZThingMenuViewModel* m_tagModel = nullptr;
     QStringList m_colorList;
     QString m_lastError;
+    QString m_statusText;
 };
 
 #endif

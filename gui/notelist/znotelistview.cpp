@@ -60,10 +60,11 @@ ZNoteListView::ZNoteListView(QWidget* parent)
     m_toolBar->setMaximumHeight(kToolBarHeight);
 
     initActions();
-    initNoteActions();
+    m_actions = new ZNoteListActions(this);
+    initSearchScopes();
     initShortcutMenus();
     initToolBar();
-    initNoteMenus();
+    m_actions->initMenus();
     listLayout->addWidget(m_toolBar);
 
     m_table = new TolvarTableView(m_listFrame);
@@ -94,7 +95,7 @@ ZNoteListView::ZNoteListView(QWidget* parent)
     m_actSortUserSeq->setChecked(true);
     m_sortButton->setIcon(m_actSortUserSeq->icon());
     onActionSortUserSeq();
-    registerMainMenus();
+    m_actions->registerMainMenus();
 }
 
 ZNoteListView::~ZNoteListView()
@@ -162,14 +163,6 @@ void ZNoteListView::initActions()
     m_actLockTableDnd->setShortcut(QKeySequence(QStringLiteral("Alt+L")));
     m_actLockTableDnd->setShortcutContext(Qt::WindowShortcut);
     addAction(m_actLockTableDnd);
-
-    // Opening the current note in a tab: keypad Enter and the main Return
-    // key both count as Enter.
-    m_actOpenNote = new QAction(tr("Open In Tab"), this);
-    m_actOpenNote->setObjectName(QStringLiteral("actOpenNote"));
-    m_actOpenNote->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Enter")),
-                                 QKeySequence(QStringLiteral("Ctrl+Return"))});
-    connect(m_actOpenNote, &QAction::triggered, this, &ZNoteListView::onOpenNoteAction);
 }
 
 QToolButton* ZNoteListView::makeMenuButton(const QString& text, const QString& tip, QMenu* menu,
@@ -276,10 +269,13 @@ void ZNoteListView::initTable()
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setShowGrid(false);
     // Note keys belong to the grid: Delete in a tree never deletes a note.
-    for (QAction* action : {m_actOpenNote, m_actOpenNoteWin, m_actDeleteNote, m_actAddToFavorite, m_actNewTextNote}) {
+    for (QAction* action : m_actions->gridActions()) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_table->addAction(action);
     }
+    // Ctrl+N in the grid or in a cell's editor makes the note here, next to
+    // the current one; elsewhere it stays the window's.
+    m_table->setOwnKeys({m_actions->newExtNoteAction()->shortcut()[0]});
 
     connect(m_delegate, &ZNoteCellDelegate::onEditorMaxReq, this, &ZNoteListView::onMaxNoteEditor);
     connect(this, &ZNoteListView::editorMined, m_delegate, &ZNoteCellDelegate::onEditorMined);
@@ -380,6 +376,13 @@ void ZNoteListView::resetTable()
     m_table->reset();
     if (m_model->noteList().isEmpty())
         showEmptyHint();
+}
+
+void ZNoteListView::showEmptyList()
+{
+    QList<ZNote*> none;
+    m_model->setNoteList(none, false);
+    resetTable();
 }
 
 void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)

@@ -4,6 +4,7 @@
 #include "tolvarnotegui_global.h"
 #include "znote.h"
 #include "znotecelleditor.h"
+#include "znotelistactions.h"
 
 #include <QFrame>
 #include <QList>
@@ -33,24 +34,24 @@ class ZMenuView;
 class ZNoteSearchBox;
 class ZNoteTableModel;
 class ZNoteTemplate;
-class ZNoteTempleListModel;
 class ZScrollBtn;
 class ZShortcutMenuModel;
-class ZThing;
-class ZThingMenuViewModel;
 
 // The note list: the fixed first tab of the centre area. A grid of note
 // cells below a tool bar (shortcut menus and the view buttons), a thin
 // scroll thumb over its right edge in place of the hidden scroll bars, and a
 // second page that shows a maximised editor frame.
 //
+// The note actions, their menus and the grid's context menu are a
+// ZNoteListActions the view owns; the view keeps their slot names and hands
+// them on.
+//
 // Definitions: construction, model data and store reactions in
 // znotelistview.cpp; display modes, columns, row heights, sorting,
 // maximising and setting reactions in znotelistview_layout.cpp; the scroll
-// thumb in znotelistview_thumb.cpp; opening and creating notes in
-// znotelistview_notes.cpp; the note actions and the context menus in
-// znotelistview_actions.cpp; keys, cell moves, search scopes and the
-// shortcut menus in znotelistview_keys.cpp.
+// thumb in znotelistview_thumb.cpp; pressing cells and the note actions'
+// slots in znotelistview_actions.cpp; keys, cell moves, search scopes and
+// the shortcut menus in znotelistview_keys.cpp.
 class TOLVARNOTEGUI_EXPORT ZNoteListView : public QFrame
 {
     Q_OBJECT
@@ -70,15 +71,19 @@ public:
     void setModelData(QList<ZNote*>& list, bool lock);
     // The note of the table's current cell; null when none.
     ZNote* getCurrNote() const;
+    // The note actions and their menus.
+    ZNoteListActions* noteActions() const { return m_actions; }
     // The "New Note" action of the note list, for menus elsewhere.
-    QList<QAction*> getNoteActionList() const { return m_noteActionList; }
+    QList<QAction*> getNoteActionList() const { return m_actions->getNoteActionList(); }
     // The grid's context menu for the current category and note, built
     // afresh (parent the view; the caller deletes it); null when the
     // category offers nothing.
-    QMenu* createNoteContextMenu();
+    QMenu* createNoteContextMenu() { return m_actions->createNoteContextMenu(); }
     // The one-entry menu of an empty cell: "Destory All Note" in the trash,
     // else "New Note" (parent the view; the caller deletes it).
-    QMenu* createEmptyCellMenu(bool trash);
+    QMenu* createEmptyCellMenu(bool trash) { return m_actions->createEmptyCellMenu(trash); }
+    // An empty list, with the hint of an empty list.
+    void showEmptyList();
     // The value the search box hands its keyword query with.
     int searchScope() const;
     ZNoteSearchBox* searchBox() const { return m_searchBox; }
@@ -94,10 +99,10 @@ public:
     ZNoteTableModel* noteModel() const { return m_model; }
     ZNoteListFilterProxyModel* proxyModel() const { return m_proxy; }
     ZNoteCellDelegate* cellDelegate() const { return m_delegate; }
-    ZMenuView* catalogMenu() const { return m_catalogMenu; }
-    ZMenuView* tagMenu() const { return m_tagMenu; }
-    ZMenuView* shortcutMenu() const { return m_shortcutMenu; }
-    ZMenuView* templeMenu() const { return m_templeMenu; }
+    ZMenuView* catalogMenu() const { return m_actions->catalogMenu(); }
+    ZMenuView* tagMenu() const { return m_actions->tagMenu(); }
+    ZMenuView* shortcutMenu() const { return m_actions->shortcutMenu(); }
+    ZMenuView* templeMenu() const { return m_actions->templeMenu(); }
     // The statistics menu of a list type 0 to 5; null for any other.
     ZMenuView* statMenu(int type) const;
     QToolButton* mostUsedButton() const { return m_mostUsedButton; }
@@ -162,6 +167,7 @@ public slots:
     void onActionLockTableDnd();
     void onSearchText(const QString& text);
 
+    // The note actions' slots, carried out by the note actions object.
     void newNoteAction(ZNoteType_t type, ZNoteTemplate* temple = nullptr);
     void onNewNoteAction();
     void onNewExtNoteAction();
@@ -214,10 +220,8 @@ private:
     QAction* makeViewAction(const QString& text, const QString& icon, const char* name,
                             const char* slot, bool checkable);
     void initActions();
-    void initNoteActions();
-    void initNoteMenus();
+    void initSearchScopes();
     void initShortcutMenus();
-    void registerMainMenus();
     void initToolBar();
     void initTable();
     // The shared in-cell frame of the type, made on first use.
@@ -241,14 +245,8 @@ private:
     // the event loop.
     void scheduleStoreRefresh();
     void applyStoreRefresh();
-    // A store's things in a menu, the most used (statistics list statType)
-    // first with a separator after them.
-    void fillThingMenu(ZMenuView* menu, ZThingMenuViewModel* model, QList<ZThing*> things, ZNoteStore* store,
-                       int statType);
     // Moves the current cell to target when it is a cell of the grid.
     void moveToCell(const QModelIndex& target);
-    // Pinned notes first in the shown list, then shown again.
-    void showPinnedFirst();
     // The search scope's filter on the grid: the box's text and "*".
     void setScopeFilter(int role);
     void checkScope(QAction* only);
@@ -302,30 +300,8 @@ private:
     QAction* m_actSettingFixHeight = nullptr;
     QAction* m_actSettingShowTooltip = nullptr;
     QAction* m_actLockTableDnd = nullptr;
-    QAction* m_actOpenNote = nullptr;
 
-    // Note actions.
-    QAction* m_actNewNote = nullptr;
-    QAction* m_actNewExtNote = nullptr;
-    QAction* m_actNewTextNote = nullptr;
-    QAction* m_actOpenNoteWin = nullptr;
-    QAction* m_actMakeNoteTop = nullptr;
-    QAction* m_actMakeNoteTopNormal = nullptr;
-    QAction* m_actDeleteNote = nullptr;
-    QAction* m_actPreNote = nullptr;
-    QAction* m_actNextNote = nullptr;
-    QAction* m_actPreRow = nullptr;
-    QAction* m_actNextRow = nullptr;
-    QAction* m_actRestoreNote = nullptr;
-    QAction* m_actDestoryNote = nullptr;
-    QAction* m_actDestoryAllNote = nullptr;
-    QAction* m_actNoteHistory = nullptr;
-    QAction* m_actLockNode = nullptr;
-    QAction* m_actAddToFavorite = nullptr;
-    QAction* m_actRemoveFavorite = nullptr;
-    QAction* m_actSelectNote = nullptr;
-    QAction* m_actSelectAllNote = nullptr;
-    QList<QAction*> m_noteActionList;
+    ZNoteListActions* m_actions = nullptr;
 
     // Search scopes.
     QAction* m_actSearchCurrent = nullptr;
@@ -337,15 +313,7 @@ private:
     QMenu* m_scopeMenu = nullptr;
     ZNoteSearchBox* m_searchBox = nullptr;
 
-    // Menus of things and templates, and the six statistics menus.
-    ZMenuView* m_shortcutMenu = nullptr;
-    ZMenuView* m_catalogMenu = nullptr;
-    ZMenuView* m_tagMenu = nullptr;
-    ZMenuView* m_templeMenu = nullptr;
-    ZThingMenuViewModel* m_shortcutModel = nullptr;
-    ZThingMenuViewModel* m_catalogModel = nullptr;
-    ZThingMenuViewModel* m_tagModel = nullptr;
-    ZNoteTempleListModel* m_templeModel = nullptr;
+    // The six statistics menus.
     QList<ZMenuView*> m_statMenus;
     QList<ZShortcutMenuModel*> m_statModels;
 

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 
 void ZNoteListView::initShortcutMenus()
@@ -72,6 +73,13 @@ void ZNoteListView::onNoteTableKeyPressed(QKeyEvent* event)
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = mods == Qt::ControlModifier;
+    QAction* newNote = m_actions->newExtNoteAction();
+    if (QKeySequence(key | int(mods)) == newNote->shortcut()) {
+        // The grid's own new-note key (taken before the window's shortcuts).
+        event->accept();
+        newNote->trigger();
+        return;
+    }
     const bool letter = key == Qt::Key_S || key == Qt::Key_D || key == Qt::Key_F;
     static const QList<int> gridKeys = {Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,
                                         Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter,
@@ -184,6 +192,27 @@ void ZNoteListView::onPreNoteAction()
 }
 
 // --- Search scopes ------------------------------------------------------------------
+
+// The search scopes; the search box offers four of them.
+void ZNoteListView::initSearchScopes()
+{
+    const auto scope = [this](const QString& text, const char* name, const char* slot, bool checked) {
+        QAction* action = makeViewAction(text, QString(), name, slot, true);
+        action->setChecked(checked);
+        return action;
+    };
+    m_actSearchCurrent = scope(tr("Current Category"), "actSearchCurrent", SLOT(onSearchCurrentAction()), true);
+    m_actSearchAll = scope(tr("EveryThing"), "actSearchAll", SLOT(onSearchAllAction()), true);
+    m_actSearchNoteOnly = scope(tr("Note Content"), "actSearchNoteOnly", SLOT(onSearchNoteOnlyAction()), false);
+    m_actSearchTitleOnly = scope(tr("Category Only"), "actSearchTitleOnly", SLOT(onSearchTitleAction()), false);
+    m_actSearchCommentOnly = scope(tr("Tag Only"), "actSearchCommentOnly", SLOT(onSearchCommentOnlyAction()), false);
+    m_actSearchAttachOnly = scope(tr("Meta Only"), "actSearchAttachOnly", SLOT(onSearchAttachOnlyAction()), false);
+    m_scopeMenu = new QMenu(this);
+    m_scopeMenu->setObjectName(QStringLiteral("searchScopeMenu"));
+    m_scopeMenu->addAction(m_actSearchAll);
+    m_scopeMenu->addSeparator();
+    m_scopeMenu->addActions({m_actSearchNoteOnly, m_actSearchTitleOnly, m_actSearchCommentOnly});
+}
 
 // Only names are filtered by the typed text: sequence numbers never match
 // it, so the sequence filter keeps every row.

@@ -85,14 +85,14 @@ QWidget* ZSettingGeneral::buildApplicationTab()
     auto* localeGrid = new QGridLayout(localeGroup);
     localeBox = new QComboBox(localeGroup);
     localeBox->setToolTip(tr("TolvarNote application locale stting"));
-    for (int country = 0; country <= 245; ++country) {
+    for (int country = 0; country <= int(QLocale::LastCountry); ++country) {
         if (country == 196 || country == 226)
             continue;
         localeBox->addItem(QLocale::countryToString(QLocale::Country(country)), country);
     }
     languageBox = new QComboBox(localeGroup);
     languageBox->setToolTip(tr("TolvarNote application language stting"));
-    for (int language = 1; language <= 213; ++language) {
+    for (int language = 1; language <= int(QLocale::LastLanguage); ++language) {
         if (language == 212)
             continue;
         languageBox->addItem(QLocale::languageToString(QLocale::Language(language)), language);

@@ -137,8 +137,14 @@ int TolvarNoteProperty::onMessage(const QString& name, const QMap<QString, QVari
             attachments = true;
         }
     }
-    if (note && m_tagEditor)
-        m_tagEditor->onNoteChanged(note);
+    // The strip shows the tags of the thing now selected: none for a
+    // category, not those of the note selected before it.
+    if (m_tagEditor) {
+        if (note)
+            m_tagEditor->onNoteChanged(note);
+        else
+            m_tagEditor->clearNote();
+    }
     if (!links)
         m_linkViewer->setExtDataList(uid, {});
     if (!attachments)

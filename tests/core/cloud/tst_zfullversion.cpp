@@ -77,7 +77,7 @@ private slots:
         // Logged before anything is sent.
         QVERIFY(QFile::exists(copy.root() + "/cache/" + title + ".log"));
 
-        const QVariantMap summary = CloudFiles::readSummary(copy.root() + "/cache/summary.json");
+        const QVariantMap summary = CloudFiles::readSummary(copy.root() + "/cache/out-" + title + "/summary.json");
         QCOMPARE(summary.keys(), (QStringList{"datatime", "lastVer", "noteSum", "verHistory"}));
         QCOMPARE(summary.value("lastVer").toUInt(), packed);
         QCOMPARE(summary.value("noteSum").toInt(), 1);
@@ -182,7 +182,7 @@ private slots:
                              QStringLiteral("0 <root>/revisions/%1.zip /Work/revisions -").arg(lastVer)};
         for (const QString& uid : notes)
             expected << QStringLiteral("0 <root>/notes/%1.znf /Work/notes -").arg(uid);
-        expected << "0 <root>/cache/summary.json /Work/revisions -";
+        expected << QStringLiteral("0 <root>/cache/out-%1/summary.json /Work/revisions -").arg(lastVer);
         for (const QString& path : deleted)
             expected << QStringLiteral("3  %1 -").arg(path);
         QCOMPARE(tasks, expected);
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(CloudFiles::describe(copy.cs->threads.first()->tasks, copy.root()),
                  (QStringList{QStringLiteral("0 <root>/revisions/%1.zip /Work/revisions B").arg(packed),
                               QStringLiteral("0 <root>/notes/%1.znf /Work/notes B").arg(uid),
-                              "0 <root>/cache/summary.json /Work/revisions B"}));
+                              QStringLiteral("0 <root>/cache/out-%1/summary.json /Work/revisions B").arg(packed)}));
         QVERIFY(copy.idle());
         QVERIFY(QFile::exists(cloud(b, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
         QVERIFY(!QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));

@@ -4,6 +4,7 @@
 #include "zlogcapture.h"
 #include "zstoresnapshot.h"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -30,6 +31,19 @@ public:
             list << QVariant::fromValue(info);
         }
         return list;
+    }
+};
+
+// A directory storage reached through URLs: like a web service it resolves
+// "." and ".." segments of a path before it looks the item up.
+class DotResolvingStorage : public ZDirCloudStorage
+{
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        return ZDirCloudStorage::requestDownload(QDir::cleanPath(cloudPath), localFolder, size);
     }
 };
 
@@ -297,6 +311,53 @@ private slots:
 
         QCOMPARE(copy.cs->downloadNoteHistory("../" + uid, {"1700000000000"}), -1);
         QCOMPARE(entries(copy.root() + "/cache").filter(".znf"), QStringList{"1700000000000-" + uid + ".znf"});
+    }
+
+    // A version name that is not a snapshot's is refused before anything is
+    // asked of the cloud, also where the cloud would resolve it to a file,
+    // and nothing is written under any name of its making.
+    void noteHistoryHostileVersions_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("parent") << "../x";
+        QTest::newRow("two parents") << "../../x";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("number then parents") << "1700000000000/../../x";
+        QTest::newRow("absolute") << "/1700000000001";
+        QTest::newRow("backslashes") << "..\\..\\x";
+        QTest::newRow("empty") << "";
+        QTest::newRow("letters") << "snap";
+        QTest::newRow("signed") << "-1700000000001";
+    }
+    void noteHistoryHostileVersions()
+    {
+        QFETCH(QString, version);
+        DotResolvingStorage* a = storage<DotResolvingStorage>("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        const QString uid = copy.addNote("note");
+        const QString good = "1700000000000";
+        StoreCopy::writeFile(cloud(a, "/Work/snapshots/" + good + "/notes/" + uid + ".znf"), "good");
+        // What the cloud would hand out for the hostile name.
+        const QString resolved =
+            a->localPath(QDir::cleanPath("/Work/snapshots/" + version + "/notes/" + uid + ".znf"));
+        if (!resolved.isEmpty())
+            StoreCopy::writeFile(resolved, "hostile");
+        a->clearCalls();
+
+        QCOMPARE(copy.cs->downloadNoteHistory(uid, {version, good}), 0);
+        QStringList written;
+        QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(uid + ".znf") && !path.startsWith(a->rootDir() + "/") && path != copy.archive(uid))
+                written << path;
+        }
+        QCOMPARE(written, QStringList{copy.root() + "/cache/" + good + "-" + uid + ".znf"});
+        QCOMPARE(StoreCopy::readFile(written.value(0)), QByteArray("good"));
+        QCOMPARE(a->calls().filter("requestDownload"),
+                 QStringList{"requestDownload /Work/snapshots/" + good + "/notes/" + uid + ".znf " + copy.root()
+                             + "/cache/ 0"});
     }
 };
 

@@ -66,7 +66,10 @@ public slots:
         const QVariant result = ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
         if (cloudPath.endsWith(QLatin1String("/summary.json")) && ++summaryReads == 1) {
             QFile file(localPath(cloudPath));
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            // A null next takes the summary away.
+            if (next.isNull())
+                file.remove();
+            else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 file.write(next);
         }
         return result;
@@ -455,6 +458,35 @@ private slots:
         QCOMPARE(cs.checkoutCloud(), -1);
     }
 
+    // Behind a newer full version, a store catches up by patches while it is
+    // at most ten versions behind the cloud, and by the full version beyond.
+    void checkoutRoadByDistance_data()
+    {
+        QTest::addColumn<uint>("behind");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("9 behind: patches") << 9U << false;
+        QTest::newRow("10 behind: patches") << 10U << false;
+        QTest::newRow("11 behind: full version") << 11U << true;
+    }
+    void checkoutRoadByDistance()
+    {
+        QFETCH(uint, behind);
+        QFETCH(bool, full);
+        const uint start = 5;
+        const uint last = start + behind;
+        setStoreVer(start);
+        putSummary(last, {"6"});
+        for (uint v = start; v < last; ++v)
+            putPatch(QStringLiteral("%1.%2.zip").arg(v).arg(v + 1));
+        CountingCompanion cs(m_store);
+        cs.storages = {m_cloud};
+        m_cloud->clearCalls();
+        QCOMPARE(cs.checkoutCloud(), full ? 0 : 1);
+        QCOMPARE(cs.fullDownloads, full ? 1 : 0);
+        QCOMPARE(downloadsOf(m_cloud, ".zip"), full ? 0 : int(behind));
+        QCOMPARE(storeVer(), full ? start : last);
+    }
+
     void checkoutDownloadsNotes()
     {
         // A note the patch names arrives whole; one whose download comes
@@ -583,19 +615,45 @@ private slots:
     }
 
     // A broken step in the middle of the chain: the store keeps the last
-    // version it reached, publishes nothing and the round reports failure.
+    // version it reached, applies nothing after it, publishes nothing and
+    // the round reports failure.
+    void failingMiddlePatch_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("does not extract") << "no archive";
+        QTest::newRow("extracts, not a database") << "not a database";
+        QTest::newRow("extracts, no journal table") << "no journal";
+    }
     void failingMiddlePatch()
     {
+        QFETCH(QString, broken);
         setStoreVer(3);
         putPatch("3.4.zip");
         putPatch("5.6.zip");
-        QVERIFY(writeBytes(revisions() + "/4.5.zip", "PK\x03\x04 no archive at all"));
+        const QString middle = revisions() + "/4.5.zip";
+        if (broken == QLatin1String("no archive")) {
+            QVERIFY(writeBytes(middle, "PK\x03\x04 no archive at all"));
+        } else {
+            const QString db = m_dir->filePath(QStringLiteral("patches/4.5"));
+            QDir().mkpath(QFileInfo(db).absolutePath());
+            QFile::remove(db);
+            if (broken == QLatin1String("not a database")) {
+                QVERIFY(writeBytes(db, "not an SQLite file, but a whole archive entry"));
+            } else {
+                Db patch(db, QStringLiteral("patch-writer"));
+                QVERIFY(patch.exec(QStringLiteral("CREATE TABLE setting(key TEXT, value TEXT)")));
+                QVERIFY(patch.exec(QStringLiteral("INSERT INTO setting VALUES ('store_ver','5')")));
+            }
+            QVERIFY(ZZipEngine::appendFileToArchive(middle, db, QStringLiteral("4.5")));
+        }
         putSummary(6, {"1"});
         QVERIFY(journalCategory("local"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        ZLogCapture log;
         QCOMPARE(cs->syncAll(), 0);
         QTRY_VERIFY(idle(cs));
+        QCOMPARE(after(log, "apply patch file: "), (QStringList{"3.4.zip", "4.5.zip"}));
         QCOMPARE(storeVer(), 4U);
         QVERIFY(uploadsOf(m_cloud).isEmpty());
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
@@ -684,14 +742,24 @@ private slots:
         QVERIFY(db.value("SELECT count(*) FROM history").toInt() > 0);
     }
 
-    // A check-in put off because the cloud moved on leaves its changes in
-    // the journal and the round reports that it is not finished.
+    // A check-in put off because the cloud moved on, or because its summary
+    // can no longer be read, leaves its changes in the journal, publishes
+    // nothing and the round reports that it is not finished.
+    void deferredCheckinIsNotSynced_data()
+    {
+        QTest::addColumn<QByteArray>("next"); // the summary the check-in finds
+        QTest::newRow("cloud moved on") << QByteArray(R"({"lastVer":4,"verHistory":["1"]})");
+        QTest::newRow("summary unreadable") << QByteArray("{\"lastVer\":3,\"verHis");
+        QTest::newRow("summary empty") << QByteArray("");
+        QTest::newRow("summary gone") << QByteArray();
+    }
     void deferredCheckinIsNotSynced()
     {
+        QFETCH(QByteArray, next);
         putSummary(3, {"1"});
         setStoreVer(3);
         MovingCloud moving(m_cloud->rootDir());
-        moving.next = QByteArray(R"({"lastVer":4,"verHistory":["1"]})");
+        moving.next = next;
         QVERIFY(journalCategory("c"));
         ZNoteStoreCStorage* cs = m_store->cloudStorage();
         cs->storages = {&moving};
@@ -707,6 +775,99 @@ private slots:
         Db db(m_store->getStoreFileFullName());
         QVERIFY(db.value("SELECT count(*) FROM history").toInt() > 0);
         cs->storages = {m_cloud};
+    }
+
+    // Two check-ins fail to publish one after the other. The next round puts
+    // both versions back into the journal, the older one's rows first, with
+    // the rows made since after them, and publishes everything as the next
+    // version from where the cloud stands.
+    void failedPublicationsReturnInOrder()
+    {
+        putSummary(3, {"1"});
+        setStoreVer(3);
+        ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        Db db(m_store->getStoreFileFullName(), QStringLiteral("journal-reader"));
+        const QString journal = QStringLiteral("SELECT tablename,uuid,type,left,right FROM history ORDER BY id");
+        QStringList made;
+        QCOMPARE(cs->checkoutCloud(), 0);
+        for (uint version : {4U, 5U}) {
+            QVERIFY(journalCategory(QStringLiteral("made for %1").arg(version)));
+            const QStringList rows = db.rows(journal);
+            QVERIFY(!rows.isEmpty());
+            made << rows;
+            m_cloud->addFailingPath(QStringLiteral("/Work/revisions/%1.%2.zip").arg(version - 1).arg(version));
+            QCOMPARE(cs->checkinCloud(), 0);
+            QTRY_VERIFY(idle(cs));
+            QCOMPARE(storeVer(), version);
+            QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt(), 0);
+        }
+        QVERIFY(QDir(revisions()).entryList({"*.*.zip"}, QDir::Files).isEmpty());
+        QVERIFY(journalCategory(QStringLiteral("made since")));
+        made << db.rows(journal);
+        m_cloud->clearFailingPaths();
+
+        QCOMPARE(cs->syncAll(), 0);
+        QTRY_VERIFY(idle(cs));
+        QCOMPARE(storeVer(), 4U);
+        QCOMPARE(QDir(revisions()).entryList({"*.*.zip"}, QDir::Files), QStringList{"3.4.zip"});
+        const QString unpacked = m_dir->filePath(QStringLiteral("published"));
+        QVERIFY(ZZipEngine::unCompressToDir(revisions() + "/3.4.zip", unpacked));
+        Db patch(unpacked + "/3.4", QStringLiteral("published-reader"));
+        QCOMPARE(patch.rows(journal), made);
+        bool ok = false;
+        const QVariantMap summary =
+            ZJsonParser::parse(QString::fromUtf8(bytesOf(revisions() + "/summary.json")), ok).toMap();
+        QVERIFY(ok);
+        QCOMPARE(summary.value("lastVer").toUInt(), 4U);
+    }
+
+    // A full upload that failed goes out again only while the cloud is still
+    // below its version. Once another copy published that number or a later
+    // one, it is dropped (the cloud's own version stays) and the store takes
+    // the cloud's newest full version instead.
+    void pendingFullUpload_data()
+    {
+        QTest::addColumn<uint>("cloudVersion");
+        QTest::addColumn<bool>("republished");
+        QTest::newRow("cloud below it") << 3U << true;
+        QTest::newRow("cloud at its version") << 4U << false;
+        QTest::newRow("cloud past it") << 5U << false;
+    }
+    void pendingFullUpload()
+    {
+        QFETCH(uint, cloudVersion);
+        QFETCH(bool, republished);
+        putSummary(3, {"1"});
+        setStoreVer(3);
+        CountingCompanion cs(m_store);
+        cs.storages = {m_cloud};
+        m_cloud->addFailingPath(QStringLiteral("/Work/revisions/4.zip"));
+        QCOMPARE(cs.uploadFullForce(), 0);
+        QTRY_VERIFY(idle(&cs));
+        QCOMPARE(storeVer(), 4U);
+        QVERIFY(QFile::exists(root() + "/cache/4.log"));
+        m_cloud->clearFailingPaths();
+
+        // Meanwhile the cloud reaches cloudVersion.
+        putSummary(cloudVersion, {"1", QString::number(cloudVersion)});
+        const QByteArray theirs = bytesOf(revisions() + "/summary.json");
+        m_cloud->clearCalls();
+        QCOMPARE(cs.syncAll(), 0);
+        QTRY_VERIFY(idle(&cs));
+        QCOMPARE(uploadsOf(m_cloud).contains(QStringLiteral("4.zip -> /Work/revisions")), republished);
+        QVERIFY(!QFile::exists(root() + "/cache/4.log"));
+        bool ok = false;
+        const QVariantMap summary =
+            ZJsonParser::parse(QString::fromUtf8(bytesOf(revisions() + "/summary.json")), ok).toMap();
+        QVERIFY(ok);
+        if (republished) {
+            QCOMPARE(summary.value("lastVer").toUInt(), 4U);
+            QCOMPARE(cs.fullDownloads, 0);
+        } else {
+            QCOMPARE(bytesOf(revisions() + "/summary.json"), theirs);
+            QVERIFY(!QFile::exists(revisions() + "/4.zip"));
+            QCOMPARE(cs.fullDownloads, 1);
+        }
     }
 
     void syncAllResults()

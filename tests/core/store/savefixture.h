@@ -1,6 +1,7 @@
 #ifndef SAVEFIXTURE_H
 #define SAVEFIXTURE_H
 
+#include "filesizelimit.h"
 #include "storefixture.h"
 #include "znote.h"
 #include "znotesession.h"
@@ -9,8 +10,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
 
 // Shared by the tests of note writing, the trash, the integrity check and
 // the statistics: one loaded store per test in a folder of its own.
@@ -100,31 +99,7 @@ inline QString bodyOf(const QString& archive)
     return QString::fromUtf8(fileBytes(archive + QStringLiteral("/index.htm")));
 }
 
-// While alive, no file of this process can grow beyond limit bytes, even for
-// root; a write beyond it fails instead of raising a signal.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = limit;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old {};
-    void (*m_handler)(int) = nullptr;
-    bool m_ok = false;
-};
+using ::FileSizeLimit;
 
 } // namespace SaveFixture
 

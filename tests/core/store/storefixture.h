@@ -5,7 +5,9 @@
 #include "zappsettings.h"
 #include "znotestore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,6 +91,31 @@ public:
 private:
     QString m_name;
 };
+
+// Every table's rows (all columns quoted) and every file of notes/ with the
+// MD5 of its bytes: what a failed operation must leave unchanged.
+inline QStringList snapshot(const Db& db, const QString& root)
+{
+    QStringList state;
+    for (const QString& table : db.rows(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        QStringList columns;
+        for (const QString& column : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
+            columns << QStringLiteral("quote(\"%1\")").arg(column);
+        QStringList rows = db.rows(QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QLatin1Char(',')), table));
+        rows.sort();
+        for (const QString& row : qAsConst(rows))
+            state << table + QLatin1Char(':') + row;
+    }
+    QDir notes(root + QStringLiteral("/notes"));
+    for (const QString& name : notes.entryList(QDir::Files, QDir::Name)) {
+        QFile file(notes.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        state << QStringLiteral("file:%1:%2").arg(name, QString::fromLatin1(
+                     QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
+    }
+    return state;
+}
 
 // Base of test classes whose application folder is one temporary directory
 // for the whole test; initTestCase() calls setUpApp().

@@ -156,9 +156,16 @@ void TestZIntegrity::mismatchesRepaired()
     QVERIFY(db.exec(QStringLiteral("UPDATE note SET hash=NULL WHERE uid='%1'").arg(uids.at(3))));
     const QString savedHash = hashOf(saved->getUid());
     QCOMPARE(savedHash, md5(fileBytes(m_open->archive(saved->getUid()))));
+    // A connection of its own: hashOf opens and drops the test's one.
+    const Db journal(m_open->file(), QStringLiteral("journal"));
+    const QStringList journalBefore = journal.rows(QStringLiteral("SELECT * FROM history ORDER BY id"));
+    QVERIFY(!journalBefore.isEmpty());
 
     StoreWatch::LogCapture log;
     QCOMPARE(store.checkStoreAll(), 0);
+    // The repair is this copy's own bookkeeping: the change journal, which
+    // the next sync publishes, gains no row from it.
+    QCOMPARE(journal.rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journalBefore);
 
     // One line for the first mismatch in uid order, then every row repaired.
     QCOMPARE(log.lines.filter(QStringLiteral("HashError:")).size(), 1);

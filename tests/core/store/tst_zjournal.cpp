@@ -151,6 +151,8 @@ private slots:
     void dumpDirtyNoteList();
     void dumpFailureKeepsJournal_data();
     void dumpFailureKeepsJournal();
+    void restoreKeepsJournalOrder_data();
+    void restoreKeepsJournalOrder();
 
     void copiesConvergeBySql();
     void copiesConvergeThroughStore();
@@ -406,6 +408,54 @@ void TestZJournal::dumpFailureKeepsJournal()
     Db patch(retry, QStringLiteral("patch-reader"));
     QCOMPARE(patch.rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
     QCOMPARE(m_a->getSetting(QStringLiteral("store_ver")), QStringLiteral("4"));
+}
+
+void TestZJournal::restoreKeepsJournalOrder_data()
+{
+    QTest::addColumn<QStringList>("later"); // journalled after the dump
+    QTest::addColumn<QString>("tagName");   // on the other copy at the end
+    QTest::newRow("nothing since") << QStringList() << QString();
+    QTest::newRow("changes since")
+        << QStringList{QStringLiteral("INSERT INTO tag (uid,name) VALUES ('t1','First')"),
+                       QStringLiteral("UPDATE tag SET name='Second' WHERE uid='t1'"),
+                       QStringLiteral("UPDATE tag SET name='Third' WHERE uid='t1'")}
+        << QStringLiteral("Third");
+}
+
+// A patch put back into the journal (its publication failed) holds its rows
+// in the order they were made, followed by those journalled since: another
+// copy that takes the journal later ends with the same rows.
+void TestZJournal::restoreKeepsJournalOrder()
+{
+    QFETCH(QStringList, later);
+    QFETCH(QString, tagName);
+    QVERIFY(m_a->setSetting(QStringLiteral("store_ver"), QStringLiteral("3")));
+    for (const char* sql : {"INSERT INTO category (uid,parentUid,name) VALUES ('c1','root','One')",
+                            "UPDATE category SET name='Two' WHERE uid='c1'",
+                            "UPDATE category SET name='Three' WHERE uid='c1'"})
+        QVERIFY(m_dbA->exec(QLatin1String(sql)));
+    const QString journalColumns = QStringLiteral("SELECT tablename,uuid,type,left,right FROM history ORDER BY id");
+    const QStringList dumped = m_dbA->rows(journalColumns);
+    QCOMPARE(dumped.size(), 3);
+    const QString patch = patchOfA();
+    QVERIFY(QFile::exists(patch));
+    QCOMPARE(historyCount(*m_dbA), 0);
+    for (const QString& sql : later)
+        QVERIFY(m_dbA->exec(sql));
+    const QStringList since = m_dbA->rows(journalColumns);
+    QCOMPARE(since.size(), later.size());
+
+    QVERIFY(m_a->restoreHistory(patch));
+    QCOMPARE(m_dbA->rows(journalColumns), dumped + since);
+
+    // The journal goes out again and another copy replays it.
+    const QString again = patchOfA();
+    QVERIFY(QFile::exists(again));
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(again));
+    QVERIFY(!diff->isFailed());
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT name FROM category WHERE uid='c1'")).toString(),
+             QStringLiteral("Three"));
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT name FROM tag WHERE uid='t1'")).toString(), tagName);
 }
 
 // Changes of every journalled table made with plain SQL on copy A reach

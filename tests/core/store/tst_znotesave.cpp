@@ -62,6 +62,15 @@ void scramble(QByteArray& image)
     }
 }
 
+// Puts a whole archive in place of the image, holding another body: one a
+// faulty rebuild could make that still reads as a sound zip.
+void otherBody(QByteArray& image)
+{
+    QByteArray other;
+    if (ZZipEngine::compressContentToArchive(other, "<p>not what was written</p>", QStringLiteral("index.htm")))
+        image = other;
+}
+
 // Puts a non-empty folder where a note's archive file belongs.
 bool blockArchive(const QString& archive)
 {
@@ -90,6 +99,8 @@ private slots:
     void insertGivesUpWrittenBody();
     void insertIntoCategory();
     void insertFailingCommitLeavesNothing();
+    void insertFailedArchiveWriteLeavesNothing_data();
+    void insertFailedArchiveWriteLeavesNothing();
 
     void save_data();
     void save();
@@ -307,6 +318,61 @@ void TestZNoteSave::insertFailingCommitLeavesNothing()
     QCOMPARE(added.count(), 1);
 }
 
+void TestZNoteSave::insertFailedArchiveWriteLeavesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("insertNote") << "insert";
+    QTest::newRow("importNote") << "import";
+    QTest::newRow("insertNote in a bulk run") << "bulk";
+}
+
+// The new note's archive cannot be written (the notes folder cannot take
+// files: a file holds its name): the insert answers false and leaves no
+// row, no archive, no registered note and no signal.
+void TestZNoteSave::insertFailedArchiveWriteLeavesNothing()
+{
+    QFETCH(QString, how);
+    ZNoteStore& store = m_open->store;
+    const QString notes = m_open->root() + QStringLiteral("/notes");
+    QVERIFY(!QFileInfo::exists(notes) || QDir(notes).removeRecursively());
+    {
+        QFile blocker(notes);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QCOMPARE(blocker.write("not a folder"), qint64(12));
+    }
+    Db db(m_open->file());
+    const int rowsBefore = db.value(QStringLiteral("SELECT count(*) FROM note")).toInt();
+    QSignalSpy added(&store, &ZNoteStore::noteAdded);
+
+    ZNote* note = m_open->newNote(1, QStringLiteral("never"));
+    note->setContent(QStringLiteral("<p>first page</p>"));
+    bool inserted = true;
+    if (how == QLatin1String("insert")) {
+        inserted = store.insertNote(note);
+    } else if (how == QLatin1String("import")) {
+        inserted = store.importNote(note);
+    } else {
+        ZNoteStoreBulk bulk(&store);
+        QVERIFY(bulk.isActive());
+        inserted = store.insertNote(note);
+        QVERIFY(bulk.commit());
+    }
+    QVERIFY(!inserted);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(store.loadNote(note->getUid()), static_cast<ZNote*>(nullptr));
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM note")).toInt(), rowsBefore);
+    QCOMPARE(fileBytes(notes), QByteArray("not a folder"));
+    QCOMPARE(QDir(m_open->root()).entryList({QStringLiteral("*.znf*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(QFileInfo(m_open->root() + QStringLiteral("/archive-writes.journal")).size(), qint64(0));
+    QCOMPARE(store.writeDepth(), 0);
+    delete note;
+
+    // With the folder back the same store adds notes again.
+    QVERIFY(QFile::remove(notes));
+    QVERIFY(m_open->inserted(1, QStringLiteral("later")));
+    QCOMPARE(added.count(), 1);
+}
+
 void TestZNoteSave::insertIntoCategory()
 {
     ZNoteStore& store = m_open->store;
@@ -500,6 +566,7 @@ void TestZNoteSave::saveArchiveOnlyFailure_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("a folder where the archive belongs") << "folder";
     QTest::newRow("the rebuilt image does not read back") << "scrambled";
+    QTest::newRow("the rebuilt image holds another body") << "other body";
 }
 
 void TestZNoteSave::saveArchiveOnlyFailure()
@@ -524,7 +591,7 @@ void TestZNoteSave::saveArchiveOnlyFailure()
         QVERIFY(blockArchive(archive));
         saved = store.saveNote(uid, note, true);
     } else {
-        ZNoteStore::setArchiveImageTamper(scramble);
+        ZNoteStore::setArchiveImageTamper(how == QLatin1String("scrambled") ? scramble : otherBody);
         saved = store.saveNote(uid, note, true);
         ZNoteStore::setArchiveImageTamper(nullptr);
         QCOMPARE(fileBytes(archive), archiveBefore);

@@ -2,7 +2,8 @@
 // fdatasync and syncfs (exported, so SQLite, Qt and the store call them
 // instead of the C library's, to which they forward): an insert or a save
 // syncs its archive and the notes folder, a bulk run syncs the file system
-// once before its commit and nothing per note, also with nested guards.
+// once before its commit and nothing per note, also with nested guards; a
+// bulk run whose sync fails commits nothing.
 #include "savefixture.h"
 #include "znotestorebulk.h"
 
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,8 @@ std::atomic<int> g_archiveSyncs{0};
 std::atomic<int> g_folderSyncs{0};
 std::atomic<int> g_otherSyncs{0};
 std::atomic<int> g_fileSystemSyncs{0};
+// While above zero, syncfs fails (as on an I/O error) and counts it down.
+std::atomic<int> g_failingFileSystemSyncs{0};
 
 void countSync(int fd)
 {
@@ -59,6 +63,11 @@ extern "C" int syncfs(int fd)
 {
     static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "syncfs"));
     ++g_fileSystemSyncs;
+    if (g_failingFileSystemSyncs > 0) {
+        --g_failingFileSystemSyncs;
+        errno = EIO;
+        return -1;
+    }
     return real(fd);
 }
 
@@ -72,6 +81,8 @@ private slots:
 
     void syncsPerWrite_data();
     void syncsPerWrite();
+    void failedSyncCommitsNothing_data();
+    void failedSyncCommitsNothing();
 };
 
 // archive, folder, fileSystem: the syncs expected of each kind; the
@@ -133,6 +144,70 @@ void TestZStoreSyncs::syncsPerWrite()
     QCOMPARE(g_fileSystemSyncs.load(), fileSystem);
     QVERIFY(g_otherSyncs.load() >= 1);
     QVERIFY(g_otherSyncs.load() <= 2);
+}
+
+void TestZStoreSyncs::failedSyncCommitsNothing_data()
+{
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("one guard") << false;
+    QTest::newRow("nested guards") << true;
+}
+
+// The file system cannot be synced once, before the commit of a bulk run
+// that imports notes and saves an existing one: the commit answers false,
+// the tables and the notes folder are as before the run, and the next run
+// commits.
+void TestZStoreSyncs::failedSyncCommitsNothing()
+{
+    QFETCH(bool, nested);
+    ZNoteStore& store = m_open->store;
+    ZNote* saved = m_open->inserted(1);
+    QVERIFY(saved);
+    saved->setContent(QStringLiteral("<p>before the run</p>"));
+    QVERIFY(store.saveNote(saved->getUid(), saved, true));
+    const StoreFixture::Db db(m_open->file());
+    const QStringList before = StoreFixture::snapshot(db, m_open->root());
+    const int notesBefore = db.value(QStringLiteral("SELECT count(*) FROM note")).toInt();
+    auto run = [&](const QString& body) {
+        for (int i = 0; i < 3; ++i) {
+            ZNote* note = m_open->newNote(1, QStringLiteral("imported %1").arg(i));
+            note->setContent(QStringLiteral("<p>imported %1</p>").arg(i));
+            if (!store.importNote(note)) {
+                delete note;
+                return false;
+            }
+        }
+        saved->setContent(body);
+        return store.saveNote(saved->getUid(), saved, true);
+    };
+
+    bool committed = true;
+    g_failingFileSystemSyncs = 1;
+    {
+        ZNoteStoreBulk outer(&store);
+        QVERIFY(outer.isActive());
+        if (nested) {
+            ZNoteStoreBulk inner(&store);
+            QVERIFY(run(QStringLiteral("<p>in the run</p>")));
+            QVERIFY(inner.commit());
+        } else {
+            QVERIFY(run(QStringLiteral("<p>in the run</p>")));
+        }
+        committed = outer.commit();
+    }
+    QCOMPARE(g_failingFileSystemSyncs.load(), 0);
+    QVERIFY(!committed);
+    QCOMPARE(store.writeDepth(), 0);
+    QCOMPARE(StoreFixture::snapshot(db, m_open->root()), before);
+    QCOMPARE(SaveFixture::bodyOf(m_open->archive(saved->getUid())), QStringLiteral("<p>before the run</p>"));
+
+    {
+        ZNoteStoreBulk bulk(&store);
+        QVERIFY(run(QStringLiteral("<p>second run</p>")));
+        QVERIFY(bulk.commit());
+    }
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM note")).toInt(), notesBefore + 3);
+    QCOMPARE(SaveFixture::bodyOf(m_open->archive(saved->getUid())), QStringLiteral("<p>second run</p>"));
 }
 
 QTEST_GUILESS_MAIN(TestZStoreSyncs)

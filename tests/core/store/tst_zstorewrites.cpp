@@ -30,32 +30,20 @@
 #include <cstdio>
 
 using StoreFixture::Db;
+using StoreFixture::snapshot;
 
 namespace {
 
-// Every table's rows (all columns quoted) and every file of notes/ with the
-// MD5 of its bytes: what a failed operation must leave unchanged.
-QStringList snapshot(const Db& db, const QString& root)
+QByteArray fileBytes(const QString& path)
 {
-    QStringList state;
-    for (const QString& table : db.rows(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
-        QStringList columns;
-        for (const QString& column : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
-            columns << QStringLiteral("quote(\"%1\")").arg(column);
-        QStringList rows = db.rows(QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QLatin1Char(',')), table));
-        rows.sort();
-        for (const QString& row : qAsConst(rows))
-            state << table + QLatin1Char(':') + row;
-    }
-    QDir notes(root + QStringLiteral("/notes"));
-    for (const QString& name : notes.entryList(QDir::Files, QDir::Name)) {
-        QFile file(notes.filePath(name));
-        file.open(QIODevice::ReadOnly);
-        state << QStringLiteral("file:%1:%2").arg(name, QString::fromLatin1(
-                     QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
-    }
-    return state;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 void writeFile(const QString& path)
@@ -305,6 +293,8 @@ private slots:
     void nestedOperationJoinsBulkRun();
     void failedSaveKeepsOldArchive();
     void integrityCheckRemovesWriteLeftovers();
+    void openingRepairsInterruptedWrite_data();
+    void openingRepairsInterruptedWrite();
     void folderScanSparesOpenWrite();
     void folderScanOfClosedStoreRemovesNothing();
     void killedWriterLeavesSoundStore();
@@ -536,6 +526,78 @@ void TestZStoreWrites::failedSaveKeepsOldArchive()
     QVERIFY(m_db->exec(QStringLiteral("DROP TRIGGER test_trap")));
     QVERIFY(m_store->saveNote(note->getUid(), note));
     QCOMPARE(bodyOf(archive(note->getUid())), QStringLiteral("<p>three</p>"));
+}
+
+void TestZStoreWrites::openingRepairsInterruptedWrite_data()
+{
+    // What a crash left of one archive write: which of the new archive, its
+    // temporary file and the old archive's kept name are on disk, and what
+    // the row says; then the body the archive must hold after the opening
+    // ("" for no archive, set aside instead).
+    QTest::addColumn<bool>("newInPlace");
+    QTest::addColumn<bool>("temporaryLeft");
+    QTest::addColumn<QString>("rowHash"); // "old", "new" or "none" (no row)
+    QTest::addColumn<QString>("body");
+    QTest::newRow("save rolled back after the rename") << true << false << "old" << "<p>old</p>";
+    QTest::newRow("save cut before the rename") << false << true << "old" << "<p>old</p>";
+    QTest::newRow("save committed") << true << false << "new" << "<p>new</p>";
+    QTest::newRow("insert rolled back") << true << false << "none" << "";
+}
+
+// A fixed crash: the write journal names an archive write, the files are as
+// the crash left them and the rows as the database kept them. Opening the
+// store for writing puts the archive the row names back in place, removes
+// the temporary and kept files and empties the journal.
+void TestZStoreWrites::openingRepairsInterruptedWrite()
+{
+    QFETCH(bool, newInPlace);
+    QFETCH(bool, temporaryLeft);
+    QFETCH(QString, rowHash);
+    QFETCH(QString, body);
+
+    ZNote* note = newNote(m_store, QStringLiteral("note"), QStringLiteral("<p>old</p>"));
+    QVERIFY(m_store->insertNote(note));
+    const QString uid = note->getUid();
+    const QString path = archive(uid);
+    const QByteArray oldImage = fileBytes(path);
+    QCOMPARE(bodyOf(path), QStringLiteral("<p>old</p>"));
+    QVERIFY(m_store->closeDb());
+    QByteArray newImage;
+    QVERIFY(ZZipEngine::compressContentToArchive(newImage, "<p>new</p>", QStringLiteral("index.htm")));
+
+    const QString temporary = path + QStringLiteral(".Tmp0a1");
+    const QString kept = rowHash == QLatin1String("none") ? QString() : path + QStringLiteral(".Kpt0b2");
+    if (rowHash == QLatin1String("none"))
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM note WHERE uid='%1'").arg(uid)));
+    else if (rowHash == QLatin1String("new"))
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'")
+                               .arg(QString::fromLatin1(QCryptographicHash::hash(newImage, QCryptographicHash::Md5).toHex()), uid)));
+    if (!kept.isEmpty())
+        QVERIFY(writeBytes(kept, oldImage));
+    if (newInPlace)
+        QVERIFY(writeBytes(path, newImage));
+    if (temporaryLeft)
+        QVERIFY(writeBytes(temporary, newImage));
+    QVERIFY(writeBytes(root() + QStringLiteral("/archive-writes.journal"),
+                       (QFileInfo(path).fileName() + QLatin1Char('\t') + QFileInfo(temporary).fileName() + QLatin1Char('\t')
+                        + (kept.isEmpty() ? QString() : QFileInfo(kept).fileName()) + QLatin1Char('\n')).toUtf8()));
+
+    {
+        ZNoteStore store;
+        QVERIFY2(store.initDb(m_file) && store.loadDb(), qPrintable(store.openError()));
+        settleFolderScan();
+        QCOMPARE(QFileInfo(root() + QStringLiteral("/archive-writes.journal")).size(), qint64(0));
+    }
+    if (body.isEmpty()) {
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(root() + QStringLiteral("/notes")).entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")},
+                                                                   QDir::Files).size(), 1);
+    } else {
+        QCOMPARE(bodyOf(path), body);
+    }
+    QVERIFY(!QFile::exists(temporary));
+    QVERIFY(kept.isEmpty() || !QFile::exists(kept));
+    QCOMPARE(unsoundParts(m_file), QStringList());
 }
 
 void TestZStoreWrites::integrityCheckRemovesWriteLeftovers()

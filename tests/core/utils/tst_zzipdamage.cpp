@@ -120,6 +120,11 @@ QByteArray damaged(const QByteArray& zip, const QString& kind)
     } else if (kind == QLatin1String("entry count high")) {
         put16(bad, eocd + 8, quint16(le16(zip, eocd + 8) + 1));
         put16(bad, eocd + 10, quint16(le16(zip, eocd + 10) + 1));
+    } else if (kind == QLatin1String("differing counts")) {
+        // The entries of this disk one lower than the total.
+        put16(bad, eocd + 8, quint16(le16(zip, eocd + 8) - 1));
+    } else if (kind == QLatin1String("end signature")) {
+        bad[eocd + 3] = char(bad.at(eocd + 3) ^ 0x01);
     } else if (kind == QLatin1String("truncated end")) {
         bad.chop(10);
     } else if (kind == QLatin1String("truncated half")) {
@@ -321,8 +326,12 @@ void TestZZipDamage::otherWritesLeaveDamaged_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("operation");
-    for (const char* kind : {"entry count", "truncated end", "name length", "flipped bit"}) {
-        for (const char* operation : {"append", "append file", "append folder", "in memory", "remove", "add"})
+    // "remove" names the last entry, which a lowered entry count hides;
+    // "remove visible" the second, which a reader trusting the count sees.
+    for (const char* kind : {"entry count", "differing counts", "end signature", "truncated end", "truncated half",
+                             "name length", "flipped bit"}) {
+        for (const char* operation :
+             {"append", "append file", "append folder", "in memory", "remove", "remove visible", "add"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind, operation)))
                 << QString::fromLatin1(kind) << QString::fromLatin1(operation);
     }
@@ -350,9 +359,9 @@ void TestZZipDamage::otherWritesLeaveDamaged()
         QByteArray bytes = bad;
         done = ZZipEngine::compressContentToArchive(bytes, "new picture", QStringLiteral("shot.png"));
         QCOMPARE(bytes, bad);
-    } else if (operation == QLatin1String("remove")) {
+    } else if (operation.startsWith(QLatin1String("remove"))) {
         Archive archive(zip, Archive::ZIP);
-        done = archive.remove(kText);
+        done = archive.remove(operation == QLatin1String("remove") ? kText : kPicture);
         done = archive.close() && done;
     } else if (operation == QLatin1String("add")) {
         Archive archive(zip, Archive::ZIP);

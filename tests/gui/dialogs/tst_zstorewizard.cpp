@@ -3,6 +3,8 @@
 #include "../navigation/catalogfixture.h"
 #include "shots.h"
 
+#include "filesizelimit.h"
+
 #include "zconfigstore.h"
 #include "znotestorecstorage.h"
 #include "zsettingstorepanel.h"
@@ -114,6 +116,11 @@ private slots:
     }
     void cleanup()
     {
+        // A test reads the tip it made, not one left by the test before.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<ZTipsWidget*>(widget))
+                delete widget;
+        }
         closeAllStores();
         ZAppSettings::setQuickValue(QStringLiteral("app.language"), QVariant());
     }
@@ -205,6 +212,41 @@ private slots:
         QVERIFY(store);
         store->loadDb();
         QCOMPARE(categoryNames(store), categories);
+    }
+
+    // The template's data does not fit on the disk (a file size limit
+    // stands in for a full one): the store cannot be made, Finish says so,
+    // announces nothing and leaves nothing of the attempt behind, so that a
+    // later try starts afresh.
+    void failedCreationLeavesNothing()
+    {
+        const QString folder = ZStoreTemplate::listAll().at(rowOf(QStringLiteral("Custom")))->templePath;
+        const QString data = folder + QStringLiteral("/data_zz.sql");
+        QByteArray rows;
+        for (int i = 0; i < 3000; ++i)
+            rows += categoryRow(QStringLiteral("Row %1 ").arg(i) + QString(200, QLatin1Char('x')));
+        writeFile(data, rows);
+        ZAppSettings::setQuickValue(QStringLiteral("app.language"), QStringLiteral("zz"));
+        ZStoreWizard wizard;
+        QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
+        const int row = rowOf(QStringLiteral("Custom"));
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        wizard.pathField()->setText(m_dir.filePath(QStringLiteral("full")));
+        wizard.nameField()->setText(QStringLiteral("Full"));
+        QCOMPARE(wizard.dataFile(), data);
+        {
+            FileSizeLimit limit(48 * 1024);
+            QVERIFY(limit.ok());
+            wizard.onFinishWizard();
+        }
+        QFile::remove(data);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY2(lastTip().contains(QStringLiteral("could not be created")), qPrintable(lastTip()));
+        QVERIFY(!ZNoteSession::getInstance()->findOpenStore(wizard.getStorePath() + QStringLiteral("/index.zns")));
+        QVERIFY2(!QFileInfo::exists(wizard.getStorePath()),
+                 qPrintable(QDir(wizard.getStorePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                .join(QLatin1Char(' '))));
     }
 
     // With app.language empty the data file follows the system's language.

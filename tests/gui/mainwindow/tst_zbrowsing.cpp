@@ -97,6 +97,7 @@ private slots:
     void retitleAndIconOnEditorChange();
     void currentTabIsRed();
     void closingTabSavesDirtyNote();
+    void editStatusFollowsFrontTab();
     void switchAndCloseAfterMovedTabs();
     void switchAndCloseNull();
 
@@ -405,6 +406,43 @@ void TestZBrowsing::closingTabSavesDirtyNote()
     QVERIFY(!guard);
 }
 
+// The edit status box speaks of the tab in front: a text editor's caret
+// line goes with its tab, and another tab or the note list shows its own.
+void TestZBrowsing::editStatusFollowsFrontTab()
+{
+    ZNoteStore* store = openStore(QStringLiteral("status"), QStringLiteral("Status store"));
+    ZNote* plain = note(store, QStringLiteral("Plain"), QStringLiteral("one two three"), ZNOTE_TYPE_TEXT);
+    ZNote* rich = note(store, QStringLiteral("Rich"), QStringLiteral("<p>rich</p>"));
+    QVERIFY(plain && rich);
+    m_win->gui->onCatalogSelected(store->getRootCategory());
+    const QString summary = statusText();
+    QVERIFY2(summary.contains(QStringLiteral("Status store")), qPrintable(summary));
+
+    m_win->gui->openCenterTab(rich, QString());
+    m_win->gui->openCenterTab(plain, QString());
+    ZNoteCellEditor* frame = frameOf(plain);
+    QVERIFY(textEditor(*frame));
+    QTextEdit* edit = textEditor(*frame)->textEdit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(7);
+    edit->setTextCursor(cursor);
+    const QString caret = QStringLiteral("Line:0,Col:7");
+    QCOMPARE(statusText(), caret);
+
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    tabs->setCurrentWidget(frameOf(rich));
+    QCOMPARE(statusText(), summary);
+    tabs->setCurrentWidget(frame);
+    QCOMPARE(statusText(), caret);
+
+    tabs->closeTab(tabs->indexOf(frame));
+    QVERIFY(tabs->currentWidget() != frame);
+    QCOMPARE(statusText(), summary);
+    tabs->closeTab(tabs->indexOf(frameOf(rich)));
+    QCOMPARE(tabs->currentWidget(), m_win->gui->noteListView());
+    QCOMPARE(statusText(), summary);
+}
+
 // Tabs are found by their page, whatever their position, and by any of the
 // thing types a tab can hold.
 void TestZBrowsing::switchAndCloseAfterMovedTabs()
@@ -610,7 +648,10 @@ void TestZBrowsing::tagBrowse()
         QVERIFY(m_plugin.messages.isEmpty());
     }
 
+    QVERIFY(statusText().contains(QStringLiteral("Category:")));
     m_win->gui->onTagSelected(tag);
+    // The list shows a tag's notes: no category is named any more.
+    QCOMPARE(statusText(), QString());
     QCOMPARE(shownNotes().size(), 1);
     QCOMPARE(shownNotes().first()->getUid(), a->getUid());
     QCOMPARE(m_plugin.messages, QStringList{QStringLiteral("zthingSelected ") + tag->getUid()});

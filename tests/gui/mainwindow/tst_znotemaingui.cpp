@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -69,6 +70,8 @@ private slots:
     void build();
     void statusBarOrder();
     void viewMenuOrder();
+    void titleButtons_data();
+    void titleButtons();
     void shortcuts_data();
     void shortcuts();
 
@@ -191,6 +194,42 @@ void TestZNoteMainGui::viewMenuOrder()
     QCOMPARE(names, (QStringList{"actFocusCenterView", "actNormalView", "actFloatLeftPanel",
                                  "actShowHideRightPanel", "actShowHideStatusBar", "actShowHidePoolDock",
                                  "actShowHideMenuBar", "actCloseCurrTab", "actGotoNoteListView"}));
+}
+
+void TestZNoteMainGui::titleButtons_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1100 px") << 1100;
+    QTest::newRow("1000 px") << 1000;
+    QTest::newRow("900 px") << 900;
+    QTest::newRow("narrowest") << 0;
+}
+
+// However narrow the window, minimise, maximise and close stay on the title
+// row at its right end; what does not fit folds into the menus' "»".
+void TestZNoteMainGui::titleButtons()
+{
+    QFETCH(int, width);
+    width = qMax(width, m_host->minimumSizeHint().width());
+    // Only the layouts run: the staged start-up's timers stay for later.
+    auto relayout = [this](int w) {
+        m_host->resize(w, 700);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    relayout(width);
+    QRect row;
+    for (const char* name : {"topMinButton", "topMaxMinButton", "topCloseButton"}) {
+        auto* button = m_host->findChild<QToolButton*>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QVERIFY2(button->isVisible(), name);
+        const QRect rect(button->mapTo(m_host, QPoint(0, 0)), button->size());
+        QVERIFY2(m_host->rect().contains(rect), name);
+        QVERIFY2(row.isNull() || rect.left() >= row.right(), name);
+        row |= rect;
+    }
+    QVERIFY(row.right() >= m_host->width() - 24);
+    relayout(1000);
 }
 
 void TestZNoteMainGui::shortcuts_data()

@@ -10,9 +10,12 @@
 #include "znotepreview.h"
 #include "znotetag.h"
 #include "zobjectpool.h"
+#include "zlabelstatus.h"
 #include "zstat.h"
+#include "ztreeview.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QDirIterator>
 #include <QSettings>
 #include <QSqlQuery>
@@ -283,6 +286,48 @@ private slots:
         }
         QVERIFY(m_win->gui->getPoolList().isEmpty());
         QVERIFY(pool()->isVisible());
+    }
+
+    // Pasting or moving the pooled notes reads the category tree again: the rows the
+    // user opened stay open and the browsed category stays current and named
+    // in the status bar.
+    void treeKeptAfterPaste_data()
+    {
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("paste") << true;
+        QTest::newRow("move") << false;
+    }
+    void treeKeptAfterPaste()
+    {
+        QFETCH(bool, paste);
+        // The staged start-up (2 s) lays the tree out from the saved state
+        // once; it is over before the user's rows are opened.
+        QTest::qWait(2100);
+        ZCatalogView* tree = m_win->gui->catalogView();
+        ZNoteCategory* sub = CatalogFixture::addCategory(m_store, m_inbox, QStringLiteral("Sub"));
+        QVERIFY(sub);
+        tree->onRefreshAction();
+        QVERIFY(tree->selectCatalog(sub));
+        QVERIFY(tree->selectCatalog(m_inbox));
+        auto isOpen = [tree](ZNoteCategory* c) { return tree->treeView()->isExpanded(tree->findItemById(c->getUid())); };
+        QVERIFY(isOpen(m_store->getRootCategory()) && isOpen(m_inbox));
+        m_win->gui->add2PoolList(m_notes);
+
+        if (paste)
+            pool()->toolActions().at(6)->trigger();
+        else
+            entry(pool()->categoryMenu(), QStringLiteral("Work"))->trigger();
+        QTest::qWait(100);
+
+        QVERIFY(isOpen(m_store->getRootCategory()));
+        QVERIFY(isOpen(m_inbox));
+        const QModelIndex current = tree->treeView()->selectionModel()->currentIndex();
+        QCOMPARE(current.data(ZUidRole).toString(), m_inbox->getUid());
+        QCOMPARE(m_win->gui->getCurrCategory(), m_inbox);
+        auto* box = m_win->host->findChild<ZLabelStatus*>(QStringLiteral("statusBox2"));
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("<i>Inbox</i>")) && box->text().contains(paste ? QStringLiteral("Notes:6") : QStringLiteral("Notes:0")),
+                 qPrintable(box->text()));
     }
 
     void afterAction_data()

@@ -4,11 +4,13 @@
 #include "zexactvariant.h"
 #include "zhtmllabeldelegate.h"
 #include "zhtmllabeleditor.h"
+#include "ziconeditordialog.h"
 #include "zitemroles.h"
 #include "zlineeditor.h"
 #include "znotetablemodel.h"
 #include "zsettingbroker.h"
 #include "znotecatalogtreemodel.h"
+#include "zthumbnailmodel.h"
 #include "ztreeview.h"
 
 #include <QAction>
@@ -44,6 +46,7 @@ private slots:
     void keyTable_data();
     void keyTable();
     void pressEmitsSelection();
+    void refreshKeepsTree();
     void currentCategoryFallback();
     void addChildAndSibling();
     void addVirtualAndSuper();
@@ -373,6 +376,34 @@ void TestZCatalogView::pressEmitsSelection()
     QCOMPARE(m_view->getCurrCategory(), m_plans);
 }
 
+// The rows are read again after an import or notes moved or pasted: the rows
+// the user opened stay open, closed ones closed, and the current row stays
+// current, announced once.
+void TestZCatalogView::refreshKeepsTree()
+{
+    ZNoteCategory* deep = addCategory(m_store, m_plans, QStringLiteral("Deep"));
+    ZNoteCategory* other = addCategory(m_store, m_root, QStringLiteral("Other"));
+    QVERIFY(deep && other && addCategory(m_store, other, QStringLiteral("Inside")));
+    m_view->treeModel()->reload();
+    ZTreeView* tree = m_view->treeView();
+    for (ZNoteCategory* c : {m_root, m_work, m_plans})
+        tree->expand(indexOf(c));
+    select(deep);
+    QSignalSpy selected(m_view, &ZCatalogView::catalogSelected);
+
+    m_view->onRefreshAction();
+
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.first().first().value<ZNoteCategory*>(), deep);
+    for (ZNoteCategory* c : {m_root, m_work, m_plans})
+        QVERIFY2(tree->isExpanded(indexOf(c)), qPrintable(c->getName()));
+    QVERIFY(!tree->isExpanded(indexOf(other)));
+    const QModelIndex current = tree->selectionModel()->currentIndex();
+    QCOMPARE(current.data(ZUidRole).toString(), deep->getUid());
+    QVERIFY(tree->selectionModel()->isSelected(current));
+    QCOMPARE(m_view->getCurrCategory(), deep);
+}
+
 void TestZCatalogView::currentCategoryFallback()
 {
     // Nothing selected: the default store's default category.
@@ -531,16 +562,52 @@ void TestZCatalogView::passwordProtected()
     QCOMPARE(m_dialogs->dialogRuns, asked);
 }
 
+// Set Icon opens the icon picker over the built-in pictures and the user's
+// CustomIcons folder; a picture of that folder is stored relative to it.
 void TestZCatalogView::setIconRelative()
 {
     const QString folder = m_dir.path() + QStringLiteral("/CustomIcons");
     QDir().mkpath(folder);
     QImage(16, 16, QImage::Format_ARGB32).save(folder + QStringLiteral("/star.png"));
-    m_dialogs->openFile = folder + QStringLiteral("/star.png");
+    QString pick;
+    QStringList offered;
+    m_dialogs->answer = [&](QDialog* dialog) {
+        auto* picker = qobject_cast<ZIconEditorDialog*>(dialog);
+        if (!picker)
+            return int(QDialog::Rejected);
+        offered.clear();
+        ZThumbnailModel* model = picker->gridModel();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QString item = model->index(r, c).data(Qt::UserRole).toString();
+                if (item.isEmpty())
+                    continue;
+                offered << item;
+                if (item == pick)
+                    picker->onIconPressed(model->index(r, c));
+            }
+        }
+        return pick.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
     select(m_work);
+    pick = QStringLiteral("CustomIcons/star.png");
     m_view->onSetIconAction();
+    QCOMPARE(offered, (QStringList{":/custom/folder.png", "CustomIcons/star.png"}));
     QCOMPARE(m_store->loadCategory(m_work->getUid(), true)->getIcon(), QStringLiteral("CustomIcons/star.png"));
+
+    // The default category picture is a real built-in one.
+    QVERIFY(!QImage(QStringLiteral(":/custom/folder.png")).isNull());
+    pick = QStringLiteral(":/custom/folder.png");
+    m_view->onSetIconAction();
+    QCOMPARE(m_store->loadCategory(m_work->getUid(), true)->getIcon(), QStringLiteral(":/custom/folder.png"));
+
+    // Cancelled: the icon stays.
+    pick.clear();
+    m_view->onSetIconAction();
+    QCOMPARE(m_store->loadCategory(m_work->getUid(), true)->getIcon(), QStringLiteral(":/custom/folder.png"));
+
     select(m_root);
+    pick = QStringLiteral("CustomIcons/star.png");
     m_view->onSetIconAction();
     QCOMPARE(m_store->getSetting(QStringLiteral("root_icon")), QStringLiteral("CustomIcons/star.png"));
 }

@@ -38,6 +38,8 @@ private slots:
     void construction();
     void clickListsPeriod_data();
     void clickListsPeriod();
+    void nodeWithoutPeriodListsNothing_data();
+    void nodeWithoutPeriodListsNothing();
     void selectNotesUsesNodeStore();
     void quoteInStoredTimeStaysData();
     void refreshKeepsExpansion();
@@ -252,6 +254,39 @@ void TestZDateView::clickListsPeriod()
     m_view->treeView()->selectionModel()->clearCurrentIndex();
     m_view->onTreeMouseReleased();
     QCOMPARE(browsed.count(), 1);
+}
+
+// The nodes of the notes whose creation time names no day (none at all, or
+// text that is no date) name no period: they list no note, neither on a
+// click nor through Select Notes, and never the whole store.
+void TestZDateView::nodeWithoutPeriodListsNothing_data()
+{
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QStringList>("path");
+    QTest::newRow("year of an empty time") << "" << QStringList{"First", ""};
+    QTest::newRow("day of an empty time") << "" << QStringList{"First", "", "", ""};
+    QTest::newRow("a time that is no date") << "soon" << QStringList{"First", ""};
+    QTest::newRow("month of a month that is none") << "2012-13-05 08:00:00" << QStringList{"First", "", ""};
+}
+
+void TestZDateView::nodeWithoutPeriodListsNothing()
+{
+    QFETCH(QString, created);
+    QFETCH(QStringList, path);
+    QVERIFY(noteAt(m_store, QStringLiteral("dated"), QStringLiteral("2012-03-05 08:00:00")));
+    QVERIFY(noteAt(m_store, QStringLiteral("odd"), created));
+    m_view->onRefreshAction();
+    QModelIndex index;
+    for (const QString& name : path)
+        index = find(name, index);
+    QVERIFY(index.isValid());
+    select(index);
+    QSignalSpy browsed(m_view, &ZDateView::noteListBrowse);
+    m_view->onTreeMouseReleased();
+    QCOMPARE(browsed.count(), 0);
+    m_view->action(QStringLiteral("Select Notes"))->trigger();
+    QCOMPARE(m_gui->poolCalls, 0);
+    QVERIFY(m_gui->pool.isEmpty());
 }
 
 void TestZDateView::selectNotesUsesNodeStore()

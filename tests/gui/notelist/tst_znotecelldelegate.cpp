@@ -275,6 +275,110 @@ private slots:
         QVERIFY(!b->getContent(true).contains(QLatin1String("typed")));
     }
 
+    // A frame whose save failed keeps its note and the edit while the frame
+    // of the other kind takes the next cell. Once writes go through again,
+    // opening an editor writes what either frame holds before one of them
+    // takes the note opened: the edit of the first cell is never lost,
+    // whichever frame it is in and whichever kind is opened.
+    void openingEditorSavesBothFrames_data()
+    {
+        QTest::addColumn<uint>("keptType");
+        QTest::addColumn<uint>("openedType");
+        QTest::newRow("rich edit kept, rich note opened") << 1u << 1u;
+        QTest::newRow("rich edit kept, plain note opened") << 1u << 2u;
+        QTest::newRow("plain edit kept, plain note opened") << 2u << 2u;
+        QTest::newRow("plain edit kept, rich note opened") << 2u << 1u;
+    }
+
+    void openingEditorSavesBothFrames()
+    {
+        QFETCH(uint, keptType);
+        QFETCH(uint, openedType);
+        ZNoteSession::getInstance(); // the archive file engine
+        FrameFixture f;
+        const auto body = [](uint type, const char* text) {
+            return type == 2 ? QString::fromLatin1(text) : QStringLiteral("<p>%1</p>").arg(QLatin1String(text));
+        };
+        const uint middleType = keptType == 1 ? 2u : 1u;
+        ZNote* kept = f.note(keptType, QStringLiteral("kept"), body(keptType, "K"), nullptr);
+        ZNote* middle = f.note(middleType, QStringLiteral("middle"), body(middleType, "M"), nullptr);
+        ZNote* opened = f.note(openedType, QStringLiteral("opened"), body(openedType, "O"), nullptr);
+        QVERIFY(kept && middle && opened);
+        Grid grid({kept, middle, opened}, 3);
+        grid.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+        FakeDialogProvider dialogs;
+
+        grid.delegate->onOpenEditor(grid.model.index(0, 0));
+        ZNoteCellEditor* keptFrame = grid.delegate->currentFrame();
+        typeInto(*keptFrame, QStringLiteral("edit"));
+        QVERIFY(f.failNoteWrites());
+        grid.delegate->onNoteTableFocused(grid.model.index(0, 1), grid.model.index(0, 0));
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY(grid.delegate->currentFrame() != keptFrame);
+        QCOMPARE(keptFrame->getNote(), kept);
+        QVERIFY(keptFrame->getEditor()->isDirty());
+        typeInto(*grid.delegate->currentFrame(), QStringLiteral("typed"));
+        if (openedType == keptType) {
+            // While writes still fail, the note is not opened over the edit.
+            grid.delegate->onOpenEditor(grid.model.index(0, 2));
+            QCOMPARE(keptFrame->getNote(), kept);
+            QVERIFY(keptFrame->getEditor()->isDirty());
+        }
+        const int told = dialogs.warnings.size();
+        QVERIFY(QSqlQuery(f.store->database()).exec(QStringLiteral("DROP TRIGGER test_fail")));
+
+        grid.delegate->onOpenEditor(grid.model.index(0, 2));
+        // Written to the store (a rich note's archive, a plain note's row),
+        // not only handed to the note objects.
+        const auto stored = [&f](ZNote* note) {
+            if (!(note->getContentType() & ZNOTE_TYPE_ZNF)) {
+                QSqlQuery row(f.store->database());
+                row.prepare(QStringLiteral("SELECT content FROM note WHERE uid = :uid"));
+                row.bindValue(QStringLiteral(":uid"), note->getUid());
+                return row.exec() && row.next() ? row.value(0).toString() : QString();
+            }
+            QFile body(f.store->noteArchivePath(note->getUid()) + QStringLiteral("/index.htm"));
+            return body.open(QIODevice::ReadOnly) ? QString::fromUtf8(body.readAll()) : QString();
+        };
+        QVERIFY2(stored(kept).contains(QLatin1String("Kedit")), qPrintable(stored(kept)));
+        QVERIFY2(stored(middle).contains(QLatin1String("Mtyped")), qPrintable(stored(middle)));
+        QVERIFY(!f.store->contentPool().isEdited(kept->getUid()));
+        QCOMPARE(grid.delegate->currentFrame()->getNote(), opened);
+        QCOMPARE(dialogs.warnings.size(), told);
+    }
+
+    // The focus moving to a note of the same kind while the edit cannot be
+    // written leaves the edit in its frame; once writes work, it is stored.
+    void focusKeepsUnwrittenEdit()
+    {
+        ZNoteSession::getInstance(); // the archive file engine
+        FrameFixture f;
+        ZNote* kept = f.note(1, QStringLiteral("kept"), QStringLiteral("<p>K</p>"), nullptr);
+        ZNote* next = f.note(1, QStringLiteral("next"), QStringLiteral("<p>N</p>"), nullptr);
+        QVERIFY(kept && next);
+        Grid grid({kept, next}, 2);
+        grid.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+        FakeDialogProvider dialogs;
+
+        grid.delegate->onOpenEditor(grid.model.index(0, 0));
+        ZNoteCellEditor* frame = grid.delegate->currentFrame();
+        typeInto(*frame, QStringLiteral("edit"));
+        QVERIFY(f.failNoteWrites());
+        grid.delegate->onNoteTableFocused(grid.model.index(0, 1), grid.model.index(0, 0));
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QCOMPARE(frame->getNote(), kept);
+        QVERIFY(frame->getEditor()->isDirty());
+
+        QVERIFY(QSqlQuery(f.store->database()).exec(QStringLiteral("DROP TRIGGER test_fail")));
+        grid.delegate->onNoteTableFocused(grid.model.index(0, 1), grid.model.index(0, 0));
+        QCOMPARE(frame->getNote(), next);
+        QFile body(f.store->noteArchivePath(kept->getUid()) + QStringLiteral("/index.htm"));
+        QVERIFY(body.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(body.readAll()).contains(QLatin1String("Kedit")));
+    }
+
     // A reset of the grid writes the edited note and both shared frames live on.
     void resetKeepsFrames()
     {

@@ -281,6 +281,19 @@ private slots:
         QCOMPARE(note->getName(), QStringLiteral("Alpha"));
     }
 
+    // The list's frames carry a close and a max/min button, close first,
+    // each with its own tool tip.
+    void maxMinTools()
+    {
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        QVERIFY(!frame.closeButton() && !frame.maxMinButton());
+        frame.setShowMaxMinTool(true);
+        QVERIFY(frame.closeButton() && frame.maxMinButton());
+        QCOMPARE(frame.closeButton()->toolTip(), QStringLiteral("Close"));
+        QCOMPARE(frame.maxMinButton()->toolTip(), QStringLiteral("Maximize of Minilize window"));
+        QCOMPARE(frame.maxMinButton()->maximumWidth(), 22);
+    }
+
     // Compat mode switches off every control that changes the note's place or look.
     void compatMode()
     {

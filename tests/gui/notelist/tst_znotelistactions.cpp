@@ -8,6 +8,7 @@
 #include "znotecelldelegate.h"
 #include "znotehistory.h"
 #include "znotelistfilterproxymodel.h"
+#include "znotesearchbox.h"
 #include "znotesession.h"
 #include "znotetablemodel.h"
 #include "znotetag.h"
@@ -336,6 +337,68 @@ private slots:
             l.view.newNoteAction(ZNOTE_TYPE_ZNF);
             QCOMPARE(ZNoteSession::getInstance()->getCurrNote(), fromTemplate);
         }
+    }
+
+    // Ctrl+N in the grid, or in the editor of a cell, makes the note as the
+    // list's "New Note" does, although the window owns Ctrl+N as well: next
+    // to the current note, styled, tagged, current. Elsewhere in the window
+    // the key stays the window's.
+    void ctrlNInTheGrid()
+    {
+        ListFixture l(3);
+        l.view.onStoreLoaded(l.f.store);
+        l.showAll(QSize(900, 600), 903);
+        QAction windowNewNote(QStringLiteral("New Note"));
+        windowNewNote.setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+        windowNewNote.setShortcutContext(Qt::WindowShortcut);
+        l.view.addAction(&windowNewNote);
+        QSignalSpy windowRoad(&windowNewNote, &QAction::triggered);
+        QApplication::setActiveWindow(&l.view);
+        QVERIFY(QTest::qWaitForWindowActive(&l.view));
+
+        ZNote* neighbour = l.category->fetchNoteList().at(1);
+        const QModelIndexList found = l.view.noteModel()->findMatchItem(ZUidRole, neighbour->getUid());
+        l.view.tableView()->setCurrentIndex(l.view.proxyModel()->mapFromSource(found.first()));
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QStringLiteral("color: teal"));
+        ZNoteTag* tag = new ZNoteTag;
+        tag->setName(QStringLiteral("today"));
+        tag->setStore(l.f.store);
+        QVERIFY(l.f.store->insertTag(tag));
+        l.gui.currTagAnswer = tag;
+
+        l.view.tableView()->setFocus();
+        QTest::keyClick(l.view.tableView(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(windowRoad.count(), 0);
+        QTRY_COMPARE(l.view.modelData().size(), 4);
+        ZNote* made = ZNoteSession::getInstance()->getCurrNote();
+        QVERIFY(made && !l.notes.contains(made));
+        const QList<ZNote*> after = l.category->fetchNoteList();
+        QCOMPARE(qAbs(after.indexOf(made) - after.indexOf(neighbour)), 1);
+        QCOMPARE(made->getStyle(QStringLiteral("znote_preview_style")), QStringLiteral("color: teal"));
+        QCOMPARE(l.f.store->getNoteTagList(made), QList<ZNoteTag*>{tag});
+        QTRY_COMPARE(l.view.getCurrNote(), made);
+
+        // In the editor the new note's cell opened: one more, next to it.
+        QTRY_VERIFY(l.view.cellDelegate()->currentFrame()
+                    && l.view.cellDelegate()->currentFrame()->getNote() == made);
+        TolvarHtmlEditor* editor = htmlEditor(*l.view.cellDelegate()->currentFrame());
+        QVERIFY(editor);
+        editor->webView()->setFocus();
+        QTest::keyClick(editor->webView(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(windowRoad.count(), 0);
+        QTRY_COMPARE(l.view.modelData().size(), 5);
+        ZNote* second = ZNoteSession::getInstance()->getCurrNote();
+        QVERIFY(second && second != made);
+        const QList<ZNote*> last = l.category->fetchNoteList();
+        QCOMPARE(qAbs(last.indexOf(second) - last.indexOf(made)), 1);
+
+        // Outside the grid the window's Ctrl+N runs; the list makes nothing.
+        l.view.searchBox()->setFocus();
+        QTest::keyClick(l.view.searchBox(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(windowRoad.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(l.view.modelData().size(), 5);
+        QCOMPARE(ZNoteSession::getInstance()->getCurrNote(), second);
     }
 
     // Two notes made in one millisecond get the same random colour.
@@ -781,8 +844,30 @@ private slots:
         }
         QCOMPARE(action(l.view, "actDeleteNote")->shortcut(), QKeySequence(QKeySequence::Delete));
         QCOMPARE(action(l.view, "actAddToFavorite")->shortcut(), QKeySequence(QStringLiteral("Alt+F")));
+        QCOMPARE(action(l.view, "actNewExtNote")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
         QCOMPARE(l.view.getNoteActionList(), QList<QAction*>{action(l.view, "actNewExtNote")});
         QCOMPARE(l.view.templeMenu()->objectName(), QStringLiteral("menuNoteTemplate"));
+    }
+
+    // The note actions' slots stay the view's, callable by name.
+    void slotsOfTheView()
+    {
+        ListFixture l(0);
+        const char* const names[] = {
+            "newNoteAction(ZNoteType_t,ZNoteTemplate*)", "newNoteAction(ZNoteType_t)", "onNewNoteAction()",
+            "onNewExtNoteAction()", "onNewTextNoteAction()", "onNewNoteReq(QPoint)", "onOpenNoteAction()",
+            "onOpenNoteWinAction()", "onMakeNoteTopAction()", "onMakeNoteTopNormalAction()", "onDeleteNoteAction()",
+            "onRestoreNoteAction()", "onDestoryNoteAction()", "onDestoryAllNoteAction()", "onNoteHistoryAction()",
+            "onLockNodeAction()", "onSelectNoteAction()", "onSelectAllNoteAction()", "onAddToFavoriteAction()",
+            "onRemoveFavoriteAction()", "onVirtualCatalogMenuTriggered(QModelIndex)",
+            "onCatalogMenuTriggered(QModelIndex)", "onTagMenuTriggered(QModelIndex)",
+            "onTempleMenuTriggered(QModelIndex)", "showNoteContextMenu(QPoint)", "onNoteListPressed(QModelIndex)",
+            "onNoteListMouseReleased(QMouseEvent*)", "onNoteAdded(ZNoteStore*,ZNote*)",
+            "onNoteDeleted(ZNoteStore*,QString)", "autoEnterEditor()"};
+        for (const char* name : names)
+            QVERIFY2(l.view.metaObject()->indexOfSlot(name) >= 0, name);
+        // Menu entries run on the view's current note.
+        QVERIFY(QMetaObject::invokeMethod(&l.view, "onDeleteNoteAction"));
     }
 
 private:

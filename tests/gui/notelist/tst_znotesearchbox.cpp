@@ -14,6 +14,7 @@
 #include "zthinglistmodel.h"
 #include "../navigation/catalogfixture.h"
 
+#include <QApplication>
 #include <QCompleter>
 #include <QGuiApplication>
 #include <QMenu>
@@ -154,6 +155,9 @@ private slots:
         QTest::newRow("percent is literal") << "%" << 15 << QStringList{"100% done(0)"};
         QTest::newRow("underscore is literal") << "_" << 15 << QStringList{"Empty List.(0)"};
         QTest::newRow("sql") << "'; drop table category; --" << 15 << QStringList{"Empty List.(0)"};
+        // Blanks around the keyword are not searched for.
+        QTest::newRow("blanks around") << "  wo " << 15 << QStringList{"Work(1)", "wool(0)"};
+        QTest::newRow("blanks around a title") << " shop\t" << 1 << QStringList{"Shopping"};
     }
     void query()
     {
@@ -220,6 +224,27 @@ private slots:
         // A press while the popup is hidden does nothing.
         f.box->onListDoubleClicked(f.box->thingModel()->index(0, 0));
         QCOMPARE(gui.calls().size(), 1);
+    }
+
+    // The popup that has the focus stays open past its closing time, for as
+    // long as it keeps the focus; once the box has it again it closes.
+    void popupKeptWhileFocused()
+    {
+        BoxFixture f;
+        QTest::keyClicks(f.box, QStringLiteral("wo"));
+        ZTextCompleteList* list = f.box->completeList();
+        QTRY_VERIFY(list->isVisible());
+        QApplication::setActiveWindow(list);
+        list->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::qWait(ZNoteSearchBox::closeMs * 3);
+        QVERIFY(list->isVisible());
+        QVERIFY(f.box->closeTimer()->isActive());
+
+        QApplication::setActiveWindow(&f.window);
+        f.box->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(f.box->hasFocus());
+        QTRY_VERIFY(!list->isVisible());
     }
 
     // A word of a note's text finds the note; choosing it hands the note

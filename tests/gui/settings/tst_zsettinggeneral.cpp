@@ -56,6 +56,8 @@ private slots:
     void proxy();
     void proxyPasswordLeavesTheFile();
     void languageWrittenOnce();
+    void laterLocales_data();
+    void laterLocales();
     void browse();
     void savesEmbeddedPages();
 
@@ -98,9 +100,11 @@ void TestZSettingGeneral::tabsAndEmbeddedPages()
     QVERIFY(qobject_cast<ZSettingNoteView*>(page.pages.at(1)));
     QCOMPARE(page.proxyPasswordEdit->echoMode(), QLineEdit::Password);
     QCOMPARE(page.proxyTypeBox->count(), 3);
-    // Countries 0..245 but two, languages 1..213 but one.
-    QCOMPARE(page.localeBox->count(), 244);
-    QCOMPARE(page.languageBox->count(), 212);
+    // Every country of Qt 5 but two, every language but "C" and one.
+    QCOMPARE(page.localeBox->count(), int(QLocale::LastCountry) + 1 - 2);
+    QCOMPARE(page.languageBox->count(), int(QLocale::LastLanguage) - 1);
+    QCOMPARE(page.localeBox->itemData(page.localeBox->count() - 1).toInt(), int(QLocale::LastCountry));
+    QCOMPARE(page.languageBox->itemData(page.languageBox->count() - 1).toInt(), int(QLocale::LastLanguage));
 }
 
 void TestZSettingGeneral::shortPath_data()
@@ -269,6 +273,44 @@ void TestZSettingGeneral::languageWrittenOnce()
     QCOMPARE(stored(QStringLiteral("app.language")).toString(), QStringLiteral("fr_FR"));
     // The language in effect stays until the next start.
     QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString(), QString());
+}
+
+// Countries and languages that Qt 5 added are offered, saved and shown
+// again.
+void TestZSettingGeneral::laterLocales_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("country");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first later language") << int(QLocale::Shambala) << int(QLocale::Tanzania) << "ksb_TZ";
+    QTest::newRow("last language") << int(QLocale::NigerianPidgin) << int(QLocale::Nigeria) << "pcm_NG";
+    QTest::newRow("later country") << int(QLocale::Albanian) << int(QLocale::Kosovo) << "sq_XK";
+}
+
+void TestZSettingGeneral::laterLocales()
+{
+    QFETCH(int, language);
+    QFETCH(int, country);
+    QFETCH(QString, name);
+    writeIni(QStringLiteral("[Settings]\napp.proxyType=NONE\n"));
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), QString());
+    const QString countryText = QLocale::countryToString(QLocale::Country(country));
+    {
+        ZSettingGeneral page;
+        const int countryRow = page.localeBox->findData(country);
+        const int languageRow = page.languageBox->findData(language);
+        QVERIFY(countryRow >= 0 && languageRow >= 0);
+        page.localeBox->setCurrentIndex(countryRow);
+        page.languageBox->setCurrentIndex(languageRow);
+        page.settingSave(true);
+    }
+    QCOMPARE(stored(QStringLiteral("app.locale")).toString(), countryText);
+    QCOMPARE(stored(QStringLiteral("app.language")).toString(), name);
+
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), name);
+    ZSettingGeneral shown;
+    QCOMPARE(shown.localeBox->currentText(), countryText);
+    QCOMPARE(shown.languageBox->currentData().toInt(), language);
 }
 
 void TestZSettingGeneral::browse()

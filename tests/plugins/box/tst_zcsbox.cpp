@@ -105,6 +105,8 @@ private slots:
     void uploadRefusedByStaleEtag();
     void uploadIntoMissingFolder();
     void uploadConflictBecomesUpdate();
+    void uploadConflictRetriedOnce_data();
+    void uploadConflictRetriedOnce();
     void uploadWithoutEtag();
     void updateOfVanishedFileUploadsAsNew();
     void uploadsListTheFolderOnce();
@@ -597,6 +599,64 @@ void TestZcsBox::uploadConflictBecomesUpdate()
                           QStringLiteral("POST /upload/api/2.0/files/%1/content").arg(id)}));
     QCOMPARE(m_fake->items.value(id).data, QByteArray("mine"));
     QCOMPARE(m_fake->childrenOf(m_fake->appFolder).size(), 1);
+}
+
+void TestZcsBox::uploadConflictRetriedOnce_data()
+{
+    QTest::addColumn<bool>("update");       // requestUpdate of a file whose id is known, else requestUpload
+    QTest::addColumn<int>("versionStatus"); // what every new version upload gets
+    QTest::addColumn<QStringList>("sent");  // the uploads, "new" or "version"
+    QTest::newRow("upload, 409 every time") << false << 409 << QStringList{"new", "version"};
+    QTest::newRow("upload, 409 then the version 404") << false << 404 << QStringList{"new", "version"};
+    QTest::newRow("update, 409 every time") << true << 409 << QStringList{"version"};
+    QTest::newRow("update of a vanished file, then 409") << true << 404 << QStringList{"version", "new"};
+}
+
+// Box keeps refusing: every new upload finds the name taken (another copy's
+// upload lands just then) and every new version is refused as well. The
+// provider retries the other way once and then reports the failure.
+void TestZcsBox::uploadConflictRetriedOnce()
+{
+    QFETCH(bool, update);
+    QFETCH(int, versionStatus);
+    const QString uploads = QStringLiteral("/upload/api/2.0/files/");
+    m_fake->server.setFallback([this, versionStatus, uploads](const ZFakeHttpRequest& request) {
+        if (request.method != "POST" || !request.path.startsWith(uploads) || !m_fake->bearerOk(request))
+            return m_fake->answer(request);
+        QString id = m_fake->childNamed(m_fake->appFolder, QStringLiteral("c.znf"));
+        if (request.path == uploads + QStringLiteral("content")) {
+            if (id.isEmpty())
+                id = m_fake->add(QStringLiteral("file"), QStringLiteral("c.znf"), m_fake->appFolder, "theirs");
+            return m_fake->conflict(id);
+        }
+        if (versionStatus == 409 && !id.isEmpty())
+            return m_fake->conflict(id);
+        return BoxFake::error(versionStatus, QStringLiteral("not_found"));
+    });
+    QScopedPointer<ZCSBox> box(authorised(m_fake));
+    const QString path = QStringLiteral("/TolvarNote/c.znf");
+    const QString local = writeFile(m_dir->filePath(QStringLiteral("c.znf")), "mine");
+    QVariant result;
+    if (update) {
+        if (versionStatus == 409)
+            m_fake->add(QStringLiteral("file"), QStringLiteral("c.znf"), m_fake->appFolder, "theirs");
+        QVERIFY(box->getFileId(path).isEmpty() == (versionStatus != 409));
+        box->fileIds.insert(path, QStringLiteral("999")); // gone at Box when 404
+        m_fake->server.clearRequests();
+        result = box->requestUpdate(local, QStringLiteral("/"), true);
+    } else {
+        QVERIFY(box->getFileId(path).isEmpty());
+        m_fake->server.clearRequests();
+        result = box->requestUpload(local, QStringLiteral("/"), true);
+    }
+    QVERIFY(!result.toBool());
+    QStringList sent;
+    for (const ZFakeHttpRequest& request : m_fake->server.requests()) {
+        if (request.method == "POST" && request.path.startsWith(uploads))
+            sent << (request.path == uploads + QStringLiteral("content") ? QStringLiteral("new") : QStringLiteral("version"));
+    }
+    QTEST(sent, "sent");
+    QCOMPARE(m_fake->items.value(m_fake->childNamed(m_fake->appFolder, QStringLiteral("c.znf"))).data, QByteArray("theirs"));
 }
 
 void TestZcsBox::uploadWithoutEtag()

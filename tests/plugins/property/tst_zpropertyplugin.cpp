@@ -118,11 +118,19 @@ void TestZPropertyPlugin::followsTheSelection()
     QCOMPARE(attachments()->currentUid(), b->getUid());
     QCOMPARE(strip->note(), b);
 
-    // A category: its records, while the tag strip stays on the last note.
+    // A category: its records, and the tag strip no longer shows the tags
+    // of the note selected before.
+    auto* red = new ZNoteTag;
+    red->setName(QStringLiteral("red"));
+    red->setStore(m_second);
+    QVERIFY(m_second->insertTag(red) && m_second->tagNote(b, red));
+    strip->refreshTagView();
+    QCOMPARE(strip->buttons().size(), 1);
     m_plugin->onMessage(QStringLiteral("zthingSelected"), selected(inSecond->getUid()));
     QCOMPARE(links()->records().size(), 1);
     QCOMPARE(links()->records().first()->getName(), QStringLiteral("cat-web"));
-    QCOMPARE(strip->note(), b);
+    QCOMPARE(strip->note(), static_cast<ZNote*>(nullptr));
+    QVERIFY(strip->buttons().isEmpty());
 
     // Records added to the shown note arrive through the store's signal.
     addRecord(m_second, inSecond->getUid(), ZEXTDATA_WEBLINK, QStringLiteral("more"), QStringLiteral("https://m.org"));

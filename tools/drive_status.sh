@@ -1,0 +1,84 @@
+#!/bin/sh
+# Drives the real program under openbox on Xvfb through the views that must
+# follow the selection: the status bar while a text note's tab is open, after
+# the tab is closed and after another category is chosen; the property panel
+# after a category is chosen; the category tree after pooled notes are moved
+# and pasted (its open rows stay open); and the title row at 1000 px, where
+# minimise, maximise and close stay in reach. Pictures go to the folder given
+# (default /tmp/tolvarnote-status). Needs a build in build/, xvfb-run,
+# openbox, xdotool and ImageMagick's import. DISPLAYNUM picks the display
+# (default: the first free one).
+set -e
+out="${1:-/tmp/tolvarnote-status}"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+build="$(cd "$(dirname "$0")/../build" && pwd)"
+work=$(mktemp -d)
+cp -r "$build/app" "$work/app"
+rm -f "$work/app/Settings.ini"
+rm -rf "$work/app/example"
+mkdir -p "$work/home" "$work/xdg"
+chmod 700 "$work/xdg"
+cat > "$work/steps.sh" <<STEPS
+set -e
+cd "$work/app"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
+openbox >/dev/null 2>&1 & wm=\$!
+sleep 1
+./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
+sleep 8
+# A start without an account asks for a sign-in: Escape declines it.
+xdotool key Escape
+sleep 5
+xdotool key Escape
+sleep 1
+win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
+xdotool windowsize \$win 1150 750
+sleep 1
+eval \$(xdotool getwindowgeometry --shell \$win)
+at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
+shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
+
+# Travel, then its plain text note "Packing list" opened in a tab; the caret
+# at the end of its text.
+at 150 180 click 1; sleep 1.2
+at 790 400 click 1; sleep 0.5
+xdotool key ctrl+Return; sleep 2
+at 600 300 click 1; sleep 0.3
+xdotool key End
+shot 1-text-tab-caret
+# The tab closed (Ctrl+W): the status names the browsed category again.
+xdotool key ctrl+w
+shot 2-tab-closed 1.5
+# Ideas chosen: status and property panel speak of Ideas.
+at 150 205 click 1
+shot 3-ideas-chosen 1.5
+
+# Recipes opened in the tree; Travel's notes put in the pool (Ctrl+S in the
+# tree), moved to Ideas with the pool's "Move to Category", then pasted back
+# into Travel: the tree keeps Recipes open and Travel current.
+at 35 154 click 1; sleep 0.8
+at 150 204 click 1; sleep 1
+xdotool key ctrl+s
+shot 4-pooled 1.5
+at 286 336 click 1; sleep 1
+at 285 412 click 1
+shot 5-moved-to-ideas 1.5
+at 205 335 click 1
+shot 6-pasted-into-travel 1.5
+
+# The title row at 1000 px: the menus fold into "»", the window buttons stay.
+xdotool windowsize \$win 1000 700
+shot 7-title-1000px 1.5
+kill \$pid 2>/dev/null || true
+kill \$wm 2>/dev/null || true
+STEPS
+rm -f "$out/log.txt"
+if [ -n "$DISPLAYNUM" ]; then
+  xvfb-run -n "$DISPLAYNUM" -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
+else
+  xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
+fi
+echo "log of the program: $work/app.log"
+echo "pictures in $out:"
+ls "$out"
