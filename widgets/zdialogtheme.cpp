@@ -128,11 +128,11 @@ qreal ZDialogTheme::boundedOpacity(qreal opacity)
 
 qreal ZDialogTheme::opacityFromSetting(const QVariant& stored)
 {
-    // The appearance page stores 50 to 100; anything below (a value written
-    // by hand or by an older page) would make the window all but invisible.
+    // The appearance page stores 50 to 100; a smaller value written by hand
+    // still takes effect, but never below the least opacity.
     bool ok = false;
     int percent = stored.isValid() ? stored.toInt(&ok) : 100;
-    if (!ok || percent < kLeastOpacity)
+    if (!ok)
         percent = 100;
     return boundedOpacity((0.1f + float(percent)) / 100.0f);
 }

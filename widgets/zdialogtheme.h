@@ -41,11 +41,9 @@ public:
     // The window opacity the settings ask for: (0.1 + app.Opacity) / 100,
     // where a missing app.Opacity counts as 100.
     static qreal opacity();
-    // The smallest app.Opacity a window takes; less reads as 100.
-    static const int kLeastOpacity = 50;
-    // The opacity for a stored app.Opacity value (invalid: missing); a
-    // missing, unreadable or too small value reads as 100, so that no window
-    // can become invisible.
+    // The opacity for a stored app.Opacity value (invalid: missing):
+    // (0.1 + value) / 100, kept within [0.1, 1.0] so that no window becomes
+    // invisible; a missing or unreadable value reads as 100.
     static qreal opacityFromSetting(const QVariant& stored);
     // Keeps an opacity within [0.1, 1.0].
     static qreal boundedOpacity(qreal opacity);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -53,7 +54,8 @@ ZNoteReply::~ZNoteReply()
 // chooses the folder: "emoticon" the emoticons of the application, an
 // "attachments" the current store's attachments, anything else an open store
 // (by root id or store name) whose root folder the other parts lead into.
-// Nothing may lead out of that folder.
+// Nothing may lead out of that folder. A path naming no open store may still
+// be a linked local picture.
 QString ZNoteReply::resolve(const QUrl& url)
 {
     const QString path = url.path();
@@ -87,7 +89,7 @@ QString ZNoteReply::resolve(const QUrl& url)
     } else {
         ZNoteStore* store = ZNoteSession::getInstance()->findOpenStore(first);
         if (!store)
-            return QString();
+            return linkedPicture(path);
         base = store->getStoreRootPath();
         local = base;
         for (int i = 1; i < parts.size(); ++i)
@@ -99,6 +101,26 @@ QString ZNoteReply::resolve(const QUrl& url)
     if (!ZPathGuard::isBelow(local, base))
         return QString();
     return local;
+}
+
+// A picture linked where it lies on this computer: the picture dialog's
+// "Just Link to" keeps the absolute path, which the page resolves against
+// the note's base into a note: URL naming no store. Such a path is served
+// only when it names a picture file (by its content) of at most
+// kMaxLinkedPictureBytes: a note body may show a local picture, never read
+// any other file.
+QString ZNoteReply::linkedPicture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isFile() || info.size() <= 0 || info.size() > kMaxLinkedPictureBytes)
+        return QString();
+    static const QStringList pictures = {QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                         QStringLiteral("image/gif"), QStringLiteral("image/bmp"),
+                                         QStringLiteral("image/webp")};
+    const QString type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent).name();
+    if (!pictures.contains(type))
+        return QString();
+    return info.absoluteFilePath();
 }
 
 bool ZNoteReply::isSequential() const

@@ -184,9 +184,11 @@ void ZHtmlLabelEditor::onSizeValueChanged(int value)
     render();
 }
 
-QColor ZHtmlLabelEditor::pickColor()
+QColor ZHtmlLabelEditor::pickColor(const QColor& initial)
 {
     QScopedPointer<QColorDialog> dialog(new QColorDialog(this));
+    // Opens at the colour in use, so that accepting at once changes nothing.
+    dialog->setCurrentColor(initial);
     if (ZDialogProvider::instance()->execDialog(dialog.data()) != QDialog::Accepted)
         return QColor();
     return dialog->currentColor();
@@ -201,8 +203,12 @@ void ZHtmlLabelEditor::focusLineAtEnd()
 void ZHtmlLabelEditor::onBackgroundColorClicked()
 {
     m_touched = true;
-    const QColor chosen = pickColor();
-    if (chosen.isValid()) {
+    // A transparent background shows the white of the line behind it; taken
+    // unchanged, it stays transparent.
+    const bool shown = m_backgroundName != QLatin1String("transparent") && m_background.isValid();
+    const QColor initial = shown ? m_background : QColor(Qt::white);
+    const QColor chosen = pickColor(initial);
+    if (chosen.isValid() && chosen != initial) {
         m_background = chosen;
         m_backgroundName = backgroundNameOf(chosen);
     }
@@ -215,7 +221,7 @@ void ZHtmlLabelEditor::onBackgroundColorClicked()
 void ZHtmlLabelEditor::onColorClicked()
 {
     m_touched = true;
-    const QColor chosen = pickColor();
+    const QColor chosen = pickColor(m_color);
     if (chosen.isValid())
         m_color = chosen;
     if (!m_parsing) {

@@ -66,8 +66,9 @@ private:
     QString filled(const QString& name) const;
     void render();
     void focusLineAtEnd();
-    // Runs a colour dialog through the dialog seam; invalid when cancelled.
-    QColor pickColor();
+    // Runs a colour dialog, opened at `initial`, through the dialog seam;
+    // invalid when cancelled.
+    QColor pickColor(const QColor& initial);
     static QString backgroundNameOf(const QColor& color);
 
     QGridLayout* m_layout = nullptr;

@@ -8,6 +8,7 @@
 #include "ztoolbar.h"
 #include "zwebview.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontComboBox>
 #include <QHBoxLayout>
@@ -403,6 +404,33 @@ private slots:
         editor.loadHtml(QStringLiteral("<img id=p src='local.png'>"),
                         QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
         QTRY_COMPARE(js(editor, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 12);
+    }
+
+    // "Just Link to" keeps a picture's absolute path: the page shows it for
+    // a note of a store (note: base) and for a single-note file (file: base).
+    void linkedLocalPicturesShow_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("note of a store") << "note://tolvarnote/root/notes/u.znf/";
+        QTest::newRow("single-note file") << "<file>";
+    }
+
+    void linkedLocalPicturesShow()
+    {
+        QFETCH(QString, base);
+        const QString folder = m_dir.filePath(QStringLiteral("linked pics"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/photo.png"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(Qt::red, 17, 11));
+        file.close();
+        TolvarHtmlEditor editor;
+        showLoaded(editor, QStringLiteral("<p>linked</p><img id=p src='%1'>").arg(file.fileName().toHtmlEscaped()),
+                   base == QLatin1String("<file>") ? QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/'))
+                                                  : QUrl(base));
+        QTRY_COMPARE(js(editor, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 17);
+        // The body keeps the link as it was written.
+        QVERIFY(editor.htmlString().contains(file.fileName()));
     }
 
     void displayStyleParsing_data()

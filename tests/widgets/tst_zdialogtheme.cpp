@@ -101,10 +101,11 @@ void TestZDialogTheme::opacity_data()
     QTest::newRow("100") << "app.Opacity=100" << 1.0;
     QTest::newRow("50") << "app.Opacity=50" << 0.501;
     QTest::newRow("missing counts as 100") << "" << 1.0;
-    QTest::newRow("0 reads as 100") << "app.Opacity=0" << 1.0;
-    QTest::newRow("1 reads as 100") << "app.Opacity=1" << 1.0;
-    QTest::newRow("49 reads as 100") << "app.Opacity=49" << 1.0;
-    QTest::newRow("negative reads as 100") << "app.Opacity=-40" << 1.0;
+    QTest::newRow("0 is held at the least opacity") << "app.Opacity=0" << 0.1;
+    QTest::newRow("1 is held at the least opacity") << "app.Opacity=1" << 0.1;
+    QTest::newRow("10") << "app.Opacity=10" << 0.101;
+    QTest::newRow("49") << "app.Opacity=49" << 0.491;
+    QTest::newRow("negative is held at the least opacity") << "app.Opacity=-40" << 0.1;
     QTest::newRow("not a number reads as 100") << "app.Opacity=half" << 1.0;
     QTest::newRow("above 100") << "app.Opacity=250" << 1.0;
 }

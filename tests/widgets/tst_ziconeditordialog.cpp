@@ -262,7 +262,7 @@ void TestZIconEditorDialog::themeLook_data()
     QTest::addColumn<QString>("opacityLine");
     QTest::addColumn<double>("opacity");
     QTest::newRow("no opacity key") << "" << 1.0;
-    QTest::newRow("opacity 0 reads as 100") << "app.Opacity=0" << 1.0;
+    QTest::newRow("opacity 0 is held at the least opacity") << "app.Opacity=0" << 0.1;
     QTest::newRow("opacity 50") << "app.Opacity=50" << 0.501;
     QTest::newRow("opacity 100") << "app.Opacity=100" << 1.0;
 }

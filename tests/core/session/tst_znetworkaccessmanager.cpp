@@ -32,6 +32,8 @@ private slots:
     void failures();
     void traversal_data();
     void traversal();
+    void linkedLocalPictures_data();
+    void linkedLocalPictures();
     void otherSchemesAndOperations();
     void takesOverOldManager();
 
@@ -280,6 +282,58 @@ void TestZNetworkAccessManager::traversal()
     QCOMPARE(fetch.reply->error(), QNetworkReply::NoError);
     QVERIFY(!fetch.reply->header(QNetworkRequest::ContentLengthHeader).isValid());
     QCOMPARE(fetch.signalsSeen, (QStringList{"metaDataChanged", "readyRead", "finished"}));
+}
+
+void TestZNetworkAccessManager::linkedLocalPictures_data()
+{
+    QTest::addColumn<QString>("file");   // below the application folder
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("size");    // grown to this size when above 0
+    QTest::addColumn<bool>("served");
+
+    const QByteArray png("\x89PNG\r\n\x1a\n-linked-", 17);
+    const QByteArray jpeg("\xff\xd8\xff\xe0\x00\x10JFIF\x00-linked-", 19);
+    QTest::newRow("png") << "pics/linked.png" << png << qint64(0) << true;
+    QTest::newRow("jpeg with a blank") << "pics/my photo.jpg" << jpeg << qint64(0) << true;
+    QTest::newRow("png named .txt") << "pics/picture.txt" << png << qint64(0) << true;
+    QTest::newRow("text named .png") << "pics/notes.png" << QByteArray("plain words") << qint64(0) << false;
+    QTest::newRow("script named .gif") << "pics/run.gif" << QByteArray("<script>x()</script>") << qint64(0)
+                                       << false;
+    QTest::newRow("empty file") << "pics/empty.png" << QByteArray() << qint64(0) << false;
+    QTest::newRow("picture too large") << "pics/huge.png" << png << ZNoteReply::kMaxLinkedPictureBytes + 1
+                                       << false;
+    QTest::newRow("largest picture") << "pics/large.png" << png << ZNoteReply::kMaxLinkedPictureBytes << true;
+    QTest::newRow("a folder") << "pics" << QByteArray() << qint64(0) << false;
+}
+
+// A picture a note links by its absolute path reaches the page (the page
+// turns "/path/pic.png" into note://<host>/path/pic.png); no other file does.
+void TestZNetworkAccessManager::linkedLocalPictures()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, size);
+    QFETCH(bool, served);
+
+    const QString path = appDir() + QStringLiteral("/linked/") + file;
+    if (file != QLatin1String("pics")) {
+        QVERIFY(writeFile(path, bytes));
+        if (size > 0)
+            QVERIFY(QFile::resize(path, size));
+    }
+    const QString url = QStringLiteral("note://tolvarnote") + QUrl::fromLocalFile(path).path(QUrl::FullyEncoded);
+    Fetch fetch(*m_manager, QUrl(url), 1 << 20);
+    QVERIFY(qobject_cast<ZNoteReply*>(fetch.reply));
+    QCOMPARE(fetch.reply->error(), QNetworkReply::NoError);
+    if (!served) {
+        QVERIFY(fetch.body.isEmpty());
+        QVERIFY(!fetch.reply->header(QNetworkRequest::ContentLengthHeader).isValid());
+        return;
+    }
+    QCOMPARE(fetch.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
+             size > 0 ? size : qint64(bytes.size()));
+    QVERIFY(fetch.body.startsWith(bytes));
+    QCOMPARE(qint64(fetch.body.size()), size > 0 ? size : qint64(bytes.size()));
 }
 
 void TestZNetworkAccessManager::otherSchemesAndOperations()

@@ -186,7 +186,8 @@ void TestZThemeStatus::resetReadsSettings_data()
     QTest::newRow("100") << QVariant(100) << 1.0;
     QTest::newRow("50") << QVariant(50) << 0.501;
     QTest::newRow("missing") << QVariant() << 1.0;
-    QTest::newRow("0 reads as 100") << QVariant(0) << 1.0;
+    QTest::newRow("0 is held at the least opacity") << QVariant(0) << 0.1;
+    QTest::newRow("30") << QVariant(30) << 0.301;
 }
 
 void TestZThemeStatus::resetReadsSettings()

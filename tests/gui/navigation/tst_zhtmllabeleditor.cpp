@@ -17,6 +17,8 @@ private slots:
     void styleRoundTrip();
     void colourButtons_data();
     void colourButtons();
+    void colourDialogsOpenAtTheColourInUse_data();
+    void colourDialogsOpenAtTheColourInUse();
     void keptTextFollowsTypingOnly();
     void namesAreShownLiterally();
     void returnIsLeftToTheOwner();
@@ -117,6 +119,51 @@ void TestZHtmlLabelEditor::colourButtons()
     QCOMPARE(dialogs.dialogRuns, 1);
     QVERIFY2(editor.getStyle().contains(expected), qPrintable(editor.getStyle()));
     QVERIFY(editor.getStyle().endsWith(QLatin1String(">%1</font>")));
+}
+
+void TestZHtmlLabelEditor::colourDialogsOpenAtTheColourInUse_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("kept");
+
+    const QString style = QStringLiteral("<font style='FONT-SIZE:12pt;BACKGROUND-COLOR:%1;COLOR:%2;'>%3</font>");
+    QTest::newRow("black name") << style.arg("transparent", "#000000", "%1") << false << "#000000"
+                                << "COLOR:#000000;";
+    QTest::newRow("red name") << style.arg("transparent", "#c00000", "%1") << false << "#c00000"
+                              << "COLOR:#c00000;";
+    QTest::newRow("yellow background") << style.arg("#ffff00", "#000000", "%1") << true << "#ffff00"
+                                       << "BACKGROUND-COLOR:#ffff00;";
+    QTest::newRow("no background shows white") << style.arg("transparent", "#000000", "%1") << true << "#ffffff"
+                                               << "BACKGROUND-COLOR:transparent;";
+    QTest::newRow("fresh editor") << QString() << false << "#000000" << "COLOR:#000000;";
+}
+
+// Accepting the dialog as it opens leaves the name as it was: a name
+// never turns white on white by a press of Enter.
+void TestZHtmlLabelEditor::colourDialogsOpenAtTheColourInUse()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, background);
+    QFETCH(QString, opened);
+    QFETCH(QString, kept);
+
+    CatalogFixture::Dialogs dialogs;
+    QString seen;
+    dialogs.answer = [&](QDialog* dialog) {
+        if (auto* colours = qobject_cast<QColorDialog*>(dialog))
+            seen = colours->currentColor().name();
+        return int(QDialog::Accepted);
+    };
+    ZHtmlLabelEditor editor;
+    editor.setTextEx(QStringLiteral("Name"));
+    if (!style.isEmpty())
+        editor.setStyle(style);
+    (background ? editor.backgroundButton() : editor.colorButton())->click();
+    QCOMPARE(dialogs.dialogRuns, 1);
+    QCOMPARE(seen, opened);
+    QVERIFY2(editor.getStyle().contains(kept), qPrintable(editor.getStyle()));
 }
 
 void TestZHtmlLabelEditor::keptTextFollowsTypingOnly()
