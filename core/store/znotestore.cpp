@@ -100,8 +100,9 @@ bool hasSettingTable(const QSqlDatabase& db)
 
 } // namespace
 
-ZNoteStore::ZNoteStore() : QObject(nullptr), m_contentPool(100)
+ZNoteStore::ZNoteStore() : QObject(nullptr), m_writer(*this, m_db), m_contentPool(100)
 {
+    initWriter();
     m_rootCategory = new ZNoteCategory;
     m_rootCategory->setStore(this);
     m_rootCategory->setName(QStringLiteral("TolvarNote"));
@@ -250,8 +251,8 @@ bool ZNoteStore::closeDb()
         }
 
         // A write transaction still open (a bulk run never ended) goes back.
-        while (!m_writeLevels.isEmpty())
-            popWriteLevel(false);
+        while (m_writer.isWriting())
+            m_writer.popWriteLevel(false);
         clearCachedQueries();
         if (m_db.isValid()) {
             const QString name = m_db.connectionName();
@@ -259,9 +260,9 @@ bool ZNoteStore::closeDb()
             m_db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
         }
-        releaseLock();
+        m_writer.releaseLock();
         m_awaitedArchives.clear();
-        m_readOnly = false;
+        m_writer.clearReadOnly();
         // What was queued for this opening does not run.
         ++m_closings;
         m_checkQueued = false;
@@ -497,4 +498,5 @@ QSqlQuery& ZNoteStore::cachedQuery(const QString& sql)
 void ZNoteStore::clearCachedQueries()
 {
     m_cachedQueries.clear();
+    m_writer.clearCachedQueries();
 }

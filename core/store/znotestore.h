@@ -4,7 +4,7 @@
 #include "tolvarnotecore_global.h"
 #include "zcontentpool.h"
 #include "zstat.h"
-#include "zstorewritejournal.h"
+#include "znotestorewriter.h"
 
 #include <QCache>
 #include <QHash>
@@ -50,7 +50,7 @@ public:
     // What initDb does when another process holds the store open for
     // writing: refuse (the default), or open it read-only.
     enum BusyPolicy { RefuseWhenBusy, ReadOnlyWhenBusy };
-    void setBusyPolicy(BusyPolicy policy) { m_busyPolicy = policy; }
+    void setBusyPolicy(BusyPolicy policy) { m_writer.setBusyPolicy(ZNoteStoreWriter::BusyPolicy(policy)); }
     // Opens (or creates) the database file on the connection named by its
     // path and loads the settings. Writing needs the store's lock file
     // (ZStoreLock), held until closeDb; with it, archive writes a crash
@@ -59,12 +59,12 @@ public:
     // refused or opened read-only, as the busy policy says, and openError()
     // tells why.
     Q_INVOKABLE bool initDb(const QString& storeFile);
-    bool isReadOnly() const { return m_readOnly; }
-    QString openError() const { return m_openError; }
+    bool isReadOnly() const { return m_writer.isReadOnly(); }
+    QString openError() const { return m_writer.openError(); }
     // What holds the store when the last initDb found it in use elsewhere
     // (program, process and host, as its lock file names them); empty when
     // it was not.
-    QString busyHolder() const { return m_busyHolder; }
+    QString busyHolder() const { return m_writer.busyHolder(); }
     // Fills a new, empty database: tables, indexes, default settings, a new
     // root id, the favourite category, the rows of the optional template data
     // file and the journalling triggers; then makes the store folders.
@@ -403,10 +403,7 @@ private:
     // connection closes; for statements run many times in a row.
     QSqlQuery& cachedQuery(const QString& sql);
     void clearCachedQueries();
-    bool execWriteStatement(const QString& sql);
     void execTemplateData(QSqlQuery& query, const QString& fileName, const QString& rootId);
-    // Lowercase hexadecimal MD5 of a whole file; null when it cannot be read.
-    static QString archiveMd5(const QString& path);
     // Lookup indexes for listings and counts; they change no stored format.
     void ensureLookupIndexes();
     // Note objects for the uids in column of an executed query, each once;
@@ -425,29 +422,14 @@ private:
     friend class ZNoteStoreTestAccess;
     QSqlDatabase& database() { return m_db; }
 
-    struct WriteLevel {
-        bool bulk = false;
-        int archiveMark = 0;
-        QString savepoint;
-    };
-    struct ArchiveChange {
-        QString path;
-        // Second name of the archive it replaced; empty when it created one.
-        QString kept;
-    };
-    bool pushWriteLevel(bool bulk);
-    bool popWriteLevel(bool commit);
-    void revertArchives(int mark);
-    bool syncFileSystem();
-    // Removes "<name>.XXXXXX" files an interrupted archive write left in
-    // notes/; only while this process holds the store's lock and writes
-    // nothing, so never a file of a live writer.
-    void removeWriteLeftovers();
-    QString notesFolder();
-    // Takes the store folder's lock for writing, or decides read-only or
-    // refusal; false when the store must not be opened.
-    bool lockForWriting();
-    void releaseLock();
+    // Gives the writer the store's part of a write level.
+    void initWriter();
+    // The outermost level about to commit writes the note counts it
+    // deferred; the commit still to be made.
+    bool writeLevelTaken(bool outermost, bool commit);
+    // After the outermost level: the bodies written are released, or the
+    // objects follow their rows again.
+    void outermostWriteEnded(bool committed);
     // Puts right the archive writes the write journal names (a crash
     // interrupted them): each note's archive and row agree again, wholly
     // old or wholly new; an archive whose note has no row is set aside.
@@ -465,25 +447,15 @@ private:
     bool writeTagNoteNum(ZNoteTag* tag);
 
     QSqlDatabase m_db;
-    BusyPolicy m_busyPolicy = RefuseWhenBusy;
-    bool m_readOnly = false;
-    QString m_openError;
-    QString m_busyHolder;
-    // The folder whose lock this store holds; empty when none.
-    QString m_lockedRoot;
-    // Whether the folder scan for write leftovers ran in this opening.
-    bool m_leftoversScanned = false;
+    // Write levels, archive writes and their journal, the folder's lock.
+    ZNoteStoreWriter m_writer;
     QSet<QString> m_unreadableBodies;
     // Counts the closings: a queued check belongs to the opening it was
     // queued in.
     quint64 m_closings = 0;
     bool m_checkQueued = false;
-    ZStoreWriteJournal m_writeJournal;
-    QList<WriteLevel> m_writeLevels;
-    QList<ArchiveChange> m_archiveChanges;
     // Notes whose rows came from the cloud ahead of their archives.
     QSet<QString> m_awaitedArchives;
-    bool m_archivesUnsynced = false;
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;

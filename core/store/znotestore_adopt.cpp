@@ -85,7 +85,7 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
     }
     if (archiveNote && !named.isEmpty() && named != digest) {
         // The archive in place may already be the one the row names.
-        if (archiveMd5(archive) == named) {
+        if (ZNoteStoreWriter::archiveMd5(archive) == named) {
             m_awaitedArchives.remove(uid);
             return ArchiveAdopted;
         }

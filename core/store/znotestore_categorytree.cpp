@@ -390,7 +390,7 @@ bool ZNoteStore::storeCategoryNoteNum(ZNoteCategory* category)
         return true;
     // The outermost write level writes the counts a bulk run deferred and,
     // when it rolls back, sets the objects back from their rows.
-    if (!m_writeLevels.isEmpty())
+    if (m_writer.isWriting())
         m_pendingCounts.insert(category->getUid(), category);
     // A bulk run counts each category it touched once, before it commits.
     if (isBulk())

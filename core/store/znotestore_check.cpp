@@ -39,76 +39,7 @@ QMap<QString, QString> readHashes(QSqlDatabase& db, const QString& sql)
     return hashes;
 }
 
-// Names in the folder of the form an archive write gives its temporary and
-// kept files ("<name>.znf.XXXXXX"). Runs on a worker thread.
-QStringList listWriteLeftovers(const QString& folder)
-{
-    const QRegularExpression leftover(QStringLiteral("^.+\\.znf\\.[A-Za-z0-9]{6}$"));
-    QStringList names;
-    QDirIterator it(folder, {QStringLiteral("*.znf.*")}, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        if (leftover.match(it.fileName()).hasMatch())
-            names.append(it.fileName());
-    }
-    return names;
-}
-
 } // namespace
-
-void ZNoteStore::removeWriteLeftovers()
-{
-    // Files of a write still in progress are not leftovers, nor are those
-    // of another process that holds the store. The folder is listed once
-    // per opening: later leftovers can only come from this process, whose
-    // writes the journal names.
-    if (!m_writeLevels.isEmpty() || m_readOnly || m_lockedRoot.isEmpty() || m_leftoversScanned)
-        return;
-    m_leftoversScanned = true;
-
-    // The folder holds a file per note, so it is listed on a worker of the
-    // application's thread pool. Nothing is removed there: the listing may
-    // well see the temporary and kept files of a write this thread makes
-    // meanwhile. The names come back to this thread, where all of this
-    // store's writes run, and go once no write level is open (outside one,
-    // none of its writes has a file of that form), and only while the store
-    // still holds the folder's lock.
-    const QString root = m_lockedRoot;
-    const QString folder = notesFolder();
-    QFutureInterface<QStringList> listing;
-    listing.reportStarted();
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    auto* retry = new QTimer(watcher);
-    retry->setSingleShot(true);
-    retry->setInterval(200);
-    auto removeListed = [this, watcher, retry, root, folder] {
-        if (m_readOnly || m_lockedRoot != root) {
-            watcher->deleteLater();
-            return;
-        }
-        if (!m_writeLevels.isEmpty()) {
-            retry->start();
-            return;
-        }
-        QDir notes(folder);
-        for (const QString& name : watcher->result()) {
-            if (!QFileInfo::exists(notes.filePath(name)))
-                continue;
-            if (notes.remove(name))
-                ZLOG_INFO() << "removed unfinished archive write:" << name;
-            else
-                ZLOG_WARN() << "cannot remove unfinished archive write:" << name;
-        }
-        watcher->deleteLater();
-    };
-    connect(retry, &QTimer::timeout, this, removeListed);
-    connect(watcher, &QFutureWatcherBase::finished, this, removeListed);
-    watcher->setFuture(listing.future());
-    QThreadPool::globalInstance()->start([listing, folder]() mutable {
-        listing.reportResult(listWriteLeftovers(folder));
-        listing.reportFinished();
-    });
-}
 
 bool ZNoteStore::repairHashes()
 {
@@ -119,7 +50,7 @@ bool ZNoteStore::repairHashes()
         // A row ahead of its archive is the sync's to complete.
         if (m_awaitedArchives.contains(it.key()))
             continue;
-        const QString digest = archiveMd5(noteArchivePath(it.key()));
+        const QString digest = ZNoteStoreWriter::archiveMd5(noteArchivePath(it.key()));
         if (!digest.isNull() && digest != it.value())
             repaired.insert(it.key(), digest);
     }
@@ -178,7 +109,7 @@ int ZNoteStore::checkStoreAll()
         QDir().mkpath(root + QStringLiteral("/revisions/"));
     // Writes a crash interrupted, whatever the age of their notes.
     recoverArchiveWrites();
-    removeWriteLeftovers();
+    m_writer.removeWriteLeftovers();
 
     // Only archive notes: a column note's hash is the digest of its body.
     // The newest hundred rows, and the next hundred of a slice that moves on
@@ -217,7 +148,7 @@ int ZNoteStore::checkStoreAll()
         // starts again below the newest.
         const qint64 next = rows < 100 ? -1 : lowest;
         QSaveFile file(positionFile);
-        if (!m_readOnly && next != position && file.open(QIODevice::WriteOnly)) {
+        if (!m_writer.isReadOnly() && next != position && file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray::number(next));
             file.commit();
         }
@@ -229,7 +160,7 @@ int ZNoteStore::checkStoreAll()
         // once the archives are in; until then the old archive says nothing.
         if (m_awaitedArchives.contains(it.key()))
             continue;
-        const QString digest = archiveMd5(archiveOf(it.key()));
+        const QString digest = ZNoteStoreWriter::archiveMd5(archiveOf(it.key()));
         if (digest.isNull()) {
             missing.append(it.key());
             continue;

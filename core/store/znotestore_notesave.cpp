@@ -235,17 +235,6 @@ void ZNoteStore::setArchiveImageTamper(ImageTamper tamper)
     g_imageTamper = tamper;
 }
 
-QString ZNoteStore::archiveMd5(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 QString ZNoteStore::noteArchivePath(const QString& uid)
 {
     if (!ZUid::isFileName(uid))
@@ -291,7 +280,7 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
         }
         hash = bytesMd5(image);
     } else if (isArchiveNote(note)) {
-        hash = archiveMd5(archive);
+        hash = ZNoteStoreWriter::archiveMd5(archive);
     }
     if (isColumnNote(note))
         hash = textMd5(note->getContentDirect());
@@ -325,7 +314,7 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
     // The first page now lives in the archive, read back through the body
     // cache when asked for; the object keeps no copy once that is durable.
     if (isNew && isArchiveNote(note) && !note->getContentDirect().isEmpty()) {
-        if (m_writeLevels.isEmpty())
+        if (!m_writer.isWriting())
             note->releaseWrittenBody();
         else
             m_pendingBodyReleases.append(note);

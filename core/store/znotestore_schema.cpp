@@ -65,7 +65,7 @@ bool ZNoteStore::initDb(const QString& storeFile)
     // refused or opened read-only.
     const QString previousFile = m_storeFile;
     m_storeFile = storeFile;
-    if (!lockForWriting()) {
+    if (!m_writer.lockForWriting(m_storeFile)) {
         m_storeFile = previousFile;
         return false;
     }
@@ -80,14 +80,14 @@ bool ZNoteStore::initDb(const QString& storeFile)
         added = true;
     }
     m_db.setDatabaseName(storeFile);
-    m_db.setConnectOptions(m_readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+    m_db.setConnectOptions(m_writer.isReadOnly() ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     if (!m_db.open()) {
         ZLOG_ERROR() << "open db error:" << m_db.lastError() << "" << storeFile;
         if (added) {
             m_db = QSqlDatabase();
             QSqlDatabase::removeDatabase(storeFile);
         }
-        releaseLock();
+        m_writer.releaseLock();
         m_storeFile = previousFile;
         return false;
     }
@@ -100,7 +100,7 @@ bool ZNoteStore::initDb(const QString& storeFile)
     m_db.exec(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     m_db.exec(QStringLiteral("PRAGMA main.journal_mode = WAL;"));
     m_db.exec(QStringLiteral("PRAGMA synchronous = FULL;"));
-    if (!m_readOnly) {
+    if (!m_writer.isReadOnly()) {
         ensureLookupIndexes();
         recoverArchiveWrites();
     }

@@ -109,7 +109,7 @@ bool ZNoteStore::storeTagNoteNum(ZNoteTag* tag)
         return true;
     // As with categories: the outermost write level writes the counts a bulk
     // run deferred, or sets the objects back from their rows on rollback.
-    if (!m_writeLevels.isEmpty())
+    if (m_writer.isWriting())
         m_pendingTagCounts.insert(tag->getUid(), tag);
     if (isBulk())
         return true;
