@@ -100,7 +100,7 @@ bool hasSettingTable(const QSqlDatabase& db)
 
 } // namespace
 
-ZNoteStore::ZNoteStore() : QObject(nullptr), m_writer(*this, m_db), m_contentPool(100)
+ZNoteStore::ZNoteStore() : QObject(nullptr), m_writer(*this, m_db), m_cachedQueries(m_db), m_contentPool(100)
 {
     initWriter();
     m_rootCategory = new ZNoteCategory;
@@ -486,13 +486,7 @@ int ZNoteStore::cancelSync()
 
 QSqlQuery& ZNoteStore::cachedQuery(const QString& sql)
 {
-    auto it = m_cachedQueries.find(sql);
-    if (it == m_cachedQueries.end()) {
-        QSqlQuery query(m_db);
-        query.prepare(sql);
-        it = m_cachedQueries.insert(sql, query);
-    }
-    return it.value();
+    return m_cachedQueries.query(sql);
 }
 
 void ZNoteStore::clearCachedQueries()

@@ -472,7 +472,7 @@ private:
     // Set by getInsertNoteSeq when it could not renumber the notes above the
     // insertion point; read by the placement that asked.
     bool m_placementFailed = false;
-    QHash<QString, QSqlQuery> m_cachedQueries;
+    ZQueryCache m_cachedQueries;
     bool m_loaded = false;
     int m_storeVer = -1;
     // Recursive: a slot or script run while an operation holds the lock may

@@ -143,6 +143,7 @@ QStringList listWriteLeftovers(const QString& folder)
 ZNoteStoreWriter::ZNoteStoreWriter(ZNoteStore& store, QSqlDatabase& db)
     : m_store(store)
     , m_db(db)
+    , m_cachedQueries(db)
 {
 }
 
@@ -562,13 +563,7 @@ QString ZNoteStoreWriter::archiveMd5(const QString& path)
 
 QSqlQuery& ZNoteStoreWriter::cachedQuery(const QString& sql)
 {
-    auto it = m_cachedQueries.find(sql);
-    if (it == m_cachedQueries.end()) {
-        QSqlQuery query(m_db);
-        query.prepare(sql);
-        it = m_cachedQueries.insert(sql, query);
-    }
-    return it.value();
+    return m_cachedQueries.query(sql);
 }
 
 void ZNoteStoreWriter::clearCachedQueries()

@@ -2,6 +2,7 @@
 #define ZNOTESTOREWRITER_H
 
 #include "tolvarnotecore_global.h"
+#include "zquerycache.h"
 #include "zstorewritejournal.h"
 
 #include <QHash>
@@ -118,7 +119,7 @@ private:
     QList<WriteLevel> m_writeLevels;
     QList<ArchiveChange> m_archiveChanges;
     bool m_archivesUnsynced = false;
-    QHash<QString, QSqlQuery> m_cachedQueries;
+    ZQueryCache m_cachedQueries;
 };
 
 #endif
