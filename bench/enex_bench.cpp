@@ -10,10 +10,12 @@
 // (user and system): on a busy machine the disk waits of the wall time vary
 // from run to run, the processor time does not. "peak MB" is how far the
 // resident memory rose above its size before the import, at its highest, and
-// "sqlite MB" how much of that SQLite's heap took (its page cache, which the
-// store bounds by its cache size). The import's own part, the difference,
-// stays about the same as the file grows: the file is streamed and no note
-// is kept once it is written.
+// "sqlite MB" how much of that SQLite's heap took (its page cache, which a
+// bulk run keeps small). Each import runs in a process of its own, so the
+// figures of one run do not depend on the heap an earlier run left. The peak
+// stays about the same as the file grows: the file is streamed, no note is
+// kept once it is written, and the pages a run writes spill to the
+// write-ahead log.
 #include "zappsettings.h"
 #include "zheaptuning.h"
 #include "zlog.h"
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -231,6 +234,43 @@ double importTime(const QString& enexFile, const QString& folder, int expected, 
     return ms;
 }
 
+struct ImportFigures {
+    double ms = -1;
+    double cpu = 0;
+    double peakMb = 0;
+    double sqliteMb = 0;
+};
+
+// Runs one import in a process of its own: the heap a run frees stays with
+// its process (the allocator keeps it), and in a shared process it would
+// hide the growth of the runs after it.
+ImportFigures importInChild(const QString& enexFile, const QString& folder, int expected, const QString& dir)
+{
+    ImportFigures figures;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--import-run"), enexFile, folder, QString::number(expected), QStringLiteral("--dir"), dir});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+        out << "  the import process did not end normally\n";
+        return figures;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 5 && fields.at(0) == "figures") {
+            figures.ms = fields.at(1).toDouble();
+            figures.cpu = fields.at(2).toDouble();
+            figures.peakMb = fields.at(3).toDouble();
+            figures.sqliteMb = fields.at(4).toDouble();
+        } else if (!line.isEmpty()) {
+            out << line << "\n";
+        }
+    }
+    if (child.exitCode() != 0)
+        figures.ms = -1;
+    return figures;
+}
+
 // The time to import one note carrying `tags` new tags, in ms; -1 when the
 // note did not arrive with all of them.
 double manyTagsTime(const QString& dir, int tags)
@@ -301,6 +341,17 @@ int main(int argc, char* argv[])
     ZAppSettings::setAppDirPath(dir);
     ZNoteSession::getInstance();
 
+    // One import, run by the benchmark in a process of its own.
+    if (args.size() >= 5 && args.at(1) == QLatin1String("--import-run")) {
+        ImportFigures figures;
+        figures.ms = importTime(args.at(2), args.at(3), args.at(4).toInt(), &figures.cpu, &figures.peakMb,
+                                &figures.sqliteMb);
+        out << "figures " << figures.ms << ' ' << figures.cpu << ' ' << figures.peakMb << ' ' << figures.sqliteMb
+            << "\n";
+        out.flush();
+        return figures.ms < 0 ? 1 : 0;
+    }
+
     out << "\nENEX import, each note with one picture\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(QStringLiteral("notes"), 8).arg(QStringLiteral("ours ms"), 11)
                .arg(QStringLiteral("floor ms"), 11).arg(QStringLiteral("ratio"), 7)
@@ -309,6 +360,7 @@ int main(int argc, char* argv[])
     double previous = 0;
     double previousCpu = 0;
     double previousPeak = 0;
+    double previousOwn = 0;
     for (int size : {small, small * 10}) {
         const QList<GeneratedNote> notes = generateNotes(size);
         const QString enexFile = dir + QStringLiteral("/export%1.enex").arg(size);
@@ -322,11 +374,11 @@ int main(int argc, char* argv[])
         }
         QVector<double> ours, floors, cpus, peaks, sqlitePeaks;
         for (int r = 0; r < runs; ++r) {
-            double cpu = 0;
-            double peak = 0;
-            double sqlitePeak = 0;
-            const double time =
-                importTime(enexFile, dir + QStringLiteral("/ours%1").arg(size), size, &cpu, &peak, &sqlitePeak);
+            const ImportFigures run = importInChild(enexFile, dir + QStringLiteral("/ours%1").arg(size), size, dir);
+            const double time = run.ms;
+            const double cpu = run.cpu;
+            const double peak = run.peakMb;
+            const double sqlitePeak = run.sqliteMb;
             if (time < 0) {
                 out << "enex_bench: the import failed; no figure\n";
                 return 1;
@@ -342,21 +394,23 @@ int main(int argc, char* argv[])
         const double c = median(cpus);
         const double m = *std::max_element(peaks.constBegin(), peaks.constEnd());
         const double q = *std::max_element(sqlitePeaks.constBegin(), sqlitePeaks.constEnd());
-        // The import's own memory: the resident peak less SQLite's cache,
-        // which the store bounds (cache_size) whatever the import's length.
+        // The import's own memory: the resident peak less SQLite's heap.
         const double own = qMax(0.0, m - q);
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(size, 8).arg(o, 11, 'f', 1).arg(f, 11, 'f', 1)
                    .arg(f > 0 ? o / f : 0.0, 7, 'f', 2).arg(c, 12, 'f', 1).arg(m, 9, 'f', 1).arg(q, 10, 'f', 1);
         if (previous > 0) {
-            out << QStringLiteral("   growth x%1 (cpu x%2); import's own memory %3 -> %4 MB (floor: at most x2)")
+            out << QStringLiteral("   growth x%1 (cpu x%2); peak memory x%3 (floor: at most x2), of which not "
+                                  "SQLite's %4 -> %5 MB")
                        .arg(o / previous, 0, 'f', 2).arg(c / previousCpu, 0, 'f', 2)
-                       .arg(previousPeak, 0, 'f', 1).arg(own, 0, 'f', 1);
+                       .arg(previousPeak > 0 ? m / previousPeak : 0.0, 0, 'f', 2)
+                       .arg(previousOwn, 0, 'f', 1).arg(own, 0, 'f', 1);
         }
         out << "\n";
         out.flush();
         previous = o;
         previousCpu = c;
-        previousPeak = own;
+        previousPeak = m;
+        previousOwn = own;
         QDir(dir + QStringLiteral("/ours%1").arg(size)).removeRecursively();
         QDir(dir + QStringLiteral("/floor%1").arg(size)).removeRecursively();
     }

@@ -48,9 +48,9 @@ public:
 
     void addDirtyNote(const QString& uid);
     // Notes whose archives changed since the last check-in, in order of
-    // first change. The file that keeps them across restarts is read when
-    // they are first needed, not when the store opens: a store that never
-    // synced lists every note it ever wrote.
+    // first change. They are kept in a file ("logs/dirtynotes.txt"), which
+    // is read each time they are asked for: a store that never synced lists
+    // every note it ever wrote, and no part of that is held in memory.
     QStringList dirtyNoteList();
     void clearDirtyNotes();
 
@@ -136,14 +136,15 @@ private:
     // Writes the one entry of an archive to target; nothing else of it is
     // unpacked.
     static bool extractArchiveEntry(const QString& archivePath, const QString& entry, const QString& target);
-    void loadDirtyNotes();
     void startAttachTransation(ZCloudTask* task);
 
+    // Dirty notes whose line could not be written to the file.
     QStringList m_dirtyNotes;
-    QSet<QString> m_dirtySet; // the same uids as m_dirtyNotes, for membership tests
-    // Whether the file of dirty notes has been read into m_dirtyNotes; until
-    // then m_dirtyNotes holds only the uids added in this run.
-    bool m_dirtyLoaded = false;
+    // The uids this companion wrote to the file last, and the file's size
+    // after the last of them: a file found shorter has been emptied.
+    static constexpr int RecentDirtyNotes = 64;
+    QStringList m_recentDirty;
+    qint64 m_dirtyFileSize = 0;
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
     QSet<QString> m_pendingSet;

@@ -219,68 +219,69 @@ QString ZNoteStoreCStorage::dirtyNotesFile() const
 
 void ZNoteStoreCStorage::addDirtyNote(const QString& uid)
 {
-    // Before the file is read, a uid already in it may be added again; the
-    // reading drops the repetition.
-    if (m_dirtySet.contains(uid))
-        return;
-    m_dirtySet.insert(uid);
-    m_dirtyNotes.append(uid);
+    // The list lives in its file, not in memory: an import of many notes
+    // adds a line each and holds nothing. A uid added lately is not written
+    // again (saves of the note being typed in); other repetitions are
+    // dropped when the file is read.
     const QString path = dirtyNotesFile();
+    const QFileInfo info(path);
+    const qint64 size = path.isEmpty() || !info.exists() ? 0 : info.size();
+    if (size < m_dirtyFileSize)
+        m_recentDirty.clear(); // emptied since: by a check-in of another companion
+    if (m_recentDirty.contains(uid) || m_dirtyNotes.contains(uid))
+        return;
+    // Lines that could not be written before go first, in their order.
+    m_dirtyNotes.append(uid);
     if (path.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    QDir().mkpath(info.absolutePath());
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(uid.toUtf8() + '\n');
-    else
-        ZLOG_WARN() << "cannot write:" << path;
+    const QByteArray lines = m_dirtyNotes.join(QLatin1Char('\n')).toUtf8() + '\n';
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(lines) != lines.size() || !file.flush()) {
+        // Kept in memory until a later line gets through or a check-in
+        // takes them.
+        ZLOG_WARN() << "cannot write:" << path << file.errorString();
+        return;
+    }
+    m_dirtyFileSize = file.size();
+    m_recentDirty += m_dirtyNotes;
+    m_dirtyNotes.clear();
+    while (m_recentDirty.size() > RecentDirtyNotes)
+        m_recentDirty.removeFirst();
 }
 
 QStringList ZNoteStoreCStorage::dirtyNoteList()
 {
-    loadDirtyNotes();
-    return m_dirtyNotes;
-}
-
-void ZNoteStoreCStorage::clearDirtyNotes()
-{
-    m_dirtyNotes.clear();
-    m_dirtySet.clear();
-    m_dirtyLoaded = true;
-    const QString path = dirtyNotesFile();
-    if (!path.isEmpty())
-        QFile::remove(path);
-}
-
-void ZNoteStoreCStorage::loadDirtyNotes()
-{
-    if (m_dirtyLoaded)
-        return;
-    const QString path = dirtyNotesFile();
-    if (path.isEmpty())
-        return;
-    m_dirtyLoaded = true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    // The file holds every uid added so far, those of this run included, in
-    // order of first addition.
-    QStringList loaded;
+    QStringList list;
     QSet<QString> seen;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        const QString uid = QString::fromUtf8(line).trimmed();
-        if (!uid.isEmpty() && !seen.contains(uid)) {
-            seen.insert(uid);
-            loaded.append(uid);
+    const QString path = dirtyNotesFile();
+    QFile file(path);
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        // The file holds every uid added so far, those of this run included,
+        // in order of first addition.
+        while (!file.atEnd()) {
+            const QString uid = QString::fromUtf8(file.readLine(1024)).trimmed();
+            if (!uid.isEmpty() && !seen.contains(uid)) {
+                seen.insert(uid);
+                list.append(uid);
+            }
         }
     }
     for (const QString& uid : qAsConst(m_dirtyNotes)) {
         if (!seen.contains(uid)) {
             seen.insert(uid);
-            loaded.append(uid);
+            list.append(uid);
         }
     }
-    m_dirtyNotes = loaded;
-    m_dirtySet = seen;
+    return list;
+}
+
+void ZNoteStoreCStorage::clearDirtyNotes()
+{
+    m_dirtyNotes.clear();
+    m_recentDirty.clear();
+    m_dirtyFileSize = 0;
+    const QString path = dirtyNotesFile();
+    if (!path.isEmpty())
+        QFile::remove(path);
 }

@@ -5,9 +5,10 @@
 // Every operation that writes more than one statement runs inside a write
 // level (ZNoteStoreTransaction). Levels nest through SQLite savepoints: the
 // outermost one commits, an inner one that fails rolls back only its own
-// statements. Archive files written inside a level are recorded, so that a
-// rollback removes the archives it created and puts back the ones it
-// replaced.
+// statements. Archive files written inside a level are named in the write
+// journal on disk (not in memory, so a bulk run of any length holds nothing
+// per note), so that a rollback removes the archives it created and puts
+// back the ones it replaced.
 //
 // An archive is written to a temporary file beside its final name
 // ("<name>.XXXXXX") and renamed over it, so no reader and no crash ever sees a
@@ -34,6 +35,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThreadPool>
@@ -187,13 +189,16 @@ bool ZNoteStoreWriter::pushWriteLevel(bool bulk)
     }
     if (m_hooks.beforeLevel)
         m_hooks.beforeLevel();
+    const bool firstBulk = bulk && !isBulk();
     WriteLevel level;
     level.bulk = bulk;
-    level.archiveMark = m_archiveChanges.size();
+    level.archiveMark = m_writeJournal.size();
     level.savepoint = QStringLiteral("zstore_%1").arg(m_writeLevels.size() + 1);
     if (!execWriteStatement(QStringLiteral("SAVEPOINT ") + level.savepoint))
         return false;
     m_writeLevels.append(level);
+    if (firstBulk)
+        setBulkCache(true);
     return true;
 }
 
@@ -203,6 +208,12 @@ bool ZNoteStoreWriter::popWriteLevel(bool commit)
         return false;
     const WriteLevel level = m_writeLevels.takeLast();
     const bool outermost = m_writeLevels.isEmpty();
+    // The counts the store writes last read many pages: still through the
+    // small cache.
+    const auto endBulkCache = qScopeGuard([this, &level] {
+        if (level.bulk && !isBulk())
+            setBulkCache(false);
+    });
     if (m_hooks.levelTaken)
         commit = m_hooks.levelTaken(outermost, commit);
     if (commit && outermost && m_archivesUnsynced) {
@@ -215,11 +226,7 @@ bool ZNoteStoreWriter::popWriteLevel(bool commit)
     }
     if (commit && execWriteStatement(QStringLiteral("RELEASE ") + level.savepoint)) {
         if (outermost) {
-            for (const ArchiveChange& change : qAsConst(m_archiveChanges)) {
-                if (!change.kept.isEmpty())
-                    QFile::remove(change.kept);
-            }
-            m_archiveChanges.clear();
+            removeKeptArchives(level.archiveMark);
             m_archivesUnsynced = false;
             m_writeJournal.clear();
             if (m_hooks.outermostEnded)
@@ -240,6 +247,7 @@ bool ZNoteStoreWriter::popWriteLevel(bool commit)
     revertArchives(level.archiveMark);
     if (outermost) {
         m_archivesUnsynced = false;
+        m_archivesKept = false;
         m_writeJournal.clear();
         if (m_hooks.outermostEnded)
             m_hooks.outermostEnded(false);
@@ -247,16 +255,47 @@ bool ZNoteStoreWriter::popWriteLevel(bool commit)
     return false;
 }
 
-void ZNoteStoreWriter::revertArchives(int mark)
+void ZNoteStoreWriter::setBulkCache(bool bulk)
 {
-    while (m_archiveChanges.size() > mark) {
-        const ArchiveChange change = m_archiveChanges.takeLast();
-        if (change.kept.isEmpty()) {
-            QFile::remove(change.path);
-        } else if (!renamePath(change.kept, change.path)) {
-            ZLOG_ERROR() << "archive restore failed:" << change.path << change.kept;
+    // A bulk run writes each page once and seldom reads it again: a small
+    // page cache spills the written pages to the write-ahead log as it goes,
+    // so the run's memory does not grow with its length. Outside bulk runs
+    // the store's own cache size holds.
+    execWriteStatement(bulk ? QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB)
+                            : QStringLiteral("PRAGMA cache_size = 8096;"));
+}
+
+void ZNoteStoreWriter::revertArchives(qint64 mark)
+{
+    // Latest first: an archive written twice in the level gets back what it
+    // was before the first write.
+    const QList<ZStoreWriteJournal::Entry> writes = m_writeJournal.entries(mark);
+    const QString folder = notesFolder() + QLatin1Char('/');
+    for (int i = writes.size() - 1; i >= 0; --i) {
+        const ZStoreWriteJournal::Entry& write = writes.at(i);
+        const QString path = folder + write.archive;
+        if (write.kept.isEmpty()) {
+            QFile::remove(path);
+            continue;
         }
+        // A write that failed before it kept the old archive left it in place.
+        const QString kept = folder + write.kept;
+        if (QFileInfo::exists(kept) && !renamePath(kept, path))
+            ZLOG_ERROR() << "archive restore failed:" << path << kept;
     }
+    m_writeJournal.truncate(mark);
+}
+
+void ZNoteStoreWriter::removeKeptArchives(qint64 mark)
+{
+    if (!m_archivesKept)
+        return;
+    m_archivesKept = false;
+    const QString folder = notesFolder() + QLatin1Char('/');
+    m_writeJournal.forEachEntry(mark, [&folder](const ZStoreWriteJournal::Entry& write) {
+        if (!write.kept.isEmpty())
+            QFile::remove(folder + write.kept);
+    });
 }
 
 QString ZNoteStoreWriter::notesFolder()
@@ -293,20 +332,20 @@ bool ZNoteStoreWriter::putArchive(const QString& path, const QByteArray& bytes)
 
     // The write is noted before anything of it reaches the folder, so that
     // a crash at any later point is put right at the next opening.
-    ArchiveChange change;
-    change.path = path;
     const QString temporary = freeSiblingName(path);
     if (temporary.isEmpty())
         return false;
+    QString kept;
     if (info.exists()) {
-        change.kept = freeSiblingName(path, temporary);
-        if (change.kept.isEmpty())
+        kept = freeSiblingName(path, temporary);
+        if (kept.isEmpty())
             return false;
+        m_archivesKept = true;
     }
     ZStoreWriteJournal::Entry entry;
     entry.archive = info.fileName();
     entry.temporary = QFileInfo(temporary).fileName();
-    entry.kept = change.kept.isEmpty() ? QString() : QFileInfo(change.kept).fileName();
+    entry.kept = kept.isEmpty() ? QString() : QFileInfo(kept).fileName();
     if (!m_writeJournal.note(entry))
         return false;
 
@@ -314,8 +353,8 @@ bool ZNoteStoreWriter::putArchive(const QString& path, const QByteArray& bytes)
         return false;
     // The archive being replaced keeps a second name until the transaction
     // has committed, so a rollback can put it back.
-    if (!change.kept.isEmpty()
-        && ::link(QFile::encodeName(path).constData(), QFile::encodeName(change.kept).constData()) != 0) {
+    if (!kept.isEmpty()
+        && ::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0) {
         ZLOG_ERROR() << "archive keep failed:" << path << QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temporary);
         return false;
@@ -323,11 +362,10 @@ bool ZNoteStoreWriter::putArchive(const QString& path, const QByteArray& bytes)
     if (!renamePath(temporary, path)) {
         ZLOG_ERROR() << "archive rename failed:" << path << QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temporary);
-        if (!change.kept.isEmpty())
-            QFile::remove(change.kept);
+        if (!kept.isEmpty())
+            QFile::remove(kept);
         return false;
     }
-    m_archiveChanges.append(change);
     if (bulk) {
         m_archivesUnsynced = true;
     } else if (!syncPath(folder, true)) {

@@ -90,15 +90,16 @@ public:
 private:
     struct WriteLevel {
         bool bulk = false;
-        int archiveMark = 0;
+        // The write journal's length when the level opened: the archive
+        // writes of the level are the lines after it.
+        qint64 archiveMark = 0;
         QString savepoint;
     };
-    struct ArchiveChange {
-        QString path;
-        // Second name of the archive it replaced; empty when it created one.
-        QString kept;
-    };
-    void revertArchives(int mark);
+    // SQLite's page cache while a bulk run is open, in KiB.
+    static constexpr int BulkCacheKiB = 2048;
+    void setBulkCache(bool bulk);
+    void revertArchives(qint64 mark);
+    void removeKeptArchives(qint64 mark);
     bool syncFileSystem();
     QString notesFolder();
     QSqlQuery& cachedQuery(const QString& sql);
@@ -117,8 +118,10 @@ private:
     bool m_leftoversScanned = false;
     ZStoreWriteJournal m_writeJournal;
     QList<WriteLevel> m_writeLevels;
-    QList<ArchiveChange> m_archiveChanges;
     bool m_archivesUnsynced = false;
+    // Whether a write of the open levels replaced an archive, whose second
+    // name goes once the outermost level commits.
+    bool m_archivesKept = false;
     ZQueryCache m_cachedQueries;
 };
 

@@ -4,6 +4,7 @@
 #include "zuid.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -59,27 +60,75 @@ bool ZStoreWriteJournal::note(const Entry& entry)
     return ::close(fd) == 0 && ok;
 }
 
-QList<ZStoreWriteJournal::Entry> ZStoreWriteJournal::entries() const
+bool ZStoreWriteJournal::parseLine(const QByteArray& line, Entry* entry)
 {
-    QList<Entry> result;
+    const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+    if (fields.size() != 3 || !isArchiveName(fields.at(0)) || !isSiblingName(fields.at(0), fields.at(1))
+        || (!fields.at(2).isEmpty() && !isSiblingName(fields.at(0), fields.at(2))))
+        return false;
+    *entry = Entry{fields.at(0), fields.at(1), fields.at(2)};
+    return true;
+}
+
+qint64 ZStoreWriteJournal::size() const
+{
+    if (m_path.isEmpty())
+        return 0;
+    const QFileInfo info(m_path);
+    return info.exists() ? info.size() : 0;
+}
+
+void ZStoreWriteJournal::forEachEntry(qint64 from, const std::function<void(const Entry&)>& visit) const
+{
     QFile file(m_path);
-    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return result;
+    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly) || (from > 0 && !file.seek(from)))
+        return;
     // A journal names the writes of one transaction: a handful, or one per
     // note of a bulk run. Anything far larger is not ours.
-    const QByteArray bytes = file.read(64 * 1024 * 1024);
-    const QList<QByteArray> lines = bytes.split('\n');
-    // The last part follows the last newline: a line cut short by a crash.
-    for (int i = 0; i + 1 < lines.size(); ++i) {
-        const QStringList fields = QString::fromUtf8(lines.at(i)).split(QLatin1Char('\t'));
-        if (fields.size() != 3 || !isArchiveName(fields.at(0)) || !isSiblingName(fields.at(0), fields.at(1))
-            || (!fields.at(2).isEmpty() && !isSiblingName(fields.at(0), fields.at(2)))) {
-            ZLOG_WARN() << "write journal line not understood:" << m_path << i + 1;
+    const qint64 limit = 64 * 1024 * 1024;
+    int number = 0;
+    while (file.pos() - from < limit) {
+        QByteArray line = file.readLine(4096);
+        if (line.isEmpty())
+            break;
+        ++number;
+        bool whole = line.endsWith('\n');
+        // A line far longer than ours is passed over to its end.
+        while (!whole && !file.atEnd() && file.pos() - from < limit) {
+            const QByteArray rest = file.readLine(4096);
+            whole = rest.endsWith('\n');
+            line = QByteArray("-");
+        }
+        // The last line, without its newline, was cut short by a crash.
+        if (!whole)
+            break;
+        Entry entry;
+        if (!parseLine(line.left(line.size() - 1), &entry)) {
+            ZLOG_WARN() << "write journal line not understood:" << m_path << number;
             continue;
         }
-        result.append(Entry{fields.at(0), fields.at(1), fields.at(2)});
+        visit(entry);
     }
+}
+
+QList<ZStoreWriteJournal::Entry> ZStoreWriteJournal::entries(qint64 from) const
+{
+    QList<Entry> result;
+    forEachEntry(from, [&result](const Entry& entry) { result.append(entry); });
     return result;
+}
+
+bool ZStoreWriteJournal::truncate(qint64 mark)
+{
+    if (m_path.isEmpty() || mark >= size())
+        return true;
+    if (mark <= 0)
+        return clear();
+    QFile file(m_path);
+    if (file.resize(mark))
+        return true;
+    ZLOG_ERROR() << "write journal cannot be cut back:" << m_path << file.errorString();
+    return false;
 }
 
 bool ZStoreWriteJournal::clear()

@@ -467,6 +467,33 @@ private slots:
         again.clearDirtyNotes();
         ZNoteStoreCStorage third(m_store);
         QVERIFY(third.dirtyNoteList().isEmpty());
+        // The list was emptied by another companion (a check-in): a uid this
+        // one added lately is listed again when its note changes again.
+        cs->addDirtyNote("n2");
+        QCOMPARE(cs->dirtyNoteList(), QStringList{"n2"});
+        cs->clearDirtyNotes();
+    }
+
+    void dirtyNotesKeptWhenFileUnwritable()
+    {
+        ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        cs->clearDirtyNotes();
+        cs->addDirtyNote("n1");
+        // The file cannot be written (a folder stands in its place): the
+        // next uids stay listed all the same, reach the file in their order
+        // once it can be written, and a check-in empties them.
+        const QString file = m_store->getStoreRootPath() + "/logs/dirtynotes.txt";
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+        cs->addDirtyNote("n2");
+        cs->addDirtyNote("n3");
+        cs->addDirtyNote("n2");
+        QCOMPARE(cs->dirtyNoteList(), (QStringList{"n2", "n3"}));
+        QVERIFY(QDir(file).removeRecursively());
+        cs->addDirtyNote("n4");
+        QCOMPARE(cs->dirtyNoteList(), (QStringList{"n2", "n3", "n4"}));
+        cs->clearDirtyNotes();
+        QVERIFY(cs->dirtyNoteList().isEmpty());
     }
 
     void initStoreCloudPath()

@@ -312,6 +312,12 @@ private:
         return m_store->insertCategory(c, m_store->getRootCategory()) ? c : nullptr;
     }
     QString root() const { return QFileInfo(m_file).absolutePath(); }
+    // The page cache size of the store's own connection.
+    int pageCacheSize()
+    {
+        QSqlQuery query(ZNoteStoreTestAccess::database(m_store));
+        return query.exec(QStringLiteral("PRAGMA cache_size")) && query.next() ? query.value(0).toInt() : 0;
+    }
     QString archive(const QString& uid) const { return root() + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"); }
     void trap(const QString& event, const QString& when = QString())
     {
@@ -423,6 +429,7 @@ void TestZStoreWrites::bulkRunCommitsOnce()
         QVERIFY(bulk.commit());
     }
     QVERIFY(!m_store->isBulk());
+    QCOMPARE(pageCacheSize(), 8096);
     QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note WHERE categoryId='%1'").arg(target->getUid())).toInt(), 20);
     QCOMPARE(m_db->value(QStringLiteral("SELECT noteNum FROM category WHERE uid='%1'").arg(target->getUid())).toInt(), 20);
     QCOMPARE(target->getNoteNum(), 20);
@@ -442,8 +449,14 @@ void TestZStoreWrites::bulkRunFailingHalfwayLeavesNothing()
 
     {
         ZNoteStoreBulk bulk(m_store);
+        // Written twice in the run: the rollback gives back what it was
+        // before the first write, not the first write.
         existing->setContent(QStringLiteral("<p>changed in the run</p>"));
         QVERIFY(m_store->saveNote(existing->getUid(), existing));
+        existing->setContent(QStringLiteral("<p>changed again</p>"));
+        QVERIFY(m_store->saveNote(existing->getUid(), existing));
+        // A long run keeps SQLite's page cache small.
+        QCOMPARE(pageCacheSize(), -2048);
         bool failed = false;
         for (int i = 0; i < 6 && !failed; ++i) {
             ZNote* note = newNote(m_store, i == 3 ? QStringLiteral("bad") : QStringLiteral("n%1").arg(i),
@@ -459,6 +472,7 @@ void TestZStoreWrites::bulkRunFailingHalfwayLeavesNothing()
     QCOMPARE(m_store->writeDepth(), 0);
     QCOMPARE(snapshot(*m_db, root()), before);
     QCOMPARE(bodyOf(archive(existing->getUid())), QStringLiteral("<p>old</p>"));
+    QCOMPARE(pageCacheSize(), 8096);
 
     // endBulk(false) is the same as a guard going.
     QVERIFY(m_db->exec(QStringLiteral("DROP TRIGGER test_trap")));
