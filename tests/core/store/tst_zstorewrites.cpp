@@ -593,9 +593,13 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
         QVERIFY(writeBytes(path, newImage));
     if (temporaryLeft)
         QVERIFY(writeBytes(temporary, newImage));
+    // Lines that are not ours, one far longer than any of ours, and a last
+    // line torn by the crash are passed over.
+    const QByteArray line = (QFileInfo(path).fileName() + QLatin1Char('\t') + QFileInfo(temporary).fileName()
+                             + QLatin1Char('\t') + (kept.isEmpty() ? QString() : QFileInfo(kept).fileName()))
+                                .toUtf8();
     QVERIFY(writeBytes(root() + QStringLiteral("/archive-writes.journal"),
-                       (QFileInfo(path).fileName() + QLatin1Char('\t') + QFileInfo(temporary).fileName() + QLatin1Char('\t')
-                        + (kept.isEmpty() ? QString() : QFileInfo(kept).fileName()) + QLatin1Char('\n')).toUtf8()));
+                       "not\tours\n" + QByteArray(10000, 'x') + "\n" + line + "\n" + line.left(20)));
 
     {
         ZNoteStore store;
