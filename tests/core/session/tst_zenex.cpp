@@ -36,6 +36,7 @@ private slots:
     void undeclaredEntityDeep();
     void deepBodyNotIndented();
     void manyTags();
+    void refusedNoteLeavesNoTags();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -594,6 +595,36 @@ void TestZEnex::manyTags()
     later->setName(QStringLiteral("later"));
     QVERIFY(m_store->insertTag(later));
     QCOMPARE(m_db->value(QStringLiteral("SELECT seq FROM tag WHERE name = 'later'")).toInt(), maxBefore + count + 1);
+}
+
+// A note the store refuses is reported as left out and leaves no tag
+// behind: no tag made for it alone, no link to a note that is not there,
+// no count for it on a tag it shares with an imported note.
+void TestZEnex::refusedNoteLeavesNoTags()
+{
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TRIGGER test_refuse BEFORE INSERT ON note WHEN new.title = 'Refused' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    const QByteArray enex = "<en-export>"
+                            "<note><title>Refused</title><content><![CDATA[<en-note><p>r</p></en-note>]]></content>"
+                            "<tag>lonely</tag><tag>shared</tag></note>"
+                            "<note><title>Kept</title><content><![CDATA[<en-note><p>k</p></en-note>]]></content>"
+                            "<tag>shared</tag></note>"
+                            "</en-export>";
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first().at(0).toInt(), 1);
+    QCOMPARE(report.first().at(1).toInt(), 1);
+
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), QStringList{"Kept"});
+    QCOMPARE(tagNames(notes.value(QStringLiteral("Kept"))), QStringList{"shared"});
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM tag WHERE name = 'lonely'")).toInt(), 0);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM metadata WHERE endUid NOT IN (SELECT uid FROM note) "
+                                        "AND startuid IN (SELECT uid FROM tag)")).toInt(),
+             0);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT noteNum FROM tag WHERE name = 'shared'")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)

@@ -15,6 +15,8 @@ private slots:
     void refusedCalls();
     void exportTolvarNote_data();
     void exportTolvarNote();
+    void exportWriteFails_data();
+    void exportWriteFails();
     void storeTree();
     void categoryExports();
     void listByCategory();
@@ -117,6 +119,36 @@ void TestZNoteExport::exportTolvarNote()
     } else {
         QCOMPARE(QString::fromUtf8(readFile(path)), body);
     }
+}
+
+void TestZNoteExport::exportWriteFails_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<uint>("type");
+    QTest::newRow("archive copy") << "x.znf" << 1u;
+    QTest::newRow("html page") << "page.html" << 1u;
+    QTest::newRow("body in the row as page") << "row.html" << 2u;
+    QTest::newRow("body in the row as archive") << "row.znf" << 2u;
+}
+
+// A target that cannot be written (a folder has its name) fails the export,
+// and nothing of the note is left beside it.
+void TestZNoteExport::exportWriteFails()
+{
+    QFETCH(QString, target);
+    QFETCH(uint, type);
+    const QMap<QString, QByteArray> entries{{"pic.jpg", "JPEG bytes"}};
+    ZNote* note = addNote(QStringLiteral("Note"), nullptr, type, QStringLiteral("<p>Body <img src=\"pic.jpg\"></p>"),
+                          type == ZNOTE_TYPE_ZNF ? entries : QMap<QString, QByteArray>());
+    QVERIFY(note);
+    const QString out = folder(QStringLiteral("blocked"));
+    const QString path = out + QLatin1Char('/') + target;
+    QVERIFY(QDir().mkpath(path));
+
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, path), -1);
+    QCOMPARE(filesBelow(out), QStringList());
+    QVERIFY(QFileInfo(path).isDir());
 }
 
 void TestZNoteExport::storeTree()

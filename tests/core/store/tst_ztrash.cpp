@@ -33,6 +33,7 @@ private slots:
     void destroyRefusesPathUid_data();
     void destroyRefusesPathUid();
     void emptyTrash();
+    void emptyTrashKeepsRefusedNote();
 
 private:
     QString addCategory(int flag);
@@ -377,6 +378,29 @@ void TestZTrash::emptyTrash()
         QVERIFY(!QFile::exists(m_open->archive(uid)));
     QVERIFY(QFile::exists(m_open->archive(live->getUid())));
     QCOMPARE(db.rows(QStringLiteral("SELECT type FROM history WHERE uuid IN ('%1') ORDER BY id").arg(trashed.join(QStringLiteral("','")))).count(QStringLiteral("3")), 2);
+}
+
+// A trashed note whose row cannot be removed stays in the trash with its
+// archive, the others go, and emptying the trash reports the failure.
+void TestZTrash::emptyTrashKeepsRefusedNote()
+{
+    ZNoteStore& store = m_open->store;
+    ZNote* held = m_open->inserted(1, QStringLiteral("held"));
+    ZNote* gone = m_open->inserted(1, QStringLiteral("gone"));
+    QVERIFY(held && gone);
+    const QString heldUid = held->getUid();
+    const QString goneUid = gone->getUid();
+    QVERIFY(store.deleteNote(held));
+    QVERIFY(store.deleteNote(gone));
+    Db db(m_open->file());
+    QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER test_keep BEFORE DELETE ON note WHEN old.title = 'held' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+
+    QVERIFY(!store.emptyTrash());
+
+    QCOMPARE(db.rows(QStringLiteral("SELECT title FROM note WHERE noteflag = 1")), QStringList{QStringLiteral("held")});
+    QVERIFY(QFile::exists(m_open->archive(heldUid)));
+    QVERIFY(!QFile::exists(m_open->archive(goneUid)));
 }
 
 QTEST_GUILESS_MAIN(TestZTrash)

@@ -212,6 +212,8 @@ private slots:
 
     void saveMovesDamagedAside_data();
     void saveMovesDamagedAside();
+    void salvageLeavesUnsafeNames_data();
+    void salvageLeavesUnsafeNames();
     void directoryAgreesWithLocalHeaders_data();
     void directoryAgreesWithLocalHeaders();
     void otherWritesLeaveDamaged_data();
@@ -278,6 +280,46 @@ void TestZZipDamage::saveMovesDamagedAside()
         if (kept.contains(e.first))
             QCOMPARE(fileBytes(zip + QLatin1Char('/') + e.first), e.second);
     }
+    Archive fresh(zip, Archive::ZIP);
+    QVERIFY(fresh.verify());
+}
+
+// A damaged archive is rebuilt from its local headers: an entry whose name
+// would reach outside a folder does not go into the new archive, while the
+// edit and the other entries do.
+void TestZZipDamage::salvageLeavesUnsafeNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << QStringLiteral("../evil.txt");
+    QTest::newRow("parent inside") << QStringLiteral("pics/../../evil.txt");
+    QTest::newRow("absolute") << QStringLiteral("/tmp/evil.txt");
+    QTest::newRow("drive") << QStringLiteral("C:/evil.txt");
+    QTest::newRow("backslash") << QStringLiteral("..\\evil.txt");
+}
+
+void TestZZipDamage::salvageLeavesUnsafeNames()
+{
+    QFETCH(QString, name);
+    const QString zip = path(QStringLiteral("note.znf"));
+    QVERIFY(!sampleArchive(zip).isEmpty());
+    // Written under a plain name of the same length, then renamed in the
+    // bytes of its local header and its directory record.
+    const QByteArray hostile = name.toUtf8();
+    const QByteArray plain(hostile.size(), 'Q');
+    QVERIFY(ZZipEngine::appendContentToArchive(zip, QByteArray("hostile words"), QString::fromLatin1(plain)));
+    QByteArray image = fileBytes(zip);
+    QCOMPARE(image.count(plain), 2);
+    image.replace(plain, hostile);
+    QVERIFY(writeBytes(zip, damaged(image, QStringLiteral("truncated end"))));
+
+    QVERIFY(ZZipEngine::updateContentToArchive(zip, kNewBody, kBody));
+
+    QStringList entries = ZZipEngine::getFileList(zip);
+    entries.sort();
+    QStringList expected{kBody, kPicture, kText};
+    expected.sort();
+    QCOMPARE(entries, expected);
+    QCOMPARE(fileBytes(zip + QLatin1Char('/') + kBody), kNewBody);
     Archive fresh(zip, Archive::ZIP);
     QVERIFY(fresh.verify());
 }

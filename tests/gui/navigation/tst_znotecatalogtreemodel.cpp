@@ -469,6 +469,7 @@ void TestZNoteCatalogTreeModel::gridNoteDrops_data()
     QTest::newRow("its own category") << "home" << int(Qt::CopyAction) << false << false;
     QTest::newRow("a locked category") << "locked" << int(Qt::CopyAction) << false << false;
     QTest::newRow("a virtual category") << "virtual" << int(Qt::CopyAction) << false << false;
+    QTest::newRow("the trash") << "trash" << int(Qt::CopyAction) << false << false;
     QTest::newRow("a category of another store") << "far" << int(Qt::CopyAction) << false << false;
     QTest::newRow("tree locked") << "work" << int(Qt::CopyAction) << true << false;
     QTest::newRow("as a move") << "work" << int(Qt::MoveAction) << false << false;
@@ -489,6 +490,7 @@ void TestZNoteCatalogTreeModel::gridNoteDrops()
         {"home", m_home},
         {"locked", addCategory(m_store, m_root, QStringLiteral("Private"), ZCATEGORY_LOCKED)},
         {"virtual", addCategory(m_store, m_root, QStringLiteral("Shortcuts"), ZCATEGORY_VIRTUAL)},
+        {"trash", m_store->getTrashCategory()},
         {"far", addCategory(other, other->getRootCategory(), QStringLiteral("Far"))}};
     ZNoteCategory* to = named.value(target);
     QVERIFY(to);

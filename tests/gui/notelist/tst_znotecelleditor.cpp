@@ -195,6 +195,29 @@ private slots:
         QCOMPARE(stored->getName(), QStringLiteral("new name"));
     }
 
+    // The style dialog of a clean editor writes the note at once; a write
+    // that fails is told to the user and kept in the status line.
+    void failedStyleSave()
+    {
+        FrameFixture f;
+        FakeDialogProvider dialogs;
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        QVERIFY(!frame.getEditor()->isDirty());
+        QVERIFY(f.failNoteWrites());
+        dialogs.answer = [](QDialog* dialog) {
+            qobject_cast<ZStyleEditor*>(dialog)->titleEdit->setText(QStringLiteral("renamed"));
+            return int(QDialog::Accepted);
+        };
+        frame.onStyleBtn();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QVERIFY(!frame.lastError().isEmpty());
+        QCOMPARE(dialogs.warnings, QStringList{frame.lastError()});
+        QVERIFY(dialogs.warnings.first().contains(QLatin1String("\"renamed\"")));
+    }
+
     // Note style, then the store's, then the application's, else transparent.
     void displayStyleChain()
     {
