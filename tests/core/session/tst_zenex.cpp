@@ -36,6 +36,8 @@ private slots:
     void undeclaredEntityDeep();
     void deepBodyNotIndented();
     void manyTags();
+    void resourceBytes_data();
+    void resourceBytes();
     void refusedNoteLeavesNoTags();
 
 private:
@@ -595,6 +597,48 @@ void TestZEnex::manyTags()
     later->setName(QStringLiteral("later"));
     QVERIFY(m_store->insertTag(later));
     QCOMPARE(m_db->value(QStringLiteral("SELECT seq FROM tag WHERE name = 'later'")).toInt(), maxBefore + count + 1);
+}
+
+void TestZEnex::resourceBytes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("wrapped");
+    for (int size : {1, 2, 3, 4, 5, 6, 299, 300, 301}) {
+        for (bool wrapped : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes%2").arg(size).arg(wrapped ? ", wrapped" : "")))
+                << size << wrapped;
+    }
+}
+
+// A resource comes back byte for byte and is shown by its note, whatever
+// its length (a whole number of base64 groups or a padded one) and however
+// its text is broken into lines.
+void TestZEnex::resourceBytes()
+{
+    QFETCH(int, size);
+    QFETCH(bool, wrapped);
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 37 + 11) & 0xff);
+    QByteArray text = data.toBase64();
+    if (wrapped) {
+        QByteArray lines;
+        for (int i = 0; i < text.size(); i += 76)
+            lines += text.mid(i, 76) + "\n";
+        text = lines;
+    }
+    const QByteArray md5 = QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+    const QByteArray enex = "<en-export><note><title>Pictured</title>"
+                            "<content><![CDATA[<en-note><en-media hash=\"" + md5 + "\" type=\"image/png\"/></en-note>]]>"
+                            "</content><resource><data encoding=\"base64\">" + text + "</data><mime>image/png</mime>"
+                            "</resource></note></en-export>";
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    ZNote* note = importedNotes().value(QStringLiteral("Pictured"));
+    QVERIFY(note);
+    const QString entry = QString::fromLatin1(md5) + QStringLiteral(".jpg");
+    QCOMPARE(readFile(archiveOf(note) + QLatin1Char('/') + entry), data);
+    QVERIFY(note->getContent(true).contains(QStringLiteral("src=\"") + entry + QLatin1Char('"')));
 }
 
 // A note the store refuses is reported as left out and leaves no tag
