@@ -553,11 +553,23 @@ private slots:
         QVERIFY(!editor.isDirty());
     }
 
+    // A write that cannot open its file, and one whose bytes find no room
+    // on the disk (they sit in the file's buffer until it is flushed).
+    void failedWriteKeepsDirty_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << "no/such/folder/page.htm";
+        QTest::newRow("full disk") << "/dev/full";
+    }
+
     void failedWriteKeepsDirty()
     {
+        QFETCH(QString, target);
+        if (QDir::isAbsolutePath(target) && !QFileInfo(target).isWritable())
+            QSKIP("no writable full device here");
         TolvarHtmlEditor editor;
         showLoaded(editor, QStringLiteral("<p>x</p>"));
-        editor.setCurrentFileName(m_dir.filePath(QStringLiteral("no/such/folder/page.htm")));
+        editor.setCurrentFileName(QDir::isAbsolutePath(target) ? target : m_dir.filePath(target));
         typeInto(editor, QStringLiteral("y"));
         QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
         QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);

@@ -623,6 +623,7 @@ private slots:
         QTest::newRow("does not extract") << "no archive";
         QTest::newRow("extracts, not a database") << "not a database";
         QTest::newRow("extracts, no journal table") << "no journal";
+        QTest::newRow("whole entry, wrong CRC") << "wrong CRC";
     }
     void failingMiddlePatch()
     {
@@ -633,6 +634,17 @@ private slots:
         const QString middle = revisions() + "/4.5.zip";
         if (broken == QLatin1String("no archive")) {
             QVERIFY(writeBytes(middle, "PK\x03\x04 no archive at all"));
+        } else if (broken == QLatin1String("wrong CRC")) {
+            // A patch that unpacks whole but not as it was packed: its
+            // database must not be taken for the step.
+            putPatch("4.5.zip");
+            QByteArray bytes = bytesOf(middle);
+            const int local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
+            const int central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+            QVERIFY(local >= 0 && central > local);
+            bytes[local + 14] = char(bytes.at(local + 14) ^ 0x5a);
+            bytes[central + 16] = char(bytes.at(central + 16) ^ 0x5a);
+            QVERIFY(writeBytes(middle, bytes));
         } else {
             const QString db = m_dir->filePath(QStringLiteral("patches/4.5"));
             QDir().mkpath(QFileInfo(db).absolutePath());

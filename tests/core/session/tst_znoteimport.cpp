@@ -32,6 +32,8 @@ private slots:
     void notArchives_data();
     void notArchives();
     void orphanArchive();
+    void refusedByStore_data();
+    void refusedByStore();
 
 private:
     // A note archive file holding body and a picture.
@@ -376,6 +378,51 @@ void TestZNoteImport::orphanArchive()
     }
     QCOMPARE(bodies, (QStringList{"<p>archive</p>", "<p>folder</p>"}));
     QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM note WHERE uid = '%1'").arg(uid)).toInt(), 0);
+}
+
+void TestZNoteImport::refusedByStore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("note archive") << "archive";
+    QTest::newRow("note folder with its page") << "folder";
+    QTest::newRow("note folder of a text note") << "text folder";
+}
+
+// A note the store will not take is told as left out, never as imported,
+// whatever kind of source it came from.
+void TestZNoteImport::refusedByStore()
+{
+    QFETCH(QString, kind);
+    const QString dir = folder(QStringLiteral("refused"));
+    const QString noteFolder = dir + QLatin1Char('/') + ZUid::create();
+    QString source;
+    if (kind == QLatin1String("text")) {
+        source = dir + QStringLiteral("/t.txt");
+        QVERIFY(writeFile(source, "typed text"));
+    } else if (kind == QLatin1String("archive")) {
+        source = dir + QLatin1Char('/') + ZUid::create() + QStringLiteral(".znf");
+        QVERIFY(makeArchive(source, "<p>archive</p>"));
+    } else if (kind == QLatin1String("folder")) {
+        source = noteFolder;
+        QVERIFY(writeFile(noteFolder + QStringLiteral("/index.htm"), "<p>folder</p>"));
+    } else {
+        source = noteFolder;
+        QVERIFY(writeFile(noteFolder + QStringLiteral("/page.htm"), "<p>text note</p>"));
+    }
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TRIGGER test_refuse BEFORE INSERT ON note "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ZNoteImporter importer;
+    QSignalSpy imported(&importer, &ZNoteImporter::noteImported);
+    QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
+    const int notes = rowCount(QStringLiteral("note"));
+    QFileInfo info(source);
+    QCOMPARE(importer.importFile(info, m_store->getRootCategory(), 0), 0);
+    QCOMPARE(imported.count(), 0);
+    QCOMPARE(skipped.count(), 1);
+    QCOMPARE(skipped.first().at(0).toString(), source);
+    QVERIFY(skipped.first().at(1).toString().contains(QStringLiteral("refused")));
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
 }
 
 QTEST_GUILESS_MAIN(TestZNoteImport)

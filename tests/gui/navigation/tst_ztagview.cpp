@@ -344,24 +344,36 @@ void TestZTagView::addingFlagAndRebuilds()
 void TestZTagView::deleteTopLevelAsks_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("no keeps it") << int(QMessageBox::No);
-    QTest::newRow("yes deletes it") << int(QMessageBox::Yes);
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no keeps it") << int(QMessageBox::No) << false;
+    QTest::newRow("yes deletes it") << int(QMessageBox::Yes) << false;
+    QTest::newRow("yes, the store refuses") << int(QMessageBox::Yes) << true;
 }
 
 void TestZTagView::deleteTopLevelAsks()
 {
     QFETCH(int, answer);
-    const bool yes = answer == QMessageBox::Yes;
+    QFETCH(bool, refused);
+    if (refused) {
+        QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER test_refuse BEFORE DELETE ON tag "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    const bool deleted = answer == QMessageBox::Yes && !refused;
     m_dialogs->warningAnswer = QMessageBox::StandardButton(answer);
     select(viewIndexOf(m_work));
     m_view->onTagDeleteAction();
-    QCOMPARE(m_dialogs->warnings.size(), 1);
     QVERIFY(m_dialogs->warnings.first().contains(QStringLiteral("\"Work\"")));
-    QCOMPARE(bool(m_store->loadTag(m_work->getUid())), !yes);
+    // A refused deletion is told, and the tag stays in sight.
+    QCOMPARE(m_dialogs->warnings.size(), refused ? 2 : 1);
+    if (refused)
+        QVERIFY(m_dialogs->warnings.last().contains(QStringLiteral("could not be deleted")));
+    QCOMPARE(viewIndexOf(m_work).isValid(), !deleted);
+    QCOMPARE(bool(m_store->loadTag(m_work->getUid())), !deleted);
     // The deletion holds after a rebuild; Plans, its child, is top-level then.
     m_view->onRefreshAction();
-    QCOMPARE(viewIndexOf(m_work).isValid(), !yes);
-    if (yes)
+    QCOMPARE(viewIndexOf(m_work).isValid(), !deleted);
+    if (deleted)
         QCOMPARE(viewIndexOf(m_plans).parent(), storeViewRow());
 }
 
@@ -389,6 +401,9 @@ void TestZTagView::linkCuplicate_data()
     QTest::newRow("onto its descendant") << "work" << "deep" << false;
     QTest::newRow("onto its present parent") << "plans" << "work" << false;
     QTest::newRow("onto another tag") << "home" << "deep" << true;
+    // Deep is linked under Home too: pasted onto that place of it, Work
+    // would become a tag below itself.
+    QTest::newRow("onto its descendant shown elsewhere") << "work" << "home/deep" << false;
 }
 
 void TestZTagView::linkCuplicate()
@@ -397,17 +412,33 @@ void TestZTagView::linkCuplicate()
     QFETCH(QString, onto);
     QFETCH(bool, links);
     const QMap<QString, ZNoteTag*> tags{{"work", m_work}, {"plans", m_plans}, {"deep", m_deep}, {"home", m_home}};
+    const QStringList place = onto.split(QLatin1Char('/'));
+    onto = place.last();
+    if (place.size() > 1) {
+        QVERIFY(m_store->addSubTag(tags.value(place.first())->getUid(), tags.value(onto)->getUid(), 0));
+        m_view->onRefreshAction();
+    }
     m_view->treeView()->expandAll();
+    // The row of onto, below the first tag of its place when it names one.
+    const auto target = [&]() {
+        const QModelIndex parent = viewIndexOf(tags.value(place.first()));
+        for (int r = 0; place.size() > 1 && r < m_view->proxyModel()->rowCount(parent); ++r) {
+            const QModelIndex row = m_view->proxyModel()->index(r, 0, parent);
+            if (row.data(ZUidRole).toString() == tags.value(onto)->getUid())
+                return row;
+        }
+        return viewIndexOf(tags.value(onto));
+    };
     select(viewIndexOf(tags.value(copied)));
     m_view->onCopyTagAction();
-    select(viewIndexOf(tags.value(onto)));
-    const int rows = m_view->proxyModel()->rowCount(viewIndexOf(tags.value(onto)));
+    select(target());
+    const int rows = m_view->proxyModel()->rowCount(target());
 
     m_view->onPasteTagAction();
 
     QCOMPARE(this->links(tags.value(onto)->getUid(), tags.value(copied)->getUid()),
              links || (onto == QLatin1String("work") && copied == QLatin1String("plans")) ? 1 : 0);
-    QCOMPARE(m_view->proxyModel()->rowCount(viewIndexOf(tags.value(onto))), rows + (links ? 1 : 0));
+    QCOMPARE(m_view->proxyModel()->rowCount(target()), rows + (links ? 1 : 0));
 }
 
 void TestZTagView::pasteStyleIsSaved()
