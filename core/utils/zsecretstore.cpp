@@ -40,12 +40,19 @@ bool writeAll(const QJsonObject& values)
     QFile::setPermissions(info.absolutePath(), kOwnerOnly | QFileDevice::ExeOwner);
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ZLOG_WARN() << "secret store not written:" << path;
         return false;
     }
     file.setPermissions(kOwnerOnly);
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Compact));
+    // Unbuffered, a short write (full disk) shows here and does not replace
+    // the old file with a part.
+    const QByteArray text = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        ZLOG_WARN() << "secret store not written:" << path;
+        return false;
+    }
     if (!file.commit()) {
         ZLOG_WARN() << "secret store not written:" << path;
         return false;
@@ -82,10 +89,13 @@ QByteArray installationKey(bool create)
     if (!QDir().mkpath(QFileInfo(keyPath()).absolutePath()))
         return QByteArray();
     QSaveFile out(keyPath());
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QByteArray();
     out.setPermissions(kOwnerOnly);
-    out.write(key);
+    if (out.write(key) != key.size()) {
+        out.cancelWriting();
+        return QByteArray();
+    }
     if (!out.commit())
         return QByteArray();
     return key;

@@ -1,11 +1,13 @@
 // The secret store: values sealed under the installation's key, older clear
-// values still read, files for the user alone.
+// values still read, files for the user alone, a failed write told.
+#include "filesizelimit.h"
 #include "zlogcapture.h"
 #include "zsecretstore.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,6 +22,7 @@ private slots:
     void olderClearValueRead();
     void otherInstallationCannotRead();
     void emptyRemoves();
+    void fullDiskKeepsOldValue();
 
 private:
     QString path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
@@ -108,6 +111,28 @@ void TestZSecretStore::emptyRemoves()
     QVERIFY(ZSecretStore::write(QStringLiteral("k"), QString()));
     QCOMPARE(ZSecretStore::read(QStringLiteral("k")), QString());
     QVERIFY(!QJsonDocument::fromJson(fileText(ZSecretStore::filePath())).object().contains(QStringLiteral("k")));
+}
+
+void TestZSecretStore::fullDiskKeepsOldValue()
+{
+    QVERIFY(ZSecretStore::write(QStringLiteral("k"), QStringLiteral("old")));
+    const QByteArray before = fileText(ZSecretStore::filePath());
+    QSettings settings(path("Settings.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("app.proxyPasswd"), QStringLiteral("clear-pw"));
+    const QString longValue(600, QLatin1Char('v'));
+    QString taken;
+    {
+        // No file may grow past a few bytes: the values file cannot be replaced.
+        FileSizeLimit limit(64);
+        QVERIFY(limit.ok());
+        QVERIFY(!ZSecretStore::write(QStringLiteral("k"), longValue));
+        taken = ZSecretStore::takeFromSettings(settings, QStringLiteral("app.proxyPasswd"));
+    }
+    QCOMPARE(fileText(ZSecretStore::filePath()), before);
+    QCOMPARE(ZSecretStore::read(QStringLiteral("k")), QStringLiteral("old"));
+    // A password that could not be moved stays where it was.
+    QCOMPARE(taken, QStringLiteral("clear-pw"));
+    QCOMPARE(settings.value(QStringLiteral("app.proxyPasswd")).toString(), QStringLiteral("clear-pw"));
 }
 
 QTEST_MAIN(TestZSecretStore)
