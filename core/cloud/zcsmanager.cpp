@@ -213,11 +213,9 @@ void ZcsManager::checkAvailable()
         reportNetworkStatus(QString(), 0);
         return;
     }
-    QString names;
-    for (const QString& name : qAsConst(failed))
-        names += name + QLatin1Char(',');
-    names.chop(1);
-    reportNetworkStatus(QStringLiteral("<font color=\"red\">%1</font>").arg(names), 1);
+    // Plain text, as every network status: whoever shows it makes it rich
+    // text, and escapes it once there.
+    reportNetworkStatus(failed.join(QLatin1Char(',')), 1);
 }
 
 void ZcsManager::reportNetworkStatus(const QString& text, int level)
@@ -239,7 +237,9 @@ void ZcsManager::reportSyncRound(QObject* source, bool failed)
     } else if (source && !failed) {
         disconnect(m_failedRounds.take(source));
     }
-    if (m_failedRounds.isEmpty())
+    // Work of no store that failed says so, and leaves every store's
+    // standing as it was.
+    if (m_failedRounds.isEmpty() && !failed)
         showCloudStatus(tr("Synced"), StatusDone);
     else
         showCloudStatus(tr("Sync failed"), StatusFailed);
@@ -247,5 +247,6 @@ void ZcsManager::reportSyncRound(QObject* source, bool failed)
 
 void ZcsManager::showNetworkStatus(const QString& text, int level)
 {
-    emit networkStatus(text, level);
+    // Kept as the current status: a view that reads it shows this text.
+    reportNetworkStatus(text, level);
 }

@@ -66,6 +66,9 @@ public:
     QString profileText;
     QString etag;
     QVariantList storeList;
+    // The current network status, plain text (the provider names of the
+    // storages that failed the availability check, or what went wrong with
+    // the account); empty while all is well.
     QString statusText;
     // Whether the last profile download found the profile unchanged (304,
     // or the ETag already held): the accounts in memory are current.
@@ -81,14 +84,17 @@ public slots:
     int doDownloadStore(QVariant params);
     void checkAvailable();
     void showCloudStatus(const QString& text, int level);
+    // Makes text (plain) the current network status and announces it.
     void showNetworkStatus(const QString& text, int level);
 
 public:
     // The end of a synchronisation round of one store (source: its cloud
-    // companion; none for work that is not a round). The status says
-    // "Synced" only while no store's last round failed; a failed round
-    // shows "Sync failed" until a later round of that store ends well. A
-    // source that goes away takes its failure with it.
+    // companion; none for work that is not a round, such as a snapshot or
+    // note history download). The status says "Synced" only while no
+    // store's last round failed; a failed round shows "Sync failed" until a
+    // later round of that store ends well. Work without a source shows its
+    // own failure and never clears a store's. A source that goes away takes
+    // its failure with it.
     void reportSyncRound(QObject* source, bool failed);
     bool hasFailedRound() const { return !m_failedRounds.isEmpty(); }
 

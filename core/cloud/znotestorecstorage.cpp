@@ -109,11 +109,14 @@ bool ZNoteStoreCStorage::addCloudStorage(ZCloudStorage* storage)
 {
     if (!storage || storages.contains(storage))
         return false;
+    // The same account of the same provider, bound already: nothing is bound
+    // and nothing goes to it; the caller keeps what it made. Accounts never
+    // authorised have empty credentials, so the provider tells them apart.
     for (ZCloudStorage* bound : qAsConst(storages)) {
-        if (bound->getUserToken() == storage->getUserToken()
+        if (bound->getProvider() == storage->getProvider() && bound->getUserToken() == storage->getUserToken()
             && bound->getUserSecret() == storage->getUserSecret()) {
             ZLOG_WARN() << "already add:" << storage->getDisplayName();
-            return true;
+            return false;
         }
     }
     ZcsManager* manager = ZcsManager::getInstance();
@@ -140,6 +143,27 @@ bool ZNoteStoreCStorage::makeDefaultCloudStorage(ZCloudStorage* storage)
     ZcsManager::getInstance()->updateStoreSetting(store ? store->getStoreName() : QString(),
                                                   updateStorageSetting());
     return true;
+}
+
+void ZNoteStoreCStorage::reportNoStorage()
+{
+    ZcsManager* manager = ZcsManager::getInstance();
+    const QStringList bound = store ? manager->getStoreSetting(store->getStoreName())
+                                          .toMap()
+                                          .value(QStringLiteral("storagelist"))
+                                          .toStringList()
+                                    : QStringList();
+    if (!bound.isEmpty() || !m_storageNames.isEmpty()) {
+        // Bound, and none of its storages could be had (an account never
+        // authorised is not kept): the store is not in step.
+        ZLOG_WARN() << "no storage of the store could be had:" << bound;
+        manager->reportSyncRound(this, true);
+        return;
+    }
+    // Nothing to do here, and nothing to say while a round of another store
+    // has failed: that stands until the store's next round.
+    if (!manager->hasFailedRound())
+        manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusDone);
 }
 
 int ZNoteStoreCStorage::checkAvailable()

@@ -31,6 +31,9 @@ public:
 
     QString getStoreRootPath() const;
     QMap<QString, QVariant> updateStorageSetting();
+    // Binds a storage to the store; false when nothing was bound (that very
+    // storage, or the same provider's account with the same credentials, is
+    // bound already): the caller starts no upload and keeps the storage.
     bool addCloudStorage(ZCloudStorage* storage);
     bool removeCloudStorage(ZCloudStorage* storage);
     bool makeDefaultCloudStorage(ZCloudStorage* storage);
@@ -129,7 +132,14 @@ private:
     QSet<QString> replayUnsentJournal();
     void keepDatabaseCopy(const QString& file);
 
-    void finishIfIdle(bool mayClean);
+    // Reports once no runner is left: a round (aside false) for this store,
+    // work beside the rounds (aside true) for no store.
+    void finishIfIdle(bool mayClean, bool aside = false);
+    // A synchronisation asked of a store with no storage to use: a failed
+    // round when the store is bound to storages none of which could be had.
+    void reportNoStorage();
+    // A runner of work that is no round of the store (a snapshot download).
+    void startAsideThread(ZCloudThread* thread);
     void cleanCache();
     QStringList pendingLogTitles(const QString& root, QSet<QString>* files) const;
     QSet<QString> pendingLogFiles() const;
@@ -149,6 +159,11 @@ private:
     QStringList m_pendingDownloads;
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
+    // Work beside the rounds, and what ended since the last report.
+    QSet<ZCloudThread*> m_asideThreads;
+    bool m_roundEnded = false;
+    bool m_asideEnded = false;
+    bool m_asideFailed = false;
     bool m_cleanPending = false;  // a transaction ended while runners were busy
 
     // Version protocol state.

@@ -138,16 +138,24 @@ void ZNoteStoreCStorage::onThreadFinished()
 {
     ZCloudThread* thread = qobject_cast<ZCloudThread*>(sender());
     bool mayClean = true;
+    bool aside = false;
     if (thread) {
         threads.removeOne(thread);
         disconnect(thread, nullptr, this, nullptr);
+        aside = m_asideThreads.remove(thread);
         if (thread->failed && !thread->cancelled)
-            m_failed = true;
+            (aside ? m_asideFailed : m_failed) = true;
         // Its caller still works on what it downloaded into cache/.
         mayClean = thread->method.isEmpty();
         thread->deleteLater();
     }
-    finishIfIdle(mayClean);
+    finishIfIdle(mayClean, aside);
+}
+
+void ZNoteStoreCStorage::startAsideThread(ZCloudThread* thread)
+{
+    m_asideThreads.insert(thread);
+    startThread(thread);
 }
 
 void ZNoteStoreCStorage::onTransationFinished()
@@ -173,13 +181,23 @@ void ZNoteStoreCStorage::onTransationFinished()
     finishIfIdle(true);
 }
 
-void ZNoteStoreCStorage::finishIfIdle(bool mayClean)
+void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
 {
+    (aside ? m_asideEnded : m_roundEnded) = true;
     // A synchronisation still works on what its runners left in cache/.
     if (!threads.isEmpty() || !transations.isEmpty() || m_syncing)
         return;
-    ZcsManager::getInstance()->reportSyncRound(this, m_failed);
+    // The store's standing changes only by its own rounds; work beside them
+    // tells its own outcome, a success only when no round spoke for it.
+    ZcsManager* manager = ZcsManager::getInstance();
+    if (m_roundEnded)
+        manager->reportSyncRound(this, m_failed);
+    if (m_asideEnded && (m_asideFailed || !m_roundEnded))
+        manager->reportSyncRound(nullptr, m_asideFailed);
     m_failed = false;
+    m_roundEnded = false;
+    m_asideEnded = false;
+    m_asideFailed = false;
     const QString root = getStoreRootPath();
     if (root.isEmpty())
         return;

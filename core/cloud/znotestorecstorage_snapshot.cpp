@@ -24,12 +24,10 @@ int ZNoteStoreCStorage::addSnapshot()
     manager->showCloudStatus(tr("Syncing..."), 1);
     snapshot->addSnapshot();
     // Every copy has had its reply by now.
-    if (snapshot->failedRequests() > 0) {
+    const bool failed = snapshot->failedRequests() > 0;
+    if (failed)
         ZLOG_WARN() << "snapshot incomplete, failed requests:" << snapshot->failedRequests();
-        manager->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
-    } else {
-        manager->reportSyncRound(nullptr, false);
-    }
+    manager->reportSyncRound(nullptr, failed);
     return 0;
 }
 
@@ -67,8 +65,15 @@ int ZNoteStoreCStorage::downloadSnapshot(const QString& name, const QString& dir
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
 
     QList<ZCloudTask*> tasks;
+    bool listed = true;
     for (const char* sub : {"/revisions/", "/notes/"}) {
-        const QVariantList listing = storage->requestMetadata(snap + QLatin1String(sub)).toList();
+        const uint before = storage->errorCount();
+        const QVariant reply = storage->requestMetadata(snap + QLatin1String(sub));
+        if (!storage->succeeded(reply, before)) {
+            ZLOG_WARN() << "snapshot not listed:" << snap + QLatin1String(sub);
+            listed = false;
+        }
+        const QVariantList listing = reply.toList();
         for (int i = 0; i < listing.size(); ++i) {
             ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
             if (!info)
@@ -91,14 +96,18 @@ int ZNoteStoreCStorage::downloadSnapshot(const QString& name, const QString& dir
             tasks << task;
         }
     }
+    // A download into a folder of the user's: no round of the store. What
+    // could not be listed is missing from it.
+    if (!listed)
+        m_asideFailed = true;
     if (tasks.isEmpty()) {
-        finishIfIdle(false);
+        finishIfIdle(false, true);
         return 0;
     }
     ZCloudThread* thread = new ZCloudThread;
     thread->target = this;
     thread->tasks = tasks;
-    startThread(thread);
+    startAsideThread(thread);
     return 0;
 }
 

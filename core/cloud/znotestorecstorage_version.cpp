@@ -635,10 +635,7 @@ int ZNoteStoreCStorage::syncAll()
     clock.start();
     ZcsManager* manager = ZcsManager::getInstance();
     if (storages.isEmpty()) {
-        // Nothing to do here, and nothing to say while a round of another
-        // store has failed: that stands until the store's next round.
-        if (!manager->hasFailedRound())
-            manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusDone);
+        reportNoStorage();
         return -1;
     }
     if (isSyncing()) {

@@ -139,6 +139,8 @@ void ZNoteCellEditor::onSetTitleThisAction()
         m_editor->fileSave();
     else if (!m_note->saveNote(true))
         reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
+    else
+        clearFailure();
 }
 
 void ZNoteCellEditor::onDeleteAction()

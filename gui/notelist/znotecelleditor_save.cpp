@@ -98,9 +98,15 @@ void ZNoteCellEditor::reportSaveFailure(ZNote* note, const QString& what)
         ZWriteFailure::tell(this, tr("Save"), text);
 }
 
+// A save went through: the failure shown before is no longer true.
 void ZNoteCellEditor::clearFailure()
 {
+    if (m_lastError.isEmpty())
+        return;
+    const bool shown = m_statusText == m_lastError;
     m_lastError.clear();
+    if (shown)
+        emit statusChanged(QString());
 }
 
 // Style, colour and title changes: a dirty editor saves the whole note (the
@@ -131,6 +137,8 @@ void ZNoteCellEditor::onTitleSaveReq(QString title)
         m_editor->fileSave();
     else if (!m_note->saveNote(true))
         reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
+    else
+        clearFailure();
 }
 
 ZStyleEditor* ZNoteCellEditor::styleDialog()

@@ -294,10 +294,11 @@ void TestZcsManager::checkAvailable_data()
 
     QTest::newRow("none") << QStringList() << QList<bool>() << QString() << 0;
     QTest::newRow("all well") << QStringList({"Box", "Dropbox"}) << QList<bool>({false, false}) << QString() << 0;
+    // Plain names: the view that shows them escapes and colours them.
     QTest::newRow("two failing") << QStringList({"Box", "BaiduPCS", "Dropbox"}) << QList<bool>({true, false, true})
-                                 << QStringLiteral("<font color=\"red\">Box,Dropbox</font>") << 1;
+                                 << QStringLiteral("Box,Dropbox") << 1;
     QTest::newRow("same provider twice") << QStringList({"Box", "Box"}) << QList<bool>({true, true})
-                                         << QStringLiteral("<font color=\"red\">Box,Box</font>") << 1;
+                                         << QStringLiteral("Box,Box") << 1;
 }
 
 void TestZcsManager::checkAvailable()
@@ -334,6 +335,8 @@ void TestZcsManager::statusSlots()
     f->manager->showNetworkStatus(QStringLiteral("x"), -1);
     QCOMPARE(cloud.at(0), QVariantList({QStringLiteral("Syncing..."), 1}));
     QCOMPARE(network.at(0), QVariantList({QStringLiteral("x"), -1}));
+    // What is shown is the current status, read by views that show it.
+    QCOMPARE(f->manager->statusText, QStringLiteral("x"));
 }
 
 QTEST_GUILESS_MAIN(TestZcsManager)

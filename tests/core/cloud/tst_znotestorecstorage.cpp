@@ -31,9 +31,11 @@ private:
     ZcsManager* manager() { return ZcsManager::getInstance(); }
     QString root() { return m_store->getStoreRootPath(); }
 
-    ZDirCloudStorage* addStorage(const QString& name, const QString& token = QString())
+    ZDirCloudStorage* addStorage(const QString& name, const QString& token = QString(),
+                                 const QString& provider = QString())
     {
-        ZDirCloudStorage* storage = new ZDirCloudStorage(m_dir->filePath(QStringLiteral("cloud-") + name), name);
+        ZDirCloudStorage* storage = new ZDirCloudStorage(m_dir->filePath(QStringLiteral("cloud-") + name),
+                                                         provider.isEmpty() ? name : provider);
         // The folders binding a store makes (initStoreCloudPath).
         for (const char* sub : {"/Work/notes", "/Work/attachments", "/Work/revisions", "/Work/snapshots"})
             QDir().mkpath(storage->rootDir() + QLatin1String(sub));
@@ -168,10 +170,10 @@ private slots:
         ZDirCloudStorage* a = addStorage("A");
         ZDirCloudStorage* b = addStorage("B");
         ZDirCloudStorage* c = addStorage("C");
-        ZDirCloudStorage* twin = addStorage("Twin", QStringLiteral("tok-A"));
+        ZDirCloudStorage* twin = addStorage("Twin", QStringLiteral("tok-A"), QStringLiteral("A"));
         QVERIFY(cs->addCloudStorage(a));
         QVERIFY(!cs->addCloudStorage(a));
-        QVERIFY(cs->addCloudStorage(twin)); // same token and secret: not bound
+        QVERIFY(!cs->addCloudStorage(twin)); // A's account again: not bound
         QVERIFY(cs->addCloudStorage(b));
         QVERIFY(cs->addCloudStorage(c));
         QCOMPARE(names(cs->storages), (QStringList{"A", "B", "C"}));
@@ -185,6 +187,34 @@ private slots:
         QVERIFY(!cs->makeDefaultCloudStorage(a));
         QCOMPARE(manager()->getStoreSetting(QStringLiteral("Work")).toMap().value("storagelist").toStringList(),
                  (QStringList{"B", "C"}));
+    }
+
+    // Storages never authorised have no credentials: one of each provider
+    // is bound, a second of the same provider is not, and nothing of it
+    // reaches the profile.
+    void bindingNeverAuthorised()
+    {
+        ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        const auto fresh = [this](const QString& provider) {
+            auto* storage = new ZDirCloudStorage(m_dir->filePath(QStringLiteral("cloud-") + provider), provider);
+            storage->setDisplayName(provider + QStringLiteral("()"));
+            m_storages << storage;
+            return storage;
+        };
+        ZDirCloudStorage* box = fresh(QStringLiteral("Box"));
+        ZDirCloudStorage* dropbox = fresh(QStringLiteral("Dropbox"));
+        ZDirCloudStorage* box2 = fresh(QStringLiteral("Box"));
+        QVERIFY(cs->addCloudStorage(box));
+        QVERIFY(cs->addCloudStorage(dropbox));
+        QCOMPARE(cs->storages, (QList<ZCloudStorage*>{box, dropbox}));
+        QVERIFY(manager()->storages.contains(dropbox));
+
+        QVERIFY(!cs->addCloudStorage(box2));
+        QCOMPARE(cs->storages, (QList<ZCloudStorage*>{box, dropbox}));
+        QVERIFY(!manager()->storages.contains(box2));
+        for (ZCloudStorageUser* record : manager()->accounts)
+            QVERIFY(record->storage != box2);
+        QVERIFY(box2->calls().isEmpty());
     }
 
     // An attachment transaction runs on every enabled storage, default

@@ -564,6 +564,12 @@ void TestZCategoryEdit::passwordCheck_data()
     QTest::newRow("zero rounds") << QString(two).replace("pbkdf2$2$", "pbkdf2$0$") << "password" << false;
     QTest::newRow("rounds not a number") << QString(two).replace("pbkdf2$2$", "pbkdf2$x$") << "password" << false;
     QTest::newRow("missing parts") << "pbkdf2$1000$" << "" << false;
+    // A damaged value whose salt and digest are empty: an empty digest must
+    // not equal an empty derivation, whatever is typed.
+    QTest::newRow("salt and digest empty, nothing typed") << "pbkdf2$1$$" << "" << false;
+    QTest::newRow("salt and digest empty, a word typed") << "pbkdf2$100000$$" << "password" << false;
+    QTest::newRow("digest empty") << "pbkdf2$1$" + QString::fromLatin1(QByteArray("salt").toBase64()) + "$" << ""
+                                  << false;
     QTest::newRow("too many parts") << two + "$x" << "password" << false;
 }
 

@@ -8,6 +8,7 @@
 #include "zcsaddwidget.h"
 #include "zcsmanager.h"
 #include "zdateview.h"
+#include "zdircloudstorage.h"
 #include "zdockfloatpanel.h"
 #include "zlabelstatus.h"
 #include "zlogcapture.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedLayout>
 
@@ -52,6 +54,7 @@ private slots:
     void networkStatusText_data();
     void networkStatusText();
     void networkBoxShowsManagerState();
+    void networkBoxShowsFailures();
     void syncStatus_data();
     void syncStatus();
 
@@ -373,6 +376,34 @@ void TestZThemeStatus::networkBoxShowsManagerState()
     ZcsManager::getInstance()->statusText.clear();
     m_win->gui->showNetworkStatus(QStringLiteral("Online"), 0);
     QCOMPARE(box(QStringLiteral("statusBox3"))->text(), QStringLiteral("&lt;i&gt;ann&lt;/i&gt;"));
+}
+
+// What the account check and the storages report reaches the network box,
+// escaped once: a refused automatic sign-in says why, and a provider that
+// cannot be reached is named in red until it answers again.
+void TestZThemeStatus::networkBoxShowsFailures()
+{
+    setValue(QStringLiteral("app.lastUser"), QStringLiteral("alice"));
+    ZcsManager* cloud = ZcsManager::getInstance();
+    connect(cloud, &ZcsManager::networkStatus, m_win->gui.data(), &ZNoteMainGui::showNetworkStatus,
+            Qt::UniqueConnection);
+    const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;");
+
+    cloud->showNetworkStatus(ZAccountManager::loginFailedText(ZAccountManager::LoginRefused),
+                             ZcsManager::StatusFailed);
+    QCOMPARE(box(QStringLiteral("statusBox3"))->text(),
+             "alice" + gap + "<font color=\"red\">Login failed: wrong user name or password</font>");
+
+    ZDirCloudStorage storage(path(QStringLiteral("cloud")), QStringLiteral("Box"));
+    QVERIFY(QDir().mkpath(storage.rootDir()));
+    storage.setOffline(true);
+    cloud->storages << &storage;
+    auto unlist = qScopeGuard([cloud, &storage]() { cloud->storages.removeAll(&storage); });
+    cloud->checkAvailable();
+    QCOMPARE(box(QStringLiteral("statusBox3"))->text(), "alice" + gap + "<font color=\"red\">Box</font>");
+    storage.setOffline(false);
+    cloud->checkAvailable();
+    QCOMPARE(box(QStringLiteral("statusBox3"))->text(), QStringLiteral("alice"));
 }
 
 void TestZThemeStatus::syncStatus_data()

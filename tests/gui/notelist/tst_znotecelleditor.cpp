@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include "zmenuview.h"
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestZNoteCellEditor : public QObject
@@ -122,6 +123,45 @@ private slots:
         QVERIFY(!frame.saveData());
         QVERIFY(frame.getEditor()->isDirty());
         QCOMPARE(dialogs.warnings.size(), 1);
+    }
+
+    // The failure leaves the status line once a later save went through,
+    // by the editor's save or by a title written directly.
+    void statusClearedByLaterSave_data()
+    {
+        QTest::addColumn<bool>("titleOnly");
+        QTest::newRow("body saved") << false;
+        QTest::newRow("title saved") << true;
+    }
+    void statusClearedByLaterSave()
+    {
+        QFETCH(bool, titleOnly);
+        FrameFixture f;
+        FakeDialogProvider dialogs;
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        QSignalSpy status(&frame, &ZNoteCellEditor::statusChanged);
+        QVERIFY(f.failNoteWrites());
+        if (titleOnly)
+            frame.onTitleSaveReq(QStringLiteral("renamed"));
+        else
+            typeInto(frame, QStringLiteral("kept"));
+        frame.saveData();
+        QVERIFY(!frame.lastError().isEmpty());
+        QCOMPARE(frame.statusText(), frame.lastError());
+
+        QVERIFY(QSqlQuery(ZNoteStoreTestAccess::database(f.store)).exec(QStringLiteral("DROP TRIGGER test_fail")));
+        status.clear();
+        if (titleOnly)
+            frame.onTitleSaveReq(QStringLiteral("renamed again"));
+        else
+            QVERIFY(frame.saveData());
+        QVERIFY(frame.lastError().isEmpty());
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.last().at(0).toString(), QString());
+        QCOMPARE(frame.statusText(), QString());
     }
 
     // One render per 6 s for all frames; style and colour saves render at once.

@@ -255,8 +255,10 @@ private slots:
         ZcsManager* cloud = ZcsManager::getInstance();
         ZcsPluginHost* previousHost = cloud->pluginHost();
         cloud->setPluginHost(&host);
-        host.addPlugin(QStringLiteral("box-uid"), QStringLiteral("Box"), [this]() -> ZCloudStorage* {
-            return new ZDirCloudStorage(m_dir.filePath(QStringLiteral("box")), QStringLiteral("Box"));
+        int boxes = 0;
+        host.addPlugin(QStringLiteral("box-uid"), QStringLiteral("Box"), [this, &boxes]() -> ZCloudStorage* {
+            const QString folder = ++boxes == 1 ? QStringLiteral("box") : QStringLiteral("box%1").arg(boxes);
+            return new ZDirCloudStorage(m_dir.filePath(folder), QStringLiteral("Box"));
         });
         cloud->registerCloudStorage(QStringLiteral("box-uid"), QStringLiteral("Box"));
         const auto restore = qScopeGuard([cloud, previousHost] {
@@ -317,6 +319,27 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(added);
         QCOMPARE(companion->storages.last(), added.data());
+
+        // A second Box never authorised is the same account as far as
+        // anyone can tell: it is not bound, nothing goes to it, and it is
+        // freed.
+        QPointer<ZCloudStorage> first = added;
+        ZSettingStorePanel again(nullptr, false);
+        again.setNoteStore(store);
+        again.addButton()->click();
+        QCOMPARE(picks, 2);
+        QVERIFY(added && added != first);
+        auto* second = qobject_cast<ZDirCloudStorage*>(added.data());
+        QVERIFY(second);
+        const QString secondRoot = second->rootDir();
+        QCOMPARE(companion->storages.last(), first.data());
+        QCOMPARE(companion->storages.size(), 3);
+        QCOMPARE(again.storageButtonTexts().size(), 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!added);
+        QVERIFY(first);
+        QCoreApplication::processEvents();
+        QVERIFY(!QFileInfo::exists(secondRoot + companion->cloudFolder()));
     }
 
     // One tab per open store in opening order, rebuilt at each showing;

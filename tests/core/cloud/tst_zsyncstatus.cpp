@@ -1,0 +1,160 @@
+#include "copyfixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The synchronisation status over several stores: "Synced" only while no
+// store's last round failed. Snapshot and note history downloads are no
+// round of their store: they neither clear its failure nor hide their own.
+class tst_ZSyncStatus : public CopyTest
+{
+    Q_OBJECT
+
+private:
+    static QStringList reports(const QSignalSpy& spy, int from = 0)
+    {
+        QStringList out;
+        for (int i = from; i < spy.size(); ++i)
+            out << QStringLiteral("%1/%2").arg(spy.at(i).at(0).toString()).arg(spy.at(i).at(1).toInt());
+        return out;
+    }
+    static QString last(const QSignalSpy& spy) { return reports(spy).value(spy.size() - 1); }
+    static void sync(StoreCopy& copy)
+    {
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+    }
+    // A snapshot of the store on the storage holding one note archive.
+    QString putSnapshot(ZDirCloudStorage* storage, const QString& name, const QString& uid)
+    {
+        const QString snap = cloud(storage, "/Work/snapshots/" + name);
+        StoreCopy::writeFile(snap + "/revisions/summary.json", "{}");
+        StoreCopy::writeFile(snap + "/notes/" + uid + ".znf", "then");
+        return snap;
+    }
+
+private slots:
+    void init() { start(); }
+    void cleanup()
+    {
+        ZcsManager::getInstance()->storeList.clear();
+        finish();
+    }
+
+    // Two stores: one's round fails, the other's ends well, in either order.
+    // The status stays "Sync failed" until the failed store syncs well.
+    void failedStoreOfTwo_data()
+    {
+        QTest::addColumn<bool>("failingFirst");
+        QTest::newRow("failing store first") << true;
+        QTest::newRow("failing store last") << false;
+    }
+    void failedStoreOfTwo()
+    {
+        QFETCH(bool, failingFirst);
+        ZDirCloudStorage* a = storage("A");
+        ZDirCloudStorage* b = storage("B");
+        StoreCopy bad(m_dir->filePath("bad"), {a});
+        StoreCopy good(m_dir->filePath("good"), {b});
+        QVERIFY(bad.ok && good.ok);
+        const QString uid = bad.addNote("kept");
+        good.addNote("other");
+        a->addFailingPath("/Work/revisions");
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+
+        sync(failingFirst ? bad : good);
+        sync(failingFirst ? good : bad);
+        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        const int failedAt = reports(status).lastIndexOf(QStringLiteral("Sync failed/3"));
+        QVERIFY(!reports(status, failedAt).contains(QStringLiteral("Synced/2")));
+
+        // The good store syncs again: its round does not speak for the other.
+        status.clear();
+        sync(good);
+        QVERIFY(!status.isEmpty());
+        QVERIFY2(!reports(status).contains(QStringLiteral("Synced/2")), qPrintable(reports(status).join(' ')));
+        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+
+        // Downloads of the failed store's snapshot and note history are no
+        // round of it: done well, they leave its failure standing.
+        putSnapshot(a, "1700000000000", uid);
+        status.clear();
+        QCOMPARE(bad.cs->downloadSnapshot("1700000000000", m_dir->filePath("picked")), 0);
+        QVERIFY(bad.idle());
+        QVERIFY(QFile::exists(m_dir->filePath("picked/notes/") + uid + ".znf"));
+        QCOMPARE(bad.cs->downloadNoteHistory(uid, {"1700000000000"}), 0);
+        QVERIFY(QFile::exists(bad.root() + "/cache/1700000000000-" + uid + ".znf"));
+        QVERIFY2(!reports(status).contains(QStringLiteral("Synced/2")), qPrintable(reports(status).join(' ')));
+        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+
+        // Its own good round, and only that, brings "Synced" back.
+        a->clearFailingPaths();
+        status.clear();
+        sync(bad);
+        QCOMPARE(last(status), QStringLiteral("Synced/2"));
+    }
+
+    // A snapshot download that fails says so, though no store's round failed;
+    // the store's standing is untouched by it.
+    void failedSnapshotDownload_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("an archive") << QStringLiteral("/notes/%1.znf");
+        QTest::newRow("a listing") << QStringLiteral("/notes");
+    }
+    void failedSnapshotDownload()
+    {
+        QFETCH(QString, failing);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("one"), {a});
+        QVERIFY(copy.ok);
+        const QString uid = copy.addNote("kept");
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        sync(copy);
+        QCOMPARE(last(status), QStringLiteral("Synced/2"));
+
+        putSnapshot(a, "1700000000000", uid);
+        a->addFailingPath("/Work/snapshots/1700000000000" + failing.arg(uid));
+        status.clear();
+        QCOMPARE(copy.cs->downloadSnapshot("1700000000000", m_dir->filePath("picked")), 0);
+        QVERIFY(copy.idle());
+        QVERIFY(!QFile::exists(m_dir->filePath("picked/notes/") + uid + ".znf"));
+        QVERIFY(!reports(status).contains(QStringLiteral("Synced/2")));
+        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+
+        // The next download that goes well says so: no round had failed.
+        a->clearFailingPaths();
+        status.clear();
+        QCOMPARE(copy.cs->downloadSnapshot("1700000000000", m_dir->filePath("picked")), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(last(status), QStringLiteral("Synced/2"));
+    }
+
+    // A store bound to a storage that cannot be had (an account never
+    // authorised is not kept in the profile) has not synced; a store bound
+    // to nothing takes no part.
+    void boundStoreWithoutStorage()
+    {
+        StoreCopy copy(m_dir->filePath("one"), {});
+        QVERIFY(copy.ok);
+        ZcsManager* manager = ZcsManager::getInstance();
+        QSignalSpy status(manager, &ZcsManager::cloudStatus);
+        QCOMPARE(copy.cs->syncAll(), -1);
+        QCOMPARE(reports(status), QStringList{"No Available Cloud Storage/2"});
+
+        QVariantMap entry;
+        entry.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        entry.insert(QStringLiteral("default"), QStringLiteral("Box()"));
+        entry.insert(QStringLiteral("storagelist"), QStringList{"Box()"});
+        manager->storeList = {entry};
+        QCOMPARE(copy.cs->loadSetting(), 0);
+        QVERIFY(copy.cs->storages.isEmpty());
+        status.clear();
+        QCOMPARE(copy.cs->syncAll(), -1);
+        QCOMPARE(reports(status), QStringList{"Sync failed/3"});
+        QVERIFY(manager->hasFailedRound());
+    }
+};
+
+QTEST_MAIN(tst_ZSyncStatus)
+#include "tst_zsyncstatus.moc"
