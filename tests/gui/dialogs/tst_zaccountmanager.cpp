@@ -41,6 +41,7 @@ private slots:
     void staggeredSync();
     void manualSync();
     void offlineSyncAllFails();
+    void syncAllNeverAuthorised();
     void forceActions();
     void cancelSync();
     void tabsOpened();
@@ -301,6 +302,33 @@ void TestZAccountManager::offlineSyncAllFails()
     QVERIFY(reports.cloud.contains(QStringLiteral("Synced/2")));
     QVERIFY(!reports.cloud.contains(QStringLiteral("Sync failed/3")));
     QCOMPARE(reports.cloud.last(), QStringLiteral("Synced/2"));
+}
+
+// A store whose one storage was never authorised: the profile keeps no
+// account for it, so after a restart the store has no storage it can use.
+// Sync All says so in the tip, and the status says the store is not synced.
+void TestZAccountManager::syncAllNeverAuthorised()
+{
+    App app;
+    signIn();
+    ZNoteStore* store = CatalogFixture::openNewStore(app.dir, QStringLiteral("one"));
+    QVERIFY(store && store->cloudStorage());
+    ZcsManager* cloud = ZcsManager::getInstance();
+    QVariantMap entry;
+    entry.insert(QStringLiteral("folder"), QStringLiteral("/one"));
+    entry.insert(QStringLiteral("default"), QStringLiteral("Box()"));
+    entry.insert(QStringLiteral("storagelist"), QStringList{"Box()"});
+    cloud->storeList = {entry};
+    auto forget = qScopeGuard([cloud]() { cloud->storeList.clear(); });
+    QCOMPARE(store->cloudStorage()->loadSetting(), 0);
+    QVERIFY(store->cloudStorage()->storages.isEmpty());
+
+    Reports reports;
+    m_manager->actSyncAllStorage->trigger();
+    QCOMPARE(App::tips(), QStringList{"No Available Cloud Storage,Please Check NoteStore Setting"});
+    QVERIFY2(!reports.cloud.contains(QStringLiteral("Synced/2")), qPrintable(reports.cloud.join(' ')));
+    QVERIFY(!reports.cloud.contains(QStringLiteral("No Available Cloud Storage/2")));
+    QCOMPARE(reports.cloud.value(reports.cloud.size() - 1), QStringLiteral("Sync failed/3"));
 }
 
 void TestZAccountManager::forceActions()
