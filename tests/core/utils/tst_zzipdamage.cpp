@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QtEndian>
 #include <QtTest>
 
@@ -220,6 +221,8 @@ private slots:
     void otherWritesLeaveDamaged();
     void badCrcEntryDoesNotRead();
     void truncatedEntryDoesNotRead();
+    void singleNoteFileAppend_data();
+    void singleNoteFileAppend();
     void mutatedArchives();
 
 private:
@@ -463,6 +466,42 @@ void TestZZipDamage::truncatedEntryDoesNotRead()
     QVERIFY(!body.open(QIODevice::ReadOnly));
     QVERIFY(!ZZipEngine::appendContentToArchive(zip, "x", QStringLiteral("x.txt")));
     QCOMPARE(fileBytes(zip), bad);
+}
+
+void TestZZipDamage::singleNoteFileAppend_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("fromFile");
+    for (const char* kind : {"flipped bit", "local version", "central encryption flag", "entry count"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, bytes").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, file").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << true;
+    }
+}
+
+// A picture added to a single-note file (a "file:" location, outside any
+// store) goes in only when the archive reads back whole first: a damaged
+// one is left byte for byte and the add fails.
+void TestZZipDamage::singleNoteFileAppend()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, fromFile);
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QString location = QUrl::fromLocalFile(zip).toString() + QLatin1Char('/');
+    QCOMPARE(ZZipEngine::archivePathOfLocation(location), zip);
+    const QByteArray whole = sampleArchive(zip);
+    QVERIFY(ZZipEngine::appendContentToZNF(location, "first picture", QStringLiteral("first.png")));
+    QCOMPARE(fileBytes(zip + QStringLiteral("/first.png")), QByteArray("first picture"));
+
+    const QByteArray bad = damaged(whole, kind);
+    QVERIFY(bad != whole);
+    QVERIFY(writeBytes(zip, bad));
+    const QString source = path(QStringLiteral("shot.png"));
+    QVERIFY(writeBytes(source, "new picture"));
+    const bool done = fromFile ? ZZipEngine::appendFileToZNF(location, source, QStringLiteral("shot.png"))
+                               : ZZipEngine::appendContentToZNF(location, "new picture", QStringLiteral("shot.png"));
+    QVERIFY(!done);
+    QCOMPARE(fileBytes(zip), bad);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("note.znf*")}), QStringList{"note.znf"});
 }
 
 // Mutated archives from a fixed seed: no crash; a body save either fails
