@@ -471,19 +471,29 @@ void TestZZipDamage::truncatedEntryDoesNotRead()
 void TestZZipDamage::singleNoteFileAppend_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("fromFile");
-    for (const char* kind : {"flipped bit", "local version", "central encryption flag", "entry count"}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1, bytes").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << false;
-        QTest::newRow(qPrintable(QStringLiteral("%1, file").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << true;
+    // A new entry, and the picture, which some of these damages leave
+    // unreadable: adding it anew would drop the damaged one.
+    for (const char* kind : {"flipped bit", "local version", "central encryption flag", "entry count",
+                             "entry count high", "truncated end", "name length"}) {
+        for (const QString& entry : {kPicture, QStringLiteral("shot.png")}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, bytes").arg(QLatin1String(kind), entry)))
+                << QString::fromLatin1(kind) << entry << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, file").arg(QLatin1String(kind), entry)))
+                << QString::fromLatin1(kind) << entry << true;
+        }
     }
 }
 
 // A picture added to a single-note file (a "file:" location, outside any
 // store) goes in only when the archive reads back whole first: a damaged
-// one is left byte for byte and the add fails.
+// one is left byte for byte and the add fails, also when the added entry
+// would replace the damaged one.
 void TestZZipDamage::singleNoteFileAppend()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, entry);
     QFETCH(bool, fromFile);
     const QString zip = path(QStringLiteral("note.znf"));
     const QString location = QUrl::fromLocalFile(zip).toString() + QLatin1Char('/');
@@ -497,8 +507,8 @@ void TestZZipDamage::singleNoteFileAppend()
     QVERIFY(writeBytes(zip, bad));
     const QString source = path(QStringLiteral("shot.png"));
     QVERIFY(writeBytes(source, "new picture"));
-    const bool done = fromFile ? ZZipEngine::appendFileToZNF(location, source, QStringLiteral("shot.png"))
-                               : ZZipEngine::appendContentToZNF(location, "new picture", QStringLiteral("shot.png"));
+    const bool done = fromFile ? ZZipEngine::appendFileToZNF(location, source, entry)
+                               : ZZipEngine::appendContentToZNF(location, "new picture", entry);
     QVERIFY(!done);
     QCOMPARE(fileBytes(zip), bad);
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("note.znf*")}), QStringList{"note.znf"});
