@@ -67,6 +67,11 @@ bool ZFileWriter::open()
 {
     m_failed = false;
     m_error.clear();
+    // Only a regular file is replaced: never a device, a pipe or a folder
+    // (a link is followed to its target).
+    const QFileInfo target(m_file.fileName());
+    if (target.exists() && !target.isFile())
+        return fail(QStringLiteral("not a regular file"));
     // Unbuffered: a write the disk cannot hold fails here, not unseen at
     // close.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -13,7 +13,8 @@
 // once and its byte count is checked; the file is synced to disk and only
 // then renamed over the old one, and the folder is synced after. Any failure
 // leaves the old file as it was, logs the reason and gives false; the caller
-// tells the user.
+// tells the user. Only a regular file is replaced (a link is followed to its
+// target): never a folder, a device or a pipe.
 class TOLVARNOTECORE_EXPORT ZFileWriter
 {
 public:
