@@ -11,6 +11,7 @@
 #include "zcsmanager.h"
 #include "zcstransation.h"
 #include "zextdata.h"
+#include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 #include "znote.h"
@@ -39,8 +40,9 @@ ZCloudTask* makeTask(int type, const QString& localPath, const QString& cloudPat
     return task;
 }
 
-// The summary of a full version: the four keys in the map's (ascending) order.
-void writeVersionSummary(const QString& path, uint lastVer, uint noteSum, const QList<uint>& verHistory)
+// The summary of a full version: the four keys in the map's (ascending)
+// order; false when it could not be written whole.
+bool writeVersionSummary(const QString& path, uint lastVer, uint noteSum, const QList<uint>& verHistory)
 {
     QVariantList history;
     for (uint ver : verHistory)
@@ -50,14 +52,10 @@ void writeVersionSummary(const QString& path, uint lastVer, uint noteSum, const 
     summary.insert(QStringLiteral("lastVer"), lastVer);
     summary.insert(QStringLiteral("noteSum"), noteSum);
     summary.insert(QStringLiteral("verHistory"), history);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ZLOG_ERROR() << "verhistory write failed.";
-        return;
-    }
-    file.write(ZJsonParser::serialize(summary));
-    file.flush();
-    file.close();
+    if (ZFileWriter::writeFile(path, ZJsonParser::serialize(summary)))
+        return true;
+    ZLOG_ERROR() << "verhistory write failed.";
+    return false;
 }
 
 QString fileNameOf(const QString& path)
@@ -97,8 +95,11 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     // a failure still sends its own.
     QDir().mkpath(summaryFolder);
     const QString summary = summaryFolder + QStringLiteral("/summary.json");
-    writeVersionSummary(summary, ver, store->getNoteCount(), verHistory);
-    tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
+    // Without its summary the version is not published, and the round fails.
+    if (writeVersionSummary(summary, ver, store->getNoteCount(), verHistory))
+        tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
+    else
+        m_failed = true;
     return tasks;
 }
 

@@ -8,6 +8,7 @@
 #include "zcsmanager.h"
 #include "zcstransation.h"
 #include "zextdata.h"
+#include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 #include "znote.h"
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -127,8 +127,7 @@ bool ZNoteStoreCStorage::writeSummary(const QString& path)
     bool ok = false;
     const QByteArray text = ZJsonParser::serialize(object, ok);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!ok || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+    if (!ok || !ZFileWriter::writeFile(path, text)) {
         ZLOG_ERROR() << "verhistory write failed.";
         return false;
     }
@@ -499,8 +498,7 @@ void ZNoteStoreCStorage::keepUnpublished(const QString& out, uint from, uint to,
     record.insert(QStringLiteral("to"), to);
     record.insert(QStringLiteral("journal"), journal.isEmpty() ? QString() : QFileInfo(journal).fileName());
     record.insert(QStringLiteral("notes"), notes);
-    QSaveFile file(out + QStringLiteral("/pending.json"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(ZJsonParser::serialize(record)) < 0 || !file.commit())
+    if (!ZFileWriter::writeFile(out + QStringLiteral("/pending.json"), ZJsonParser::serialize(record)))
         ZLOG_ERROR() << "cannot keep the unpublished version:" << out;
 }
 

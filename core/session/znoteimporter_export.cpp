@@ -3,6 +3,7 @@
 #include "znoteimporter.h"
 
 #include "archive.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -17,7 +18,6 @@
 #include <QHash>
 #include <QPair>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 
@@ -27,15 +27,14 @@ typedef QList<QPair<QString, QByteArray>> Entries;
 
 const char* const kBodyEntry = "index.htm";
 
-// Writes bytes to path, replacing an existing file in one step.
+// Writes bytes to path, replacing an existing file in one step; on failure
+// the old file stays.
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ZLOG_WARN() << "export write error:" << path << file.errorString();
-        return false;
-    }
-    return true;
+    if (ZFileWriter::writeFile(path, bytes))
+        return true;
+    ZLOG_WARN() << "export write error:" << path;
+    return false;
 }
 
 // The archive that holds a note's body: its own single-note file, or
@@ -57,23 +56,10 @@ bool isColumnNote(ZNote* note)
 }
 
 // Writes bytes to path only when no file of that name exists; an existing
-// file (or a link) is left as it is, with a WARN line.
+// file (or a link) is left as it is.
 bool writeNewFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-            ZLOG_WARN() << "export keeps an existing file:" << path;
-        else
-            ZLOG_WARN() << "export write error:" << path << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        ZLOG_WARN() << "export write error:" << path << file.errorString();
-        file.remove();
-        return false;
-    }
-    return true;
+    return ZFileWriter::writeNewFile(path, bytes);
 }
 
 // Every entry of an archive, read in one opening; false when the archive
@@ -228,34 +214,10 @@ Entries pageFiles(QString* body, const Entries& entries, const QString& filesFol
 
 bool ZNoteImporter::copyFile(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        ZLOG_WARN() << "copy error:" << from;
-        return false;
-    }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) {
-        ZLOG_WARN() << "copy error:" << to << target.errorString();
-        return false;
-    }
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = source.read(buffer.data(), buffer.size());
-        if (count == 0)
-            break;
-        if (count < 0 || target.write(buffer.constData(), count) != count) {
-            ZLOG_WARN() << "copy error:" << from << to;
-            target.cancelWriting();
-            target.commit();
-            return false;
-        }
-    }
-    source.close();
-    if (!target.commit()) {
-        ZLOG_WARN() << "copy error:" << to << target.errorString();
-        return false;
-    }
-    return true;
+    if (ZFileWriter::copyFile(from, to))
+        return true;
+    ZLOG_WARN() << "copy error:" << from << to;
+    return false;
 }
 
 int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
@@ -298,6 +260,11 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
             hasPage = true;
         }
     }
+    // An archive without a page has nothing to export as one.
+    if (!hasPage) {
+        ZLOG_WARN() << "archive holds no page:" << archive;
+        return -1;
+    }
     // Only what the page shows goes with it, into a folder of its own
     // beside it and under names chosen here: an entry's name never makes a
     // hidden file or a folder of its choice.
@@ -307,7 +274,7 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
     entries.clear();
     if (!files.isEmpty())
         page = body.toUtf8();
-    if (hasPage && !writeFile(target, page))
+    if (!writeFile(target, page))
         return -1;
     if (files.isEmpty())
         return 0;

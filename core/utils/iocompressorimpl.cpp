@@ -1,10 +1,10 @@
 #include "iocompressorimpl.h"
 
+#include "zfilewriter.h"
 #include "zlog.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kavlo {
 
@@ -57,21 +57,9 @@ bool IOCompressorImpl::writeBack()
 
     QFile* file = qobject_cast<QFile*>(m_device);
     if (file && !file->fileName().isEmpty()) {
-        QSaveFile out(file->fileName());
-        if (!out.open(QIODevice::WriteOnly)) {
-            ZLOG_ERROR() << "archive write open failed:" << file->fileName() << out.errorString();
-            return false;
-        }
-        // QSaveFile::commit does not notice a buffered write that fails
-        // while it closes, and would put a truncated file in place: flush
-        // first and check.
-        if (out.write(data) != data.size() || !out.flush()) {
-            ZLOG_ERROR() << "archive write failed:" << file->fileName() << out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-        if (!out.commit()) {
-            ZLOG_ERROR() << "archive commit failed:" << file->fileName() << out.errorString();
+        // Whole or not at all: on failure the old file stays.
+        if (!ZFileWriter::writeFile(file->fileName(), data)) {
+            ZLOG_ERROR() << "archive write failed:" << file->fileName();
             return false;
         }
         return true;

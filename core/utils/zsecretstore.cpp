@@ -1,6 +1,7 @@
 #include "zsecretstore.h"
 
 #include "zaes.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -39,21 +39,10 @@ bool writeAll(const QJsonObject& values)
     }
     QFile::setPermissions(info.absolutePath(), kOwnerOnly | QFileDevice::ExeOwner);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        ZLOG_WARN() << "secret store not written:" << path;
-        return false;
-    }
-    file.setPermissions(kOwnerOnly);
-    // Unbuffered, a short write (full disk) shows here and does not replace
-    // the old file with a part.
+    // Whole or not at all: a short write (full disk) leaves the old file.
+    ZFileWriter file(path);
     const QByteArray text = QJsonDocument(values).toJson(QJsonDocument::Compact);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        ZLOG_WARN() << "secret store not written:" << path;
-        return false;
-    }
-    if (!file.commit()) {
+    if (!file.open() || !file.setPermissions(kOwnerOnly) || !file.write(text) || !file.commit()) {
         ZLOG_WARN() << "secret store not written:" << path;
         return false;
     }
@@ -88,15 +77,8 @@ QByteArray installationKey(bool create)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), kKeyBytes / 4);
     if (!QDir().mkpath(QFileInfo(keyPath()).absolutePath()))
         return QByteArray();
-    QSaveFile out(keyPath());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QByteArray();
-    out.setPermissions(kOwnerOnly);
-    if (out.write(key) != key.size()) {
-        out.cancelWriting();
-        return QByteArray();
-    }
-    if (!out.commit())
+    ZFileWriter out(keyPath());
+    if (!out.open() || !out.setPermissions(kOwnerOnly) || !out.write(key) || !out.commit())
         return QByteArray();
     return key;
 }

@@ -1,6 +1,7 @@
 #include "zzipengine.h"
 
 #include "archive.h"
+#include "zfilewriter.h"
 #include "zipsalvage.h"
 #include "zlog.h"
 #include "znotelocationresolver.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -289,8 +289,7 @@ bool ZZipEngine::updateContentToArchive(const QString& archivePath, const QByteA
         const QString aside = moveAside(archivePath);
         if (aside.isEmpty())
             return false;
-        QSaveFile file(archivePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
+        if (!ZFileWriter::writeFile(archivePath, image)) {
             ZLOG_ERROR() << "archive write failed:" << archivePath;
             QFile::remove(archivePath);
             QFile::rename(aside, archivePath);

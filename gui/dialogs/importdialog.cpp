@@ -5,6 +5,7 @@
 #include "zcatalogselectdialog.h"
 #include "zdialogprovider.h"
 #include "zdialogtheme.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -24,7 +25,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTextStream>
@@ -280,15 +280,16 @@ void ImportDialog::onSaveSrcFileList()
     const QString path = ZDialogProvider::instance()->getSaveFileName(this, tr("Save Note to..."), QString(), QString());
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ZLOG_WARN() << "list file not written:" << path;
-        return;
-    }
+    QByteArray text;
     for (int i = 0; i < m_sourceList->count(); ++i)
-        file.write(m_sourceList->item(i)->text().toUtf8() + "\r\n");
-    if (!file.commit())
+        text += m_sourceList->item(i)->text().toUtf8() + "\r\n";
+    // On failure the old file stays, and the user is told.
+    if (!ZFileWriter::writeFile(path, text)) {
         ZLOG_WARN() << "list file not written:" << path;
+        ZDialogProvider::instance()->warning(this, tr("Save Note to..."),
+                                             tr("The list could not be saved to %1.").arg(path), QMessageBox::Ok,
+                                             QMessageBox::Ok);
+    }
 }
 
 void ImportDialog::onLoadSrcFileList()

@@ -85,6 +85,12 @@ QList<QAction*> ZCommonImporter::actions() const
     return list;
 }
 
+void ZCommonImporter::tellExportFailed(const QString& text)
+{
+    ZDialogProvider::instance()->warning(m_window.data(), tr("Export to..."), text, QMessageBox::Ok,
+                                         QMessageBox::Ok);
+}
+
 void ZCommonImporter::onExportCurrStore()
 {
     const QString folder = askExportFolder();
@@ -96,8 +102,10 @@ void ZCommonImporter::onExportCurrStore()
         return;
     BusyCursor busy;
     ZNoteImporter importer;
-    if (importer.exportStore(store, folder, 20) < 0)
+    if (importer.exportStore(store, folder, 20) < 0) {
         ZLOG_WARN() << "store export incomplete:" << folder;
+        tellExportFailed(tr("The NoteStore could not be exported whole to %1.").arg(folder));
+    }
 }
 
 void ZCommonImporter::onExportCurrCatalog()
@@ -107,8 +115,10 @@ void ZCommonImporter::onExportCurrCatalog()
         return;
     BusyCursor busy;
     ZNoteImporter importer;
-    if (importer.exportNote(ZNoteGuiBroker::getInstance()->getCurrCategory(), folder, 17) < 0)
+    if (importer.exportNote(ZNoteGuiBroker::getInstance()->getCurrCategory(), folder, 17) < 0) {
         ZLOG_WARN() << "category export incomplete:" << folder;
+        tellExportFailed(tr("The category could not be exported whole to %1.").arg(folder));
+    }
 }
 
 void ZCommonImporter::onExportCurrNote()
@@ -117,9 +127,14 @@ void ZCommonImporter::onExportCurrNote()
         nullptr, tr("Export to..."), QString(), tr("TolvarNote Note File (*.znf);;HTML Files (*.htm)"));
     if (file.isEmpty())
         return;
+    ZNote* note = ZNoteGuiBroker::getInstance()->getCurrNote();
+    if (!note)
+        return;
     ZNoteImporter importer;
-    if (importer.exportTolvarNote(ZNoteGuiBroker::getInstance()->getCurrNote(), file) < 0)
+    if (importer.exportTolvarNote(note, file) < 0) {
         ZLOG_WARN() << "note not exported:" << file;
+        tellExportFailed(tr("The note could not be exported to %1.").arg(file));
+    }
 }
 
 void ZCommonImporter::onImportEverNote()

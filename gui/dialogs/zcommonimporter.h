@@ -36,6 +36,8 @@ public slots:
 
 private:
     void initGui(QWidget* window);
+    // Says that an export did not write everything it should have.
+    void tellExportFailed(const QString& text);
 
     QPointer<QWidget> m_window;
     // Owned by the window they were made for.

@@ -202,7 +202,12 @@ void ZObjectPool::onExportAction()
     if (folder.isEmpty())
         return;
     ZNoteImporter exporter;
-    exporter.exportNote(notes(), folder, 20);
+    if (exporter.exportNote(notes(), folder, 20) < 0) {
+        ZLOG_WARN() << "pool export incomplete:" << folder;
+        ZDialogProvider::instance()->warning(this, tr("Export Selected Notes"),
+                                             tr("The notes could not be exported whole to %1.").arg(folder),
+                                             QMessageBox::Ok, QMessageBox::Ok);
+    }
 }
 
 void ZObjectPool::onRemoveAllAction()

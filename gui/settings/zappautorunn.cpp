@@ -1,13 +1,13 @@
 #include "zappautorunn.h"
 
 #include "zappsettings.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace {
@@ -74,19 +74,24 @@ QByteArray ZAppAutoRunn::entryText(const QString& program)
     return text.toUtf8();
 }
 
-void ZAppAutoRunn::setAutoRun(bool on)
+bool ZAppAutoRunn::setAutoRun(bool on)
 {
     const QString path = linkPath();
-    if (path.isEmpty())
-        return;
-    if (!on) {
-        QFile::remove(path);
-        return;
+    if (path.isEmpty()) {
+        ZLOG_WARN() << "autostart entry: no configuration folder";
+        return false;
     }
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entryText(programPath())) < 0 || !file.commit())
-        ZLOG_WARN() << "autostart entry not written:" << path;
+    if (!on) {
+        if (QFile::remove(path) || !QFileInfo::exists(path))
+            return true;
+        ZLOG_WARN() << "autostart entry not removed:" << path;
+        return false;
+    }
+    // On failure the old entry, if any, stays as it was.
+    if (QDir().mkpath(QFileInfo(path).path()) && ZFileWriter::writeFile(path, entryText(programPath())))
+        return true;
+    ZLOG_WARN() << "autostart entry not written:" << path;
+    return false;
 }
 
 bool ZAppAutoRunn::isAutoRun()

@@ -17,8 +17,9 @@ public:
 
     // The desktop entry's path; empty when no configuration folder is known.
     static QString linkPath();
-    // True writes (or replaces) the entry for this program, false removes it.
-    static void setAutoRun(bool on);
+    // True writes (or replaces) the entry for this program, false removes it;
+    // false when that failed (the old entry, if any, stays as it was).
+    static bool setAutoRun(bool on);
     // Whether the entry exists; recorded in app.autorun when that differs.
     static bool isAutoRun();
     // The entry's text for a program path: the Exec line quoted as the

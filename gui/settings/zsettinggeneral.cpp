@@ -237,6 +237,7 @@ void ZSettingGeneral::settingSave(bool save)
 {
     if (!save)
         return;
+    bool autoRunFailed = false;
     {
         ZSettingSaver saver;
         QSettings& settings = saver.settings();
@@ -244,8 +245,12 @@ void ZSettingGeneral::settingSave(bool save)
         const bool autoRun = autoRunBox->isChecked();
         if (settings.value(QStringLiteral("app.appAutoRun")).toBool() != autoRun) {
             ZSettingSaver::announce(QStringLiteral("app.appAutoRun"), ZSettingSaver::boolText(autoRun));
-            ZAppAutoRunn::setAutoRun(autoRun);
-            settings.setValue(QStringLiteral("app.appAutoRun"), autoRun);
+            // A failed change leaves the entry as it was: the setting and
+            // the box then say what is on disk.
+            autoRunFailed = !ZAppAutoRunn::setAutoRun(autoRun);
+            const bool entry = autoRunFailed ? ZAppAutoRunn::isAutoRun() : autoRun;
+            settings.setValue(QStringLiteral("app.appAutoRun"), entry);
+            autoRunBox->setChecked(entry);
         }
         saver.saveText(QStringLiteral("app.locale"), localeBox->currentText());
 
@@ -288,6 +293,12 @@ void ZSettingGeneral::settingSave(bool save)
                 QNetworkProxy::setApplicationProxy(proxy);
             }
         }
+    }
+    if (autoRunFailed) {
+        ZDialogProvider::instance()->warning(this, tr("AutoRun after system startup"),
+                                             tr("The autostart entry could not be changed:\n%1")
+                                                 .arg(ZAppAutoRunn::linkPath()),
+                                             QMessageBox::Ok, QMessageBox::Ok);
     }
     for (ZSettingPanel* page : pages)
         page->settingSave(true);

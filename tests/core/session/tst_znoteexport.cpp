@@ -1,6 +1,9 @@
 #include "importfixture.h"
 
+#include "filesizelimit.h"
 #include "zpathguard.h"
+
+#include <QRandomGenerator>
 
 // Export of notes to files and of notes, categories and stores to folder
 // trees; no stored name writes outside the chosen folder.
@@ -17,6 +20,9 @@ private slots:
     void exportTolvarNote();
     void exportWriteFails_data();
     void exportWriteFails();
+    void exportOntoFullDisk_data();
+    void exportOntoFullDisk();
+    void pageOfArchiveWithoutPage();
     void storeTree();
     void categoryExports();
     void listByCategory();
@@ -149,6 +155,102 @@ void TestZNoteExport::exportWriteFails()
     QCOMPARE(importer.exportTolvarNote(note, path), -1);
     QCOMPARE(filesBelow(out), QStringList());
     QVERIFY(QFileInfo(path).isDir());
+}
+
+void TestZNoteExport::exportOntoFullDisk_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<uint>("type");
+    QTest::newRow("archive copy") << "x.znf" << 1u;
+    QTest::newRow("html page") << "page.html" << 1u;
+    QTest::newRow("body in the row as page") << "row.html" << 2u;
+    QTest::newRow("body in the row as archive") << "row.znf" << 2u;
+    QTest::newRow("note into a folder") << "note" << 1u;
+    QTest::newRow("text note into a folder") << "note" << 2u;
+    QTest::newRow("selected notes") << "list" << 1u;
+    QTest::newRow("category") << "category" << 1u;
+    QTest::newRow("store") << "store" << 1u;
+}
+
+// No file may grow past 1 KiB while a larger note is exported: each kind of
+// export reports failure and the file it would have replaced stays as it was.
+void TestZNoteExport::exportOntoFullDisk()
+{
+    QFETCH(QString, kind);
+    QFETCH(uint, type);
+    // Bytes that do not compress, so that neither page nor archive fits;
+    // fewer than a write buffer holds, so a buffered write fails unseen.
+    QByteArray noise(2048, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const QString body = QStringLiteral("<p>Body <img src=\"pic.jpg\"> %1</p>").arg(QString::fromLatin1(noise.toHex()));
+    ZNoteCategory* work = addCategory(QStringLiteral("Work"));
+    QVERIFY(work);
+    ZNote* note = addNote(QStringLiteral("Note"), kind == QLatin1String("category") ? work : nullptr, type, body,
+                          type == ZNOTE_TYPE_ZNF ? QMap<QString, QByteArray>{{"pic.jpg", noise}}
+                                                 : QMap<QString, QByteArray>());
+    QVERIFY(note);
+    const QString out = folder(QStringLiteral("full"));
+    const QString uid = note->getUid();
+    const QString page = type == ZNOTE_TYPE_ZNF ? QStringLiteral("/index.htm")
+                                                : QLatin1Char('/') + uid + QStringLiteral(".htm");
+    // The file the export writes, and the folder of the note's files.
+    QString target = out + QLatin1Char('/') + kind;
+    QString noteFolder = out;
+    if (kind == QLatin1String("note") || kind == QLatin1String("list")) {
+        noteFolder = out + QLatin1Char('/') + uid;
+        target = noteFolder + page;
+    } else if (kind == QLatin1String("store")) {
+        const QString root = ZPathGuard::fileName(m_store->getRootCategory()->getName(), QStringLiteral("root"));
+        noteFolder = out + QLatin1Char('/') + root + QLatin1Char('/') + uid;
+        target = noteFolder + page;
+    } else if (kind == QLatin1String("category")) {
+        // A category goes into a folder of its own that must not exist
+        // yet: there is no old file, and none may be left.
+        noteFolder = out + QStringLiteral("/Work/") + uid;
+        target.clear();
+    }
+    if (!target.isEmpty())
+        QVERIFY(writeFile(target, "old content"));
+    const QStringList before = filesBelow(noteFolder);
+
+    ZNoteImporter importer;
+    int result = 0;
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.ok());
+        if (kind == QLatin1String("note"))
+            result = importer.exportNote(note, out, 0);
+        else if (kind == QLatin1String("list"))
+            result = importer.exportNote(QList<ZNote*>{note}, out, 16);
+        else if (kind == QLatin1String("category"))
+            result = importer.exportNote(work, out, 17);
+        else if (kind == QLatin1String("store"))
+            result = importer.exportStore(m_store, out, 16);
+        else
+            result = importer.exportTolvarNote(note, target);
+    }
+    QVERIFY(result < 0);
+    QCOMPARE(filesBelow(noteFolder), before);
+    if (!target.isEmpty())
+        QCOMPARE(readFile(target), QByteArray("old content"));
+}
+
+// A page is asked for, but the note's archive holds none: nothing is
+// written and the export fails.
+void TestZNoteExport::pageOfArchiveWithoutPage()
+{
+    ZNote* note = addNote(QStringLiteral("Note"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>Body</p>"),
+                          {{"pic.jpg", "JPEG bytes"}});
+    QVERIFY(note);
+    QByteArray zip;
+    QVERIFY(ZZipEngine::compressContentToArchive(zip, "JPEG bytes", QStringLiteral("pic.jpg")));
+    QVERIFY(writeFile(archiveOf(note), zip));
+    QCOMPARE(ZZipEngine::getFileList(archiveOf(note)), QStringList{"pic.jpg"});
+
+    const QString out = folder(QStringLiteral("nopage"));
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, out + QStringLiteral("/page.html")), -1);
+    QCOMPARE(filesBelow(out), QStringList());
 }
 
 void TestZNoteExport::storeTree()

@@ -9,6 +9,7 @@
 #include "zlog.h"
 #include "znotestoretestaccess.h"
 #include "zstorelock.h"
+#include "zstorewritejournal.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotesession.h"
@@ -296,6 +297,8 @@ private slots:
     void integrityCheckRemovesWriteLeftovers();
     void openingRepairsInterruptedWrite_data();
     void openingRepairsInterruptedWrite();
+    void journalLineOfForeignNames_data();
+    void journalLineOfForeignNames();
     void folderScanSparesOpenWrite();
     void folderScanOfClosedStoreRemovesNothing();
     void killedWriterLeavesSoundStore();
@@ -617,6 +620,69 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
     QVERIFY(!QFile::exists(temporary));
     QVERIFY(kept.isEmpty() || !QFile::exists(kept));
     QCOMPARE(unsoundParts(m_file), QStringList());
+}
+
+void TestZStoreWrites::journalLineOfForeignNames_data()
+{
+    // The temporary and kept names of a journal line, with <A> and <B> for
+    // the file names of two notes' archives: each names a file that is not
+    // the archive's own.
+    QTest::addColumn<QString>("temporary");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("temporary outside notes/") << "../outside.txt" << "";
+    QTest::newRow("temporary is another note's archive") << "<B>" << "";
+    QTest::newRow("kept outside notes/") << "<A>.Tmp0a1" << "../outside.txt";
+    QTest::newRow("kept is another note's archive") << "<A>.Tmp0a1" << "<B>";
+    QTest::newRow("kept in a folder") << "<A>.Tmp0a1" << "sub/<A>.Kpt0b2";
+    QTest::newRow("temporary in a folder") << "sub/<A>.Tmp0a1" << "";
+}
+
+// The reader passes over a line whose temporary or kept name is not
+// "<archive>.XXXXXX": recovery at the next opening never removes or moves a
+// file it names, in notes/ or outside.
+void TestZStoreWrites::journalLineOfForeignNames()
+{
+    QFETCH(QString, temporary);
+    QFETCH(QString, kept);
+    ZNote* a = newNote(m_store, QStringLiteral("a"), QStringLiteral("<p>a</p>"));
+    ZNote* b = newNote(m_store, QStringLiteral("b"), QStringLiteral("<p>b</p>"));
+    QVERIFY(m_store->insertNote(a) && m_store->insertNote(b));
+    const QString nameA = QFileInfo(archive(a->getUid())).fileName();
+    const QString nameB = QFileInfo(archive(b->getUid())).fileName();
+    temporary.replace(QLatin1String("<A>"), nameA).replace(QLatin1String("<B>"), nameB);
+    kept.replace(QLatin1String("<A>"), nameA).replace(QLatin1String("<B>"), nameB);
+    QVERIFY(m_store->closeDb());
+
+    const QString notes = root() + QStringLiteral("/notes/");
+    QVERIFY(QDir().mkpath(notes + QStringLiteral("sub")));
+    // Both archives and every foreign file the line names are there, with
+    // bytes of their own.
+    QMap<QString, QByteArray> files;
+    for (const QString& name : {nameA, nameB, temporary, kept}) {
+        if (name.isEmpty() || ZStoreWriteJournal::isSiblingName(nameA, name))
+            continue;
+        const QString path = QDir::cleanPath(notes + name);
+        if (!QFile::exists(path))
+            QVERIFY(writeBytes(path, "bytes of " + name.toUtf8()));
+        files.insert(path, fileBytes(path));
+    }
+    const QString journal = root() + QStringLiteral("/archive-writes.journal");
+    const QByteArray line = (nameA + QLatin1Char('\t') + temporary + QLatin1Char('\t') + kept + QLatin1Char('\n')).toUtf8();
+    QVERIFY(writeBytes(journal, line));
+    ZStoreWriteJournal reader;
+    reader.setPath(journal);
+    QCOMPARE(reader.entries().size(), 0);
+
+    {
+        ZNoteStore store;
+        QVERIFY2(store.initDb(m_file) && store.loadDb(), qPrintable(store.openError()));
+        settleFolderScan();
+    }
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it)
+        QVERIFY2(fileBytes(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(bodyOf(archive(a->getUid())), QStringLiteral("<p>a</p>"));
+    QCOMPARE(bodyOf(archive(b->getUid())), QStringLiteral("<p>b</p>"));
+    QCOMPARE(QFileInfo(journal).size(), qint64(0));
 }
 
 void TestZStoreWrites::integrityCheckRemovesWriteLeftovers()

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QtEndian>
 #include <QtTest>
 
@@ -220,6 +221,8 @@ private slots:
     void otherWritesLeaveDamaged();
     void badCrcEntryDoesNotRead();
     void truncatedEntryDoesNotRead();
+    void singleNoteFileAppend_data();
+    void singleNoteFileAppend();
     void mutatedArchives();
 
 private:
@@ -463,6 +466,52 @@ void TestZZipDamage::truncatedEntryDoesNotRead()
     QVERIFY(!body.open(QIODevice::ReadOnly));
     QVERIFY(!ZZipEngine::appendContentToArchive(zip, "x", QStringLiteral("x.txt")));
     QCOMPARE(fileBytes(zip), bad);
+}
+
+void TestZZipDamage::singleNoteFileAppend_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("fromFile");
+    // A new entry, and the picture, which some of these damages leave
+    // unreadable: adding it anew would drop the damaged one.
+    for (const char* kind : {"flipped bit", "local version", "central encryption flag", "entry count",
+                             "entry count high", "truncated end", "name length"}) {
+        for (const QString& entry : {kPicture, QStringLiteral("shot.png")}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, bytes").arg(QLatin1String(kind), entry)))
+                << QString::fromLatin1(kind) << entry << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, file").arg(QLatin1String(kind), entry)))
+                << QString::fromLatin1(kind) << entry << true;
+        }
+    }
+}
+
+// A picture added to a single-note file (a "file:" location, outside any
+// store) goes in only when the archive reads back whole first: a damaged
+// one is left byte for byte and the add fails, also when the added entry
+// would replace the damaged one.
+void TestZZipDamage::singleNoteFileAppend()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, entry);
+    QFETCH(bool, fromFile);
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QString location = QUrl::fromLocalFile(zip).toString() + QLatin1Char('/');
+    QCOMPARE(ZZipEngine::archivePathOfLocation(location), zip);
+    const QByteArray whole = sampleArchive(zip);
+    QVERIFY(ZZipEngine::appendContentToZNF(location, "first picture", QStringLiteral("first.png")));
+    QCOMPARE(fileBytes(zip + QStringLiteral("/first.png")), QByteArray("first picture"));
+
+    const QByteArray bad = damaged(whole, kind);
+    QVERIFY(bad != whole);
+    QVERIFY(writeBytes(zip, bad));
+    const QString source = path(QStringLiteral("shot.png"));
+    QVERIFY(writeBytes(source, "new picture"));
+    const bool done = fromFile ? ZZipEngine::appendFileToZNF(location, source, entry)
+                               : ZZipEngine::appendContentToZNF(location, "new picture", entry);
+    QVERIFY(!done);
+    QCOMPARE(fileBytes(zip), bad);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("note.znf*")}), QStringList{"note.znf"});
 }
 
 // Mutated archives from a fixed seed: no crash; a body save either fails

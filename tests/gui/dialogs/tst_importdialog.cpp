@@ -2,6 +2,7 @@
 // option, list files, the buttons, and a run with its progress and previews.
 #include "dialogsfixture.h"
 
+#include "filesizelimit.h"
 #include "importdialog.h"
 #include "zcatalogselectdialog.h"
 #include "zexactvariant.h"
@@ -37,6 +38,7 @@ private slots:
     void stopBetweenSources();
     void skippedSourcesTold();
     void listFiles();
+    void listOntoFullDisk();
     void buttonStates();
     void destinationLabelEscapes();
     void destinationThroughPicker_data();
@@ -315,6 +317,35 @@ void TestImportDialog::listFiles()
     m_answers->saveAnswer = m_dir->path() + QStringLiteral("/no/such/folder/list.txt");
     other.saveListAction()->trigger();
     QVERIFY(!QFileInfo::exists(m_answers->saveAnswer));
+}
+
+// A list the disk cannot hold is told, and the list saved before stays
+// byte for byte.
+void TestImportDialog::listOntoFullDisk()
+{
+    ImportDialog dialog;
+    dialog.sourceList()->addItem(QStringLiteral("/p/one.txt"));
+    const QString file = m_dir->path() + QStringLiteral("/list.txt");
+    m_answers->saveAnswer = file;
+    dialog.saveListAction()->trigger();
+    QCOMPARE(m_answers->warnings, QStringList());
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    QCOMPARE(before, QByteArray("/p/one.txt\r\n"));
+
+    for (int i = 0; i < 20; ++i)
+        dialog.sourceList()->addItem(QStringLiteral("/p/a longer name %1.txt").arg(i));
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.ok());
+        dialog.saveListAction()->trigger();
+    }
+    QCOMPARE(m_answers->warnings.size(), 1);
+    QVERIFY2(m_answers->warnings.first().contains(file), qPrintable(m_answers->warnings.first()));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), before);
 }
 
 void TestImportDialog::buttonStates()

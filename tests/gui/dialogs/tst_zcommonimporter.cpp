@@ -2,6 +2,7 @@
 // the dialog provider's file questions.
 #include "dialogsfixture.h"
 
+#include "filesizelimit.h"
 #include "importdialog.h"
 #include "zcommonimporter.h"
 #include "zfakenotegui.h"
@@ -30,6 +31,8 @@ private slots:
     void exportCurrCategory();
     void exportCurrNote_data();
     void exportCurrNote();
+    void exportFailureTold_data();
+    void exportFailureTold();
     void importEverNote_data();
     void importEverNote();
     void importFromFs();
@@ -204,6 +207,40 @@ void TestZCommonImporter::exportCurrNote()
     QCOMPARE(QFileInfo::exists(m_answers->saveAnswer), written);
     if (written && name.endsWith(QLatin1String("htm")))
         QVERIFY(QFile(m_answers->saveAnswer).size() > 0);
+    QCOMPARE(m_answers->warnings, QStringList());
+}
+
+void TestZCommonImporter::exportFailureTold_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("note") << 2;
+    QTest::newRow("category") << 3;
+    QTest::newRow("store") << 4;
+}
+
+// An export the disk cannot hold (no file may grow past a few bytes) is
+// told to the user, and the old page stays.
+void TestZCommonImporter::exportFailureTold()
+{
+    QFETCH(int, action);
+    const QString out = folder(QStringLiteral("full"));
+    m_answers->folderAnswer = out;
+    m_answers->saveAnswer = out + QStringLiteral("/page.htm");
+    {
+        QFile old(m_answers->saveAnswer);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    m_gui->currCategoryAnswer = m_work;
+    m_gui->currNoteAnswer = m_note;
+    {
+        FileSizeLimit limit(8);
+        QVERIFY(limit.ok());
+        m_importer->actions().at(action)->trigger();
+    }
+    QCOMPARE(m_answers->warnings.size(), 1);
+    QVERIFY2(m_answers->warnings.first().startsWith(QStringLiteral("Export to...|")), qPrintable(m_answers->warnings.first()));
+    QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("could not be exported")), qPrintable(m_answers->warnings.first()));
+    QCOMPARE(QFile(m_answers->saveAnswer).size(), qint64(3));
 }
 
 void TestZCommonImporter::importEverNote_data()

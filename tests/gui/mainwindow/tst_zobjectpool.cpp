@@ -1,4 +1,5 @@
 #include "storesfixture.h"
+#include "filesizelimit.h"
 #include "tolvartableview.h"
 #include "znotelistfilterproxymodel.h"
 #include "zcatalogview.h"
@@ -273,11 +274,22 @@ private slots:
         QTemporaryDir out;
         m_dialogs->folder = out.path();
         QCOMPARE(m_win->gui->getPoolList().size(), 3);
+        const int warnings = m_dialogs->warnings;
         pool()->toolActions().at(9)->trigger();
         QCOMPARE(m_dialogs->folderRuns, 2);
         QVERIFY(QFileInfo(out.path()).isDir());
         QVERIFY(!QFileInfo::exists(out.path() + QStringLiteral("/..Work")));
         QCOMPARE(m_win->gui->getPoolList().size(), 3);
+        QCOMPARE(m_dialogs->warnings, warnings);
+        // An export the disk cannot hold is told.
+        QTemporaryDir full;
+        m_dialogs->folder = full.path();
+        {
+            FileSizeLimit limit(4);
+            QVERIFY(limit.ok());
+            pool()->toolActions().at(9)->trigger();
+        }
+        QCOMPARE(m_dialogs->warnings, warnings + 1);
 
         // Delete moves every pooled note to the trash and empties the pool.
         pool()->toolActions().at(10)->trigger();

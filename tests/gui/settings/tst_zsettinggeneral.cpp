@@ -1,6 +1,8 @@
 // The general page: loading, saving, the proxy and the embedded pages.
 #include "settingsfixture.h"
 
+#include "filesizelimit.h"
+#include "zappautorunn.h"
 #include "zdialogprovider.h"
 #include "zlogcapture.h"
 #include "zsecretstore.h"
@@ -26,7 +28,14 @@ public:
     Dialogs() { ZDialogProvider::setInstance(this); }
     ~Dialogs() override { ZDialogProvider::setInstance(nullptr); }
     QString getExistingDirectory(QWidget*, const QString&, const QString&) override { return folder; }
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override
+    {
+        warnings << text;
+        return QMessageBox::Ok;
+    }
     QString folder;
+    QStringList warnings;
 };
 
 QString fileText()
@@ -60,6 +69,7 @@ private slots:
     void laterLocales();
     void browse();
     void savesEmbeddedPages();
+    void autoRunOntoFullDisk();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -340,6 +350,35 @@ void TestZSettingGeneral::savesEmbeddedPages()
     tree->checkBox(QStringLiteral("treeview.lockTree"))->setChecked(false);
     page.restoreDefault();
     QVERIFY(tree->checkBox(QStringLiteral("treeview.lockTree"))->isChecked());
+}
+
+// Turning start with the system on when the entry cannot be written: the
+// user is told, and the page and its setting say that it is off.
+void TestZSettingGeneral::autoRunOntoFullDisk()
+{
+    writeIni(QStringLiteral("[Settings]\napp.locale=Norway\napp.language=nb_NO\napp.proxyType=NONE\n"
+                            "notelist.columnWidth=100\nnotelist.focusHeight=200\nnotelist.normalHeight=100\n"
+                            "notelist.saveinterval=10\n"));
+    ZAppSettings::setQuickValue(QStringLiteral("app.language"), QStringLiteral("nb_NO"));
+    qputenv("XDG_CONFIG_HOME", (m_dir->path() + QStringLiteral("/config")).toLocal8Bit());
+    // An entry longer than any file may grow meanwhile.
+    ZAppAutoRunn::setProgramPath(QStringLiteral("/opt/") + QString(2000, QLatin1Char('p')));
+    ZSettingGeneral page;
+    QVERIFY(!page.autoRunBox->isChecked());
+    page.autoRunBox->setChecked(true);
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.ok());
+        page.settingSave(true);
+    }
+    ZAppAutoRunn::setProgramPath(QString());
+    QVERIFY(!QFile::exists(ZAppAutoRunn::linkPath()));
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(m_dialogs->warnings.size(), 1);
+    QVERIFY(m_dialogs->warnings.first().contains(QStringLiteral("autostart")));
+    QVERIFY(!page.autoRunBox->isChecked());
+    QVERIFY(stored(QStringLiteral("app.appAutoRun")).isValid());
+    QVERIFY(!stored(QStringLiteral("app.appAutoRun")).toBool());
 }
 
 QTEST_MAIN(TestZSettingGeneral)

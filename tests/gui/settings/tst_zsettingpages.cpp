@@ -2,6 +2,7 @@
 // autostart entry.
 #include "settingsfixture.h"
 
+#include "filesizelimit.h"
 #include "zappautorunn.h"
 #include "zcolordialog.h"
 #include "zdialogprovider.h"
@@ -18,6 +19,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -85,6 +88,8 @@ private slots:
     void announceBeforeWrite();
 
     void autostartEntry();
+    void autostartOntoFullDisk_data();
+    void autostartOntoFullDisk();
     void autostartQuoting_data();
     void autostartQuoting();
 
@@ -419,6 +424,54 @@ void TestZSettingPages::autostartEntry()
     // Removing what is not there changes nothing.
     ZAppAutoRunn::setAutoRun(false);
     QVERIFY(!QFile::exists(entry));
+
+    ZAppAutoRunn::setProgramPath(QString());
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestZSettingPages::autostartOntoFullDisk_data()
+{
+    QTest::addColumn<bool>("oldEntry");
+    QTest::newRow("over an entry") << true;
+    QTest::newRow("no entry before") << false;
+}
+
+// An entry the disk cannot hold is reported, the old entry (or none) stays
+// byte for byte, and isAutoRun tells what is on disk.
+void TestZSettingPages::autostartOntoFullDisk()
+{
+    QFETCH(bool, oldEntry);
+    const QString config = m_dir->path() + QStringLiteral("/config");
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    const QString entry = ZAppAutoRunn::linkPath();
+    QByteArray before;
+    if (oldEntry) {
+        ZAppAutoRunn::setProgramPath(QStringLiteral("/usr/bin/tolvarnote"));
+        QVERIFY(ZAppAutoRunn::setAutoRun(true));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+        QVERIFY(!before.isEmpty());
+    }
+    // Longer than any file may grow meanwhile, and than the old entry.
+    ZAppAutoRunn::setProgramPath(QStringLiteral("/opt/") + QString(400, QLatin1Char('p')));
+    bool written = true;
+    {
+        FileSizeLimit limit(256);
+        QVERIFY(limit.ok());
+        written = ZAppAutoRunn::setAutoRun(true);
+    }
+    QVERIFY(!written);
+    QCOMPARE(QFile::exists(entry), oldEntry);
+    if (oldEntry) {
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    QCOMPARE(ZAppAutoRunn::isAutoRun(), oldEntry);
+    QCOMPARE(stored(QStringLiteral("app.autorun")).toBool(), oldEntry);
+    QCOMPARE(QDir(QFileInfo(entry).path()).entryList(QDir::Files | QDir::Hidden),
+             oldEntry ? QStringList{QFileInfo(entry).fileName()} : QStringList());
 
     ZAppAutoRunn::setProgramPath(QString());
     qunsetenv("XDG_CONFIG_HOME");

@@ -1,0 +1,193 @@
+// Writing a user's file whole: the new bytes in place, or the old file byte
+// for byte with false and a logged reason; nothing left beside it.
+#include "filesizelimit.h"
+#include "zfilewriter.h"
+#include "zlogcapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TestZFileWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void writes_data();
+    void writes();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void onlyRegularFilesReplaced();
+    void newFileNeverReplaces();
+    void uncommittedWriteLeavesOldFile();
+
+private:
+    QString path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+    static bool put(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    }
+    QStringList names() const { return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); }
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void TestZFileWriter::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+}
+
+void TestZFileWriter::cleanup()
+{
+    delete m_dir;
+}
+
+void TestZFileWriter::writes_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("new file") << false << false << QByteArray("new text");
+    QTest::newRow("over a file") << true << false << QByteArray("new text");
+    QTest::newRow("empty over a file") << true << false << QByteArray();
+    QTest::newRow("through a link") << true << true << QByteArray("new text");
+}
+
+// The bytes are in place; an existing file keeps its permissions, a link
+// stays a link to the written file; no temporary file is left.
+void TestZFileWriter::writes()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, link);
+    QFETCH(QByteArray, bytes);
+    const QString target = path("target.txt");
+    QString written = target;
+    if (existing) {
+        QVERIFY(put(target, "old"));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    }
+    if (link) {
+        written = path("link.txt");
+        QVERIFY(QFile::link(target, written));
+    }
+    QVERIFY(ZFileWriter::writeFile(written, bytes));
+    QCOMPARE(bytesOf(target), bytes);
+    if (existing)
+        QCOMPARE(QFile::permissions(target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::ReadGroup);
+    QCOMPARE(QFileInfo(written).isSymLink(), link);
+    QCOMPARE(names(), link ? QStringList({"link.txt", "target.txt"}) : QStringList{"target.txt"});
+
+    // A copy: the same bytes in a new place.
+    QVERIFY(ZFileWriter::copyFile(target, path("copy.txt")));
+    QCOMPARE(bytesOf(path("copy.txt")), bytes);
+}
+
+void TestZFileWriter::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("whole file") << "write";
+    QTest::newRow("in pieces") << "pieces";
+    QTest::newRow("copy") << "copy";
+    QTest::newRow("new file") << "new";
+}
+
+// No file may grow past 64 bytes: a write of more fails, and the old file
+// stays byte for byte with nothing beside it.
+void TestZFileWriter::fullDiskKeepsOldFile()
+{
+    QFETCH(QString, how);
+    const QByteArray large(1000, 'n');
+    const QString source = path("source.bin");
+    QVERIFY(put(source, large));
+    const QString target = path("target.txt");
+    const bool fresh = how == QLatin1String("new");
+    if (!fresh)
+        QVERIFY(put(target, "old text"));
+    const QStringList before = names();
+    ZLogCapture log;
+    bool written = true;
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.ok());
+        if (how == QLatin1String("write")) {
+            written = ZFileWriter::writeFile(target, large);
+        } else if (how == QLatin1String("copy")) {
+            written = ZFileWriter::copyFile(source, target);
+        } else if (how == QLatin1String("new")) {
+            written = ZFileWriter::writeNewFile(target, large);
+        } else {
+            ZFileWriter writer(target);
+            written = writer.open();
+            for (int i = 0; written && i < 20; ++i)
+                written = writer.write(large.left(50));
+            written = written && writer.commit();
+        }
+    }
+    QVERIFY(!written);
+    QCOMPARE(names(), before);
+    if (!fresh)
+        QCOMPARE(bytesOf(target), QByteArray("old text"));
+    QVERIFY2(log.has(ZLogging::WarnLevel, QStringLiteral("file not written:")), qPrintable(log.text()));
+}
+
+// A folder or a pipe of the target's name is never replaced.
+void TestZFileWriter::onlyRegularFilesReplaced()
+{
+    const QString folder = path("folder");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(!ZFileWriter::writeFile(folder, "text"));
+    QVERIFY(QFileInfo(folder).isDir());
+    const QString pipe = path("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(!ZFileWriter::writeFile(pipe, "text"));
+    QVERIFY(!QFileInfo(pipe).isFile());
+    QCOMPARE(names(), (QStringList{"folder", "pipe"}));
+}
+
+// A new file is made only where no file or link of its name is.
+void TestZFileWriter::newFileNeverReplaces()
+{
+    const QString target = path("target.txt");
+    QVERIFY(ZFileWriter::writeNewFile(target, "first"));
+    QVERIFY(!ZFileWriter::writeNewFile(target, "second"));
+    QCOMPARE(bytesOf(target), QByteArray("first"));
+    const QString link = path("link.txt");
+    QVERIFY(QFile::link(path("elsewhere.txt"), link));
+    QVERIFY(!ZFileWriter::writeNewFile(link, "through"));
+    QVERIFY(!QFileInfo::exists(path("elsewhere.txt")));
+}
+
+// A write given up, or never committed, leaves the old file.
+void TestZFileWriter::uncommittedWriteLeavesOldFile()
+{
+    const QString target = path("target.txt");
+    QVERIFY(put(target, "old text"));
+    {
+        ZFileWriter writer(target);
+        QVERIFY(writer.open());
+        QVERIFY(writer.write(QByteArray("new")));
+    }
+    {
+        ZFileWriter writer(target);
+        QVERIFY(writer.open());
+        QVERIFY(writer.write(QByteArray("new")));
+        writer.cancel();
+        QVERIFY(!writer.commit());
+    }
+    QCOMPARE(bytesOf(target), QByteArray("old text"));
+    QCOMPARE(names(), QStringList{"target.txt"});
+}
+
+QTEST_GUILESS_MAIN(TestZFileWriter)
+#include "tst_zfilewriter.moc"
