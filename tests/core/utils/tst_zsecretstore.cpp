@@ -49,7 +49,8 @@ void TestZSecretStore::cleanup()
 void TestZSecretStore::sealedRoundTrip_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::newRow("short") << "pw";
+    // Characters no sealed (base64) text holds, so a chance match cannot fail the check.
+    QTest::newRow("short") << "p!w";
     QTest::newRow("hex") << "1de5e3b09c7d159a8019141e1475ca71";
     QTest::newRow("long, several blocks") << QString(100, QLatin1Char('x')) + QStringLiteral("end");
     QTest::newRow("non-ASCII") << QStringLiteral("p\u00e4ss\u2603");
