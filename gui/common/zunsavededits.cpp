@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -52,12 +53,16 @@ bool ZUnsavedEdits::askDiscard(QWidget* parent, const QStringList& noteNames)
                              "ZUnsavedEdits",
                              "Keep editing: the changes stay in the editor, and the next save that succeeds "
                              "(Ctrl+S, or the save every minute) writes them.\n"
-                             "Discard these changes: the notes stay as they were last saved.");
+                             "Discard these changes: the text saved last stays.");
     QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("ZUnsavedEdits", "Unsaved Changes"), text,
                     QMessageBox::Cancel | QMessageBox::Discard, parent);
     box.setTextFormat(Qt::PlainText);
+    // Words alone: the standard buttons' icons (a cancel cross) would say
+    // something else.
     box.button(QMessageBox::Cancel)->setText(keepText());
+    box.button(QMessageBox::Cancel)->setIcon(QIcon());
     box.button(QMessageBox::Discard)->setText(discardText());
+    box.button(QMessageBox::Discard)->setIcon(QIcon());
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     const bool discard = ZDialogProvider::instance()->execDialog(&box) == QMessageBox::Discard;
