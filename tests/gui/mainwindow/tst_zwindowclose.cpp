@@ -379,7 +379,7 @@ void TestZWindowClose::unsavedEditRoads_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<bool>("discard");
-    for (const char* road : {"Ctrl+W", "tab close button", "unload store", "exit"}) {
+    for (const char* road : {"Ctrl+W", "tab close button", "closeCenterTab", "unload store", "exit"}) {
         QTest::addRow("%s, keep editing", road) << QString::fromLatin1(road) << false;
         QTest::addRow("%s, discard these changes", road) << QString::fromLatin1(road) << true;
     }
@@ -420,12 +420,15 @@ void TestZWindowClose::unsavedEditRoads()
     };
     ZTabWidget* tabs = m_win->gui->centerTabWidget();
     ZNoteSession* session = ZNoteSession::getInstance();
+    int closeResult = 0;
     auto takeRoad = [&]() {
         if (road == QLatin1String("Ctrl+W")) {
             tabs->setCurrentWidget(frame);
             tabs->closeTabAction()->trigger();
         } else if (road == QLatin1String("tab close button")) {
             emit tabs->getTabBar()->tabCloseRequested(tabs->indexOf(frame));
+        } else if (road == QLatin1String("closeCenterTab")) {
+            closeResult = m_win->gui->closeCenterTab(a);
         } else if (road == QLatin1String("unload store")) {
             m_win->gui->closeNoteStore(store);
         } else {
@@ -451,6 +454,7 @@ void TestZWindowClose::unsavedEditRoads()
         QVERIFY(buttons.contains(QStringLiteral("discard these changes")));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(closeResult, discard ? 0 : -1 * int(road == QLatin1String("closeCenterTab")));
     if (discard) {
         QTRY_VERIFY(roadWent());
         QCOMPARE(archiveBody(archive), stored);
@@ -474,6 +478,7 @@ void TestZWindowClose::unsavedEditRoads()
     takeRoad();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(roadWent());
+    QCOMPARE(closeResult, 0);
     QCOMPARE(asked, 1);
     QCOMPARE(archiveBody(archive), edited);
 }
