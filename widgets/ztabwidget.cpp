@@ -3,6 +3,8 @@
 #include "ztabbar.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QTimer>
@@ -65,6 +67,13 @@ void ZTabWidget::closeTab(int index)
         QTimer::singleShot(1, page, SLOT(onNormalView()));
         return;
     }
+
+    // The page may refuse to go (an editor keeping edits it could not
+    // write): it is asked as a window would be, with a close event.
+    QCloseEvent request;
+    QCoreApplication::sendEvent(page, &request);
+    if (!request.isAccepted())
+        return;
 
     emit tabClosed(page);
     removeTab(index);

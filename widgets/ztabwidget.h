@@ -44,6 +44,8 @@ signals:
 
 public slots:
     void newTab(QWidget* page, const QString& label);
+    // Closes the tab at index (the current one for -1). The page is asked
+    // first with a close event; a page that ignores it keeps its tab.
     void closeTab(int index = -1);
     void closeOtherTabs(int index);
     void reloadTab(int index = -1);

@@ -30,7 +30,7 @@
 namespace {
 
 // The category tree offers a new store once this is loaded.
-const bool gRegistered = [] {
+const bool gStoreWizardRegistered = [] {
     ZStoreDialogs::setWizardMaker([]() -> QDialog* { return new ZStoreWizard(nullptr); });
     return true;
 }();

@@ -44,6 +44,7 @@ class ZLabelWithMenu;
 class ZMenuListModel;
 class ZMenuTabListModel;
 class ZMenuView;
+class ZNoteCellEditor;
 class ZNoteListView;
 class ZObjectPool;
 class ZSettingView;
@@ -321,13 +322,21 @@ private:
     // there were none.
     bool tellStoresInUse();
     // Every editor showing a note of the store (of any store when null)
-    // writes what it holds.
-    void saveEditorsOf(ZNoteStore* store);
+    // writes what it holds; answers those whose edits could not be written.
+    QList<ZNoteCellEditor*> saveEditorsOf(ZNoteStore* store);
+    // Before the editors of the store (of every store when null) go: they
+    // write what they hold, and edits that cannot be written are kept or
+    // discarded as the user answers. False when the user keeps editing.
+    bool releaseEditorsOf(ZNoteStore* store);
     // The note list's shared frames write what they hold.
     void saveListEditors();
+    // What closing a store's editors does with edits that cannot be written.
+    enum EditsLeft { AskUser, KeepUnsaved };
     // Saves every editor of the store's notes, then closes its centre tabs
     // (notes, categories, tags, the store itself) and detached windows.
-    void closeEditorsOf(ZNoteStore* store);
+    // AskUser: false, and nothing closed, when the user keeps editing;
+    // KeepUnsaved: an editor left with unwritten edits stays open.
+    bool closeEditorsOf(ZNoteStore* store, EditsLeft left);
     // Status box 2 shows the summary of the browsed category (its store,
     // name, notes and sub-categories), kept current as it changes.
     void showCategorySummary();

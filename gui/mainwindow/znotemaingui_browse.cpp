@@ -318,9 +318,11 @@ int ZNoteMainGui::closeCenterTab(ZThing* thing)
             continue;
         QWidget* page = meta->getWidget();
         if (page) {
-            // Nothing typed into the page is lost with it.
-            if (auto* frame = qobject_cast<ZNoteCellEditor*>(page))
-                frame->saveData();
+            // Nothing typed into the page is lost with it: a page whose
+            // edits the user keeps stays.
+            auto* frame = qobject_cast<ZNoteCellEditor*>(page);
+            if (frame && !frame->letGo())
+                return -1;
             const int index = m_centerTab->indexOf(page);
             if (index >= 0)
                 m_centerTab->removeTab(index);

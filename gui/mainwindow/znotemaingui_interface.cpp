@@ -173,8 +173,9 @@ void ZNoteMainGui::preChangeStore(ZNoteStore* store)
 {
     // The store is about to change under its notes: what its editors hold is
     // written now, and they close rather than write over the change later.
+    // One whose edits cannot be written stays open with them.
     if (store)
-        closeEditorsOf(store);
+        closeEditorsOf(store, KeepUnsaved);
     else
         saveEditorsOf(nullptr);
     QList<ZNote*> none;

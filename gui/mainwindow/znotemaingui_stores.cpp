@@ -25,6 +25,7 @@
 #include "ztemplatedescriptor.h"
 #include "zthumbnaildialog.h"
 #include "zuid.h"
+#include "zunsavededits.h"
 #include "zzipengine.h"
 
 #include <QApplication>
@@ -158,14 +159,32 @@ ZNoteStore* ZNoteMainGui::loadNoteStore(const QString& fileName)
     return store;
 }
 
-void ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
+QList<ZNoteCellEditor*> ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
 {
     // Centre tabs, the note list's shared frames and detached windows alike.
+    QList<ZNoteCellEditor*> unsaved;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
-        if (frame && frame->getNote() && (!store || frame->getNote()->getStore() == store))
-            frame->saveData();
+        if (frame && frame->getNote() && (!store || frame->getNote()->getStore() == store)
+            && !frame->saveData())
+            unsaved << frame;
     }
+    return unsaved;
+}
+
+bool ZNoteMainGui::releaseEditorsOf(ZNoteStore* store)
+{
+    const QList<ZNoteCellEditor*> unsaved = saveEditorsOf(store);
+    if (unsaved.isEmpty())
+        return true;
+    QStringList names;
+    for (ZNoteCellEditor* frame : unsaved)
+        names << frame->getNote()->getName();
+    if (!ZUnsavedEdits::askDiscard(m_hostWindow, names))
+        return false;
+    for (ZNoteCellEditor* frame : unsaved)
+        frame->discardEdits();
+    return true;
 }
 
 void ZNoteMainGui::saveListEditors()
@@ -177,13 +196,23 @@ void ZNoteMainGui::saveListEditors()
     }
 }
 
-void ZNoteMainGui::closeEditorsOf(ZNoteStore* store)
+bool ZNoteMainGui::closeEditorsOf(ZNoteStore* store, EditsLeft left)
 {
     // Nothing typed into a note of the store may be lost with it.
-    saveEditorsOf(store);
+    if (left == AskUser) {
+        if (!releaseEditorsOf(store))
+            return false;
+    } else {
+        saveEditorsOf(store);
+    }
+    // An editor still holding edits it could not write stays open with them.
+    auto keeps = [left](QWidget* page) {
+        auto* frame = qobject_cast<ZNoteCellEditor*>(page);
+        return left == KeepUnsaved && frame && frame->hasUnsavedEdits();
+    };
     QList<ZTabMetaData*> storeTabs;
     for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
-        if (storeOfTab(meta) == store)
+        if (storeOfTab(meta) == store && !keeps(meta->getWidget()))
             storeTabs << meta;
     }
     for (ZTabMetaData* meta : qAsConst(storeTabs)) {
@@ -198,7 +227,7 @@ void ZNoteMainGui::closeEditorsOf(ZNoteStore* store)
     // Detached windows of the store's notes close with it.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<ZNoteEditor*>(widget);
-        if (window && window->getNote() && window->getNote()->getStore() == store) {
+        if (window && window->getNote() && window->getNote()->getStore() == store && !keeps(window->frame())) {
             window->hide();
             window->deleteLater();
         }
@@ -206,6 +235,7 @@ void ZNoteMainGui::closeEditorsOf(ZNoteStore* store)
     // Its notes leave the pool while they still know their store.
     if (m_objectPool)
         m_objectPool->removeStoreNotes(store);
+    return true;
 }
 
 void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
@@ -216,8 +246,11 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
         return;
 
     // Closing releases the store's notes: which tabs and windows are the
-    // store's is decided while the notes still know their store.
-    closeEditorsOf(store);
+    // store's is decided while the notes still know their store. Edits
+    // that cannot be written keep the store open unless the user discards
+    // them.
+    if (!closeEditorsOf(store, AskUser))
+        return;
     // Its notes leave the pool while they still know their store.
     if (m_objectPool)
         m_objectPool->removeStoreNotes(store);

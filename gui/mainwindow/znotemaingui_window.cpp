@@ -169,8 +169,12 @@ void ZNoteMainGui::onMainExitAction()
     if (m_exiting)
         return;
     m_exiting = true;
-    // Nothing typed is lost with the window.
-    saveEditorsOf(nullptr);
+    // Nothing typed is lost with the window: edits that cannot be written
+    // keep it open unless the user discards them.
+    if (!releaseEditorsOf(nullptr)) {
+        m_exiting = false;
+        return;
+    }
     if (m_catalogView)
         m_catalogView->onWinCloseEvent();
     if (m_trayIcon)

@@ -73,6 +73,16 @@ public:
     void setEnableCompat();
     bool isCompat() const { return m_compat; }
 
+    // Whether the editor holds edits of its note that are not written.
+    bool hasUnsavedEdits() const;
+    // Before the frame goes: writes its edits; when they cannot be written,
+    // asks the user to keep editing (false: the frame stays) or to discard
+    // them (true, after discardEdits).
+    bool letGo();
+    // Drops the edits the editor holds: the frame lets go of its note,
+    // which keeps the text stored last, and nothing of them is written.
+    void discardEdits();
+
     // Text of the last save failure; empty after a good save.
     QString lastError() const { return m_lastError; }
     // The last status text the frame reported (statusChanged).
@@ -126,6 +136,9 @@ public slots:
     void onTagMenuTriggered(QModelIndex index);
     void onColorActivated(int position);
     void onColorMenuTriggered(QModelIndex index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void initGui(ZNoteEditorType_t type);

@@ -4,12 +4,15 @@
 #include "zdialogprovider.h"
 #include "zguiclock.h"
 #include "zlog.h"
+#include "znoteeditwriter.h"
 #include "znote.h"
 #include "znotestore.h"
 #include "zstyleeditor.h"
+#include "zunsavededits.h"
 #include "ztabwidget.h"
 #include "zwritefailure.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
 
 namespace {
@@ -58,14 +61,18 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
         return;
     }
     ZNote* note = m_editorNote.data();
+    ZNoteEditWriter::Edit edit;
+    edit.digest = m_editor->htmlDigestString();
     if (note->getContentType() & ZNOTE_TYPE_TEXT) {
-        note->setContent(m_editor->htmlDigestString());
-        note->setStyle(QStringLiteral("znote_fontstyle"), m_editor->getFontStyle());
+        edit.body = edit.digest;
+        edit.withFont = true;
+        edit.font = m_editor->getFontStyle();
     } else {
-        note->setContent(m_editor->htmlString());
+        edit.body = m_editor->htmlString();
     }
-    note->setDigest(m_editor->htmlDigestString());
-    if (!note->saveNote(true)) {
+    // The note takes the text only once it is stored: until then it keeps
+    // what was stored last, and the edit lives in the editor alone.
+    if (!ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
         reportSaveFailure(note, tr("Could not save note \"%1\"; the changes are kept in the editor."));
         return;
@@ -76,6 +83,43 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
         m_editor->saveThumbnail(note->getIconFile());
         g_lastThumbnailMs = ZGuiClock::nowMs();
     }
+}
+
+bool ZNoteCellEditor::hasUnsavedEdits() const
+{
+    return m_note && storeOpen() && m_editor->isDirty();
+}
+
+bool ZNoteCellEditor::letGo()
+{
+    if (saveData())
+        return true;
+    if (!ZUnsavedEdits::askDiscard(this, {m_note->getName()}))
+        return false;
+    discardEdits();
+    return true;
+}
+
+void ZNoteCellEditor::discardEdits()
+{
+    if (m_note)
+        ZLOG_WARN() << "unsaved edits discarded:" << m_note->getUid();
+    // The note kept its stored text; with the frame letting go of it no
+    // later save writes the edits.
+    m_note = nullptr;
+    m_editorNote = nullptr;
+    m_editor->setUserData(nullptr);
+    m_editor->loadHtml(QString(), QUrl());
+}
+
+// A page asked to close (its tab closing): it goes only once its edits
+// are written or the user discarded them.
+void ZNoteCellEditor::closeEvent(QCloseEvent* event)
+{
+    if (letGo())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void ZNoteCellEditor::onThumbnailReq(void* p)

@@ -176,10 +176,11 @@ void ZNoteEditor::setEnableCompat()
 
 // Closing saves the note first, however the window is closed; the window
 // then deletes itself.
-// A window whose edits could not be written stays open with them.
+// A window whose edits could not be written stays open with them unless the
+// user discards them.
 void ZNoteEditor::closeEvent(QCloseEvent* event)
 {
-    if (!m_frame->saveData()) {
+    if (!m_frame->letGo()) {
         event->ignore();
         return;
     }

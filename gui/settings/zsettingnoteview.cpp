@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kBackgroundWord[] = "tolvarnote_backgroundpath";
+const char kNoteViewBackgroundWord[] = "tolvarnote_backgroundpath";
 
 QString backgroundFolder()
 {
@@ -151,14 +151,14 @@ QString ZSettingNoteView::imagePathOf(const QString& style)
 {
     QString path = style;
     path.remove(QStringLiteral("background-image:")).remove(QStringLiteral("url(")).remove(QStringLiteral(");"));
-    return path.trimmed().replace(QLatin1String(kBackgroundWord), backgroundFolder());
+    return path.trimmed().replace(QLatin1String(kNoteViewBackgroundWord), backgroundFolder());
 }
 
 QString ZSettingNoteView::imageStyleFor(const QString& path)
 {
     QString shown = path;
     if (shown.startsWith(backgroundFolder()))
-        shown.replace(0, backgroundFolder().size(), QLatin1String(kBackgroundWord));
+        shown.replace(0, backgroundFolder().size(), QLatin1String(kNoteViewBackgroundWord));
     return QStringLiteral("background-image: url( %1 );").arg(shown);
 }
 

@@ -112,6 +112,46 @@ private slots:
         QCOMPARE(save.count(), 1);
     }
 
+    // An owner that cannot store the text refuses the save request: the
+    // edits stay pending (dirty, save button on, fileSave false) until a
+    // later request goes through, which then stores the same text.
+    void saveRefusedByOwnerKeepsDirty()
+    {
+        TolvarTextEditor editor;
+        int note = 0;
+        editor.setUserData(&note);
+        QVERIFY(editor.loadHtml(QStringLiteral("stored"), QUrl()));
+        typeInto(editor, QStringLiteral(" and typed"));
+        QVERIFY(editor.isDirty());
+
+        bool refuse = true;
+        QString stored;
+        connect(&editor, &TolvarEditorAbs::onSaveReq, this, [&](void*) {
+            if (refuse)
+                editor.keepDirty();
+            else
+                stored = editor.htmlDigestString();
+        });
+        QSignalSpy dirty(&editor, &TolvarEditorAbs::dirtyChanged);
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!editor.fileSave());
+            QCOMPARE(save.count(), attempt + 1);
+            QVERIFY(editor.isDirty());
+            QVERIFY(editor.textEdit()->document()->isModified());
+            QVERIFY(editor.saveButton()->isEnabled());
+            QCOMPARE(dirty.count(), 0);
+        }
+
+        refuse = false;
+        QVERIFY(editor.fileSave());
+        QCOMPARE(stored, QStringLiteral("stored and typed"));
+        QVERIFY(!editor.isDirty());
+        QCOMPARE(dirty.count(), 1);
+        QCOMPARE(dirty.last().at(0).toBool(), false);
+        QVERIFY(!editor.saveButton()->isEnabled());
+    }
+
     void richOrPlain_data()
     {
         QTest::addColumn<QString>("body");

@@ -14,10 +14,13 @@
 #include "znoteeditor.h"
 #include "znoteguibroker.h"
 #include "ztabmetadata.h"
+#include "ztabbar.h"
 #include "ztabwidget.h"
+#include "filesizelimit.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
@@ -42,6 +45,8 @@ private slots:
     void preChangeStoreSavesAndCloses();
     void plainTextNoteInWindow_data();
     void plainTextNoteInWindow();
+    void unsavedEditRoads_data();
+    void unsavedEditRoads();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -49,6 +54,7 @@ private:
     ZNoteCellEditor* tabFrameOf(ZNote* note) const;
     static ZNoteEditor* windowOf(ZNote* note);
     static QString body(ZNote* note);
+    static QByteArray archiveBody(const QString& archivePath);
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
@@ -78,6 +84,7 @@ void TestZWindowClose::cleanup()
         if (qobject_cast<ZNoteEditor*>(widget))
             widget->close();
     }
+    m_dialogs->answer = nullptr;
     CatalogFixture::closeAllStores();
     delete m_win;
     m_win = nullptr;
@@ -129,6 +136,14 @@ QString TestZWindowClose::body(ZNote* note)
     kavlo::Archive archive(note->getStore()->noteArchivePath(note->getUid()), kavlo::Archive::ZIP);
     archive.extract(QStringLiteral("index.htm"), &bytes);
     return QString::fromUtf8(bytes);
+}
+
+QByteArray TestZWindowClose::archiveBody(const QString& archivePath)
+{
+    QByteArray bytes;
+    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+    archive.extract(QStringLiteral("index.htm"), &bytes);
+    return bytes;
 }
 
 // With a tray the close hides the window there; without one it would leave
@@ -358,6 +373,114 @@ void TestZWindowClose::plainTextNoteInWindow()
     QSettings ini(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     ini.remove(QStringLiteral("Settings/app.theme"));
     ini.remove(QStringLiteral("Settings/app.BackGroundColor"));
+}
+
+void TestZWindowClose::unsavedEditRoads_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("discard");
+    for (const char* road : {"Ctrl+W", "tab close button", "closeCenterTab", "unload store", "exit"}) {
+        QTest::addRow("%s, keep editing", road) << QString::fromLatin1(road) << false;
+        QTest::addRow("%s, discard these changes", road) << QString::fromLatin1(road) << true;
+    }
+}
+
+// An edit whose save failed (the disk takes no more writes) goes nowhere
+// without the user's answer, whichever road would take it: closing its tab
+// (Ctrl+W, the tab's close button), unloading its store, exiting. "keep
+// editing" stops the road: the tab stays with the edit pending, and once
+// the disk takes writes the next Ctrl+S stores it byte for byte, after which
+// the road goes through without a question. "discard these changes" lets
+// the road go on; the archive keeps what was stored.
+void TestZWindowClose::unsavedEditRoads()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, discard);
+    ZNoteStore* store = openStore(QStringLiteral("unsaved"));
+    ZNote* a = note(store, QStringLiteral("A"));
+    QVERIFY(a);
+    const QString archive = store->noteArchivePath(a->getUid());
+    m_win->gui->openCenterTab(a, QString());
+    QPointer<ZNoteCellEditor> frame = tabFrameOf(a);
+    QVERIFY(frame);
+    const QByteArray stored = archiveBody(archive);
+    QVERIFY(stored.contains("<p>A</p>"));
+    typeInto(*frame, QStringLiteral("typed while the disk is full"));
+
+    int asked = 0;
+    QStringList buttons;
+    m_dialogs->answer = [&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return int(QDialog::Rejected);
+        ++asked;
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        return int(discard ? QMessageBox::Discard : QMessageBox::Cancel);
+    };
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    ZNoteSession* session = ZNoteSession::getInstance();
+    int closeResult = 0;
+    auto takeRoad = [&]() {
+        if (road == QLatin1String("Ctrl+W")) {
+            tabs->setCurrentWidget(frame);
+            tabs->closeTabAction()->trigger();
+        } else if (road == QLatin1String("tab close button")) {
+            emit tabs->getTabBar()->tabCloseRequested(tabs->indexOf(frame));
+        } else if (road == QLatin1String("closeCenterTab")) {
+            closeResult = m_win->gui->closeCenterTab(a);
+        } else if (road == QLatin1String("unload store")) {
+            m_win->gui->closeNoteStore(store);
+        } else {
+            m_win->gui->onMainExitAction();
+        }
+    };
+    auto roadWent = [&]() {
+        if (road == QLatin1String("unload store"))
+            return !session->storeList.contains(store);
+        if (road == QLatin1String("exit"))
+            return m_win->gui.isNull();
+        return !m_win->gui.isNull() && tabs->indexOf(frame) < 0;
+    };
+    {
+        FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        QTest::keyClick(htmlEditor(*frame)->webView(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(frame->getEditor()->isDirty());
+        QVERIFY(!frame->lastError().isEmpty());
+        takeRoad();
+        QCOMPARE(asked, 1);
+        QVERIFY(buttons.contains(QStringLiteral("keep editing")));
+        QVERIFY(buttons.contains(QStringLiteral("discard these changes")));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(closeResult, discard ? 0 : -1 * int(road == QLatin1String("closeCenterTab")));
+    if (discard) {
+        QTRY_VERIFY(roadWent());
+        QCOMPARE(archiveBody(archive), stored);
+        return;
+    }
+
+    QVERIFY(!roadWent());
+    QVERIFY(frame);
+    QVERIFY(tabs->indexOf(frame) >= 0);
+    QVERIFY(session->storeList.contains(store));
+    QVERIFY(frame->getEditor()->isDirty());
+    QCOMPARE(archiveBody(archive), stored);
+    QVERIFY(!a->getContent(true).contains(QLatin1String("typed")));
+
+    const QByteArray edited = frame->getEditor()->htmlString().toUtf8();
+    QVERIFY(edited.contains("typed while the disk is full"));
+    QTest::keyClick(htmlEditor(*frame)->webView(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!frame->getEditor()->isDirty());
+    QCOMPARE(archiveBody(archive), edited);
+
+    takeRoad();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(roadWent());
+    QCOMPARE(closeResult, 0);
+    QCOMPARE(asked, 1);
+    QCOMPARE(archiveBody(archive), edited);
 }
 
 QTEST_MAIN(TestZWindowClose)

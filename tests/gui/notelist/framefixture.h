@@ -1,6 +1,7 @@
 #ifndef FRAMEFIXTURE_H
 #define FRAMEFIXTURE_H
 
+#include "archive.h"
 #include "tolvarhtmleditor.h"
 #include "tolvartexteditor.h"
 #include "znote.h"
@@ -79,6 +80,17 @@ public:
         QSqlQuery q(ZNoteStoreTestAccess::database(store));
         return q.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE UPDATE ON note "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+
+    // The body entry of a note's archive as it is on disk now.
+    QByteArray archiveBody(ZNote* n)
+    {
+        QByteArray bytes;
+        if (!QFile::exists(store->noteArchivePath(n->getUid())))
+            return bytes;
+        kavlo::Archive archive(store->noteArchivePath(n->getUid()), kavlo::Archive::ZIP);
+        archive.extract(QStringLiteral("index.htm"), &bytes);
+        return bytes;
     }
 
     QTemporaryDir dir;

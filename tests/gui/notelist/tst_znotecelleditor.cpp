@@ -4,10 +4,14 @@
 #include "zstyleeditor.h"
 #include "../../widgets/fakedialogprovider.h"
 #include "znotetag.h"
+#include "zunsavededits.h"
+#include "filesizelimit.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 #include "zmenuview.h"
 #include <QSignalSpy>
@@ -162,6 +166,146 @@ private slots:
         QCOMPARE(status.size(), 1);
         QCOMPARE(status.last().at(0).toString(), QString());
         QCOMPARE(frame.statusText(), QString());
+    }
+
+    void failedSaveKeepsStoredText_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::newRow("rich note in its archive") << 1u;
+        QTest::newRow("plain text note in its row") << 2u;
+    }
+    // A save the disk cannot take leaves the note object as stored (body,
+    // digest, styles, nothing pending in the store) while the editor keeps
+    // the edit: a frame opened on the note shows the stored text. Once the
+    // disk takes writes again, the next save stores the edit byte for byte.
+    void failedSaveKeepsStoredText()
+    {
+        QFETCH(uint, type);
+        FrameFixture f;
+        FakeDialogProvider dialogs;
+        const ZNoteEditorType_t editorType = type == 2 ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML;
+        ZNote* note = f.note(type, QStringLiteral("n"),
+                             type == 1 ? QStringLiteral("<p>stored</p>") : QStringLiteral("stored"), nullptr);
+        QVERIFY(note);
+        ZNoteCellEditor frame(editorType);
+        showFrame(frame);
+        frame.setNote(note);
+        const QString storedBody = note->getContent(true);
+        const QString storedDigest = note->getDigest();
+        const QString storedStyles = note->getStyleValues();
+        const QString uid = note->getUid();
+        const QByteArray storedArchive = f.archiveBody(note);
+        typeInto(frame, QStringLiteral(" typed"));
+        {
+            FileSizeLimit full(64);
+            QVERIFY(full.ok());
+            QVERIFY(!frame.saveData());
+        }
+        QVERIFY(frame.getEditor()->isDirty());
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QCOMPARE(note->getContent(true), storedBody);
+        QCOMPARE(note->getDigest(), storedDigest);
+        QCOMPARE(note->getStyleValues(), storedStyles);
+        QVERIFY(!f.store->contentPool().isEdited(uid));
+        QCOMPARE(f.archiveBody(note), storedArchive);
+        ZNoteCellEditor reopened(editorType);
+        showFrame(reopened);
+        reopened.setNote(note);
+        QVERIFY(!reopened.getEditor()->htmlDigestString().contains(QLatin1String("typed")));
+        QVERIFY(reopened.getEditor()->htmlDigestString().contains(QLatin1String("stored")));
+
+        const QString edited = type == 1 ? frame.getEditor()->htmlString() : frame.getEditor()->htmlDigestString();
+        QVERIFY(edited.contains(QLatin1String("typed")));
+        QVERIFY(frame.saveData());
+        QVERIFY(!frame.getEditor()->isDirty());
+        if (type == 1) {
+            QCOMPARE(f.archiveBody(note), edited.toUtf8());
+        } else {
+            QSqlQuery row(ZNoteStoreTestAccess::database(f.store));
+            QVERIFY(row.exec(QStringLiteral("SELECT content FROM note WHERE uid='%1'").arg(uid)) && row.next());
+            QCOMPARE(row.value(0).toString().toUtf8(), edited.toUtf8());
+        }
+        QCOMPARE(note->getContent(true), edited);
+    }
+
+    void letGoAsks_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("keep editing") << false;
+        QTest::newRow("discard these changes") << true;
+    }
+    // A frame about to go writes its edits; when they cannot be written the
+    // user is asked, keep editing being the default: kept, the frame stays
+    // with its note and edit, which the next good save writes; discarded,
+    // the frame lets go of the note, which stays as stored.
+    void letGoAsks()
+    {
+        QFETCH(bool, discard);
+        FrameFixture f;
+        FakeDialogProvider dialogs;
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>stored</p>"), nullptr);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        QVERIFY(frame.letGo());
+        QCOMPARE(dialogs.dialogRuns, 0);
+
+        const QByteArray storedArchive = f.archiveBody(note);
+        typeInto(frame, QStringLiteral(" typed"));
+        QStringList buttons;
+        QString defaultButton, text;
+        dialogs.answer = [&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box)
+                return int(QDialog::Rejected);
+            text = box->text();
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            return int(discard ? QMessageBox::Discard : QMessageBox::Cancel);
+        };
+        bool went = false;
+        {
+            FileSizeLimit full(64);
+            QVERIFY(full.ok());
+            went = frame.letGo();
+        }
+        QCOMPARE(went, discard);
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QVERIFY(buttons.contains(QStringLiteral("keep editing")));
+        QVERIFY(buttons.contains(QStringLiteral("discard these changes")));
+        QCOMPARE(defaultButton, QStringLiteral("keep editing"));
+        QVERIFY(text.contains(QLatin1String("\"n\"")));
+        QCOMPARE(f.archiveBody(note), storedArchive);
+        QVERIFY(!note->getContent(true).contains(QLatin1String("typed")));
+
+        if (discard) {
+            QVERIFY(!frame.getNote());
+            QVERIFY(!frame.hasUnsavedEdits());
+            QVERIFY(frame.saveData());
+            QCOMPARE(f.archiveBody(note), storedArchive);
+            return;
+        }
+        QCOMPARE(frame.getNote(), note);
+        QVERIFY(frame.hasUnsavedEdits());
+        const QByteArray edited = frame.getEditor()->htmlString().toUtf8();
+        QVERIFY(frame.letGo());
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(f.archiveBody(note), edited);
+    }
+
+    // Any answer but an explicit discard keeps the edits (a dialog closed
+    // with Escape, a provider that answers nothing).
+    void onlyDiscardDiscards()
+    {
+        FakeDialogProvider dialogs;
+        for (int answer : {int(QDialog::Rejected), int(QDialog::Accepted), int(QMessageBox::Cancel),
+                           int(QMessageBox::Ok), int(QMessageBox::No)}) {
+            dialogs.dialogResult = answer;
+            QVERIFY(!ZUnsavedEdits::askDiscard(nullptr, {QStringLiteral("n")}));
+        }
+        dialogs.dialogResult = QMessageBox::Discard;
+        QVERIFY(ZUnsavedEdits::askDiscard(nullptr, {QStringLiteral("n")}));
     }
 
     // One render per 6 s for all frames; style and colour saves render at once.

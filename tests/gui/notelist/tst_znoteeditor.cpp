@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -62,7 +63,8 @@ private slots:
     }
 
     // A window whose note cannot be written stays open with the edits, and
-    // the user is told.
+    // the user is told; it goes only when the user discards the edits, and
+    // the note keeps the text stored last.
     void closeKeepsWindowWhenSaveFails()
     {
         FrameFixture f;
@@ -74,13 +76,32 @@ private slots:
         typeInto(*window->frame(), QStringLiteral("unsaved words"));
         QVERIFY(f.failNoteWrites());
         FakeDialogProvider dialogs;
+        // tools/screenshots.sh looks at the question through this.
+        const QString shots = qEnvironmentVariable("TOLVARNOTE_SHOT_DIR");
+        dialogs.answer = [&](QDialog* dialog) {
+            if (!shots.isEmpty()) {
+                dialog->show();
+                QTest::qWait(100);
+                dialog->grab().save(shots + QStringLiteral("/zunsavededits.png"));
+                dialog->hide();
+            }
+            return dialogs.dialogResult;
+        };
         window->closeAction()->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window.isNull());
         QVERIFY(window->isVisible());
         QVERIFY(window->frame()->getEditor()->isDirty());
         QCOMPARE(dialogs.warnings.size(), 1);
-        delete window;
+        QCOMPARE(dialogs.dialogRuns, 1);
+
+        dialogs.dialogResult = QMessageBox::Discard;
+        window->closeAction()->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(dialogs.dialogRuns, 2);
+        QVERIFY(window.isNull());
+        QVERIFY(!note->getContent(true).contains(QLatin1String("unsaved words")));
+        QVERIFY(note->getContent(true).contains(QLatin1String("Milk")));
     }
 
     void maximiseTwiceRestores()

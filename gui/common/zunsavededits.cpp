@@ -1,0 +1,71 @@
+#include "zunsavededits.h"
+
+#include "zdialogprovider.h"
+#include "zlog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// Names come from stores: bounded in number and length, shown as plain text.
+QString unsavedNoteList(const QStringList& names)
+{
+    QStringList lines;
+    for (const QString& name : names.mid(0, ZUnsavedEdits::MaxListedNames)) {
+        QString shown = name.simplified();
+        if (shown.size() > ZUnsavedEdits::MaxNameLength)
+            shown = shown.left(ZUnsavedEdits::MaxNameLength - 1) + QChar(0x2026);
+        if (shown.isEmpty())
+            shown = QCoreApplication::translate("ZUnsavedEdits", "(untitled note)");
+        lines << QStringLiteral("  \"%1\"").arg(shown);
+    }
+    if (names.size() > ZUnsavedEdits::MaxListedNames)
+        lines << QCoreApplication::translate("ZUnsavedEdits", "  and %1 more")
+                     .arg(names.size() - ZUnsavedEdits::MaxListedNames);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString ZUnsavedEdits::keepText()
+{
+    return QCoreApplication::translate("ZUnsavedEdits", "keep editing");
+}
+
+QString ZUnsavedEdits::discardText()
+{
+    return QCoreApplication::translate("ZUnsavedEdits", "discard these changes");
+}
+
+bool ZUnsavedEdits::askDiscard(QWidget* parent, const QStringList& noteNames)
+{
+    if (!parent)
+        parent = QApplication::activeWindow();
+    const QString head = noteNames.size() == 1
+                             ? QCoreApplication::translate("ZUnsavedEdits", "The changes to this note could not be saved:")
+                             : QCoreApplication::translate("ZUnsavedEdits", "The changes to these notes could not be saved:");
+    const QString text = head + QLatin1Char('\n') + unsavedNoteList(noteNames) + QStringLiteral("\n\n")
+                         + QCoreApplication::translate(
+                             "ZUnsavedEdits",
+                             "Keep editing: the changes stay in the editor, and the next save that succeeds "
+                             "(Ctrl+S, or the save every minute) writes them.\n"
+                             "Discard these changes: the text saved last stays.");
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("ZUnsavedEdits", "Unsaved Changes"), text,
+                    QMessageBox::Cancel | QMessageBox::Discard, parent);
+    box.setTextFormat(Qt::PlainText);
+    // Words alone: the standard buttons' icons (a cancel cross) would say
+    // something else.
+    box.button(QMessageBox::Cancel)->setText(keepText());
+    box.button(QMessageBox::Cancel)->setIcon(QIcon());
+    box.button(QMessageBox::Discard)->setText(discardText());
+    box.button(QMessageBox::Discard)->setIcon(QIcon());
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const bool discard = ZDialogProvider::instance()->execDialog(&box) == QMessageBox::Discard;
+    ZLOG_WARN() << (discard ? "unsaved changes discarded:" : "unsaved changes kept:") << noteNames.size();
+    return discard;
+}
