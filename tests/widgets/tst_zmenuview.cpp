@@ -65,6 +65,8 @@ private slots:
     void buttonOwnMenuVisible();
     void buttonClosedUnderPointer_data();
     void buttonClosedUnderPointer();
+    void buttonClickAfterHover_data();
+    void buttonClickAfterHover();
 };
 
 void TestZMenuView::separators_data()
@@ -418,6 +420,67 @@ void TestZMenuView::buttonClosedUnderPointer()
     QCOMPARE(shows, 2 + opensOnEnter);
     QTest::mousePress(&a, Qt::LeftButton);
     QCOMPARE(shows, 3 + opensOnEnter);
+}
+
+// A click on the button whose menu the hover has just opened keeps the menu
+// open (it is the click meant to open it); a second click closes it. Once
+// the pointer has been into the menu, a click on the button closes it, as
+// does a click elsewhere.
+void TestZMenuView::buttonClickAfterHover_data()
+{
+    QTest::addColumn<bool>("intoMenuFirst");
+    QTest::addColumn<bool>("onButton");
+    QTest::addColumn<int>("clicksToClose");
+    QTest::newRow("click on the button at once") << false << true << 2;
+    QTest::newRow("click after a visit to the menu") << true << true << 1;
+    QTest::newRow("click elsewhere") << false << false << 1;
+}
+
+void TestZMenuView::buttonClickAfterHover()
+{
+    QFETCH(bool, intoMenuFirst);
+    QFETCH(bool, onButton);
+    QFETCH(int, clicksToClose);
+    QWidget bar;
+    bar.resize(200, 40);
+    ZMenuButton a(&bar);
+    a.setGeometry(10, 5, 50, 30);
+    QMenu menuA;
+    menuA.addAction("in a");
+    a.setMenu(&menuA);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const QPoint buttonCentre = a.mapToGlobal(a.rect().center());
+    const QPoint target = onButton ? buttonCentre : a.mapToGlobal(QPoint(150, 20));
+    int clicks = 0;
+    int shows = 0;
+    // showMenu() runs the menu's own loop: the clicks come from a timer,
+    // each as the open menu gets it (it takes every mouse event).
+    connect(&menuA, &QMenu::aboutToShow, [&] {
+        ++shows;
+        QTimer::singleShot(0, &menuA, [&] {
+            if (intoMenuFirst) {
+                const QPoint inside = menuA.rect().center();
+                QMouseEvent move(QEvent::MouseMove, inside, menuA.mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(&menuA, &move);
+                const QPoint back = menuA.mapFromGlobal(buttonCentre);
+                QMouseEvent moveBack(QEvent::MouseMove, back, buttonCentre, Qt::NoButton, Qt::NoButton,
+                                     Qt::NoModifier);
+                QApplication::sendEvent(&menuA, &moveBack);
+            }
+            while (menuA.isVisible() && clicks < 3) {
+                QTest::mouseClick(&menuA, Qt::LeftButton, Qt::NoModifier, menuA.mapFromGlobal(target));
+                ++clicks;
+            }
+            menuA.hide();
+        });
+    });
+    QCursor::setPos(buttonCentre);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(shows, 1);
+    QCOMPARE(clicks, clicksToClose);
 }
 
 QTEST_MAIN(TestZMenuView)
