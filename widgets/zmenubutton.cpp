@@ -77,6 +77,9 @@ bool ZMenuButton::eventFilter(QObject* watched, QEvent* event)
         return QToolButton::eventFilter(watched, event);
     // The open menu takes every mouse event; positions are the screen's.
     switch (event->type()) {
+    case QEvent::Show:
+        m_opening = false;
+        break;
     case QEvent::MouseMove:
         if (m_hoverFresh && !onButton(static_cast<QMouseEvent*>(event)->globalPos()))
             m_hoverFresh = false;

@@ -39,7 +39,7 @@ private:
     bool m_hoverFresh = false;
     // The release of that press is the menu's no more than the press was.
     bool m_swallowRelease = false;
-    // This button's menu is open (or opening) from here.
+    // This button's menu is on its way up: asked for, not shown yet.
     bool m_opening = false;
 
     // Set when the menu closed under a resting pointer: entering does not

@@ -67,6 +67,7 @@ private slots:
     void buttonClosedUnderPointer();
     void buttonClickAfterHover_data();
     void buttonClickAfterHover();
+    void buttonOpensAgainAlongTheBar();
 };
 
 void TestZMenuView::separators_data()
@@ -481,6 +482,51 @@ void TestZMenuView::buttonClickAfterHover()
     QApplication::sendEvent(&a, &enter);
     QCOMPARE(shows, 1);
     QCOMPARE(clicks, clicksToClose);
+}
+
+// Along a row of buttons, A's menu, then B's, then A's again: a menu that
+// is up (also one whose loop has not returned yet) never keeps its button
+// from opening it again.
+void TestZMenuView::buttonOpensAgainAlongTheBar()
+{
+    QWidget bar;
+    bar.resize(200, 40);
+    ZMenuButton a(&bar), b(&bar);
+    a.setGeometry(0, 0, 50, 30);
+    b.setGeometry(60, 0, 50, 30);
+    QMenu menuA, menuB;
+    menuA.addAction("in a");
+    menuB.addAction("in b");
+    a.setMenu(&menuA);
+    b.setMenu(&menuB);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    // The pointer is nowhere near: no menu waits for it to leave.
+    QCursor::setPos(bar.mapToGlobal(QPoint(180, 35)));
+    int showsA = 0, showsB = 0;
+    connect(&menuA, &QMenu::aboutToShow, [&] {
+        ++showsA;
+        QTimer::singleShot(0, &menuA, [&] {
+            if (showsA > 1) {
+                menuA.hide();
+                return;
+            }
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(&b, &enter);
+        });
+    });
+    connect(&menuB, &QMenu::aboutToShow, [&] {
+        ++showsB;
+        QTimer::singleShot(0, &menuB, [&] {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(&a, &enter);
+        });
+    });
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(showsB, 1);
+    QCOMPARE(showsA, 2);
+    QVERIFY(!menuA.isVisible() && !menuB.isVisible());
 }
 
 QTEST_MAIN(TestZMenuView)
