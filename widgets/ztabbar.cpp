@@ -16,10 +16,13 @@ ZTabBar::ZTabBar(QWidget* parent)
     connect(this, &QWidget::customContextMenuRequested, this, &ZTabBar::contextMenuRequested);
     setAcceptDrops(true);
 
-    // Ctrl+1 ... Ctrl+9 select the first nine tabs, Ctrl+0 the tenth.
+    // Ctrl+1 ... Ctrl+9 select the first nine tabs, Ctrl+0 the tenth. A
+    // window may hold several tab bars (the main window's left panel and
+    // centre): the keys belong to the one whose widget holds the focus, as
+    // window-wide keys on two bars would cancel each other out.
     for (int i = 1; i <= 10; ++i) {
         auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i % 10)), this);
-        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, &ZTabBar::selectTabAction);
         m_shortcuts.append(shortcut);
     }
@@ -43,6 +46,11 @@ ZTabBar::~ZTabBar() = default;
 void ZTabBar::setOwner(ZTabWidget* owner)
 {
     m_owner = owner;
+    // The focus is on a page rather than on the bar: the keys follow the
+    // focus inside the whole tab widget. A bar on its own keeps them.
+    QWidget* scope = owner ? static_cast<QWidget*>(owner) : this;
+    for (QShortcut* shortcut : qAsConst(m_shortcuts))
+        shortcut->setParent(scope);
 }
 
 void ZTabBar::setContextMenu(QMenu* menu, bool addCloseEntries)

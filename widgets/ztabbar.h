@@ -13,7 +13,9 @@ class QShortcut;
 class ZTabWidget;
 
 // Tab bar with Ctrl+1 ... Ctrl+0 selection, a context menu with close
-// entries and an upward drag gesture. Used by ZTabWidget or on its own.
+// entries and an upward drag gesture. Used by ZTabWidget or on its own. The
+// selection keys work while the focus is inside the owning tab widget (the
+// bar itself when it has no owner).
 class TOLVARNOTEWIDGET_EXPORT ZTabBar : public QTabBar
 {
     Q_OBJECT

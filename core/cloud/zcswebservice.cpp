@@ -113,6 +113,33 @@ QUrl ZcsWebService::signupUrl()
     return pageUrl(QStringLiteral("/signup.html"));
 }
 
+QString ZcsWebService::zhSettingKey()
+{
+    return QStringLiteral("app.serviceUrlZh");
+}
+
+QString ZcsWebService::defaultZhBaseUrl()
+{
+    return QStringLiteral("https://www.tolvarnote.cn");
+}
+
+QUrl ZcsWebService::zhBaseUrl()
+{
+    QString text = ZAppSettings::getQuickValue(zhSettingKey()).toString().trimmed();
+    if (text.isEmpty())
+        text = serviceValue(QStringLiteral("zhBaseUrl"));
+    if (text.isEmpty())
+        text = defaultZhBaseUrl();
+    return QUrl(text);
+}
+
+QUrl ZcsWebService::signupUrl(const QString& language)
+{
+    if (language.contains(QLatin1String("zh_")))
+        return withPath(zhBaseUrl(), QStringLiteral("/signup.html"));
+    return signupUrl();
+}
+
 int ZcsWebService::checkTimeoutMsecs()
 {
     bool ok = false;

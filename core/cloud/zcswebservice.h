@@ -13,6 +13,9 @@
 // dialogs need to know about it, kept in group "Service" of Settings.ini:
 //   baseUrl        the service (HTTPS by default; the older key
 //                  "app.serviceUrl" of group "Settings" wins when set)
+//   zhBaseUrl      the service's host for Chinese ("zh_...") languages
+//                  (HTTPS by default; "app.serviceUrlZh" of group
+//                  "Settings" wins when set)
 //   signupUrl      the sign-up page (default: <baseUrl>/signup.html)
 //   checkTimeoutMs how long an account check may stay silent (30000)
 //   serviceHosts   hosts (with port where not the default) that serve the
@@ -38,6 +41,13 @@ public:
     static QUrl profileDownloadUrl(const QString& user, const QString& password, const QString& etag);
     static QUrl checkUserUrl(const QString& user, const QString& encodedPassword);
     static QUrl signupUrl();
+    // The service's host for Chinese languages, set like the main one.
+    static QString zhSettingKey();
+    static QString defaultZhBaseUrl();
+    static QUrl zhBaseUrl();
+    // The sign-up page for the language: "/signup.html" of the Chinese host
+    // when the language name contains "zh_", else signupUrl().
+    static QUrl signupUrl(const QString& language);
     static int checkTimeoutMsecs();
 
     static QStringList serviceHosts();

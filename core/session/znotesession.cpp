@@ -173,12 +173,23 @@ void ZNoteSession::initSession()
     m_statTimer->start();
 }
 
-void ZNoteSession::publishStore(const QString& name, ZNoteStore* store)
+QScriptValue ZNoteSession::storeGlobal()
 {
     QScriptValue global = m_scriptEngine->globalObject().property(QStringLiteral("tolvarnotestore"));
-    if (!global.isValid() || !global.isObject())
+    if (global.isValid() && global.isObject())
+        return global;
+    // The first store published (a first run, or the first store opened
+    // after the last one closed) makes the global.
+    global = m_scriptEngine->newArray(0);
+    m_scriptEngine->globalObject().setProperty(QStringLiteral("tolvarnotestore"), global);
+    return global;
+}
+
+void ZNoteSession::publishStore(const QString& name, ZNoteStore* store)
+{
+    if (!m_scriptEngine || !store)
         return;
-    global.setProperty(name, m_scriptEngine->newQObject(store), QScriptValue::KeepExistingFlags);
+    storeGlobal().setProperty(name, m_scriptEngine->newQObject(store), QScriptValue::KeepExistingFlags);
 }
 
 void ZNoteSession::forgetPublishedStore(const QString& name)
@@ -207,12 +218,8 @@ void ZNoteSession::loadConfig()
     m_keepDefaultSetting = !loadedDefault && !m_inUseHolder.isEmpty();
 
     if (defaultStore) {
-        QScriptValue stores = m_scriptEngine->newArray(0);
-        const QScriptValue wrapped = m_scriptEngine->newQObject(defaultStore);
-        stores.setProperty(defaultStore->getSetting(QStringLiteral("root_name")).trimmed(), wrapped,
-                           QScriptValue::KeepExistingFlags);
-        stores.setProperty(QStringLiteral("default"), wrapped, QScriptValue::KeepExistingFlags);
-        m_scriptEngine->globalObject().setProperty(QStringLiteral("tolvarnotestore"), stores);
+        publishStore(defaultStore->getSetting(QStringLiteral("root_name")).trimmed(), defaultStore);
+        publishStore(QStringLiteral("default"), defaultStore);
     }
 
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);

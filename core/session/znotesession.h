@@ -9,6 +9,7 @@
 #include <QString>
 
 class QScriptEngine;
+class QScriptValue;
 class QTimer;
 class ZNote;
 class ZNoteCategory;
@@ -100,6 +101,8 @@ public slots:
 
 private:
     ZNoteSession();
+    // The script global "tolvarnotestore", made when missing.
+    QScriptValue storeGlobal();
     void publishStore(const QString& name, ZNoteStore* store);
     void forgetPublishedStore(const QString& name);
     void registerStore(ZNoteStore* store, const QString& key);

@@ -6,9 +6,11 @@
 #include "zclouddialogs.h"
 #include "zcsmanager.h"
 #include "zcsprovidermodel.h"
+#include "zcswebservice.h"
 #include "zlogindialog.h"
 #include "ziconlistmodel.h"
 #include "zpreviewbackgroundbox.h"
+#include "zurlopener.h"
 #include "zwizardpage.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWizardPage>
 
@@ -59,9 +62,11 @@ void ZConfigWizard::buildLoginPage()
     auto* grid = new QGridLayout(group);
     grid->setAlignment(Qt::AlignLeft);
 
-    auto* signup = ZLoginDialog::createSignupLink(group);
+    // Chinese languages sign up on the service's host for them.
+    const QString language = ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString();
+    auto* signup = ZLoginDialog::createSignupLink(group, ZcsWebService::signupUrl(language));
     signup->setObjectName(QStringLiteral("signupLink"));
-    connect(signup, &QLabel::linkActivated, this, &ZConfigWizard::onSignupAction);
+    connect(signup, &QLabel::linkActivated, this, [](const QString& link) { ZUrlOpener::openUrl(QUrl(link)); });
 
     userEdit = new QLineEdit(group);
     userEdit->setObjectName(QStringLiteral("userName"));

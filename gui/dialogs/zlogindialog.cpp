@@ -116,11 +116,16 @@ QString ZLoginDialog::encodePassword(const QString& user, const QString& passwor
 
 QLabel* ZLoginDialog::createSignupLink(QWidget* parent)
 {
+    return createSignupLink(parent, ZcsWebService::signupUrl());
+}
+
+QLabel* ZLoginDialog::createSignupLink(QWidget* parent, const QUrl& target)
+{
     auto* link = new QLabel(parent);
     link->setTextFormat(Qt::RichText);
     // The link's own colour, or the palette's link colour would win.
     link->setText(QStringLiteral("<font style='FONT-SIZE:12pt;'><a style='color:red;' href=\"%1\">%2</a></font>")
-                      .arg(ZcsWebService::signupUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                      .arg(target.toString(QUrl::FullyEncoded).toHtmlEscaped(),
                            tr("Sign Up").toHtmlEscaped()));
     link->setToolTip(tr("To save your note on your own cloud storage,TolvarNote need you create one account to "
                         "save your authorization."));

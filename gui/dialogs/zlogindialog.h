@@ -9,6 +9,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 // Signs the user in to the product web service: the Login button checks the
 // account (and on success loads the profile and starts the synchronisation
@@ -32,9 +33,10 @@ public:
     static QString encodePassword(const QString& user, const QString& password);
     // The 16-byte key of a (cut) user name.
     static QByteArray passwordKey(const QString& user);
-    // The red "Sign Up" link to the service's sign-up page, with its tip;
-    // the caller connects its linkActivated.
+    // The red "Sign Up" link to the service's sign-up page (or to target),
+    // with its tip; the caller connects its linkActivated.
     static QLabel* createSignupLink(QWidget* parent);
+    static QLabel* createSignupLink(QWidget* parent, const QUrl& target);
 
     bool isLoginOk() const { return m_loginOk; }
     QLineEdit* userEdit() const { return m_userEdit; }

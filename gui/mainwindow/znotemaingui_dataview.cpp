@@ -5,8 +5,10 @@
 #include "zcatalogview.h"
 #include "zdateview.h"
 #include "zdockfloatpanel.h"
+#include "znotelistactions.h"
 #include "znotelistview.h"
 #include "znotesession.h"
+#include "znotetablemodel.h"
 #include "zobjectpool.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
@@ -54,6 +56,10 @@ void ZNoteMainGui::initNoteView()
     m_dateView->setMainGui(this);
     addTab2Left(makeTab(1, tr("Date"), m_dateView, QStringLiteral("date"), this));
     connect(m_dateView, &ZDateView::noteListBrowse, this, &ZNoteMainGui::onNoteListBrowse);
+    // A store opened after the start (the example store of a first run)
+    // shows in the Date tab without a Refresh; a closed one leaves it.
+    connect(this, &ZNoteMainGui::storeLoaded, m_dateView, &ZDateView::onStoresChanged);
+    connect(this, &ZNoteMainGui::storeClosed, m_dateView, &ZDateView::onStoresChanged);
 
     for (const char* kind : {"ZNote", "ZNoteCategory", "ZTag"}) {
         delete m_contextMenus.value(QLatin1String(kind));
@@ -67,11 +73,25 @@ void ZNoteMainGui::initNoteView()
     m_noteListView->setMainGui(this);
     addTab2Center(makeTab(2, tr("Note ListView"), m_noteListView, QStringLiteral("notelist"), this));
     m_centerTab->setFixTab(m_noteListView);
+    // Alt+N makes a plain-text note wherever the focus is, also while a note
+    // tab hides the grid.
+    m_hostWindow->addAction(m_noteListView->noteActions()->newTextNoteAction());
 
     connect(this, &ZNoteMainGui::storeLoaded, m_noteListView, &ZNoteListView::onStoreLoaded);
     connect(this, &ZNoteMainGui::storeClosed, m_noteListView, &ZNoteListView::onStoreClosed);
     connect(m_noteListView, &ZNoteListView::noteSelected, this, &ZNoteMainGui::notifyZThingSelected);
     connect(m_noteListView, &ZNoteListView::editStatusChanged, this, &ZNoteMainGui::showEditStatus);
+    // The status box counts the notes the list shows of the browsed
+    // category, also after notes were added, deleted or restored there.
+    const auto recount = [this]() {
+        if (!m_summaryCategory)
+            return;
+        m_summaryNotes = m_noteListView->modelData().size();
+        showCategorySummary();
+    };
+    connect(m_noteListView->noteModel(), &QAbstractItemModel::modelReset, this, recount);
+    connect(m_noteListView->noteModel(), &QAbstractItemModel::rowsInserted, this, recount);
+    connect(m_noteListView->noteModel(), &QAbstractItemModel::rowsRemoved, this, recount);
     connect(m_noteListView, &ZNoteListView::categoryReloadRequested, this,
             [this]() { onCatalogSelected(getCurrCategory()); });
     connect(m_noteListView, &ZNoteListView::catalogNodeRefreshRequested, this, &ZNoteMainGui::onCatalogNodeRefresh);

@@ -245,14 +245,6 @@ QToolButton* ZNoteMainGui::getCustomToolButton(const QString& btnType)
     return nullptr;
 }
 
-void ZNoteMainGui::onTestBtn1()
-{
-}
-
 void ZNoteMainGui::onTestBtn2()
-{
-}
-
-void ZNoteMainGui::onTestBtn3()
 {
 }

@@ -4,9 +4,12 @@
 
 #include "zextensionmanager.h"
 #include "zlog.h"
+#include "znote.h"
 #include "znotesession.h"
+#include "zwritefailure.h"
 
 #include <QFile>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QScriptEngine>
 
@@ -98,4 +101,45 @@ void ZNoteMainGui::onOpenScriptEditor()
         m_extensionManager = ZExtensionManager::getInstance();
     m_extensionManager->sendMessageByName(QStringLiteral("scriptEditor"), QStringLiteral("open"),
                                           QMap<QString, QVariant>());
+}
+
+// Run with the current note as "this": a yellow preview and a red bold
+// title (the note's other style values stay), the name printed, the note
+// saved; the script answers whether the save succeeded.
+void ZNoteMainGui::onTestBtn1()
+{
+    static const char kStyleScript[] =
+        "(function () {\n"
+        "    var style = {};\n"
+        "    try { style = JSON.parse(this.getStyleValues() || '{}'); } catch (e) { style = {}; }\n"
+        "    if (style === null || typeof style !== 'object' || style instanceof Array) style = {};\n"
+        "    style.znote_preview_style = 'background-color : yellow;';\n"
+        "    style.znote_preview_title = 'color:red;font: bold 14px;';\n"
+        "    this.setStyleValues(JSON.stringify(style));\n"
+        "    print(this.getName());\n"
+        "    return this.saveNote();\n"
+        "})";
+    ZNote* note = getCurrNote();
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    if (!note || !engine)
+        return;
+    QScriptValue function = engine->evaluate(QString::fromLatin1(kStyleScript));
+    const QScriptValue saved = function.call(engine->newQObject(note));
+    if (engine->hasUncaughtException()) {
+        ZLOG_WARN() << "note style script failed:" << saved.toString();
+        engine->clearExceptions();
+        return;
+    }
+    if (!saved.toBool())
+        ZWriteFailure::tell(m_hostWindow, tr("Style"),
+                            tr("The style of \"%1\" could not be saved.").arg(note->getName()));
+}
+
+// Asks the importer extension to open; nothing happens without it.
+void ZNoteMainGui::onTestBtn3()
+{
+    if (!m_extensionManager)
+        m_extensionManager = ZExtensionManager::getInstance();
+    const QMap<QString, QVariant> params{{QStringLiteral("sdf"), QStringLiteral("aef")}};
+    m_extensionManager->sendMessageByName(QStringLiteral("tolvarimporter"), QStringLiteral("open"), params);
 }

@@ -161,6 +161,13 @@ void ZDateView::writeSetting(const QString& key, bool value)
 
 void ZDateView::onLazyLoadView() { onRefreshAction(); }
 
+// Before the start-up has built the tree, its build shows every store.
+void ZDateView::onStoresChanged()
+{
+    if (m_built)
+        onRefreshAction();
+}
+
 QStringList ZDateView::expandedUids() const
 {
     QStringList keys;

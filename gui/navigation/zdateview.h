@@ -28,7 +28,8 @@ class ZTreeView;
 // notes of each open store were created, with their counts. A click lists
 // that period's notes; Select Notes puts them into the object pool. The
 // tree is rebuilt as a whole: on Refresh (F5), when shown with Auto Refresh
-// on, every minute while Auto Refresh runs, and once at start-up.
+// on, every minute while Auto Refresh runs, once at start-up and whenever a
+// store opens or closes after that.
 class TOLVARNOTEGUI_EXPORT ZDateView : public QFrame
 {
     Q_OBJECT
@@ -66,6 +67,8 @@ signals:
 public slots:
     // Fills the tree once the window is up.
     void onLazyLoadView();
+    // A store opened or closed: a tree built already is built again.
+    void onStoresChanged();
     void onRefreshAction();
     void onSelectNotesAction();
     void onTagShowNum();

@@ -66,10 +66,19 @@ ZTagEditor::ZTagEditor(QWidget* parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &ZTagEditor::onContextMenuRequested);
     connect(this, &ZTagEditor::onTagChanged, this, &ZTagEditor::refreshTagView);
-    for (ZNoteStore* store : ZNoteSession::getInstance()->storeList) {
-        connect(store, &ZNoteStore::taggedAdded, this, &ZTagEditor::onTagAdded);
-        connect(store, &ZNoteStore::taggedDeleted, this, &ZTagEditor::onTagDeleted);
-    }
+    ZNoteSession* session = ZNoteSession::getInstance();
+    for (ZNoteStore* store : session->storeList)
+        followStore(store);
+    connect(session, &ZNoteSession::storeLoaded, this, &ZTagEditor::followStore);
+}
+
+void ZTagEditor::followStore(ZNoteStore* store)
+{
+    if (!store)
+        return;
+    connect(store, &ZNoteStore::taggedAdded, this, &ZTagEditor::onTagAdded, Qt::UniqueConnection);
+    connect(store, &ZNoteStore::taggedDeleted, this, &ZTagEditor::onTagDeleted, Qt::UniqueConnection);
+    connect(store, &ZNoteStore::noteDeleted, this, &ZTagEditor::onNoteDeleted, Qt::UniqueConnection);
 }
 
 ZTagEditor::~ZTagEditor()
@@ -348,6 +357,15 @@ void ZTagEditor::onTagAdded(const QString& tagUid, const QString& noteUid)
             return;
         }
     }
+}
+
+void ZTagEditor::onNoteDeleted(ZNoteStore* store, const QString& noteUid)
+{
+    // A note object already released shows nothing either.
+    if (m_note && (m_note->getStore() != store || m_note->getUid() != noteUid))
+        return;
+    if (m_note || !m_buttons.isEmpty())
+        clearNote();
 }
 
 void ZTagEditor::onTagDeleted(const QString& tagUid, const QString& noteUid)

@@ -29,7 +29,7 @@ class ZThingMenuViewModel;
 // many lines as the width needs. The user adds a tag by typing its name (a
 // new name creates the tag in the note's store), removes one, asks the main
 // window to show one, and chooses how the buttons look. It follows the
-// tagging of the stores open when it is made.
+// tagging and the note deletions of the open stores.
 class TOLVARNOTEGUI_EXPORT ZTagEditor : public QGroupBox
 {
     Q_OBJECT
@@ -79,11 +79,14 @@ public slots:
     void onTagNotePreviewAction();
     void onTagAdded(const QString& tagUid, const QString& noteUid);
     void onTagDeleted(const QString& tagUid, const QString& noteUid);
+    // The shown note was deleted: the strip empties.
+    void onNoteDeleted(ZNoteStore* store, const QString& noteUid);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void followStore(ZNoteStore* store);
     void addTagLine(int maxWidth);
     void setDisplay(int style, QAction* checked);
     static ZNoteTag* tagOf(const QVariant& data);

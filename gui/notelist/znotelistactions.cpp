@@ -70,7 +70,10 @@ ZNoteListActions::ZNoteListActions(ZNoteListView* view)
     m_actNewExtNote->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_actNewTextNote = make(tr("New Text Note"), QStringLiteral("textnotes"), "actNewTextNote",
                             SLOT(onNewTextNoteAction()));
+    // A plain-text note from anywhere in the program: the main window adds
+    // the action to itself (a modal dialog still keeps its keys).
     m_actNewTextNote->setShortcut(QKeySequence(QStringLiteral("Alt+N")));
+    m_actNewTextNote->setShortcutContext(Qt::ApplicationShortcut);
     m_actOpenNoteWin = make(tr("Open In Window"), QString(), "actOpenNoteWin", SLOT(onOpenNoteWinAction()));
     m_actOpenNoteWin->setShortcuts({QKeySequence(QStringLiteral("Alt+Enter")), QKeySequence(QStringLiteral("Alt+Return"))});
     m_actMakeNoteTop = make(tr("Make Note Top"), QStringLiteral("maketop"), "actMakeNoteTop",
@@ -132,7 +135,7 @@ void ZNoteListActions::initMenus()
 
 QList<QAction*> ZNoteListActions::gridActions() const
 {
-    return {m_actOpenNote, m_actOpenNoteWin, m_actDeleteNote, m_actAddToFavorite, m_actNewTextNote};
+    return {m_actOpenNote, m_actOpenNoteWin, m_actDeleteNote, m_actAddToFavorite};
 }
 
 ZNoteCategory* ZNoteListActions::currentCategory() const

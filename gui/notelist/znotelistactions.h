@@ -46,10 +46,13 @@ public:
     // The "New Note" action of the note list, for menus elsewhere.
     QList<QAction*> getNoteActionList() const { return m_noteActionList; }
     // The actions whose keys belong to the grid: "Open In Tab", "Open In
-    // Window", "Delete Note", "Add Favorite" and "New Text Note".
+    // Window", "Delete Note" and "Add Favorite".
     QList<QAction*> gridActions() const;
     // The "richnotes" "New Note"; its key is the grid's own.
     QAction* newExtNoteAction() const { return m_actNewExtNote; }
+    // "New Text Note", whose key works application-wide once the main
+    // window has added it.
+    QAction* newTextNoteAction() const { return m_actNewTextNote; }
     // The grid's context menu for the current category and note, built
     // afresh (parent the view; the caller deletes it); null when the
     // category offers nothing.

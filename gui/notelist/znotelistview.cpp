@@ -395,6 +395,10 @@ void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)
         QRegularExpression::wildcardToRegularExpression(QStringLiteral("*")),
         QRegularExpression::CaseInsensitiveOption));
     resetTable();
+    // A list put in place (another category, or fewer notes after a delete)
+    // starts at its top: the scroll of a longer list would otherwise leave
+    // only its last cards in sight.
+    m_table->scrollToTop();
 
     QTimer::singleShot(900, this, &ZNoteListView::onScrollBarInit);
 }

@@ -65,6 +65,9 @@ private slots:
     void buttonOwnMenuVisible();
     void buttonClosedUnderPointer_data();
     void buttonClosedUnderPointer();
+    void buttonClickAfterHover_data();
+    void buttonClickAfterHover();
+    void buttonOpensAgainAlongTheBar();
 };
 
 void TestZMenuView::separators_data()
@@ -418,6 +421,112 @@ void TestZMenuView::buttonClosedUnderPointer()
     QCOMPARE(shows, 2 + opensOnEnter);
     QTest::mousePress(&a, Qt::LeftButton);
     QCOMPARE(shows, 3 + opensOnEnter);
+}
+
+// A click on the button whose menu the hover has just opened keeps the menu
+// open (it is the click meant to open it); a second click closes it. Once
+// the pointer has been into the menu, a click on the button closes it, as
+// does a click elsewhere.
+void TestZMenuView::buttonClickAfterHover_data()
+{
+    QTest::addColumn<bool>("intoMenuFirst");
+    QTest::addColumn<bool>("onButton");
+    QTest::addColumn<int>("clicksToClose");
+    QTest::newRow("click on the button at once") << false << true << 2;
+    QTest::newRow("click after a visit to the menu") << true << true << 1;
+    QTest::newRow("click elsewhere") << false << false << 1;
+}
+
+void TestZMenuView::buttonClickAfterHover()
+{
+    QFETCH(bool, intoMenuFirst);
+    QFETCH(bool, onButton);
+    QFETCH(int, clicksToClose);
+    QWidget bar;
+    bar.resize(200, 40);
+    ZMenuButton a(&bar);
+    a.setGeometry(10, 5, 50, 30);
+    QMenu menuA;
+    menuA.addAction("in a");
+    a.setMenu(&menuA);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const QPoint buttonCentre = a.mapToGlobal(a.rect().center());
+    const QPoint target = onButton ? buttonCentre : a.mapToGlobal(QPoint(150, 20));
+    int clicks = 0;
+    int shows = 0;
+    // showMenu() runs the menu's own loop: the clicks come from a timer,
+    // each as the open menu gets it (it takes every mouse event).
+    connect(&menuA, &QMenu::aboutToShow, [&] {
+        ++shows;
+        QTimer::singleShot(0, &menuA, [&] {
+            if (intoMenuFirst) {
+                const QPoint inside = menuA.rect().center();
+                QMouseEvent move(QEvent::MouseMove, inside, menuA.mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(&menuA, &move);
+                const QPoint back = menuA.mapFromGlobal(buttonCentre);
+                QMouseEvent moveBack(QEvent::MouseMove, back, buttonCentre, Qt::NoButton, Qt::NoButton,
+                                     Qt::NoModifier);
+                QApplication::sendEvent(&menuA, &moveBack);
+            }
+            while (menuA.isVisible() && clicks < 3) {
+                QTest::mouseClick(&menuA, Qt::LeftButton, Qt::NoModifier, menuA.mapFromGlobal(target));
+                ++clicks;
+            }
+            menuA.hide();
+        });
+    });
+    QCursor::setPos(buttonCentre);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(shows, 1);
+    QCOMPARE(clicks, clicksToClose);
+}
+
+// Along a row of buttons, A's menu, then B's, then A's again: a menu that
+// is up (also one whose loop has not returned yet) never keeps its button
+// from opening it again.
+void TestZMenuView::buttonOpensAgainAlongTheBar()
+{
+    QWidget bar;
+    bar.resize(200, 40);
+    ZMenuButton a(&bar), b(&bar);
+    a.setGeometry(0, 0, 50, 30);
+    b.setGeometry(60, 0, 50, 30);
+    QMenu menuA, menuB;
+    menuA.addAction("in a");
+    menuB.addAction("in b");
+    a.setMenu(&menuA);
+    b.setMenu(&menuB);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    // The pointer is nowhere near: no menu waits for it to leave.
+    QCursor::setPos(bar.mapToGlobal(QPoint(180, 35)));
+    int showsA = 0, showsB = 0;
+    connect(&menuA, &QMenu::aboutToShow, [&] {
+        ++showsA;
+        QTimer::singleShot(0, &menuA, [&] {
+            if (showsA > 1) {
+                menuA.hide();
+                return;
+            }
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(&b, &enter);
+        });
+    });
+    connect(&menuB, &QMenu::aboutToShow, [&] {
+        ++showsB;
+        QTimer::singleShot(0, &menuB, [&] {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(&a, &enter);
+        });
+    });
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(showsB, 1);
+    QCOMPARE(showsA, 2);
+    QVERIFY(!menuA.isVisible() && !menuB.isVisible());
 }
 
 QTEST_MAIN(TestZMenuView)

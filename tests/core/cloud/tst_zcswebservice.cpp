@@ -14,6 +14,8 @@ private slots:
     void cleanup();
     void defaults();
     void configured();
+    void signupByLanguage_data();
+    void signupByLanguage();
     void redacted_data();
     void redacted();
 
@@ -36,6 +38,7 @@ void TestZcsWebService::init()
 void TestZcsWebService::cleanup()
 {
     ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QVariant());
+    ZAppSettings::setQuickValue(ZcsWebService::zhSettingKey(), QVariant());
     delete m_dir;
 }
 
@@ -68,6 +71,45 @@ void TestZcsWebService::configured()
     ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:9"));
     QCOMPARE(ZcsWebService::serviceHosts(), QStringList{"127.0.0.1:9"});
     QCOMPARE(ZcsWebService::hostKey(QUrl(QStringLiteral("https://h.example:443/x"))), QStringLiteral("h.example"));
+}
+
+// The sign-up page of a Chinese language ("zh_" in its name, case as
+// written) is on the service's second host; every other language signs up
+// on the main one. Both hosts have defaults and both can be set.
+void TestZcsWebService::signupByLanguage_data()
+{
+    QTest::addColumn<QString>("configured"); // "", "service group" or "setting"
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("expected");
+    const QString main = ZcsWebService::defaultBaseUrl() + QStringLiteral("/signup.html");
+    const QString zh = ZcsWebService::defaultZhBaseUrl() + QStringLiteral("/signup.html");
+    QTest::newRow("defaults, en") << "" << "en" << main;
+    QTest::newRow("defaults, zh_CN") << "" << "zh_CN" << zh;
+    QTest::newRow("defaults, zh_TW") << "" << "zh_TW" << zh;
+    QTest::newRow("defaults, ZH_cn is not Chinese") << "" << "ZH_cn" << main;
+    QTest::newRow("defaults, no language") << "" << "" << main;
+    QTest::newRow("service group, en") << "service group" << "en_GB" << "https://main.example/signup.html";
+    QTest::newRow("service group, zh_CN") << "service group" << "zh_CN" << "https://zh.example/cn/signup.html";
+    QTest::newRow("setting, zh_CN") << "setting" << "zh_CN" << "http://127.0.0.1:9/signup.html";
+    QTest::newRow("setting, de") << "setting" << "de" << "http://127.0.0.1:8/signup.html";
+}
+
+void TestZcsWebService::signupByLanguage()
+{
+    QFETCH(QString, configured);
+    QFETCH(QString, language);
+    QFETCH(QString, expected);
+    if (configured == QLatin1String("service group")) {
+        setService(QStringLiteral("baseUrl"), QStringLiteral("https://main.example"));
+        setService(QStringLiteral("zhBaseUrl"), QStringLiteral("https://zh.example/cn/?x=1"));
+    } else if (configured == QLatin1String("setting")) {
+        setService(QStringLiteral("zhBaseUrl"), QStringLiteral("https://zh.example"));
+        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:8"));
+        ZAppSettings::setQuickValue(ZcsWebService::zhSettingKey(), QStringLiteral("http://127.0.0.1:9"));
+    }
+    QCOMPARE(ZcsWebService::zhBaseUrl().scheme(),
+             QString::fromLatin1(configured == QLatin1String("setting") ? "http" : "https"));
+    QCOMPARE(ZcsWebService::signupUrl(language).toString(), expected);
 }
 
 void TestZcsWebService::redacted_data()

@@ -44,6 +44,7 @@ private slots:
     void loadConfig_data();
     void loadConfig();
     void closeStoreKeepsConfig();
+    void scriptsSeeEachNewDefault();
     void closeStoreForgetsSelection();
     void closeCurrentStore();
     void nullSettersClearOnlyTheirItem_data();
@@ -269,11 +270,19 @@ void TestZNoteSessionConfig::loadConfig()
     for (const QString& letter : warnings)
         QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("load failed: \"%1\"").arg(files.value(letter))));
 
-    // Scripts see the stores when the default store opened.
+    // Scripts see the default store, also one that stood in for a default
+    // store that failed; without any store there is no global.
     QScriptEngine* engine = m_session->getScriptEngine();
     const QScriptValue global = engine->globalObject().property(QStringLiteral("tolvarnotestore"));
-    if (defaultStore != QLatin1String("B")) {
+    if (expectedDefault.isEmpty()) {
         QVERIFY(!global.isValid());
+        return;
+    }
+    if (defaultStore != QLatin1String("B")) {
+        QVERIFY(global.isArray());
+        QCOMPARE(engine->fromScriptValue<ZNoteStore*>(global.property(QStringLiteral("default"))),
+                 m_session->defaultStore);
+        QCOMPARE(engine->evaluate(QStringLiteral("tolvarnotestore[\"default\"].getStoreName()")).toString(), nameA);
         return;
     }
     QVERIFY(global.isArray());
@@ -335,6 +344,37 @@ void TestZNoteSessionConfig::closeStoreKeepsConfig()
     // Opened again, a closed store's file is the default once more.
     QVERIFY(m_session->loadStore(fileA));
     QCOMPARE(defaultStoreFile(), fileA);
+}
+
+// A store that becomes the default with no default store open before (a
+// first run, or after the only store closed) reaches scripts at once.
+void TestZNoteSessionConfig::scriptsSeeEachNewDefault()
+{
+    QScriptEngine* engine = m_session->getScriptEngine();
+    const auto defaultName = [engine]() {
+        return engine->evaluate(QStringLiteral("typeof tolvarnotestore == 'undefined' ? 'none' : "
+                                               "tolvarnotestore['default'] ? tolvarnotestore['default'].getStoreName() "
+                                               ": 'no default'"))
+            .toString();
+    };
+    // A first run: nothing listed, nothing open.
+    writeConfig(QString(), {});
+    m_session->loadConfig();
+    QCOMPARE(defaultName(), QStringLiteral("none"));
+
+    const QString nameA = unique(QStringLiteral("FirstA"));
+    const QString nameB = unique(QStringLiteral("NextB"));
+    ZNoteStore* storeA = m_session->loadStore(makeStore(dir(), nameA));
+    QVERIFY(storeA);
+    QCOMPARE(defaultName(), nameA);
+    QCOMPARE(engine->evaluate(QStringLiteral("tolvarnotestore['%1'].getStoreName()").arg(nameA)).toString(), nameA);
+
+    // The only store unloaded: no default; the next store opened is it.
+    QVERIFY(m_session->closeStore(storeA));
+    QCOMPARE(defaultName(), QStringLiteral("no default"));
+    QVERIFY(m_session->loadStore(makeStore(dir(), nameB)));
+    QCOMPARE(defaultName(), nameB);
+    QVERIFY(!engine->hasUncaughtException());
 }
 
 void TestZNoteSessionConfig::closeStoreForgetsSelection()

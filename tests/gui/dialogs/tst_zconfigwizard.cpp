@@ -201,20 +201,24 @@ void TestZConfigWizard::nextOnlyAfterLogin()
 void TestZConfigWizard::signupLinkHasItsHost_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::newRow("zh_CN") << "zh_CN";
-    QTest::newRow("zh_TW") << "zh_TW";
-    QTest::newRow("en") << "en";
-    QTest::newRow("none") << "";
+    QTest::addColumn<QString>("host");
+    QTest::newRow("zh_CN") << "zh_CN" << "zh.example.org";
+    QTest::newRow("zh_TW") << "zh_TW" << "zh.example.org";
+    QTest::newRow("en") << "en" << "service.example.org";
+    QTest::newRow("none") << "" << "service.example.org";
 }
 
-// The sign-up link names the service's host in every language, on the page
-// and when it is opened.
+// The sign-up link names the service's host for the language (the second
+// host for a Chinese one), on the page and when it is opened. The slot of
+// its own opens the main host's page.
 void TestZConfigWizard::signupLinkHasItsHost()
 {
     QFETCH(QString, language);
+    QFETCH(QString, host);
     App app;
     ZAppSettings::setQuickValue(QStringLiteral("app.language"), language);
     ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("https://service.example.org"));
+    ZAppSettings::setQuickValue(ZcsWebService::zhSettingKey(), QStringLiteral("https://zh.example.org"));
     ZRecordingUrlOpener opened;
     ZConfigWizard wizard;
     auto* link = wizard.findChild<QLabel*>(QStringLiteral("signupLink"));
@@ -223,14 +227,19 @@ void TestZConfigWizard::signupLinkHasItsHost()
     QVERIFY2(href.hasMatch(), qPrintable(link->text()));
     const QUrl target(href.captured(1).replace(QLatin1String("&amp;"), QLatin1String("&")));
     QCOMPARE(target.scheme(), QStringLiteral("https"));
-    QCOMPARE(target.host(), QStringLiteral("service.example.org"));
+    QCOMPARE(target.host(), host);
     QCOMPARE(target.path(), QStringLiteral("/signup.html"));
 
     emit link->linkActivated(href.captured(1));
     QCOMPARE(opened.opened.size(), 1);
-    QCOMPARE(opened.opened.first().host(), QStringLiteral("service.example.org"));
+    QCOMPARE(opened.opened.first().host(), host);
     QCOMPARE(opened.opened.first().path(), QStringLiteral("/signup.html"));
+
+    wizard.onSignupAction();
+    QCOMPARE(opened.opened.size(), 2);
+    QCOMPARE(opened.opened.last().host(), QStringLiteral("service.example.org"));
     ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QVariant());
+    ZAppSettings::setQuickValue(ZcsWebService::zhSettingKey(), QVariant());
 }
 
 void TestZConfigWizard::loginButtonIdleWhileChecking()

@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QStatusBar>
+#include <QTextEdit>
 
 using namespace StoresFixture;
 
@@ -113,6 +114,8 @@ private slots:
     void extensionCommands();
     void messagesToTheWindow();
     void lazyDefaultPanels();
+    void altNMakesTextNoteAnywhere_data();
+    void altNMakesTextNoteAnywhere();
     void switchingAndExitSave();
 
 private:
@@ -815,6 +818,53 @@ void TestZBrowsing::lazyDefaultPanels()
         QVERIFY2(!m_win->gui->rightPanel()->frame(id)->isCollapsed(), qPrintable(id));
     for (const QString& id : ids)
         m_win->gui->removeWidget2Right(id);
+}
+
+// Alt+N makes a plain-text note in the current category wherever the focus
+// is in the window, also while a note tab hides the grid.
+void TestZBrowsing::altNMakesTextNoteAnywhere_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("category tree") << "tree";
+    QTest::newRow("grid") << "grid";
+    QTest::newRow("centre tab over the grid") << "tab";
+}
+
+void TestZBrowsing::altNMakesTextNoteAnywhere()
+{
+    QFETCH(QString, focus);
+    ZNoteStore* store = openStore(QStringLiteral("altn"));
+    QVERIFY(store);
+    ZNoteCategory* category = m_win->gui->getCurrCategory();
+    QVERIFY(category);
+    QCOMPARE(category->getStore(), store);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+
+    QWidget* target = nullptr;
+    if (focus == QLatin1String("tree")) {
+        target = m_win->gui->catalogView()->findChild<ZTreeView*>();
+    } else if (focus == QLatin1String("grid")) {
+        target = m_win->gui->noteListView()->tableView();
+    } else {
+        auto* meta = new ZTabMetaData;
+        meta->setName(QStringLiteral("page"));
+        meta->setWidget(new QTextEdit);
+        QCOMPARE(m_win->gui->addTab2Center(meta), 1);
+        target = meta->getWidget();
+    }
+    QVERIFY(target);
+    target->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key_N, Qt::AltModifier);
+    const QList<ZNote*> notes = store->fetchNoteList(category);
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first()->getContentType() & ZNOTE_TYPE_TEXT, uint(ZNOTE_TYPE_TEXT));
+    // The grid is in front to show it.
+    QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), m_win->gui->noteListView());
+    if (focus == QLatin1String("tab"))
+        m_win->gui->centerTabWidget()->closeTab(1);
 }
 
 // Runs last: the exit takes the window down.

@@ -82,6 +82,8 @@ private slots:
 
     void leftTabs();
     void centerTabs();
+    void ctrlDigitFollowsFocus_data();
+    void ctrlDigitFollowsFocus();
     void rightWidgets();
     void guiStyle();
     void acceptsNull();
@@ -364,6 +366,46 @@ void TestZNoteMainGui::centerTabs()
     QCOMPARE(m_gui->centerTabs().first()->getWidget(), m_gui->noteListView());
     m_gui->onToNoteListView();
     QCOMPARE(m_gui->centerTabWidget()->currentWidget(), m_gui->noteListView());
+}
+
+// The left panel and the centre are both tab widgets: Ctrl+1 ... Ctrl+0
+// choose a tab of the one holding the focus and leave the other alone.
+void TestZNoteMainGui::ctrlDigitFollowsFocus_data()
+{
+    QTest::addColumn<bool>("focusLeft");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("left, Ctrl+3") << true << int(Qt::Key_3) << 2;
+    QTest::newRow("left, Ctrl+2") << true << int(Qt::Key_2) << 1;
+    QTest::newRow("centre, Ctrl+2") << false << int(Qt::Key_2) << 1;
+    QTest::newRow("centre, Ctrl+3") << false << int(Qt::Key_3) << 2;
+}
+
+void TestZNoteMainGui::ctrlDigitFollowsFocus()
+{
+    QFETCH(bool, focusLeft);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    ZTabWidget* left = m_gui->leftTabWidget();
+    ZTabWidget* center = m_gui->centerTabWidget();
+    while (center->count() < 3)
+        QVERIFY(m_gui->addTab2Center(descriptor(QStringLiteral("Page %1").arg(center->count()), new QTextEdit)) > 0);
+    QVERIFY(left->count() >= 3);
+    left->setCurrentIndex(0);
+    center->setCurrentIndex(0);
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host));
+
+    ZTabWidget* focused = focusLeft ? left : center;
+    ZTabWidget* other = focusLeft ? center : left;
+    focused->currentWidget()->setFocus(Qt::OtherFocusReason);
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY(target && focused->isAncestorOf(target));
+    QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(focused->currentIndex(), expected);
+    QCOMPARE(other->currentIndex(), 0);
+    m_gui->onToNoteListView();
+    left->setCurrentIndex(0);
 }
 
 void TestZNoteMainGui::rightWidgets()

@@ -8,9 +8,14 @@
 #include "zglobalshortcut.h"
 #include "zlabelstatus.h"
 #include "zlogcapture.h"
+#include "znotelistfilterproxymodel.h"
+#include "znotelistview.h"
+#include "znotestoretestaccess.h"
+#include "tolvartableview.h"
 #include "ztabwidget.h"
 
 #include <QScriptEngine>
+#include <QSqlQuery>
 
 using namespace StoresFixture;
 
@@ -52,8 +57,14 @@ private slots:
     void globalsReachTheWindow();
     void extensionsStartAfterGlobalsBeforeHotKeys();
     void scriptEditorActionWithoutEditor();
+    void styleButtonStylesCurrentNote_data();
+    void styleButtonStylesCurrentNote();
+    void importerButtonAsksTheImporter();
 
 private:
+    // Copies the recording plug-in into Extensions/<folder> under the name.
+    void installRecorder(const QString& folder, const QString& name);
+
     QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
 
     QTemporaryDir m_dir;
@@ -229,6 +240,91 @@ void TestZScriptRun::scriptEditorActionWithoutEditor()
     const int tabs = win.gui->centerTabWidget()->count();
     action->trigger();
     QCOMPARE(win.gui->centerTabWidget()->count(), tabs);
+}
+
+void TestZScriptRun::installRecorder(const QString& folder, const QString& name)
+{
+    const QString dir = path(QStringLiteral("Extensions/") + folder);
+    QVERIFY(QDir().mkpath(dir));
+    QFile::remove(dir + QStringLiteral("/libtestscriptorder.so"));
+    QVERIFY(QFile::copy(QStringLiteral(GUI_TEST_PLUGIN_DIR "/libtestscriptorder.so"),
+                        dir + QStringLiteral("/libtestscriptorder.so")));
+    QFile descriptor(dir + QStringLiteral("/extension.json"));
+    QVERIFY(descriptor.open(QIODevice::WriteOnly));
+    descriptor.write(QStringLiteral("{\"uid\":\"%1\",\"name\":\"%2\",\"launchType\":\"dynamiclib\","
+                                    "\"launchFile\":\"libtestscriptorder.so\"}")
+                         .arg(folder, name)
+                         .toUtf8());
+}
+
+void TestZScriptRun::styleButtonStylesCurrentNote_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("saved") << false;
+    QTest::newRow("write refused") << true;
+}
+
+// The first test button gives the current note a yellow preview and a red
+// bold title and saves it; its other style values stay. A save the store
+// refuses is told to the user.
+void TestZScriptRun::styleButtonStylesCurrentNote()
+{
+    QFETCH(bool, refused);
+    static int stores = 0;
+    Window win;
+    ZNoteStore* store = win.gui->loadNoteStore(makeStoreFile(path(QStringLiteral("styled%1").arg(++stores))));
+    QVERIFY(store);
+    ZNote* note = CatalogFixture::addNote(store, store->getRootCategory(), QStringLiteral("Styled note"));
+    QVERIFY(note);
+    note->setStyle(QStringLiteral("znote_fontstyle"), QStringLiteral("Serif,12"));
+    QVERIFY(note->saveNote(false));
+    win.gui->onCatalogSelected(store->getRootCategory());
+    ZNoteListView* list = win.gui->noteListView();
+    list->tableView()->setCurrentIndex(list->proxyModel()->index(0, 0));
+    QCOMPARE(win.gui->getCurrNote(), note);
+    if (refused) {
+        QSqlQuery trigger(ZNoteStoreTestAccess::database(store));
+        QVERIFY(trigger.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE UPDATE ON note "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    m_dialogs->warnings = 0;
+
+    QVERIFY(QMetaObject::invokeMethod(win.gui, "onTestBtn1"));
+    QCOMPARE(note->getStyle(QStringLiteral("znote_preview_style")), QStringLiteral("background-color : yellow;"));
+    QCOMPARE(note->getStyle(QStringLiteral("znote_preview_title")), QStringLiteral("color:red;font: bold 14px;"));
+    QCOMPARE(note->getStyle(QStringLiteral("znote_fontstyle")), QStringLiteral("Serif,12"));
+    QCOMPARE(m_dialogs->warnings, refused ? 1 : 0);
+    if (refused)
+        QVERIFY(m_dialogs->lastWarning.contains(QStringLiteral("\"Styled note\"")));
+
+    QSqlQuery row(ZNoteStoreTestAccess::database(store));
+    QVERIFY(row.exec(QStringLiteral("SELECT style FROM note WHERE uid = '%1'").arg(note->getUid())) && row.next());
+    const QString stored = row.value(0).toString();
+    QCOMPARE(stored.contains(QLatin1String("yellow")), !refused);
+    QCOMPARE(stored.contains(QLatin1String("bold 14px")), !refused);
+    QVERIFY(stored.contains(QLatin1String("Serif,12")));
+}
+
+// The third test button sends "open" with {"sdf": "aef"} to the extension
+// named "tolvarimporter"; without it nothing happens.
+void TestZScriptRun::importerButtonAsksTheImporter()
+{
+    {
+        Window win;
+        win.gui->initScriptEngine(engine());
+        QVERIFY(QMetaObject::invokeMethod(win.gui, "onTestBtn3"));
+    }
+    installRecorder(QStringLiteral("importer"), QStringLiteral("tolvarimporter"));
+    qApp->setProperty("messages", QStringList());
+    {
+        Window win;
+        win.gui->initScriptEngine(engine());
+        QVERIFY(ZExtensionManager::getInstance()->getExtensionByName(QStringLiteral("tolvarimporter")));
+        QVERIFY(QMetaObject::invokeMethod(win.gui, "onTestBtn3"));
+        QCOMPARE(qApp->property("messages").toStringList(), QStringList{QStringLiteral("open sdf=aef")});
+    }
+    QVERIFY(QDir(path(QStringLiteral("Extensions/importer"))).removeRecursively());
+    ZExtensionManager::getInstance()->loadAllExtensions();
 }
 
 QTEST_MAIN(TestZScriptRun)

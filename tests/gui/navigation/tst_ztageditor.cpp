@@ -220,6 +220,46 @@ private slots:
         ZExtensionManager::getInstance()->mainWindow = nullptr;
     }
 
+    // The shown note deleted (in a store open before the strip was made or
+    // opened after it): its tags leave the strip. Another note's deletion
+    // leaves the strip as it is.
+    void deletedNoteLeavesStrip_data()
+    {
+        QTest::addColumn<bool>("laterStore");
+        QTest::newRow("store open before") << false;
+        QTest::newRow("store opened after") << true;
+    }
+    void deletedNoteLeavesStrip()
+    {
+        QFETCH(bool, laterStore);
+        ZTagEditor strip;
+        ZNoteStore* store = m_store;
+        ZNoteCategory* category = m_inbox;
+        if (laterStore) {
+            store = CatalogFixture::openNewStore(m_dir, QStringLiteral("later%1").arg(++m_count));
+            QVERIFY(store);
+            category = store->getRootCategory();
+        }
+        ZNote* shown = CatalogFixture::addNote(store, category, QStringLiteral("shown"));
+        ZNote* other = CatalogFixture::addNote(store, category, QStringLiteral("other"));
+        ZNoteTag* t = tag(store, QStringLiteral("kept"));
+        QVERIFY(shown && other && t);
+        QVERIFY(store->tagNote(shown, t));
+        QVERIFY(store->tagNote(other, t));
+        strip.onNoteChanged(shown);
+        QCOMPARE(names(strip), QStringList{"kept"});
+
+        QVERIFY(store->deleteNote(other));
+        QCOMPARE(names(strip), QStringList{"kept"});
+        QCOMPARE(strip.note(), shown);
+        QVERIFY(store->deleteNote(shown));
+        QVERIFY(strip.buttons().isEmpty());
+        QVERIFY(!strip.note());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (laterStore)
+            QVERIFY(ZNoteSession::getInstance()->closeStore(store));
+    }
+
     // A note without a store: no buttons, and adding a tag only warns.
     void noteWithoutStore()
     {

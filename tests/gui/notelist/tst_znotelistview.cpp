@@ -694,6 +694,43 @@ private slots:
         QCOMPARE(cell->geometry(), table->visualRect(edited));
     }
 
+    // A list put in place starts at its top, also after a longer list was
+    // scrolled to its end; so does a list left shorter by a deleted note.
+    // Otherwise only the last of three cards would be in sight.
+    void newListStartsAtTop_data()
+    {
+        QTest::addColumn<bool>("byDelete");
+        QTest::newRow("another list") << false;
+        QTest::newRow("a note deleted") << true;
+    }
+    void newListStartsAtTop()
+    {
+        QFETCH(bool, byDelete);
+        ListFixture l(byDelete ? 4 : 30);
+        l.show(QSize(700, 300));
+        action(l.view, "actOneCol")->trigger();
+        l.view.setModelData(l.notes, false);
+        layOut(l.view, 703);
+        TolvarTableView* table = l.view.tableView();
+        QScrollBar* bar = table->verticalScrollBar();
+        QVERIFY(bar->maximum() > 1);
+        bar->setValue(bar->maximum());
+        QVERIFY(table->rowAt(0) > 1);
+
+        if (byDelete) {
+            l.view.onNoteDeleted(l.f.store, l.notes.at(1)->getUid());
+            QTRY_COMPARE(l.view.proxyModel()->rowCount(), 3);
+        } else {
+            QList<ZNote*> three = l.notes.mid(0, 3);
+            l.view.setModelData(three, false);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(table->rowAt(0), 0);
+        QCOMPARE(table->rowViewportPosition(0), 0);
+    }
+
     // The list as a user sees it, for tools/screenshots.sh.
     void pictures()
     {

@@ -1,7 +1,8 @@
 // Appends "startup globals=<yes|no> main=<yes|no>" to the application's
 // "startOrder" property when started: whether the script globals of the main
 // window and the extension manager exist, and whether the manager knows the
-// main window.
+// main window. Every message it gets goes to the "messages" property as
+// "<message> <key>=<value> ...", keys in order.
 #include "tolvarnoteplugininterface.h"
 #include "zextensionmanager.h"
 #include "znotesession.h"
@@ -32,7 +33,16 @@ public:
         return true;
     }
     bool shutdown() override { return true; }
-    int onMessage(const QString&, const QMap<QString, QVariant>&) override { return 0; }
+    int onMessage(const QString& msg, const QMap<QString, QVariant>& params) override
+    {
+        QStringList line{msg};
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            line << it.key() + QLatin1Char('=') + it.value().toString();
+        QStringList messages = qApp->property("messages").toStringList();
+        messages << line.join(QLatin1Char(' '));
+        qApp->setProperty("messages", messages);
+        return 0;
+    }
 };
 
 #include "testscriptorder.moc"
