@@ -103,9 +103,6 @@ void dropStoreFile(const QString& file)
     settings.endArray();
 }
 
-// An old single-file store "X.zns" moves to "X/index.zns", keeping the old
-// file as "X.zns.bak". Answers the path to open, or an empty text when the
-// store could not be moved (nothing is renamed then).
 // Whether key names an old single-file store, which is moved into its
 // folder when opened.
 bool needsMigration(const QString& key)
@@ -113,6 +110,9 @@ bool needsMigration(const QString& key)
     return !key.endsWith(QLatin1String("index.zns")) && key.endsWith(QLatin1String(".zns"));
 }
 
+// An old single-file store "X.zns" moves to "X/index.zns", keeping the old
+// file as "X.zns.bak". Answers the path to open, or an empty text when the
+// store could not be moved (nothing is renamed then).
 QString migrateSingleFileStore(const QString& key)
 {
     if (!needsMigration(key))

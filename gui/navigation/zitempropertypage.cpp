@@ -133,7 +133,7 @@ void ZItemPropertyPage::initGui(const QString& scriptTitle)
     m_scriptEditor->setAcceptRichText(false);
     m_scriptEditor->setStyleSheet(QStringLiteral("QTextEdit{background-color: lightgray;}"));
     m_approvalLabel = new QLabel(tr("This script came with the note store from elsewhere and does not run "
-                                    "until you apply it here."),
+                                    "until you let it: tick the box below, or change the script, and Apply."),
                                  advanced);
     m_approvalLabel->setWordWrap(true);
     m_approvalLabel->setStyleSheet(QStringLiteral("QLabel{color: #a04000;}"));

@@ -447,6 +447,8 @@ void TestZItemProperty::pictures()
                                         "COLOR:#9C2A00;'>%1</font>"));
     m_category->setScript(QStringLiteral("(function(category){\n  // New notes here start with a title prefix.\n"
                                          "  this.setName('Recipe: ' + this.getName());\n})"));
+    // Shown as a script that came from elsewhere: the page asks for approval.
+    forgetApprovals();
     ZCatalogProperty page;
     page.setCategory(m_category);
     page.resize(640, 520);
