@@ -154,6 +154,15 @@ int main(int argc, char** argv)
     timer.restart();
     pool.add2PoolList(notes);
     out << "pooling them again (all present): " << timer.nsecsElapsed() / 1e6 << " ms\n";
+    // One note more, one at a time, to a pool that holds the store already:
+    // the cost of an add must not grow with what is pooled.
+    ZObjectPool onePool(&host);
+    onePool.add2PoolList(notes.mid(0, notes.size() - 10));
+    timer.restart();
+    for (ZNote* note : notes.mid(notes.size() - 10))
+        onePool.add2PoolList(note);
+    out << "adding one note to a pool of " << notes.size() - 10 << ": " << timer.nsecsElapsed() / 1e6 / 10
+        << " ms\n";
     out.flush();
     ZNoteSession::getInstance()->setCurrCategory(nullptr);
     // Closed here, while the application lives: the store's lock file is

@@ -13,8 +13,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QToolButton>
@@ -70,12 +72,39 @@ QString ZPicDialog::attachmentsFolder() const
     return store->getStoreRootPath() + QStringLiteral("/attachments/");
 }
 
+QString ZPicDialog::pictureRefusal(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    // A pipe or a device would be read for ever.
+    if (!info.isFile())
+        return tr("%1 is not a picture: it is no regular file.").arg(name);
+    if (info.size() > kMaxPictureBytes)
+        return tr("%1 is larger than %2 MB: pictures up to %2 MB are inserted.").arg(name).arg(kMaxPictureBytes >> 20);
+    // Judged by what the file holds, whatever its name says.
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return tr("%1 is not a picture: its content is in no picture format this program reads.").arg(name);
+    return QString();
+}
+
+bool ZPicDialog::takePicture(const QString& path)
+{
+    const QString why = pictureRefusal(path);
+    if (why.isEmpty())
+        return true;
+    ZLOG_WARN() << "picture refused:" << path << why;
+    ZDialogProvider::instance()->warning(this, tr("Insert Picture"), why, QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
 void ZPicDialog::onBrowseAttach()
 {
     const QString folder = attachmentsFolder();
     const QString path =
         ZDialogProvider::instance()->getOpenFileName(this, tr("Open image..."), folder, fileFilter());
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty() || !QFileInfo::exists(path) || !takePicture(path))
         return;
     // Only a file inside the attachments folder has an attachment URL; any
     // other file is taken as it lies.
@@ -91,7 +120,7 @@ void ZPicDialog::onBrowseLocal()
 {
     const QString path =
         ZDialogProvider::instance()->getOpenFileName(this, tr("Open image..."), QString(), fileFilter());
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty() || !QFileInfo::exists(path) || !takePicture(path))
         return;
     m_pathEdit->setText(path);
     showPreview(path);
@@ -99,7 +128,16 @@ void ZPicDialog::onBrowseLocal()
 
 void ZPicDialog::showPreview(const QString& path)
 {
-    const QImage image(path);
+    if (!pictureRefusal(path).isEmpty())
+        return;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // A small file may declare a huge picture: none is decoded for the
+    // preview beyond this many pixels.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPreviewPixels)
+        return;
+    const QImage image = reader.read();
     if (image.isNull())
         return;
     m_preview->setPixmap(QPixmap::fromImage(image).scaledToHeight(m_preview->height(), Qt::FastTransformation));
@@ -123,6 +161,12 @@ void ZPicDialog::onOK()
 {
     const QString text = m_pathEdit->text();
     failure.clear();
+    // A local file typed or chosen is inserted only when it is a picture
+    // of a bounded size; the dialog stays open otherwise.
+    if (QFileInfo::exists(text) && !takePicture(text)) {
+        result.clear();
+        return;
+    }
     if (m_importChoice->isChecked() && base.indexOf(QLatin1String(".znf")) > 0 && QFileInfo(text).isFile())
         importInto(text);
     else

@@ -40,6 +40,14 @@ public:
     QRadioButton* importChoice() const { return m_importChoice; }
 
     static QString fileFilter();
+    // The largest file taken as a picture (the README states it).
+    static constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
+    // The most pixels decoded for the preview.
+    static constexpr qint64 kMaxPreviewPixels = 64 * 1024 * 1024;
+    // Why the file at path is not taken as a picture: no regular file,
+    // larger than kMaxPictureBytes, or content in no picture format (the
+    // name does not count). Empty when it is taken.
+    static QString pictureRefusal(const QString& path);
 
 public slots:
     void onBrowseLocal();
@@ -50,6 +58,8 @@ public slots:
 
 private:
     QString attachmentsFolder() const;
+    // Whether the file at path is taken; tells the user why not.
+    bool takePicture(const QString& path);
     void showPreview(const QString& path);
     bool importInto(const QString& path);
 

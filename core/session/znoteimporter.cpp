@@ -21,7 +21,11 @@
 #include <QTextCodec>
 #include <QUuid>
 
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,7 +169,7 @@ int ZNoteImporter::countImportable(const QFileInfo& info, int flags, int depth)
 
     const QDir dir(info.filePath());
     int sum = 0;
-    for (const QFileInfo& file : dir.entryInfoList(kFiles, QDir::Unsorted)) {
+    for (const QFileInfo& file : dir.entryInfoList(kFiles | QDir::NoSymLinks, QDir::Unsorted)) {
         if (isImportable(file.fileName()))
             ++sum;
     }
@@ -210,8 +214,11 @@ int ZNoteImporter::importEntry(QFileInfo& info, ZNoteCategory* category, int fla
         skip(info.filePath(), tr("Its name is not valid UTF-8."));
         return 0;
     }
+    // What a source holds is taken as it lies: a link inside it may lead
+    // anywhere (a private key, a system file), so it is not followed (see
+    // readSource). A source the user chose may be a link.
     if (!info.isDir())
-        return importSingleFile(info, category) ? 1 : 0;
+        return importSingleFile(info, category, depth > 0) ? 1 : 0;
 
     if (isNoteFolder(info))
         return importNoteFolder(info, category) ? 1 : 0;
@@ -253,15 +260,28 @@ int ZNoteImporter::importEntry(QFileInfo& info, ZNoteCategory* category, int fla
     if (flags & ImportSubFolders) {
         for (QFileInfo sub : dir.entryInfoList(kFolders, QDir::Unsorted))
             sum += importEntry(sub, target, flags, depth + 1);
+        for (const QFileInfo& link : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+            if (link.isSymLink())
+                skip(link.filePath(), linkReason());
+        }
     }
     return sum;
 }
 
-bool ZNoteImporter::readSource(const QFileInfo& info, QByteArray* bytes)
+QString ZNoteImporter::linkReason()
+{
+    return tr("It is a symbolic link, not a regular file; import does not follow links.");
+}
+
+bool ZNoteImporter::readSource(const QFileInfo& info, QByteArray* bytes, bool inside)
 {
     const QString path = info.filePath();
     if (!info.exists()) {
         skip(path, tr("It cannot be read."));
+        return false;
+    }
+    if (inside && info.isSymLink()) {
+        skip(path, linkReason());
         return false;
     }
     // A pipe, a device or a socket may never end (or never start).
@@ -273,8 +293,22 @@ bool ZNoteImporter::readSource(const QFileInfo& info, QByteArray* bytes)
         skip(path, tr("It is larger than %1 MB.").arg(kMaxSourceBytes >> 20));
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened as what was looked at: a file swapped for a link or a pipe
+    // since is not followed, nor waited on.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (inside ? O_NOFOLLOW : 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const QString why = fd < 0 && errno == ELOOP ? linkReason() : tr("It is not a regular file.");
+        if (fd >= 0)
+            ::close(fd);
+        ZLOG_WARN() << "import read error:" << path << why;
+        skip(path, why);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         ZLOG_WARN() << "import read error:" << path << file.errorString();
         skip(path, tr("It cannot be read: %1").arg(file.errorString()));
         return false;
@@ -294,11 +328,11 @@ bool ZNoteImporter::readSource(const QFileInfo& info, QByteArray* bytes)
     return true;
 }
 
-bool ZNoteImporter::importSingleFile(const QFileInfo& info, ZNoteCategory* category)
+bool ZNoteImporter::importSingleFile(const QFileInfo& info, ZNoteCategory* category, bool inside)
 {
     ZNoteStore* store = category->getStore();
     QByteArray bytes;
-    if (!readSource(info, &bytes))
+    if (!readSource(info, &bytes, inside))
         return false;
     ZNote* note = newNote(store, ZNOTE_TYPE_ZNF);
     const QString base = baseNameOf(info);
@@ -345,13 +379,24 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
     QDirIterator it(info.filePath(), kFiles | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        files.insert(it.fileName(), it.fileInfo());
+        // A link in a received note folder may name any file of this
+        // machine, which would go into the archive and out with the next
+        // synchronisation: the note comes without it.
+        if (it.fileInfo().isSymLink())
+            skip(it.filePath(), linkReason());
+        else
+            files.insert(it.fileName(), it.fileInfo());
     }
     // Files whose names are not UTF-8 cannot be read: the note comes without them.
     QDirIterator folders(info.filePath(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     QStringList paths{info.filePath()};
-    while (folders.hasNext())
-        paths << folders.next();
+    while (folders.hasNext()) {
+        const QString folder = folders.next();
+        if (folders.fileInfo().isSymLink())
+            skip(folder, linkReason());
+        else
+            paths << folder;
+    }
     for (const QString& path : qAsConst(paths)) {
         for (const auto& entry : undecodableEntries(path))
             skip(path + QLatin1Char('/') + entry.first, tr("Its name is not valid UTF-8."));
@@ -367,7 +412,7 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
             skip(info.filePath(), tr("A file of the note cannot be read."));
             return false;
         }
-        if (!readSource(file.value(), &bytes)) {
+        if (!readSource(file.value(), &bytes, true)) {
             skip(info.filePath(), tr("A file of the note cannot be read."));
             return false;
         }

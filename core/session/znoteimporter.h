@@ -109,8 +109,9 @@ signals:
     // Once for every note made from a file or a note folder.
     void noteImported(ZNote* note);
     // Once for every file or folder of an import that was left out (it
-    // cannot be read, is no regular file, is too large, is no note archive,
-    // has a name that is not UTF-8 or lies too deep), with the reason.
+    // cannot be read, is no regular file, is a symbolic link inside the
+    // source, is too large, is no note archive, has a name that is not
+    // UTF-8 or lies too deep), with the reason.
     void importSkipped(const QString& path, const QString& reason);
     // At the end of an ENEX file read: the notes stored, the notes of the
     // file left out (after a read error, nested deeper or larger than a
@@ -137,14 +138,15 @@ private:
     // importFile inside the bulk run the public call opened; depth counts
     // the folders entered.
     int importEntry(QFileInfo& info, ZNoteCategory* category, int flags, int depth);
-    // A file as one note.
-    bool importSingleFile(const QFileInfo& info, ZNoteCategory* category);
+    // A file as one note; inside: found in a source, not chosen itself.
+    bool importSingleFile(const QFileInfo& info, ZNoteCategory* category, bool inside);
     // A note folder as one note.
     bool importNoteFolder(const QFileInfo& info, ZNoteCategory* category);
     // The bytes of a source file, at most kMaxSourceBytes; false (the file
     // told as skipped) when it is no regular file, cannot be read or is
-    // larger.
-    bool readSource(const QFileInfo& info, QByteArray* bytes);
+    // larger, or, inside a source, is a symbolic link.
+    bool readSource(const QFileInfo& info, QByteArray* bytes, bool inside);
+    static QString linkReason();
     // Tells that path was left out, in the log and by importSkipped.
     void skip(const QString& path, const QString& reason);
     // Puts image as the archive of note (uid already given) and adds the

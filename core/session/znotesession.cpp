@@ -10,6 +10,7 @@
 #include "znotelocation.h"
 #include "znotestore.h"
 #include "znotetag.h"
+#include "zstoredatabaseprobe.h"
 #include "ztagitem.h"
 #include "zzipengine.h"
 #include "zzipenginehandler.h"
@@ -102,12 +103,19 @@ void dropStoreFile(const QString& file)
     settings.endArray();
 }
 
+// Whether key names an old single-file store, which is moved into its
+// folder when opened.
+bool needsMigration(const QString& key)
+{
+    return !key.endsWith(QLatin1String("index.zns")) && key.endsWith(QLatin1String(".zns"));
+}
+
 // An old single-file store "X.zns" moves to "X/index.zns", keeping the old
 // file as "X.zns.bak". Answers the path to open, or an empty text when the
 // store could not be moved (nothing is renamed then).
 QString migrateSingleFileStore(const QString& key)
 {
-    if (key.endsWith(QLatin1String("index.zns")) || !key.endsWith(QLatin1String(".zns")))
+    if (!needsMigration(key))
         return key;
 
     const QString target = key.left(key.size() - 4) + QStringLiteral("/index.zns");
@@ -274,6 +282,14 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
         return nullptr;
     }
 
+    // Only an old store's database is moved into its folder: any other
+    // file stays where and as it is, and the user is told.
+    if (needsMigration(key) && !ZStoreDatabaseProbe::hasStoreTables(key)) {
+        ZLOG_WARN() << "loadStore error, not a store database:" << key;
+        emit storeNotOpened(key, tr("it is not a note store (an SQLite database with the tables of a note "
+                                    "store). Nothing was moved or renamed."));
+        return nullptr;
+    }
     key = migrateSingleFileStore(key);
     if (key.isEmpty())
         return nullptr;
@@ -286,10 +302,13 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
     if (!store->initDb(key)) {
         ZLOG_WARN() << "loadStore error:" << key;
         const QString holder = store->busyHolder();
+        const QString why = store->openError();
         delete store;
         if (!holder.isEmpty()) {
             m_inUseHolder = holder;
             emit storeInUse(key, holder);
+        } else if (!why.isEmpty()) {
+            emit storeNotOpened(key, why);
         }
         return nullptr;
     }

@@ -36,7 +36,8 @@ public:
     // or the store of a database file (an old single-file store is moved into
     // its folder first); null when none. A database whose root id an open
     // store has already (a copy of that store) is refused: storeRefused; so
-    // is one another program holds: storeInUse. Only regular files open.
+    // is one another program holds: storeInUse. Only regular files open;
+    // a file that cannot be a store is told by storeNotOpened.
     ZNoteStore* loadStore(const QString& key);
     // The open store whose root id, else whose store name, is the key; never
     // opens a store and emits nothing.
@@ -93,6 +94,10 @@ signals:
     // The store file was not opened: another program has it open for
     // writing; holder names that program, its process and host.
     void storeInUse(const QString& file, const QString& holder);
+    // The store file was not opened for a reason the user can mend: it is
+    // no store database (an old single-file store is checked before it is
+    // moved), or its folder's lock file cannot be used.
+    void storeNotOpened(const QString& file, const QString& reason);
 
 public slots:
     void saveAllStatDatas();

@@ -392,12 +392,19 @@ bool ZNoteStoreWriter::lockForWriting(const QString& storeFile)
     }
     releaseLock();
     QString holder;
-    if (ZStoreLock::acquire(root, &holder)) {
+    QString problem;
+    if (ZStoreLock::acquire(root, &holder, &problem)) {
         m_lockedRoot = root;
         m_readOnly = false;
         m_leftoversScanned = false;
         m_writeJournal.setPath(root + QStringLiteral("/archive-writes.journal"));
         return true;
+    }
+    if (!problem.isEmpty()) {
+        m_openError = QStringLiteral("its lock file %1 is %2; remove that file to open the store")
+                          .arg(ZStoreLock::lockFilePath(root), problem);
+        ZLOG_ERROR() << "store not opened, its lock file is unusable:" << root << problem;
+        return false;
     }
     m_busyHolder = holder;
     m_openError = QStringLiteral("The note store \"%1\" is open for writing in another program: %2.").arg(root, holder);

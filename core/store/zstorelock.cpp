@@ -1,7 +1,10 @@
 #include "zstorelock.h"
 
+#include "zlog.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
@@ -11,6 +14,11 @@
 #include <QSysInfo>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +113,42 @@ QHash<QString, Held>::iterator findHeld(const QString& root)
     return locks.end();
 }
 
+// Why the lock file at path cannot serve as one: reading a pipe would
+// wait for a writer for ever, and a link may lead anywhere. Empty when it
+// is missing or a regular file.
+QString unusableLockFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("a symbolic link, not a regular file");
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("not a regular file (a pipe, a device or a folder)");
+    return QString();
+}
+
+bool namesAProcess(const QLockFile& file)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return file.getLockInfo(&pid, &host, &application);
+}
+
+// Whether nobody keeps the regular file at path locked. A live lock keeps
+// its file locked from the moment it made it, before writing a byte, so an
+// unlocked file that names no process is one its maker left behind. Opened
+// without waiting and without following a link.
+bool isUnlocked(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    const bool unheld = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unheld;
+}
+
 } // namespace
 
 QString ZStoreLock::lockFilePath(const QString& root)
@@ -112,7 +156,7 @@ QString ZStoreLock::lockFilePath(const QString& root)
     return keyOf(root) + QStringLiteral("/store.lock");
 }
 
-bool ZStoreLock::acquire(const QString& root, QString* holder)
+bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
 {
     QMutexLocker locker(&heldMutex);
     auto it = findHeld(root);
@@ -122,6 +166,13 @@ bool ZStoreLock::acquire(const QString& root, QString* holder)
     }
     const QString key = keyOf(root);
     const QString path = key + QStringLiteral("/store.lock");
+    const QString unusable = unusableLockFile(path);
+    if (!unusable.isEmpty()) {
+        ZLOG_WARN() << "store lock file unusable:" << path << unusable;
+        if (problem)
+            *problem = unusable;
+        return false;
+    }
     QSharedPointer<QLockFile> file(new QLockFile(path));
     // A writer may keep a store open for days: only a gone process frees it.
     file->setStaleLockTime(0);
@@ -133,6 +184,13 @@ bool ZStoreLock::acquire(const QString& root, QString* holder)
     if (!locked && file->error() == QLockFile::LockFailedError && namesThisProcess(*file)
         && file->removeStaleLockFile())
         locked = file->tryLock(0);
+    // A lock file that names no process (empty, cut short, garbage) and
+    // that nobody keeps locked was left by a process that is gone.
+    if (!locked && file->error() == QLockFile::LockFailedError && !namesAProcess(*file) && isUnlocked(path)) {
+        ZLOG_INFO() << "left-over store lock naming no process taken over:" << path;
+        if (file->removeStaleLockFile())
+            locked = file->tryLock(0);
+    }
     if (!locked) {
         if (holder) {
             qint64 pid = 0;

@@ -210,8 +210,34 @@ void ZStoreWizard::initializePage(int id)
     QWizard::initializePage(id);
 }
 
-QString ZStoreWizard::refusal(const QString& folder, const QString& name)
+QString ZStoreWizard::storeName(const QString& typed)
 {
+    return typed.trimmed();
+}
+
+bool ZStoreWizard::isForbiddenInName(QChar c)
+{
+    const ushort u = c.unicode();
+    // Controls (tabs, line breaks, escapes), line and paragraph separators,
+    // and the marks, embeddings, overrides and isolates that reorder text:
+    // a name holding them reads otherwise than the folder it makes.
+    return c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029 || u == 0x061c || u == 0x200e
+           || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+
+QString ZStoreWizard::refusal(const QString& folder, const QString& typed)
+{
+    for (const QChar c : typed) {
+        if (isForbiddenInName(c)) {
+            return tr("The store name cannot be used: it holds a control character (such as a tab or a line "
+                      "break) or a character that changes the direction of the text (U+%1). Type the name "
+                      "without it.")
+                .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        }
+    }
+    const QString name = storeName(typed);
+    if (name.isEmpty())
+        return tr("The store name cannot be used: it is empty or only blanks.");
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.contains(QLatin1Char('\\'))) {
         return tr("The store name %1 cannot be used: a store name names one folder, so it may not hold "
@@ -269,7 +295,7 @@ ZStoreTemplate* ZStoreWizard::currentTemplate() const
 void ZStoreWizard::updateButtons()
 {
     ZStoreTemplate* chosen = currentTemplate();
-    if (!chosen || pathEdit->text().isEmpty() || nameEdit->text().isEmpty())
+    if (!chosen || pathEdit->text().isEmpty() || storeName(nameEdit->text()).isEmpty())
         return;
     if (chosen->isCustom) {
         button(QWizard::NextButton)->setEnabled(true);
@@ -281,8 +307,8 @@ void ZStoreWizard::updateButtons()
 
 void ZStoreWizard::onLocalFileChanged(const QString&)
 {
-    storePath = pathEdit->text() + QLatin1Char('/') + nameEdit->text();
-    if (pathEdit->text().isEmpty() || nameEdit->text().isEmpty()) {
+    storePath = pathEdit->text() + QLatin1Char('/') + storeName(nameEdit->text());
+    if (pathEdit->text().isEmpty() || storeName(nameEdit->text()).isEmpty()) {
         disableButtons();
         return;
     }

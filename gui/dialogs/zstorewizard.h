@@ -32,11 +32,17 @@ public:
     QString dataFile() const;
     // The description page of a template, for the language setting.
     static QString descriptionFile(const QString& templateFolder);
-    // Why no store may be made as name under folder: a name that is no
-    // plain folder name (a path separator, "." or ".."), or a folder inside
-    // another store (an index.zns in the folder or above it, or an open
-    // store's folder). Empty when it may.
-    static QString refusal(const QString& folder, const QString& name);
+    // The store name of what was typed: without leading and trailing blanks.
+    static QString storeName(const QString& typed);
+    // Characters no store name may hold: controls and those that reorder
+    // text (bidirectional marks, embeddings, overrides, isolates).
+    static bool isForbiddenInName(QChar c);
+    // Why no store may be made as the typed name under folder: a name that
+    // holds a forbidden character, is blank, or is no plain folder name (a
+    // path separator, "." or ".."), or a folder inside another store (an
+    // index.zns in the folder or above it, or an open store's folder).
+    // Empty when it may.
+    static QString refusal(const QString& folder, const QString& typed);
 
     QTableWidget* templates() const { return templateTable; }
     QLineEdit* nameField() const { return nameEdit; }

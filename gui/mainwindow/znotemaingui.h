@@ -277,6 +277,10 @@ public slots:
     // (holder) has it open; during the start-up's store loading the message
     // waits for the start-up's messages.
     void onStoreInUse(const QString& file, const QString& holder);
+    // Tells the user that a store file did not open and why (it is no
+    // store, its lock file is unusable); waits for the start-up's messages
+    // as onStoreInUse does.
+    void onStoreNotOpened(const QString& file, const QString& reason);
 
     // Browsing and the centre tabs.
     void onCatalogSelected(ZNoteCategory* category);

@@ -99,6 +99,8 @@ void ZNoteMainGui::initNoteView()
             Qt::UniqueConnection);
     connect(ZNoteSession::getInstance(), &ZNoteSession::storeInUse, this, &ZNoteMainGui::onStoreInUse,
             Qt::UniqueConnection);
+    connect(ZNoteSession::getInstance(), &ZNoteSession::storeNotOpened, this, &ZNoteMainGui::onStoreNotOpened,
+            Qt::UniqueConnection);
 
     intDockGroup();
 

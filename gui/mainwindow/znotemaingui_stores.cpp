@@ -357,6 +357,18 @@ void ZNoteMainGui::onStoreInUse(const QString& file, const QString& holder)
                                          QMessageBox::Ok);
 }
 
+void ZNoteMainGui::onStoreNotOpened(const QString& file, const QString& reason)
+{
+    const QString text = tr("The note store file %1 was not opened: %2.").arg(QDir::toNativeSeparators(file), reason);
+    m_hostWindow->statusBar()->showMessage(text, 15000);
+    if (m_loadingStartupStores) {
+        m_storesInUse << text;
+        return;
+    }
+    ZDialogProvider::instance()->warning(m_hostWindow, tr("Load NoteStore"), text, QMessageBox::Ok,
+                                         QMessageBox::Ok);
+}
+
 bool ZNoteMainGui::tellStoresInUse()
 {
     if (m_storesInUse.isEmpty())

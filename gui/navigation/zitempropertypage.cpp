@@ -17,6 +17,7 @@
 #include "ztipswidget.h"
 #include "zutils.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -132,15 +133,20 @@ void ZItemPropertyPage::initGui(const QString& scriptTitle)
     m_scriptEditor->setAcceptRichText(false);
     m_scriptEditor->setStyleSheet(QStringLiteral("QTextEdit{background-color: lightgray;}"));
     m_approvalLabel = new QLabel(tr("This script came with the note store from elsewhere and does not run "
-                                    "until you apply it here."),
+                                    "until you let it: tick the box below, or change the script, and Apply."),
                                  advanced);
     m_approvalLabel->setWordWrap(true);
     m_approvalLabel->setStyleSheet(QStringLiteral("QLabel{color: #a04000;}"));
     m_approvalLabel->hide();
+    m_approveBox = new QCheckBox(tr("Let this script run on this computer"), advanced);
+    m_approveBox->setToolTip(tr("Apply lets a script that came from elsewhere run only when this is ticked "
+                                "or when you changed the script here."));
+    m_approveBox->hide();
     advancedGrid->addWidget(new QLabel(scriptTitle, advanced), 0, 0);
     advancedGrid->addWidget(m_scriptToolBar, 1, 0);
     advancedGrid->addWidget(m_scriptEditor, 2, 0, 1, -1);
     advancedGrid->addWidget(m_approvalLabel, 3, 0, 1, -1);
+    advancedGrid->addWidget(m_approveBox, 4, 0, 1, -1);
     outer->addWidget(advanced);
 
     m_varButton = makeButton(tr("Insert Global Var"), QStringLiteral("list-add"), this);
@@ -192,9 +198,20 @@ void ZItemPropertyPage::setItem(QObject* item)
     m_timeLabel->clear();
     const QString script = withItem(item, [](auto* i) { return i->getScript(); });
     // Shown as plain text: markup in a script is part of the script.
-    m_scriptEditor->setPlainText(unwrapScript(script, m_prefix, m_trimBody));
+    m_shownBody = unwrapScript(script, m_prefix, m_trimBody);
+    m_scriptEditor->setPlainText(m_shownBody);
     ZNoteStore* store = itemStore();
-    m_approvalLabel->setVisible(!script.isEmpty() && store && !store->isScriptApproved(script));
+    m_shownApproved = script.isEmpty() || (store && store->isScriptApproved(script));
+    m_approveBox->setChecked(false);
+    showApproval(!m_shownApproved);
+}
+
+void ZItemPropertyPage::showApproval(bool waiting)
+{
+    m_approvalLabel->setVisible(waiting);
+    m_approveBox->setVisible(waiting);
+    if (!waiting)
+        m_approveBox->setChecked(false);
 }
 
 ZNoteStore* ZItemPropertyPage::itemStore() const
@@ -233,11 +250,23 @@ void ZItemPropertyPage::onOkClicked()
         ZTipsWidget::showTips(tr("The changes could not be saved."), 3);
         return;
     }
-    // The user saw and applied this script: it may run from now on.
-    if (ZNoteStore* store = itemStore()) {
-        if (store->approveScript(script))
-            m_approvalLabel->hide();
+    // A script runs once the user made it theirs: written here, or let run
+    // by the explicit tick. Applying a rename leaves a script that came from
+    // elsewhere waiting. One approved before stays approved as stored now.
+    const QString body = m_scriptEditor->toPlainText();
+    const bool approve = body != m_shownBody || m_approveBox->isChecked() || m_shownApproved;
+    ZNoteStore* store = itemStore();
+    if (!store)
+        return;
+    if (approve) {
+        if (!store->approveScript(script)) {
+            ZTipsWidget::showTips(tr("The script was saved, but letting it run could not be recorded."), 3);
+            return;
+        }
+        m_shownBody = body;
+        m_shownApproved = true;
     }
+    showApproval(!store->isScriptApproved(script));
 }
 
 // Closes this page's own tab; nothing is saved.

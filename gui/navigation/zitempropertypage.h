@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QTextEdit;
 class QToolBar;
@@ -24,7 +25,8 @@ class ZNoteStore;
 //
 // Scripts that came with the store from elsewhere (a synchronised or copied
 // store) run only once approved on this machine; the page says when the
-// shown script is not approved yet, and Apply approves what it stores.
+// shown script is not approved yet. Apply approves what it stores only when
+// the user changed the script on the page or ticked the approval box.
 class TOLVARNOTEGUI_EXPORT ZItemPropertyPage : public QWidget
 {
     Q_OBJECT
@@ -46,6 +48,7 @@ public:
     QLabel* noteNumLabel() const { return m_noteNumLabel; }
     QLabel* timeLabel() const { return m_timeLabel; }
     QLabel* approvalLabel() const { return m_approvalLabel; }
+    QCheckBox* approvalBox() const { return m_approveBox; }
     QTextEdit* scriptEditor() const { return m_scriptEditor; }
     QToolBar* scriptToolBar() const { return m_scriptToolBar; }
     ZMenuView* varMenu() const { return m_varMenu; }
@@ -76,6 +79,8 @@ private:
     void initGui(const QString& scriptTitle);
     void insertText(const QString& text);
     ZNoteStore* itemStore() const;
+    // Shows or hides the "not approved" label and the approval box.
+    void showApproval(bool waiting);
 
     QPointer<QObject> m_item;
     const QString m_styleKey;
@@ -89,6 +94,11 @@ private:
     QLabel* m_noteNumLabel = nullptr;
     QLabel* m_timeLabel = nullptr;
     QLabel* m_approvalLabel = nullptr;
+    QCheckBox* m_approveBox = nullptr;
+    // The script body as the page showed it, and whether the stored script
+    // was approved then.
+    QString m_shownBody;
+    bool m_shownApproved = true;
     QToolBar* m_scriptToolBar = nullptr;
     QStringList m_varList;
     ZMenuView* m_varMenu = nullptr;

@@ -14,7 +14,9 @@ QStringList ZUnloadedStores::list()
 {
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     QStringList files;
-    const int count = settings.beginReadArray(QLatin1String(kArray));
+    // Bounded as every list read from the file: a size edited by hand to
+    // millions would be walked entry by entry.
+    const int count = ZAppSettings::beginReadArray(settings, QLatin1String(kArray), kMaxReadEntries);
     for (int i = 0; i < count && files.size() < kMaxEntries; ++i) {
         settings.setArrayIndex(i);
         const QString file = settings.value(QLatin1String(kKey)).toString();

@@ -14,6 +14,8 @@ class TOLVARNOTEGUI_EXPORT ZUnloadedStores
 {
 public:
     static const int kMaxEntries = 10;
+    // The most entries read from the file (empty and repeated ones count).
+    static const int kMaxReadEntries = 100;
 
     static QStringList list();
     static void remember(const QString& storeFile);

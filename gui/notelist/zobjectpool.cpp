@@ -91,6 +91,12 @@ void ZObjectPool::initGui()
     m_tagMenu = thingMenu(tr("Add Tag"), m_tagModel, SLOT(onTagMenuTriggered(QModelIndex)));
     m_deTagMenu = thingMenu(tr("Remove Tag"), m_deTagModel, SLOT(onDeTagMenuTriggered(QModelIndex)));
     m_categoryMenu = thingMenu(tr("Move to Category"), m_categoryModel, SLOT(onCatalogMenuTriggered(QModelIndex)));
+    // The tags the pooled notes carry are read as the menu opens, not on
+    // every add (a query per pooled note); the list is in place before the
+    // menu fills itself from it.
+    disconnect(m_deTagMenu, &QMenu::aboutToShow, m_deTagMenu, &ZMenuView::showMenu);
+    connect(m_deTagMenu, &QMenu::aboutToShow, this, &ZObjectPool::updateDeTagList);
+    connect(m_deTagMenu, &QMenu::aboutToShow, m_deTagMenu, &ZMenuView::showMenu);
 
     m_actRemoveSelected = action("editor-delete", tr("Remove Selected Object"), SLOT(onRemoveFromPoolAction()));
     action("empty", tr("Empty"), SLOT(onClearPoolAction()));

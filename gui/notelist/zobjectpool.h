@@ -58,6 +58,7 @@ public:
     void removeStoreNotes(ZNoteStore* store);
 
     void initGui();
+    // The category and tag menus of the current store.
     void updateMenuView();
 
     // The tool actions 1 to 15 of the tool bar, in order (tool buttons as
@@ -118,6 +119,8 @@ private:
     ZNotePreview* makeTile(ZNote* note, bool styled);
     void dropTile(ZNote* note);
     void removeNote(ZNote* note);
+    // The tags the pooled notes carry, for the de-tag menu.
+    void updateDeTagList();
     void setActionsEnabled(int from, int to, bool enabled);
     void afterAction();
     void writeToggle(const char* key, bool value);

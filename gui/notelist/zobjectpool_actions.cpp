@@ -44,7 +44,10 @@ void ZObjectPool::updateMenuView()
     m_tagModel->setList(things);
     m_tagMenu->setSeparators({promoted});
     m_tagMenu->setModel(m_tagModel, false);
+}
 
+void ZObjectPool::updateDeTagList()
+{
     QList<ZThing*> carried;
     QSet<ZNoteTag*> seen;
     for (ZNote* note : notes()) {

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const qint64 kSeconds = 1700000000;
@@ -30,11 +32,18 @@ public:
     QString answer;
     QString askedFolder;
     QString askedCaption;
+    QStringList warnings;
     QString getOpenFileName(QWidget*, const QString& caption, const QString& dir, const QString&) override
     {
         askedCaption = caption;
         askedFolder = dir;
         return answer;
+    }
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    {
+        warnings << text;
+        return QMessageBox::Ok;
     }
 };
 
@@ -351,9 +360,74 @@ private slots:
         QCOMPARE(dialog.pathEdit()->text(), path(QStringLiteral("pics/a.png")));
         QVERIFY(writeFile(path(QStringLiteral("pics/text.png")), "not a picture"));
         m_dialogs.answer = path(QStringLiteral("pics/text.png"));
+        m_dialogs.warnings.clear();
         dialog.onBrowseLocal();
-        QCOMPARE(dialog.pathEdit()->text(), path(QStringLiteral("pics/text.png")));
+        // Not a picture: refused with a word, the earlier choice stays.
+        QCOMPARE(m_dialogs.warnings.size(), 1);
+        QCOMPARE(dialog.pathEdit()->text(), path(QStringLiteral("pics/a.png")));
         QCOMPARE(dialog.preview()->pixmap(Qt::ReturnByValue).cacheKey(), shown);
+    }
+
+    // Only pictures are taken, judged by their content and up to 64 MB:
+    // browsing to one or pressing OK on one says why not, inserts nothing
+    // and leaves the note archive alone; the dialog stays open.
+    void onlyPicturesTaken_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("random bytes, imported") << "random.png" << true << "not a picture";
+        QTest::newRow("random bytes, linked") << "random.png" << false << "not a picture";
+        QTest::newRow("text named as a picture") << "words.jpg" << true << "not a picture";
+        QTest::newRow("too large") << "huge.png" << true << "larger than 64 MB";
+        QTest::newRow("too large, linked") << "huge.png" << false << "larger than 64 MB";
+        QTest::newRow("pipe") << "pipe.png" << true << "no regular file";
+        QTest::newRow("picture named as text") << "picture.txt" << true << "";
+    }
+    void onlyPicturesTaken()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, import);
+        QFETCH(QString, told);
+        const QString dir = path(QStringLiteral("hostile"));
+        if (!QFileInfo::exists(dir)) {
+            QByteArray random(5000, '\0');
+            for (int i = 0; i < random.size(); ++i)
+                random[i] = char((i * 7919 + 13) >> 3);
+            QVERIFY(writeFile(dir + QStringLiteral("/random.png"), random));
+            QVERIFY(writeFile(dir + QStringLiteral("/words.jpg"), "just some words, no picture"));
+            QVERIFY(writeFile(dir + QStringLiteral("/huge.png"), pngBytes(4, 3, Qt::red)));
+            QFile huge(dir + QStringLiteral("/huge.png"));
+            QVERIFY(huge.resize(ZPicDialog::kMaxPictureBytes + 1));
+            QCOMPARE(::mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.png")).constData(), 0600), 0);
+            QVERIFY(writeFile(dir + QStringLiteral("/picture.txt"), pngBytes(4, 3, Qt::blue)));
+        }
+        const QString chosen = dir + QLatin1Char('/') + file;
+        resetArchives();
+
+        ZPicDialog dialog;
+        dialog.base = baseOf(QStringLiteral("store"));
+        dialog.show();
+        m_dialogs.warnings.clear();
+        m_dialogs.answer = chosen;
+        dialog.onBrowseLocal();
+        QCOMPARE(dialog.pathEdit()->text(), told.isEmpty() ? chosen : QString());
+        QCOMPARE(m_dialogs.warnings.size(), told.isEmpty() ? 0 : 1);
+
+        dialog.pathEdit()->setText(chosen);
+        (import ? dialog.importChoice() : dialog.linkChoice())->setChecked(true);
+        dialog.onOK();
+        if (told.isEmpty()) {
+            QCOMPARE(dialog.QDialog::result(), int(QDialog::Accepted));
+            QVERIFY(!dialog.result.isEmpty());
+            return;
+        }
+        QCOMPARE(m_dialogs.warnings.size(), 2);
+        for (const QString& warning : qAsConst(m_dialogs.warnings))
+            QVERIFY2(warning.contains(told) && warning.contains(file), qPrintable(warning));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.result.isEmpty());
+        QCOMPARE(ZZipEngine::getFileList(m_storeArchive), QStringList{QStringLiteral("index.htm")});
     }
 };
 

@@ -29,6 +29,7 @@ private slots:
     void tags();
     void copyFile();
     void hostileSources();
+    void linksInsideSourcesNotFollowed();
     void notArchives_data();
     void notArchives();
     void orphanArchive();
@@ -314,6 +315,61 @@ void TestZNoteImport::hostileSources()
     // The folders down to the bound became categories; none below it.
     QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM category WHERE name LIKE 'd%'")).toInt(),
              ZNoteImporter::kMaxFolderDepth);
+}
+
+// A received tree whose files, folders and note folder entries are links
+// to private files: each link is told as skipped, the rest arrives, and no
+// byte of a linked file reaches the store (its archives, its database).
+void TestZNoteImport::linksInsideSourcesNotFollowed()
+{
+    const QByteArray secret("-----BEGIN PRIVATE KEY----- not for the store");
+    const QString privateDir = folder(QStringLiteral("private"));
+    QVERIFY(writeFile(privateDir + QStringLiteral("/id_key"), secret));
+    QVERIFY(writeFile(privateDir + QStringLiteral("/keys.txt"), secret));
+
+    const QString dir = folder(QStringLiteral("received")) + QStringLiteral("/Src");
+    QVERIFY(writeFile(dir + QStringLiteral("/good.txt"), "fine"));
+    QVERIFY(QFile::link(privateDir + QStringLiteral("/id_key"), dir + QStringLiteral("/linked.txt")));
+    QVERIFY(QFile::link(privateDir + QStringLiteral("/id_key"), dir + QStringLiteral("/linked.znf")));
+    QVERIFY(QFile::link(privateDir, dir + QStringLiteral("/linkedfolder")));
+    const QString noteDir = dir + QLatin1Char('/') + ZUid::create();
+    QVERIFY(writeFile(noteDir + QStringLiteral("/index.htm"), "<p>received</p>"));
+    QVERIFY(QFile::link(privateDir + QStringLiteral("/id_key"), noteDir + QStringLiteral("/pic.png")));
+    QVERIFY(QFile::link(privateDir, noteDir + QStringLiteral("/images")));
+
+    ZNoteImporter importer;
+    QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
+    QFileInfo source(dir);
+    const int flags = ZNoteImporter::ImportSubFolders | ZNoteImporter::ImportIntoCategory;
+    QCOMPARE(importer.evalImportFileSum(source, flags), 2);
+    QCOMPARE(importer.importFile(source, m_store->getRootCategory(), flags), 2);
+
+    QMap<QString, QString> reasons;
+    for (const QList<QVariant>& args : qAsConst(skipped))
+        reasons.insert(QFileInfo(args.at(0).toString()).fileName(), args.at(1).toString());
+    QCOMPARE(reasons.keys(), (QStringList{"images", "linked.txt", "linked.znf", "linkedfolder", "pic.png"}));
+    for (const QString& reason : qAsConst(reasons))
+        QVERIFY2(reason.contains(QStringLiteral("symbolic link")), qPrintable(reason));
+
+    // The note folder came without its links.
+    const QString archive = m_store->getStoreRootPath() + QStringLiteral("/notes/")
+                            + QFileInfo(noteDir).fileName() + QStringLiteral(".znf");
+    QCOMPARE(ZZipEngine::getFileList(archive), QStringList{"index.htm"});
+    // Nothing below the store holds the linked bytes, inside an archive or not.
+    QDirIterator it(m_store->getStoreRootPath(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    int archives = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QVERIFY2(!readFile(file).contains(secret.mid(5, 20)), qPrintable(file));
+        if (!file.endsWith(QLatin1String(".znf")))
+            continue;
+        ++archives;
+        for (const QString& entry : ZZipEngine::getFileList(file))
+            QVERIFY2(!readFile(file + QLatin1Char('/') + entry).contains(secret.mid(5, 20)),
+                     qPrintable(file + QLatin1Char('/') + entry));
+    }
+    QVERIFY(archives >= 2);
 }
 
 void TestZNoteImport::notArchives_data()

@@ -11,6 +11,8 @@
 #include "zsecretstore.h"
 
 #include <QScriptEngine>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -41,6 +43,12 @@ private slots:
     void loadStoreKeys();
     void migration_data();
     void migration();
+    void migrationOnlyOfStores_data();
+    void migrationOnlyOfStores();
+    void lockFileLeftOver_data();
+    void lockFileLeftOver();
+    void lockFileNotRegular_data();
+    void lockFileNotRegular();
     void loadConfig_data();
     void loadConfig();
     void closeStoreKeepsConfig();
@@ -490,6 +498,135 @@ void TestZNoteSessionConfig::nullSettersClearOnlyTheirItem()
     m_session->setCurrTagItem(nullptr);
     store->setCurrNote(nullptr);
     store->setCurrTag(nullptr);
+}
+
+// A file named like an old single-file store that is none (any bytes, an
+// SQLite database of something else) is not moved: the user is told, the
+// file, its folder and the settings stay as they were.
+void TestZNoteSessionConfig::migrationOnlyOfStores_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("random bytes") << "bytes";
+    QTest::newRow("text") << "text";
+    QTest::newRow("other database") << "database";
+    QTest::newRow("empty") << "empty";
+}
+
+void TestZNoteSessionConfig::migrationOnlyOfStores()
+{
+    QFETCH(QString, kind);
+    const QString name = unique(QStringLiteral("NotAStore"));
+    const QString file = dir() + QLatin1Char('/') + name + QStringLiteral(".zns");
+    const QString folderPath = dir() + QLatin1Char('/') + name;
+    QVERIFY(QDir().mkpath(folderPath));
+    if (kind == QLatin1String("database")) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-db"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE note (uid TEXT, body TEXT)")));
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE recipe (name TEXT)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-db"));
+    } else {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("bytes")) {
+            QByteArray bytes(4096, '\0');
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 131 + 7) & 0xff);
+            out.write(bytes);
+        } else if (kind == QLatin1String("text")) {
+            out.write("SQLite format 2 is not what this holds\n");
+        }
+    }
+    const QByteArray before = fileBytes(file);
+    const QStringList folderBefore = QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    StoreWatch::LogCapture log;
+    QSignalSpy notOpened(m_session, &ZNoteSession::storeNotOpened);
+    QSignalSpy loaded(m_session, &ZNoteSession::storeLoaded);
+    QCOMPARE(m_session->loadStore(file), nullptr);
+
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(notOpened.count(), 1);
+    QCOMPARE(notOpened.first().at(0).toString(), file);
+    QVERIFY2(notOpened.first().at(1).toString().contains(QStringLiteral("not a note store")),
+             qPrintable(notOpened.first().at(1).toString()));
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), folderBefore);
+    QVERIFY(QDir(folderPath).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QVERIFY(m_session->storeList.isEmpty());
+    QVERIFY2(log.has(ZLogging::WarnLevel, file), qPrintable(log.lines.join('\n')));
+}
+
+// A lock file naming no process (a crash while it was written, a hand
+// edit) that nobody keeps locked is left over: the store opens and the
+// lock is its own again.
+void TestZNoteSessionConfig::lockFileLeftOver_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock\n\xff");
+    QTest::newRow("cut short") << QByteArray("12");
+}
+
+void TestZNoteSessionConfig::lockFileLeftOver()
+{
+    QFETCH(QByteArray, contents);
+    const QString file = makeStore(dir(), unique(QStringLiteral("LeftLock")));
+    const QString lock = QFileInfo(file).path() + QStringLiteral("/store.lock");
+    {
+        QFile out(lock);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(contents), qint64(contents.size()));
+    }
+    QSignalSpy inUse(m_session, &ZNoteSession::storeInUse);
+    ZNoteStore* store = m_session->loadStore(file);
+    QVERIFY(store);
+    QVERIFY(!store->isReadOnly());
+    QCOMPARE(inUse.count(), 0);
+    QVERIFY(fileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+}
+
+// A lock file that is no regular file refuses its store at once (reading
+// a pipe would wait for ever), and the user is told what to remove.
+void TestZNoteSessionConfig::lockFileNotRegular_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a device") << "device link";
+    QTest::newRow("dangling link") << "dangling link";
+}
+
+void TestZNoteSessionConfig::lockFileNotRegular()
+{
+    QFETCH(QString, kind);
+    const QString file = makeStore(dir(), unique(QStringLiteral("OddLock")));
+    const QString lock = QFileInfo(file).path() + QStringLiteral("/store.lock");
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(lock));
+    else if (kind == QLatin1String("device link"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), lock));
+    else
+        QVERIFY(QFile::link(QFileInfo(file).path() + QStringLiteral("/none"), lock));
+
+    QSignalSpy notOpened(m_session, &ZNoteSession::storeNotOpened);
+    QSignalSpy inUse(m_session, &ZNoteSession::storeInUse);
+    QCOMPARE(m_session->loadStore(file), nullptr);
+    QCOMPARE(inUse.count(), 0);
+    QCOMPARE(notOpened.count(), 1);
+    const QString told = notOpened.first().at(1).toString();
+    QVERIFY2(told.contains(QStringLiteral("store.lock")) && told.contains(QStringLiteral("regular file")),
+             qPrintable(told));
+    // Left as it was.
+    const QFileInfo after(lock);
+    QVERIFY(after.isSymLink() || after.exists());
 }
 
 // A store copied by hand keeps the root id of its original: while one is

@@ -83,6 +83,8 @@ void TestZZipEngine::initTestCase()
     QVERIFY(ZZipEngine::appendContentToArchive(fixture(QStringLiteral("a.znf/b.znf")), QByteArray("nested"),
                                                QStringLiteral("c.htm")));
     QVERIFY(writeBytes(fixture(QStringLiteral("folder.znf/index.htm")), QByteArray("plain file in a folder")));
+    QVERIFY(ZZipEngine::appendContentToArchive(fixture(QStringLiteral("my notes.znf")), kBody,
+                                               QStringLiteral("index.htm")));
 }
 
 void TestZZipEngine::init()
@@ -211,6 +213,12 @@ void TestZZipEngine::pathRule_data()
     QTest::newRow("folder named like an archive") << fixture("folder.znf/index.htm") << true << true
                                                   << QByteArray("plain file in a folder");
     QTest::newRow("archive itself") << note << true << true << fileBytes(note);
+    QTest::newRow("blank in archive name") << fixture("my notes.znf/index.htm") << true << false << kBody;
+    QTest::newRow("file url, blank in archive name")
+        << QUrl::fromLocalFile(fixture("my notes.znf/index.htm")).toString() << true << false << kBody;
+    QTest::newRow("newline in entry") << note + "/index.htm\n" << false << false << QByteArray();
+    QTest::newRow("archive name without its dot") << fixture("notes/u1znf/index.htm") << false << false
+                                                  << QByteArray();
 }
 
 void TestZZipEngine::pathRule()

@@ -320,6 +320,14 @@ private slots:
         QTest::newRow("dot-dot, then a name") << "chosen" << "../Escaped" << "cannot be used";
         QTest::newRow("a sub-folder") << "chosen" << "sub/Store" << "cannot be used";
         QTest::newRow("a backslash") << "chosen" << "sub\\Store" << "cannot be used";
+        QTest::newRow("a tab") << "chosen" << "My\tStore" << "control character";
+        QTest::newRow("a line break") << "chosen" << "My\nStore" << "control character";
+        QTest::newRow("a leading tab") << "chosen" << "\tStore" << "control character";
+        QTest::newRow("an escape") << "chosen" << "My\x1bStore" << "control character";
+        QTest::newRow("right-to-left override") << "chosen" << QString::fromUtf8("Work\u202Egnp.exe")
+                                                << "U+202E";
+        QTest::newRow("left-to-right isolate") << "chosen" << QString::fromUtf8("Work\u2066x") << "U+2066";
+        QTest::newRow("right-to-left mark") << "chosen" << QString::fromUtf8("Work\u200F") << "U+200F";
     }
     void refusedLocations()
     {
@@ -368,6 +376,34 @@ private slots:
         QVERIFY(!QFile::exists(target + QStringLiteral("/index.zns")));
         QVERIFY(!QFile::exists(QDir::cleanPath(base + QStringLiteral("/Escaped"))));
         QCOMPARE(ZNoteSession::getInstance()->storeList, QList<ZNoteStore*>{open});
+    }
+
+    // Blanks around a name are not part of it; a name of blanks only is no
+    // name.
+    void namesTrimmed()
+    {
+        Warnings dialogs;
+        ZStoreWizard wizard;
+        wizard.show();
+        QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
+        const int row = rowOf(QStringLiteral("Plain"));
+        wizard.templates()->setCurrentCell(row, 0);
+        wizard.onCellClicked(row, 0);
+        const QString folder = m_dir.filePath(QStringLiteral("trimmed"));
+        wizard.pathField()->setText(folder);
+        wizard.nameField()->setText(QStringLiteral("   "));
+        QVERIFY(!wizard.button(QWizard::FinishButton)->isEnabled());
+        QVERIFY(!wizard.button(QWizard::NextButton)->isEnabled());
+        QVERIFY(!ZStoreWizard::refusal(folder, QStringLiteral("   ")).isEmpty());
+
+        wizard.nameField()->setText(QStringLiteral("  Work Notes "));
+        QCOMPARE(wizard.getStorePath(), folder + QStringLiteral("/Work Notes"));
+        QVERIFY(wizard.button(QWizard::FinishButton)->isEnabled());
+        wizard.button(QWizard::FinishButton)->click();
+        QVERIFY2(dialogs.texts.isEmpty(), qPrintable(dialogs.texts.join(QLatin1Char('\n'))));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toString(), folder + QStringLiteral("/Work Notes/index.zns"));
+        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Work Notes"});
     }
 
     // Beside a store, and in a folder whose name only holds dots, a store is

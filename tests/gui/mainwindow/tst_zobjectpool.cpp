@@ -206,6 +206,28 @@ private slots:
         QCOMPARE(pool()->tiles().size(), pooled);
     }
 
+    // The de-tag menu offers the tags the pooled notes carry when it opens,
+    // also tags given after the notes were pooled; pooling reads none.
+    void deTagMenuReadsTagsAsItOpens()
+    {
+        auto* blue = new ZNoteTag;
+        blue->setName(QStringLiteral("blue"));
+        blue->setStore(m_store);
+        QVERIFY(m_store->insertTag(blue));
+        m_win->gui->add2PoolList(m_notes);
+        QVERIFY(!entry(pool()->deTagMenu(), QStringLiteral("blue")));
+        emit pool()->deTagMenu()->aboutToHide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(m_store->tagNote(m_notes.at(1), blue));
+        QAction* offered = entry(pool()->deTagMenu(), QStringLiteral("blue"));
+        QVERIFY(offered);
+        offered->trigger();
+        QVERIFY(m_store->getNoteTagList(m_notes.at(1)).isEmpty());
+        emit pool()->deTagMenu()->aboutToHide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Tags, favourites, copies, moves, links, export and the trash, each on
     // every pooled note.
     void batchActions()
@@ -219,7 +241,7 @@ private slots:
         entry(pool()->tagMenu(), QStringLiteral("red"))->trigger();
         for (ZNote* note : m_notes)
             QCOMPARE(m_store->getNoteTagList(note), QList<ZNoteTag*>{red});
-        m_win->gui->add2PoolList(m_notes.first());  // refreshes the de-tag menu only through a new note
+        m_win->gui->add2PoolList(m_notes.first());
         m_win->gui->add2PoolList(QList<ZNote*>());
         entry(pool()->deTagMenu(), QStringLiteral("red"))->trigger();
         for (ZNote* note : m_notes)

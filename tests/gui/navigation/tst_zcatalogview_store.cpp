@@ -8,6 +8,7 @@
 #include "zexactvariant.h"
 #include "zguiclock.h"
 #include "zitemroles.h"
+#include "zlogcapture.h"
 #include "znotecatalogtreemodel.h"
 #include "zscrollbtn.h"
 #include "zscrollthumbgeometry.h"
@@ -50,6 +51,7 @@ private slots:
     void unloadAsksFirst_data();
     void unloadAsksFirst();
     void unloadedStoreStaysReachable();
+    void unloadedListSizeBounded();
     void deleteRefusalSaysWhy_data();
     void deleteRefusalSaysWhy();
     void loadThroughChooser_data();
@@ -225,6 +227,25 @@ void TestZCatalogViewStore::unloadedStoreStaysReachable()
     m_view->onStoreLoaded(again);
     QVERIFY(ZUnloadedStores::list().isEmpty());
     QVERIFY(m_view->findItemById(again->getRootCategory()->getUid()).isValid());
+}
+
+// A list size from a hand-edited settings file is bounded: a hundred
+// million entries cost one warning, and the real entries are still read.
+void TestZCatalogViewStore::unloadedListSizeBounded()
+{
+    const QString file = m_store->getStoreFileFullName();
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.remove(QStringLiteral("UnloadedStores"));
+        settings.setValue(QStringLiteral("UnloadedStores/1/storefile"), file);
+        settings.setValue(QStringLiteral("UnloadedStores/size"), 100000000);
+    }
+    ZLogCapture log(ZLogging::WarnLevel);
+    QCOMPARE(ZUnloadedStores::list(), QStringList{file});
+    QCOMPARE(ZUnloadedStores::lastFolder(), QFileInfo(file).absolutePath());
+    QVERIFY2(log.has(ZLogging::WarnLevel, QStringLiteral("settings list too long")), qPrintable(log.text()));
+    ZUnloadedStores::forget(file);
+    QVERIFY(ZUnloadedStores::list().isEmpty());
 }
 
 void TestZCatalogViewStore::deleteRefusalSaysWhy_data()

@@ -74,6 +74,7 @@ private slots:
     void insertStyle();
     void closeClosesItsOwnTab();
     void propertyActionsOpenPages();
+    void copiedTagScriptWaitsForApproval_data();
     void copiedTagScriptWaitsForApproval();
     void pictures();
 
@@ -373,9 +374,23 @@ void TestZItemProperty::propertyActionsOpenPages()
 }
 
 // A tag script of a store copied from elsewhere does not run on tagging;
-// the page shows it as waiting, and Apply lets it run from then on.
+// the page shows it as waiting. Apply lets it run only when the user
+// changed the script or ticked the approval: a rename alone leaves it
+// waiting, and the label stays until it is approved.
+void TestZItemProperty::copiedTagScriptWaitsForApproval_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("approved");
+    QTest::newRow("rename only") << "rename" << false;
+    QTest::newRow("nothing changed") << "" << false;
+    QTest::newRow("script edited") << "edit" << true;
+    QTest::newRow("approval ticked") << "tick" << true;
+}
+
 void TestZItemProperty::copiedTagScriptWaitsForApproval()
 {
+    QFETCH(QString, change);
+    QFETCH(bool, approved);
     ZNoteTag* tag = addTag(m_store, QStringLiteral("stamp"));
     const QString script = QStringLiteral("(function(tag){ this.setName('stamped'); })");
     tag->setScript(script);
@@ -390,13 +405,33 @@ void TestZItemProperty::copiedTagScriptWaitsForApproval()
     ZTagProperty page;
     page.setTag(tag);
     QVERIFY(!page.approvalLabel()->isHidden());
+    QVERIFY(!page.approvalBox()->isHidden());
+    QVERIFY(!page.approvalBox()->isChecked());
     QCOMPARE(page.scriptEditor()->toPlainText(), QStringLiteral("this.setName('stamped'); "));
+    if (change == QLatin1String("rename"))
+        page.nameEditor()->lineEditor()->setText(QStringLiteral("stamp renamed"));
+    else if (change == QLatin1String("edit"))
+        page.scriptEditor()->setPlainText(QStringLiteral("this.setName('stamped');"));
+    else if (change == QLatin1String("tick"))
+        page.approvalBox()->setChecked(true);
     page.onOkClicked();
-    QVERIFY(page.approvalLabel()->isHidden());
+    QCOMPARE(page.approvalLabel()->isHidden(), approved);
+    QCOMPARE(page.approvalBox()->isHidden(), approved);
+    QCOMPARE(m_store->isScriptApproved(tag->getScript()), approved);
 
     ZNote* second = CatalogFixture::addNote(m_store, m_category, QStringLiteral("second"));
     QVERIFY(m_store->tagNote(second, tag));
-    QCOMPARE(second->getName(), QStringLiteral("stamped"));
+    QCOMPARE(second->getName(), approved ? QStringLiteral("stamped") : QStringLiteral("second"));
+
+    if (!approved) {
+        // Ticked later on the same page, Apply lets it run.
+        page.approvalBox()->setChecked(true);
+        page.onOkClicked();
+        QVERIFY(page.approvalLabel()->isHidden());
+        ZNote* third = CatalogFixture::addNote(m_store, m_category, QStringLiteral("third"));
+        QVERIFY(m_store->tagNote(third, tag));
+        QCOMPARE(third->getName(), QStringLiteral("stamped"));
+    }
 }
 
 // The category page with a styled name and a script, for tools/screenshots.sh.
@@ -412,6 +447,8 @@ void TestZItemProperty::pictures()
                                         "COLOR:#9C2A00;'>%1</font>"));
     m_category->setScript(QStringLiteral("(function(category){\n  // New notes here start with a title prefix.\n"
                                          "  this.setName('Recipe: ' + this.getName());\n})"));
+    // Shown as a script that came from elsewhere: the page asks for approval.
+    forgetApprovals();
     ZCatalogProperty page;
     page.setCategory(m_category);
     page.resize(640, 520);

@@ -1,0 +1,56 @@
+#include "zstoredatabaseprobe.h"
+
+#include "zlog.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+const char kMagic[] = "SQLite format 3";
+QAtomicInt probeCount;
+} // namespace
+
+bool ZStoreDatabaseProbe::hasStoreTables(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return false;
+    {
+        // The header first: a file of any size that is no database costs
+        // sixteen bytes.
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly) || in.read(16) != QByteArray(kMagic, int(sizeof(kMagic))))
+            return false;
+    }
+    const QString connection = QStringLiteral("store-probe-%1").arg(probeCount.fetchAndAddRelaxed(1));
+    QSet<QString> tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        // Immutable: SQLite neither locks the file nor makes a journal,
+        // a write-ahead log or shared memory beside it.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?immutable=1"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                while (query.next())
+                    tables.insert(query.value(0).toString());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    for (const char* name : {"category", "note", "tag", "setting"}) {
+        if (!tables.contains(QLatin1String(name))) {
+            ZLOG_INFO() << "no store database:" << file << "lacks the table" << name;
+            return false;
+        }
+    }
+    return true;
+}
