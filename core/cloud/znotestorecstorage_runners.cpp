@@ -178,7 +178,16 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean)
     // A synchronisation still works on what its runners left in cache/.
     if (!threads.isEmpty() || !transations.isEmpty() || m_syncing)
         return;
-    ZcsManager::getInstance()->reportSyncRound(this, m_failed);
+    ZcsManager* manager = ZcsManager::getInstance();
+    manager->reportSyncRound(this, m_failed);
+    if (m_conflictCopies > 0 && !m_failed && !manager->hasFailedRound()) {
+        // Said once, when the round that kept them is done.
+        manager->showCloudStatus(tr("Synced; %n note(s) had been changed on two copies: the other version is kept "
+                                    "beside each as a conflicting copy",
+                                    "", m_conflictCopies),
+                                 ZcsManager::StatusDone);
+        m_conflictCopies = 0;
+    }
     m_failed = false;
     const QString root = getStoreRootPath();
     if (root.isEmpty())

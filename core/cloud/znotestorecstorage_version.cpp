@@ -311,8 +311,14 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     if (lastVer - current <= kFullVersionGap || newestFull <= current) {
-        ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer);
+        ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer, true);
         const uint reached = storeVersion(store);
+        if (diff->isFailed()) {
+            // Nothing went in: the round is tried again as it is.
+            diff->deleteLater();
+            m_failed = true;
+            return -1;
+        }
         if (reached < lastVer && newestFull > reached) {
             // The patches that would bridge the gap are gone (a full upload
             // pruned them) or broken: the newest full version brings the

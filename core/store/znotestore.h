@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QScriptEngine;
 class ZExtData;
@@ -389,6 +390,37 @@ public:
     // digest differs from the hash its row already names is not taken: the
     // cloud holds a copy no published version names (yet).
     AdoptResult adoptNoteArchive(const QString& uid, const QString& downloaded);
+
+    // A note that this copy's unsent changes and another copy's patches both
+    // change (znotestore_conflict.cpp). The rows are what the journals say:
+    // this copy's row before the patches go in (empty when this copy deleted
+    // the note) and the columns the patches' last row gives it (empty when
+    // they delete it). A body counts as changed when its hash is not the one
+    // the note had before this copy's first change.
+    struct NoteConflict
+    {
+        QString uid;
+        QVariantMap localRow;
+        QVariantMap cloudRow;
+        bool localBody = false;
+        bool cloudBody = false;
+
+        // The patches' version is kept beside the note as a copy of its own.
+        bool needsCopy() const;
+        // The note ends with the body the patches name, and its archive
+        // comes down as usual; otherwise this copy's archive stays.
+        bool takesCloudBody() const;
+    };
+    // Reads the journals of the patch databases (in the order they go in)
+    // and this copy's own journal, before the patches are replayed.
+    QList<NoteConflict> findNoteConflicts(const QStringList& patchPaths);
+    // After the patches went in: this copy's change, the one published
+    // second, keeps the note (its row goes in again, journalled, so that it
+    // is published). The patches' version, when its body differs, becomes
+    // a new note in its category titled "<title> (conflicting copy <date>)",
+    // with the archive at cloudArchive for an archive note. The copy's uid
+    // in *copyUid (empty when none was made); false when a write failed.
+    bool settleNoteConflict(const NoteConflict& conflict, const QString& cloudArchive, QString* copyUid);
 
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);

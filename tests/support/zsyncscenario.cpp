@@ -4,6 +4,7 @@
 #include "zcloudstorage.h"
 #include "zcloudstoragestat.h"
 #include "zcloudthread.h"
+#include "zcsmanager.h"
 #include "zcstransation.h"
 #include "zjsonparser.h"
 #include "znote.h"
@@ -12,6 +13,7 @@
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 #include "znotetag.h"
+#include "zzipengine.h"
 
 #include <QtTest>
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QSqlRecord>
 
 namespace {
@@ -336,4 +339,87 @@ bool ZSyncScenario::atRest(ZNoteStore* store, uint cloudVersion) const
             return false;
     }
     return true;
+}
+
+QString ZSyncScenario::bodyOf(ZNoteStore* store, const QString& uid) const
+{
+    QByteArray archive = bytesOf(store->noteArchivePath(uid));
+    if (archive.isEmpty())
+        return QString();
+    const QByteArray body = ZZipEngine::unCompressContentFromArchive(archive, QStringLiteral("index.htm"));
+    return body.isNull() ? QString() : QString::fromUtf8(body);
+}
+
+QStringList ZSyncScenario::notesOf(ZNoteStore* store) const
+{
+    QStringList out;
+    QSqlQuery notes(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    notes.exec(QStringLiteral("SELECT uid, title FROM note"));
+    while (notes.next())
+        out << notes.value(1).toString() + QStringLiteral(": ") + bodyOf(store, notes.value(0).toString());
+    out.sort();
+    return out;
+}
+
+void ZSyncScenario::editSameNoteOnBoth()
+{
+    ZNoteStore* a = this->a();
+    ZNoteStore* b = this->b();
+    ZNoteCategory* shelf = addCategory(a, QStringLiteral("Shelf"));
+    QVERIFY(shelf);
+    const QString shelfUid = shelf->getUid();
+    ZNote* note = addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"), shelf);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    QVERIFY(addNote(a, QStringLiteral("second"), QStringLiteral("<p>two</p>"), shelf));
+    QVERIFY(sync(a));
+    QVERIFY(sync(b));
+    QCOMPARE(differences(), QStringList());
+
+    const QString fromA = QStringLiteral("<p>one, edited on A</p>");
+    const QString fromB = QStringLiteral("<p>one, edited on B</p>");
+    QVERIFY(editNote(a, uid, fromA));
+    QVERIFY(editNote(b, uid, fromB));
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(sync(a));
+    QVERIFY(sync(b));
+    QVERIFY(sync(a));
+    QStringList said;
+    for (const QList<QVariant>& report : qAsConst(status)) {
+        if (report.at(0).toString().contains(QLatin1String("conflicting copy")))
+            said << report.at(0).toString();
+    }
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+
+    const QStringList left = differences();
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    const uint version = a->getSetting(QStringLiteral("store_ver")).toUInt();
+    QVERIFY(atRest(a, version));
+    QVERIFY(atRest(b, version));
+
+    for (ZNoteStore* store : {a, b}) {
+        // The note keeps B's edit, published second.
+        QCOMPARE(bodyOf(store, uid), fromB);
+        // A's is a note of its own beside it.
+        QSqlQuery copies(QSqlDatabase::database(store->getStoreFileFullName(), false));
+        copies.prepare(QStringLiteral("SELECT uid, categoryId FROM note WHERE title LIKE 'first (conflicting copy %'"));
+        QVERIFY(copies.exec());
+        QVERIFY(copies.next());
+        QCOMPARE(copies.value(1).toString(), shelfUid);
+        QCOMPARE(bodyOf(store, copies.value(0).toString()), fromA);
+        QVERIFY(!copies.next());
+        QCOMPARE(notesOf(store).size(), 3);
+    }
+
+    // The next rounds find nothing to settle and say nothing more of it.
+    status.clear();
+    QVERIFY(sync(b));
+    QVERIFY(sync(a));
+    for (const QList<QVariant>& report : qAsConst(status))
+        QVERIFY(!report.at(0).toString().contains(QLatin1String("conflicting copy")));
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+    QCOMPARE(differences(), QStringList());
+    QCOMPARE(a->getSetting(QStringLiteral("store_ver")).toUInt(), version);
 }

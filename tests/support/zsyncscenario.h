@@ -54,6 +54,17 @@ public:
     // delete on B, a new tag, a removed tag and a new note on A, unsynced.
     void startBothSides();
     void editBothSides();
+    // The body a note's archive holds; null when it cannot be read.
+    QString bodyOf(ZNoteStore* store, const QString& uid) const;
+    // Every note of the copy (trashed ones included) as "<title>: <body>",
+    // sorted.
+    QStringList notesOf(ZNoteStore* store) const;
+    // One note edited on both copies before either syncs; A syncs, then B,
+    // then A. B's edit, published second, keeps the note; A's is kept beside
+    // it as a conflicting copy in its category; the status says so once;
+    // both copies end equal and at rest. Checked with QtTest.
+    void editSameNoteOnBoth();
+
     // Whether the copy is at rest in step with the cloud it read last: an
     // empty journal, no version waiting to go out, no archive waiting to
     // come down, its version the one the cloud's summary names, and every

@@ -11,6 +11,7 @@
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -170,6 +171,8 @@ private slots:
     void divergedLinkIds();
     void patchRefreshesLoadedScripts_data();
     void patchRefreshesLoadedScripts();
+    void adoptOnlyNamedArchive_data();
+    void adoptOnlyNamedArchive();
 
 private:
     // A fresh pair of copies of one store, in folders whose names hold quotes.
@@ -1048,6 +1051,76 @@ void TestZJournal::patchRefreshesLoadedScripts()
     QVERIFY(note);
     QVERIFY(isTag ? m_b->tagNote(note, tag) : m_b->addNote2Category(note, category));
     QCOMPARE(note->getName(), QStringLiteral("Note"));
+}
+
+void TestZJournal::adoptOnlyNamedArchive_data()
+{
+    QTest::addColumn<bool>("offerNamed");
+    QTest::newRow("the archive the row names") << true;
+    QTest::newRow("an archive no row names yet") << false;
+}
+
+// B has taken A's row of a note and waits for its archive. Only the archive
+// that row names goes in; another one (A's later edit, uploaded before the
+// version that names it) is refused, and B keeps the archive it had.
+void TestZJournal::adoptOnlyNamedArchive()
+{
+    QFETCH(bool, offerNamed);
+    QVERIFY(m_a->loadDb());
+    QVERIFY(m_b->loadDb());
+    ZNote* note = new ZNote;
+    note->setStore(m_a.data());
+    note->setContentType(1);
+    note->setName(QStringLiteral("note"));
+    QVERIFY(m_a->insertNote(note, nullptr));
+    note->setContent(QStringLiteral("<p>one</p>"));
+    QVERIFY(note->saveNote());
+    const QString uid = note->getUid();
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString offered = m_dir.path() + QStringLiteral("/round%1/offered.znf").arg(m_round);
+    auto offer = [&](const QByteArray& image) {
+        QFile file(offered);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(image) == image.size();
+    };
+
+    // B takes the note's first version, row and archive.
+    delete m_b->patchHistory(patchOfA());
+    QVERIFY(m_b->awaitsArchive(uid));
+    const QByteArray first = bytes(m_a->noteArchivePath(uid));
+    QVERIFY(offer(first));
+    QCOMPARE(m_b->adoptNoteArchive(uid, offered), ZNoteStore::ArchiveAdopted);
+    QCOMPARE(bytes(m_b->noteArchivePath(uid)), first);
+
+    // A publishes a second version, then edits once more.
+    note->setContent(QStringLiteral("<p>two</p>"));
+    QVERIFY(note->saveNote());
+    const QByteArray second = bytes(m_a->noteArchivePath(uid));
+    delete m_b->patchHistory(patchOfA(3));
+    QVERIFY(m_b->awaitsArchive(uid));
+    note->setContent(QStringLiteral("<p>three, not published</p>"));
+    QVERIFY(note->saveNote());
+    const QByteArray third = bytes(m_a->noteArchivePath(uid));
+    QVERIFY(second != first && third != second);
+
+    QVERIFY(offer(offerNamed ? second : third));
+    WarnCapture warnings;
+    const ZNoteStore::AdoptResult result = m_b->adoptNoteArchive(uid, offered);
+    if (offerNamed) {
+        QCOMPARE(result, ZNoteStore::ArchiveAdopted);
+        QCOMPARE(bytes(m_b->noteArchivePath(uid)), second);
+        QVERIFY(!m_b->awaitsArchive(uid));
+    } else {
+        QCOMPARE(result, ZNoteStore::ArchiveNotNamed);
+        QCOMPARE(bytes(m_b->noteArchivePath(uid)), first);
+        QVERIFY(m_b->awaitsArchive(uid));
+        QVERIFY(warnings.lines.join(QLatin1Char('\n')).contains(QStringLiteral("is not the one its row names")));
+    }
+    // The row keeps the hash A published.
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString(),
+             QString::fromLatin1(QCryptographicHash::hash(second, QCryptographicHash::Md5).toHex()));
 }
 
 QTEST_GUILESS_MAIN(TestZJournal)
