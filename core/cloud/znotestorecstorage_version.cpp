@@ -183,6 +183,10 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
             const ZNoteStore::AdoptResult result = store->adoptNoteArchive(uid, got);
             if (result == ZNoteStore::ArchiveAdopted)
                 continue;
+            if (result == ZNoteStore::ArchiveKeptAsCopy) {
+                ++m_conflictCopies;
+                continue;
+            }
             if (result == ZNoteStore::ArchiveNotNamed) {
                 // Another copy's upload that no published version names
                 // yet: the version that does brings it again.
@@ -396,6 +400,15 @@ int ZNoteStoreCStorage::checkinCloud()
             m_failed = true;
             return 0;
         }
+    }
+
+    // A note edited here on an archive older than its row: the version the
+    // row names comes down and is kept before this copy's edit goes out
+    // over it.
+    if (store->hasSupersededArchives()) {
+        ZLOG_INFO() << "check-in waits for archives an edit here replaced unseen";
+        m_failed = true;
+        return 0;
     }
 
     const bool needFull = verHistory.isEmpty() || (lastVer > verHistory.last() && lastVer - verHistory.last() > kFullVersionGap);

@@ -381,6 +381,7 @@ public:
     void awaitOnly(const QStringList& uids);
     enum AdoptResult {
         ArchiveAdopted,  // in place, or the one in place is already the one its row names
+        ArchiveKeptAsCopy, // the version an edit here replaced unseen: kept beside the note
         ArchiveNotNamed, // its digest is not the one its row names: fetched again later
         ArchiveAdoptFailed
     };
@@ -421,9 +422,23 @@ public:
     // with the archive at cloudArchive for an archive note. The copy's uid
     // in *copyUid (empty when none was made); false when a write failed.
     bool settleNoteConflict(const NoteConflict& conflict, const QString& cloudArchive, QString* copyUid);
+    // Notes edited here while the archive their row named had not come down
+    // (the edit was made on the archive before it): that archive, once it
+    // does, is kept beside the note as a conflicting copy. Until then
+    // nothing this copy changed is published.
+    bool hasSupersededArchives() const { return !m_supersededArchives.isEmpty(); }
 
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
+    // A new note beside another from its row's values (title marked as a
+    // conflicting copy) and, for an archive note, the archive image.
+    bool addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid);
+    // Before an edit replaces the archive of uid, whose row names the
+    // archive named: named when that archive has not come down yet. After
+    // the edit was written, archiveReplacedUnseen records it.
+    QString unseenArchive(const QString& uid, const QString& named);
+    void archiveReplacedUnseen(const QString& uid, const QString& named);
+    bool keepSupersededArchive(const QString& uid, const QByteArray& image);
     // Category and tag objects of earlier loads that views may still hold
     // take the values of the current rows, so that saving one of them later
     // writes nothing old back.
@@ -488,6 +503,7 @@ private:
     bool m_checkQueued = false;
     // Notes whose rows came from the cloud ahead of their archives.
     QSet<QString> m_awaitedArchives;
+    QHash<QString, QString> m_supersededArchives; // uid -> hash of the archive an edit replaced unseen
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;

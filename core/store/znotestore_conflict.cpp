@@ -269,64 +269,13 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
 
     QString copy;
     if (conflict.needsCopy()) {
-        const QVariantMap& theirs = conflict.cloudRow;
-        copy = ZUid::create();
-        const int type = theirs.value(QStringLiteral("contenttype")).toInt();
-        QString hash = hashOf(theirs);
-        if (type & ZNOTE_TYPE_ZNF) {
+        QByteArray image;
+        if (conflict.cloudRow.value(QStringLiteral("contenttype")).toInt() & ZNOTE_TYPE_ZNF) {
             QFile file(cloudArchive);
-            const QByteArray image = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            if (!imageReadsWhole(image)) {
-                ZLOG_ERROR() << "conflicting version's archive unreadable:" << cloudArchive;
-                ok = false;
-            } else if (!putArchive(noteArchivePath(copy), image)) {
-                ZLOG_ERROR() << "conflicting copy's archive not written:" << copy;
-                ok = false;
-            } else {
-                hash = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
-            }
+            if (file.open(QIODevice::ReadOnly))
+                image = file.readAll();
         }
-        ZNoteCategory* category = nullptr;
-        const QString categoryId = theirs.value(QStringLiteral("categoryId")).toString();
-        if (ZUid::isFileName(categoryId))
-            category = loadCategory(categoryId);
-        if (!category)
-            category = m_rootCategory;
-        int seq = theirs.value(QStringLiteral("categoryseq")).toInt();
-        if (category) {
-            QSqlQuery top(m_db);
-            top.prepare(QStringLiteral("SELECT max(categoryseq) FROM note WHERE categoryId=:categoryId"));
-            top.bindValue(QStringLiteral(":categoryId"), category->getUid());
-            if (top.exec() && top.next())
-                seq = top.value(0).toInt() + 1;
-        }
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        const QString title = QCoreApplication::translate("ZNoteStore", "%1 (conflicting copy %2)")
-                                  .arg(theirs.value(QStringLiteral("title")).toString(), stamp);
-        if (ok) {
-            QSqlQuery insert(m_db);
-            insert.prepare(QStringLiteral(
-                "INSERT INTO note (uid,content,digest,title,contenttype,style,categoryId,categoryseq,createtime,"
-                "modifytime,userdata,hash,noteflag,nameabbr) VALUES (:uid,:content,:digest,:title,:contenttype,"
-                ":style,:categoryId,:categoryseq,:createtime,:modifytime,:userdata,:hash,:noteflag,:nameabbr)"));
-            insert.bindValue(QStringLiteral(":uid"), copy);
-            insert.bindValue(QStringLiteral(":content"), theirs.value(QStringLiteral("content")));
-            insert.bindValue(QStringLiteral(":digest"), theirs.value(QStringLiteral("digest")));
-            insert.bindValue(QStringLiteral(":title"), title);
-            insert.bindValue(QStringLiteral(":contenttype"), type);
-            insert.bindValue(QStringLiteral(":style"), theirs.value(QStringLiteral("style")));
-            insert.bindValue(QStringLiteral(":categoryId"), category ? category->getUid() : categoryId);
-            insert.bindValue(QStringLiteral(":categoryseq"), seq);
-            insert.bindValue(QStringLiteral(":createtime"), theirs.value(QStringLiteral("createtime")));
-            insert.bindValue(QStringLiteral(":modifytime"), theirs.value(QStringLiteral("modifytime")));
-            insert.bindValue(QStringLiteral(":userdata"), theirs.value(QStringLiteral("userdata")));
-            insert.bindValue(QStringLiteral(":hash"), hash.isEmpty() ? QVariant(QVariant::String) : QVariant(hash));
-            insert.bindValue(QStringLiteral(":noteflag"), theirs.value(QStringLiteral("noteflag")).toInt());
-            insert.bindValue(QStringLiteral(":nameabbr"), theirs.value(QStringLiteral("nameabbr")));
-            ok = insert.exec();
-            if (!ok)
-                ZLOG_ERROR() << "conflicting copy not added:" << uid << insert.lastError().text();
-        }
+        ok = addConflictCopy(conflict.cloudRow, image, &copy);
     }
 
     if (ok && !conflict.localRow.isEmpty()) {
@@ -391,9 +340,119 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
         if (!copy.isEmpty())
             m_cloudStorage->addDirtyNote(copy);
     }
+    // The version the patches bring is the newest the other copies have.
+    m_supersededArchives.remove(uid);
     if (!copy.isEmpty())
         ZLOG_WARN() << "note changed on two copies, the other version kept as:" << copy << "beside" << uid;
     if (copyUid)
         *copyUid = copy;
+    return true;
+}
+
+bool ZNoteStore::addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid)
+{
+    const QString copy = ZUid::create();
+    const int type = theirs.value(QStringLiteral("contenttype")).toInt();
+    QString hash = hashOf(theirs);
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
+    if (type & ZNOTE_TYPE_ZNF) {
+        if (!imageReadsWhole(image)) {
+            ZLOG_ERROR() << "conflicting version's archive unreadable";
+            return false;
+        }
+        if (!putArchive(noteArchivePath(copy), image)) {
+            ZLOG_ERROR() << "conflicting copy's archive not written:" << copy;
+            return false;
+        }
+        hash = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
+    }
+    ZNoteCategory* category = nullptr;
+    const QString categoryId = theirs.value(QStringLiteral("categoryId")).toString();
+    if (ZUid::isFileName(categoryId))
+        category = loadCategory(categoryId);
+    if (!category)
+        category = m_rootCategory;
+    int seq = theirs.value(QStringLiteral("categoryseq")).toInt();
+    if (category) {
+        QSqlQuery top(m_db);
+        top.prepare(QStringLiteral("SELECT max(categoryseq) FROM note WHERE categoryId=:categoryId"));
+        top.bindValue(QStringLiteral(":categoryId"), category->getUid());
+        if (top.exec() && top.next())
+            seq = top.value(0).toInt() + 1;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString title = QCoreApplication::translate("ZNoteStore", "%1 (conflicting copy %2)")
+                              .arg(theirs.value(QStringLiteral("title")).toString(), stamp);
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO note (uid,content,digest,title,contenttype,style,categoryId,categoryseq,createtime,"
+        "modifytime,userdata,hash,noteflag,nameabbr) VALUES (:uid,:content,:digest,:title,:contenttype,"
+        ":style,:categoryId,:categoryseq,:createtime,:modifytime,:userdata,:hash,:noteflag,:nameabbr)"));
+    insert.bindValue(QStringLiteral(":uid"), copy);
+    insert.bindValue(QStringLiteral(":content"), theirs.value(QStringLiteral("content")));
+    insert.bindValue(QStringLiteral(":digest"), theirs.value(QStringLiteral("digest")));
+    insert.bindValue(QStringLiteral(":title"), title);
+    insert.bindValue(QStringLiteral(":contenttype"), type);
+    insert.bindValue(QStringLiteral(":style"), theirs.value(QStringLiteral("style")));
+    insert.bindValue(QStringLiteral(":categoryId"), category ? category->getUid() : categoryId);
+    insert.bindValue(QStringLiteral(":categoryseq"), seq);
+    insert.bindValue(QStringLiteral(":createtime"), theirs.value(QStringLiteral("createtime")));
+    insert.bindValue(QStringLiteral(":modifytime"), theirs.value(QStringLiteral("modifytime")));
+    insert.bindValue(QStringLiteral(":userdata"), theirs.value(QStringLiteral("userdata")));
+    insert.bindValue(QStringLiteral(":hash"), hash.isEmpty() ? QVariant(QVariant::String) : QVariant(hash));
+    insert.bindValue(QStringLiteral(":noteflag"), theirs.value(QStringLiteral("noteflag")).toInt());
+    insert.bindValue(QStringLiteral(":nameabbr"), theirs.value(QStringLiteral("nameabbr")));
+    if (!insert.exec()) {
+        ZLOG_ERROR() << "conflicting copy not added:" << insert.lastError().text();
+        return false;
+    }
+    insert.finish();
+    if (!transaction.commit())
+        return false;
+    if (m_cloudStorage)
+        m_cloudStorage->addDirtyNote(copy);
+    if (copyUid)
+        *copyUid = copy;
+    return true;
+}
+
+QString ZNoteStore::unseenArchive(const QString& uid, const QString& named)
+{
+    // Only an archive that has not come down yet is replaced unseen.
+    if (named.isEmpty() || !m_awaitedArchives.contains(uid))
+        return QString();
+    if (ZNoteStoreWriter::archiveMd5(noteArchivePath(uid)) == named)
+        return QString();
+    return named;
+}
+
+void ZNoteStore::archiveReplacedUnseen(const QString& uid, const QString& named)
+{
+    if (named.isEmpty() || m_supersededArchives.contains(uid))
+        return;
+    ZLOG_WARN() << "note edited before its archive came down, that version is kept when it does:" << uid;
+    m_supersededArchives.insert(uid, named);
+}
+
+bool ZNoteStore::keepSupersededArchive(const QString& uid, const QByteArray& image)
+{
+    QVariantMap row;
+    {
+        QSqlQuery select(m_db);
+        select.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :uid"));
+        select.bindValue(QStringLiteral(":uid"), uid);
+        if (!select.exec() || !select.next())
+            return false;
+        const QSqlRecord record = select.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), record.value(i));
+    }
+    QString copy;
+    if (!addConflictCopy(row, image, &copy))
+        return false;
+    m_supersededArchives.remove(uid);
+    ZLOG_WARN() << "note edited before its archive came down, that version kept as:" << copy << "beside" << uid;
     return true;
 }

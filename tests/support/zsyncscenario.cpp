@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSignalSpy>
@@ -361,7 +363,7 @@ QStringList ZSyncScenario::notesOf(ZNoteStore* store) const
     return out;
 }
 
-void ZSyncScenario::editSameNoteOnBoth()
+void ZSyncScenario::editSameNoteOnBoth(bool mayRetryB)
 {
     ZNoteStore* a = this->a();
     ZNoteStore* b = this->b();
@@ -384,6 +386,8 @@ void ZSyncScenario::editSameNoteOnBoth()
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
     QVERIFY(sync(a));
     QVERIFY(sync(b));
+    if (mayRetryB && status.last().at(1).toInt() == ZcsManager::StatusFailed)
+        QVERIFY(sync(b));
     QVERIFY(sync(a));
     QStringList said;
     for (const QList<QVariant>& report : qAsConst(status)) {
@@ -422,4 +426,92 @@ void ZSyncScenario::editSameNoteOnBoth()
     QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
     QCOMPARE(differences(), QStringList());
     QCOMPARE(a->getSetting(QStringLiteral("store_ver")).toUInt(), version);
+}
+
+QSet<QString> ZSyncScenario::wordsOf(ZNoteStore* store) const
+{
+    static const QRegularExpression word(QStringLiteral("\\b[AB]\\d+x\\d+\\b"));
+    QSet<QString> words;
+    for (const QString& line : notesOf(store)) {
+        auto it = word.globalMatch(line.mid(line.indexOf(QLatin1String(": "))));
+        while (it.hasNext())
+            words.insert(it.next().captured(0));
+    }
+    return words;
+}
+
+QSet<QString> ZSyncScenario::appendWordsAndSync(QRandomGenerator& random, int notes, int rounds,
+                                                const std::function<void()>& beforeSync)
+{
+    QSet<QString> written;
+    QStringList uids;
+    for (int n = 0; n < notes; ++n) {
+        const QString word = QStringLiteral("A0x%1").arg(n);
+        ZNote* note = addNote(m_a, QStringLiteral("note %1").arg(n), QStringLiteral("<p>") + word + QStringLiteral("</p>"));
+        if (!note) {
+            QTest::qFail("note not added", __FILE__, __LINE__);
+            return written;
+        }
+        uids << note->getUid();
+        written.insert(word);
+    }
+    if (!sync(m_a) || !sync(m_b)) {
+        QTest::qFail("first sync failed", __FILE__, __LINE__);
+        return written;
+    }
+    for (int round = 1; round <= rounds; ++round) {
+        QList<ZNoteStore*> order{m_a, m_b};
+        if (random.bounded(2))
+            std::swap(order[0], order[1]);
+        for (ZNoteStore* store : qAsConst(order)) {
+            const QString side = store == m_a ? QStringLiteral("A") : QStringLiteral("B");
+            const int edits = int(random.bounded(3));
+            for (int e = 0; e < edits; ++e) {
+                const QString uid = uids.at(int(random.bounded(uids.size())));
+                const QString word = QStringLiteral("%1%2x%3").arg(side).arg(round).arg(e);
+                QString body = bodyOf(store, uid);
+                if (body.isNull() || !body.endsWith(QLatin1String("</p>"))) {
+                    QTest::qFail(qPrintable(side + QStringLiteral(" cannot read ") + uid), __FILE__, __LINE__);
+                    return written;
+                }
+                body.insert(body.size() - 4, QLatin1Char(' ') + word);
+                if (!editNote(store, uid, body)) {
+                    QTest::qFail(qPrintable(side + QStringLiteral(" cannot save ") + uid), __FILE__, __LINE__);
+                    return written;
+                }
+                written.insert(word);
+            }
+            if (beforeSync)
+                beforeSync();
+            // A round may find no storage answering: it does nothing.
+            store->cloudStorage()->syncAll();
+            if (!settle(store, 60000)) {
+                QTest::qFail(qPrintable(side + QStringLiteral(" did not settle")), __FILE__, __LINE__);
+                return written;
+            }
+        }
+    }
+    return written;
+}
+
+void ZSyncScenario::convergeKeepingWords(const QSet<QString>& written)
+{
+    bool converged = false;
+    for (int round = 0; round < 6 && !converged; ++round) {
+        QVERIFY(sync(m_a, 60000));
+        QVERIFY(sync(m_b, 60000));
+        const uint version = m_a->getSetting(QStringLiteral("store_ver")).toUInt();
+        converged = differences().isEmpty() && atRest(m_a, version) && atRest(m_b, version);
+    }
+    QVERIFY2(converged, qPrintable(differences().join(QLatin1Char('\n'))));
+    for (ZNoteStore* store : {m_a, m_b}) {
+        const QSet<QString> kept = wordsOf(store);
+        QStringList lost;
+        for (const QString& word : written) {
+            if (!kept.contains(word))
+                lost << word;
+        }
+        lost.sort();
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost: ") + lost.join(QLatin1Char(' '))));
+    }
 }

@@ -81,19 +81,6 @@ private:
 
 namespace {
 
-// The words of every note body of a copy, trashed notes included.
-QSet<QString> wordsOf(const ZSyncScenario& scenario, ZNoteStore* store)
-{
-    static const QRegularExpression word(QStringLiteral("[AB]\\d+x\\d+"));
-    QSet<QString> words;
-    for (const QString& line : scenario.notesOf(store)) {
-        auto it = word.globalMatch(line.mid(line.indexOf(QLatin1String(": "))));
-        while (it.hasNext())
-            words.insert(it.next().captured(0));
-    }
-    return words;
-}
-
 bool renameNote(ZNoteStore* store, const QString& uid, const QString& title)
 {
     ZNote* note = store->loadNote(uid);
@@ -212,6 +199,66 @@ private slots:
         }
     }
 
+    // B takes A's version of a note but not its archive (the download
+    // fails), and edits the text it has, the older one. B publishes nothing
+    // until A's archive has come down; then B's edit keeps the note and A's
+    // version is kept beside it.
+    void editedBeforeArchiveCameDown()
+    {
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* note = scenario.addNote(a, "first", "<p>one</p>");
+        QVERIFY(note);
+        const QString uid = note->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+
+        const QString fromA = "<p>one, edited on A</p>";
+        QVERIFY(scenario.editNote(a, uid, fromA));
+        QVERIFY(scenario.sync(a));
+        const uint published = a->getSetting("store_ver").toUInt();
+        const QString cloudArchive = "/Work/notes/" + uid + ".znf";
+        forB.addFailingPath(cloudArchive);
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QCOMPARE(scenario.bodyOf(b, uid), QString("<p>one</p>"));
+
+        const QString fromB = "<p>one, edited on B on the older text</p>";
+        QVERIFY(scenario.editNote(b, uid, fromB));
+        status.clear();
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        // Nothing of B went out over A's archive.
+        QVERIFY(QFile::exists(forA.localPath(cloudArchive)));
+        QCOMPARE(a->getSetting("store_ver").toUInt(), published);
+        QCOMPARE(scenario.bodyOf(b, uid), fromB);
+
+        forB.clearFailingPaths();
+        status.clear();
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(status.last().at(0).toString().contains("conflicting copy"));
+        QVERIFY(scenario.sync(a));
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, uid), fromB);
+            QCOMPARE(conflictCopies(store), 1);
+            QVERIFY(scenario.notesOf(store).join("\n").contains("first (conflicting copy "));
+            QVERIFY(scenario.notesOf(store).join("\n").contains(fromA));
+        }
+        const uint version = a->getSetting("store_ver").toUInt();
+        QVERIFY(version > published);
+        QVERIFY(scenario.atRest(a, version));
+        QVERIFY(scenario.atRest(b, version));
+    }
+
     // Two copies append words to the same few notes and sync over a cloud
     // that fails a quarter of its requests, for many rounds: once the
     // failures stop, both copies end equal and at rest, and every word
@@ -231,67 +278,16 @@ private slots:
         ZSyncScenario scenario(m_dir->filePath("copies"));
         QVERIFY(scenario.ok());
         QVERIFY(scenario.bind(&forA, &forB));
-        ZNoteStore* a = scenario.a();
-        ZNoteStore* b = scenario.b();
-
-        QSet<QString> written;
-        QStringList uids;
-        for (int n = 0; n < 3; ++n) {
-            const QString word = QStringLiteral("A0x%1").arg(n);
-            ZNote* note = scenario.addNote(a, QStringLiteral("note %1").arg(n), "<p>" + word + "</p>");
-            QVERIFY(note);
-            uids << note->getUid();
-            written.insert(word);
-        }
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
-        QCOMPARE(scenario.differences(), QStringList());
-
-        forA.flaky = forB.flaky = true;
-        const int rounds = 14;
-        for (int round = 1; round <= rounds; ++round) {
-            QList<ZNoteStore*> order{a, b};
-            if (random.bounded(2))
-                std::swap(order[0], order[1]);
-            for (ZNoteStore* store : order) {
-                const QString side = store == a ? "A" : "B";
-                const int edits = int(random.bounded(3));
-                for (int e = 0; e < edits; ++e) {
-                    const QString uid = uids.at(int(random.bounded(uids.size())));
-                    const QString word = QStringLiteral("%1%2x%3").arg(side).arg(round).arg(e);
-                    QString body = scenario.bodyOf(store, uid);
-                    QVERIFY2(!body.isNull(), qPrintable(side + " cannot read " + uid));
-                    body.replace("</p>", " " + word + "</p>");
-                    QVERIFY(scenario.editNote(store, uid, body));
-                    written.insert(word);
-                }
-                QVERIFY2(scenario.sync(store, 30000), qPrintable(side + " round " + QString::number(round)));
-            }
-        }
+        const QSet<QString> written = scenario.appendWordsAndSync(random, 3, 14, [&]() {
+            forA.flaky = forB.flaky = true;
+        });
+        if (QTest::currentTestFailed())
+            return;
         forA.flaky = forB.flaky = false;
         QVERIFY(forA.failures + forB.failures > 0);
-
-        bool converged = false;
-        for (int round = 0; round < 6 && !converged; ++round) {
-            QVERIFY(scenario.sync(a, 30000));
-            QVERIFY(scenario.sync(b, 30000));
-            const uint version = a->getSetting("store_ver").toUInt();
-            converged = scenario.differences().isEmpty() && scenario.atRest(a, version)
-                        && scenario.atRest(b, version);
-        }
-        QVERIFY2(converged, qPrintable(scenario.differences().join("\n")));
-        for (ZNoteStore* store : {a, b}) {
-            const QSet<QString> kept = wordsOf(scenario, store);
-            QStringList lost;
-            for (const QString& word : qAsConst(written)) {
-                if (!kept.contains(word))
-                    lost << word;
-            }
-            lost.sort();
-            QVERIFY2(lost.isEmpty(), qPrintable("lost: " + lost.join(' ')));
-        }
-        qInfo("seed %u: %d failed requests, %d conflicting copies", seed, forA.failures + forB.failures,
-              conflictCopies(a));
+        scenario.convergeKeepingWords(written);
+        qInfo("seed %u: %d words, %d failed requests, %d conflicting copies", seed, int(written.size()),
+              forA.failures + forB.failures, conflictCopies(scenario.a()));
     }
 };
 
