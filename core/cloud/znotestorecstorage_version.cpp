@@ -469,6 +469,10 @@ int ZNoteStoreCStorage::checkinCloud()
         int result = 0;
         QMetaObject::invokeMethod(this, "uploadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result),
                                   Q_ARG(QList<ZCloudTask*>, QList<ZCloudTask*>()));
+        // Every note archive goes up with the full version; should it fail,
+        // the dirty notes come back with the version it numbered.
+        if (result >= 0)
+            clearDirtyNotes();
         return result;
     }
 

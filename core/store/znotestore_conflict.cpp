@@ -342,8 +342,11 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
     }
     // The version the patches bring is the newest the other copies have.
     m_supersededArchives.remove(uid);
-    if (!copy.isEmpty())
+    if (!copy.isEmpty()) {
         ZLOG_WARN() << "note changed on two copies, the other version kept as:" << copy << "beside" << uid;
+        if (ZNote* note = loadNote(copy))
+            emit noteAdded(this, note);
+    }
     if (copyUid)
         *copyUid = copy;
     return true;
@@ -454,5 +457,7 @@ bool ZNoteStore::keepSupersededArchive(const QString& uid, const QByteArray& ima
         return false;
     m_supersededArchives.remove(uid);
     ZLOG_WARN() << "note edited before its archive came down, that version kept as:" << copy << "beside" << uid;
+    if (ZNote* note = loadNote(copy))
+        emit noteAdded(this, note);
     return true;
 }

@@ -266,7 +266,7 @@ private slots:
     void flakyCloudManyRounds_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed : {1u, 7u, 42u, 1234u, 90210u})
+        for (quint32 seed : {1u, 7u, 42u, 117u, 1234u, 90210u})
             QTest::addRow("seed %u", seed) << seed;
     }
     void flakyCloudManyRounds()
@@ -278,7 +278,7 @@ private slots:
         ZSyncScenario scenario(m_dir->filePath("copies"));
         QVERIFY(scenario.ok());
         QVERIFY(scenario.bind(&forA, &forB));
-        const QSet<QString> written = scenario.appendWordsAndSync(random, 3, 14, [&]() {
+        const QSet<QString> written = scenario.appendWordsAndSync(random, 3, 24, [&]() {
             forA.flaky = forB.flaky = true;
         });
         if (QTest::currentTestFailed())
