@@ -133,6 +133,8 @@ private:
     int abandonFullVersion();
     QString keepUnsentJournal();
     QSet<QString> replayUnsentJournal();
+    // The journals kept aside for it, oldest first.
+    QStringList unsentJournalFiles() const;
     void keepDatabaseCopy(const QString& file);
 
     void finishIfIdle(bool mayClean);

@@ -415,6 +415,13 @@ public:
     // Reads the journals of the patch databases (in the order they go in)
     // and this copy's own journal, before the patches are replayed.
     QList<NoteConflict> findNoteConflicts(const QStringList& patchPaths);
+    // The same after the store database was replaced by the cloud's: this
+    // copy's side is the journal it kept aside (unsentPaths, replayed after
+    // this), the other side the rows now in place.
+    QList<NoteConflict> findUnsentConflicts(const QStringList& unsentPaths);
+    // The archive of uid with that hash is on its way: when it comes down,
+    // it is kept beside the note (see hasSupersededArchives).
+    void keepWhenItArrives(const QString& uid, const QString& hash);
     // After the patches went in: this copy's change, the one published
     // second, keeps the note (its row goes in again, journalled, so that it
     // is published). The patches' version, when its body differs, becomes

@@ -143,18 +143,84 @@ bool ZNoteStore::NoteConflict::takesCloudBody() const
     return !localRow.isEmpty() && !cloudRow.isEmpty() && !localBody;
 }
 
+namespace {
+
+QStringList noteColumns(const QSqlDatabase& db)
+{
+    QStringList columns;
+    QSqlQuery info(db);
+    if (info.exec(QStringLiteral("PRAGMA main.table_info(note)"))) {
+        const int name = info.record().indexOf(QStringLiteral("name"));
+        while (info.next())
+            columns << info.value(name).toString();
+    }
+    return columns;
+}
+
+// The note rows of the journals of patch databases, read through a
+// connection of their own, in the order given.
+void readJournalFiles(const QStringList& paths, NoteJournals& journals)
+{
+    static int connections = 0;
+    for (const QString& path : paths) {
+        const QString name = QStringLiteral("conflicts-%1").arg(++connections);
+        {
+            QSqlDatabase patch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            patch.setDatabaseName(path);
+            patch.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            bool read = patch.open();
+            if (read) {
+                QSqlQuery query(patch);
+                read = query.exec(QString::fromLatin1(kNoteRows).arg(QStringLiteral("history")))
+                       && readNoteJournal(query, journals);
+            }
+            if (!read)
+                ZLOG_WARN() << "journal unreadable for conflicts:" << path;
+            patch.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+// The note's row in the store, without its uid; empty when there is none.
+QVariantMap liveRow(const QSqlDatabase& db, const QString& uid, bool* ok)
+{
+    QVariantMap values;
+    QSqlQuery row(db);
+    row.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :uid"));
+    row.bindValue(QStringLiteral(":uid"), uid);
+    *ok = row.exec();
+    if (!*ok) {
+        ZLOG_WARN() << "note row unreadable for conflicts:" << uid << row.lastError().text();
+        return values;
+    }
+    if (row.next()) {
+        const QSqlRecord record = row.record();
+        for (int i = 0; i < record.count(); ++i) {
+            if (record.fieldName(i) != QLatin1String("uid"))
+                values.insert(record.fieldName(i), record.value(i));
+        }
+    }
+    return values;
+}
+
+// Which body each side changed, against the note's hash before this copy's
+// first change (unknown without a journal of its own: both then count).
+void judgeBodies(ZNoteStore::NoteConflict& conflict, const NoteJournal& own, const QStringList& columns)
+{
+    const bool baseKnown = own.firstType != 0;
+    const QString base = baseKnown ? baseHashOf(own, columns) : QString();
+    const bool unknown = !baseKnown || base.isNull();
+    conflict.localBody = !conflict.localRow.isEmpty() && (unknown || hashOf(conflict.localRow) != base);
+    conflict.cloudBody = !conflict.cloudRow.isEmpty() && (unknown || hashOf(conflict.cloudRow) != base);
+}
+
+} // namespace
+
 QList<ZNoteStore::NoteConflict> ZNoteStore::findNoteConflicts(const QStringList& patchPaths)
 {
     QList<NoteConflict> conflicts;
-    QStringList tableColumns;
-    {
-        QSqlQuery info(m_db);
-        if (info.exec(QStringLiteral("PRAGMA main.table_info(note)"))) {
-            const int name = info.record().indexOf(QStringLiteral("name"));
-            while (info.next())
-                tableColumns << info.value(name).toString();
-        }
-    }
+    const QStringList tableColumns = noteColumns(m_db);
 
     NoteJournals local;
     {
@@ -174,25 +240,7 @@ QList<ZNoteStore::NoteConflict> ZNoteStore::findNoteConflicts(const QStringList&
         return conflicts;
 
     NoteJournals cloud;
-    static int connections = 0;
-    for (const QString& path : patchPaths) {
-        const QString name = QStringLiteral("conflicts-%1").arg(++connections);
-        {
-            QSqlDatabase patch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            patch.setDatabaseName(path);
-            patch.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            bool read = patch.open();
-            if (read) {
-                QSqlQuery query(patch);
-                read = query.exec(QString::fromLatin1(kNoteRows).arg(QStringLiteral("history")))
-                       && readNoteJournal(query, cloud);
-            }
-            if (!read)
-                ZLOG_WARN() << "patch journal unreadable for conflicts:" << path;
-            patch.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    readJournalFiles(patchPaths, cloud);
 
     QStringList uids;
     for (auto it = local.constBegin(); it != local.constEnd(); ++it)
@@ -205,41 +253,64 @@ QList<ZNoteStore::NoteConflict> ZNoteStore::findNoteConflicts(const QStringList&
     for (const QString& uid : qAsConst(uids)) {
         if (!cloud.contains(uid) || !ZUid::isFileName(uid))
             continue;
-        const NoteJournal ownJournal = local.value(uid);
+        const NoteJournal own = local.value(uid);
         // A note this copy made is no other copy's.
-        if (ownJournal.firstType == 1)
+        if (own.firstType == 1)
             continue;
         NoteConflict conflict;
         conflict.uid = uid;
-        {
-            QSqlQuery row(m_db);
-            row.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :uid"));
-            row.bindValue(QStringLiteral(":uid"), uid);
-            if (!row.exec()) {
-                ZLOG_WARN() << "note row unreadable for conflicts:" << uid << row.lastError().text();
-                continue;
-            }
-            if (row.next()) {
-                const QSqlRecord record = row.record();
-                for (int i = 0; i < record.count(); ++i) {
-                    if (record.fieldName(i) != QLatin1String("uid"))
-                        conflict.localRow.insert(record.fieldName(i), record.value(i));
-                }
-            }
-        }
+        bool ok = false;
+        conflict.localRow = liveRow(m_db, uid, &ok);
+        if (!ok)
+            continue;
         conflict.cloudRow = lastRowOf(cloud.value(uid), tableColumns);
         if (conflict.localRow.isEmpty() && conflict.cloudRow.isEmpty())
             continue;
-        const bool baseKnown = ownJournal.firstType != 0;
-        const QString base = baseKnown ? baseHashOf(ownJournal, tableColumns) : QString();
-        const bool unknown = !baseKnown || base.isNull();
-        conflict.localBody = !conflict.localRow.isEmpty() && (unknown || hashOf(conflict.localRow) != base);
-        conflict.cloudBody = !conflict.cloudRow.isEmpty() && (unknown || hashOf(conflict.cloudRow) != base);
+        judgeBodies(conflict, own, tableColumns);
         ZLOG_INFO() << "note changed on two copies:" << uid << (conflict.localBody ? "own body" : "own row")
                     << (conflict.cloudBody ? "their body" : "their row");
         conflicts << conflict;
     }
     return conflicts;
+}
+
+QList<ZNoteStore::NoteConflict> ZNoteStore::findUnsentConflicts(const QStringList& unsentPaths)
+{
+    QList<NoteConflict> conflicts;
+    const QStringList tableColumns = noteColumns(m_db);
+    NoteJournals local;
+    readJournalFiles(unsentPaths, local);
+    QStringList uids = local.keys();
+    std::sort(uids.begin(), uids.end());
+    for (const QString& uid : qAsConst(uids)) {
+        const NoteJournal own = local.value(uid);
+        if (own.firstType == 1 || !ZUid::isFileName(uid))
+            continue;
+        NoteConflict conflict;
+        conflict.uid = uid;
+        conflict.localRow = lastRowOf(own, tableColumns);
+        bool ok = false;
+        conflict.cloudRow = liveRow(m_db, uid, &ok);
+        if (!ok || (conflict.localRow.isEmpty() && conflict.cloudRow.isEmpty()))
+            continue;
+        judgeBodies(conflict, own, tableColumns);
+        // Rows the cloud left as they were are this copy's alone: its
+        // journal, replayed, puts them back.
+        if (!conflict.cloudRow.isEmpty() && !conflict.cloudBody)
+            continue;
+        ZLOG_INFO() << "note changed here and in the full version:" << uid
+                    << (conflict.localBody ? "own body" : "own row") << (conflict.cloudRow.isEmpty() ? "removed there" : "their body");
+        conflicts << conflict;
+    }
+    return conflicts;
+}
+
+void ZNoteStore::keepWhenItArrives(const QString& uid, const QString& hash)
+{
+    if (!ZUid::isFileName(uid) || hash.isEmpty())
+        return;
+    m_awaitedArchives.insert(uid);
+    archiveReplacedUnseen(uid, hash);
 }
 
 bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString& cloudArchive, QString* copyUid)

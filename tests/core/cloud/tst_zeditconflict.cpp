@@ -259,6 +259,61 @@ private slots:
         QVERIFY(scenario.atRest(b, version));
     }
 
+    // B is so far behind that it takes the cloud's newest full version in
+    // place of its database, with its own change to a note A changed too
+    // kept aside and replayed on it: B's change keeps the note, A's is kept
+    // beside it.
+    void editedOnBothBeforeFullDownload()
+    {
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* first = scenario.addNote(a, "first", "<p>one</p>");
+        ZNote* second = scenario.addNote(a, "second", "<p>two</p>");
+        QVERIFY(first && second);
+        const QString uid = first->getUid();
+        const QString other = second->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+
+        const QString fromA = "<p>one, edited on A</p>";
+        QVERIFY(scenario.editNote(a, uid, fromA));
+        QVERIFY(scenario.sync(a));
+        for (int n = 0; n < 12; ++n) {
+            QVERIFY(scenario.editNote(a, other, QStringLiteral("<p>two, %1</p>").arg(n)));
+            QVERIFY(scenario.sync(a));
+        }
+        const QString fromB = "<p>one, edited on B</p>";
+        QVERIFY(scenario.editNote(b, uid, fromB));
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto done = [&]() { return !status.isEmpty() && status.last().at(1).toInt() == ZcsManager::StatusDone; };
+        for (int round = 0; round < 3 && !done(); ++round)
+            QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the database was replaced
+        QVERIFY(scenario.sync(a));
+        int said = 0;
+        for (const QList<QVariant>& report : qAsConst(status))
+            said += report.at(0).toString().contains("conflicting copy");
+        QCOMPARE(said, 1);
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, uid), fromB);
+            QCOMPARE(conflictCopies(store), 1);
+            QVERIFY(scenario.notesOf(store).join("\n").contains(fromA));
+            QCOMPARE(scenario.bodyOf(store, other), QString("<p>two, 11</p>"));
+        }
+        const uint version = a->getSetting("store_ver").toUInt();
+        QVERIFY(scenario.atRest(a, version));
+        QVERIFY(scenario.atRest(b, version));
+    }
+
     // Two copies append words to the same few notes and sync over a cloud
     // that fails a quarter of its requests, for many rounds: once the
     // failures stop, both copies end equal and at rest, and every word
