@@ -28,6 +28,8 @@ public:
 
     bool flaky = false;
     int failures = 0;
+    // Downloads of these cloud paths fail, flaky or not.
+    QStringList lostDownloads;
 
 public slots:
     QVariant requestMetadata(QString path) override
@@ -38,7 +40,7 @@ public slots:
     }
     QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
     {
-        if (fails())
+        if (lostDownloads.contains(cloudPath) || fails())
             return failure();
         return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
     }
@@ -206,7 +208,7 @@ private slots:
     void editedBeforeArchiveCameDown()
     {
         ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        FlakyCloud forB(m_dir->filePath("cloud"), 1);
         ZSyncScenario scenario(m_dir->filePath("copies"));
         QVERIFY(scenario.ok());
         QVERIFY(scenario.bind(&forA, &forB));
@@ -223,7 +225,12 @@ private slots:
         QVERIFY(scenario.sync(a));
         const uint published = a->getSetting("store_ver").toUInt();
         const QString cloudArchive = "/Work/notes/" + uid + ".znf";
-        forB.addFailingPath(cloudArchive);
+        const QByteArray archiveOfA = [&]() {
+            QFile file(forA.localPath(cloudArchive));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(!archiveOfA.isEmpty());
+        forB.lostDownloads << cloudArchive;
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         QVERIFY(scenario.sync(b));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
@@ -235,11 +242,14 @@ private slots:
         QVERIFY(scenario.sync(b));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
         // Nothing of B went out over A's archive.
-        QVERIFY(QFile::exists(forA.localPath(cloudArchive)));
-        QCOMPARE(a->getSetting("store_ver").toUInt(), published);
+        {
+            QFile file(forA.localPath(cloudArchive));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), archiveOfA);
+        }
         QCOMPARE(scenario.bodyOf(b, uid), fromB);
 
-        forB.clearFailingPaths();
+        forB.lostDownloads.clear();
         status.clear();
         QVERIFY(scenario.sync(b));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
