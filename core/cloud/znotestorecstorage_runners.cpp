@@ -182,9 +182,12 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean)
     manager->reportSyncRound(this, m_failed);
     if (m_conflictCopies > 0 && !m_failed && !manager->hasFailedRound()) {
         // Said once, when the round that kept them is done.
-        manager->showCloudStatus(tr("Synced; %n note(s) had been changed on two copies: the other version is kept "
-                                    "beside each as a conflicting copy",
-                                    "", m_conflictCopies),
+        manager->showCloudStatus(m_conflictCopies == 1
+                                     ? tr("Synced. A note was changed on two copies: the other version is kept "
+                                          "beside it as a conflicting copy")
+                                     : tr("Synced. %1 notes were changed on two copies: the other versions are kept "
+                                          "beside them as conflicting copies")
+                                           .arg(m_conflictCopies),
                                  ZcsManager::StatusDone);
         m_conflictCopies = 0;
     }
