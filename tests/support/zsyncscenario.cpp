@@ -441,7 +441,8 @@ QSet<QString> ZSyncScenario::wordsOf(ZNoteStore* store) const
 }
 
 QSet<QString> ZSyncScenario::appendWordsAndSync(QRandomGenerator& random, int notes, int rounds,
-                                                const std::function<void()>& beforeSync)
+                                                const std::function<void()>& beforeSync,
+                                                const std::function<uint()>& cloudVersion)
 {
     QSet<QString> written;
     QStringList uids;
@@ -484,9 +485,17 @@ QSet<QString> ZSyncScenario::appendWordsAndSync(QRandomGenerator& random, int no
             if (beforeSync)
                 beforeSync();
             // A round may find no storage answering: it does nothing.
+            QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
             store->cloudStorage()->syncAll();
             if (!settle(store, 60000)) {
                 QTest::qFail(qPrintable(side + QStringLiteral(" did not settle")), __FILE__, __LINE__);
+                return written;
+            }
+            if (!status.isEmpty() && status.last().at(1).toInt() == ZcsManager::StatusDone
+                && !atRest(store, cloudVersion())) {
+                QTest::qFail(qPrintable(side + QStringLiteral(" said \"") + status.last().at(0).toString()
+                                        + QStringLiteral("\" out of step in round ") + QString::number(round)),
+                             __FILE__, __LINE__);
                 return written;
             }
         }

@@ -74,9 +74,12 @@ public:
     // on A and synced first) and sync, for some rounds: in each, each copy
     // in turn (in random order) appends none to two words to random notes
     // and syncs once; beforeSync runs before each sync (a test changes the
-    // cloud's faults there). A round may fail. The words written, each once.
+    // cloud's faults there). A round may fail; one that ends on "Synced"
+    // leaves the copy at rest at the version cloudVersion reads. The words
+    // written, each once.
     QSet<QString> appendWordsAndSync(QRandomGenerator& random, int notes, int rounds,
-                                     const std::function<void()>& beforeSync);
+                                     const std::function<void()>& beforeSync,
+                                     const std::function<uint()>& cloudVersion);
     // Clean rounds of A and then B until both are equal and at rest (at
     // most six); then every word written is in a note of both. Checked
     // with QtTest.

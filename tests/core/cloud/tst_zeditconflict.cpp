@@ -1,6 +1,7 @@
 #include "../store/storefixture.h"
 #include "zcsmanager.h"
 #include "zdircloudstorage.h"
+#include "zjsonparser.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
@@ -342,9 +343,14 @@ private slots:
         ZSyncScenario scenario(m_dir->filePath("copies"));
         QVERIFY(scenario.ok());
         QVERIFY(scenario.bind(&forA, &forB));
-        const QSet<QString> written = scenario.appendWordsAndSync(random, 3, 24, [&]() {
-            forA.flaky = forB.flaky = true;
-        });
+        const QString summary = forA.localPath("/Work/revisions/summary.json");
+        const QSet<QString> written = scenario.appendWordsAndSync(
+            random, 3, 24, [&]() { forA.flaky = forB.flaky = true; },
+            [&]() {
+                QFile file(summary);
+                bool ok = file.open(QIODevice::ReadOnly);
+                return ZJsonParser::parse(QString::fromUtf8(file.readAll()), ok).toMap().value("lastVer").toUInt();
+            });
         if (QTest::currentTestFailed())
             return;
         forA.flaky = forB.flaky = false;

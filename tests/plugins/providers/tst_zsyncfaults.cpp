@@ -557,7 +557,7 @@ void TestZSyncFaults::flakyRoundsKeepEveryWord()
         cloud->server().setFault(kinds[faults->bounded(3)], [faults](const ZFakeHttpRequest& request) {
             return !request.path.startsWith(QLatin1String("/web")) && faults->bounded(4) == 0;
         });
-    });
+    }, [&]() { return cloud->version(); });
     faulted += cloud->server().faultedRequests();
     cloud->server().clearFault();
     if (QTest::currentTestFailed())
