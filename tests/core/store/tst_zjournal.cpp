@@ -1128,7 +1128,7 @@ void TestZJournal::adoptOnlyNamedArchive()
 
 void TestZJournal::noteChangedOnBothCopies_data()
 {
-    QTest::addColumn<QString>("onA"); // "body" or "title"
+    QTest::addColumn<QString>("onA"); // "body", "title" or "destroyed"
     QTest::addColumn<QString>("onB"); // "body", "title" or "destroyed"
     QTest::addColumn<bool>("copy");   // A's version kept beside the note
     QTest::addColumn<bool>("takesA"); // the note takes A's body
@@ -1136,6 +1136,7 @@ void TestZJournal::noteChangedOnBothCopies_data()
     QTest::newRow("body on A, title on B") << "body" << "title" << false << true;
     QTest::newRow("title on A, body on B") << "title" << "body" << false << false;
     QTest::newRow("body on A, destroyed on B") << "body" << "destroyed" << true << false;
+    QTest::newRow("destroyed on A, body on B") << "destroyed" << "body" << false << false;
 }
 
 // A and B change one note before either publishes; B, publishing second,
