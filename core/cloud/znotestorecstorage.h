@@ -2,6 +2,7 @@
 #define ZNOTESTORECSTORAGE_H
 
 #include "tolvarnotecore_global.h"
+#include "znotestore.h"
 
 #include <QList>
 #include <QMap>
@@ -65,7 +66,12 @@ public:
     // znotestorecstorage_patch.cpp).
     // A patch archive name "<from>.<to>[.…]": both numbers decimal, not 0.
     static bool parsePatchName(const QString& name, uint* from = nullptr, uint* to = nullptr);
-    ZNoteStoreDiff* applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to);
+    // With withOwnChanges, notes this copy changed too are settled: its
+    // change keeps the note, the other version is kept beside it. The diff
+    // is failed, with no patch applied, when what that needs did not come
+    // down.
+    ZNoteStoreDiff* applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
+                               bool withOwnChanges = false);
     QStringList listOldPatchRevs();
     void cleanLocalPatchRevs();
     int fetchVerHistoryFromCloud(ZCloudStorage* storage, QString cloudFolder);
@@ -130,6 +136,8 @@ private:
     int abandonFullVersion();
     QString keepUnsentJournal();
     QSet<QString> replayUnsentJournal();
+    // The journals kept aside for it, oldest first.
+    QStringList unsentJournalFiles() const;
     void keepDatabaseCopy(const QString& file);
 
     // Reports once no runner is left: a round (aside false) for this store,
@@ -193,6 +201,13 @@ private:
     // object, or none) runs after the adoption.
     void startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,
                               const QStringList& attachments, const char* followUp, const QString& followUpArg);
+    // Notes changed on two copies (znotestorecstorage_patch.cpp).
+    bool prepareConflicts(ZCloudStorage* storage, const QString& cloudFolder,
+                          const QList<ZNoteStore::NoteConflict>& conflicts, QString* intake);
+    void settleConflicts(const QList<ZNoteStore::NoteConflict>& conflicts, const QString& intake,
+                         ZNoteStoreDiff* diff);
+    void keepConflictFile(const QString& path, const QString& uid);
+    int m_conflictCopies = 0;     // made since the last round reported done
     int m_intakes = 0;
     bool m_syncing = false;       // inside syncAll
     bool m_syncAgain = false;     // a syncAll arrived meanwhile

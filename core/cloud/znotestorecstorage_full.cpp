@@ -271,10 +271,46 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
     // Every archive the new rows name comes down after them.
     store->awaitAllArchives();
     ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer);
+    // Notes this copy changed that the cloud's version changed too: this
+    // copy's change keeps the note, the cloud's is kept beside it.
+    const QList<ZNoteStore::NoteConflict> conflicts = store->findUnsentConflicts(unsentJournalFiles());
+    QString intake;
+    const bool prepared = prepareConflicts(storage, base, conflicts, &intake);
     // Archives with local changes not yet uploaded are not overwritten.
     QSet<QString> keep = replayUnsentJournal();
     for (const QString& uid : dirtyNoteList())
         keep.insert(uid);
+    for (const ZNoteStore::NoteConflict& conflict : conflicts) {
+        const QString cloudHash = conflict.cloudRow.value(QStringLiteral("hash")).toString();
+        const bool needsArchive =
+            conflict.needsCopy() && (conflict.cloudRow.value(QStringLiteral("contenttype")).toInt() & 1);
+        if (needsArchive && !prepared) {
+            if (conflict.localRow.isEmpty()) {
+                ZLOG_ERROR() << "version of a note deleted here not kept, its archive did not come down:"
+                             << conflict.uid;
+                m_failed = true;
+            } else {
+                // It comes down with the others and goes beside the note.
+                store->keepWhenItArrives(conflict.uid, cloudHash);
+                keep.remove(conflict.uid);
+            }
+            continue;
+        }
+        const QString archive = needsArchive ? intake + QStringLiteral("/notes/") + conflict.uid + QStringLiteral(".znf")
+                                             : QString();
+        QString copy;
+        if (!store->settleNoteConflict(conflict, archive, &copy)) {
+            keepConflictFile(store->noteArchivePath(conflict.uid), conflict.uid);
+            keepConflictFile(archive, conflict.uid);
+            m_failed = true;
+        } else if (!copy.isEmpty()) {
+            ++m_conflictCopies;
+        }
+        if (conflict.takesCloudBody())
+            keep.remove(conflict.uid);
+    }
+    if (!intake.isEmpty())
+        QDir(intake).removeRecursively();
 
     QStringList uids;
     for (ZNote* note : store->fetchNoteList(nullptr)) {
@@ -332,15 +368,21 @@ QString ZNoteStoreCStorage::keepUnsentJournal()
 
 // Replays every pending patch, oldest first, journalled: the next check-in
 // publishes them. The uids of the notes they change.
+QStringList ZNoteStoreCStorage::unsentJournalFiles() const
+{
+    const QDir logs(getStoreRootPath() + QStringLiteral("/logs"));
+    QStringList paths;
+    for (const QString& name : logs.entryList(QStringList() << QLatin1String(kUnsentPrefix) + QLatin1Char('*')
+                                                                + QLatin1String(kUnsentSuffix),
+                                              QDir::Files, QDir::Name))
+        paths << logs.filePath(name);
+    return paths;
+}
+
 QSet<QString> ZNoteStoreCStorage::replayUnsentJournal()
 {
     QSet<QString> notes;
-    const QDir logs(getStoreRootPath() + QStringLiteral("/logs"));
-    const QStringList pending = logs.entryList(
-        QStringList() << QLatin1String(kUnsentPrefix) + QLatin1Char('*') + QLatin1String(kUnsentSuffix),
-        QDir::Files, QDir::Name);
-    for (const QString& name : pending) {
-        const QString path = logs.filePath(name);
+    for (const QString& path : unsentJournalFiles()) {
         ZNoteStoreDiff* diff = store->replayHistory(path);
         for (const QString& uid : qAsConst(diff->noteList))
             notes.insert(uid);

@@ -12,12 +12,14 @@
 #include "ztimer.h"
 #include "zuid.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -109,7 +111,8 @@ bool ZNoteStoreCStorage::parsePatchName(const QString& name, uint* from, uint* t
     return true;
 }
 
-ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to)
+ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
+                                               bool withOwnChanges)
 {
     ZNoteStoreDiff* result = new ZNoteStoreDiff;
     if (!storage || !store || from >= to)
@@ -151,32 +154,64 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
 
     // The steps are applied as an unbroken chain: the first one that does
     // not start at or below the version reached, or cannot be read, ends
-    // the application, so the store keeps the version it really has.
+    // the application, so the store keeps the version it really has. Every
+    // step is unpacked before the first goes in; what ended the chain is
+    // told where the application reaches it.
+    struct Step
+    {
+        QString name;
+        QString database;
+    };
+    QList<Step> steps;
+    std::function<void()> chainEnd;
     uint reached = from;
     for (const PatchRecord& record : qAsConst(chain)) {
         if (record.from > reached) {
-            ZLOG_WARN() << "patch chain broken at:" << int(reached) << record.name;
-            m_failed = true;
+            chainEnd = [reached, record]() { ZLOG_WARN() << "patch chain broken at:" << int(reached) << record.name; };
             break;
         }
         const QString archive = cache + QLatin1Char('/') + record.name;
         if (!QFile::exists(archive)) {
-            ZLOG_DEBUG() << "patch file error: " << record.name;
-            m_failed = true;
+            chainEnd = [record]() { ZLOG_DEBUG() << "patch file error: " << record.name; };
             break;
         }
-        ZLOG_DEBUG() << "apply patch file: " << record.name;
         QString entry = record.name;
         entry.remove(QStringLiteral(".zip"));
         // The patch database gets a name of its own making, whatever the
         // listed name holds beyond its two numbers.
         const QString database = cache + QStringLiteral("/%1.%2").arg(record.from).arg(record.to);
         if (!extractArchiveEntry(archive, entry, database)) {
-            ZLOG_DEBUG() << "extractAll zip error: " << record.name;
-            m_failed = true;
+            chainEnd = [record]() {
+                ZLOG_DEBUG() << "apply patch file: " << record.name;
+                ZLOG_DEBUG() << "extractAll zip error: " << record.name;
+            };
             break;
         }
-        ZNoteStoreDiff* diff = store->patchHistory(database);
+        steps << Step{record.name, database};
+        reached = qMax(reached, record.to);
+    }
+
+    // Notes this copy changed too: what keeps them comes down before any
+    // patch goes in, or none goes in this round.
+    QList<ZNoteStore::NoteConflict> conflicts;
+    QString conflictIntake;
+    if (withOwnChanges && !steps.isEmpty()) {
+        QStringList databases;
+        for (const Step& step : qAsConst(steps))
+            databases << step.database;
+        conflicts = store->findNoteConflicts(databases);
+        if (!prepareConflicts(storage, cloudFolder, conflicts, &conflictIntake)) {
+            ZLOG_WARN() << "notes changed on two copies cannot be settled yet, no patch applied";
+            m_failed = true;
+            result->failed = true;
+            return result;
+        }
+    }
+
+    bool applied = true;
+    for (const Step& step : qAsConst(steps)) {
+        ZLOG_DEBUG() << "apply patch file: " << step.name;
+        ZNoteStoreDiff* diff = store->patchHistory(step.database);
         const bool failed = diff->isFailed();
         for (const QString& uid : qAsConst(diff->noteList)) {
             if (!result->noteList.contains(uid))
@@ -188,13 +223,85 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
         }
         diff->deleteLater();
         if (failed) {
-            ZLOG_WARN() << "patch not applied:" << record.name;
+            ZLOG_WARN() << "patch not applied:" << step.name;
             m_failed = true;
+            applied = false;
             break;
         }
-        reached = qMax(reached, record.to);
     }
+    if (applied && chainEnd) {
+        chainEnd();
+        m_failed = true;
+    }
+    settleConflicts(conflicts, conflictIntake, result);
     return result;
+}
+
+bool ZNoteStoreCStorage::prepareConflicts(ZCloudStorage* storage, const QString& cloudFolder,
+                                          const QList<ZNoteStore::NoteConflict>& conflicts, QString* intake)
+{
+    QStringList uids;
+    for (const ZNoteStore::NoteConflict& conflict : conflicts) {
+        if (conflict.needsCopy() && (conflict.cloudRow.value(QStringLiteral("contenttype")).toInt() & 1))
+            uids << conflict.uid;
+    }
+    if (uids.isEmpty())
+        return true;
+    *intake = newIntakeFolder();
+    ZCloudThread* thread = new ZCloudThread;
+    thread->tasks = intakeTasks(storage, cloudFolder, uids, QStringList(), *intake);
+    runThreadNow(thread);
+    for (const QString& uid : qAsConst(uids)) {
+        const QString path = *intake + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
+        if (!ZNoteStore::isWholeNoteArchive(path)) {
+            ZLOG_WARN() << "other version of a note changed on two copies did not come down:" << uid;
+            QDir(*intake).removeRecursively();
+            intake->clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+void ZNoteStoreCStorage::settleConflicts(const QList<ZNoteStore::NoteConflict>& conflicts, const QString& intake,
+                                         ZNoteStoreDiff* diff)
+{
+    for (const ZNoteStore::NoteConflict& conflict : conflicts) {
+        const QString archive =
+            intake.isEmpty() ? QString() : intake + QStringLiteral("/notes/") + conflict.uid + QStringLiteral(".znf");
+        QString copy;
+        if (!store->settleNoteConflict(conflict, archive, &copy)) {
+            // Neither version may go: both archives are kept aside.
+            keepConflictFile(store->noteArchivePath(conflict.uid), conflict.uid);
+            if (!archive.isEmpty())
+                keepConflictFile(archive, conflict.uid);
+            m_failed = true;
+        } else if (!copy.isEmpty()) {
+            ++m_conflictCopies;
+        }
+        if (!conflict.takesCloudBody()) {
+            // This copy's archive stays: the cloud's is not the note's now.
+            diff->noteList.removeAll(conflict.uid);
+            store->endAwaiting(QStringList(conflict.uid));
+        }
+    }
+    if (!intake.isEmpty())
+        QDir(intake).removeRecursively();
+}
+
+void ZNoteStoreCStorage::keepConflictFile(const QString& path, const QString& uid)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    const QString kept = getStoreRootPath() + QStringLiteral("/logs");
+    QDir().mkpath(kept);
+    QString target;
+    for (int n = 0; target.isEmpty() || QFile::exists(target); ++n)
+        target = kept + QStringLiteral("/conflict-%1-%2.znf").arg(uid).arg(QDateTime::currentMSecsSinceEpoch() + n);
+    if (QFile::copy(path, target))
+        ZLOG_WARN() << "version of a note changed on two copies kept in:" << target;
+    else
+        ZLOG_ERROR() << "version of a note changed on two copies could not be kept:" << path;
 }
 
 QStringList ZNoteStoreCStorage::listOldPatchRevs()

@@ -194,6 +194,17 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         manager->reportSyncRound(this, m_failed);
     if (m_asideEnded && (m_asideFailed || !m_roundEnded))
         manager->reportSyncRound(nullptr, m_asideFailed);
+    if (m_roundEnded && m_conflictCopies > 0 && !m_failed && !manager->hasFailedRound()) {
+        // Said once, when the round that kept them is done.
+        manager->showCloudStatus(m_conflictCopies == 1
+                                     ? tr("Synced. A note was changed on two copies: the other version is kept "
+                                          "beside it as a conflicting copy")
+                                     : tr("Synced. %1 notes were changed on two copies: the other versions are kept "
+                                          "beside them as conflicting copies")
+                                           .arg(m_conflictCopies),
+                                 ZcsManager::StatusDone);
+        m_conflictCopies = 0;
+    }
     m_failed = false;
     m_roundEnded = false;
     m_asideEnded = false;

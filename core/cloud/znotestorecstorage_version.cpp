@@ -182,6 +182,10 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
             const ZNoteStore::AdoptResult result = store->adoptNoteArchive(uid, got);
             if (result == ZNoteStore::ArchiveAdopted)
                 continue;
+            if (result == ZNoteStore::ArchiveKeptAsCopy) {
+                ++m_conflictCopies;
+                continue;
+            }
             if (result == ZNoteStore::ArchiveNotNamed) {
                 // Another copy's upload that no published version names
                 // yet: the version that does brings it again.
@@ -310,8 +314,14 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     if (lastVer - current <= kFullVersionGap || newestFull <= current) {
-        ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer);
+        ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer, true);
         const uint reached = storeVersion(store);
+        if (diff->isFailed()) {
+            // Nothing went in: the round is tried again as it is.
+            diff->deleteLater();
+            m_failed = true;
+            return -1;
+        }
         if (reached < lastVer && newestFull > reached) {
             // The patches that would bridge the gap are gone (a full upload
             // pruned them) or broken: the newest full version brings the
@@ -391,6 +401,15 @@ int ZNoteStoreCStorage::checkinCloud()
         }
     }
 
+    // A note edited here on an archive older than its row: the version the
+    // row names comes down and is kept before this copy's edit goes out
+    // over it.
+    if (store->hasSupersededArchives()) {
+        ZLOG_INFO() << "check-in waits for archives an edit here replaced unseen";
+        m_failed = true;
+        return 0;
+    }
+
     const bool needFull = verHistory.isEmpty() || (lastVer > verHistory.last() && lastVer - verHistory.last() > kFullVersionGap);
     const uint from = current == 0 ? 1 : current;
     const QStringList notes = dirtyNoteList();
@@ -449,6 +468,10 @@ int ZNoteStoreCStorage::checkinCloud()
         int result = 0;
         QMetaObject::invokeMethod(this, "uploadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result),
                                   Q_ARG(QList<ZCloudTask*>, QList<ZCloudTask*>()));
+        // Every note archive goes up with the full version; should it fail,
+        // the dirty notes come back with the version it numbered.
+        if (result >= 0)
+            clearDirtyNotes();
         return result;
     }
 

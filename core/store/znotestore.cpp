@@ -262,6 +262,7 @@ bool ZNoteStore::closeDb()
         }
         m_writer.releaseLock();
         m_awaitedArchives.clear();
+        m_supersededArchives.clear();
         m_writer.clearReadOnly();
         // What was queued for this opening does not run.
         ++m_closings;

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QScriptEngine;
 class ZExtData;
@@ -380,6 +381,7 @@ public:
     void awaitOnly(const QStringList& uids);
     enum AdoptResult {
         ArchiveAdopted,  // in place, or the one in place is already the one its row names
+        ArchiveKeptAsCopy, // the version an edit here replaced unseen: kept beside the note
         ArchiveNotNamed, // its digest is not the one its row names: fetched again later
         ArchiveAdoptFailed
     };
@@ -390,8 +392,60 @@ public:
     // cloud holds a copy no published version names (yet).
     AdoptResult adoptNoteArchive(const QString& uid, const QString& downloaded);
 
+    // A note that this copy's unsent changes and another copy's patches both
+    // change (znotestore_conflict.cpp). The rows are what the journals say:
+    // this copy's row before the patches go in (empty when this copy deleted
+    // the note) and the columns the patches' last row gives it (empty when
+    // they delete it). A body counts as changed when its hash is not the one
+    // the note had before this copy's first change.
+    struct NoteConflict
+    {
+        QString uid;
+        QVariantMap localRow;
+        QVariantMap cloudRow;
+        bool localBody = false;
+        bool cloudBody = false;
+
+        // The patches' version is kept beside the note as a copy of its own.
+        bool needsCopy() const;
+        // The note ends with the body the patches name, and its archive
+        // comes down as usual; otherwise this copy's archive stays.
+        bool takesCloudBody() const;
+    };
+    // Reads the journals of the patch databases (in the order they go in)
+    // and this copy's own journal, before the patches are replayed.
+    QList<NoteConflict> findNoteConflicts(const QStringList& patchPaths);
+    // The same after the store database was replaced by the cloud's: this
+    // copy's side is the journal it kept aside (unsentPaths, replayed after
+    // this), the other side the rows now in place.
+    QList<NoteConflict> findUnsentConflicts(const QStringList& unsentPaths);
+    // The archive of uid with that hash is on its way: when it comes down,
+    // it is kept beside the note (see hasSupersededArchives).
+    void keepWhenItArrives(const QString& uid, const QString& hash);
+    // After the patches went in: this copy's change, the one published
+    // second, keeps the note (its row goes in again, journalled, so that it
+    // is published). The patches' version, when its body differs, becomes
+    // a new note in its category titled "<title> (conflicting copy <date>)",
+    // with the archive at cloudArchive for an archive note. The copy's uid
+    // in *copyUid (empty when none was made); false when a write failed.
+    bool settleNoteConflict(const NoteConflict& conflict, const QString& cloudArchive, QString* copyUid);
+    // Notes edited here while the archive their row named had not come down
+    // (the edit was made on the archive before it): that archive, once it
+    // does, is kept beside the note as a conflicting copy. Until then
+    // nothing this copy changed is published.
+    bool hasSupersededArchives() const { return !m_supersededArchives.isEmpty(); }
+
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
+    // A new note beside another from its row's values (title marked as a
+    // conflicting copy) and, for an archive note, the archive image.
+    bool addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid);
+    // Before an edit replaces the archive of uid, whose row names the
+    // archive named: named when that archive has not come down yet. After
+    // the edit was written, archiveReplacedUnseen records it.
+    QString unseenArchive(const QString& uid, const QString& named);
+    void archiveReplacedUnseen(const QString& uid, const QString& named);
+    bool keepSupersededArchive(const QString& uid, const QByteArray& image);
     // Category and tag objects of earlier loads that views may still hold
     // take the values of the current rows, so that saving one of them later
     // writes nothing old back.
@@ -456,6 +510,7 @@ private:
     bool m_checkQueued = false;
     // Notes whose rows came from the cloud ahead of their archives.
     QSet<QString> m_awaitedArchives;
+    QHash<QString, QString> m_supersededArchives; // uid -> hash of the archive an edit replaced unseen
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;

@@ -84,6 +84,14 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
         }
     }
     if (archiveNote && !named.isEmpty() && named != digest) {
+        if (m_supersededArchives.value(uid) == digest) {
+            // The version an edit here replaced before it came down: the
+            // edit keeps the note, that version goes beside it.
+            if (!keepSupersededArchive(uid, image))
+                return ArchiveAdoptFailed;
+            m_awaitedArchives.remove(uid);
+            return ArchiveKeptAsCopy;
+        }
         // The archive in place may already be the one the row names.
         if (ZNoteStoreWriter::archiveMd5(archive) == named) {
             m_awaitedArchives.remove(uid);
@@ -125,6 +133,7 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
         return ArchiveAdoptFailed;
     }
     m_awaitedArchives.remove(uid);
+    m_supersededArchives.remove(uid);
     if (ZNote* note = m_noteMap.value(uid)) {
         if (archiveNote)
             note->setMd5sum(digest);

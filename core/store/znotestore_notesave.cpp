@@ -488,6 +488,7 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         if (!bodyWritten && rowMatches(row, note, hash))
             return true;
 
+        const QString unseen = bodyWritten ? unseenArchive(uid, row.value(QStringLiteral("hash")).toString()) : QString();
         // The archive stays as it was unless the row is committed with it.
         ZNoteStoreTransaction transaction(this);
         if (!transaction.isActive())
@@ -509,6 +510,7 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         update.finish();
         ok = transaction.finish(ok);
         if (ok && bodyWritten) {
+            archiveReplacedUnseen(uid, unseen);
             m_contentPool.setEdited(uid, false);
             note->setMd5sum(hash);
             if (m_cloudStorage)
@@ -567,6 +569,14 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
     const bool hasRow = select.next();
     const bool archiveRow = hasRow && (select.value(0).toUInt() & ZNOTE_TYPE_ZNF);
     select.finish();
+    QString unseen;
+    if (archiveRow) {
+        QSqlQuery named(m_db);
+        named.prepare(QStringLiteral("SELECT hash FROM note WHERE uid = :id"));
+        named.bindValue(QStringLiteral(":id"), uid);
+        if (named.exec() && named.next())
+            unseen = unseenArchive(uid, named.value(0).toString());
+    }
     if (!putArchive(archive, image)) {
         ZLOG_ERROR() << "note archive entry write error:" << archive << entryName;
         return false;
@@ -586,6 +596,7 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
     if (!transaction.finish(ok))
         return false;
     if (archiveRow) {
+        archiveReplacedUnseen(uid, unseen);
         if (ZNote* note = m_noteMap.value(uid)) {
             note->setMd5sum(hash);
             note->setModifytime(nowText());

@@ -4,6 +4,7 @@
 #include "zcloudstorage.h"
 #include "zcloudstoragestat.h"
 #include "zcloudthread.h"
+#include "zcsmanager.h"
 #include "zcstransation.h"
 #include "zjsonparser.h"
 #include "znote.h"
@@ -12,6 +13,7 @@
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 #include "znotetag.h"
+#include "zzipengine.h"
 
 #include <QtTest>
 #include <QCoreApplication>
@@ -20,8 +22,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QSqlRecord>
 
 namespace {
@@ -336,4 +341,186 @@ bool ZSyncScenario::atRest(ZNoteStore* store, uint cloudVersion) const
             return false;
     }
     return true;
+}
+
+QString ZSyncScenario::bodyOf(ZNoteStore* store, const QString& uid) const
+{
+    QByteArray archive = bytesOf(store->noteArchivePath(uid));
+    if (archive.isEmpty())
+        return QString();
+    const QByteArray body = ZZipEngine::unCompressContentFromArchive(archive, QStringLiteral("index.htm"));
+    return body.isNull() ? QString() : QString::fromUtf8(body);
+}
+
+QStringList ZSyncScenario::notesOf(ZNoteStore* store) const
+{
+    QStringList out;
+    QSqlQuery notes(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    notes.exec(QStringLiteral("SELECT uid, title FROM note"));
+    while (notes.next())
+        out << notes.value(1).toString() + QStringLiteral(": ") + bodyOf(store, notes.value(0).toString());
+    out.sort();
+    return out;
+}
+
+void ZSyncScenario::editSameNoteOnBoth(bool mayRetryB)
+{
+    ZNoteStore* a = this->a();
+    ZNoteStore* b = this->b();
+    ZNoteCategory* shelf = addCategory(a, QStringLiteral("Shelf"));
+    QVERIFY(shelf);
+    const QString shelfUid = shelf->getUid();
+    ZNote* note = addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"), shelf);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    QVERIFY(addNote(a, QStringLiteral("second"), QStringLiteral("<p>two</p>"), shelf));
+    QVERIFY(sync(a));
+    QVERIFY(sync(b));
+    QCOMPARE(differences(), QStringList());
+
+    const QString fromA = QStringLiteral("<p>one, edited on A</p>");
+    const QString fromB = QStringLiteral("<p>one, edited on B</p>");
+    QVERIFY(editNote(a, uid, fromA));
+    QVERIFY(editNote(b, uid, fromB));
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(sync(a));
+    QVERIFY(sync(b));
+    if (mayRetryB && status.last().at(1).toInt() == ZcsManager::StatusFailed)
+        QVERIFY(sync(b));
+    QVERIFY(sync(a));
+    QStringList said;
+    for (const QList<QVariant>& report : qAsConst(status)) {
+        if (report.at(0).toString().contains(QLatin1String("conflicting copy")))
+            said << report.at(0).toString();
+    }
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+
+    const QStringList left = differences();
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    const uint version = a->getSetting(QStringLiteral("store_ver")).toUInt();
+    QVERIFY(atRest(a, version));
+    QVERIFY(atRest(b, version));
+
+    for (ZNoteStore* store : {a, b}) {
+        // The note keeps B's edit, published second.
+        QCOMPARE(bodyOf(store, uid), fromB);
+        // A's is a note of its own beside it.
+        QSqlQuery copies(QSqlDatabase::database(store->getStoreFileFullName(), false));
+        copies.prepare(QStringLiteral("SELECT uid, categoryId FROM note WHERE title LIKE 'first (conflicting copy %'"));
+        QVERIFY(copies.exec());
+        QVERIFY(copies.next());
+        QCOMPARE(copies.value(1).toString(), shelfUid);
+        QCOMPARE(bodyOf(store, copies.value(0).toString()), fromA);
+        QVERIFY(!copies.next());
+        QCOMPARE(notesOf(store).size(), 3);
+    }
+
+    // The next rounds find nothing to settle and say nothing more of it.
+    status.clear();
+    QVERIFY(sync(b));
+    QVERIFY(sync(a));
+    for (const QList<QVariant>& report : qAsConst(status))
+        QVERIFY(!report.at(0).toString().contains(QLatin1String("conflicting copy")));
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+    QCOMPARE(differences(), QStringList());
+    QCOMPARE(a->getSetting(QStringLiteral("store_ver")).toUInt(), version);
+}
+
+QSet<QString> ZSyncScenario::wordsOf(ZNoteStore* store) const
+{
+    static const QRegularExpression word(QStringLiteral("\\b[AB]\\d+x\\d+\\b"));
+    QSet<QString> words;
+    for (const QString& line : notesOf(store)) {
+        auto it = word.globalMatch(line.mid(line.indexOf(QLatin1String(": "))));
+        while (it.hasNext())
+            words.insert(it.next().captured(0));
+    }
+    return words;
+}
+
+QSet<QString> ZSyncScenario::appendWordsAndSync(QRandomGenerator& random, int notes, int rounds,
+                                                const std::function<void()>& beforeSync,
+                                                const std::function<uint()>& cloudVersion)
+{
+    QSet<QString> written;
+    QStringList uids;
+    for (int n = 0; n < notes; ++n) {
+        const QString word = QStringLiteral("A0x%1").arg(n);
+        ZNote* note = addNote(m_a, QStringLiteral("note %1").arg(n), QStringLiteral("<p>") + word + QStringLiteral("</p>"));
+        if (!note) {
+            QTest::qFail("note not added", __FILE__, __LINE__);
+            return written;
+        }
+        uids << note->getUid();
+        written.insert(word);
+    }
+    if (!sync(m_a) || !sync(m_b)) {
+        QTest::qFail("first sync failed", __FILE__, __LINE__);
+        return written;
+    }
+    for (int round = 1; round <= rounds; ++round) {
+        QList<ZNoteStore*> order{m_a, m_b};
+        if (random.bounded(2))
+            std::swap(order[0], order[1]);
+        for (ZNoteStore* store : qAsConst(order)) {
+            const QString side = store == m_a ? QStringLiteral("A") : QStringLiteral("B");
+            const int edits = int(random.bounded(3));
+            for (int e = 0; e < edits; ++e) {
+                const QString uid = uids.at(int(random.bounded(uids.size())));
+                const QString word = QStringLiteral("%1%2x%3").arg(side).arg(round).arg(e);
+                QString body = bodyOf(store, uid);
+                if (body.isNull() || !body.endsWith(QLatin1String("</p>"))) {
+                    QTest::qFail(qPrintable(side + QStringLiteral(" cannot read ") + uid), __FILE__, __LINE__);
+                    return written;
+                }
+                body.insert(body.size() - 4, QLatin1Char(' ') + word);
+                if (!editNote(store, uid, body)) {
+                    QTest::qFail(qPrintable(side + QStringLiteral(" cannot save ") + uid), __FILE__, __LINE__);
+                    return written;
+                }
+                written.insert(word);
+            }
+            if (beforeSync)
+                beforeSync();
+            // A round may find no storage answering: it does nothing.
+            QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+            store->cloudStorage()->syncAll();
+            if (!settle(store, 60000)) {
+                QTest::qFail(qPrintable(side + QStringLiteral(" did not settle")), __FILE__, __LINE__);
+                return written;
+            }
+            if (!status.isEmpty() && status.last().at(1).toInt() == ZcsManager::StatusDone
+                && !atRest(store, cloudVersion())) {
+                QTest::qFail(qPrintable(side + QStringLiteral(" said \"") + status.last().at(0).toString()
+                                        + QStringLiteral("\" out of step in round ") + QString::number(round)),
+                             __FILE__, __LINE__);
+                return written;
+            }
+        }
+    }
+    return written;
+}
+
+void ZSyncScenario::convergeKeepingWords(const QSet<QString>& written)
+{
+    bool converged = false;
+    for (int round = 0; round < 6 && !converged; ++round) {
+        QVERIFY(sync(m_a, 60000));
+        QVERIFY(sync(m_b, 60000));
+        const uint version = m_a->getSetting(QStringLiteral("store_ver")).toUInt();
+        converged = differences().isEmpty() && atRest(m_a, version) && atRest(m_b, version);
+    }
+    QVERIFY2(converged, qPrintable(differences().join(QLatin1Char('\n'))));
+    for (ZNoteStore* store : {m_a, m_b}) {
+        const QSet<QString> kept = wordsOf(store);
+        QStringList lost;
+        for (const QString& word : written) {
+            if (!kept.contains(word))
+                lost << word;
+        }
+        lost.sort();
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost: ") + lost.join(QLatin1Char(' '))));
+    }
 }

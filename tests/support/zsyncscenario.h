@@ -2,8 +2,12 @@
 #define ZSYNCSCENARIO_H
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
+#include <functional>
+
+class QRandomGenerator;
 class ZCloudStorage;
 class ZNote;
 class ZNoteCategory;
@@ -54,6 +58,35 @@ public:
     // delete on B, a new tag, a removed tag and a new note on A, unsynced.
     void startBothSides();
     void editBothSides();
+    // The body a note's archive holds; null when it cannot be read.
+    QString bodyOf(ZNoteStore* store, const QString& uid) const;
+    // Every note of the copy (trashed ones included) as "<title>: <body>",
+    // sorted.
+    QStringList notesOf(ZNoteStore* store) const;
+    // One note edited on both copies before either syncs; A syncs, then B,
+    // then A. B's edit, published second, keeps the note; A's is kept beside
+    // it as a conflicting copy in its category; the status says so once;
+    // both copies end equal and at rest. Checked with QtTest. With
+    // mayRetryB, a round of B that failed is run once more.
+    void editSameNoteOnBoth(bool mayRetryB = false);
+
+    // Both copies append words to the bodies of the same few notes (made
+    // on A and synced first) and sync, for some rounds: in each, each copy
+    // in turn (in random order) appends none to two words to random notes
+    // and syncs once; beforeSync runs before each sync (a test changes the
+    // cloud's faults there). A round may fail; one that ends on "Synced"
+    // leaves the copy at rest at the version cloudVersion reads. The words
+    // written, each once.
+    QSet<QString> appendWordsAndSync(QRandomGenerator& random, int notes, int rounds,
+                                     const std::function<void()>& beforeSync,
+                                     const std::function<uint()>& cloudVersion);
+    // Clean rounds of A and then B until both are equal and at rest (at
+    // most six); then every word written is in a note of both. Checked
+    // with QtTest.
+    void convergeKeepingWords(const QSet<QString>& written);
+    // Words of every note body of a copy, trashed notes included.
+    QSet<QString> wordsOf(ZNoteStore* store) const;
+
     // Whether the copy is at rest in step with the cloud it read last: an
     // empty journal, no version waiting to go out, no archive waiting to
     // come down, its version the one the cloud's summary names, and every

@@ -8,9 +8,11 @@
 #include "znotesession.h"
 #include "znotestoretestaccess.h"
 #include "znotetag.h"
+#include "zzipengine.h"
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -170,6 +172,10 @@ private slots:
     void divergedLinkIds();
     void patchRefreshesLoadedScripts_data();
     void patchRefreshesLoadedScripts();
+    void adoptOnlyNamedArchive_data();
+    void adoptOnlyNamedArchive();
+    void noteChangedOnBothCopies_data();
+    void noteChangedOnBothCopies();
 
 private:
     // A fresh pair of copies of one store, in folders whose names hold quotes.
@@ -1048,6 +1054,188 @@ void TestZJournal::patchRefreshesLoadedScripts()
     QVERIFY(note);
     QVERIFY(isTag ? m_b->tagNote(note, tag) : m_b->addNote2Category(note, category));
     QCOMPARE(note->getName(), QStringLiteral("Note"));
+}
+
+void TestZJournal::adoptOnlyNamedArchive_data()
+{
+    QTest::addColumn<bool>("offerNamed");
+    QTest::newRow("the archive the row names") << true;
+    QTest::newRow("an archive no row names yet") << false;
+}
+
+// B has taken A's row of a note and waits for its archive. Only the archive
+// that row names goes in; another one (A's later edit, uploaded before the
+// version that names it) is refused, and B keeps the archive it had.
+void TestZJournal::adoptOnlyNamedArchive()
+{
+    QFETCH(bool, offerNamed);
+    QVERIFY(m_a->loadDb());
+    QVERIFY(m_b->loadDb());
+    ZNote* note = new ZNote;
+    note->setStore(m_a.data());
+    note->setContentType(1);
+    note->setName(QStringLiteral("note"));
+    QVERIFY(m_a->insertNote(note, nullptr));
+    note->setContent(QStringLiteral("<p>one</p>"));
+    QVERIFY(note->saveNote());
+    const QString uid = note->getUid();
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString offered = m_dir.path() + QStringLiteral("/round%1/offered.znf").arg(m_round);
+    auto offer = [&](const QByteArray& image) {
+        QFile file(offered);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(image) == image.size();
+    };
+
+    // B takes the note's first version, row and archive.
+    delete m_b->patchHistory(patchOfA());
+    QVERIFY(m_b->awaitsArchive(uid));
+    const QByteArray first = bytes(m_a->noteArchivePath(uid));
+    QVERIFY(offer(first));
+    QCOMPARE(m_b->adoptNoteArchive(uid, offered), ZNoteStore::ArchiveAdopted);
+    QCOMPARE(bytes(m_b->noteArchivePath(uid)), first);
+
+    // A publishes a second version, then edits once more.
+    note->setContent(QStringLiteral("<p>two</p>"));
+    QVERIFY(note->saveNote());
+    const QByteArray second = bytes(m_a->noteArchivePath(uid));
+    delete m_b->patchHistory(patchOfA(3));
+    QVERIFY(m_b->awaitsArchive(uid));
+    note->setContent(QStringLiteral("<p>three, not published</p>"));
+    QVERIFY(note->saveNote());
+    const QByteArray third = bytes(m_a->noteArchivePath(uid));
+    QVERIFY(second != first && third != second);
+
+    QVERIFY(offer(offerNamed ? second : third));
+    WarnCapture warnings;
+    const ZNoteStore::AdoptResult result = m_b->adoptNoteArchive(uid, offered);
+    if (offerNamed) {
+        QCOMPARE(result, ZNoteStore::ArchiveAdopted);
+        QCOMPARE(bytes(m_b->noteArchivePath(uid)), second);
+        QVERIFY(!m_b->awaitsArchive(uid));
+    } else {
+        QCOMPARE(result, ZNoteStore::ArchiveNotNamed);
+        QCOMPARE(bytes(m_b->noteArchivePath(uid)), first);
+        QVERIFY(m_b->awaitsArchive(uid));
+        QVERIFY(warnings.lines.join(QLatin1Char('\n')).contains(QStringLiteral("is not the one its row names")));
+    }
+    // The row keeps the hash A published.
+    QCOMPARE(m_dbB->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString(),
+             QString::fromLatin1(QCryptographicHash::hash(second, QCryptographicHash::Md5).toHex()));
+}
+
+void TestZJournal::noteChangedOnBothCopies_data()
+{
+    QTest::addColumn<QString>("onA"); // "body", "title" or "destroyed"
+    QTest::addColumn<QString>("onB"); // "body", "title" or "destroyed"
+    QTest::addColumn<bool>("copy");   // A's version kept beside the note
+    QTest::addColumn<bool>("takesA"); // the note takes A's body
+    QTest::newRow("body on both") << "body" << "body" << true << false;
+    QTest::newRow("body on A, title on B") << "body" << "title" << false << true;
+    QTest::newRow("title on A, body on B") << "title" << "body" << false << false;
+    QTest::newRow("body on A, destroyed on B") << "body" << "destroyed" << true << false;
+    QTest::newRow("destroyed on A, body on B") << "destroyed" << "body" << false << false;
+}
+
+// A and B change one note before either publishes; B, publishing second,
+// takes A's patch. B's change keeps the note (its row goes in again,
+// journalled, with A's body when B changed none), and A's body, when both
+// changed theirs, goes beside it as a conflicting copy in its category.
+void TestZJournal::noteChangedOnBothCopies()
+{
+    QFETCH(QString, onA);
+    QFETCH(QString, onB);
+    QFETCH(bool, copy);
+    QFETCH(bool, takesA);
+    QVERIFY(m_a->loadDb());
+    QVERIFY(m_b->loadDb());
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto body = [&](ZNoteStore* store, const QString& uid) {
+        QByteArray image = bytes(store->noteArchivePath(uid));
+        return QString::fromUtf8(ZZipEngine::unCompressContentFromArchive(image, QStringLiteral("index.htm")));
+    };
+    auto change = [&](ZNoteStore* store, const QString& uid, const QString& what, const QString& text) {
+        ZNote* note = store->loadNote(uid);
+        QVERIFY(note);
+        if (what == QLatin1String("destroyed")) {
+            QVERIFY(store->deleteNote(uid));
+            QVERIFY(store->destoryNote(uid));
+            return;
+        }
+        if (what == QLatin1String("body"))
+            note->setContent(text);
+        else
+            note->setName(text);
+        QVERIFY(note->saveNote());
+    };
+
+    ZNote* note = new ZNote;
+    note->setStore(m_a.data());
+    note->setContentType(1);
+    note->setName(QStringLiteral("note"));
+    QVERIFY(m_a->insertNote(note, nullptr));
+    note->setContent(QStringLiteral("<p>one</p>"));
+    QVERIFY(note->saveNote());
+    const QString uid = note->getUid();
+    // B has the note as A made it, row and archive.
+    delete m_b->patchHistory(patchOfA());
+    QVERIFY(QFile::copy(m_a->noteArchivePath(uid), m_b->noteArchivePath(uid)));
+    m_b->endAwaiting(QStringList(uid));
+    QCOMPARE(body(m_b.data(), uid), QStringLiteral("<p>one</p>"));
+
+    change(m_a.data(), uid, onA, onA == QLatin1String("body") ? QStringLiteral("<p>one, A</p>") : QStringLiteral("A's title"));
+    change(m_b.data(), uid, onB, onB == QLatin1String("body") ? QStringLiteral("<p>one, B</p>") : QStringLiteral("B's title"));
+    if (QTest::currentTestFailed())
+        return;
+    const QString patch = patchOfA(2);
+    const QByteArray archiveOfA = bytes(m_a->noteArchivePath(uid));
+    const QString rowOfB = m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString();
+    const QString hashOfA = m_dbA->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString();
+
+    const QList<ZNoteStore::NoteConflict> conflicts = m_b->findNoteConflicts(QStringList(patch));
+    QCOMPARE(conflicts.size(), 1);
+    const ZNoteStore::NoteConflict& conflict = conflicts.first();
+    QCOMPARE(conflict.uid, uid);
+    QCOMPARE(conflict.needsCopy(), copy);
+    QCOMPARE(conflict.takesCloudBody(), takesA);
+
+    delete m_b->patchHistory(patch);
+    const QString offered = m_dir.path() + QStringLiteral("/round%1/theirs.znf").arg(m_round);
+    {
+        QFile file(offered);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(archiveOfA), qint64(archiveOfA.size()));
+    }
+    const int journalBefore = historyCount(*m_dbB);
+    QString copyUid;
+    QVERIFY(m_b->settleNoteConflict(conflict, offered, &copyUid));
+    QCOMPARE(copyUid.isEmpty(), !copy);
+    QVERIFY(historyCount(*m_dbB) > journalBefore);
+
+    if (onB == QLatin1String("destroyed")) {
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT count(*) FROM note WHERE uid='%1'").arg(uid)).toInt(), 0);
+    } else if (takesA) {
+        // B's title, A's body (the archive comes down as usual).
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString(),
+                 QStringLiteral("B's title|") + hashOfA);
+    } else {
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString(),
+                 rowOfB);
+        QCOMPARE(body(m_b.data(), uid), QStringLiteral("<p>one, B</p>"));
+    }
+    if (copy) {
+        QCOMPARE(body(m_b.data(), copyUid), QStringLiteral("<p>one, A</p>"));
+        const QString title = m_dbB->value(QStringLiteral("SELECT title FROM note WHERE uid='%1'").arg(copyUid)).toString();
+        QVERIFY2(title.startsWith(QStringLiteral("note (conflicting copy ")), qPrintable(title));
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT categoryId FROM note WHERE uid='%1'").arg(copyUid)).toString(),
+                 m_dbA->value(QStringLiteral("SELECT categoryId FROM note WHERE uid='%1'").arg(uid)).toString());
+        QVERIFY(m_b->cloudStorage()->dirtyNoteList().contains(copyUid));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZJournal)

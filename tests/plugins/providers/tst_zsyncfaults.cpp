@@ -15,6 +15,7 @@
 #include "zsyncscenario.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -213,6 +214,10 @@ private slots:
     void firstSyncWhileListingFails();
     void cutUploadReplyThenResend_data();
     void cutUploadReplyThenResend();
+    void sameNoteEditedOnBoth_data();
+    void sameNoteEditedOnBoth();
+    void flakyRoundsKeepEveryWord_data();
+    void flakyRoundsKeepEveryWord();
     void cleanupTestCase();
 
 private:
@@ -484,6 +489,83 @@ void TestZSyncFaults::cutUploadReplyThenResend()
     QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
     QVERIFY(scenario.atRest(b, now));
     QCOMPARE(scenario.differences(), QStringList());
+}
+
+void TestZSyncFaults::sameNoteEditedOnBoth_data()
+{
+    QTest::addColumn<QString>("provider");
+    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"})
+        QTest::addRow("%s", provider) << QString::fromLatin1(provider);
+}
+
+// One note edited on both copies before either syncs: the copy that
+// publishes second keeps the note, the other edit is kept as a conflicting
+// copy beside it, and both end equal.
+void TestZSyncFaults::sameNoteEditedOnBoth()
+{
+    QFETCH(QString, provider);
+    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
+    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
+    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    // Box sends a new version of a file only if it is the one the provider
+    // saw last, and a download does not tell it the version it brought: B's
+    // first upload of the note A changed is refused once, and goes with the
+    // next round.
+    scenario.editSameNoteOnBoth(provider == QLatin1String("Box"));
+}
+
+void TestZSyncFaults::flakyRoundsKeepEveryWord_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<quint32>("seed");
+    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"}) {
+        for (quint32 seed : {5u, 23u})
+            QTest::addRow("%s, seed %u", provider, seed) << QString::fromLatin1(provider) << seed;
+    }
+}
+
+// Both copies append words to the same notes and sync for many rounds while
+// a quarter of the service's requests fail (an error status, a dropped
+// connection, or a reply cut after the request was carried out): no word is
+// lost, and once the failures stop both copies end equal and at rest.
+void TestZSyncFaults::flakyRoundsKeepEveryWord()
+{
+    QFETCH(QString, provider);
+    QFETCH(quint32, seed);
+    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
+    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
+    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+
+    QRandomGenerator random(seed);
+    // Its own generator: how many requests a round makes does not change
+    // the edits of the next.
+    auto faults = std::make_shared<QRandomGenerator>(seed + 1000);
+    const ZFakeHttpFault kinds[] = {ZFakeHttpFault::ServerError, ZFakeHttpFault::DroppedConnection,
+                                    ZFakeHttpFault::TruncatedBody};
+    int faulted = 0;
+    const QSet<QString> written = scenario.appendWordsAndSync(random, 3, 8, [&]() {
+        faulted += cloud->server().faultedRequests();
+        // Sign-in requests are left alone: a Box refresh token is good once.
+        cloud->server().setFault(kinds[faults->bounded(3)], [faults](const ZFakeHttpRequest& request) {
+            return !request.path.startsWith(QLatin1String("/web")) && faults->bounded(4) == 0;
+        });
+    }, [&]() { return cloud->version(); });
+    faulted += cloud->server().faultedRequests();
+    cloud->server().clearFault();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(faulted > 0);
+    QTest::qWait(50);
+    scenario.convergeKeepingWords(written);
+    qInfo("%s seed %u: %d words, %d failed requests", qPrintable(provider), seed, int(written.size()), faulted);
 }
 
 void TestZSyncFaults::cleanupTestCase()

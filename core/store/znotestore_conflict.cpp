@@ -1,0 +1,534 @@
+// One note changed on two copies before they synced. The journal rows of a
+// note carry its whole row, so the copy that publishes second would publish
+// its row over the other one's, naming an archive the cloud no longer holds.
+// Before another copy's patches go in, the notes both journals change are
+// found; after they went in, this copy's change keeps the note and the other
+// version, when its body differs, is kept as a note of its own beside it.
+#include "znotestore.h"
+
+#include "archive.h"
+#include "zjournaltextparser.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotecontent.h"
+#include "znotestorecstorage.h"
+#include "znotestoretransaction.h"
+#include "zuid.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// The columns that come with a note's body: whoever's body the note keeps,
+// these are that body's.
+const char* const kBodyColumns[] = {"content", "digest", "hash", "ver", "contenttype"};
+
+// What one journal says about one note: its first and its last row.
+struct NoteJournal
+{
+    int firstType = 0;
+    QString firstLeft;
+    int lastType = 0;
+    QString lastLeft;
+    QString lastRight;
+};
+
+using NoteJournals = QHash<QString, NoteJournal>;
+
+// The note rows of a journal table, in id order, folded per uid. Rows of
+// several patches fold in the order the patches are given.
+bool readNoteJournal(QSqlQuery& query, NoteJournals& journals)
+{
+    while (query.next()) {
+        const QString uid = query.value(0).toString();
+        if (!ZUid::isFileName(uid))
+            continue;
+        const int type = query.value(1).toInt();
+        if (type < 1 || type > 3)
+            continue;
+        auto it = journals.find(uid);
+        if (it == journals.end()) {
+            it = journals.insert(uid, NoteJournal());
+            it->firstType = type;
+            it->firstLeft = query.value(2).toString();
+        }
+        it->lastType = type;
+        it->lastLeft = query.value(2).toString();
+        it->lastRight = query.value(3).toString();
+    }
+    return query.lastError().type() == QSqlError::NoError;
+}
+
+const char kNoteRows[] = "SELECT uuid, type, [left], [right] FROM %1 WHERE tablename='note' ORDER BY id";
+
+// A journal text as column -> value, each column in the table's own
+// spelling; columns the table does not have are left out. Empty when the
+// text does not read.
+QVariantMap rowOf(const QString& text, bool valuesForm, const QStringList& tableColumns)
+{
+    ZJournalTextParser::Values values;
+    ZJournalTextParser parser(text);
+    if (!(valuesForm ? parser.parseValuesForm(values) : parser.parseAssignmentForm(values)))
+        return QVariantMap();
+    QVariantMap row;
+    for (int i = 0; i < values.columns.size(); ++i) {
+        for (const QString& name : tableColumns) {
+            if (name.compare(values.columns.at(i), Qt::CaseInsensitive) == 0 && name != QLatin1String("uid")) {
+                row.insert(name, values.values.at(i));
+                break;
+            }
+        }
+    }
+    return row;
+}
+
+// The row a note has after the journal's last row of it; empty when that
+// row deletes it or does not read.
+QVariantMap lastRowOf(const NoteJournal& journal, const QStringList& tableColumns)
+{
+    if (journal.lastType == 3)
+        return QVariantMap();
+    return rowOf(journal.lastRight, journal.lastType == 1, tableColumns);
+}
+
+// The note's hash before the journal's first row of it; a null text when
+// the journal starts by inserting the note or its text does not read.
+QString baseHashOf(const NoteJournal& journal, const QStringList& tableColumns)
+{
+    if (journal.firstType == 1)
+        return QString();
+    const QVariantMap before = rowOf(journal.firstLeft, journal.firstType == 3, tableColumns);
+    if (!before.contains(QStringLiteral("hash")))
+        return QString();
+    return before.value(QStringLiteral("hash")).toString();
+}
+
+QString hashOf(const QVariantMap& row)
+{
+    return row.value(QStringLiteral("hash")).toString();
+}
+
+bool imageReadsWhole(const QByteArray& image)
+{
+    if (image.isEmpty())
+        return false;
+    QByteArray copy = image;
+    QBuffer buffer(&copy);
+    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
+    const bool whole = archive.verify();
+    archive.close();
+    return whole;
+}
+
+} // namespace
+
+bool ZNoteStore::NoteConflict::needsCopy() const
+{
+    if (cloudRow.isEmpty() || !cloudBody)
+        return false;
+    return localRow.isEmpty() || (localBody && hashOf(localRow) != hashOf(cloudRow));
+}
+
+bool ZNoteStore::NoteConflict::takesCloudBody() const
+{
+    return !localRow.isEmpty() && !cloudRow.isEmpty() && !localBody;
+}
+
+namespace {
+
+QStringList noteColumns(const QSqlDatabase& db)
+{
+    QStringList columns;
+    QSqlQuery info(db);
+    if (info.exec(QStringLiteral("PRAGMA main.table_info(note)"))) {
+        const int name = info.record().indexOf(QStringLiteral("name"));
+        while (info.next())
+            columns << info.value(name).toString();
+    }
+    return columns;
+}
+
+// The note rows of the journals of patch databases, read through a
+// connection of their own, in the order given.
+void readJournalFiles(const QStringList& paths, NoteJournals& journals)
+{
+    static int connections = 0;
+    for (const QString& path : paths) {
+        const QString name = QStringLiteral("conflicts-%1").arg(++connections);
+        {
+            QSqlDatabase patch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            patch.setDatabaseName(path);
+            patch.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            bool read = patch.open();
+            if (read) {
+                QSqlQuery query(patch);
+                read = query.exec(QString::fromLatin1(kNoteRows).arg(QStringLiteral("history")))
+                       && readNoteJournal(query, journals);
+            }
+            if (!read)
+                ZLOG_WARN() << "journal unreadable for conflicts:" << path;
+            patch.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+// The note's row in the store, without its uid; empty when there is none.
+QVariantMap liveRow(const QSqlDatabase& db, const QString& uid, bool* ok)
+{
+    QVariantMap values;
+    QSqlQuery row(db);
+    row.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :uid"));
+    row.bindValue(QStringLiteral(":uid"), uid);
+    *ok = row.exec();
+    if (!*ok) {
+        ZLOG_WARN() << "note row unreadable for conflicts:" << uid << row.lastError().text();
+        return values;
+    }
+    if (row.next()) {
+        const QSqlRecord record = row.record();
+        for (int i = 0; i < record.count(); ++i) {
+            if (record.fieldName(i) != QLatin1String("uid"))
+                values.insert(record.fieldName(i), record.value(i));
+        }
+    }
+    return values;
+}
+
+// Which body each side changed, against the note's hash before this copy's
+// first change (unknown without a journal of its own: both then count).
+void judgeBodies(ZNoteStore::NoteConflict& conflict, const NoteJournal& own, const QStringList& columns)
+{
+    const bool baseKnown = own.firstType != 0;
+    const QString base = baseKnown ? baseHashOf(own, columns) : QString();
+    const bool unknown = !baseKnown || base.isNull();
+    conflict.localBody = !conflict.localRow.isEmpty() && (unknown || hashOf(conflict.localRow) != base);
+    conflict.cloudBody = !conflict.cloudRow.isEmpty() && (unknown || hashOf(conflict.cloudRow) != base);
+}
+
+} // namespace
+
+QList<ZNoteStore::NoteConflict> ZNoteStore::findNoteConflicts(const QStringList& patchPaths)
+{
+    QList<NoteConflict> conflicts;
+    const QStringList tableColumns = noteColumns(m_db);
+
+    NoteJournals local;
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QString::fromLatin1(kNoteRows).arg(QStringLiteral("main.history")))
+            || !readNoteJournal(query, local)) {
+            ZLOG_WARN() << "own journal unreadable for conflicts:" << query.lastError().text();
+        }
+    }
+    // Notes whose archives changed with no journal row of their own (their
+    // row's change went out already, or was this copy's bookkeeping): their
+    // hash before the change is not known.
+    QStringList dirty;
+    if (m_cloudStorage)
+        dirty = m_cloudStorage->dirtyNoteList();
+    if (local.isEmpty() && dirty.isEmpty())
+        return conflicts;
+
+    NoteJournals cloud;
+    readJournalFiles(patchPaths, cloud);
+
+    QStringList uids;
+    for (auto it = local.constBegin(); it != local.constEnd(); ++it)
+        uids << it.key();
+    for (const QString& uid : qAsConst(dirty)) {
+        if (!local.contains(uid))
+            uids << uid;
+    }
+    std::sort(uids.begin(), uids.end());
+    for (const QString& uid : qAsConst(uids)) {
+        if (!cloud.contains(uid) || !ZUid::isFileName(uid))
+            continue;
+        const NoteJournal own = local.value(uid);
+        // A note this copy made is no other copy's.
+        if (own.firstType == 1)
+            continue;
+        NoteConflict conflict;
+        conflict.uid = uid;
+        bool ok = false;
+        conflict.localRow = liveRow(m_db, uid, &ok);
+        if (!ok)
+            continue;
+        conflict.cloudRow = lastRowOf(cloud.value(uid), tableColumns);
+        if (conflict.localRow.isEmpty() && conflict.cloudRow.isEmpty())
+            continue;
+        judgeBodies(conflict, own, tableColumns);
+        ZLOG_INFO() << "note changed on two copies:" << uid << (conflict.localBody ? "own body" : "own row")
+                    << (conflict.cloudBody ? "their body" : "their row");
+        conflicts << conflict;
+    }
+    return conflicts;
+}
+
+QList<ZNoteStore::NoteConflict> ZNoteStore::findUnsentConflicts(const QStringList& unsentPaths)
+{
+    QList<NoteConflict> conflicts;
+    const QStringList tableColumns = noteColumns(m_db);
+    NoteJournals local;
+    readJournalFiles(unsentPaths, local);
+    QStringList uids = local.keys();
+    std::sort(uids.begin(), uids.end());
+    for (const QString& uid : qAsConst(uids)) {
+        const NoteJournal own = local.value(uid);
+        if (own.firstType == 1 || !ZUid::isFileName(uid))
+            continue;
+        NoteConflict conflict;
+        conflict.uid = uid;
+        conflict.localRow = lastRowOf(own, tableColumns);
+        bool ok = false;
+        conflict.cloudRow = liveRow(m_db, uid, &ok);
+        if (!ok || (conflict.localRow.isEmpty() && conflict.cloudRow.isEmpty()))
+            continue;
+        judgeBodies(conflict, own, tableColumns);
+        // Rows the cloud left as they were are this copy's alone: its
+        // journal, replayed, puts them back.
+        if (!conflict.cloudRow.isEmpty() && !conflict.cloudBody)
+            continue;
+        ZLOG_INFO() << "note changed here and in the full version:" << uid
+                    << (conflict.localBody ? "own body" : "own row") << (conflict.cloudRow.isEmpty() ? "removed there" : "their body");
+        conflicts << conflict;
+    }
+    return conflicts;
+}
+
+void ZNoteStore::keepWhenItArrives(const QString& uid, const QString& hash)
+{
+    if (!ZUid::isFileName(uid) || hash.isEmpty())
+        return;
+    m_awaitedArchives.insert(uid);
+    archiveReplacedUnseen(uid, hash);
+}
+
+bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString& cloudArchive, QString* copyUid)
+{
+    if (copyUid)
+        copyUid->clear();
+    const QString uid = conflict.uid;
+    if (!ZUid::isFileName(uid))
+        return false;
+
+    QStringList tableColumns;
+    {
+        QSqlQuery info(m_db);
+        if (info.exec(QStringLiteral("PRAGMA main.table_info(note)"))) {
+            const int name = info.record().indexOf(QStringLiteral("name"));
+            while (info.next())
+                tableColumns << info.value(name).toString();
+        }
+    }
+    if (tableColumns.isEmpty())
+        return false;
+
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
+    bool ok = true;
+
+    QString copy;
+    if (conflict.needsCopy()) {
+        QByteArray image;
+        if (conflict.cloudRow.value(QStringLiteral("contenttype")).toInt() & ZNOTE_TYPE_ZNF) {
+            QFile file(cloudArchive);
+            if (file.open(QIODevice::ReadOnly))
+                image = file.readAll();
+        }
+        ok = addConflictCopy(conflict.cloudRow, image, &copy);
+    }
+
+    if (ok && !conflict.localRow.isEmpty()) {
+        // This copy's row goes in again, journalled: it is what the next
+        // check-in publishes, over the row the patches wrote.
+        QVariantMap row = conflict.localRow;
+        if (conflict.takesCloudBody()) {
+            for (const char* column : kBodyColumns) {
+                const QString name = QLatin1String(column);
+                if (conflict.cloudRow.contains(name))
+                    row.insert(name, conflict.cloudRow.value(name));
+            }
+        }
+        QSqlQuery exists(m_db);
+        exists.prepare(QStringLiteral("SELECT count(*) FROM note WHERE uid = :uid"));
+        exists.bindValue(QStringLiteral(":uid"), uid);
+        ok = exists.exec() && exists.next();
+        const bool present = ok && exists.value(0).toInt() > 0;
+        exists.finish();
+        if (ok && !present) {
+            QSqlQuery insert(m_db);
+            insert.prepare(QStringLiteral("INSERT INTO note (uid) VALUES (:uid)"));
+            insert.bindValue(QStringLiteral(":uid"), uid);
+            ok = insert.exec();
+        }
+        QStringList sets;
+        QVariantList values;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            if (!tableColumns.contains(it.key()) || it.key() == QLatin1String("uid"))
+                continue;
+            sets << QLatin1Char('"') + it.key() + QStringLiteral("\"=?");
+            values << it.value();
+        }
+        if (ok && !sets.isEmpty()) {
+            QSqlQuery update(m_db);
+            ok = update.prepare(QStringLiteral("UPDATE note SET %1 WHERE uid=?").arg(sets.join(QLatin1Char(','))));
+            for (const QVariant& value : qAsConst(values))
+                update.addBindValue(value);
+            update.addBindValue(uid);
+            ok = ok && update.exec();
+            if (!ok)
+                ZLOG_ERROR() << "note row not put back:" << uid << update.lastError().text();
+        }
+    }
+
+    if (!transaction.finish(ok)) {
+        ZLOG_ERROR() << "note changed on two copies not settled:" << uid;
+        return false;
+    }
+    // Loaded objects and bodies read before are no longer what the rows say.
+    if (ZNote* note = m_noteMap.take(uid)) {
+        // Views may still hold it: it stays until the store goes.
+        if (!note->parent())
+            note->setParent(this);
+    }
+    if (m_contentPool.contains(uid) && !m_contentPool.isEdited(uid))
+        m_contentPool.remove(uid);
+    if (m_cloudStorage) {
+        // The archive this copy keeps goes up with the row that names it.
+        if (!conflict.localRow.isEmpty() && !conflict.takesCloudBody())
+            m_cloudStorage->addDirtyNote(uid);
+        if (!copy.isEmpty())
+            m_cloudStorage->addDirtyNote(copy);
+    }
+    // The version the patches bring is the newest the other copies have.
+    m_supersededArchives.remove(uid);
+    if (!copy.isEmpty()) {
+        ZLOG_WARN() << "note changed on two copies, the other version kept as:" << copy << "beside" << uid;
+        if (ZNote* note = loadNote(copy))
+            emit noteAdded(this, note);
+    }
+    if (copyUid)
+        *copyUid = copy;
+    return true;
+}
+
+bool ZNoteStore::addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid)
+{
+    const QString copy = ZUid::create();
+    const int type = theirs.value(QStringLiteral("contenttype")).toInt();
+    QString hash = hashOf(theirs);
+    ZNoteStoreTransaction transaction(this);
+    if (!transaction.isActive())
+        return false;
+    if (type & ZNOTE_TYPE_ZNF) {
+        if (!imageReadsWhole(image)) {
+            ZLOG_ERROR() << "conflicting version's archive unreadable";
+            return false;
+        }
+        if (!putArchive(noteArchivePath(copy), image)) {
+            ZLOG_ERROR() << "conflicting copy's archive not written:" << copy;
+            return false;
+        }
+        hash = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
+    }
+    ZNoteCategory* category = nullptr;
+    const QString categoryId = theirs.value(QStringLiteral("categoryId")).toString();
+    if (ZUid::isFileName(categoryId))
+        category = loadCategory(categoryId);
+    if (!category)
+        category = m_rootCategory;
+    int seq = theirs.value(QStringLiteral("categoryseq")).toInt();
+    if (category) {
+        QSqlQuery top(m_db);
+        top.prepare(QStringLiteral("SELECT max(categoryseq) FROM note WHERE categoryId=:categoryId"));
+        top.bindValue(QStringLiteral(":categoryId"), category->getUid());
+        if (top.exec() && top.next())
+            seq = top.value(0).toInt() + 1;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString title = QCoreApplication::translate("ZNoteStore", "%1 (conflicting copy %2)")
+                              .arg(theirs.value(QStringLiteral("title")).toString(), stamp);
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO note (uid,content,digest,title,contenttype,style,categoryId,categoryseq,createtime,"
+        "modifytime,userdata,hash,noteflag,nameabbr) VALUES (:uid,:content,:digest,:title,:contenttype,"
+        ":style,:categoryId,:categoryseq,:createtime,:modifytime,:userdata,:hash,:noteflag,:nameabbr)"));
+    insert.bindValue(QStringLiteral(":uid"), copy);
+    insert.bindValue(QStringLiteral(":content"), theirs.value(QStringLiteral("content")));
+    insert.bindValue(QStringLiteral(":digest"), theirs.value(QStringLiteral("digest")));
+    insert.bindValue(QStringLiteral(":title"), title);
+    insert.bindValue(QStringLiteral(":contenttype"), type);
+    insert.bindValue(QStringLiteral(":style"), theirs.value(QStringLiteral("style")));
+    insert.bindValue(QStringLiteral(":categoryId"), category ? category->getUid() : categoryId);
+    insert.bindValue(QStringLiteral(":categoryseq"), seq);
+    insert.bindValue(QStringLiteral(":createtime"), theirs.value(QStringLiteral("createtime")));
+    insert.bindValue(QStringLiteral(":modifytime"), theirs.value(QStringLiteral("modifytime")));
+    insert.bindValue(QStringLiteral(":userdata"), theirs.value(QStringLiteral("userdata")));
+    insert.bindValue(QStringLiteral(":hash"), hash.isEmpty() ? QVariant(QVariant::String) : QVariant(hash));
+    insert.bindValue(QStringLiteral(":noteflag"), theirs.value(QStringLiteral("noteflag")).toInt());
+    insert.bindValue(QStringLiteral(":nameabbr"), theirs.value(QStringLiteral("nameabbr")));
+    if (!insert.exec()) {
+        ZLOG_ERROR() << "conflicting copy not added:" << insert.lastError().text();
+        return false;
+    }
+    insert.finish();
+    if (!transaction.commit())
+        return false;
+    if (m_cloudStorage)
+        m_cloudStorage->addDirtyNote(copy);
+    if (copyUid)
+        *copyUid = copy;
+    return true;
+}
+
+QString ZNoteStore::unseenArchive(const QString& uid, const QString& named)
+{
+    // Only an archive that has not come down yet is replaced unseen.
+    if (named.isEmpty() || !m_awaitedArchives.contains(uid))
+        return QString();
+    if (ZNoteStoreWriter::archiveMd5(noteArchivePath(uid)) == named)
+        return QString();
+    return named;
+}
+
+void ZNoteStore::archiveReplacedUnseen(const QString& uid, const QString& named)
+{
+    if (named.isEmpty() || m_supersededArchives.contains(uid))
+        return;
+    ZLOG_WARN() << "note edited before its archive came down, that version is kept when it does:" << uid;
+    m_supersededArchives.insert(uid, named);
+}
+
+bool ZNoteStore::keepSupersededArchive(const QString& uid, const QByteArray& image)
+{
+    QVariantMap row;
+    {
+        QSqlQuery select(m_db);
+        select.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :uid"));
+        select.bindValue(QStringLiteral(":uid"), uid);
+        if (!select.exec() || !select.next())
+            return false;
+        const QSqlRecord record = select.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), record.value(i));
+    }
+    QString copy;
+    if (!addConflictCopy(row, image, &copy))
+        return false;
+    m_supersededArchives.remove(uid);
+    ZLOG_WARN() << "note edited before its archive came down, that version kept as:" << copy << "beside" << uid;
+    if (ZNote* note = loadNote(copy))
+        emit noteAdded(this, note);
+    return true;
+}

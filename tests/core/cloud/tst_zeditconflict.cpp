@@ -1,0 +1,365 @@
+#include "../store/storefixture.h"
+#include "zcsmanager.h"
+#include "zdircloudstorage.h"
+#include "zjsonparser.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "zsyncscenario.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A folder cloud that fails one request in four while it is flaky: a
+// failure comes before the request reaches the folder, or, for half the
+// uploads and deletions, after it was carried out (a reply lost on its way
+// back). The availability check always answers.
+class FlakyCloud : public ZDirCloudStorage
+{
+    Q_OBJECT
+public:
+    FlakyCloud(const QString& root, quint32 seed) : ZDirCloudStorage(root), m_random(seed) {}
+
+    bool flaky = false;
+    int failures = 0;
+    // Downloads of these cloud paths fail, flaky or not.
+    QStringList lostDownloads;
+
+public slots:
+    QVariant requestMetadata(QString path) override
+    {
+        if (fails())
+            return failure();
+        return ZDirCloudStorage::requestMetadata(path);
+    }
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        if (lostDownloads.contains(cloudPath) || fails())
+            return failure();
+        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+    }
+    QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
+    {
+        if (fails())
+            return m_random.bounded(2) ? (ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite), failure())
+                                       : failure();
+        return ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite);
+    }
+    QVariant requestDelete(QString cloudPath) override
+    {
+        if (fails())
+            return m_random.bounded(2) ? (ZDirCloudStorage::requestDelete(cloudPath), failure()) : failure();
+        return ZDirCloudStorage::requestDelete(cloudPath);
+    }
+    QVariant requestCreateFolder(QString cloudPath) override
+    {
+        if (fails())
+            return failure();
+        return ZDirCloudStorage::requestCreateFolder(cloudPath);
+    }
+
+private:
+    bool fails()
+    {
+        if (!flaky || m_random.bounded(4) != 0)
+            return false;
+        ++failures;
+        return true;
+    }
+    QVariant failure()
+    {
+        ++stat->errorRequest;
+        return QVariant(false);
+    }
+
+    QRandomGenerator m_random;
+};
+
+namespace {
+
+bool renameNote(ZNoteStore* store, const QString& uid, const QString& title)
+{
+    ZNote* note = store->loadNote(uid);
+    if (!note)
+        return false;
+    note->setName(title);
+    return store->saveNote(uid, note, false);
+}
+
+QString titleOf(ZNoteStore* store, const QString& uid)
+{
+    QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    query.prepare(QStringLiteral("SELECT title FROM note WHERE uid = ?"));
+    query.addBindValue(uid);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+int conflictCopies(ZNoteStore* store)
+{
+    QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    query.exec(QStringLiteral("SELECT count(*) FROM note WHERE title LIKE '%(conflicting copy %'"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+} // namespace
+
+// One note changed on two copies of a store before they synced, through a
+// folder cloud: nothing either copy wrote is lost, the copy that publishes
+// second keeps the note, and both end equal.
+class tst_ZEditConflict : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        StoreFixture::initApp(*m_dir);
+    }
+    void cleanup()
+    {
+        ZcsManager::getInstance()->storages.clear();
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void bodyEditedOnBoth()
+    {
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        scenario.editSameNoteOnBoth();
+    }
+
+    // Only one copy changes the body, the other the title or the trash
+    // flag: no copy is made, the body edit is kept in the note, and the
+    // row of the copy that publishes second wins.
+    void bodyOnOneRowOnOther_data()
+    {
+        QTest::addColumn<bool>("bodyOnA");
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("body on A, title on B") << true << false;
+        QTest::newRow("title on A, body on B") << false << false;
+        QTest::newRow("body on A, trashed on B") << true << true;
+    }
+    void bodyOnOneRowOnOther()
+    {
+        QFETCH(bool, bodyOnA);
+        QFETCH(bool, trash);
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* note = scenario.addNote(a, "first", "<p>one</p>");
+        QVERIFY(note);
+        const QString uid = note->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+
+        const QString body = "<p>one, edited</p>";
+        ZNoteStore* editor = bodyOnA ? a : b;
+        ZNoteStore* other = bodyOnA ? b : a;
+        QVERIFY(scenario.editNote(editor, uid, body));
+        if (trash)
+            QVERIFY(other->deleteNote(uid));
+        else
+            QVERIFY(renameNote(other, uid, "first, renamed"));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QVERIFY(scenario.sync(a));
+
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        const uint version = a->getSetting("store_ver").toUInt();
+        QVERIFY(scenario.atRest(a, version));
+        QVERIFY(scenario.atRest(b, version));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, uid), body);
+            QCOMPARE(conflictCopies(store), 0);
+            if (!trash)
+                QCOMPARE(titleOf(store, uid), bodyOnA ? QString("first, renamed") : QString("first"));
+        }
+        if (trash) {
+            QSqlQuery flag(QSqlDatabase::database(a->getStoreFileFullName(), false));
+            QVERIFY(flag.exec(QStringLiteral("SELECT noteflag FROM note WHERE uid='%1'").arg(uid)) && flag.next());
+            QCOMPARE(flag.value(0).toInt(), 1);
+        }
+    }
+
+    // B takes A's version of a note but not its archive (the download
+    // fails), and edits the text it has, the older one. B publishes nothing
+    // until A's archive has come down; then B's edit keeps the note and A's
+    // version is kept beside it.
+    void editedBeforeArchiveCameDown()
+    {
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        FlakyCloud forB(m_dir->filePath("cloud"), 1);
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* note = scenario.addNote(a, "first", "<p>one</p>");
+        QVERIFY(note);
+        const QString uid = note->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+
+        const QString fromA = "<p>one, edited on A</p>";
+        QVERIFY(scenario.editNote(a, uid, fromA));
+        QVERIFY(scenario.sync(a));
+        const uint published = a->getSetting("store_ver").toUInt();
+        const QString cloudArchive = "/Work/notes/" + uid + ".znf";
+        const QByteArray archiveOfA = [&]() {
+            QFile file(forA.localPath(cloudArchive));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(!archiveOfA.isEmpty());
+        forB.lostDownloads << cloudArchive;
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QCOMPARE(scenario.bodyOf(b, uid), QString("<p>one</p>"));
+
+        const QString fromB = "<p>one, edited on B on the older text</p>";
+        QVERIFY(scenario.editNote(b, uid, fromB));
+        status.clear();
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        // Nothing of B went out over A's archive.
+        {
+            QFile file(forA.localPath(cloudArchive));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), archiveOfA);
+        }
+        QCOMPARE(scenario.bodyOf(b, uid), fromB);
+
+        forB.lostDownloads.clear();
+        status.clear();
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(status.last().at(0).toString().contains("conflicting copy"));
+        QVERIFY(scenario.sync(a));
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, uid), fromB);
+            QCOMPARE(conflictCopies(store), 1);
+            QVERIFY(scenario.notesOf(store).join("\n").contains("first (conflicting copy "));
+            QVERIFY(scenario.notesOf(store).join("\n").contains(fromA));
+        }
+        const uint version = a->getSetting("store_ver").toUInt();
+        QVERIFY(version > published);
+        QVERIFY(scenario.atRest(a, version));
+        QVERIFY(scenario.atRest(b, version));
+    }
+
+    // B is so far behind that it takes the cloud's newest full version in
+    // place of its database, with its own change to a note A changed too
+    // kept aside and replayed on it: B's change keeps the note, A's is kept
+    // beside it.
+    void editedOnBothBeforeFullDownload()
+    {
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* first = scenario.addNote(a, "first", "<p>one</p>");
+        ZNote* second = scenario.addNote(a, "second", "<p>two</p>");
+        QVERIFY(first && second);
+        const QString uid = first->getUid();
+        const QString other = second->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+
+        const QString fromA = "<p>one, edited on A</p>";
+        QVERIFY(scenario.editNote(a, uid, fromA));
+        QVERIFY(scenario.sync(a));
+        for (int n = 0; n < 12; ++n) {
+            QVERIFY(scenario.editNote(a, other, QStringLiteral("<p>two, %1</p>").arg(n)));
+            QVERIFY(scenario.sync(a));
+        }
+        const QString fromB = "<p>one, edited on B</p>";
+        QVERIFY(scenario.editNote(b, uid, fromB));
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto done = [&]() { return !status.isEmpty() && status.last().at(1).toInt() == ZcsManager::StatusDone; };
+        for (int round = 0; round < 3 && !done(); ++round)
+            QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the database was replaced
+        QVERIFY(scenario.sync(a));
+        int said = 0;
+        for (const QList<QVariant>& report : qAsConst(status))
+            said += report.at(0).toString().contains("conflicting copy");
+        QCOMPARE(said, 1);
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, uid), fromB);
+            QCOMPARE(conflictCopies(store), 1);
+            QVERIFY(scenario.notesOf(store).join("\n").contains(fromA));
+            QCOMPARE(scenario.bodyOf(store, other), QString("<p>two, 11</p>"));
+        }
+        const uint version = a->getSetting("store_ver").toUInt();
+        QVERIFY(scenario.atRest(a, version));
+        QVERIFY(scenario.atRest(b, version));
+    }
+
+    // Two copies append words to the same few notes and sync over a cloud
+    // that fails a quarter of its requests, for many rounds: once the
+    // failures stop, both copies end equal and at rest, and every word
+    // either copy ever wrote is in some note of both.
+    void flakyCloudManyRounds_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 7u, 42u, 117u, 1234u, 90210u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+    void flakyCloudManyRounds()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        FlakyCloud forA(m_dir->filePath("cloud"), seed * 2 + 1);
+        FlakyCloud forB(m_dir->filePath("cloud"), seed * 2 + 2);
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        const QString summary = forA.localPath("/Work/revisions/summary.json");
+        const QSet<QString> written = scenario.appendWordsAndSync(
+            random, 3, 24, [&]() { forA.flaky = forB.flaky = true; },
+            [&]() {
+                QFile file(summary);
+                bool ok = file.open(QIODevice::ReadOnly);
+                return ZJsonParser::parse(QString::fromUtf8(file.readAll()), ok).toMap().value("lastVer").toUInt();
+            });
+        if (QTest::currentTestFailed())
+            return;
+        forA.flaky = forB.flaky = false;
+        QVERIFY(forA.failures + forB.failures > 0);
+        scenario.convergeKeepingWords(written);
+        qInfo("seed %u: %d words, %d failed requests, %d conflicting copies", seed, int(written.size()),
+              forA.failures + forB.failures, conflictCopies(scenario.a()));
+    }
+};
+
+QTEST_MAIN(tst_ZEditConflict)
+#include "tst_zeditconflict.moc"
