@@ -1,3 +1,4 @@
+#include "archive.h"
 #include "urlfixture.h"
 #include "znotecategory.h"
 #include "znotereply.h"
@@ -28,6 +29,7 @@ private slots:
     void resolution_data();
     void resolution();
     void largeEntryInSmallPieces();
+    void entryOverBoundAnswersEmpty();
     void failures_data();
     void failures();
     void traversal_data();
@@ -181,6 +183,20 @@ void TestZNetworkAccessManager::largeEntryInSmallPieces()
     // Piece by piece, the count of what is left goes down with every read.
     Fetch again(*m_manager, QUrl(m_files.entryUrl(QStringLiteral("big.bin"), QStringLiteral("other"))), 1);
     QVERIFY(again.body == m_big);
+}
+
+// An entry larger than an entry read into memory may be is never read: its
+// URL answers empty, as for a missing entry.
+void TestZNetworkAccessManager::entryOverBoundAnswersEmpty()
+{
+    kavlo::Archive::setMaxEntrySize(m_big.size() - 1);
+    Fetch fetch(*m_manager, QUrl(m_files.entryUrl(QStringLiteral("big.bin"))));
+    Fetch small(*m_manager, QUrl(m_files.entryUrl(QStringLiteral("a.png"))));
+    kavlo::Archive::setMaxEntrySize(kavlo::Archive::kDefaultMaxEntrySize);
+    QVERIFY(fetch.body.isEmpty());
+    QCOMPARE(fetch.reply->error(), QNetworkReply::NoError);
+    QCOMPARE(fetch.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(0));
+    QCOMPARE(small.body, m_png);
 }
 
 void TestZNetworkAccessManager::failures_data()
