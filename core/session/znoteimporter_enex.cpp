@@ -3,6 +3,7 @@
 #include "znoteimporter.h"
 
 #include "zdomwriter.h"
+#include "zenmediarewriter.h"
 #include "zhtmlentities.h"
 #include "zlog.h"
 #include "znote.h"
@@ -446,6 +447,19 @@ QString ZNoteImporter::convertEnmedia2Img(QString& html)
     if (text.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive))
         return html;
+
+    // Written again while it is read, without a document tree; a body it
+    // does not take (see ZEnMediaRewriter) goes the tree's way below.
+    QString rewritten;
+    switch (ZEnMediaRewriter::rewrite(text, kMaxIndentDepth, kMaxBodyDepth, &rewritten)) {
+    case ZEnMediaRewriter::Rewritten:
+        return rewritten;
+    case ZEnMediaRewriter::TooDeep:
+        ZLOG_WARN() << "note body nests deeper than" << kMaxBodyDepth << "levels: kept as text";
+        return html.toHtmlEscaped();
+    case ZEnMediaRewriter::Unsupported:
+        break;
+    }
 
     const Nesting nesting = nestingOf(text, kMaxBodyDepth);
     if (nesting.depth > kMaxBodyDepth) {

@@ -124,6 +124,15 @@ void TestZEnex::convertKeepsDocumentText_data()
            "<!-- spaced -->x<?pi data?><b/><!--last--></a>";
     QTest::newRow("characters beyond the basic plane")
         << QStringLiteral("<p>caf\u00e9 \u4e2d ") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("<en-media hash=\"01\"/></p>");
+    QTest::newRow("comments, CDATA and blanks between elements, no declaration")
+        << "<en-note>\n  <!--top-->\n  <div> <![CDATA[ raw <b> ]]> <!--in-text--> x </div>\n  <p/>  <p></p>"
+           "<![CDATA[  ]]><!-- spaced -->\n</en-note>";
+    QTest::newRow("attribute blanks and many attributes")
+        << "<en-note><p a=\"1\" b=\"line\nbreak\ttab\r\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" h=\"8\" i=\"9\">t</p>"
+           "<en-media src=\"old\" hash=\"cd\" a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" type=\"x\"/>"
+           "<en-media/><p\n class=\"a b\"\tid=\"x\">split tag</p></en-note>";
+    QTest::newRow("text beside elements at every place")
+        << "<en-note>lead<div>a<b>b</b>c</div><div><i>only</i></div>mid<br/><br/>tail</en-note>";
     QTest::newRow("other declared encoding")
         << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u4e2d\u00e9<en-media hash=\"01\"/></p>");
 }

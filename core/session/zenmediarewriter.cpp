@@ -1,0 +1,243 @@
+#include "zenmediarewriter.h"
+
+#include "zdomwriter.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QVector>
+#include <QXmlStreamReader>
+
+namespace {
+
+// One node of the body as the document tree would hold it.
+struct Node {
+    enum Kind { None, Start, End, Text, CData, Comment, Unsupported };
+    Kind kind = None;
+    QString name;
+    // In the order a document element keeps them: its attribute map is a
+    // hash filled in document order, and it writes them in the hash's order.
+    QHash<QString, QString> attributes;
+    QString text;
+};
+
+// The next node; whitespace between elements is no node, as the document
+// parser drops it.
+// Whether the start tag just read, which began at offset from of text,
+// holds a tab or a line break.
+bool rawTagHasBreaks(const QXmlStreamReader& reader, const QString& text, qint64 from)
+{
+    const qint64 to = qMin<qint64>(reader.characterOffset(), text.size());
+    for (qint64 i = qMax<qint64>(from, 0); i < to; ++i) {
+        const ushort c = text.at(int(i)).unicode();
+        if (c == '\t' || c == '\n' || c == '\r')
+            return true;
+    }
+    return false;
+}
+
+Node nextNode(QXmlStreamReader& reader, const QString& text)
+{
+    Node node;
+    while (!reader.atEnd()) {
+        const qint64 from = reader.characterOffset();
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            // An XML declaration becomes a node of its own in the tree.
+            if (!reader.documentVersion().isEmpty()) {
+                node.kind = Node::Unsupported;
+                return node;
+            }
+            continue;
+        case QXmlStreamReader::EndDocument:
+            return node;
+        case QXmlStreamReader::StartElement:
+            // The document parser keeps tabs and line breaks in attribute
+            // values, this reader turns them into blanks: a value with a
+            // blank in a tag written with them is left to the tree.
+            if (rawTagHasBreaks(reader, text, from)) {
+                for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                    if (attribute.value().contains(QLatin1Char(' '))) {
+                        node.kind = Node::Unsupported;
+                        return node;
+                    }
+                }
+            }
+            node.kind = Node::Start;
+            node.name = reader.qualifiedName().toString();
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                node.attributes.insert(attribute.qualifiedName().toString(), attribute.value().toString());
+            return node;
+        case QXmlStreamReader::EndElement:
+            node.kind = Node::End;
+            return node;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA()) {
+                node.kind = Node::CData;
+            } else if (reader.isWhitespace()) {
+                continue;
+            } else {
+                node.kind = Node::Text;
+            }
+            node.text = reader.text().toString();
+            return node;
+        case QXmlStreamReader::Comment:
+            node.kind = Node::Comment;
+            node.text = reader.text().toString();
+            return node;
+        default:
+            // A document type, an entity reference, a processing
+            // instruction or an error.
+            node.kind = Node::Unsupported;
+            return node;
+        }
+    }
+    if (reader.hasError())
+        node.kind = Node::Unsupported;
+    return node;
+}
+
+void renameMedia(Node& node)
+{
+    static const QRegularExpression notHex(QStringLiteral("[^0-9A-Fa-f]"));
+    if (node.name != QLatin1String("en-media"))
+        return;
+    node.name = QStringLiteral("img");
+    // The entry names are MD5 digests; nothing else may reach a path.
+    QString hash = node.attributes.value(QStringLiteral("hash"));
+    hash.remove(notHex);
+    node.attributes.remove(QStringLiteral("type"));
+    node.attributes.remove(QStringLiteral("hash"));
+    node.attributes.insert(QStringLiteral("src"), hash + QStringLiteral(".jpg"));
+}
+
+} // namespace
+
+ZEnMediaRewriter::Result ZEnMediaRewriter::rewrite(const QString& text, int indentDepth, int maxDepth, QString* out)
+{
+    QString written;
+    int depth = 0;
+    Result result = pass(text, 1, maxDepth, &depth, &written);
+    if (result == Rewritten && depth > indentDepth) {
+        written = QString();
+        result = pass(text, 0, maxDepth, &depth, &written);
+    }
+    if (result == Rewritten)
+        *out = written;
+    return result;
+}
+
+ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent, int maxDepth, int* depth,
+                                                QString* out)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    out->reserve(text.size() + text.size() / 8 + 64);
+
+    // Per open level (the document first): whether the last node written in
+    // it is text (a CDATA section counts as text), and the open elements'
+    // names.
+    QVector<bool> lastWasText{false};
+    QVector<QString> names;
+    // A start tag not closed yet: "/>" if its element turns out empty.
+    bool startOpen = false;
+    // A line break owed after an element or comment unless text follows it.
+    bool breakOwed = false;
+    const auto writeIndent = [&](int level) {
+        if (indent > 0)
+            out->append(QString(level * indent, QLatin1Char(' ')));
+    };
+
+    *depth = 0;
+    for (;;) {
+        Node node = nextNode(reader, text);
+        if (node.kind == Node::Unsupported) {
+            out->clear();
+            return Unsupported;
+        }
+        const bool isText = node.kind == Node::Text || node.kind == Node::CData;
+        if (startOpen) {
+            startOpen = false;
+            if (node.kind == Node::End) {
+                out->append(QLatin1String("/>"));
+                names.removeLast();
+                lastWasText.removeLast();
+                lastWasText.last() = false;
+                breakOwed = true;
+                continue;
+            }
+            out->append(QLatin1Char('>'));
+            if (!isText)
+                out->append(QLatin1Char('\n'));
+        }
+        if (breakOwed) {
+            breakOwed = false;
+            if (!isText)
+                out->append(QLatin1Char('\n'));
+        }
+        if (node.kind == Node::None)
+            break;
+        const int level = names.size();
+        switch (node.kind) {
+        case Node::Start: {
+            if (level + 1 > maxDepth) {
+                out->clear();
+                return TooDeep;
+            }
+            *depth = qMax(*depth, level + 1);
+            if (!lastWasText.last())
+                writeIndent(level);
+            renameMedia(node);
+            out->append(QLatin1Char('<')).append(node.name);
+            for (auto it = node.attributes.constBegin(); it != node.attributes.constEnd(); ++it) {
+                out->append(QLatin1Char(' ')).append(it.key()).append(QLatin1String("=\""));
+                ZDomWriter::appendEscaped(out, it.value(), true, true, false);
+                out->append(QLatin1Char('"'));
+            }
+            names.append(node.name);
+            lastWasText.append(false);
+            startOpen = true;
+            break;
+        }
+        case Node::End: {
+            if (names.isEmpty()) {
+                out->clear();
+                return Unsupported;
+            }
+            if (!lastWasText.last())
+                writeIndent(level - 1);
+            out->append(QLatin1String("</")).append(names.last()).append(QLatin1Char('>'));
+            names.removeLast();
+            lastWasText.removeLast();
+            lastWasText.last() = false;
+            breakOwed = true;
+            break;
+        }
+        case Node::Text:
+            // Quotes are escaped only in text outside an element.
+            ZDomWriter::appendEscaped(out, node.text, level == 0, false, true);
+            lastWasText.last() = true;
+            break;
+        case Node::CData:
+            out->append(QLatin1String("<![CDATA[")).append(node.text).append(QLatin1String("]]>"));
+            lastWasText.last() = true;
+            break;
+        case Node::Comment:
+            if (!lastWasText.last())
+                writeIndent(level);
+            out->append(QLatin1String("<!--")).append(node.text);
+            if (node.text.endsWith(QLatin1Char('-')))
+                out->append(QLatin1Char(' '));
+            out->append(QLatin1String("-->"));
+            lastWasText.last() = false;
+            breakOwed = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!names.isEmpty()) {
+        out->clear();
+        return Unsupported;
+    }
+    return Rewritten;
+}
