@@ -35,12 +35,46 @@ bool rawTagHasBreaks(const QXmlStreamReader& reader, const QString& text, qint64
     return false;
 }
 
-Node nextNode(QXmlStreamReader& reader, const QString& text)
+// Hands the reader the text in pieces, as UTF-8: the reader keeps what it
+// is given, so the whole text is never held twice.
+class Feeder
+{
+public:
+    explicit Feeder(const QString& text) : m_text(text) {}
+    // False when all was given.
+    bool feed(QXmlStreamReader& reader)
+    {
+        if (m_at >= m_text.size())
+            return false;
+        int length = qMin(kPiece, m_text.size() - m_at);
+        // A pair of surrogates stays together.
+        if (m_at + length < m_text.size() && m_text.at(m_at + length - 1).isHighSurrogate())
+            ++length;
+        reader.addData(m_text.midRef(m_at, length).toUtf8());
+        m_at += length;
+        return true;
+    }
+
+private:
+    static constexpr int kPiece = 1 << 20;
+    const QString& m_text;
+    int m_at = 0;
+};
+
+Node nextNode(QXmlStreamReader& reader, const QString& text, Feeder& feeder)
 {
     Node node;
-    while (!reader.atEnd()) {
+    for (;;) {
         const qint64 from = reader.characterOffset();
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+            if (feeder.feed(reader))
+                continue;
+            // All was read: whether every element was closed is the
+            // caller's to see.
+            return node;
+        }
+        switch (token) {
         case QXmlStreamReader::StartDocument:
             // An XML declaration becomes a node of its own in the tree.
             if (!reader.documentVersion().isEmpty()) {
@@ -91,9 +125,6 @@ Node nextNode(QXmlStreamReader& reader, const QString& text)
             return node;
         }
     }
-    if (reader.hasError())
-        node.kind = Node::Unsupported;
-    return node;
 }
 
 void renameMedia(Node& node)
@@ -129,8 +160,9 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::rewrite(const QString& text, int inde
 ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent, int maxDepth, int* depth,
                                                 QString* out)
 {
-    QXmlStreamReader reader(text);
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
+    Feeder feeder(text);
     out->reserve(text.size() + text.size() / 8 + 64);
 
     // Per open level (the document first): whether the last node written in
@@ -149,7 +181,7 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent,
 
     *depth = 0;
     for (;;) {
-        Node node = nextNode(reader, text);
+        Node node = nextNode(reader, text, feeder);
         if (node.kind == Node::Unsupported) {
             out->clear();
             return Unsupported;
