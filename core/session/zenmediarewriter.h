@@ -1,6 +1,8 @@
 #ifndef ZENMEDIAREWRITER_H
 #define ZENMEDIAREWRITER_H
 
+#include "tolvarnotecore_global.h"
+
 #include <QString>
 
 // Turns the en-media elements of a note body into img elements (src
@@ -13,7 +15,7 @@
 // comments. An XML declaration, processing instructions, a document type,
 // entity references or an error make it give up (Unsupported): the caller
 // then goes the way of the document tree.
-class ZEnMediaRewriter
+class TOLVARNOTECORE_EXPORT ZEnMediaRewriter
 {
 public:
     enum Result {

@@ -1,3 +1,4 @@
+#include "zenmediarewriter.h"
 #include "importfixture.h"
 
 #include "znotetag.h"
@@ -17,6 +18,8 @@ private slots:
 
     void convertEnmedia2Img_data();
     void convertEnmedia2Img();
+    void bodiesWrittenWithoutTree_data();
+    void bodiesWrittenWithoutTree();
     void convertKeepsDocumentText_data();
     void convertKeepsDocumentText();
     void notebook();
@@ -108,6 +111,39 @@ void TestZEnex::convertEnmedia2Img()
         QVERIFY2(result.contains(text), qPrintable(result));
     for (const QString& text : absent)
         QVERIFY2(!result.contains(text), qPrintable(result));
+}
+
+void TestZEnex::bodiesWrittenWithoutTree_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("result");
+    const int rewritten = ZEnMediaRewriter::Rewritten;
+    const int unsupported = ZEnMediaRewriter::Unsupported;
+    QTest::newRow("page of an export") << "<en-note><div>a <b>b</b><en-media hash=\"ab\" type=\"image/png\"/></div>"
+                                          "<!--c--><![CDATA[d]]></en-note>" << rewritten;
+    QTest::newRow("tag with line breaks, no blank in values")
+        << "<en-note><div\n class=\"x\">a</div></en-note>" << rewritten;
+    QTest::newRow("value with a blank in a tag with line breaks")
+        << "<en-note><div\n class=\"x y\">a</div></en-note>" << unsupported;
+    QTest::newRow("XML declaration") << "<?xml version=\"1.0\"?><en-note/>" << unsupported;
+    QTest::newRow("processing instruction") << "<en-note><?pi x?></en-note>" << unsupported;
+    QTest::newRow("undeclared entity") << "<en-note>&bogus;</en-note>" << unsupported;
+    QTest::newRow("not closed") << "<en-note><div></en-note>" << unsupported;
+    QTest::newRow("cut short") << "<en-note><div>" << unsupported;
+    QTest::newRow("deeper than allowed") << QStringLiteral("<a>").repeated(600) + QStringLiteral("</a>").repeated(600)
+                                         << int(ZEnMediaRewriter::TooDeep);
+}
+
+// Bodies of what an export holds are written while they are read, without
+// a document tree; anything else is left to the tree and nothing written.
+void TestZEnex::bodiesWrittenWithoutTree()
+{
+    QFETCH(QString, html);
+    QFETCH(int, result);
+    QString out = QStringLiteral("untouched");
+    QCOMPARE(int(ZEnMediaRewriter::rewrite(html, 32, 512, &out)), result);
+    if (result != ZEnMediaRewriter::Rewritten)
+        QCOMPARE(out, QStringLiteral("untouched"));
 }
 
 // The converted body is the document as QDomDocument::toString(1) writes
