@@ -1,6 +1,7 @@
 #include "zenmediarewriter.h"
 
 #include "zdomwriter.h"
+#include "zhtmlentities.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -22,21 +23,10 @@ struct Node {
 
 // The next node; whitespace between elements is no node, as the document
 // parser drops it.
-// Whether the start tag just read, which began at offset from of text,
-// holds a tab or a line break.
-bool rawTagHasBreaks(const QXmlStreamReader& reader, const QString& text, qint64 from)
-{
-    const qint64 to = qMin<qint64>(reader.characterOffset(), text.size());
-    for (qint64 i = qMax<qint64>(from, 0); i < to; ++i) {
-        const ushort c = text.at(int(i)).unicode();
-        if (c == '\t' || c == '\n' || c == '\r')
-            return true;
-    }
-    return false;
-}
-
-// Hands the reader the text in pieces, as UTF-8: the reader keeps what it
-// is given, so the whole text is never held twice.
+// Hands the reader the text in pieces, named HTML entities turned into
+// characters (ZHtmlEntities::decodeNamed), as UTF-8: neither the decoded
+// text nor its UTF-8 is ever held whole. The last two pieces given stay, so
+// that a tag just read can be looked at as it was written.
 class Feeder
 {
 public:
@@ -47,21 +37,51 @@ public:
         if (m_at >= m_text.size())
             return false;
         int length = qMin(kPiece, m_text.size() - m_at);
-        // A pair of surrogates stays together.
-        if (m_at + length < m_text.size() && m_text.at(m_at + length - 1).isHighSurrogate())
-            ++length;
-        reader.addData(m_text.midRef(m_at, length).toUtf8());
+        if (m_at + length < m_text.size()) {
+            // A pair of surrogates stays together, and so does an entity
+            // (names are short: an "&" near the end goes with the next piece).
+            if (m_text.at(m_at + length - 1).isHighSurrogate())
+                ++length;
+            const int amp = m_text.lastIndexOf(QLatin1Char('&'), m_at + length - 1);
+            if (amp > m_at && amp > m_at + length - 12)
+                length = amp - m_at;
+        }
+        const QString piece = ZHtmlEntities::decodeNamed(m_text.mid(m_at, length));
         m_at += length;
+        m_windowStart += m_previous.size();
+        m_previous = m_current;
+        m_current = piece;
+        reader.addData(piece.toUtf8());
         return true;
+    }
+    // Whether the decoded text from offset from to offset to holds a tab or
+    // a line break; true when it is no longer kept.
+    bool hasBreaks(qint64 from, qint64 to) const
+    {
+        if (from < m_windowStart)
+            return true;
+        for (qint64 i = from; i < to; ++i) {
+            const qint64 at = i - m_windowStart;
+            const QChar c = at < m_previous.size() ? m_previous.at(int(at))
+                            : at - m_previous.size() < m_current.size()
+                                ? m_current.at(int(at - m_previous.size()))
+                                : QChar();
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                return true;
+        }
+        return false;
     }
 
 private:
     static constexpr int kPiece = 1 << 20;
     const QString& m_text;
     int m_at = 0;
+    qint64 m_windowStart = 0;
+    QString m_previous;
+    QString m_current;
 };
 
-Node nextNode(QXmlStreamReader& reader, const QString& text, Feeder& feeder)
+Node nextNode(QXmlStreamReader& reader, Feeder& feeder)
 {
     Node node;
     for (;;) {
@@ -88,7 +108,7 @@ Node nextNode(QXmlStreamReader& reader, const QString& text, Feeder& feeder)
             // The document parser keeps tabs and line breaks in attribute
             // values, this reader turns them into blanks: a value with a
             // blank in a tag written with them is left to the tree.
-            if (rawTagHasBreaks(reader, text, from)) {
+            if (feeder.hasBreaks(from, reader.characterOffset())) {
                 for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                     if (attribute.value().contains(QLatin1Char(' '))) {
                         node.kind = Node::Unsupported;
@@ -181,7 +201,7 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent,
 
     *depth = 0;
     for (;;) {
-        Node node = nextNode(reader, text, feeder);
+        Node node = nextNode(reader, feeder);
         if (node.kind == Node::Unsupported) {
             out->clear();
             return Unsupported;

@@ -5,16 +5,18 @@
 
 #include <QString>
 
-// Turns the en-media elements of a note body into img elements (src
-// "<hash>.jpg", the hash cut to its hex digits; type and hash dropped) and
-// writes the body again as ZDomWriter writes a parsed document, character
-// for character, while reading it: no document tree is built, so a body
-// costs a few times its own size.
+// Turns the named HTML entities of a note body into characters
+// (ZHtmlEntities::decodeNamed) and its en-media elements into img elements
+// (src "<hash>.jpg", the hash cut to its hex digits; type and hash dropped),
+// and writes the body again as ZDomWriter writes a parsed document,
+// character for character, while reading it: no document tree is built and
+// the decoded body is never held whole, so a body costs a few times its own
+// size.
 //
 // It takes bodies of elements, attributes, text, CDATA sections and
 // comments. An XML declaration, processing instructions, a document type,
-// entity references or an error make it give up (Unsupported): the caller
-// then goes the way of the document tree.
+// references to entities XML does not know or an error make it give up
+// (Unsupported): the caller then goes the way of the document tree.
 class TOLVARNOTECORE_EXPORT ZEnMediaRewriter
 {
 public:

@@ -445,25 +445,28 @@ bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsB
 
 QString ZNoteImporter::convertEnmedia2Img(QString& html)
 {
+    // Written again while it is read, without a document tree; a body it
+    // does not take (see ZEnMediaRewriter) goes the tree's way below.
+    if (!html.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)
+        && !html.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive)) {
+        QString rewritten;
+        switch (ZEnMediaRewriter::rewrite(html, kMaxIndentDepth, kMaxBodyDepth, &rewritten)) {
+        case ZEnMediaRewriter::Rewritten:
+            return rewritten;
+        case ZEnMediaRewriter::TooDeep:
+            ZLOG_WARN() << "note body nests deeper than" << kMaxBodyDepth << "levels: kept as text";
+            return html.toHtmlEscaped();
+        case ZEnMediaRewriter::Unsupported:
+            break;
+        }
+    }
+
     QString text = ZHtmlEntities::decodeNamed(html);
     text.remove(externalDoctype());
     // Declarations of its own (entities above all) are never expanded.
     if (text.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive))
         return html;
-
-    // Written again while it is read, without a document tree; a body it
-    // does not take (see ZEnMediaRewriter) goes the tree's way below.
-    QString rewritten;
-    switch (ZEnMediaRewriter::rewrite(text, kMaxIndentDepth, kMaxBodyDepth, &rewritten)) {
-    case ZEnMediaRewriter::Rewritten:
-        return rewritten;
-    case ZEnMediaRewriter::TooDeep:
-        ZLOG_WARN() << "note body nests deeper than" << kMaxBodyDepth << "levels: kept as text";
-        return html.toHtmlEscaped();
-    case ZEnMediaRewriter::Unsupported:
-        break;
-    }
 
     const Nesting nesting = nestingOf(text, kMaxBodyDepth);
     if (nesting.depth > kMaxBodyDepth) {

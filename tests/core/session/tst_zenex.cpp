@@ -20,6 +20,7 @@ private slots:
     void convertEnmedia2Img();
     void bodiesWrittenWithoutTree_data();
     void bodiesWrittenWithoutTree();
+    void entityAtPieceEdge();
     void convertKeepsDocumentText_data();
     void convertKeepsDocumentText();
     void notebook();
@@ -144,6 +145,22 @@ void TestZEnex::bodiesWrittenWithoutTree()
     QCOMPARE(int(ZEnMediaRewriter::rewrite(html, 32, 512, &out)), result);
     if (result != ZEnMediaRewriter::Rewritten)
         QCOMPARE(out, QStringLiteral("untouched"));
+}
+
+// A body is read in pieces of a megabyte: an entity where one piece ends
+// and the next begins comes out whole, without the document tree.
+void TestZEnex::entityAtPieceEdge()
+{
+    const int piece = 1 << 20;
+    const QString head = QStringLiteral("<en-note><p>");
+    for (int shift = -12; shift <= 2; ++shift) {
+        const QString filler(piece - head.size() + shift, QLatin1Char('x'));
+        QString html = head + filler + QStringLiteral("&nbsp;y<en-media hash=\"ab\" type=\"t\"/></p></en-note>");
+        QString result;
+        QCOMPARE(int(ZEnMediaRewriter::rewrite(html, 32, 512, &result)), int(ZEnMediaRewriter::Rewritten));
+        QCOMPARE(result, QStringLiteral("<en-note>\n <p>") + filler
+                             + QStringLiteral("\u00a0y<img src=\"ab.jpg\"/>\n </p>\n</en-note>\n"));
+    }
 }
 
 // The converted body is the document as QDomDocument::toString(1) writes
