@@ -121,7 +121,7 @@ private slots:
     void replaceFailureKeepsOldArchive();
     void openDamagedArchive_data();
     void openDamagedArchive();
-    void bodyNameFlippedInDirectoryOpens();
+    void directoryBitFlipsOpenText();
     void openTooLargePage_data();
     void openTooLargePage();
     void replaceRefusesTooLargeVersion();
@@ -989,10 +989,11 @@ void TestZNoteSave::openDamagedArchive()
              QStringList() << uid + QStringLiteral(".znf"));
 }
 
-// Every single flipped bit of the directory's copy of the body's name: the
-// directory no longer names the body, whose local header still holds it
-// whole. The note opens with its text, never as an empty page.
-void TestZNoteSave::bodyNameFlippedInDirectoryOpens()
+// Every single flipped bit of the central directory and its end record (its
+// copy of the body's name above all, which leaves the body unnamed): the
+// body's local header still holds it whole, so the note opens with its
+// text, never as an empty page nor as an unreadable one.
+void TestZNoteSave::directoryBitFlipsOpenText()
 {
     ZNoteStore& store = m_open->store;
     ZNote* note = m_open->inserted(1);
@@ -1008,10 +1009,10 @@ void TestZNoteSave::bodyNameFlippedInDirectoryOpens()
     QCOMPARE(whole.mid(directory + 46, 9), QByteArray("index.htm"));
 
     int wrong = 0;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; directory + i < whole.size(); ++i) {
         for (int bit = 0; bit < 8; ++bit) {
             QByteArray image = whole;
-            image[directory + 46 + i] = char(image.at(directory + 46 + i) ^ (1 << bit));
+            image[directory + i] = char(image.at(directory + i) ^ (1 << bit));
             {
                 QFile file(archive);
                 QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -1020,7 +1021,7 @@ void TestZNoteSave::bodyNameFlippedInDirectoryOpens()
             store.removeContentFromCachePool(uid);
             if (note->getContent(true) != body || store.isBodyUnreadable(uid)) {
                 ++wrong;
-                qWarning() << "name byte" << i << "bit" << bit << "does not open the text";
+                qWarning() << "directory byte" << i << "bit" << bit << "does not open the text";
             }
         }
     }
