@@ -186,9 +186,17 @@ ZZipEngine::EntryRead ZZipEngine::readEntry(const QString& archivePath, const QS
 
 bool ZZipEngine::hasEntry(const QString& archivePath, const QString& entryName)
 {
+    if (getFileList(archivePath).contains(entryName))
+        return true;
     // A directory that does not name the entry may be damaged (a name with
-    // a flipped bit) while the entry is whole behind its local header.
-    return getFileList(archivePath).contains(entryName) || salvagedEntry(archivePath, entryName, nullptr);
+    // a flipped bit) while the entry is whole behind its local header. Only
+    // a file that holds the name at all is read through its local headers:
+    // a whole archive asked for an entry it lacks is not inflated.
+    QByteArray image;
+    if (entryName.isEmpty() || !readWholeFile(archivePath, &image) || !image.contains(entryName.toUtf8()))
+        return false;
+    image.clear();
+    return salvagedEntry(archivePath, entryName, nullptr);
 }
 
 ZZipEngine::ZZipEngine(QString archivePath, QString fullPath, QString entryName)
