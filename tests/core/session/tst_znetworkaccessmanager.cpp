@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "entrybound.h"
 #include "urlfixture.h"
 #include "znotecategory.h"
 #include "znotereply.h"
@@ -189,10 +190,9 @@ void TestZNetworkAccessManager::largeEntryInSmallPieces()
 // URL answers empty, as for a missing entry.
 void TestZNetworkAccessManager::entryOverBoundAnswersEmpty()
 {
-    kavlo::Archive::setMaxEntrySize(m_big.size() - 1);
+    EntryBound bound(m_big.size() - 1);
     Fetch fetch(*m_manager, QUrl(m_files.entryUrl(QStringLiteral("big.bin"))));
     Fetch small(*m_manager, QUrl(m_files.entryUrl(QStringLiteral("a.png"))));
-    kavlo::Archive::setMaxEntrySize(kavlo::Archive::kDefaultMaxEntrySize);
     QVERIFY(fetch.body.isEmpty());
     QCOMPARE(fetch.reply->error(), QNetworkReply::NoError);
     QCOMPARE(fetch.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(0));

@@ -1,6 +1,7 @@
 #include "importfixture.h"
 
 #include "archive.h"
+#include "entrybound.h"
 #include "znotetag.h"
 #include "zuid.h"
 
@@ -379,13 +380,12 @@ void TestZNoteImport::pageOverBound()
         qToLittleEndian<quint32>(quint32(stated), image.data() + directory + 24);
     }
     QVERIFY(writeFile(path, image));
-    kavlo::Archive::setMaxEntrySize(bound);
+    EntryBound limit(bound);
     ZNoteImporter importer;
     QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
     const int notes = rowCount(QStringLiteral("note"));
     QFileInfo file(path);
     const int imported = importer.importFile(file, m_store->getRootCategory(), 0);
-    kavlo::Archive::setMaxEntrySize(kavlo::Archive::kDefaultMaxEntrySize);
     QCOMPARE(imported, 0);
     QCOMPARE(rowCount(QStringLiteral("note")), notes);
     QCOMPARE(skipped.count(), 1);

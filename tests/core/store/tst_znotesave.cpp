@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "entrybound.h"
 #include "savefixture.h"
 #include "znotestorebulk.h"
 #include "storewatch.h"
@@ -1039,15 +1040,6 @@ void stateBodySize(QByteArray& image, quint32 size)
     qToLittleEndian<quint32>(size, image.data() + local + 22);
     qToLittleEndian<quint32>(size, image.data() + directory + 24);
 }
-
-// Keeps the bound on entries read into memory low for a test, and puts the
-// usual one back.
-class EntryBound
-{
-public:
-    explicit EntryBound(qint64 bytes) { kavlo::Archive::setMaxEntrySize(bytes); }
-    ~EntryBound() { kavlo::Archive::setMaxEntrySize(kavlo::Archive::kDefaultMaxEntrySize); }
-};
 
 } // namespace
 

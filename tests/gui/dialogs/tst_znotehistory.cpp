@@ -1,6 +1,7 @@
 // The note history dialog: versions fetched by a stand-in companion from
 // archives a test prepared, shown beside the note, and put back.
 #include "archive.h"
+#include "entrybound.h"
 #include "../notelist/framefixture.h"
 #include "stubcompanion.h"
 #include "shots.h"
@@ -271,7 +272,7 @@ private slots:
         const QString source = h.companion->versionArchives.value(kMid);
         QVERIFY(QFile::remove(source));
         QVERIFY(ZZipEngine::appendContentToArchive(source, QByteArray(64 * 1024 + 1, 'x'), QStringLiteral("index.htm")));
-        kavlo::Archive::setMaxEntrySize(64 * 1024);
+        EntryBound bound(64 * 1024);
         WarningRecorder answers;
         ZNoteHistory dialog;
         open(dialog, h);
@@ -281,7 +282,6 @@ private slots:
         dialog.onListClicked(middle);
         QTRY_VERIFY(paneHtml(dialog.historyPane()).contains(QStringLiteral("too large to show")));
         dialog.replaceAction()->trigger();
-        kavlo::Archive::setMaxEntrySize(kavlo::Archive::kDefaultMaxEntrySize);
         QCOMPARE(answers.warnings.size(), 1);
         QVERIFY(answers.warnings.first().contains(QStringLiteral("larger than")));
         QCOMPARE(fileBytes(h.archive()), archiveBefore);
