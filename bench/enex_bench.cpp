@@ -15,7 +15,9 @@
 // figures of one run do not depend on the heap an earlier run left. The peak
 // stays about the same as the file grows: the file is streamed, no note is
 // kept once it is written, and the pages a run writes spill to the
-// write-ahead log.
+// write-ahead log. A file of one note with a 30 MB body shows the peak
+// against the body's size: the body is written again while it is read,
+// without a document tree, so the peak stays a few times the body.
 #include "zappsettings.h"
 #include "zheaptuning.h"
 #include "zlog.h"
