@@ -116,7 +116,11 @@ bool ZZipEngine::salvagedEntry(const QString& archivePath, const QString& entryN
     if (!info.isFile() || info.size() == 0)
         return false;
     QByteArray image;
-    if (!readWholeFile(archivePath, &image))
+    if (entryName.isEmpty() || !readWholeFile(archivePath, &image))
+        return false;
+    // A file that does not hold the name at all holds no such entry: a whole
+    // archive asked for an entry it lacks is not inflated.
+    if (!image.contains(entryName.toUtf8()))
         return false;
     const QByteArray digest = QCryptographicHash::hash(image, QCryptographicHash::Sha1);
     QMutexLocker lock(&g_salvageMutex);
@@ -186,17 +190,9 @@ ZZipEngine::EntryRead ZZipEngine::readEntry(const QString& archivePath, const QS
 
 bool ZZipEngine::hasEntry(const QString& archivePath, const QString& entryName)
 {
-    if (getFileList(archivePath).contains(entryName))
-        return true;
     // A directory that does not name the entry may be damaged (a name with
-    // a flipped bit) while the entry is whole behind its local header. Only
-    // a file that holds the name at all is read through its local headers:
-    // a whole archive asked for an entry it lacks is not inflated.
-    QByteArray image;
-    if (entryName.isEmpty() || !readWholeFile(archivePath, &image) || !image.contains(entryName.toUtf8()))
-        return false;
-    image.clear();
-    return salvagedEntry(archivePath, entryName, nullptr);
+    // a flipped bit) while the entry is whole behind its local header.
+    return getFileList(archivePath).contains(entryName) || salvagedEntry(archivePath, entryName, nullptr);
 }
 
 ZZipEngine::ZZipEngine(QString archivePath, QString fullPath, QString entryName)
