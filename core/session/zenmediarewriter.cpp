@@ -11,7 +11,7 @@
 namespace {
 
 // One node of the body as the document tree would hold it.
-struct Node {
+struct BodyNode {
     enum Kind { None, Start, End, Text, CData, Comment, Unsupported };
     Kind kind = None;
     QString name;
@@ -21,16 +21,14 @@ struct Node {
     QString text;
 };
 
-// The next node; whitespace between elements is no node, as the document
-// parser drops it.
 // Hands the reader the text in pieces, named HTML entities turned into
 // characters (ZHtmlEntities::decodeNamed), as UTF-8: neither the decoded
 // text nor its UTF-8 is ever held whole. The last two pieces given stay, so
 // that a tag just read can be looked at as it was written.
-class Feeder
+class BodyFeeder
 {
 public:
-    explicit Feeder(const QString& text) : m_text(text) {}
+    explicit BodyFeeder(const QString& text) : m_text(text) {}
     // False when all was given.
     bool feed(QXmlStreamReader& reader)
     {
@@ -81,9 +79,11 @@ private:
     QString m_current;
 };
 
-Node nextNode(QXmlStreamReader& reader, Feeder& feeder)
+// The next node; whitespace between elements is no node, as the document
+// parser drops it.
+BodyNode nextBodyNode(QXmlStreamReader& reader, BodyFeeder& feeder)
 {
-    Node node;
+    BodyNode node;
     for (;;) {
         const qint64 from = reader.characterOffset();
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -98,7 +98,7 @@ Node nextNode(QXmlStreamReader& reader, Feeder& feeder)
         case QXmlStreamReader::StartDocument:
             // An XML declaration becomes a node of its own in the tree.
             if (!reader.documentVersion().isEmpty()) {
-                node.kind = Node::Unsupported;
+                node.kind = BodyNode::Unsupported;
                 return node;
             }
             continue;
@@ -111,43 +111,43 @@ Node nextNode(QXmlStreamReader& reader, Feeder& feeder)
             if (feeder.hasBreaks(from, reader.characterOffset())) {
                 for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                     if (attribute.value().contains(QLatin1Char(' '))) {
-                        node.kind = Node::Unsupported;
+                        node.kind = BodyNode::Unsupported;
                         return node;
                     }
                 }
             }
-            node.kind = Node::Start;
+            node.kind = BodyNode::Start;
             node.name = reader.qualifiedName().toString();
             for (const QXmlStreamAttribute& attribute : reader.attributes())
                 node.attributes.insert(attribute.qualifiedName().toString(), attribute.value().toString());
             return node;
         case QXmlStreamReader::EndElement:
-            node.kind = Node::End;
+            node.kind = BodyNode::End;
             return node;
         case QXmlStreamReader::Characters:
             if (reader.isCDATA()) {
-                node.kind = Node::CData;
+                node.kind = BodyNode::CData;
             } else if (reader.isWhitespace()) {
                 continue;
             } else {
-                node.kind = Node::Text;
+                node.kind = BodyNode::Text;
             }
             node.text = reader.text().toString();
             return node;
         case QXmlStreamReader::Comment:
-            node.kind = Node::Comment;
+            node.kind = BodyNode::Comment;
             node.text = reader.text().toString();
             return node;
         default:
             // A document type, an entity reference, a processing
             // instruction or an error.
-            node.kind = Node::Unsupported;
+            node.kind = BodyNode::Unsupported;
             return node;
         }
     }
 }
 
-void renameMedia(Node& node)
+void renameMedia(BodyNode& node)
 {
     static const QRegularExpression notHex(QStringLiteral("[^0-9A-Fa-f]"));
     if (node.name != QLatin1String("en-media"))
@@ -182,7 +182,7 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent,
 {
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    Feeder feeder(text);
+    BodyFeeder feeder(text);
     out->reserve(text.size() + text.size() / 8 + 64);
 
     // Per open level (the document first): whether the last node written in
@@ -201,15 +201,15 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent,
 
     *depth = 0;
     for (;;) {
-        Node node = nextNode(reader, feeder);
-        if (node.kind == Node::Unsupported) {
+        BodyNode node = nextBodyNode(reader, feeder);
+        if (node.kind == BodyNode::Unsupported) {
             out->clear();
             return Unsupported;
         }
-        const bool isText = node.kind == Node::Text || node.kind == Node::CData;
+        const bool isText = node.kind == BodyNode::Text || node.kind == BodyNode::CData;
         if (startOpen) {
             startOpen = false;
-            if (node.kind == Node::End) {
+            if (node.kind == BodyNode::End) {
                 out->append(QLatin1String("/>"));
                 names.removeLast();
                 lastWasText.removeLast();
@@ -226,11 +226,11 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent,
             if (!isText)
                 out->append(QLatin1Char('\n'));
         }
-        if (node.kind == Node::None)
+        if (node.kind == BodyNode::None)
             break;
         const int level = names.size();
         switch (node.kind) {
-        case Node::Start: {
+        case BodyNode::Start: {
             if (level + 1 > maxDepth) {
                 out->clear();
                 return TooDeep;
@@ -250,7 +250,7 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent,
             startOpen = true;
             break;
         }
-        case Node::End: {
+        case BodyNode::End: {
             if (names.isEmpty()) {
                 out->clear();
                 return Unsupported;
@@ -264,16 +264,16 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent,
             breakOwed = true;
             break;
         }
-        case Node::Text:
+        case BodyNode::Text:
             // Quotes are escaped only in text outside an element.
             ZDomWriter::appendEscaped(out, node.text, level == 0, false, true);
             lastWasText.last() = true;
             break;
-        case Node::CData:
+        case BodyNode::CData:
             out->append(QLatin1String("<![CDATA[")).append(node.text).append(QLatin1String("]]>"));
             lastWasText.last() = true;
             break;
-        case Node::Comment:
+        case BodyNode::Comment:
             if (!lastWasText.last())
                 writeIndent(level);
             out->append(QLatin1String("<!--")).append(node.text);
