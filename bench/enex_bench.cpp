@@ -15,7 +15,9 @@
 // figures of one run do not depend on the heap an earlier run left. The peak
 // stays about the same as the file grows: the file is streamed, no note is
 // kept once it is written, and the pages a run writes spill to the
-// write-ahead log.
+// write-ahead log. A file of one note with a 30 MB body shows the peak
+// against the body's size: the body is written again while it is read,
+// without a document tree, so the peak stays a few times the body.
 #include "zappsettings.h"
 #include "zheaptuning.h"
 #include "zlog.h"
@@ -305,6 +307,20 @@ double manyTagsTime(const QString& dir, int tags)
     return ms;
 }
 
+// An ENEX file of one note whose body is about `bytes` long: paragraphs of
+// text with inline formatting, as a long page has them.
+QByteArray largeBodyEnex(int bytes)
+{
+    QByteArray body;
+    body.reserve(bytes + 256);
+    for (int i = 0; body.size() < bytes; ++i)
+        body += "<div>Paragraph " + QByteArray::number(i) + ": words of the note with <b>bold</b> and <i>italic"
+                "</i> parts, meeting&nbsp;notes and a <a href=\"http://example.com/\">link</a>.</div>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export><note><title>Large</title><content><![CDATA["
+           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<en-note>"
+           + body + "</en-note>]]></content></note></en-export>\n";
+}
+
 double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -413,6 +429,33 @@ int main(int argc, char* argv[])
         previousOwn = own;
         QDir(dir + QStringLiteral("/ours%1").arg(size)).removeRecursively();
         QDir(dir + QStringLiteral("/floor%1").arg(size)).removeRecursively();
+    }
+
+    // One large body: the peak stays within a few times its size (its text,
+    // the page written from it and the note's archive).
+    out << "\nENEX import, one note with a large body\n";
+    out << QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("body MB"), 8).arg(QStringLiteral("ours ms"), 11)
+               .arg(QStringLiteral("peak MB"), 9).arg(QStringLiteral("peak/body"), 10) << "\n";
+    for (int megabytes : {30}) {
+        const QString enexFile = dir + QStringLiteral("/large%1.enex").arg(megabytes);
+        const QByteArray enex = largeBodyEnex(megabytes << 20);
+        {
+            QFile file(enexFile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(enex) != enex.size() || !file.flush()) {
+                out << "enex_bench: cannot write " << enexFile << "\n";
+                return 1;
+            }
+        }
+        const ImportFigures run = importInChild(enexFile, dir + QStringLiteral("/large%1").arg(megabytes), 1, dir);
+        if (run.ms < 0) {
+            out << "enex_bench: the large note did not arrive; no figure\n";
+            return 1;
+        }
+        out << QStringLiteral("%1 %2 %3 %4").arg(megabytes, 8).arg(run.ms, 11, 'f', 1).arg(run.peakMb, 9, 'f', 1)
+                   .arg(run.peakMb / megabytes, 10, 'f', 1) << "\n";
+        out.flush();
+        QDir(dir + QStringLiteral("/large%1").arg(megabytes)).removeRecursively();
+        QFile::remove(enexFile);
     }
 
     // Each new tag is numbered after the others without looking through

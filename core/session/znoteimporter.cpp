@@ -104,19 +104,30 @@ QList<QPair<QString, bool>> undecodableEntries(const QString& folder)
     return names;
 }
 
+enum class ArchiveCheck { Note, NotNote, TooLarge };
+
 // Whether bytes are a note archive: a zip archive that reads back whole and
-// holds a page.
-bool isNoteArchive(QByteArray bytes)
+// holds a page, with no entry larger than an entry read into memory may be
+// (their stated sizes are looked at before anything is inflated; reading
+// back whole proves them).
+ArchiveCheck checkNoteArchive(QByteArray bytes)
 {
     if (bytes.isEmpty())
-        return false;
+        return ArchiveCheck::NotNote;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return false;
+        return ArchiveCheck::NotNote;
     kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
-    const bool whole = archive.verify() && archive.entryList().contains(QStringLiteral("index.htm"));
+    const QStringList names = archive.entryList();
+    for (const QString& name : names) {
+        if (archive.entrySize(name) > kavlo::Archive::maxEntrySize()) {
+            archive.close();
+            return ArchiveCheck::TooLarge;
+        }
+    }
+    const bool whole = names.contains(QStringLiteral("index.htm")) && archive.verify();
     archive.close();
-    return whole;
+    return whole ? ArchiveCheck::Note : ArchiveCheck::NotNote;
 }
 
 // Plain text as an HTML body: escaped, line breaks kept.
@@ -340,9 +351,12 @@ bool ZNoteImporter::importSingleFile(const QFileInfo& info, ZNoteCategory* categ
         // A note archive named after the note it holds. It is copied in
         // under its own uid when that is free, else under a new one, so
         // the archive of another note is never written to.
-        if (!isNoteArchive(bytes)) {
+        const ArchiveCheck check = checkNoteArchive(bytes);
+        if (check != ArchiveCheck::Note) {
             delete note;
-            skip(info.filePath(), tr("It is not a note archive."));
+            skip(info.filePath(), check == ArchiveCheck::TooLarge
+                                      ? tr("A file in it is larger than %1 MB.").arg(kavlo::Archive::maxEntrySize() >> 20)
+                                      : tr("It is not a note archive."));
             return false;
         }
         const bool namedByUid = !QUuid(base).isNull() || base.length() == 34;

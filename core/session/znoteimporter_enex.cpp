@@ -3,6 +3,7 @@
 #include "znoteimporter.h"
 
 #include "zdomwriter.h"
+#include "zenmediarewriter.h"
 #include "zhtmlentities.h"
 #include "zlog.h"
 #include "znote.h"
@@ -19,6 +20,7 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -179,14 +181,15 @@ QString enmlToBody(ZNoteImporter* importer, QString text)
 {
     const int start = text.indexOf(QLatin1String("<en-note"));
     if (start > 0)
-        text = text.mid(start);
+        text.remove(0, start);
     text = importer->convertEnmedia2Img(text);
+    // Each step in place: a large body is not copied again.
     text.remove(QLatin1String("</en-note>"));
-    text = text.trimmed();
+    text = std::move(text).trimmed();
     if (text.startsWith(QLatin1String("<en-note"))) {
         const int close = text.indexOf(QLatin1Char('>'), 1);
         if (close > 0)
-            text = text.mid(close + 1);
+            text.remove(0, close + 1);
     }
     return text;
 }
@@ -372,7 +375,8 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             readPartText(reader, 0, 0, &text);
         } else if (name == QLatin1String("content") && parentIs(0, "note")) {
             if (readPart() && grow(text.size())) {
-                current.body = enmlToBody(this, text);
+                // Handed over: no second copy of a large body stays here.
+                current.body = enmlToBody(this, std::exchange(text, QString()));
                 current.hasBody = true;
             }
         } else if (name == QLatin1String("tag") && parentIs(0, "note")) {
@@ -423,6 +427,7 @@ bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsB
     note->setUid(ZUid::create());
     enex.resources.insert(QStringLiteral("index.htm"),
                           (enex.hasBody ? enex.body : ZNote::emptyNotePage()).toUtf8());
+    enex.body = QString();
     const QByteArray image = archiveImage(enex.resources);
     if (image.isNull()) {
         delete note;
@@ -440,6 +445,22 @@ bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsB
 
 QString ZNoteImporter::convertEnmedia2Img(QString& html)
 {
+    // Written again while it is read, without a document tree; a body it
+    // does not take (see ZEnMediaRewriter) goes the tree's way below.
+    if (!html.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)
+        && !html.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive)) {
+        QString rewritten;
+        switch (ZEnMediaRewriter::rewrite(html, kMaxIndentDepth, kMaxBodyDepth, &rewritten)) {
+        case ZEnMediaRewriter::Rewritten:
+            return rewritten;
+        case ZEnMediaRewriter::TooDeep:
+            ZLOG_WARN() << "note body nests deeper than" << kMaxBodyDepth << "levels: kept as text";
+            return html.toHtmlEscaped();
+        case ZEnMediaRewriter::Unsupported:
+            break;
+        }
+    }
+
     QString text = ZHtmlEntities::decodeNamed(html);
     text.remove(externalDoctype());
     // Declarations of its own (entities above all) are never expanded.

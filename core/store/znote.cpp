@@ -1,5 +1,6 @@
 #include "znote.h"
 
+#include "archive.h"
 #include "zlog.h"
 #include "znotecontent.h"
 #include "znotestore.h"
@@ -8,6 +9,7 @@
 #include "zstylemap.h"
 #include "zzipengine.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +51,15 @@ QString ZNote::unreadableNotePage()
                           "charset=UTF-8\"></head><body><p><b>The text of this note cannot be read: its file is "
                           "damaged.</b></p><p>The file is kept as it is, and this page is never saved over it.</p>"
                           "</body></html>");
+}
+
+QString ZNote::tooLargeNotePage()
+{
+    return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=UTF-8\"></head><body><p><b>The text of this note is too large to show: "
+                          "it is larger than %1 MB.</b></p><p>The file is kept as it is, and this page is never "
+                          "saved over it.</p></body></html>")
+        .arg(kavlo::Archive::maxEntrySize() >> 20);
 }
 
 ZNoteStore* ZNote::getStore() const
@@ -137,21 +148,21 @@ QString ZNote::loadContent(bool)
         if (archive.isEmpty())
             return emptyNotePage();
     }
-    const QString path = archive + QStringLiteral("/index.htm");
-
-    QFile file(path);
-    if (!QFile::exists(path) || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const ZZipEngine::EntryRead read = ZZipEngine::readEntry(archive, QStringLiteral("index.htm"), &bytes);
+    if (read == ZZipEngine::EntryRead_Missing) {
         // No archive yet, or a whole one without a body (pictures put in
-        // before the first save): an empty page. An archive whose body
-        // cannot be read: a page that says so, which a save never puts in
-        // its place.
-        if (!QFileInfo(archive).isFile())
-            return emptyNotePage();
-        const QStringList entries = ZZipEngine::getFileList(archive);
-        if (!entries.isEmpty() && !entries.contains(QStringLiteral("index.htm")))
-            return emptyNotePage();
-        ZLOG_ERROR() << "note body cannot be read:" << archive;
-        const QString notice = unreadableNotePage();
+        // before the first save): an empty page.
+        if (m_store)
+            m_store->setBodyUnreadable(m_uid, false);
+        return emptyNotePage();
+    }
+    if (read != ZZipEngine::EntryRead_Read) {
+        // A body that cannot be read, or is too large to hold: a page that
+        // says so, which a save never puts in its place.
+        const bool tooLarge = read == ZZipEngine::EntryRead_TooLarge;
+        ZLOG_ERROR() << (tooLarge ? "note body too large to show:" : "note body cannot be read:") << archive;
+        const QString notice = tooLarge ? tooLargeNotePage() : unreadableNotePage();
         if (m_store) {
             m_store->setBodyUnreadable(m_uid, true);
             ZNoteContent* content = new ZNoteContent(nullptr);
@@ -162,10 +173,17 @@ QString ZNote::loadContent(bool)
     }
     if (m_store)
         m_store->setBodyUnreadable(m_uid, false);
-    QTextStream in(&file);
-    in.setCodec("utf-8");
-    const QString text = in.readAll();
-    file.close();
+    QString text;
+    {
+        // Decoded as a text stream reads a file (a byte order mark goes).
+        QBuffer buffer(&bytes);
+        if (buffer.open(QIODevice::ReadOnly)) {
+            QTextStream in(&buffer);
+            in.setCodec("utf-8");
+            text = in.readAll();
+        }
+    }
+    bytes.clear();
 
     if (m_store) {
         ZNoteContent* content = new ZNoteContent(nullptr);

@@ -84,6 +84,9 @@ public:
     // The page shown for a note whose archive is there but whose body
     // cannot be read.
     static QString unreadableNotePage();
+    // The page shown for a note whose body is larger than an archive entry
+    // may be to be read (kavlo::Archive::maxEntrySize()).
+    static QString tooLargeNotePage();
     // Host part of the note: URLs this program writes; ignored when resolving.
     static QString noteResourceHost();
 

@@ -228,10 +228,14 @@ public:
     // holding a body (see isWholeNoteArchive).
     [[nodiscard]] Q_INVOKABLE bool replaceNoteWith(ZNote* note, const QString& fileName);
     // Whether the file is a note archive that reads back whole and holds a
-    // body (index.htm).
+    // body (index.htm) no larger than an entry read into memory may be
+    // (kavlo::Archive::maxEntrySize()).
     static bool isWholeNoteArchive(const QString& path);
-    // The body of such an archive held in image; false when it is not one.
-    static bool noteImageBody(const QByteArray& image, QByteArray* body);
+    // Whether the note archive's body states or inflates to more than that.
+    static bool isNoteArchiveTooLarge(const QString& path);
+    // The body of such an archive held in image; false when it is not one
+    // (tooLarge then tells whether its body is too large).
+    static bool noteImageBody(const QByteArray& image, QByteArray* body, bool* tooLarge = nullptr);
     [[nodiscard]] bool addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before);
     // Test seam: called with every rebuilt note archive image just before
     // it is read back for checking; null (the default) for none.

@@ -53,15 +53,27 @@ bool imageReadsWhole(const QByteArray& image)
 }
 
 // The body entry of an archive image that reads back whole; false when the
-// image is damaged or holds no body.
-bool imageBody(const QByteArray& image, QByteArray* body)
+// image is damaged, holds no body or one larger than an entry read into
+// memory may be (tooLarge then set). The stated size is looked at before
+// anything is inflated.
+bool imageBody(const QByteArray& image, QByteArray* body, bool* tooLarge = nullptr)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (image.isEmpty())
         return false;
     QByteArray copy = image;
     QBuffer buffer(&copy);
     kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
+    if (archive.entrySize(QLatin1String(kBodyEntry)) > kavlo::Archive::maxEntrySize()) {
+        archive.close();
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
     const bool ok = archive.verify() && archive.extract(QLatin1String(kBodyEntry), body);
+    if (!ok && tooLarge)
+        *tooLarge = archive.entryTooLarge();
     archive.close();
     return ok;
 }
@@ -214,10 +226,10 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
 
 } // namespace
 
-bool ZNoteStore::noteImageBody(const QByteArray& image, QByteArray* body)
+bool ZNoteStore::noteImageBody(const QByteArray& image, QByteArray* body, bool* tooLarge)
 {
     QByteArray bytes;
-    if (!imageBody(image, &bytes))
+    if (!imageBody(image, &bytes, tooLarge))
         return false;
     if (body)
         *body = bytes;
@@ -228,6 +240,13 @@ bool ZNoteStore::isWholeNoteArchive(const QString& path)
 {
     const QByteArray image = readFile(path);
     return !image.isNull() && noteImageBody(image, nullptr);
+}
+
+bool ZNoteStore::isNoteArchiveTooLarge(const QString& path)
+{
+    const QByteArray image = readFile(path);
+    bool tooLarge = false;
+    return !image.isNull() && !noteImageBody(image, nullptr, &tooLarge) && tooLarge;
 }
 
 void ZNoteStore::setArchiveImageTamper(ImageTamper tamper)

@@ -9,13 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 namespace kavlo {
+
+namespace {
+std::atomic<qint64> g_maxEntrySize{Archive::kDefaultMaxEntrySize};
+}
 
 class ArchivePrivate
 {
 public:
     explicit ArchivePrivate(Archive* archive)
-        : q(archive), impl(nullptr), file(nullptr), device(nullptr), type(Archive::NONE) {}
+        : q(archive), impl(nullptr), file(nullptr), device(nullptr), type(Archive::NONE), tooLarge(false) {}
 
     Archive* q;
     ArchiveImpl* impl;
@@ -24,6 +30,7 @@ public:
     QFile* file;
     QIODevice* device;
     int type;
+    bool tooLarge;
 };
 
 Archive::Archive(const QString& fileName, const Type& type)
@@ -184,7 +191,33 @@ bool Archive::extract(const QString& name, QByteArray* out)
     // of what is written.
     out->clear();
     QBuffer buffer(out);
-    return d->impl->extractTo(name, &buffer);
+    d->tooLarge = false;
+    const bool read = d->impl->extractTo(name, &buffer, maxEntrySize(), &d->tooLarge);
+    if (!read)
+        out->clear();
+    return read;
+}
+
+bool Archive::entryTooLarge() const
+{
+    return d->tooLarge;
+}
+
+qint64 Archive::entrySize(const QString& name)
+{
+    if (!open())
+        return -1;
+    return d->impl->entrySize(name);
+}
+
+qint64 Archive::maxEntrySize()
+{
+    return g_maxEntrySize.load();
+}
+
+void Archive::setMaxEntrySize(qint64 bytes)
+{
+    g_maxEntrySize.store(bytes > 0 ? bytes : kDefaultMaxEntrySize);
 }
 
 bool Archive::extract(const QString& name, const QDir& dir, const QString& newName)

@@ -54,7 +54,15 @@ public:
     QStringList entryList();
     QIODevice* device(const QString& name);
     bool extract(const QString& name, QIODevice* out);
+    // Reads an entry into memory, at most maxEntrySize() bytes: an entry
+    // that says it is larger is refused before it is read, and one that
+    // inflates past the bound (its stated size may lie) is given up as soon
+    // as it does. entryTooLarge() then tells why the read failed.
     bool extract(const QString& name, QByteArray* out);
+    // Whether the last read of an entry into memory was refused for its size.
+    bool entryTooLarge() const;
+    // The size an entry states for its data; -1 when there is no such entry.
+    qint64 entrySize(const QString& name);
     bool extract(const QString& name, const QDir& dir, const QString& newName = QString());
     bool extractAll(const QDir& dir);
     bool remove(const QString& name);
@@ -68,6 +76,13 @@ public:
     ArchiveIterator begin();
     ArchiveIterator end();
     ArchiveIterator find(const QString& name);
+
+    // The most any entry may hold when read into memory (by extract into
+    // an array, and by everything reading entries through the file engine).
+    static constexpr qint64 kDefaultMaxEntrySize = 128 * 1024 * 1024;
+    static qint64 maxEntrySize();
+    // Changes the bound for the whole process (a smaller one in tests).
+    static void setMaxEntrySize(qint64 bytes);
 
     static int typeForDevice(QIODevice* device);
     static int typeForFileName(const QString& fileName);

@@ -191,8 +191,10 @@ QStringList ArchiveImpl::entryList()
     return names;
 }
 
-bool ArchiveImpl::extractTo(const QString& name, QIODevice* out)
+bool ArchiveImpl::extractTo(const QString& name, QIODevice* out, qint64 maxSize, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (!setMode(DECOMPRESS) || !m_entryDevice)
         return false;
     m_entryDevice->clearEntry();
@@ -206,15 +208,37 @@ bool ArchiveImpl::extractTo(const QString& name, QIODevice* out)
         m_entryDevice->close();
         return false;
     }
-    return copyCurrentEntryTo(out);
+    if (maxSize >= 0 && m_entryDevice->size() > maxSize) {
+        ZLOG_WARN() << "archive entry larger than" << maxSize << "bytes not read:" << name
+                    << m_entryDevice->size();
+        if (tooLarge)
+            *tooLarge = true;
+        m_entryDevice->close();
+        return false;
+    }
+    return copyCurrentEntryTo(out, maxSize, tooLarge);
 }
 
-bool ArchiveImpl::copyCurrentEntryTo(QIODevice* out)
+qint64 ArchiveImpl::entrySize(const QString& name)
+{
+    if (!setMode(DECOMPRESS) || !m_entryDevice || name.isEmpty())
+        return -1;
+    m_entryDevice->clearEntry();
+    if (!m_entryDevice->openEntry(DECOMPRESS))
+        return -1;
+    const qint64 size = locate(name) ? m_entryDevice->size() : -1;
+    m_entryDevice->close();
+    return size;
+}
+
+bool ArchiveImpl::copyCurrentEntryTo(QIODevice* out, qint64 maxSize, bool* tooLarge)
 {
     if (!out || !out->open(QIODevice::WriteOnly)) {
         m_entryDevice->close();
         return false;
     }
+    // Counted as it inflates: the size an entry states may lie.
+    qint64 copied = 0;
     for (;;) {
         const qint64 count = m_entryDevice->readData(m_copyBuffer.data(), m_copyBuffer.size());
         if (count == 0) {
@@ -224,6 +248,14 @@ bool ArchiveImpl::copyCurrentEntryTo(QIODevice* out)
         }
         if (count < 0)
             break;
+        copied += count;
+        if (maxSize >= 0 && copied > maxSize) {
+            ZLOG_WARN() << "archive entry inflates past" << maxSize << "bytes, not read:"
+                        << m_entryDevice->fileName();
+            if (tooLarge)
+                *tooLarge = true;
+            break;
+        }
         if (out->write(m_copyBuffer.constData(), count) != count)
             break;
     }

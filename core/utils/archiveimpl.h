@@ -72,7 +72,12 @@ public:
     bool isDamaged() const { return m_damaged; }
 
     QStringList entryList();
-    bool extractTo(const QString& name, QIODevice* out);
+    // Copies an entry to out. With a bound (maxSize >= 0) an entry stating
+    // a larger size is not read, and the copy stops once more than maxSize
+    // bytes came out of it; tooLarge then tells so.
+    bool extractTo(const QString& name, QIODevice* out, qint64 maxSize = -1, bool* tooLarge = nullptr);
+    // The size the entry states for its data; -1 when there is none.
+    qint64 entrySize(const QString& name);
     bool extractAll(const QDir& dir);
     bool add(const QString& name, QIODevice* source, const QDateTime& dateTime);
     bool truncate();
@@ -94,7 +99,7 @@ protected:
 
     // Unpacks the current entry (already open for reading) into dir.
     bool extractCurrent(const QString& name, const QDir& dir, const QString& newName, QString* extractedPath);
-    bool copyCurrentEntryTo(QIODevice* out);
+    bool copyCurrentEntryTo(QIODevice* out, qint64 maxSize = -1, bool* tooLarge = nullptr);
     // Reads the current entry (already open for reading) to its end, the
     // entry device's checks included; false when a read fails.
     bool readCurrentEntryThrough();

@@ -131,9 +131,10 @@ void ZDomWriter::writeIndent(int depth)
         m_out->append(QString(depth * m_indent, QLatin1Char(' ')));
 }
 
-void ZDomWriter::writeEscaped(const QString& text, bool quotes, bool whiteSpace, bool carriageReturns)
+void ZDomWriter::appendEscaped(QString* out, const QString& text, bool quotes, bool whiteSpace,
+                               bool carriageReturns)
 {
-    const int start = m_out->size();
+    const int start = out->size();
     const QChar* data = text.constData();
     const int size = text.size();
     int run = 0; // the first character not appended yet
@@ -156,10 +157,10 @@ void ZDomWriter::writeEscaped(const QString& text, bool quotes, bool whiteSpace,
         case '>':
             // Only where it would close a CDATA section: after "]]" written
             // for this text.
-            m_out->append(data + run, i - run);
+            out->append(data + run, i - run);
             run = i;
-            if (m_out->size() - start >= 2 && m_out->at(m_out->size() - 1) == QLatin1Char(']')
-                && m_out->at(m_out->size() - 2) == QLatin1Char(']'))
+            if (out->size() - start >= 2 && out->at(out->size() - 1) == QLatin1Char(']')
+                && out->at(out->size() - 2) == QLatin1Char(']'))
                 replacement = QLatin1String("&gt;");
             break;
         case '\n':
@@ -179,9 +180,9 @@ void ZDomWriter::writeEscaped(const QString& text, bool quotes, bool whiteSpace,
         }
         if (replacement.size() == 0)
             continue;
-        m_out->append(data + run, i - run);
-        m_out->append(replacement);
+        out->append(data + run, i - run);
+        out->append(replacement);
         run = i + 1;
     }
-    m_out->append(data + run, size - run);
+    out->append(data + run, size - run);
 }

@@ -19,6 +19,12 @@ class TOLVARNOTECORE_EXPORT ZDomWriter
 {
 public:
     static bool write(const QDomDocument& document, int indent, QString* out);
+    // Appends text to out escaped as the document writer escapes it: quotes
+    // (in attributes and outside elements), tabs, line feeds and carriage
+    // returns as references (whiteSpace: in attributes), carriage returns
+    // alone (in text), and a ">" that would close a CDATA section.
+    static void appendEscaped(QString* out, const QString& text, bool quotes, bool whiteSpace,
+                              bool carriageReturns);
 
 private:
     explicit ZDomWriter(int indent, QString* out) : m_indent(indent), m_out(out) {}
@@ -26,8 +32,10 @@ private:
     bool writeElement(const QDomElement& element, int depth);
     void writeComment(const QDomNode& node, int depth);
     void writeIndent(int depth);
-    // Appends text escaped as the document writer escapes it.
-    void writeEscaped(const QString& text, bool quotes, bool whiteSpace, bool carriageReturns);
+    void writeEscaped(const QString& text, bool quotes, bool whiteSpace, bool carriageReturns)
+    {
+        appendEscaped(m_out, text, quotes, whiteSpace, carriageReturns);
+    }
 
     const int m_indent;
     QString* m_out;

@@ -97,6 +97,9 @@ QString ZHtmlEntities::decodeNamed(const QString& text)
         const QChar c = character(text.mid(amp + 1, semicolon - amp - 1));
         if (c.isNull())
             continue;
+        // A decoded text is never longer: room for it once, not by doubling.
+        if (done == 0)
+            result.reserve(text.size());
         result += text.midRef(done, amp - done);
         result += c;
         done = semicolon + 1;

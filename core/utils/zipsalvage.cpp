@@ -1,5 +1,6 @@
 #include "zipsalvage.h"
 
+#include "archive.h"
 #include "archiveimpl.h"
 #include "ziprecord.h"
 
@@ -42,6 +43,7 @@ QList<ZipSalvage::Entry> ZipSalvage::entries(const QByteArray& image)
 {
     QList<Entry> found;
     QSet<QString> names;
+    const qint64 maxSize = Archive::maxEntrySize();
     const QByteArray signature("PK\x03\x04", 4);
     int at = image.indexOf(signature);
     while (at >= 0 && found.size() < kMaxEntries) {
@@ -56,8 +58,8 @@ QList<ZipSalvage::Entry> ZipSalvage::entries(const QByteArray& image)
         const qint64 dataAt = qint64(at) + ZipRecord::kLocalHeaderSize + nameLength + extraLength;
         const bool readable = ZipRecord::fits(image, at, ZipRecord::kLocalHeaderSize)
                               && ZipRecord::fits(image, dataAt, compressed) && !(flags & 0x49)
-                              && (method == 0 || method == 8) && size <= kMaxEntrySize
-                              && compressed <= kMaxEntrySize && nameLength > 0;
+                              && (method == 0 || method == 8) && size <= maxSize
+                              && compressed <= maxSize && nameLength > 0;
         if (readable) {
             const QByteArray rawName = image.mid(at + ZipRecord::kLocalHeaderSize, nameLength);
             const QString name = QString::fromUtf8(rawName);

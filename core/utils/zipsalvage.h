@@ -14,7 +14,7 @@ namespace kavlo {
 // entry counts only when its data inflates to the stored length with the
 // stored CRC. Encrypted entries, entries whose sizes follow their data,
 // unsafe names and second copies of a name are left out. Bounded in entry
-// count and in the size of each entry.
+// count and in the size of each entry (Archive::maxEntrySize()).
 class TOLVARNOTECORE_EXPORT ZipSalvage
 {
 public:
@@ -26,7 +26,6 @@ public:
     static QList<Entry> entries(const QByteArray& image);
 
     static constexpr int kMaxEntries = 65535;
-    static constexpr qint64 kMaxEntrySize = 512 * 1024 * 1024;
 };
 
 } // namespace kavlo

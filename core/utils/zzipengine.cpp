@@ -7,6 +7,7 @@
 #include "znotelocationresolver.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -95,11 +96,11 @@ bool isDamagedArchive(const QString& archivePath)
 
 // The entries of the damaged archive last read through its local headers,
 // while its file stays as it was: a page asks for its body and each of its
-// pictures in turn.
+// pictures in turn. Known by the digest of its bytes: a file damaged anew
+// in place may keep its size and time.
 struct SalvageCache {
     QString path;
-    qint64 size = -1;
-    QDateTime modified;
+    QByteArray digest;
     QHash<QString, QByteArray> entries;
 };
 
@@ -114,17 +115,23 @@ bool ZZipEngine::salvagedEntry(const QString& archivePath, const QString& entryN
     const QFileInfo info(archivePath);
     if (!info.isFile() || info.size() == 0)
         return false;
+    QByteArray image;
+    if (entryName.isEmpty() || !readWholeFile(archivePath, &image))
+        return false;
+    // A file that does not hold the name at all holds no such entry: a whole
+    // archive asked for an entry it lacks is not inflated.
+    if (!image.contains(entryName.toUtf8()))
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(image, QCryptographicHash::Sha1);
     QMutexLocker lock(&g_salvageMutex);
-    if (g_salvage.path != archivePath || g_salvage.size != info.size() || g_salvage.modified != info.lastModified()) {
-        QByteArray image;
-        if (!readWholeFile(archivePath, &image))
-            return false;
+    if (g_salvage.path != archivePath || g_salvage.digest != digest) {
         QHash<QString, QByteArray> entries;
         qint64 total = 0;
         for (const kavlo::ZipSalvage::Entry& entry : kavlo::ZipSalvage::entries(image)) {
             total += entry.data.size();
             entries.insert(entry.name, entry.data);
         }
+        image.clear();
         if (total > kMaxCachedSalvage) {
             g_salvage = SalvageCache();
             if (!entries.contains(entryName))
@@ -134,8 +141,7 @@ bool ZZipEngine::salvagedEntry(const QString& archivePath, const QString& entryN
             return true;
         }
         g_salvage.path = archivePath;
-        g_salvage.size = info.size();
-        g_salvage.modified = info.lastModified();
+        g_salvage.digest = digest;
         g_salvage.entries = entries;
         if (!entries.isEmpty())
             ZLOG_WARN() << "damaged zip archive read through its local headers:" << archivePath << entries.size();
@@ -146,6 +152,47 @@ bool ZZipEngine::salvagedEntry(const QString& archivePath, const QString& entryN
     if (data)
         *data = it.value();
     return true;
+}
+
+ZZipEngine::EntryRead ZZipEngine::readEntry(const QString& archivePath, const QString& entryName,
+                                            QByteArray* data)
+{
+    QByteArray bytes;
+    const QFileInfo info(archivePath);
+    if (!info.exists())
+        return EntryRead_Missing;
+    // An empty file or a folder where an archive should be is no archive.
+    if (!info.isFile() || info.size() == 0)
+        return EntryRead_Damaged;
+    kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
+    if (archive.extract(entryName, &bytes)) {
+        archive.close();
+        if (data)
+            *data = bytes;
+        return EntryRead_Read;
+    }
+    if (archive.entryTooLarge()) {
+        archive.close();
+        return EntryRead_TooLarge;
+    }
+    // A damaged archive still gives what its local headers hold whole.
+    if (salvagedEntry(archivePath, entryName, &bytes)) {
+        archive.close();
+        if (data)
+            *data = bytes;
+        return EntryRead_Read;
+    }
+    // Only an archive that reads back whole is known not to hold the entry.
+    const bool whole = archive.verify() && !archive.entryList().contains(entryName);
+    archive.close();
+    return whole ? EntryRead_Missing : EntryRead_Damaged;
+}
+
+bool ZZipEngine::hasEntry(const QString& archivePath, const QString& entryName)
+{
+    // A directory that does not name the entry may be damaged (a name with
+    // a flipped bit) while the entry is whole behind its local header.
+    return getFileList(archivePath).contains(entryName) || salvagedEntry(archivePath, entryName, nullptr);
 }
 
 ZZipEngine::ZZipEngine(QString archivePath, QString fullPath, QString entryName)
@@ -173,13 +220,7 @@ bool ZZipEngine::open(QIODevice::OpenMode mode)
     if ((m_openMode & QIODevice::ReadOnly) && !(m_openMode & QIODevice::Text)) {
         // Read whole, so that a damaged entry fails here and not after
         // part of it was taken for the content.
-        kavlo::Archive archive(m_archivePath, kavlo::Archive::ZIP);
-        bool read = archive.extract(m_entryName, &m_data);
-        archive.close();
-        // A damaged archive still gives what its local headers hold whole.
-        if (!read)
-            read = salvagedEntry(m_archivePath, m_entryName, &m_data);
-        if (read) {
+        if (readEntry(m_archivePath, m_entryName, &m_data) == EntryRead_Read) {
             m_buffer.setBuffer(&m_data);
             if (m_buffer.open(QIODevice::ReadOnly)) {
                 m_device = &m_buffer;

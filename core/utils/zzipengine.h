@@ -20,7 +20,8 @@ class ZNoteLocationResolver;
 // "<archive>/<entry>" as a read-only file. ZZipEngineHandler makes it.
 //
 // An entry opened for reading is read whole and checked (length and CRC)
-// at open: a damaged entry does not open. An entry of an archive whose
+// at open: a damaged entry does not open, nor one larger than
+// kavlo::Archive::maxEntrySize(). An entry of an archive whose
 // directory is damaged is read through the local headers instead, as the
 // save of a damaged archive reads the entries it keeps.
 //
@@ -49,6 +50,18 @@ public:
     QString fileName(FileName kind = DefaultName) const override;
     qint64 read(char* data, qint64 maxlen) override;
     qint64 write(const char* data, qint64 len) override;
+
+    // What reading an entry into memory met.
+    enum EntryRead { EntryRead_Read, EntryRead_Missing, EntryRead_TooLarge, EntryRead_Damaged };
+    // Reads an entry whole and checked, at most kavlo::Archive::maxEntrySize()
+    // bytes; an archive whose directory is damaged is read through its
+    // local headers. Missing: no archive file, or a whole archive without
+    // the entry (an empty file is no whole archive). TooLarge: the entry states or inflates to more than the
+    // bound. Damaged: the entry cannot be read.
+    static EntryRead readEntry(const QString& archivePath, const QString& entryName, QByteArray* data);
+    // Whether the archive holds the entry: listed in its directory, or whole
+    // behind a local header when the directory does not name it.
+    static bool hasEntry(const QString& archivePath, const QString& entryName);
 
     // Entry names in stored order; empty when the archive cannot be read.
     static QStringList getFileList(const QString& archivePath);

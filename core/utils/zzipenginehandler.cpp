@@ -65,11 +65,7 @@ ZZipEngine* ZZipEngineHandler::create(const QString& fileName) const
     const QString entryName = path.mid(start);
     if (entryName.isEmpty() || hasSpace(entryName) || !QFile::exists(archivePath))
         return nullptr;
-    const QStringList entries = ZZipEngine::getFileList(archivePath);
-    // An archive whose directory cannot be read may still hold the entry
-    // whole behind its local header.
-    if (!entries.contains(entryName)
-        && (!entries.isEmpty() || !ZZipEngine::salvagedEntry(archivePath, entryName, nullptr)))
+    if (!ZZipEngine::hasEntry(archivePath, entryName))
         return nullptr;
     return new ZZipEngine(archivePath, path, entryName);
 }

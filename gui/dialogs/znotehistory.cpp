@@ -1,5 +1,6 @@
 #include "znotehistory.h"
 
+#include "archive.h"
 #include "tolvarhtmleditor.h"
 #include "zdialogprovider.h"
 #include "zdialogtheme.h"
@@ -12,6 +13,7 @@
 #include "zsnapshotlistmodel.h"
 #include "ztipswidget.h"
 #include "ztoolbar.h"
+#include "zzipengine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,14 +172,15 @@ bool ZNoteHistory::loadVersion(TolvarHtmlEditor* pane, const QString& version)
         ZLOG_WARN() << "file not exists:" << path;
         return false;
     }
-    QFile entry(path + QStringLiteral("/index.htm"));
     QByteArray bytes;
-    if (entry.open(QIODevice::ReadOnly))
-        bytes = entry.readAll();
+    // Read at most as much as an archive entry may hold in memory.
+    const ZZipEngine::EntryRead read = ZZipEngine::readEntry(path, QStringLiteral("index.htm"), &bytes);
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    pane->loadHtml(QString::fromUtf8(bytes), QUrl::fromLocalFile(path + QLatin1Char('/')));
+    const QString page = read == ZZipEngine::EntryRead_TooLarge ? ZNote::tooLargeNotePage() : QString::fromUtf8(bytes);
+    bytes.clear();
+    pane->loadHtml(page, QUrl::fromLocalFile(path + QLatin1Char('/')));
     applyStyle(pane);
     if (pane == histEditor)
         m_shownVersion = version;
@@ -204,7 +207,18 @@ void ZNoteHistory::onReplaceWith()
         ZLOG_WARN() << "file not exists:" << path;
         return;
     }
-    // A damaged older version is refused before anything of the note changes.
+    // A version too large to read, or a damaged one, is refused before
+    // anything of the note changes.
+    if (ZNoteStore::isNoteArchiveTooLarge(path)) {
+        ZLOG_WARN() << "older version is too large, note not replaced:" << path;
+        ZDialogProvider::instance()->warning(
+            this, tr("Replace With"),
+            tr("The text of this older version is larger than %1 MB and cannot replace the note. "
+               "The note is left as it is.")
+                .arg(kavlo::Archive::maxEntrySize() >> 20),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     if (!ZNoteStore::isWholeNoteArchive(path)) {
         ZLOG_WARN() << "older version is damaged, note not replaced:" << path;
         ZDialogProvider::instance()->warning(

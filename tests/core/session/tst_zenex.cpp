@@ -1,3 +1,4 @@
+#include "zenmediarewriter.h"
 #include "importfixture.h"
 
 #include "znotetag.h"
@@ -17,6 +18,9 @@ private slots:
 
     void convertEnmedia2Img_data();
     void convertEnmedia2Img();
+    void bodiesWrittenWithoutTree_data();
+    void bodiesWrittenWithoutTree();
+    void entityAtPieceEdge();
     void convertKeepsDocumentText_data();
     void convertKeepsDocumentText();
     void notebook();
@@ -110,6 +114,55 @@ void TestZEnex::convertEnmedia2Img()
         QVERIFY2(!result.contains(text), qPrintable(result));
 }
 
+void TestZEnex::bodiesWrittenWithoutTree_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("result");
+    const int rewritten = ZEnMediaRewriter::Rewritten;
+    const int unsupported = ZEnMediaRewriter::Unsupported;
+    QTest::newRow("page of an export") << "<en-note><div>a <b>b</b><en-media hash=\"ab\" type=\"image/png\"/></div>"
+                                          "<!--c--><![CDATA[d]]></en-note>" << rewritten;
+    QTest::newRow("tag with line breaks, no blank in values")
+        << "<en-note><div\n class=\"x\">a</div></en-note>" << rewritten;
+    QTest::newRow("value with a blank in a tag with line breaks")
+        << "<en-note><div\n class=\"x y\">a</div></en-note>" << unsupported;
+    QTest::newRow("XML declaration") << "<?xml version=\"1.0\"?><en-note/>" << unsupported;
+    QTest::newRow("processing instruction") << "<en-note><?pi x?></en-note>" << unsupported;
+    QTest::newRow("undeclared entity") << "<en-note>&bogus;</en-note>" << unsupported;
+    QTest::newRow("not closed") << "<en-note><div></en-note>" << unsupported;
+    QTest::newRow("cut short") << "<en-note><div>" << unsupported;
+    QTest::newRow("deeper than allowed") << QStringLiteral("<a>").repeated(600) + QStringLiteral("</a>").repeated(600)
+                                         << int(ZEnMediaRewriter::TooDeep);
+}
+
+// Bodies of what an export holds are written while they are read, without
+// a document tree; anything else is left to the tree and nothing written.
+void TestZEnex::bodiesWrittenWithoutTree()
+{
+    QFETCH(QString, html);
+    QFETCH(int, result);
+    QString out = QStringLiteral("untouched");
+    QCOMPARE(int(ZEnMediaRewriter::rewrite(html, 32, 512, &out)), result);
+    if (result != ZEnMediaRewriter::Rewritten)
+        QCOMPARE(out, QStringLiteral("untouched"));
+}
+
+// A body is read in pieces of a megabyte: an entity where one piece ends
+// and the next begins comes out whole, without the document tree.
+void TestZEnex::entityAtPieceEdge()
+{
+    const int piece = 1 << 20;
+    const QString head = QStringLiteral("<en-note><p>");
+    for (int shift = -12; shift <= 2; ++shift) {
+        const QString filler(piece - head.size() + shift, QLatin1Char('x'));
+        QString html = head + filler + QStringLiteral("&nbsp;y<en-media hash=\"ab\" type=\"t\"/></p></en-note>");
+        QString result;
+        QCOMPARE(int(ZEnMediaRewriter::rewrite(html, 32, 512, &result)), int(ZEnMediaRewriter::Rewritten));
+        QCOMPARE(result, QStringLiteral("<en-note>\n <p>") + filler
+                             + QStringLiteral("\u00a0y<img src=\"ab.jpg\"/>\n </p>\n</en-note>\n"));
+    }
+}
+
 // The converted body is the document as QDomDocument::toString(1) writes
 // it, character for character, whatever else the body holds.
 void TestZEnex::convertKeepsDocumentText_data()
@@ -124,6 +177,15 @@ void TestZEnex::convertKeepsDocumentText_data()
            "<!-- spaced -->x<?pi data?><b/><!--last--></a>";
     QTest::newRow("characters beyond the basic plane")
         << QStringLiteral("<p>caf\u00e9 \u4e2d ") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("<en-media hash=\"01\"/></p>");
+    QTest::newRow("comments, CDATA and blanks between elements, no declaration")
+        << "<en-note>\n  <!--top-->\n  <div> <![CDATA[ raw <b> ]]> <!--in-text--> x </div>\n  <p/>  <p></p>"
+           "<![CDATA[  ]]><!-- spaced -->\n</en-note>";
+    QTest::newRow("attribute blanks and many attributes")
+        << "<en-note><p a=\"1\" b=\"line\nbreak\ttab\r\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" h=\"8\" i=\"9\">t</p>"
+           "<en-media src=\"old\" hash=\"cd\" a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" type=\"x\"/>"
+           "<en-media/><p\n class=\"a b\"\tid=\"x\">split tag</p></en-note>";
+    QTest::newRow("text beside elements at every place")
+        << "<en-note>lead<div>a<b>b</b>c</div><div><i>only</i></div>mid<br/><br/>tail</en-note>";
     QTest::newRow("other declared encoding")
         << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u4e2d\u00e9<en-media hash=\"01\"/></p>");
 }

@@ -1,3 +1,5 @@
+#include "archive.h"
+#include "entrybound.h"
 #include "urlfixture.h"
 #include "znotecategory.h"
 #include "znotereply.h"
@@ -28,6 +30,7 @@ private slots:
     void resolution_data();
     void resolution();
     void largeEntryInSmallPieces();
+    void entryOverBoundAnswersEmpty();
     void failures_data();
     void failures();
     void traversal_data();
@@ -181,6 +184,19 @@ void TestZNetworkAccessManager::largeEntryInSmallPieces()
     // Piece by piece, the count of what is left goes down with every read.
     Fetch again(*m_manager, QUrl(m_files.entryUrl(QStringLiteral("big.bin"), QStringLiteral("other"))), 1);
     QVERIFY(again.body == m_big);
+}
+
+// An entry larger than an entry read into memory may be is never read: its
+// URL answers empty, as for a missing entry.
+void TestZNetworkAccessManager::entryOverBoundAnswersEmpty()
+{
+    EntryBound bound(m_big.size() - 1);
+    Fetch fetch(*m_manager, QUrl(m_files.entryUrl(QStringLiteral("big.bin"))));
+    Fetch small(*m_manager, QUrl(m_files.entryUrl(QStringLiteral("a.png"))));
+    QVERIFY(fetch.body.isEmpty());
+    QCOMPARE(fetch.reply->error(), QNetworkReply::NoError);
+    QCOMPARE(fetch.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(0));
+    QCOMPARE(small.body, m_png);
 }
 
 void TestZNetworkAccessManager::failures_data()

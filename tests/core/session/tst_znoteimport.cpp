@@ -1,9 +1,12 @@
 #include "importfixture.h"
 
+#include "archive.h"
+#include "entrybound.h"
 #include "znotetag.h"
 #include "zuid.h"
 
 #include <QSignalSpy>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +35,8 @@ private slots:
     void linksInsideSourcesNotFollowed();
     void notArchives_data();
     void notArchives();
+    void pageOverBound_data();
+    void pageOverBound();
     void orphanArchive();
     void refusedByStore_data();
     void refusedByStore();
@@ -405,6 +410,42 @@ void TestZNoteImport::notArchives()
     QCOMPARE(QDir(m_store->getStoreRootPath() + QStringLiteral("/notes")).entryList(QDir::Files), archives);
     QCOMPARE(skipped.count(), 1);
     QVERIFY(skipped.first().at(1).toString().contains(QStringLiteral("not a note archive")));
+}
+
+void TestZNoteImport::pageOverBound_data()
+{
+    QTest::addColumn<qint64>("bound"); // 0: the usual one
+    QTest::addColumn<qint64>("stated"); // -1: the true size
+    QTest::newRow("1 MB page, 64 KB bound") << qint64(64 * 1024) << qint64(-1);
+    QTest::newRow("1 GiB page stated, usual bound") << qint64(0) << (qint64(1) << 30);
+}
+
+// A note archive whose page is larger than an entry read into memory may
+// be is skipped with its reason, before anything of it is inflated.
+void TestZNoteImport::pageOverBound()
+{
+    QFETCH(qint64, bound);
+    QFETCH(qint64, stated);
+    const QString path = folder(QStringLiteral("large")) + QStringLiteral("/large.znf");
+    QByteArray image;
+    QVERIFY(ZZipEngine::compressContentToArchive(image, QByteArray(1024 * 1024, 'a'), QStringLiteral("index.htm")));
+    if (stated >= 0) {
+        const int local = image.indexOf(QByteArray("PK\x03\x04", 4));
+        const int directory = image.indexOf(QByteArray("PK\x01\x02", 4));
+        qToLittleEndian<quint32>(quint32(stated), image.data() + local + 22);
+        qToLittleEndian<quint32>(quint32(stated), image.data() + directory + 24);
+    }
+    QVERIFY(writeFile(path, image));
+    EntryBound limit(bound);
+    ZNoteImporter importer;
+    QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
+    const int notes = rowCount(QStringLiteral("note"));
+    QFileInfo file(path);
+    const int imported = importer.importFile(file, m_store->getRootCategory(), 0);
+    QCOMPARE(imported, 0);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
+    QCOMPARE(skipped.count(), 1);
+    QVERIFY(skipped.first().at(1).toString().contains(QStringLiteral("larger than")));
 }
 
 // An archive in the notes folder that no row names is not written over by

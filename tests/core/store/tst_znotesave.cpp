@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "entrybound.h"
 #include "savefixture.h"
 #include "znotestorebulk.h"
 #include "storewatch.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QSqlDriver>
+#include <QtEndian>
 
 #include <dlfcn.h>
 
@@ -120,6 +122,10 @@ private slots:
     void replaceFailureKeepsOldArchive();
     void openDamagedArchive_data();
     void openDamagedArchive();
+    void directoryBitFlipsOpenText();
+    void openTooLargePage_data();
+    void openTooLargePage();
+    void replaceRefusesTooLargeVersion();
     void replaceRefusesDamagedVersion_data();
     void replaceRefusesDamagedVersion();
     void replaceFailureKeepsDigest_data();
@@ -889,6 +895,11 @@ void TestZNoteSave::openDamagedArchive_data()
     QTest::newRow("directory cut short") << "cutdir" << true;
     QTest::newRow("entry count one too high") << "count" << true;
     QTest::newRow("directory offset off") << "offset" << true;
+    // A flipped bit in the directory's copy of the body's name.
+    QTest::newRow("body name in directory, i -> h") << "name 0 0" << true;
+    QTest::newRow("body name in directory, n -> o") << "name 1 0" << true;
+    QTest::newRow("body name in directory, . -> /") << "name 5 1" << true;
+    QTest::newRow("body name in directory, m -> M") << "name 8 5" << true;
     QTest::newRow("body data damaged") << "crc" << false;
     QTest::newRow("garbage") << "garbage" << false;
     QTest::newRow("empty file") << "empty" << false;
@@ -937,6 +948,10 @@ void TestZNoteSave::openDamagedArchive()
     } else if (damage == QLatin1String("crc")) {
         const int data = image.indexOf("index.htm") + 9;
         image[data + 40] = char(image.at(data + 40) ^ 0x55);
+    } else if (damage.startsWith(QLatin1String("name "))) {
+        QCOMPARE(image.mid(directory + 46, 9), QByteArray("index.htm"));
+        const int at = directory + 46 + damage.section(QLatin1Char(' '), 1, 1).toInt();
+        image[at] = char(image.at(at) ^ (1 << damage.section(QLatin1Char(' '), 2, 2).toInt()));
     } else if (damage == QLatin1String("garbage")) {
         image = QByteArray(image.size(), '\x5a');
     } else {
@@ -973,6 +988,142 @@ void TestZNoteSave::openDamagedArchive()
     QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash FROM note WHERE uid='%1'").arg(uid)), rowBefore);
     QCOMPARE(QDir(m_open->root() + QStringLiteral("/notes")).entryList(QDir::Files),
              QStringList() << uid + QStringLiteral(".znf"));
+}
+
+// Every single flipped bit of the central directory and its end record (its
+// copy of the body's name above all, which leaves the body unnamed): the
+// body's local header still holds it whole, so the note opens with its
+// text, never as an empty page nor as an unreadable one.
+void TestZNoteSave::directoryBitFlipsOpenText()
+{
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+    const QString body = QStringLiteral("<html><body><p>the text to keep</p></body></html>");
+    note->setContent(body);
+    QVERIFY(note->saveNote());
+    QVERIFY(ZZipEngine::appendContentToArchive(archive, QByteArray(500, 'p'), QStringLiteral("picture.png")));
+    const QByteArray whole = fileBytes(archive);
+    const int directory = whole.indexOf(QByteArray("PK\x01\x02", 4));
+    QCOMPARE(whole.mid(directory + 46, 9), QByteArray("index.htm"));
+
+    int wrong = 0;
+    for (int i = 0; directory + i < whole.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray image = whole;
+            image[directory + i] = char(image.at(directory + i) ^ (1 << bit));
+            {
+                QFile file(archive);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(file.write(image), qint64(image.size()));
+            }
+            store.removeContentFromCachePool(uid);
+            if (note->getContent(true) != body || store.isBodyUnreadable(uid)) {
+                ++wrong;
+                qWarning() << "directory byte" << i << "bit" << bit << "does not open the text";
+            }
+        }
+    }
+    QCOMPARE(wrong, 0);
+}
+
+namespace {
+
+// Sets a stated uncompressed size of the body entry in both the local
+// header and the directory record of a zip image.
+void stateBodySize(QByteArray& image, quint32 size)
+{
+    const int local = image.indexOf(QByteArray("PK\x03\x04", 4));
+    const int directory = image.indexOf(QByteArray("PK\x01\x02", 4));
+    qToLittleEndian<quint32>(size, image.data() + local + 22);
+    qToLittleEndian<quint32>(size, image.data() + directory + 24);
+}
+
+} // namespace
+
+// A body larger than an entry read into memory may be opens as a page that
+// says so, whether its archive states its size or lies about it; that page
+// is never saved over the archive. With the usual bound, an archive stating
+// a 1 GiB body is refused from its stated size, before anything inflates.
+void TestZNoteSave::openTooLargePage_data()
+{
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<int>("pageBytes");
+    QTest::addColumn<qint64>("stated"); // -1: the true size
+    QTest::addColumn<bool>("tooLarge"); // else the page for a damaged body
+    QTest::newRow("page over a lowered bound") << qint64(64 * 1024) << 1024 * 1024 << qint64(-1) << true;
+    // Inflated no further than its stated size, it fails its check.
+    QTest::newRow("page stated small, inflating past the bound") << qint64(64 * 1024) << 1024 * 1024
+                                                                 << qint64(1000) << false;
+    QTest::newRow("1 GiB stated, usual bound") << qint64(0) << 1024 * 1024 << (qint64(1) << 30) << true;
+}
+
+void TestZNoteSave::openTooLargePage()
+{
+    QFETCH(qint64, bound);
+    QFETCH(int, pageBytes);
+    QFETCH(qint64, stated);
+    QFETCH(bool, tooLarge);
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+
+    QByteArray image;
+    QVERIFY(ZZipEngine::compressContentToArchive(image, QByteArray(pageBytes, 'a'), QStringLiteral("index.htm")));
+    if (stated >= 0)
+        stateBodySize(image, quint32(stated));
+    {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(image), qint64(image.size()));
+    }
+    store.removeContentFromCachePool(uid);
+    EntryBound limit(bound);
+
+    const QString page = tooLarge ? ZNote::tooLargeNotePage() : ZNote::unreadableNotePage();
+    QCOMPARE(note->getContent(true), page);
+    QVERIFY(ZNote::tooLargeNotePage().contains(QStringLiteral("too large to show")));
+    QVERIFY(store.isBodyUnreadable(uid));
+    QFile entry(archive + QStringLiteral("/index.htm"));
+    QVERIFY(!entry.open(QIODevice::ReadOnly));
+
+    Db db(m_open->file());
+    const QStringList rowBefore = db.rows(QStringLiteral("SELECT ver, hash FROM note WHERE uid='%1'").arg(uid));
+    note->setContent(page + QStringLiteral("<p>typed</p>"));
+    QVERIFY(!store.saveNote(uid, note, true));
+    QCOMPARE(fileBytes(archive), image);
+    QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash FROM note WHERE uid='%1'").arg(uid)), rowBefore);
+}
+
+// An older version whose body is over the bound never replaces the note.
+void TestZNoteSave::replaceRefusesTooLargeVersion()
+{
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    note->setContent(QStringLiteral("<p>current</p>"));
+    QVERIFY(note->saveNote());
+    const QString archive = m_open->archive(uid);
+    const QByteArray archiveBefore = fileBytes(archive);
+
+    const QString atBound = m_dir.path() + QStringLiteral("/bound%1.znf").arg(m_counter);
+    const QString older = m_dir.path() + QStringLiteral("/large%1.znf").arg(m_counter);
+    QVERIFY(ZZipEngine::appendContentToArchive(atBound, QByteArray(64 * 1024, 'b'), QStringLiteral("index.htm")));
+    QVERIFY(ZZipEngine::appendContentToArchive(older, QByteArray(64 * 1024 + 1, 'b'), QStringLiteral("index.htm")));
+    EntryBound limit(64 * 1024);
+    QVERIFY(ZNoteStore::isWholeNoteArchive(atBound));
+    QVERIFY(!ZNoteStore::isNoteArchiveTooLarge(atBound));
+    QVERIFY(ZNoteStore::isNoteArchiveTooLarge(older));
+    QVERIFY(!ZNoteStore::isWholeNoteArchive(older));
+
+    QVERIFY(!store.replaceNoteWith(note, older));
+    QCOMPARE(fileBytes(archive), archiveBefore);
+    QCOMPARE(note->getContent(true), QStringLiteral("<p>current</p>"));
 }
 
 // An older version that is not a whole archive with a body never replaces

@@ -215,6 +215,7 @@ private slots:
     void saveMovesDamagedAside();
     void salvageLeavesUnsafeNames_data();
     void salvageLeavesUnsafeNames();
+    void salvageSeesFileDamagedAnewInPlace();
     void directoryAgreesWithLocalHeaders_data();
     void directoryAgreesWithLocalHeaders();
     void otherWritesLeaveDamaged_data();
@@ -290,6 +291,31 @@ void TestZZipDamage::saveMovesDamagedAside()
 // A damaged archive is rebuilt from its local headers: an entry whose name
 // would reach outside a folder does not go into the new archive, while the
 // edit and the other entries do.
+// A damaged archive rewritten in place with other bytes of the same size and
+// the same time (within the file system's clock) is read anew, not taken
+// from what was read of it before.
+void TestZZipDamage::salvageSeesFileDamagedAnewInPlace()
+{
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-60);
+    for (const QByteArray& body : {QByteArray("<p>first body</p>"), QByteArray("<p>other body</p>")}) {
+        QByteArray image;
+        QVERIFY(ZZipEngine::compressContentToArchive(image, body, kBody));
+        // The directory's copy of the name no longer names the body.
+        const int name = int(le32(image, endRecord(image) + 16)) + 46;
+        QCOMPARE(image.mid(name, kBody.size()), kBody.toUtf8());
+        image[name] = 'j';
+        QFile file(zip);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(image), qint64(image.size()));
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        file.close();
+        QByteArray read;
+        QCOMPARE(ZZipEngine::readEntry(zip, kBody, &read), ZZipEngine::EntryRead_Read);
+        QCOMPARE(read, body);
+    }
+}
+
 void TestZZipDamage::salvageLeavesUnsafeNames_data()
 {
     QTest::addColumn<QString>("name");

@@ -1,5 +1,7 @@
 // The note history dialog: versions fetched by a stand-in companion from
 // archives a test prepared, shown beside the note, and put back.
+#include "archive.h"
+#include "entrybound.h"
 #include "../notelist/framefixture.h"
 #include "stubcompanion.h"
 #include "shots.h"
@@ -260,6 +262,30 @@ private slots:
         // The store refuses it by itself too.
         QVERIFY(!h.f.store->replaceNoteWith(h.note, dialog.versionFile(kMid)));
         QCOMPARE(fileBytes(h.archive()), archiveBefore);
+    }
+
+    // An older version whose body is over the entry bound is shown as a page
+    // that says so and never replaces the note; the dialog says why.
+    void tooLargeVersionRefused()
+    {
+        History h;
+        const QString source = h.companion->versionArchives.value(kMid);
+        QVERIFY(QFile::remove(source));
+        QVERIFY(ZZipEngine::appendContentToArchive(source, QByteArray(64 * 1024 + 1, 'x'), QStringLiteral("index.htm")));
+        EntryBound bound(64 * 1024);
+        WarningRecorder answers;
+        ZNoteHistory dialog;
+        open(dialog, h);
+        const QByteArray archiveBefore = fileBytes(h.archive());
+        const QModelIndex middle = dialog.model()->index(1, 0);
+        dialog.view()->setCurrentIndex(middle);
+        dialog.onListClicked(middle);
+        QTRY_VERIFY(paneHtml(dialog.historyPane()).contains(QStringLiteral("too large to show")));
+        dialog.replaceAction()->trigger();
+        QCOMPARE(answers.warnings.size(), 1);
+        QVERIFY(answers.warnings.first().contains(QStringLiteral("larger than")));
+        QCOMPARE(fileBytes(h.archive()), archiveBefore);
+        QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
     }
 
     void withoutVersions()

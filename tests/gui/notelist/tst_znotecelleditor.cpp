@@ -1,4 +1,7 @@
+#include "archive.h"
+#include "entrybound.h"
 #include "framefixture.h"
+#include "zzipengine.h"
 #include "zappsettings.h"
 #include "zguiclock.h"
 #include "zstyleeditor.h"
@@ -306,6 +309,37 @@ private slots:
         }
         dialogs.dialogResult = QMessageBox::Discard;
         QVERIFY(ZUnsavedEdits::askDiscard(nullptr, {QStringLiteral("n")}));
+    }
+
+    // A note whose page is over the entry bound opens as a page that says
+    // so; what is typed over it is never saved over the archive, and stays.
+    void tooLargePageNeverSavedOver()
+    {
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
+        QVERIFY(note);
+        const QString archive =
+            f.store->getStoreRootPath() + QStringLiteral("/notes/") + note->getUid() + QStringLiteral(".znf");
+        QVERIFY(QFile::remove(archive));
+        QVERIFY(ZZipEngine::appendContentToArchive(archive, QByteArray(64 * 1024 + 1, 'a'), QStringLiteral("index.htm")));
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        f.store->removeContentFromCachePool(note->getUid());
+        EntryBound bound(64 * 1024);
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        QTRY_VERIFY(frame.getEditor()->htmlString().contains(QLatin1String("too large to show")));
+        typeInto(frame, QStringLiteral("typed"));
+        frame.saveData();
+        QVERIFY(frame.getEditor()->isDirty());
+        QVERIFY(!frame.lastError().isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     // One render per 6 s for all frames; style and colour saves render at once.

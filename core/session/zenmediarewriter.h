@@ -1,0 +1,38 @@
+#ifndef ZENMEDIAREWRITER_H
+#define ZENMEDIAREWRITER_H
+
+#include "tolvarnotecore_global.h"
+
+#include <QString>
+
+// Turns the named HTML entities of a note body into characters
+// (ZHtmlEntities::decodeNamed) and its en-media elements into img elements
+// (src "<hash>.jpg", the hash cut to its hex digits; type and hash dropped),
+// and writes the body again as ZDomWriter writes a parsed document,
+// character for character, while reading it: no document tree is built and
+// the decoded body is never held whole, so a body costs a few times its own
+// size.
+//
+// It takes bodies of elements, attributes, text, CDATA sections and
+// comments. An XML declaration, processing instructions, a document type,
+// references to entities XML does not know or an error make it give up
+// (Unsupported): the caller then goes the way of the document tree.
+class TOLVARNOTECORE_EXPORT ZEnMediaRewriter
+{
+public:
+    enum Result {
+        Rewritten,
+        TooDeep,    // nests deeper than maxDepth; nothing written
+        Unsupported // see above; nothing written
+    };
+
+    // indent blanks per level, none below indentDepth levels of nesting (the
+    // whole body is then written without indentation, as its depth is only
+    // known at its end).
+    static Result rewrite(const QString& text, int indentDepth, int maxDepth, QString* out);
+
+private:
+    static Result pass(const QString& text, int indent, int maxDepth, int* depth, QString* out);
+};
+
+#endif
