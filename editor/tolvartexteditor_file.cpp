@@ -2,9 +2,12 @@
 #include "tolvartexteditor.h"
 
 #include "zdialogprovider.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -93,7 +96,10 @@ bool TolvarTextEditor::fileSave()
         return false;
 
     if (!m_fileName.isEmpty() && !m_fileName.startsWith(QLatin1String(":/"))) {
-        QTextDocumentWriter writer(m_fileName);
+        // The document is put together in memory and the file written whole:
+        // a failed write leaves it as it was, never cut short.
+        QBuffer bytes;
+        QTextDocumentWriter writer(&bytes, QByteArray());
         const QString lower = m_fileName.toLower();
         if (lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html")))
             writer.setFormat("HTML");
@@ -101,9 +107,10 @@ bool TolvarTextEditor::fileSave()
             writer.setFormat("ODF");
         else
             writer.setFormat("plaintext");
-        if (!writer.write(m_textEdit->document())) {
+        if (!writer.write(m_textEdit->document()) || !ZFileWriter::writeFile(m_fileName, bytes.data())) {
             // The text is still only here: stay dirty so that it is not lost.
             ZLOG_WARN() << "text editor write failed:" << m_fileName;
+            emit statusChanged(tr("Could not save %1").arg(QDir::toNativeSeparators(m_fileName)));
             return false;
         }
         m_textEdit->document()->setModified(false);
