@@ -4,6 +4,7 @@
 #include "zdialogprovider.h"
 #include "zfilewriter.h"
 #include "zlog.h"
+#include "zpdfexport.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -224,10 +225,8 @@ void TolvarTextEditor::filePrintPdf()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QLatin1String(".pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(name);
-    m_textEdit->document()->print(&printer);
+    if (!ZPdfExport::write(name, [this](QPrinter* printer) { m_textEdit->document()->print(printer); }))
+        emit statusChanged(tr("Could not export %1").arg(QDir::toNativeSeparators(name)));
 }
 
 void TolvarTextEditor::saveThumbnail(const QString& path)

@@ -599,13 +599,32 @@ private slots:
         QVERIFY(!QFile::exists(none));
     }
 
+    // Then onto a full disk (no file may grow past 64 bytes): the export
+    // fails and says so, and the earlier PDF stays byte for byte.
     void pdfExport()
     {
         TolvarTextEditor editor;
         editor.loadHtml(QStringLiteral("printed"), QUrl());
         m_dialogs.saveName = m_dir.filePath(QStringLiteral("out"));
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
         editor.filePrintPdf();
-        QVERIFY(readAll(m_dir.filePath(QStringLiteral("out.pdf"))).startsWith("%PDF"));
+        const QString target = m_dir.filePath(QStringLiteral("out.pdf"));
+        const QByteArray first = readAll(target);
+        QVERIFY(first.startsWith("%PDF"));
+        QCOMPARE(status.count(), 0);
+
+        editor.loadHtml(QStringLiteral("printed again"), QUrl());
+        status.clear();
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.ok());
+            editor.filePrintPdf();
+        }
+        QCOMPARE(readAll(target), first);
+        QCOMPARE(status.count(), 1);
+        QVERIFY(status.last().at(0).toString().startsWith(QStringLiteral("Could not export")));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden),
+                 QStringList(QStringLiteral("out.pdf")));
     }
 };
 
