@@ -3,6 +3,7 @@
 
 #include "zactivecontentfilter.h"
 #include "zdialogprovider.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 #include "zpreformattedbreaks.h"
 #include "zwebpage.h"
@@ -110,9 +111,9 @@ QString TolvarHtmlEditor::getFontStyle()
 
 bool TolvarHtmlEditor::writeHtmlTo(const QString& path)
 {
-    QFile file(path);
-    const QByteArray data = htmlString().toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(data) >= data.size() && file.flush())
+    // A failed write leaves the file as it was, never cut short.
+    ZFileWriter file(path);
+    if (file.open() && file.write(htmlString().toUtf8()) && file.commit())
         return true;
     ZLOG_WARN() << "save failed:" << path << file.errorString();
     emit statusChanged(tr("Could not save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));

@@ -3,6 +3,7 @@
 #include "tolvarhtmleditor.h"
 
 #include "zdialogprovider.h"
+#include "zpdfexport.h"
 #include "zlog.h"
 #include "zurlopener.h"
 #include "zwebview.h"
@@ -57,14 +58,8 @@ void TolvarHtmlEditor::actfilePrintPdf()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(name);
-    m_view->print(&printer);
-    if (!QFileInfo(name).isFile() || QFileInfo(name).size() == 0) {
-        ZLOG_WARN() << "PDF not written:" << name;
+    if (!ZPdfExport::write(name, [this](QPrinter* printer) { m_view->print(printer); }))
         emit statusChanged(tr("Could not export %1").arg(name));
-    }
 }
 
 bool TolvarHtmlEditor::loadJQuery()

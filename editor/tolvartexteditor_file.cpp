@@ -2,9 +2,13 @@
 #include "tolvartexteditor.h"
 
 #include "zdialogprovider.h"
+#include "zfilewriter.h"
 #include "zlog.h"
+#include "zpdfexport.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -93,7 +97,10 @@ bool TolvarTextEditor::fileSave()
         return false;
 
     if (!m_fileName.isEmpty() && !m_fileName.startsWith(QLatin1String(":/"))) {
-        QTextDocumentWriter writer(m_fileName);
+        // The document is put together in memory and the file written whole:
+        // a failed write leaves it as it was, never cut short.
+        QBuffer bytes;
+        QTextDocumentWriter writer(&bytes, QByteArray());
         const QString lower = m_fileName.toLower();
         if (lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html")))
             writer.setFormat("HTML");
@@ -101,9 +108,10 @@ bool TolvarTextEditor::fileSave()
             writer.setFormat("ODF");
         else
             writer.setFormat("plaintext");
-        if (!writer.write(m_textEdit->document())) {
+        if (!writer.write(m_textEdit->document()) || !ZFileWriter::writeFile(m_fileName, bytes.data())) {
             // The text is still only here: stay dirty so that it is not lost.
             ZLOG_WARN() << "text editor write failed:" << m_fileName;
+            emit statusChanged(tr("Could not save %1").arg(QDir::toNativeSeparators(m_fileName)));
             return false;
         }
         m_textEdit->document()->setModified(false);
@@ -217,10 +225,8 @@ void TolvarTextEditor::filePrintPdf()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QLatin1String(".pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(name);
-    m_textEdit->document()->print(&printer);
+    if (!ZPdfExport::write(name, [this](QPrinter* printer) { m_textEdit->document()->print(printer); }))
+        emit statusChanged(tr("Could not export %1").arg(QDir::toNativeSeparators(name)));
 }
 
 void TolvarTextEditor::saveThumbnail(const QString& path)

@@ -3,6 +3,7 @@
 // znotestore_settings.cpp; the other store operations have files of their own.
 #include "znotestore.h"
 
+#include "zfilewriter.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -67,12 +68,10 @@ bool copyDirectoryTree(const QString& source, const QString& target)
             continue;
         const QString dest = target + QLatin1Char('/') + info.fileName();
         const QFileInfo destInfo(dest);
-        if (destInfo.exists()) {
-            if (destInfo.size() == info.size() && destInfo.lastModified() == info.lastModified())
-                continue;
-            QFile::remove(dest);
-        }
-        if (!QFile::copy(info.absoluteFilePath(), dest)) {
+        if (destInfo.exists() && destInfo.size() == info.size() && destInfo.lastModified() == info.lastModified())
+            continue;
+        // A copy that fails keeps the earlier backup's file.
+        if (!ZFileWriter::copyFile(info.absoluteFilePath(), dest)) {
             ZLOG_ERROR() << "backup copy error:" << info.absoluteFilePath() << dest;
             ok = false;
             continue;

@@ -242,9 +242,13 @@ bool ArchiveImpl::copyCurrentEntryTo(QIODevice* out, qint64 maxSize, bool* tooLa
     for (;;) {
         const qint64 count = m_entryDevice->readData(m_copyBuffer.data(), m_copyBuffer.size());
         if (count == 0) {
+            // A file's last bytes may still sit in its buffer: a write that
+            // fails there (a full disk) fails the copy.
+            auto* file = qobject_cast<QFileDevice*>(out);
+            const bool flushed = !file || file->flush();
             out->close();
             m_entryDevice->close();
-            return true;
+            return flushed;
         }
         if (count < 0)
             break;

@@ -2,6 +2,7 @@
 
 #include "zcsfileinfo.h"
 #include "zcsreplywaiter.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 namespace {
 
@@ -114,20 +114,23 @@ QVariant ZCSBaidu::requestDownload(QString cloudPath, QString localFolder, int s
     if (escapes(cloudPath))
         return QVariant();
     const QString localPath = joined(localFolder, lastSegment(cloudPath));
-    // The transfer goes to a temporary file beside the target, which takes
-    // its place only when the whole file arrived.
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
+    // The transfer goes to a temporary file beside the target, every piece
+    // written through at once, and takes its place only when the whole file
+    // arrived and is on disk.
+    ZFileWriter file(localPath);
+    if (!file.open()) {
+        ++stat->errorRequest;
         return QVariant();
+    }
     ZLOG_DEBUG() << "baidu download:" << cloudPath << " => " << localFolder << " readSize " << size;
     const QUrl url = fileUrl(QStringLiteral("download"), {{QStringLiteral("path"), pcsPath(cloudPath)}});
     ZLOG_DEBUG() << "baidu reqUrl:" << redacted(url);
 
     QNetworkReply* reply = getNetworkAccessManager()->get(QNetworkRequest(url));
     bool writeFailed = false;
-    connect(reply, &QNetworkReply::readyRead, &file, [&]() {
+    const QMetaObject::Connection pieces = connect(reply, &QNetworkReply::readyRead, reply, [&]() {
         if (ZcsReplyWaiter::httpStatus(reply) == 200 && !writeFailed)
-            writeFailed = file.write(reply->readAll()) < 0;
+            writeFailed = !file.write(reply->readAll());
     });
     QElapsedTimer clock;
     clock.start();
@@ -135,12 +138,14 @@ QVariant ZCSBaidu::requestDownload(QString cloudPath, QString localFolder, int s
     const int status = ZcsReplyWaiter::httpStatus(reply);
     const bool complete = finished && status == 200 && reply->error() == QNetworkReply::NoError;
     if (complete && !writeFailed)
-        writeFailed = file.write(reply->readAll()) < 0;
-    disconnect(reply, nullptr, &file, nullptr);
+        writeFailed = !file.write(reply->readAll());
+    disconnect(pieces);
     reply->deleteLater();
 
     if (!complete || writeFailed || !file.commit()) {
-        file.cancelWriting();
+        file.cancel();
+        if (complete)
+            ZLOG_WARN() << "baidu download: cannot write" << localPath << file.errorString();
         ++stat->errorRequest;
         return QVariant();
     }

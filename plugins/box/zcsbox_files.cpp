@@ -2,6 +2,7 @@
 // update, copy, delete, shares and folder creation.
 #include "zcsbox.h"
 
+#include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 namespace {
 
@@ -63,9 +63,10 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
     }
     const QString target = (localFolder.endsWith(QLatin1Char('/')) ? localFolder : localFolder + QLatin1Char('/'))
                            + lastSegment(cloudPath);
-    // The old local file is replaced only by a complete download.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The old local file is replaced only by a complete download that is
+    // on disk.
+    ZFileWriter file(target);
+    if (!file.open()) {
         ZLOG_WARN() << "box download: cannot write" << target;
         stat->errorRequest++;
         return QVariant();
@@ -90,12 +91,18 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
 
     qint64 written = 0;
     bool done = false;
-    if (reply.complete && reply.status == 200 && file.write(reply.body) == reply.body.size() && file.commit()) {
+    const bool received = reply.complete && reply.status == 200;
+    if (received && file.write(reply.body) && file.commit()) {
         written = reply.body.size();
         done = true;
         ZLOG_DEBUG() << "box requestDownload succ" << reply.status << " " << written;
+    } else if (received) {
+        // Came whole but could not be written (a full disk): a failed
+        // download all the same.
+        ZLOG_WARN() << "box download: cannot write" << target << file.errorString();
+        stat->errorRequest++;
     } else {
-        file.cancelWriting();
+        file.cancel();
         // The body may be file content: only its size is logged.
         ZLOG_WARN() << "box error:" << cloudPath << reply.body.size() << reply.status;
         if (reply.status == 404)

@@ -111,9 +111,9 @@ private:
     QVariant postFileop(int api, const QString& cloudPath, const char* succLine, const char* failLine,
                         const char* succKey, bool failIsWarn);
     bool sendFileop(int api, const QString& from, const QString& to, const char* what);
-    // One download attempt into the open file, started afresh; true when
-    // the whole reply arrived with status 200. status gets the HTTP status.
-    bool downloadAttempt(const QUrl& url, class QFile* file, qint64 size, qint64* received, int* status);
+    // One download attempt into a fresh open file; true when the whole reply
+    // arrived with status 200 and was written. status gets the HTTP status.
+    bool downloadAttempt(const QUrl& url, class ZFileWriter* file, qint64 size, qint64* received, int* status);
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "zcsdropboxoauth.h"
 #include "zcsfileinfo.h"
 #include "zcsreplywaiter.h"
+#include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 
@@ -17,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTemporaryFile>
 #include <QTimer>
 
 namespace {
@@ -266,7 +266,7 @@ QVariant ZcsDropbox::requestUpload(QString localFile, QString cloudFolder, bool 
     return QVariant();
 }
 
-bool ZcsDropbox::downloadAttempt(const QUrl& url, QFile* file, qint64 size, qint64* received, int* status)
+bool ZcsDropbox::downloadAttempt(const QUrl& url, ZFileWriter* file, qint64 size, qint64* received, int* status)
 {
     QNetworkRequest request(url);
     oauth->signRequest(QStringLiteral("GET"), &request);
@@ -279,30 +279,25 @@ bool ZcsDropbox::downloadAttempt(const QUrl& url, QFile* file, qint64 size, qint
     connect(reply, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
-    // Every attempt starts the file afresh: nothing of an earlier one stays.
-    file->resize(0);
-    file->seek(0);
+    // Every attempt writes a file of its own: nothing of an earlier one
+    // stays. Each piece is written through at once (a full disk shows here).
     *received = 0;
     bool writeFailed = false;
-    while (!reply->isFinished() && timer.isActive()) {
+    while (!reply->isFinished() && timer.isActive() && !writeFailed) {
         loop.exec();
         if (ZcsReplyWaiter::httpStatus(reply) != 200)
             continue;
         const QByteArray chunk = reply->readAll();
-        if (file->write(chunk) != chunk.size())
-            writeFailed = true;
-        file->flush();
+        writeFailed = !file->write(chunk);
         *received += chunk.size();
     }
     const bool finished = reply->isFinished();
     if (!finished)
         reply->abort();
     *status = ZcsReplyWaiter::httpStatus(reply);
-    if (*status == 200) {
+    if (*status == 200 && !writeFailed) {
         const QByteArray rest = reply->readAll();
-        if (file->write(rest) != rest.size())
-            writeFailed = true;
-        file->flush();
+        writeFailed = !file->write(rest);
         *received += rest.size();
     }
     const bool ok = finished && reply->error() == QNetworkReply::NoError && *status == 200 && !writeFailed;
@@ -335,40 +330,40 @@ QVariant ZcsDropbox::requestDownload(QString cloudPath, QString localFolder, int
     ZLOG_DEBUG() << "dropbox requestMetadata size:" << expected;
 
     const QString target = localFolder + QLatin1Char('/') + lastSegment(cloudPath);
-    QTemporaryFile file(localFolder + QStringLiteral("/.") + lastSegment(cloudPath) + QStringLiteral(".XXXXXX"));
-    if (!file.open()) {
-        ZLOG_WARN() << "dropbox download cannot write:" << target;
-        return QVariant();
-    }
     const QUrl url = requestUrl(ApiFiles, cloudPath);
 
     QElapsedTimer clock;
     clock.start();
-    bool ok = expected < 1;
+    // An empty file needs no transfer.
+    bool ok = expected < 1 && ZFileWriter::writeFile(target, QByteArray());
+    bool writeFailed = expected < 1 && !ok;
     qint64 received = 0;
     int status = 0;
-    // A refusal (an HTTP status other than 200) is final; a stalled or
-    // broken transfer is tried again, up to three attempts in all.
-    for (int attempt = 0; attempt < 3 && !ok && (status == 0 || status == 200); ++attempt) {
+    // A refusal (an HTTP status other than 200) is final, and so is a file
+    // that cannot be written; a stalled or broken transfer is tried again, up
+    // to three attempts in all. The old file is replaced only by a complete
+    // download that is on disk.
+    for (int attempt = 0; attempt < 3 && !ok && !writeFailed && (status == 0 || status == 200); ++attempt) {
+        ZFileWriter file(target);
+        if (!file.open()) {
+            writeFailed = true;
+            break;
+        }
         ok = downloadAttempt(url, &file, expected, &received, &status);
         ZLOG_DEBUG() << "dropbox download:" << cloudPath << " => " << localFolder << " readSize " << received;
+        if (ok)
+            ok = file.commit();
+        writeFailed = !file.errorString().isEmpty();
     }
     stat->downloadMSecs += clock.elapsed();
     if (!ok) {
+        if (writeFailed)
+            ZLOG_WARN() << "dropbox download cannot write:" << target;
         stat->errorRequest++;
         return QVariant();
     }
     if (received != expected && expected > 0)
         ZLOG_DEBUG() << "dropbox download size differs:" << cloudPath << received << expected;
-    file.setAutoRemove(false);
-    file.close();
-    QFile::remove(target);
-    if (!file.rename(target)) {
-        file.remove();
-        stat->errorRequest++;
-        ZLOG_WARN() << "dropbox download cannot replace:" << target;
-        return QVariant();
-    }
     stat->downloadKBytes += QFileInfo(target).size() * 0.0009765625;
     return QVariant();
 }

@@ -3,6 +3,7 @@
 #include "tolvarhtmleditor.h"
 
 #include "answeringdialogs.h"
+#include "filesizelimit.h"
 #include "zappsettings.h"
 #include "zfakescreengrabber.h"
 #include "zhtmltabledialog.h"
@@ -576,6 +577,43 @@ private slots:
         dialogs.saveName.clear();
         editor.actfilePrintPdf();
         QVERIFY(!QFile::exists(m_dir.filePath(written)));
+    }
+
+    // No file may grow past 64 bytes while the PDF is made: the export fails
+    // and says so, and the PDF of an earlier export stays byte for byte.
+    void pdfExportOntoFullDiskKeepsOldFile()
+    {
+        const QString target = m_dir.filePath(QStringLiteral("kept.pdf"));
+        const QByteArray old("%PDF an earlier export");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), qint64(old.size()));
+        }
+        AnsweringDialogs dialogs;
+        dialogs.saveName = target;
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<h1>Printed</h1><p>a note for paper</p>"));
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.ok());
+            editor.actfilePrintPdf();
+        }
+        QFile pdf(target);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.readAll(), old);
+        pdf.close();
+        QCOMPARE(status.count(), 1);
+        QVERIFY(status.last().at(0).toString().startsWith(QStringLiteral("Could not export")));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
+                 QStringList(QStringLiteral("kept.pdf")));
+
+        editor.actfilePrintPdf();
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray now = pdf.readAll();
+        QVERIFY(now.startsWith("%PDF") && now.trimmed().endsWith("%%EOF"));
+        QCOMPARE(status.count(), 1);
     }
 
     void printGoesThroughTheDialog()

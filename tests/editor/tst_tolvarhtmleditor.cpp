@@ -1,6 +1,7 @@
 #include "tolvarhtmleditor.h"
 
 #include "fakenotemanager.h"
+#include "filesizelimit.h"
 #include "zappsettings.h"
 #include "zdialogprovider.h"
 #include "zfakehttpserver.h"
@@ -65,6 +66,12 @@ QByteArray pngBytes(const QColor& colour, int w = 8, int h = 6)
 QVariant js(TolvarHtmlEditor& editor, const QString& script)
 {
     return editor.webView()->page()->mainFrame()->evaluateJavaScript(script);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A shown editor of the usual size with `html` loaded.
@@ -578,6 +585,43 @@ private slots:
         QCOMPARE(dirty.count(), 0);
         QCOMPARE(status.count(), 1);
         QVERIFY(status.last().at(0).toString().startsWith(QStringLiteral("Could not save")));
+    }
+
+    // No file may grow past 64 bytes while the save runs: the save fails and
+    // says so, the file on disk stays byte for byte (not cut short), and the
+    // edit stays until a save finds room. Save As onto it fails the same.
+    void fullDiskKeepsOldFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("kept.html"));
+        const QByteArray old("<html><body><p>old page, " + QByteArray(100, 'o') + "</p></body></html>");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), qint64(old.size()));
+        }
+        TolvarHtmlEditor editor;
+        editor.resize(600, 400);
+        editor.show();
+        QVERIFY(editor.loadFile(path));
+        typeInto(editor, QStringLiteral("more"));
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.ok());
+            QVERIFY(!editor.fileSave());
+            m_dialogs.saveName = path;
+            QVERIFY(!editor.fileSaveAs());
+        }
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
+                 QStringList(QStringLiteral("kept.html")));
+        QVERIFY(editor.isDirty());
+        QCOMPARE(status.count(), 2);
+        QVERIFY(status.first().at(0).toString().startsWith(QStringLiteral("Could not save")));
+
+        QVERIFY(editor.fileSave());
+        QVERIFY(!editor.isDirty());
+        QVERIFY(readAll(path).contains("more"));
     }
 
     void resourceFileNameUsesOwner()

@@ -1,10 +1,12 @@
 #include "tolvartexteditor.h"
 
+#include "filesizelimit.h"
 #include "zdialogprovider.h"
 #include "zsearchbox.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QApplication>
 #include <QImage>
@@ -276,6 +278,48 @@ private slots:
         QVERIFY(editor.isDirty());
         QCOMPARE(dirty.count(), 0);
         QVERIFY(editor.saveButton()->isEnabled());
+    }
+
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text") << "n.txt";
+        QTest::newRow("html") << "n.html";
+        QTest::newRow("odf") << "n.odt";
+    }
+
+    // No file may grow past 64 bytes while the save runs: it fails, says so,
+    // and the file on disk stays as it was; the edit stays in the editor and
+    // goes out with the next save that finds room.
+    void fullDiskKeepsOldFile()
+    {
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        const QByteArray old("old text on disk");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), qint64(old.size()));
+        }
+        TolvarTextEditor editor;
+        editor.loadHtml(QString(), QUrl());
+        editor.setCurrentFileName(path);
+        typeInto(editor, QStringLiteral("a longer text than the disk has room for: ") + QString(40, QLatin1Char('x')));
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.ok());
+            QVERIFY(!editor.fileSave());
+        }
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(m_dir.path()).entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden), QStringList(name));
+        QVERIFY(editor.isDirty());
+        QCOMPARE(status.count(), 1);
+        QVERIFY(status.last().at(0).toString().startsWith(QStringLiteral("Could not save")));
+
+        QVERIFY(editor.fileSave());
+        QVERIFY(!editor.isDirty());
+        QVERIFY(readAll(path).size() > 64);
     }
 
     void loadFileModes()
@@ -555,13 +599,32 @@ private slots:
         QVERIFY(!QFile::exists(none));
     }
 
+    // Then onto a full disk (no file may grow past 64 bytes): the export
+    // fails and says so, and the earlier PDF stays byte for byte.
     void pdfExport()
     {
         TolvarTextEditor editor;
         editor.loadHtml(QStringLiteral("printed"), QUrl());
         m_dialogs.saveName = m_dir.filePath(QStringLiteral("out"));
+        QSignalSpy status(&editor, &TolvarEditorAbs::statusChanged);
         editor.filePrintPdf();
-        QVERIFY(readAll(m_dir.filePath(QStringLiteral("out.pdf"))).startsWith("%PDF"));
+        const QString target = m_dir.filePath(QStringLiteral("out.pdf"));
+        const QByteArray first = readAll(target);
+        QVERIFY(first.startsWith("%PDF"));
+        QCOMPARE(status.count(), 0);
+
+        editor.loadHtml(QStringLiteral("printed again"), QUrl());
+        status.clear();
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.ok());
+            editor.filePrintPdf();
+        }
+        QCOMPARE(readAll(target), first);
+        QCOMPARE(status.count(), 1);
+        QVERIFY(status.last().at(0).toString().startsWith(QStringLiteral("Could not export")));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden),
+                 QStringList(QStringLiteral("out.pdf")));
     }
 };
 

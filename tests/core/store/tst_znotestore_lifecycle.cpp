@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "storefixture.h"
 #include "storewatch.h"
 #include "znotecategory.h"
@@ -44,6 +45,7 @@ private slots:
     void backupRefreshesChangedFiles();
     void backupTargetInsideStoreRefused();
     void backupCopyFailureReported();
+    void backupOntoFullDiskKeepsOldCopy();
 
     void rootIdReparenting_data();
     void rootIdReparenting();
@@ -534,6 +536,39 @@ void TestZNoteStoreLifecycle::backupCopyFailureReported()
     QVERIFY(!store->backupDb(target));
     QVERIFY(log.has(ZLogging::ErrorLevel, QStringLiteral("backup")));
     QVERIFY(QFile::exists(target + QStringLiteral("/Blocked/index.zns")));
+}
+
+// A note grown past what the disk holds (no file may grow past 1 MB): the
+// backup fails and says so, and the earlier backup's copy of the note stays
+// byte for byte.
+void TestZNoteStoreLifecycle::backupOntoFullDiskKeepsOldCopy()
+{
+    StoreWatch::LogCapture log;
+    ZNoteStore* store = newStore(QStringLiteral("Full"));
+    QVERIFY(store);
+    const QString note = store->getStoreRootPath() + QStringLiteral("/notes/big.znf");
+    auto writeNote = [&](const QByteArray& bytes) {
+        QFile file(note);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(writeNote("small first version"));
+    const QString target = m_dir.path() + QStringLiteral("/backups4");
+    QVERIFY(store->backupDb(target));
+    const QString copy = target + QStringLiteral("/Full/notes/big.znf");
+
+    QVERIFY(writeNote(QByteArray(2 * 1024 * 1024, 'g')));
+    bool backedUp = true;
+    {
+        FileSizeLimit limit(1024 * 1024);
+        QVERIFY(limit.ok());
+        backedUp = store->backupDb(target);
+    }
+    QVERIFY(!backedUp);
+    QVERIFY(log.has(ZLogging::ErrorLevel, QStringLiteral("backup")));
+    QFile kept(copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("small first version"));
+    QCOMPARE(QDir(QFileInfo(copy).path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("big.znf")));
 }
 
 // A table that holds the placeholder text, or no root id at all, gets a

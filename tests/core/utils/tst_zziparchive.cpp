@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "filesizelimit.h"
 #include "zipfixture.h"
 #include "zlog.h"
 #include "zzipengine.h"
@@ -124,6 +125,8 @@ private slots:
     void failedWriteKeepsOldArchive();
     void failedWriteOfNewArchiveReported();
     void failedEntryWriteKeepsOldArchive();
+    void extractionOntoFullDiskFails_data();
+    void extractionOntoFullDiskFails();
     void discardedChangesWriteNothing();
     void zipSlipRefused_data();
     void zipSlipRefused();
@@ -481,6 +484,43 @@ void TestZZipArchive::failedEntryWriteKeepsOldArchive()
     }
     QCOMPARE(ZZipEngine::getFileList(zip),
              (QStringList{QStringLiteral("index.htm"), QStringLiteral("a.png"), QStringLiteral("b.txt")}));
+}
+
+void TestZZipArchive::extractionOntoFullDiskFails_data()
+{
+    QTest::addColumn<bool>("toFolder");
+    QTest::newRow("into a file") << false;
+    QTest::newRow("into a folder") << true;
+}
+
+// No file may grow past 64 bytes: an entry of a thousand, small enough to
+// wait in the file's buffer until it is closed, does not fit. The extraction
+// fails; into a folder it leaves no file cut short.
+void TestZZipArchive::extractionOntoFullDiskFails()
+{
+    QFETCH(bool, toFolder);
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QByteArray big(1000, 'b');
+    QVERIFY(makeArchive(zip, {{QStringLiteral("big.txt"), big}}));
+    const QString out = path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString target = out + QStringLiteral("/big.txt");
+    bool extracted = true;
+    {
+        Archive archive(zip, Archive::ZIP);
+        QFile file(target);
+        FileSizeLimit limit(64);
+        QVERIFY(limit.ok());
+        extracted = toFolder ? archive.extract(QStringLiteral("big.txt"), QDir(out))
+                             : archive.extract(QStringLiteral("big.txt"), &file);
+    }
+    QVERIFY(!extracted);
+    if (toFolder)
+        QVERIFY(!QFile::exists(target));
+
+    Archive archive(zip, Archive::ZIP);
+    QVERIFY(archive.extract(QStringLiteral("big.txt"), QDir(out)));
+    QCOMPARE(fileBytes(target), big);
 }
 
 void TestZZipArchive::discardedChangesWriteNothing()

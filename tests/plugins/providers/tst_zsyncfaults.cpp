@@ -1,9 +1,12 @@
 #include "baidufake.h"
+#include "filesizelimit.h"
 #include "boxfake.h"
 #include "dropboxfake.h"
 #include "zappsettings.h"
 #include "zcloudstorage.h"
 #include "zcloudstoragestat.h"
+#include "zcloudtask.h"
+#include "zcloudthread.h"
 #include "zcsbaidu.h"
 #include "zcsbox.h"
 #include "zcsdropbox.h"
@@ -15,6 +18,8 @@
 #include "zsyncscenario.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -214,6 +219,8 @@ private slots:
     void firstSyncWhileListingFails();
     void cutUploadReplyThenResend_data();
     void cutUploadReplyThenResend();
+    void downloadOntoFullDisk_data();
+    void downloadOntoFullDisk();
     void sameNoteEditedOnBoth_data();
     void sameNoteEditedOnBoth();
     void flakyRoundsKeepEveryWord_data();
@@ -489,6 +496,75 @@ void TestZSyncFaults::cutUploadReplyThenResend()
     QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
     QVERIFY(scenario.atRest(b, now));
     QCOMPARE(scenario.differences(), QStringList());
+}
+
+void TestZSyncFaults::downloadOntoFullDisk_data()
+{
+    QTest::addColumn<QString>("provider");
+    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"})
+        QTest::addRow("%s", provider) << QString::fromLatin1(provider);
+}
+
+// B takes the archive of a note A changed while no file may grow past 64
+// bytes (a full disk): the download fails as the task runner of a round sees
+// it, and B's archive stays byte for byte, with nothing left beside it. Once
+// there is room the same download brings A's archive.
+void TestZSyncFaults::downloadOntoFullDisk()
+{
+    QFETCH(QString, provider);
+    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
+    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
+    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    ZNote* note = scenario.addNote(scenario.a(), QStringLiteral("first"), QStringLiteral("<p>one</p>"));
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    QVERIFY(scenario.sync(scenario.a()));
+    QVERIFY(scenario.sync(scenario.b()));
+    QVERIFY(scenario.editNote(scenario.a(), uid, QStringLiteral("<p>one, changed on A</p>")));
+    QVERIFY(scenario.sync(scenario.a()));
+    const QString path = QStringLiteral("/Work/notes/") + uid + QStringLiteral(".znf");
+    const QByteArray fromA = cloud->file(path);
+    QVERIFY(fromA.size() > 64);
+
+    const QString archive = scenario.b()->noteArchivePath(uid);
+    const QString folder = QFileInfo(archive).absolutePath();
+    QFile old(archive);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray kept = old.readAll();
+    old.close();
+    QVERIFY(kept != fromA);
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    auto download = [&]() {
+        auto* task = new ZCloudTask;
+        task->type = ZCloudTask::Download;
+        task->localPath = folder;
+        task->cloudPath = path;
+        task->fileSize = fromA.size();
+        task->storage = forB.data();
+        ZCloudThread thread;
+        thread.tasks << task;
+        thread.run();
+        return !thread.failed;
+    };
+    bool done = true;
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.ok());
+        done = download();
+    }
+    QVERIFY(!done);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), kept);
+    old.close();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+
+    QVERIFY(download());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), fromA);
 }
 
 void TestZSyncFaults::sameNoteEditedOnBoth_data()
