@@ -111,8 +111,11 @@ QVariant ZCSBaidu::requestMetadata(QString path)
 QVariant ZCSBaidu::requestDownload(QString cloudPath, QString localFolder, int size)
 {
     ++stat->totalRequest;
-    if (escapes(cloudPath))
+    if (escapes(cloudPath)) {
+        // Refused, not done: the transfer fails like one the service refused.
+        ++stat->errorRequest;
         return QVariant();
+    }
     const QString localPath = joined(localFolder, lastSegment(cloudPath));
     // The transfer goes to a temporary file beside the target, every piece
     // written through at once, and takes its place only when the whole file

@@ -317,9 +317,13 @@ QVariant ZcsDropbox::requestDownload(QString cloudPath, QString localFolder, int
     }
     qint64 expected = size;
     if (expected < 1) {
+        const auto errorsBefore = stat->errorRequest;
         const QVariantList items = requestMetadata(cloudPath).toList();
         if (items.isEmpty()) {
             ZLOG_DEBUG() << "dropbox requestMetadata null1:" << cloudPath;
+            // Nothing to download is a failed download, counted once.
+            if (stat->errorRequest == errorsBefore)
+                stat->errorRequest++;
             return QVariant();
         }
         if (ZcsFileInfo* info = items.first().value<ZcsFileInfo*>())

@@ -470,6 +470,15 @@ void TestZcsBaidu::climbingPathSendsNothing()
     QCOMPARE(baidu->requestCopy(path, QStringLiteral("/ok")), QVariant(QString()));
     QCOMPARE(m_fake->server.requestCount(), 0);
     QCOMPARE(baidu->stat->totalRequest, 4u);
+    // A download refused this way is a failed transfer, never a done one.
+    QTemporaryDir local;
+    ZCloudTask task;
+    task.type = ZCloudTask::Download;
+    task.cloudPath = path;
+    task.localPath = local.path() + QLatin1Char('/');
+    task.storage = baidu.data();
+    QCOMPARE(task.execute(), -1);
+    QCOMPARE(m_fake->server.requestCount(), 0);
 }
 
 void TestZcsBaidu::deleteRule_data()

@@ -361,6 +361,12 @@ void TestZcsDropbox::downloadProbesSize()
     QCOMPARE(QFileInfo(m_dir->filePath(QStringLiteral("e.zip"))).size(), qint64(0));
     QCOMPARE(dropbox->stat->totalRequest, 2u);
 
+    // A file the service does not list is a failed download, counted once.
+    const auto errors = dropbox->stat->errorRequest;
+    dropbox->requestDownload(QStringLiteral("/missing.zip"), m_dir->path(), 0);
+    QCOMPARE(dropbox->stat->errorRequest, errors + 1);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("missing.zip"))));
+
     // A size given by the caller sends no listing request.
     DropboxFake::Node full;
     full.data = QByteArray(1234, 'z');
