@@ -1,0 +1,93 @@
+#!/bin/sh
+# Drives the real program under openbox on Xvfb through a save the disk
+# cannot take: the program runs from a small tmpfs; a note is opened in a
+# tab and typed into; the disk is filled and Ctrl+S warns; Ctrl+W then asks
+# whether to keep editing (the default, taken with Return) and the tab
+# stays; with room again Ctrl+S writes the text into the note's archive and
+# Ctrl+W closes the tab without asking. Pictures and a log go to the folder
+# given (default /tmp/tolvarnote-fullsave). Needs root (for the tmpfs), a
+# build in build/, xvfb-run, openbox, xdotool, ImageMagick's import, sqlite3
+# and unzip.
+set -e
+out="${1:-/tmp/tolvarnote-fullsave}"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+build="$(cd "$(dirname "$0")/../build" && pwd)"
+work=$(mktemp -d)
+mkdir -p "$work/disk"
+mount -t tmpfs -o size=200m tmpfs "$work/disk"
+trap 'umount "$work/disk" 2>/dev/null || true' EXIT
+cp -r "$build/app" "$work/disk/app"
+rm -f "$work/disk/app/Settings.ini"
+rm -rf "$work/disk/app/example"
+mkdir -p "$work/home" "$work/xdg"
+chmod 700 "$work/xdg"
+cat > "$work/steps.sh" <<STEPS
+set -e
+app="$work/disk/app"
+cd "\$app"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
+openbox >/dev/null 2>&1 & wm=\$!
+sleep 1
+./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
+sleep 8
+# A start without an account asks for a sign-in: Escape declines it.
+xdotool key Escape
+sleep 5
+xdotool key Escape
+sleep 1
+win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
+eval \$(xdotool getwindowgeometry --shell \$win)
+
+# "Mountain lake weekend" found by a word of its text, opened in its tab.
+xdotool mousemove \$((X + 575)) \$((Y + 82)) click 1
+xdotool type --delay 60 "ridge"
+sleep 1
+xdotool key Down
+sleep 0.3
+xdotool key Return
+sleep 2
+# Into the page, at its end, a line of its own.
+xdotool mousemove \$((X + WIDTH / 2)) \$((Y + HEIGHT / 2)) click 1
+sleep 0.5
+xdotool key ctrl+End
+xdotool type --delay 40 "Typed while the disk was full"
+sleep 0.5
+import -window root "$out/1-typed.png"
+
+# The disk fills; Ctrl+S cannot write.
+dd if=/dev/zero of="$work/disk/filler" bs=1M 2>/dev/null || true
+xdotool key ctrl+s
+sleep 2
+import -window root "$out/2-save-failed.png"
+xdotool key Return
+sleep 1
+# Ctrl+W asks; Return keeps editing.
+xdotool key ctrl+w
+sleep 2
+import -window root "$out/3-close-asks.png"
+xdotool key Return
+sleep 1
+import -window root "$out/4-kept.png"
+
+# Room again: Ctrl+S writes, Ctrl+W closes without a question.
+rm -f "$work/disk/filler"
+xdotool key ctrl+s
+sleep 2
+import -window root "$out/5-saved.png"
+uid=\$(sqlite3 example/index.zns "select uid from note where title = 'Mountain lake weekend'")
+if unzip -p "example/notes/\$uid.znf" index.htm | grep -q "Typed while the disk was full"; then
+  echo "archive holds the typed text" >> "$out/log.txt"
+else
+  echo "archive lacks the typed text" >> "$out/log.txt"
+fi
+xdotool key ctrl+w
+sleep 2
+import -window root "$out/6-closed.png"
+kill \$pid 2>/dev/null || true
+kill \$wm 2>/dev/null || true
+STEPS
+rm -f "$out/log.txt"
+xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
+echo "log of the program: $work/app.log"
+cat "$out/log.txt"
