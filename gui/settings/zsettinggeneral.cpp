@@ -203,6 +203,38 @@ void ZSettingGeneral::load()
     proxyUserEdit->setText(settings.value(QStringLiteral("app.proxyUser")).toString());
     proxyPasswordEdit->setText(ZSecretStore::takeFromSettings(settings, QLatin1String(kProxyPassword)));
     settings.endGroup();
+    m_shown = shownValues();
+}
+
+QString ZSettingGeneral::chosenLanguage() const
+{
+    const int languageNumber = languageBox->currentIndex() >= 0 ? languageBox->currentData().toInt() : 0;
+    const int countryNumber = localeBox->currentIndex() >= 0 ? localeBox->currentData().toInt() : 0;
+    return QLocale(QLocale::Language(languageNumber), QLocale::Country(countryNumber)).name();
+}
+
+QString ZSettingGeneral::chosenProxyType() const
+{
+    const QString type = proxyTypeBox->currentText();
+    if (type != QLatin1String("HTTP") && type != QLatin1String("Socket"))
+        return QStringLiteral("NONE");
+    return type;
+}
+
+QVariantHash ZSettingGeneral::shownValues() const
+{
+    return {{QStringLiteral("app.appAutoRun"), autoRunBox->isChecked()},
+            {QStringLiteral("app.locale"), localeBox->currentText()},
+            {QStringLiteral("app.language"), chosenLanguage()},
+            {QStringLiteral("app.defaultDataPath"), dataPathEdit->text()},
+            {QStringLiteral("app.defaultStoreFile"), storeBox->currentData().toString()},
+            {QStringLiteral("app.appAutoLogin"), autoLoginBox->isChecked()},
+            {QStringLiteral("app.autoSyncInterval"), autoSyncBox->isChecked() ? syncIntervalBox->value() : 0},
+            {QStringLiteral("app.proxyType"), chosenProxyType()},
+            {QStringLiteral("app.proxyUrl"), proxyUrlEdit->text()},
+            {QStringLiteral("app.proxyPort"), proxyPortEdit->text()},
+            {QStringLiteral("app.proxyUser"), proxyUserEdit->text()},
+            {QLatin1String(kProxyPassword), proxyPasswordEdit->text()}};
 }
 
 bool ZSettingGeneral::saveProxy(QSettings& settings, const QString& type)
@@ -238,22 +270,25 @@ void ZSettingGeneral::settingSave(bool save)
     if (!save)
         return;
     {
-        ZSettingSaver saver;
+        // A control the user left as shown writes nothing.
+        ZSettingSaver saver(&m_shown);
         QSettings& settings = saver.settings();
+        const auto touched = [&saver](const QString& key, const QVariant& value) {
+            return !saver.untouched(key, value);
+        };
 
         const bool autoRun = autoRunBox->isChecked();
-        if (settings.value(QStringLiteral("app.appAutoRun")).toBool() != autoRun) {
+        if (touched(QStringLiteral("app.appAutoRun"), autoRun)
+            && settings.value(QStringLiteral("app.appAutoRun")).toBool() != autoRun) {
             ZSettingSaver::announce(QStringLiteral("app.appAutoRun"), ZSettingSaver::boolText(autoRun));
             ZAppAutoRunn::setAutoRun(autoRun);
             settings.setValue(QStringLiteral("app.appAutoRun"), autoRun);
         }
         saver.saveText(QStringLiteral("app.locale"), localeBox->currentText());
 
-        const int languageNumber = languageBox->currentIndex() >= 0 ? languageBox->currentData().toInt() : 0;
-        const int countryNumber = localeBox->currentIndex() >= 0 ? localeBox->currentData().toInt() : 0;
-        const QString language =
-            QLocale(QLocale::Language(languageNumber), QLocale::Country(countryNumber)).name();
-        if (ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString() != language) {
+        const QString language = chosenLanguage();
+        if (touched(QStringLiteral("app.language"), language)
+            && ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString() != language) {
             ZSettingSaver::announce(QStringLiteral("app.language"), language);
             settings.setValue(QStringLiteral("app.language"), language);
         }
@@ -262,20 +297,25 @@ void ZSettingGeneral::settingSave(bool save)
         if (storeBox->currentIndex() >= 0)
             saver.saveText(QStringLiteral("app.defaultStoreFile"), storeBox->currentData().toString());
 
-        if (settings.value(QStringLiteral("app.appAutoLogin")).toBool() != autoLoginBox->isChecked())
+        if (touched(QStringLiteral("app.appAutoLogin"), autoLoginBox->isChecked())
+            && settings.value(QStringLiteral("app.appAutoLogin")).toBool() != autoLoginBox->isChecked())
             settings.setValue(QStringLiteral("app.appAutoLogin"), autoLoginBox->isChecked());
 
         const int interval = autoSyncBox->isChecked() ? syncIntervalBox->value() : 0;
-        if (settings.value(QStringLiteral("app.autoSyncInterval")).toInt() != interval) {
+        if (touched(QStringLiteral("app.autoSyncInterval"), interval)
+            && settings.value(QStringLiteral("app.autoSyncInterval")).toInt() != interval) {
             settings.setValue(QStringLiteral("app.autoSyncInterval"), interval);
             settings.sync();
             ZSettingSaver::announce(QStringLiteral("app.autoSyncInterval"), QString::number(interval));
         }
 
-        QString type = proxyTypeBox->currentText();
-        if (type != QLatin1String("HTTP") && type != QLatin1String("Socket"))
-            type = QStringLiteral("NONE");
-        if (saveProxy(settings, type)) {
+        const QString type = chosenProxyType();
+        const bool proxyTouched = touched(QStringLiteral("app.proxyType"), type)
+                                  || touched(QStringLiteral("app.proxyUrl"), proxyUrlEdit->text())
+                                  || touched(QStringLiteral("app.proxyPort"), proxyPortEdit->text())
+                                  || touched(QStringLiteral("app.proxyUser"), proxyUserEdit->text())
+                                  || touched(QLatin1String(kProxyPassword), proxyPasswordEdit->text());
+        if (proxyTouched && saveProxy(settings, type)) {
             settings.sync();
             ZSettingSaver::announce(QStringLiteral("app.proxyType"), type);
             if (type == QLatin1String("NONE")) {
@@ -289,6 +329,7 @@ void ZSettingGeneral::settingSave(bool save)
             }
         }
     }
+    m_shown = shownValues();
     for (ZSettingPanel* page : pages)
         page->settingSave(true);
 }
