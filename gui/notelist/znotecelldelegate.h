@@ -92,6 +92,11 @@ public:
     // empty when neither the note, its store nor the setting has one. The
     // preview pictures are drawn with the same style.
     static QString cellStyle(ZNote* note);
+    // A stored view style made ready for a style sheet: the placeholder
+    // "tolvarnote_backgroundpath" becomes the background folder, and a
+    // picture's "url( path )" loses the blanks Qt would read as part of the
+    // path.
+    static QString resolvedStyle(const QString& style);
 
 private:
     static ZNote* noteOf(const QModelIndex& index);
