@@ -11,6 +11,7 @@
 #include "zhtmllabeleditor.h"
 #include "zlineeditor.h"
 #include "znote.h"
+#include "znoteeditor.h"
 #include "znotepreview.h"
 #include "znotestore.h"
 #include "zscripteditor.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QDir>
 #include <QGroupBox>
 #include <QHash>
@@ -245,7 +247,8 @@ void TestThemeContrast::textWidgetsAreReadable_data()
     for (const char* theme : {"default", "graphite"}) {
         for (const char* widget : {"plain-text editor in the list", "plain-text editor in a tab", "script box",
                                    "property script box", "name editor in the tree", "name editor of a property page",
-                                   "store property tab", "window buttons", "inactive left tab"})
+                                   "store property tab", "window buttons", "note window buttons", "inactive left tab",
+                                   "inactive centre tab"})
             QTest::addRow("%s: %s", theme, widget) << QString::fromLatin1(theme) << QString::fromLatin1(widget);
     }
 }
@@ -344,6 +347,18 @@ void TestThemeContrast::textWidgetsAreReadable()
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         part = QRect(caption->mapTo(page, QPoint(0, 0)), caption->size());
+    } else if (widget == QLatin1String("note window buttons")) {
+        // A note's own window, styled like the main window.
+        auto* window = new ZNoteEditor(ZNOTE_EDITOR_TEXT, area);
+        layout->addWidget(window);
+        QToolBar* bar = window->findChild<QToolBar*>(QStringLiteral("noteWindowToolBar"));
+        QVERIFY(bar);
+        shown = bar;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QWidget* button = bar->widgetForAction(window->closeAction());
+        QVERIFY(button);
+        part = button->geometry();
     } else if (widget == QLatin1String("window buttons")) {
         auto* bar = new QToolBar(&host);
         bar->setObjectName(QStringLiteral("topButtonBar"));
@@ -360,9 +375,19 @@ void TestThemeContrast::textWidgetsAreReadable()
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         part = button->geometry();
     } else {
-        // The left panel's tabs: the first selected, the others not.
-        auto* left = new ZTabWidget(area);
-        layout->addWidget(left);
+        // The left panel's tabs in their dock, the centre's in a frame: the
+        // first selected, the others not.
+        auto* frame = new QFrame;
+        new QVBoxLayout(frame);
+        auto* left = new ZTabWidget(frame);
+        frame->layout()->addWidget(left);
+        if (widget == QLatin1String("inactive left tab")) {
+            auto* dock = new QDockWidget(&host);
+            dock->setWidget(frame);
+            host.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        } else {
+            layout->addWidget(frame);
+        }
         for (const char* name : {"Category", "Tag", "Date"})
             left->addTab(new QWidget, QString::fromLatin1(name));
         left->setFont(big);
@@ -370,7 +395,12 @@ void TestThemeContrast::textWidgetsAreReadable()
         shown = left->tabBar();
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        part = left->tabBar()->tabRect(1).adjusted(6, 3, -6, -3);
+        // The label's own box in the middle of the second tab: the corners
+        // of a slanted tab show the bar behind it.
+        const QRect tab = left->tabBar()->tabRect(1);
+        const QFontMetrics metrics(left->tabBar()->font());
+        part = QRect(0, 0, metrics.horizontalAdvance(left->tabText(1)), metrics.height());
+        part.moveCenter(tab.center());
     }
     QVERIFY(shown);
     host.show();
