@@ -82,3 +82,11 @@ QString ZReadableText::colorRule(const QString& style)
         return QString();
     return QStringLiteral("color: %1;").arg(on(ground).name());
 }
+
+QString ZReadableText::sampleHtml(const QString& color, const QString& text, int pointSize)
+{
+    const QColor ground(color.trimmed());
+    const QString ink = ground.isValid() ? QStringLiteral("COLOR:%1;").arg(on(ground).name()) : QString();
+    return QStringLiteral("<font style='FONT-SIZE:%1pt;BACKGROUND-COLOR:%2;%3'>%4</font>")
+        .arg(QString::number(pointSize), color.toHtmlEscaped(), ink, text.toHtmlEscaped());
+}

@@ -22,6 +22,9 @@ public:
     // "color: #rrggbb;" readable on the ground of style, or empty when the
     // ground cannot be told.
     static QString colorRule(const QString& style);
+    // Rich text showing text on a colour, in a colour that reads on it; the
+    // colour name is escaped.
+    static QString sampleHtml(const QString& color, const QString& text, int pointSize);
 };
 
 #endif

@@ -32,8 +32,10 @@ const char kProxyPassword[] = "app.proxyPasswd";
 QLabel* restartHint(QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    // Its colour comes with the theme, which knows the ground beneath.
+    label->setObjectName(QStringLiteral("restartHint"));
     label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:RED;'>(%1)</font>")
+    label->setText(QStringLiteral("<font style='FONT-SIZE: 10pt;'>(%1)</font>")
                        .arg(ZSettingGeneral::tr("need restart")));
     return label;
 }

@@ -7,6 +7,7 @@
 #include "zdialogtheme.h"
 #include "ziconlistmodel.h"
 #include "zlog.h"
+#include "zreadabletext.h"
 #include "zsettingsaver.h"
 #include "ztableview.h"
 #include "zthumbnailmodel.h"
@@ -62,8 +63,10 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     fontBox = new QFontComboBox(uiGroup);
     fontSizeBox = new QSpinBox(uiGroup);
     auto* hint = new QLabel(uiGroup);
+    // Its colour comes with the theme, which knows the ground beneath.
+    hint->setObjectName(QStringLiteral("restartHint"));
     hint->setTextFormat(Qt::RichText);
-    hint->setText(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:RED;'>(%1)</font>").arg(tr("need restart")));
+    hint->setText(QStringLiteral("<font style='FONT-SIZE: 10pt;'>(%1)</font>").arg(tr("need restart")));
     opacitySlider = new QSlider(Qt::Horizontal, uiGroup);
     opacitySlider->setToolTip(tr("Set BackGround Opacity"));
     opacitySlider->setFocusPolicy(Qt::StrongFocus);
@@ -194,9 +197,7 @@ void ZSettingMainStyle::listThemes()
 
 void ZSettingMainStyle::showColorSample()
 {
-    colorSample->setText(
-        QStringLiteral("<font style='FONT-SIZE:12pt;FONT-FAMILY:Verdana;BACKGROUND-COLOR:%1;'>%2</font>")
-            .arg(bgColor.toHtmlEscaped(), tr("Sample")));
+    colorSample->setText(ZReadableText::sampleHtml(bgColor, tr("Sample"), 12));
 }
 
 void ZSettingMainStyle::applyPreview()

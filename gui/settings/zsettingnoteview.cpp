@@ -4,6 +4,7 @@
 #include "zcolordialog.h"
 #include "ziconeditordialog.h"
 #include "znotecelldelegate.h"
+#include "zreadabletext.h"
 #include "zsettingsaver.h"
 
 #include <QButtonGroup>
@@ -192,8 +193,7 @@ QString ZSettingNoteView::imageStyleFor(const QString& path)
 
 void ZSettingNoteView::showColorSample(const QString& color)
 {
-    colorSample->setText(QStringLiteral("<font style='FONT-SIZE:12pt;BACKGROUND-COLOR:%1;'>%2</font>")
-                             .arg(color.toHtmlEscaped(), tr("Sample")));
+    colorSample->setText(ZReadableText::sampleHtml(color, tr("Sample"), 12));
 }
 
 void ZSettingNoteView::showImageSample(const QString& path)

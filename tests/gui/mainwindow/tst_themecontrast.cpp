@@ -16,6 +16,9 @@
 #include "znotestore.h"
 #include "zscripteditor.h"
 #include "zsearchbox.h"
+#include "zsettinggeneral.h"
+#include "zsettingnoteview.h"
+#include "zsettingview.h"
 #include "ztabwidget.h"
 
 #include <QApplication>
@@ -248,7 +251,7 @@ void TestThemeContrast::textWidgetsAreReadable_data()
         for (const char* widget : {"plain-text editor in the list", "plain-text editor in a tab", "script box",
                                    "property script box", "name editor in the tree", "name editor of a property page",
                                    "store property tab", "window buttons", "note window buttons", "inactive left tab",
-                                   "inactive centre tab"})
+                                   "inactive centre tab", "restart hint", "colour sample", "settings tab"})
             QTest::addRow("%s: %s", theme, widget) << QString::fromLatin1(theme) << QString::fromLatin1(widget);
     }
 }
@@ -359,6 +362,50 @@ void TestThemeContrast::textWidgetsAreReadable()
         QWidget* button = bar->widgetForAction(window->closeAction());
         QVERIFY(button);
         part = button->geometry();
+    } else if (widget == QLatin1String("restart hint") || widget == QLatin1String("colour sample")
+               || widget == QLatin1String("settings tab")) {
+        // The settings window, a window of its own in the dialogs' sheet.
+        ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QStringLiteral("background-color: azure;"));
+        auto* view = new ZSettingView(nullptr);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        connect(&host, &QObject::destroyed, view, &QObject::deleteLater);
+        view->setStyleSheet(sheet(theme, QStringLiteral("dialog.qss")));
+        auto* general = new ZSettingGeneral(nullptr);
+        view->addSetting(QStringLiteral("General Setting"), QIcon(), general);
+        view->resize(820, 640);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QLabel* label = nullptr;
+        if (widget == QLatin1String("restart hint")) {
+            label = general->findChild<QLabel*>(QStringLiteral("restartHint"));
+        } else if (widget == QLatin1String("colour sample")) {
+            general->tabWidget->setCurrentIndex(2);
+            label = general->findChild<ZSettingNoteView*>()->colorSample;
+        }
+        if (label) {
+            QVERIFY(label->isVisible());
+            label->setFont(big);
+            QApplication::processEvents();
+            shown = view;
+            part = QRect(label->mapTo(view, QPoint(0, 0)), label->size());
+            if (widget == QLatin1String("colour sample")) {
+                // Only the word stands on the sample's colour: its own box,
+                // at the left of the label and in the middle of its height.
+                QFont twelve = label->font();
+                twelve.setPointSize(12);
+                const QFontMetrics metrics(twelve);
+                part = QRect(part.x(), part.y() + (part.height() - metrics.height()) / 2,
+                             metrics.horizontalAdvance(QStringLiteral("Sample")), metrics.height());
+            }
+        } else {
+            QTabBar* bar = general->tabWidget->tabBar();
+            bar->setFont(big);
+            QApplication::processEvents();
+            shown = bar;
+            const QFontMetrics metrics(bar->font());
+            part = QRect(0, 0, metrics.horizontalAdvance(bar->tabText(1)), metrics.height());
+            part.moveCenter(bar->tabRect(1).center());
+        }
     } else if (widget == QLatin1String("window buttons")) {
         auto* bar = new QToolBar(&host);
         bar->setObjectName(QStringLiteral("topButtonBar"));
