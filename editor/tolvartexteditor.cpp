@@ -3,6 +3,7 @@
 #include "zdialogprovider.h"
 #include "zeditoricon.h"
 #include "zkeytextfilter.h"
+#include "zreadabletext.h"
 #include "zsearchbox.h"
 #include "ztoolbar.h"
 
@@ -257,7 +258,9 @@ void TolvarTextEditor::pasteText(const QString& text)
 
 void TolvarTextEditor::setDisplayStyle(const QString& css)
 {
-    m_textEdit->setStyleSheet(QStringLiteral("QTextEdit{ %1 }").arg(css));
+    // The note's own ground, whatever the window's theme: the text takes a
+    // colour that reads on it.
+    m_textEdit->setStyleSheet(QStringLiteral("QTextEdit{ %1 %2 }").arg(css, ZReadableText::colorRule(css)));
 }
 
 void TolvarTextEditor::setFontStyle(const QString& font)

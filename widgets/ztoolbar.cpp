@@ -256,6 +256,18 @@ void ZToolBar::anchorAtEnd()
     m_scrollStart = m_mainList.size() - m_shownCount;
 }
 
+QSize ZToolBar::minimumSizeHint() const
+{
+    QSize size = QGroupBox::minimumSizeHint();
+    int ends = m_upBtn->sizeHint().width() + 2;
+    for (QWidget* w : m_frontList + m_tailList)
+        ends += measure(w) + 1;
+    // Room for the separators and at least one tool of the main list.
+    const int least = ends + 12 + (m_mainList.isEmpty() ? 0 : measure(m_mainList.first()) + 1);
+    size.setWidth(qMin(size.width(), least));
+    return size;
+}
+
 void ZToolBar::resizeEvent(QResizeEvent* event)
 {
     QGroupBox::resizeEvent(event);

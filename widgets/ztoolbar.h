@@ -52,6 +52,12 @@ public slots:
     void onUpToolBtn();
     void onDownToolBtn();
 
+    // The bar deals its widgets out over its rows whenever it is resized and
+    // pages through what does not fit: it can be as narrow as its fixed
+    // ends, whatever its rows hold at the moment (a window that was wide
+    // can be made narrow again).
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -35,6 +35,8 @@ const bool gRegistered = [] {
 ZConfigStore::ZConfigStore(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("configStore"));
+    // A page in a tab of the main window: the theme's ground is its own.
+    setAttribute(Qt::WA_StyledBackground);
     // The page scrolls inside its tab; Apply and Close stay in sight.
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);

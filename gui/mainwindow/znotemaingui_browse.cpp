@@ -433,6 +433,7 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
     if (m_hiddenToTray) {
         // Styled as the first-run wizard is.
         ZDialogTheme::apply(window, false);
+        window->placeOver(nullptr);
         window->show();
         QApplication::setActiveWindow(window);
         window->raise();
@@ -453,6 +454,7 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
         host->setWindowState(host->windowState() | Qt::WindowActive);
     }
     host->raise();
+    window->placeOver(host);
     window->show();
     QApplication::setActiveWindow(window);
     window->raise();

@@ -131,7 +131,8 @@ void ZItemPropertyPage::initGui(const QString& scriptTitle)
     m_scriptToolBar = new QToolBar(advanced);
     m_scriptEditor = new QTextEdit(advanced);
     m_scriptEditor->setAcceptRichText(false);
-    m_scriptEditor->setStyleSheet(QStringLiteral("QTextEdit{background-color: lightgray;}"));
+    // A light box in every theme, so its text is dark in every theme too.
+    m_scriptEditor->setStyleSheet(QStringLiteral("QTextEdit{background-color: lightgray; color: #1d2026;}"));
     m_approvalLabel = new QLabel(tr("This script came with the note store from elsewhere and does not run "
                                     "until you let it: tick the box below, or change the script, and Apply."),
                                  advanced);

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPixmap>
 #include <QPixmapCache>
 
@@ -54,10 +55,18 @@ QString ZNoteCellDelegate::cellStyle(ZNote* note)
     QString style = note->getStyle(QStringLiteral("znote_preview_style"));
     if (style.isEmpty())
         style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
-    if (!style.isEmpty())
-        style.replace(QStringLiteral("tolvarnote_backgroundpath"),
-                      ZAppSettings::folderPath(ZAppSettings::Backgrounds));
-    return style;
+    return resolvedStyle(style);
+}
+
+QString ZNoteCellDelegate::resolvedStyle(const QString& style)
+{
+    if (style.isEmpty())
+        return style;
+    static const QRegularExpression blankUrl(QStringLiteral("url\\(\\s*([^)]*?)\\s*\\)"));
+    QString resolved = style;
+    resolved.replace(QStringLiteral("tolvarnote_backgroundpath"), ZAppSettings::folderPath(ZAppSettings::Backgrounds));
+    resolved.replace(blankUrl, QStringLiteral("url(\\1)"));
+    return resolved;
 }
 
 void ZNoteCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

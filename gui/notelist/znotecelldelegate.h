@@ -34,6 +34,10 @@ public:
     explicit ZNoteCellDelegate(QWidget* parent = nullptr);
     ~ZNoteCellDelegate() override;
 
+    // Row heights until the settings name others.
+    static constexpr unsigned int defaultNormalHeight = 160;
+    static constexpr unsigned int defaultFocusHeight = 320;
+
     void setEditor(ZNoteCellEditor* text, ZNoteCellEditor* html);
     // Makes a shared frame the first time a note of its kind is opened, so
     // that no editor (and no web view) is built before one is needed.
@@ -88,6 +92,11 @@ public:
     // empty when neither the note, its store nor the setting has one. The
     // preview pictures are drawn with the same style.
     static QString cellStyle(ZNote* note);
+    // A stored view style made ready for a style sheet: the placeholder
+    // "tolvarnote_backgroundpath" becomes the background folder, and a
+    // picture's "url( path )" loses the blanks Qt would read as part of the
+    // path.
+    static QString resolvedStyle(const QString& style);
 
 private:
     static ZNote* noteOf(const QModelIndex& index);
@@ -117,8 +126,8 @@ private:
     std::function<ZNoteCellEditor*(ZNoteEditorType_t)> m_frameSource;
     QPersistentModelIndex m_editIndex;
     bool m_fishEye = true;
-    unsigned int m_normalHeight = 160;
-    unsigned int m_focusHeight = 320;
+    unsigned int m_normalHeight = defaultNormalHeight;
+    unsigned int m_focusHeight = defaultFocusHeight;
     // One painted look per style sheet: setting a sheet is costly, a cell
     // widget is reused for every note of the same style.
     mutable QHash<QString, ZNoteCellWidget*> m_cellWidgets;

@@ -9,6 +9,7 @@
 #include "zlog.h"
 #include "zmenuview.h"
 #include "znote.h"
+#include "znotecelldelegate.h"
 #include "znotestore.h"
 #include "ztabwidget.h"
 #include "zthingmenuviewmodel.h"
@@ -150,9 +151,7 @@ void ZNoteCellEditor::reload()
 
 void ZNoteCellEditor::applyDisplayStyle(const QString& style)
 {
-    QString text = style;
-    text.replace(QStringLiteral("tolvarnote_backgroundpath"), ZAppSettings::folderPath(ZAppSettings::Backgrounds));
-    m_editor->setDisplayStyle(text);
+    m_editor->setDisplayStyle(ZNoteCellDelegate::resolvedStyle(style));
 }
 
 void ZNoteCellEditor::applyPreviewStyle(TolvarEditorAbs* editor, ZNote* note)
@@ -166,8 +165,7 @@ void ZNoteCellEditor::applyPreviewStyle(TolvarEditorAbs* editor, ZNote* note)
         editor->getEditor()->setStyleSheet(QString::fromLatin1(kTransparentSheet));
         return;
     }
-    style.replace(QStringLiteral("tolvarnote_backgroundpath"), ZAppSettings::folderPath(ZAppSettings::Backgrounds));
-    editor->setDisplayStyle(style);
+    editor->setDisplayStyle(ZNoteCellDelegate::resolvedStyle(style));
 }
 
 void ZNoteCellEditor::onLoadNote(ZNote* note)

@@ -1,11 +1,13 @@
 #include "znoteeditor.h"
 
+#include "zappsettings.h"
 #include "zcategoryicon.h"
 #include "zdialogtheme.h"
 #include "zexactvariant.h"
 #include "zhtmlbutton.h"
 #include "zitemroles.h"
 #include "zlabelwithmenu.h"
+#include "zlog.h"
 #include "zmenuview.h"
 #include "zmoveabletitle.h"
 #include "znote.h"
@@ -18,9 +20,12 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,7 +33,30 @@
 namespace {
 bool g_windowMaximized = false;
 QRect g_normalGeometry;
+// The last note window's geometry this run; read from the settings once.
+QRect g_lastGeometry;
+bool g_lastGeometryRead = false;
+
+const char kGeometryKey[] = "Settings/notewindow.geometry";
+// A note window is at least this big, and opens at this part of the window
+// it comes from.
+const QSize kMinimumSize(560, 420);
+const qreal kShareOfHost = 0.7;
+
+QRect fitInto(QRect rect, const QRect& screen)
+{
+    rect.setSize(rect.size().boundedTo(screen.size()));
+    if (rect.right() > screen.right())
+        rect.moveRight(screen.right());
+    if (rect.bottom() > screen.bottom())
+        rect.moveBottom(screen.bottom());
+    if (rect.left() < screen.left())
+        rect.moveLeft(screen.left());
+    if (rect.top() < screen.top())
+        rect.moveTop(screen.top());
+    return rect;
 }
+} // namespace
 
 ZNoteEditor::ZNoteEditor(ZNoteEditorType_t type, QWidget* parent)
     : QFrame(parent)
@@ -52,10 +80,13 @@ ZNoteEditor* ZNoteEditor::forNote(ZNote* note)
 
 ZNoteEditor* ZNoteEditor::openInWindow(ZNote* note)
 {
+    // The note list asks from inside the main window.
+    const QWidget* host = QApplication::activeWindow();
     ZNoteEditor* window = forNote(note);
     QString sheet;
     if (ZDialogTheme::mainWindowStyleSheet(&sheet))
         window->setStyleSheet(sheet);
+    window->placeOver(host);
     window->show();
     QApplication::setActiveWindow(window);
     window->raise();
@@ -71,6 +102,85 @@ void ZNoteEditor::resetSharedState()
 {
     g_windowMaximized = false;
     g_normalGeometry = QRect();
+    g_lastGeometry = QRect();
+    g_lastGeometryRead = false;
+}
+
+QRect ZNoteEditor::placement(const QRect& last, const QRect& over, const QRect& screen)
+{
+    if (!screen.isValid())
+        return last.isValid() ? last : QRect(QPoint(0, 0), kMinimumSize);
+    // The last place, when enough of it is on the screen to reach it.
+    if (last.isValid() && last.width() >= kMinimumSize.width() / 2 && last.height() >= kMinimumSize.height() / 2
+        && screen.contains(last.center()))
+        return fitInto(last, screen);
+    const QRect base = over.isValid() && screen.intersects(over) ? over : screen;
+    QSize size(qRound(base.width() * kShareOfHost), qRound(base.height() * kShareOfHost));
+    size = size.expandedTo(kMinimumSize);
+    QRect rect(QPoint(0, 0), size);
+    rect.moveCenter(base.center());
+    return fitInto(rect, screen);
+}
+
+QRect ZNoteEditor::lastGeometry()
+{
+    if (!g_lastGeometryRead) {
+        g_lastGeometryRead = true;
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        const QStringList parts = settings.value(QLatin1String(kGeometryKey)).toString().split(QLatin1Char(','));
+        if (parts.size() == 4) {
+            int numbers[4];
+            bool ok = true;
+            for (int i = 0; i < 4 && ok; ++i)
+                numbers[i] = parts.at(i).trimmed().toInt(&ok);
+            // A hand-edited value beyond any screen is not taken.
+            if (ok && numbers[2] > 0 && numbers[3] > 0 && numbers[2] < 100000 && numbers[3] < 100000
+                && qAbs(numbers[0]) < 100000 && qAbs(numbers[1]) < 100000)
+                g_lastGeometry = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+        }
+    }
+    return g_lastGeometry;
+}
+
+void ZNoteEditor::placeOver(const QWidget* host)
+{
+    QScreen* screen = nullptr;
+    QRect over;
+    if (host && host->isVisible() && !host->isMinimized()) {
+        over = host->frameGeometry();
+        screen = QGuiApplication::screenAt(over.center());
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    setGeometry(placement(lastGeometry(), over, area));
+}
+
+void ZNoteEditor::rememberGeometry()
+{
+    // A maximised window is remembered at its normal size.
+    const QRect rect = g_windowMaximized ? g_normalGeometry : geometry();
+    if (!rect.isValid() || rect == lastGeometry())
+        return;
+    g_lastGeometry = rect;
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QLatin1String(kGeometryKey), QStringLiteral("%1,%2,%3,%4")
+                                                       .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()));
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        ZLOG_WARN() << "note window geometry not kept:" << settings.fileName();
+}
+
+void ZNoteEditor::relayout()
+{
+    // The editor's tool bar deals its tools out over its rows anew at the
+    // restored width: every layout is worked out again, not only the
+    // window's own.
+    for (QLayout* nested : findChildren<QLayout*>())
+        nested->invalidate();
+    if (QLayout* box = layout())
+        box->activate();
+    update();
 }
 
 QAbstractItemModel* ZNoteEditor::categoryModel() const
@@ -88,6 +198,7 @@ void ZNoteEditor::initGui(ZNoteEditorType_t type)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     QToolBar* toolBar = new QToolBar;
+    toolBar->setObjectName(QStringLiteral("noteWindowToolBar"));
     m_frame = new ZNoteCellEditor(type, nullptr);
     layout->addWidget(toolBar);
     layout->addWidget(m_frame);
@@ -184,6 +295,7 @@ void ZNoteEditor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    rememberGeometry();
     QFrame::closeEvent(event);
 }
 
@@ -204,6 +316,10 @@ void ZNoteEditor::onMaxMinAction()
         g_windowMaximized = false;
         setGeometry(g_normalGeometry);
         m_maxAction->setIcon(QIcon::fromTheme(QStringLiteral("fullscreen")));
+        // The window manager may give the size back later than asked: lay
+        // out now and again once it has.
+        relayout();
+        QTimer::singleShot(0, this, &ZNoteEditor::relayout);
     }
 }
 

@@ -53,6 +53,16 @@ public:
     static bool isWindowMaximized();
     static void resetSharedState();
 
+    // Where a note window opens: where the last one was left, when that
+    // still lies on the screen; otherwise a size to work in, centred over
+    // the window it comes from (or the screen), never beyond the screen.
+    static QRect placement(const QRect& last, const QRect& over, const QRect& screen);
+    // Places this window by placement(), over host when there is one.
+    void placeOver(const QWidget* host);
+    // The geometry the last note window was left with (the remembered one
+    // after a start), and where the next one will go.
+    static QRect lastGeometry();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -69,6 +79,9 @@ public slots:
 private:
     void initGui(ZNoteEditorType_t type);
     void showCategory(ZNoteCategory* category);
+    // Lays the tool bars and the editor out again for the current size.
+    void relayout();
+    void rememberGeometry();
 
     QPointer<ZNote> m_note;
     ZNoteCellEditor* m_frame = nullptr;

@@ -3,6 +3,7 @@
 
 #include "zappsettings.h"
 #include "zmenuview.h"
+#include "znotecelldelegate.h"
 #include "znote.h"
 #include "znotepreview.h"
 #include "znotesession.h"
@@ -256,12 +257,9 @@ ZNotePreview* ZObjectPool::makeTile(ZNote* note, bool styled)
     tile->setNote(note);
     m_rowLayout->addWidget(tile, 0);
     if (styled) {
-        QString style = note->getStyle(QStringLiteral("znote_preview_style"));
-        if (style.isEmpty())
-            style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
+        // The same background as the note's cell in the list.
+        const QString style = ZNoteCellDelegate::cellStyle(note);
         if (!style.isEmpty()) {
-            style.replace(QStringLiteral("tolvarnote_backgroundpath"),
-                          ZAppSettings::appDirPath() + QStringLiteral("/background"));
             tile->setStyleSheet(QStringLiteral("QFrame{ %1 } QLabel{background-color:transparent;"
                                                "background-image:url(null);} ")
                                     .arg(style));

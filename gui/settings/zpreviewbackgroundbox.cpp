@@ -1,5 +1,7 @@
 #include "zpreviewbackgroundbox.h"
 
+#include "zreadabletext.h"
+
 #include "zappsettings.h"
 #include "zcolordialog.h"
 #include "ziconeditordialog.h"
@@ -82,8 +84,7 @@ QString ZPreviewBackgroundBox::checkedStyle() const
 
 void ZPreviewBackgroundBox::showColorSample(const QString& color)
 {
-    m_colorSample->setText(QStringLiteral("<font style='FONT-SIZE:12pt;BACKGROUND-COLOR:%1;'>%2</font>")
-                               .arg(color.toHtmlEscaped(), tr("Sample")));
+    m_colorSample->setText(ZReadableText::sampleHtml(color, tr("Sample"), 12));
 }
 
 void ZPreviewBackgroundBox::showImageSample(const QString& path)

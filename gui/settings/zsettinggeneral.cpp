@@ -32,8 +32,10 @@ const char kProxyPassword[] = "app.proxyPasswd";
 QLabel* restartHint(QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    // Its colour comes with the theme, which knows the ground beneath.
+    label->setObjectName(QStringLiteral("restartHint"));
     label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:RED;'>(%1)</font>")
+    label->setText(QStringLiteral("<font style='FONT-SIZE: 10pt;'>(%1)</font>")
                        .arg(ZSettingGeneral::tr("need restart")));
     return label;
 }
@@ -203,6 +205,38 @@ void ZSettingGeneral::load()
     proxyUserEdit->setText(settings.value(QStringLiteral("app.proxyUser")).toString());
     proxyPasswordEdit->setText(ZSecretStore::takeFromSettings(settings, QLatin1String(kProxyPassword)));
     settings.endGroup();
+    m_shown = shownValues();
+}
+
+QString ZSettingGeneral::chosenLanguage() const
+{
+    const int languageNumber = languageBox->currentIndex() >= 0 ? languageBox->currentData().toInt() : 0;
+    const int countryNumber = localeBox->currentIndex() >= 0 ? localeBox->currentData().toInt() : 0;
+    return QLocale(QLocale::Language(languageNumber), QLocale::Country(countryNumber)).name();
+}
+
+QString ZSettingGeneral::chosenProxyType() const
+{
+    const QString type = proxyTypeBox->currentText();
+    if (type != QLatin1String("HTTP") && type != QLatin1String("Socket"))
+        return QStringLiteral("NONE");
+    return type;
+}
+
+QVariantHash ZSettingGeneral::shownValues() const
+{
+    return {{QStringLiteral("app.appAutoRun"), autoRunBox->isChecked()},
+            {QStringLiteral("app.locale"), localeBox->currentText()},
+            {QStringLiteral("app.language"), chosenLanguage()},
+            {QStringLiteral("app.defaultDataPath"), dataPathEdit->text()},
+            {QStringLiteral("app.defaultStoreFile"), storeBox->currentData().toString()},
+            {QStringLiteral("app.appAutoLogin"), autoLoginBox->isChecked()},
+            {QStringLiteral("app.autoSyncInterval"), autoSyncBox->isChecked() ? syncIntervalBox->value() : 0},
+            {QStringLiteral("app.proxyType"), chosenProxyType()},
+            {QStringLiteral("app.proxyUrl"), proxyUrlEdit->text()},
+            {QStringLiteral("app.proxyPort"), proxyPortEdit->text()},
+            {QStringLiteral("app.proxyUser"), proxyUserEdit->text()},
+            {QLatin1String(kProxyPassword), proxyPasswordEdit->text()}};
 }
 
 bool ZSettingGeneral::saveProxy(QSettings& settings, const QString& type)
@@ -239,11 +273,16 @@ void ZSettingGeneral::settingSave(bool save)
         return;
     bool autoRunFailed = false;
     {
-        ZSettingSaver saver;
+        // A control the user left as shown writes nothing.
+        ZSettingSaver saver(&m_shown);
         QSettings& settings = saver.settings();
+        const auto touched = [&saver](const QString& key, const QVariant& value) {
+            return !saver.untouched(key, value);
+        };
 
         const bool autoRun = autoRunBox->isChecked();
-        if (settings.value(QStringLiteral("app.appAutoRun")).toBool() != autoRun) {
+        if (touched(QStringLiteral("app.appAutoRun"), autoRun)
+            && settings.value(QStringLiteral("app.appAutoRun")).toBool() != autoRun) {
             ZSettingSaver::announce(QStringLiteral("app.appAutoRun"), ZSettingSaver::boolText(autoRun));
             // A failed change leaves the entry as it was: the setting and
             // the box then say what is on disk.
@@ -254,11 +293,9 @@ void ZSettingGeneral::settingSave(bool save)
         }
         saver.saveText(QStringLiteral("app.locale"), localeBox->currentText());
 
-        const int languageNumber = languageBox->currentIndex() >= 0 ? languageBox->currentData().toInt() : 0;
-        const int countryNumber = localeBox->currentIndex() >= 0 ? localeBox->currentData().toInt() : 0;
-        const QString language =
-            QLocale(QLocale::Language(languageNumber), QLocale::Country(countryNumber)).name();
-        if (ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString() != language) {
+        const QString language = chosenLanguage();
+        if (touched(QStringLiteral("app.language"), language)
+            && ZAppSettings::getQuickValue(QStringLiteral("app.language")).toString() != language) {
             ZSettingSaver::announce(QStringLiteral("app.language"), language);
             settings.setValue(QStringLiteral("app.language"), language);
         }
@@ -267,20 +304,25 @@ void ZSettingGeneral::settingSave(bool save)
         if (storeBox->currentIndex() >= 0)
             saver.saveText(QStringLiteral("app.defaultStoreFile"), storeBox->currentData().toString());
 
-        if (settings.value(QStringLiteral("app.appAutoLogin")).toBool() != autoLoginBox->isChecked())
+        if (touched(QStringLiteral("app.appAutoLogin"), autoLoginBox->isChecked())
+            && settings.value(QStringLiteral("app.appAutoLogin")).toBool() != autoLoginBox->isChecked())
             settings.setValue(QStringLiteral("app.appAutoLogin"), autoLoginBox->isChecked());
 
         const int interval = autoSyncBox->isChecked() ? syncIntervalBox->value() : 0;
-        if (settings.value(QStringLiteral("app.autoSyncInterval")).toInt() != interval) {
+        if (touched(QStringLiteral("app.autoSyncInterval"), interval)
+            && settings.value(QStringLiteral("app.autoSyncInterval")).toInt() != interval) {
             settings.setValue(QStringLiteral("app.autoSyncInterval"), interval);
             settings.sync();
             ZSettingSaver::announce(QStringLiteral("app.autoSyncInterval"), QString::number(interval));
         }
 
-        QString type = proxyTypeBox->currentText();
-        if (type != QLatin1String("HTTP") && type != QLatin1String("Socket"))
-            type = QStringLiteral("NONE");
-        if (saveProxy(settings, type)) {
+        const QString type = chosenProxyType();
+        const bool proxyTouched = touched(QStringLiteral("app.proxyType"), type)
+                                  || touched(QStringLiteral("app.proxyUrl"), proxyUrlEdit->text())
+                                  || touched(QStringLiteral("app.proxyPort"), proxyPortEdit->text())
+                                  || touched(QStringLiteral("app.proxyUser"), proxyUserEdit->text())
+                                  || touched(QLatin1String(kProxyPassword), proxyPasswordEdit->text());
+        if (proxyTouched && saveProxy(settings, type)) {
             settings.sync();
             ZSettingSaver::announce(QStringLiteral("app.proxyType"), type);
             if (type == QLatin1String("NONE")) {
@@ -300,6 +342,7 @@ void ZSettingGeneral::settingSave(bool save)
                                                  .arg(ZAppAutoRunn::linkPath()),
                                              QMessageBox::Ok, QMessageBox::Ok);
     }
+    m_shown = shownValues();
     for (ZSettingPanel* page : pages)
         page->settingSave(true);
 }

@@ -4,6 +4,8 @@
 #include "tolvarnotegui_global.h"
 #include "zsettingpanel.h"
 
+#include <QVariantHash>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -61,6 +63,13 @@ private:
     void load();
     // Writes the proxy keys; true when any of them changed.
     bool saveProxy(QSettings& settings, const QString& type);
+    // The language and proxy type the controls choose, as they are stored.
+    QString chosenLanguage() const;
+    QString chosenProxyType() const;
+    // What a save would write for each key, as the controls stand.
+    QVariantHash shownValues() const;
+
+    QVariantHash m_shown;
 };
 
 #endif

@@ -129,10 +129,15 @@ void ZSettingHotKey::settingSave(bool save)
         return;
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QLatin1String(kGroup));
+    // Only a key that differs from the one in effect is written.
     for (int row = 0; row < keyTable->rowCount(); ++row) {
         const QTableWidgetItem* name = keyTable->item(row, 0);
         const QTableWidgetItem* key = keyTable->item(row, 2);
-        settings.setValue(name ? name->text() : QString(), key ? key->text() : QString());
+        if (!name || name->text().isEmpty())
+            continue;
+        const QString text = key ? key->text() : QString();
+        if (settings.value(name->text(), defaultKey(name->text())).toString() != text)
+            settings.setValue(name->text(), text);
     }
     settings.endGroup();
 }

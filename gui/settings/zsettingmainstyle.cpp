@@ -7,6 +7,7 @@
 #include "zdialogtheme.h"
 #include "ziconlistmodel.h"
 #include "zlog.h"
+#include "zreadabletext.h"
 #include "zsettingsaver.h"
 #include "ztableview.h"
 #include "zthumbnailmodel.h"
@@ -20,12 +21,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
@@ -60,8 +63,10 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     fontBox = new QFontComboBox(uiGroup);
     fontSizeBox = new QSpinBox(uiGroup);
     auto* hint = new QLabel(uiGroup);
+    // Its colour comes with the theme, which knows the ground beneath.
+    hint->setObjectName(QStringLiteral("restartHint"));
     hint->setTextFormat(Qt::RichText);
-    hint->setText(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:RED;'>(%1)</font>").arg(tr("need restart")));
+    hint->setText(QStringLiteral("<font style='FONT-SIZE: 10pt;'>(%1)</font>").arg(tr("need restart")));
     opacitySlider = new QSlider(Qt::Horizontal, uiGroup);
     opacitySlider->setToolTip(tr("Set BackGround Opacity"));
     opacitySlider->setFocusPolicy(Qt::StrongFocus);
@@ -117,11 +122,13 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     uiStyleBox->addItems(QStyleFactory::keys());
     connect(uiStyleBox, &QComboBox::textActivated, this,
             &ZSettingMainStyle::onStleTextChanged);
-    const QDir icons(ZAppSettings::appDirPath() + QStringLiteral("/icons/"));
+    const QDir icons(ZAppSettings::folderPath(ZAppSettings::Icons));
     if (icons.exists())
         iconThemeBox->addItems(icons.entryList(QDir::Dirs | QDir::NoDotAndDotDot));
     fontSizeBox->setRange(10, 20);
 
+    // Each control shows what is in effect: the stored value, or without
+    // one what the program runs with.
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Settings"));
     currTheme = ZDialogTheme::currentTheme();
@@ -129,17 +136,22 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     bgImage = settings.value(QStringLiteral("app.BackGroundImage")).toString();
     showColorSample();
     opacitySlider->setValue(sliderValue(settings.value(QStringLiteral("app.Opacity")).toInt()));
-    uiStyleBox->setCurrentIndex(uiStyleBox->findText(settings.value(QStringLiteral("app.uistyle")).toString(),
-                                                     Qt::MatchExactly | Qt::MatchCaseSensitive));
-    const int iconTheme = iconThemeBox->findText(settings.value(QStringLiteral("app.icon_theme")).toString(),
-                                                 Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (iconTheme >= 0)
-        iconThemeBox->setCurrentIndex(iconTheme);
+    const QString uiStyle = settings.value(QStringLiteral("app.uistyle")).toString();
+    int styleIndex = uiStyleBox->findText(uiStyle, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (uiStyle.isEmpty() && QApplication::style())
+        styleIndex = uiStyleBox->findText(QApplication::style()->objectName(), Qt::MatchFixedString);
+    uiStyleBox->setCurrentIndex(styleIndex);
+    const QString iconTheme = settings.value(QStringLiteral("app.icon_theme"), QIcon::themeName()).toString();
+    const int iconIndex = iconThemeBox->findText(iconTheme, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (iconIndex >= 0)
+        iconThemeBox->setCurrentIndex(iconIndex);
     // No font chosen yet: the font in use.
     const QString family = settings.value(QStringLiteral("app.font")).toString();
     fontBox->setCurrentFont(family.isEmpty() ? QApplication::font() : QFont(family));
-    fontSizeBox->setValue(settings.value(QStringLiteral("app.fontsize")).toInt());
+    const int fontSize = settings.value(QStringLiteral("app.fontsize")).toInt();
+    fontSizeBox->setValue(fontSize > 0 ? fontSize : QApplication::font().pointSize());
     settings.endGroup();
+    m_shown = shownValues();
 }
 
 ZSettingMainStyle::~ZSettingMainStyle() = default;
@@ -161,9 +173,19 @@ float ZSettingMainStyle::opacityOf(int sliderValue)
     return float(sliderValue) / 100.0f + 0.5f;
 }
 
+QVariantHash ZSettingMainStyle::shownValues() const
+{
+    return {{QStringLiteral("app.BackGroundColor"), bgColor},
+            {QStringLiteral("app.Opacity"), opacitySlider->value() + 50},
+            {QStringLiteral("app.uistyle"), uiStyleBox->currentText()},
+            {QStringLiteral("app.icon_theme"), iconThemeBox->currentText()},
+            {QStringLiteral("app.font"), fontBox->currentFont().family()},
+            {QStringLiteral("app.fontsize"), fontSizeBox->value()}};
+}
+
 void ZSettingMainStyle::listThemes()
 {
-    const QDir themes(ZAppSettings::appDirPath() + QStringLiteral("/themes/"));
+    const QDir themes(ZAppSettings::folderPath(ZAppSettings::Themes));
     for (const QString& name : themes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString preview = themes.filePath(name) + QStringLiteral("/preview.png");
         if (!QFileInfo::exists(preview))
@@ -175,9 +197,7 @@ void ZSettingMainStyle::listThemes()
 
 void ZSettingMainStyle::showColorSample()
 {
-    colorSample->setText(
-        QStringLiteral("<font style='FONT-SIZE:12pt;FONT-FAMILY:Verdana;BACKGROUND-COLOR:%1;'>%2</font>")
-            .arg(bgColor.toHtmlEscaped(), tr("Sample")));
+    colorSample->setText(ZReadableText::sampleHtml(bgColor, tr("Sample"), 12));
 }
 
 void ZSettingMainStyle::applyPreview()
@@ -258,21 +278,23 @@ void ZSettingMainStyle::settingSave(bool save)
     opacity = opacityOf(opacitySlider->value());
     if (!save)
         return;
-    ZSettingSaver saver;
+    ZSettingSaver saver(&m_shown);
     QSettings& settings = saver.settings();
     const int storedOpacity = opacitySlider->value() + 50;
-    settings.setValue(QStringLiteral("app.BackGroundColor"), bgColor);
-    settings.setValue(QStringLiteral("app.Opacity"), storedOpacity);
-    ZAppSettings::setQuickValue(QStringLiteral("app.BackGroundColor"), bgColor);
-    ZAppSettings::setQuickValue(QStringLiteral("app.Opacity"), storedOpacity);
+    if (saver.saveText(QStringLiteral("app.BackGroundColor"), bgColor))
+        ZAppSettings::setQuickValue(QStringLiteral("app.BackGroundColor"), bgColor);
+    if (saver.saveInt(QStringLiteral("app.Opacity"), storedOpacity))
+        ZAppSettings::setQuickValue(QStringLiteral("app.Opacity"), storedOpacity);
 
     saver.saveText(QStringLiteral("app.uistyle"), uiStyleBox->currentText());
     saver.saveText(QStringLiteral("app.icon_theme"), iconThemeBox->currentText());
 
     const QString family = fontBox->currentFont().family();
     const int size = fontSizeBox->value();
-    if (settings.value(QStringLiteral("app.font")).toString() != family ||
-        settings.value(QStringLiteral("app.fontsize")).toInt() != size) {
+    const bool fontTouched = !saver.untouched(QStringLiteral("app.font"), family)
+                             || !saver.untouched(QStringLiteral("app.fontsize"), size);
+    if (fontTouched && (settings.value(QStringLiteral("app.font")).toString() != family ||
+                        settings.value(QStringLiteral("app.fontsize")).toInt() != size)) {
         ZSettingSaver::announce(QStringLiteral("app.font"), family);
         settings.setValue(QStringLiteral("app.font"), family);
         ZSettingSaver::announce(QStringLiteral("app.fontsize"), QString::number(size));
@@ -280,6 +302,7 @@ void ZSettingMainStyle::settingSave(bool save)
         QFont font(family, size, QFont::Normal, false);
         QApplication::setFont(font);
     }
+    m_shown = shownValues();
     emit setStyleStr(currTheme, bgColor, bgImage, opacity);
 }
 

@@ -5,6 +5,7 @@
 #include "zsettingpanel.h"
 
 #include <QStringList>
+#include <QVariantHash>
 
 class QComboBox;
 class QFontComboBox;
@@ -70,6 +71,10 @@ private:
     void applyPreview();
     void showColorSample();
     void listThemes();
+    // What a save would write for each key, as the widgets stand.
+    QVariantHash shownValues() const;
+
+    QVariantHash m_shown;
 };
 
 #endif

@@ -3,6 +3,8 @@
 #include "zappsettings.h"
 #include "zcolordialog.h"
 #include "ziconeditordialog.h"
+#include "znotecelldelegate.h"
+#include "zreadabletext.h"
 #include "zsettingsaver.h"
 
 #include <QButtonGroup>
@@ -21,9 +23,12 @@ namespace {
 
 const char kNoteViewBackgroundWord[] = "tolvarnote_backgroundpath";
 
+// The note list keeps its columns this wide until a width is chosen.
+const int kColumnWidthInEffect = 300;
+
 QString backgroundFolder()
 {
-    return ZAppSettings::appDirPath() + QStringLiteral("/background");
+    return ZAppSettings::folderPath(ZAppSettings::Backgrounds);
 }
 
 QSpinBox* makeSpinBox(QWidget* parent, int minimum, int maximum, int step)
@@ -125,9 +130,12 @@ void ZSettingNoteView::load()
     // A count outside the list shows (and next saves) "auto".
     const int columns = settings.value(QStringLiteral("notelist.columnNum")).toInt();
     columnNumBox->setCurrentIndex(columns >= 0 && columns < columnNumBox->count() ? columns : 0);
-    columnWidthBox->setValue(settings.value(QStringLiteral("notelist.columnWidth")).toInt());
-    focusHeightBox->setValue(settings.value(QStringLiteral("notelist.focusHeight")).toInt());
-    normalHeightBox->setValue(settings.value(QStringLiteral("notelist.normalHeight")).toInt());
+    // A missing key shows what the note list uses without it.
+    columnWidthBox->setValue(settings.value(QStringLiteral("notelist.columnWidth"), kColumnWidthInEffect).toInt());
+    focusHeightBox->setValue(
+        settings.value(QStringLiteral("notelist.focusHeight"), ZNoteCellDelegate::defaultFocusHeight).toInt());
+    normalHeightBox->setValue(
+        settings.value(QStringLiteral("notelist.normalHeight"), ZNoteCellDelegate::defaultNormalHeight).toInt());
     saveIntervalBox->setValue(settings.value(QStringLiteral("notelist.saveinterval")).toInt());
     settings.endGroup();
 
@@ -145,6 +153,27 @@ void ZSettingNoteView::load()
         randomRadio->setChecked(true);
     colorStyle = previewStyle;
     imageStyle = previewStyle;
+    m_shown = shownValues();
+}
+
+QVariantHash ZSettingNoteView::shownValues() const
+{
+    QString style;
+    if (colorRadio->isChecked())
+        style = colorStyle;
+    else if (!randomRadio->isChecked())
+        style = imageStyle;
+    return {{QStringLiteral("notelist.showCloseTab"), closeTabBox->isChecked()},
+            {QStringLiteral("notelist.lockTable"), lockTableBox->isChecked()},
+            {QStringLiteral("notelist.listmode"), listModeBox->currentData().toString()},
+            {QStringLiteral("notelist.columnNum"), columnNumBox->currentIndex()},
+            {QStringLiteral("notelist.columnWidth"), columnWidthBox->value()},
+            {QStringLiteral("notelist.fishEyeMode"), fishEyeBox->isChecked()},
+            {QStringLiteral("notelist.focusHeight"), focusHeightBox->value()},
+            {QStringLiteral("notelist.normalHeight"), normalHeightBox->value()},
+            {QStringLiteral("notelist.autoSave"), autoSaveBox->isChecked()},
+            {QStringLiteral("notelist.saveinterval"), saveIntervalBox->value()},
+            {QStringLiteral("notelist.previewStyle"), style}};
 }
 
 QString ZSettingNoteView::imagePathOf(const QString& style)
@@ -164,8 +193,7 @@ QString ZSettingNoteView::imageStyleFor(const QString& path)
 
 void ZSettingNoteView::showColorSample(const QString& color)
 {
-    colorSample->setText(QStringLiteral("<font style='FONT-SIZE:12pt;BACKGROUND-COLOR:%1;'>%2</font>")
-                             .arg(color.toHtmlEscaped(), tr("Sample")));
+    colorSample->setText(ZReadableText::sampleHtml(color, tr("Sample"), 12));
 }
 
 void ZSettingNoteView::showImageSample(const QString& path)
@@ -197,7 +225,7 @@ void ZSettingNoteView::onCustomColorBtn()
 void ZSettingNoteView::onCustomImageBtn()
 {
     const QString path =
-        ZIconEditorDialog::OpenGetIconFile({ZAppSettings::appDirPath() + QStringLiteral("/background/")}, this);
+        ZIconEditorDialog::OpenGetIconFile({backgroundFolder() + QLatin1Char('/')}, this);
     if (path.isEmpty())
         return;
     imageRadio->setChecked(true);
@@ -210,15 +238,16 @@ void ZSettingNoteView::settingSave(bool save)
 {
     if (!save)
         return;
-    ZSettingSaver saver;
+    ZSettingSaver saver(&m_shown);
     QSettings& settings = saver.settings();
     saver.saveBool(QStringLiteral("notelist.showCloseTab"), closeTabBox->isChecked());
     saver.saveBool(QStringLiteral("notelist.lockTable"), lockTableBox->isChecked());
 
     const bool storedThumbnail =
         settings.value(QStringLiteral("notelist.listmode")).toString() == QLatin1String("thumbnail");
-    if (int(storedThumbnail) != listModeBox->currentIndex()) {
-        const QString mode = listModeBox->currentData().toString();
+    const QString mode = listModeBox->currentData().toString();
+    if (!saver.untouched(QStringLiteral("notelist.listmode"), mode)
+        && int(storedThumbnail) != listModeBox->currentIndex()) {
         ZSettingSaver::announce(QStringLiteral("notelist.listmode"), mode);
         settings.setValue(QStringLiteral("notelist.listmode"), mode);
     }
@@ -244,6 +273,7 @@ void ZSettingNoteView::settingSave(bool save)
         previewStyle = imageStyle;
     if (saver.saveText(QStringLiteral("notelist.previewStyle"), previewStyle))
         ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), previewStyle);
+    m_shown = shownValues();
 }
 
 void ZSettingNoteView::restoreDefault()

@@ -4,6 +4,8 @@
 #include "tolvarnotegui_global.h"
 #include "zsettingpanel.h"
 
+#include <QVariantHash>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -59,6 +61,10 @@ private:
     void showColorSample(const QString& color);
     void showImageSample(const QString& path);
     void load();
+    // What a save would write for each key, as the widgets stand.
+    QVariantHash shownValues() const;
+
+    QVariantHash m_shown;
 };
 
 #endif

@@ -10,8 +10,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
+#include "zappsettings.h"
 #include <QtTest>
 
 class TestZNoteEditor : public QObject
@@ -122,6 +126,71 @@ private slots:
         window.onMaxMinAction();
         QVERIFY(!ZNoteEditor::isWindowMaximized());
         QCOMPARE(window.geometry(), before);
+    }
+
+    // Where a note window opens: the last place while it is on the screen,
+    // else 70% of the window it comes from, centred over it, never smaller
+    // than 560 x 420 nor beyond the screen.
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("last");
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QRect>("placed");
+        const QRect none;
+        QTest::newRow("over the main window") << none << QRect(100, 80, 1000, 800) << QRect(250, 200, 700, 560);
+        QTest::newRow("last place") << QRect(300, 200, 640, 480) << QRect(100, 80, 1000, 800)
+                                    << QRect(300, 200, 640, 480);
+        QTest::newRow("last place off the screen") << QRect(3000, 200, 640, 480) << QRect(100, 80, 1000, 800)
+                                                   << QRect(250, 200, 700, 560);
+        QTest::newRow("last place partly off") << QRect(900, 700, 640, 480) << none << QRect(640, 544, 640, 480);
+        QTest::newRow("last place too small") << QRect(10, 10, 100, 100) << QRect(0, 0, 400, 300) << QRect(0, 0, 560, 420);
+        QTest::newRow("small main window") << none << QRect(0, 0, 400, 300) << QRect(0, 0, 560, 420);
+        QTest::newRow("no main window") << none << none << QRect(192, 153, 896, 717);
+        QTest::newRow("main window off the screen") << none << QRect(-5000, 0, 400, 300) << QRect(192, 153, 896, 717);
+    }
+    void placement()
+    {
+        QFETCH(QRect, last);
+        QFETCH(QRect, over);
+        QFETCH(QRect, placed);
+        const QRect screen(0, 0, 1280, 1024);
+        QCOMPARE(ZNoteEditor::placement(last, over, screen), placed);
+    }
+
+    // A window opens over the main window at a size to work in, and the next
+    // one where the last was left, also after a restart.
+    void opensOverTheMainWindowAndRemembers()
+    {
+        QTemporaryDir dir;
+        ZAppSettings::setAppDirPath(dir.path());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget host;
+        host.setGeometry(area.x() + 40, area.y() + 30, qMin(1000, area.width() - 80), qMin(700, area.height() - 60));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        QPointer<ZNoteEditor> first = new ZNoteEditor(ZNOTE_EDITOR_HTML);
+        first->placeOver(&host);
+        QVERIFY2(first->width() >= 560 && first->height() >= 420, qPrintable(QStringLiteral("%1 x %2").arg(first->width()).arg(first->height())));
+        QCOMPARE(first->geometry().center(), host.frameGeometry().center());
+        first->show();
+        const QRect moved(area.x() + 20, area.y() + 20, qMin(760, area.width() - 40), qMin(520, area.height() - 40));
+        first->setGeometry(moved);
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        QCOMPARE(ZNoteEditor::lastGeometry(), moved);
+
+        ZNoteEditor second(ZNOTE_EDITOR_HTML);
+        second.setAttribute(Qt::WA_DeleteOnClose, false);
+        second.placeOver(&host);
+        QCOMPARE(second.geometry(), moved);
+        // After a restart the place is read from the settings.
+        ZNoteEditor::resetSharedState();
+        QCOMPARE(ZNoteEditor::lastGeometry(), moved);
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        QVERIFY(settings.contains(QStringLiteral("Settings/notewindow.geometry")));
+        ZAppSettings::setAppDirPath(QString());
     }
 
     void compatMode()

@@ -343,10 +343,12 @@ void TestZSettingGeneral::savesEmbeddedPages()
     ZSettingGeneral page;
     auto* tree = qobject_cast<ZSettingTreePanel*>(page.pages.at(0));
     tree->checkBox(QStringLiteral("treeview.lockTree"))->setChecked(true);
+    auto* notes = qobject_cast<ZSettingNoteView*>(page.pages.at(1));
+    notes->columnWidthBox->setValue(250);
     Announcements heard;
     page.settingSave(true);
     QVERIFY(heard.list.contains(QStringLiteral("treeview.lockTree=true")));
-    QVERIFY(heard.list.contains(QStringLiteral("notelist.columnWidth=100")));
+    QVERIFY(heard.list.contains(QStringLiteral("notelist.columnWidth=250")));
     tree->checkBox(QStringLiteral("treeview.lockTree"))->setChecked(false);
     page.restoreDefault();
     QVERIFY(tree->checkBox(QStringLiteral("treeview.lockTree"))->isChecked());

@@ -120,9 +120,11 @@ void TestZSettingMainStyle::opacity_data()
     QTest::addColumn<int>("slider");
     QTest::addColumn<int>("written");
     QTest::addColumn<double>("sent");
+    // "written": what the file holds after a save with the slider untouched
+    // (0: nothing); a value the slider cannot show stays as it is.
     QTest::newRow("80") << "app.Opacity=80" << 30 << 80 << 0.8;
-    QTest::newRow("40") << "app.Opacity=40" << 50 << 100 << 1.0;
-    QTest::newRow("missing") << "" << 50 << 100 << 1.0;
+    QTest::newRow("40") << "app.Opacity=40" << 50 << 40 << 1.0;
+    QTest::newRow("missing") << "" << 50 << 0 << 1.0;
     QTest::newRow("100") << "app.Opacity=100" << 50 << 100 << 1.0;
 }
 
@@ -140,7 +142,7 @@ void TestZSettingMainStyle::opacity()
     QCOMPARE(styles.count(), 1);
     QVERIFY(qAbs(styles.at(0).at(3).toFloat() - sent) < 1e-4);
     QCOMPARE(SettingsFixture::stored(QStringLiteral("app.Opacity")).toInt(), written);
-    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("app.Opacity")).toInt(), written);
+    QCOMPARE(SettingsFixture::isStored(QStringLiteral("app.Opacity")), written != 0);
 
     // Moving the slider previews at once; the file keeps its value.
     styles.clear();
@@ -153,6 +155,10 @@ void TestZSettingMainStyle::opacity()
     page.settingSave(false);
     QCOMPARE(styles.count(), 0);
     QVERIFY(qAbs(page.opacity - 0.5f) < 1e-4);
+    // The moved slider is written by the next save.
+    page.settingSave(true);
+    QCOMPARE(SettingsFixture::stored(QStringLiteral("app.Opacity")).toInt(), 50);
+    QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("app.Opacity")).toInt(), 50);
 }
 
 void TestZSettingMainStyle::themeClickStoresAndRestyles()
@@ -246,9 +252,9 @@ void TestZSettingMainStyle::saveAnnouncements()
     expected.replaceInStrings(QStringLiteral("app.font=") + family, QStringLiteral("app.font=") + shown);
     QCOMPARE(heard.list, expected);
     QCOMPARE(styles.count(), 1);
-    // Colour and opacity are written on every save.
-    QVERIFY(isStored(QStringLiteral("app.BackGroundColor")));
-    QCOMPARE(SettingsFixture::stored(QStringLiteral("app.Opacity")).toInt(), 100);
+    // Colour and opacity the user left alone are not written.
+    QVERIFY(!isStored(QStringLiteral("app.BackGroundColor")));
+    QVERIFY(!isStored(QStringLiteral("app.Opacity")));
     if (change == QLatin1String("size")) {
         QCOMPARE(SettingsFixture::stored(QStringLiteral("app.fontsize")).toInt(), 12);
         QCOMPARE(QApplication::font().pointSize(), 12);
@@ -278,10 +284,16 @@ void TestZSettingMainStyle::iconThemeFallsBackToFirst()
     writeIni(QStringLiteral("[Settings]\napp.icon_theme=gone\n"));
     ZSettingMainStyle page;
     QCOMPARE(page.iconThemeBox->currentIndex(), 0);
-    const QString first = page.iconThemeBox->currentText();
+    QVERIFY(page.iconThemeBox->count() > 1);
+    // Shown, not chosen: an idle save keeps the file; a choice is written.
     Announcements heard;
     page.settingSave(true);
-    QVERIFY(heard.list.contains(QStringLiteral("app.icon_theme=") + first));
+    QCOMPARE(heard.list, QStringList());
+    QCOMPARE(SettingsFixture::stored(QStringLiteral("app.icon_theme")).toString(), QStringLiteral("gone"));
+    page.iconThemeBox->setCurrentIndex(1);
+    const QString chosen = page.iconThemeBox->currentText();
+    page.settingSave(true);
+    QCOMPARE(heard.list, QStringList{QStringLiteral("app.icon_theme=") + chosen});
 }
 
 QTEST_MAIN(TestZSettingMainStyle)

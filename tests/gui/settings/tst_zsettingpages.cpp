@@ -183,21 +183,27 @@ void TestZSettingPages::treeRestoreAndNoSave()
 
 // --- Note list page -------------------------------------------------------------
 
+// An empty profile shows what the note list runs with, and a save of it
+// writes nothing.
 void TestZSettingPages::noteViewEmptyProfile()
 {
     ZSettingNoteView page;
-    QCOMPARE(page.columnWidthBox->value(), 100);
-    QCOMPARE(page.focusHeightBox->value(), 200);
-    QCOMPARE(page.normalHeightBox->value(), 100);
+    QCOMPARE(page.columnWidthBox->value(), 300);
+    QCOMPARE(page.focusHeightBox->value(), 320);
+    QCOMPARE(page.normalHeightBox->value(), 160);
     QCOMPARE(page.saveIntervalBox->value(), 10);
     QVERIFY(!page.randomRadio->isChecked() && !page.colorRadio->isChecked() && !page.imageRadio->isChecked());
     Announcements heard;
     page.settingSave(true);
-    QCOMPARE(heard.list, (QStringList{"notelist.columnWidth=100", "notelist.focusHeight=200",
-                                      "notelist.normalHeight=100", "notelist.saveinterval=10"}));
+    QCOMPARE(heard.list, QStringList());
+    QVERIFY(!isStored(QStringLiteral("notelist.focusHeight")));
+    QVERIFY(!isStored(QStringLiteral("notelist.showCloseTab")));
+    // A height the user then chooses is written, and only once.
+    page.focusHeightBox->setValue(200);
+    page.settingSave(true);
+    QCOMPARE(heard.list, QStringList{QStringLiteral("notelist.focusHeight=200")});
     QCOMPARE(stored(QStringLiteral("notelist.focusHeight")).toString(), QStringLiteral("200"));
     QCOMPARE(ZAppSettings::getQuickValue(QStringLiteral("notelist.focusHeight")).toInt(), 200);
-    QVERIFY(!isStored(QStringLiteral("notelist.showCloseTab")));
     heard.list.clear();
     page.settingSave(true);
     QCOMPARE(heard.list, QStringList());
@@ -365,10 +371,15 @@ void TestZSettingPages::noteViewColumnOutOfRange()
     writeIni(QStringLiteral("[Settings]\nnotelist.columnNum=9\n"));
     ZSettingNoteView page;
     QCOMPARE(page.columnNumBox->currentIndex(), 0);
+    // Shown as "auto" but not chosen: an idle save keeps the file.
     Announcements heard;
     page.settingSave(true);
-    QVERIFY(heard.list.contains(QStringLiteral("notelist.columnNum=0")));
-    QCOMPARE(stored(QStringLiteral("notelist.columnNum")).toString(), QStringLiteral("0"));
+    QCOMPARE(heard.list, QStringList());
+    QCOMPARE(stored(QStringLiteral("notelist.columnNum")).toString(), QStringLiteral("9"));
+    page.columnNumBox->setCurrentIndex(1);
+    page.settingSave(true);
+    QCOMPARE(heard.list, QStringList{QStringLiteral("notelist.columnNum=1")});
+    QCOMPARE(stored(QStringLiteral("notelist.columnNum")).toString(), QStringLiteral("1"));
 }
 
 void TestZSettingPages::announceBeforeWrite()
@@ -559,7 +570,8 @@ void TestZSettingPages::hotKeyEmptyGroup()
     page.settingSave(true);
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("ActionHotKey"));
-    QCOMPARE(settings.value(QStringLiteral("newNoteShortcut")).toString(), QStringLiteral("Meta+N"));
+    // The key left at its default is not written; the changed one is.
+    QVERIFY(!settings.contains(QStringLiteral("newNoteShortcut")));
     QCOMPARE(settings.value(QStringLiteral("hideShowWinShortcut")).toString(), QStringLiteral("Ctrl+K"));
 }
 
