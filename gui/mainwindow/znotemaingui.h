@@ -92,8 +92,11 @@ public:
     // escaped.
     static QString networkStatusText(const QString& user, const QString& managerText, const QString& text,
                                      int state);
-    // Where the settings window opens on a screen of that available area.
-    static QPoint settingViewPosition(const QRect& available);
+    // Where the settings window, of that size with its frame, opens:
+    // centred over the main window's frame (over the available area when
+    // there is none), then moved so that the whole of it is on the area;
+    // one larger than the area keeps to its top left corner.
+    static QPoint settingViewPosition(const QRect& available, const QRect& over, const QSize& frameSize);
     ZSettingView* settingView() const { return m_settingView; }
     static bool applyNetworkProxy(const QString& type, const QString& host, quint16 port,
                                   const QString& user, const QString& password);
@@ -313,6 +316,8 @@ private:
     void saveWindowState();
     void addStatusBoxes(QMainWindow* window);
     void refreshTabSwitchList();
+    // Sizes the settings window to its screen and centres it over this one.
+    void placeSettingView();
     // Drops a centre tab's descriptor from the list; it and its page are
     // deleted once control is back in the event loop.
     void forgetCenterTab(ZTabMetaData* meta);

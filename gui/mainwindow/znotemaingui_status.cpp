@@ -90,9 +90,13 @@ void ZNoteMainGui::onShowSyncDetail()
     dialog->deleteLater();
 }
 
-QPoint ZNoteMainGui::settingViewPosition(const QRect& available)
+QPoint ZNoteMainGui::settingViewPosition(const QRect& available, const QRect& over, const QSize& frameSize)
 {
-    return QPoint((available.width() - 680) / 2, (available.height() - 450) / 2);
+    const QRect centre = over.isValid() ? over : available;
+    const int x = centre.x() + (centre.width() - frameSize.width()) / 2;
+    const int y = centre.y() + (centre.height() - frameSize.height()) / 2;
+    return QPoint(qMax(available.left(), qMin(x, available.x() + available.width() - frameSize.width())),
+                  qMax(available.top(), qMin(y, available.y() + available.height() - frameSize.height())));
 }
 
 void ZNoteMainGui::onOpenSettingViewAction(const QString& name)
@@ -125,9 +129,32 @@ void ZNoteMainGui::onOpenSettingViewAction(const QString& name)
     }
 
     ZDialogTheme::apply(m_settingView, true);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_settingView->move(settingViewPosition(screen->availableGeometry()));
+    placeSettingView();
     m_settingView->setVisible(true);
+}
+
+void ZNoteMainGui::placeSettingView()
+{
+    const QWidget* host = m_hostWindow;
+    const QRect over = host && host->isVisible() ? host->frameGeometry() : QRect();
+    QScreen* screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame the window manager adds: the settings window's own once it
+    // has been shown, else the main window's as the best guess.
+    QSize frame(0, 0);
+    if (m_settingView->isVisible())
+        frame = m_settingView->frameGeometry().size() - m_settingView->size();
+    else if (over.isValid())
+        frame = over.size() - host->size();
+    // A small screen gets a smaller window, never below its minimum.
+    const QSize size =
+        m_settingView->size().boundedTo(available.size() - frame).expandedTo(m_settingView->minimumSize());
+    m_settingView->resize(size);
+    m_settingView->move(settingViewPosition(available, over, size + frame));
 }
 
 void ZNoteMainGui::onOpenSettingViewAction()

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStackedLayout>
@@ -50,6 +51,7 @@ private slots:
     void settingWindowRereadsTheme();
     void settingWindowPosition_data();
     void settingWindowPosition();
+    void settingWindowOnScreen();
 
     void networkStatusText_data();
     void networkStatusText();
@@ -322,21 +324,47 @@ void TestZThemeStatus::settingWindowRereadsTheme()
 void TestZThemeStatus::settingWindowPosition_data()
 {
     QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("over");
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("expected");
-    QTest::newRow("1280 x 1024") << QRect(0, 0, 1280, 1024) << QPoint(300, 287);
-    QTest::newRow("origin not added") << QRect(100, 50, 1281, 1025) << QPoint(300, 287);
-    QTest::newRow("narrow: toward zero") << QRect(0, 0, 601, 449) << QPoint(-39, 0);
+    const QSize size(820, 640);
+    QTest::newRow("centred over the main window")
+        << QRect(0, 0, 1280, 1024) << QRect(64, 132, 1152, 760) << size << QPoint(230, 192);
+    QTest::newRow("main window low: kept on the area")
+        << QRect(0, 0, 1280, 1024) << QRect(100, 600, 800, 400) << size << QPoint(90, 384);
+    QTest::newRow("no main window: centred on the area")
+        << QRect(100, 50, 1280, 1024) << QRect() << size << QPoint(330, 242);
+    QTest::newRow("second screen: moved onto it")
+        << QRect(1280, 0, 1280, 1024) << QRect(1200, 100, 300, 300) << size << QPoint(1280, 0);
+    QTest::newRow("larger than the area: its top left")
+        << QRect(0, 0, 700, 500) << QRect(0, 0, 700, 500) << size << QPoint(0, 0);
 }
 
 void TestZThemeStatus::settingWindowPosition()
 {
     QFETCH(QRect, area);
+    QFETCH(QRect, over);
+    QFETCH(QSize, size);
     QFETCH(QPoint, expected);
-    QCOMPARE(ZNoteMainGui::settingViewPosition(area), expected);
+    QCOMPARE(ZNoteMainGui::settingViewPosition(area, over, size), expected);
+}
 
-    m_win->gui->onOpenSettingViewAction();
+// The window opens whole on the screen, however low the main window sits.
+void TestZThemeStatus::settingWindowOnScreen()
+{
+    QMainWindow* host = m_win->host;
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(m_win->gui->settingView()->pos(), ZNoteMainGui::settingViewPosition(screen));
+    host->setGeometry(screen.x() + 40, screen.y() + screen.height() / 2, screen.width() / 2, screen.height() / 2);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    m_win->gui->onOpenSettingViewAction();
+    ZSettingView* view = m_win->gui->settingView();
+    QVERIFY(screen.contains(view->frameGeometry()));
+    // A screen smaller than the window's own size gets a smaller window.
+    QVERIFY(view->width() <= 820 && view->height() <= 640);
+    QVERIFY(view->width() >= view->minimumWidth() && view->height() >= view->minimumHeight());
+    QCOMPARE(view->pos(), ZNoteMainGui::settingViewPosition(screen, host->frameGeometry(), view->frameGeometry().size()));
+    view->close();
 }
 
 void TestZThemeStatus::networkStatusText_data()
