@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 namespace {
 
 const char kDisableList[] = "Extensions/disableList";
+const int kWidestExtensionColumn = 640;
 
 ZExtension* extensionOf(const QTableWidgetItem* item)
 {
@@ -57,6 +59,12 @@ ZSettingExtension::ZSettingExtension(QWidget* parent) : ZSettingPanel(parent)
         m_table->setItem(row, 1, new QTableWidgetItem(statusText(extension->getStatus())));
         m_table->setItem(row, 2, new QTableWidgetItem(extension->getDesc()));
     }
+    // Names and descriptions read whole in whatever font the theme gives;
+    // a long description scrolls, within bounds.
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setMaximumSectionSize(kWidestExtensionColumn);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
     connect(m_table, &ZTableWidget::currentCellChanged, this, &ZSettingExtension::onTableCellChanged);
     connect(m_table, &ZTableWidget::keyPressed, this, &ZSettingExtension::onEditorKeyPressEvent);

@@ -17,6 +17,7 @@
 namespace {
 
 const char kGroup[] = "ActionHotKey";
+const int kWidestKeyColumn = 320;
 // The hot keys the program uses, offered for translation as descriptions,
 // with the keys they have until the user sets others.
 const char* const kKnownKeys[][2] = {{QT_TRANSLATE_NOOP("ZSettingHotKey", "newNoteShortcut"), "Meta+N"},
@@ -91,6 +92,12 @@ ZSettingHotKey::ZSettingHotKey(QWidget* parent) : ZSettingPanel(parent)
         keyTable->setItem(row, 3, new QTableWidgetItem(value));
     }
     settings.endGroup();
+    // Names and descriptions read whole in whatever font the theme gives;
+    // a name made up in the file stays within bounds.
+    QHeaderView* header = keyTable->horizontalHeader();
+    header->setMaximumSectionSize(kWidestKeyColumn);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
     connect(keyEdit, &ZLineEdit::keyPressed, this, &ZSettingHotKey::onEditorKeyPressEvent);
     connect(keyTable, &ZTableWidget::keyPressed, this, &ZSettingHotKey::onEditorKeyPressEvent);

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -101,6 +102,8 @@ private slots:
     void disableListTransitions_data();
     void disableListTransitions();
     void extensionSwitch();
+    void tableColumnsReadWhole_data();
+    void tableColumnsReadWhole();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -673,6 +676,56 @@ void TestZSettingPages::extensionSwitch()
     emit page.table()->keyPressed(&press);
     QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("Alpha"));
     manager->extensions = saved;
+}
+
+// The names and descriptions of the hot key and extension pages read whole
+// at the room the settings window gives a page, in a theme's larger font; a
+// made-up one too long for any screen stays within bounds.
+void TestZSettingPages::tableColumnsReadWhole_data()
+{
+    QTest::addColumn<bool>("keys");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::newRow("hot keys: name and description") << true << QList<int>{0, 1};
+    QTest::newRow("extensions: name and description") << false << QList<int>{0, 2};
+}
+
+void TestZSettingPages::tableColumnsReadWhole()
+{
+    QFETCH(bool, keys);
+    QFETCH(QList<int>, columns);
+    const QString huge(2000, QLatin1Char('w'));
+    writeIni(QStringLiteral("[ActionHotKey]\n%1=F5\n").arg(huge));
+    ZExtensionManager* manager = ZExtensionManager::getInstance();
+    const QList<ZExtension*> saved = manager->extensions;
+    const auto restore = qScopeGuard([manager, saved]() { manager->extensions = saved; });
+    ZExtension property;
+    QMap<QString, QVariant> map{{"uid", "p"},
+                                {"name", "TolvarNoteProperty"},
+                                {"desc", "Tags, links and attachments of the selected note in the right panel"}};
+    property.parseFromFile(map);
+    ZExtension made;
+    map = {{"uid", "m"}, {"name", huge}, {"desc", huge}};
+    made.parseFromFile(map);
+    manager->extensions = {&property, &made};
+
+    QScopedPointer<QWidget> page(keys ? static_cast<QWidget*>(new ZSettingHotKey(nullptr))
+                                      : static_cast<QWidget*>(new ZSettingExtension(nullptr)));
+    page->setStyleSheet(QStringLiteral("QTableWidget { font-size: 12pt; }"));
+    page->resize(650, 560);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.data()));
+    const auto* table = page->findChild<ZTableWidget*>();
+    QVERIFY(table);
+    const QAbstractItemView* view = table;
+    for (int column : columns) {
+        const int width = table->columnWidth(column);
+        QVERIFY(width <= 640);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QString text = table->item(row, column)->text();
+            if (text != huge)
+                QVERIFY2(width >= view->sizeHintForIndex(table->model()->index(row, column)).width(), qPrintable(text));
+        }
+    }
 }
 
 QTEST_MAIN(TestZSettingPages)
