@@ -318,6 +318,8 @@ private:
     void refreshTabSwitchList();
     // Sizes the settings window to its screen and centres it over this one.
     void placeSettingView();
+    // Gives the left panel room for every one of its tab titles.
+    void fitLeftPanelToTabs();
     // Drops a centre tab's descriptor from the list; it and its page are
     // deleted once control is back in the event loop.
     void forgetCenterTab(ZTabMetaData* meta);

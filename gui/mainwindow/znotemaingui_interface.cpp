@@ -65,6 +65,7 @@ int ZNoteMainGui::addTab2Left(ZTabMetaData* meta)
     m_leftTab->setCurrentIndex(index);
     m_leftTab->setTabIcon(index, meta->getIcon());
     m_leftTab->setTabToolTip(index, meta->getName());
+    fitLeftPanelToTabs();
 
     auto* action = new QAction(meta->getIcon(), meta->getName(), this);
     meta->setConfigAction(action);

@@ -25,6 +25,12 @@ namespace {
 // being dragged wider is measured a little sooner.
 const int kLayoutDelayMs = 300;
 const int kDockResizeDelayMs = 200;
+// The left panel is never narrower than the least width, and wide enough
+// for its tab titles up to the widest it is made for them; past that its
+// tab bar scrolls.
+const int kLeftPanelLeast = 220;
+const int kLeftPanelWidestForTabs = 360;
+const int kLeftTabBarMargin = 4;
 
 void writeMainWindowKey(const QString& key, bool value)
 {
@@ -80,6 +86,12 @@ int gDockFloatWidth = 0;
 int gRefreshWidth = 0;
 
 } // namespace
+
+void ZNoteMainGui::fitLeftPanelToTabs()
+{
+    const int tabs = m_leftTab->tabBar()->sizeHint().width() + kLeftTabBarMargin;
+    m_leftFrame->setMinimumWidth(qBound(kLeftPanelLeast, tabs, kLeftPanelWidestForTabs));
+}
 
 void ZNoteMainGui::onDockFloatLeftPanel()
 {

@@ -46,6 +46,8 @@ void ZNoteMainGui::onSetStyleSheet(const QString& theme, const QString& color, c
         }
     }
     m_hostWindow->setWindowOpacity(ZDialogTheme::boundedOpacity(opacity));
+    // The theme's tabs may be wider than the plain ones.
+    fitLeftPanelToTabs();
 }
 
 void ZNoteMainGui::onResetStyleSheet()

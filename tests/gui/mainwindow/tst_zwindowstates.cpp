@@ -2,6 +2,7 @@
 #include "storesfixture.h"
 
 #include "zcatalogview.h"
+#include "zdialogtheme.h"
 #include "zdockfloatpanel.h"
 #include "zdockpanel.h"
 #include "zfakeshortcutbackend.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -81,6 +84,8 @@ private slots:
     void panels_data();
     void panels();
     void floatTwiceKeepsWidth();
+    void narrowLeftPanelShowsEveryTab_data();
+    void narrowLeftPanelShowsEveryTab();
     void startupRestoresFloating();
     void gotoListKeepsToTheWindow();
     void remeasureTiming_data();
@@ -332,6 +337,49 @@ void TestZWindowStates::floatTwiceKeepsWidth()
     QTRY_COMPARE(m_win->gui->leftDock()->width(), 300);
     QTabBar* bar = m_win->gui->leftTabWidget()->tabBar();
     QVERIFY(bar->width() >= bar->sizeHint().width());
+}
+
+// Dragged (or started) as narrow as it goes, the left panel still shows
+// every tab title whole, in the plain look and in a theme with wide tabs;
+// many tabs from extensions make it no wider than a panel is meant to be.
+void TestZWindowStates::narrowLeftPanelShowsEveryTab_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("extraTabs");
+    QTest::newRow("plain") << QByteArray() << 0;
+    QTest::newRow("theme with wide tabs") << QByteArray("QTabBar::tab { padding: 4px 18px; }") << 0;
+    QTest::newRow("many tabs scroll") << QByteArray() << 8;
+}
+
+void TestZWindowStates::narrowLeftPanelShowsEveryTab()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, extraTabs);
+    makeWindow(false);
+    if (!sheet.isEmpty()) {
+        const QString folder = ZDialogTheme::themeFolder(QStringLiteral("widetabs"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/mainWindow.qss"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(sheet);
+        file.close();
+        m_win->gui->onSetStyleSheet(QStringLiteral("widetabs"), QString(), QString(), 100.0f);
+    }
+    for (int i = 0; i < extraTabs; ++i) {
+        auto* meta = new ZTabMetaData;
+        meta->setName(QStringLiteral("Extension tab %1").arg(i));
+        meta->setWidget(new QLabel(meta->getName()));
+        m_win->gui->addTab2Left(meta);
+    }
+    m_win->host->resizeDocks({m_win->gui->leftDock()}, {1}, Qt::Horizontal);
+    QTest::qWait(50);
+    QTabBar* bar = m_win->gui->leftTabWidget()->tabBar();
+    QVERIFY(bar->count() >= 3);
+    if (extraTabs == 0)
+        QTRY_VERIFY2(bar->width() >= bar->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(bar->width()).arg(bar->sizeHint().width())));
+    else
+        QVERIFY(m_win->gui->leftDock()->width() <= 400);
 }
 
 void TestZWindowStates::startupRestoresFloating()
