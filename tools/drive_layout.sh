@@ -47,7 +47,7 @@ xdotool mousemove --sync \$((X + 417)) \$((Y + 23)); sleep 1.2
 xdotool mousemove --sync \$((X + 474)) \$((Y + 75)); sleep 0.3; xdotool click 1; sleep 2
 pref=\$(xdotool search --sync --onlyvisible --name 'Preference' | head -1)
 eval \$(xdotool getwindowgeometry --shell \$pref | sed 's/^/P/')
-echo "preference window: \$PX,\$PY \${PWIDTH}x\${PHEIGHT} (screen \${SCREEN:-1280x1024})" >> "$out/log.txt"
+echo "preference window: \$PX,\$PY \${PWIDTH}x\${PHEIGHT} (screen ${SCREEN:-1280x1024})" >> "$out/log.txt"
 shot 03-preference
 for page in 3 5; do
   xdotool mousemove --sync \$((PX + 60)) \$((PY - 2 + (page - 1) * 32)); sleep 0.3; xdotool click 1

@@ -90,6 +90,14 @@ void ZNoteMainGui::onShowSyncDetail()
     dialog->deleteLater();
 }
 
+namespace {
+
+// What a window manager typically adds around a window: a title bar and
+// thin borders.
+const QSize kUnknownFrame(8, 32);
+
+} // namespace
+
 QPoint ZNoteMainGui::settingViewPosition(const QRect& available, const QRect& over, const QSize& frameSize)
 {
     const QRect centre = over.isValid() ? over : available;
@@ -150,6 +158,10 @@ void ZNoteMainGui::placeSettingView()
         frame = m_settingView->frameGeometry().size() - m_settingView->size();
     else if (over.isValid())
         frame = over.size() - host->size();
+    // A main window without a frame tells nothing: allow for a title bar
+    // and borders.
+    if (frame.isNull())
+        frame = kUnknownFrame;
     // A small screen gets a smaller window, never below its minimum.
     const QSize size =
         m_settingView->size().boundedTo(available.size() - frame).expandedTo(m_settingView->minimumSize());
