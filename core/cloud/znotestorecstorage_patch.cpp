@@ -241,7 +241,7 @@ bool ZNoteStoreCStorage::prepareConflicts(ZCloudStorage* storage, const QString&
 {
     QStringList uids;
     for (const ZNoteStore::NoteConflict& conflict : conflicts) {
-        if (conflict.needsCopy() && (conflict.cloudRow.value(QStringLiteral("contenttype")).toInt() & 1))
+        if (conflict.copiesArchive())
             uids << conflict.uid;
     }
     if (uids.isEmpty())

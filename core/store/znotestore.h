@@ -412,6 +412,9 @@ public:
 
         // The patches' version is kept beside the note as a copy of its own.
         bool needsCopy() const;
+        // That copy is of an archive note: the patches' archive of the note
+        // has to come down before the copy can be made.
+        bool copiesArchive() const;
         // The note ends with the body the patches name, and its archive
         // comes down as usual; otherwise this copy's archive stays.
         bool takesCloudBody() const;

@@ -138,6 +138,11 @@ bool ZNoteStore::NoteConflict::needsCopy() const
     return localRow.isEmpty() || (localBody && hashOf(localRow) != hashOf(cloudRow));
 }
 
+bool ZNoteStore::NoteConflict::copiesArchive() const
+{
+    return needsCopy() && (cloudRow.value(QStringLiteral("contenttype")).toInt() & ZNOTE_TYPE_ZNF);
+}
+
 bool ZNoteStore::NoteConflict::takesCloudBody() const
 {
     return !localRow.isEmpty() && !cloudRow.isEmpty() && !localBody;
@@ -321,15 +326,7 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
     if (!ZUid::isFileName(uid))
         return false;
 
-    QStringList tableColumns;
-    {
-        QSqlQuery info(m_db);
-        if (info.exec(QStringLiteral("PRAGMA main.table_info(note)"))) {
-            const int name = info.record().indexOf(QStringLiteral("name"));
-            while (info.next())
-                tableColumns << info.value(name).toString();
-        }
-    }
+    const QStringList tableColumns = noteColumns(m_db);
     if (tableColumns.isEmpty())
         return false;
 
@@ -341,7 +338,7 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
     QString copy;
     if (conflict.needsCopy()) {
         QByteArray image;
-        if (conflict.cloudRow.value(QStringLiteral("contenttype")).toInt() & ZNOTE_TYPE_ZNF) {
+        if (conflict.copiesArchive()) {
             QFile file(cloudArchive);
             if (file.open(QIODevice::ReadOnly))
                 image = file.readAll();
@@ -512,17 +509,10 @@ void ZNoteStore::archiveReplacedUnseen(const QString& uid, const QString& named)
 
 bool ZNoteStore::keepSupersededArchive(const QString& uid, const QByteArray& image)
 {
-    QVariantMap row;
-    {
-        QSqlQuery select(m_db);
-        select.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :uid"));
-        select.bindValue(QStringLiteral(":uid"), uid);
-        if (!select.exec() || !select.next())
-            return false;
-        const QSqlRecord record = select.record();
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), record.value(i));
-    }
+    bool ok = false;
+    const QVariantMap row = liveRow(m_db, uid, &ok);
+    if (!ok || row.isEmpty())
+        return false;
     QString copy;
     if (!addConflictCopy(row, image, &copy))
         return false;
