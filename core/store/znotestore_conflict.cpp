@@ -117,6 +117,34 @@ QString hashOf(const QVariantMap& row)
     return row.value(QStringLiteral("hash")).toString();
 }
 
+// The part of a conflicting copy's title taken from the other version's:
+// another copy's row, so any text at all. Control characters become
+// blanks, runs of blanks one, and it is cut to a length a title shows.
+const int kCopyTitleChars = 200;
+
+QString copyTitleOf(const QString& theirs)
+{
+    QString title;
+    for (const QChar c : theirs) {
+        if (c.isSpace() || c.category() == QChar::Other_Control) {
+            if (!title.isEmpty() && !title.endsWith(QLatin1Char(' ')))
+                title += QLatin1Char(' ');
+        } else {
+            title += c;
+        }
+        if (title.size() > kCopyTitleChars)
+            break;
+    }
+    if (title.size() > kCopyTitleChars) {
+        int cut = kCopyTitleChars;
+        // A character written as two halves stays whole or goes whole.
+        if (title.at(cut - 1).isHighSurrogate())
+            --cut;
+        title.truncate(cut);
+    }
+    return title.trimmed();
+}
+
 bool imageReadsWhole(const QByteArray& image)
 {
     if (image.isEmpty())
@@ -455,7 +483,7 @@ bool ZNoteStore::addConflictCopy(const QVariantMap& theirs, const QByteArray& im
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString title = QCoreApplication::translate("ZNoteStore", "%1 (conflicting copy %2)")
-                              .arg(theirs.value(QStringLiteral("title")).toString(), stamp);
+                              .arg(copyTitleOf(theirs.value(QStringLiteral("title")).toString()), stamp);
     QSqlQuery insert(m_db);
     insert.prepare(QStringLiteral(
         "INSERT INTO note (uid,content,digest,title,contenttype,style,categoryId,categoryseq,createtime,"

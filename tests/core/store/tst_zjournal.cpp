@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -176,6 +177,8 @@ private slots:
     void adoptOnlyNamedArchive();
     void noteChangedOnBothCopies_data();
     void noteChangedOnBothCopies();
+    void conflictingCopyTitleBounded_data();
+    void conflictingCopyTitleBounded();
 
 private:
     // A fresh pair of copies of one store, in folders whose names hold quotes.
@@ -1236,6 +1239,72 @@ void TestZJournal::noteChangedOnBothCopies()
                  m_dbA->value(QStringLiteral("SELECT categoryId FROM note WHERE uid='%1'").arg(uid)).toString());
         QVERIFY(m_b->cloudStorage()->dirtyNoteList().contains(copyUid));
     }
+}
+
+void TestZJournal::conflictingCopyTitleBounded_data()
+{
+    QTest::addColumn<QString>("theirs");   // the title in the other copy's row
+    QTest::addColumn<QString>("expected"); // what of it the copy's title starts with
+
+    QTest::newRow("very long") << QString(320, QLatin1Char('x')) << QString(200, QLatin1Char('x'));
+    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\nc\r\td\x7f\u0085" "e") << QStringLiteral("a b c d e");
+    QTest::newRow("control characters first") << QString(400, QChar(0x01)) + QStringLiteral("y") << QStringLiteral("y");
+    QTest::newRow("place markers") << QStringLiteral("%1 %2") << QStringLiteral("%1 %2");
+    QTest::newRow("climbing path") << QStringLiteral("../../../outside") << QStringLiteral("../../../outside");
+    QTest::newRow("slashes") << QStringLiteral("/notes/a\\b") << QStringLiteral("/notes/a\\b");
+    QTest::newRow("cut inside a pair") << QString(199, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80tail")
+                                       << QString(199, QLatin1Char('x'));
+}
+
+// The other version's row comes from another copy: its title becomes the
+// copy's title bounded and without control characters, and nothing of it
+// names a file.
+void TestZJournal::conflictingCopyTitleBounded()
+{
+    QFETCH(QString, theirs);
+    QFETCH(QString, expected);
+    QVERIFY(m_b->loadDb());
+    ZNote* note = new ZNote;
+    note->setStore(m_b.data());
+    note->setContentType(1);
+    note->setName(QStringLiteral("note"));
+    QVERIFY(m_b->insertNote(note, nullptr));
+    note->setContent(QStringLiteral("<p>one</p>"));
+    QVERIFY(note->saveNote());
+    const QString uid = note->getUid();
+    const QString offered = m_dir.path() + QStringLiteral("/round%1/theirs.znf").arg(m_round);
+    QVERIFY(QFile::copy(m_b->noteArchivePath(uid), offered));
+
+    const QString root = QFileInfo(m_fileB).absolutePath();
+    auto files = [&root]() {
+        QStringList names;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << QDir(root).relativeFilePath(it.next());
+        names.sort();
+        return names;
+    };
+    const QStringList before = files();
+
+    ZNoteStore::NoteConflict conflict;
+    conflict.uid = uid;
+    conflict.cloudRow.insert(QStringLiteral("title"), theirs);
+    conflict.cloudRow.insert(QStringLiteral("contenttype"), 1);
+    conflict.cloudRow.insert(QStringLiteral("hash"), QStringLiteral("0"));
+    conflict.cloudBody = true;
+    QVERIFY(conflict.needsCopy());
+    QString copyUid;
+    QVERIFY(m_b->settleNoteConflict(conflict, offered, &copyUid));
+    QVERIFY(!copyUid.isEmpty());
+
+    const QString title = m_dbB->value(QStringLiteral("SELECT title FROM note WHERE uid='%1'").arg(copyUid)).toString();
+    QVERIFY2(title.startsWith(expected + QStringLiteral(" (conflicting copy ")), qPrintable(title));
+    QVERIFY2(title.size() <= 200 + 40, qPrintable(title));
+    for (const QChar c : title)
+        QVERIFY2(c.category() != QChar::Other_Control, qPrintable(title));
+    QStringList after = files();
+    after.removeAll(QStringLiteral("notes/") + copyUid + QStringLiteral(".znf"));
+    QCOMPARE(after, before);
 }
 
 QTEST_GUILESS_MAIN(TestZJournal)
