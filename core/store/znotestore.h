@@ -233,6 +233,9 @@ public:
     static bool isWholeNoteArchive(const QString& path);
     // Whether the note archive's body states or inflates to more than that.
     static bool isNoteArchiveTooLarge(const QString& path);
+    // Whether an archive image reads back whole (entries, lengths, CRCs);
+    // false for an empty one.
+    static bool archiveImageReadsWhole(const QByteArray& image);
     // The body of such an archive held in image; false when it is not one
     // (tooLarge then tells whether its body is too large).
     static bool noteImageBody(const QByteArray& image, QByteArray* body, bool* tooLarge = nullptr);

@@ -6,7 +6,6 @@
 // version, when its body differs, is kept as a note of its own beside it.
 #include "znotestore.h"
 
-#include "archive.h"
 #include "zjournaltextparser.h"
 #include "zlog.h"
 #include "znote.h"
@@ -16,7 +15,6 @@
 #include "znotestoretransaction.h"
 #include "zuid.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -143,18 +141,6 @@ QString copyTitleOf(const QString& theirs)
         title.truncate(cut);
     }
     return title.trimmed();
-}
-
-bool imageReadsWhole(const QByteArray& image)
-{
-    if (image.isEmpty())
-        return false;
-    QByteArray copy = image;
-    QBuffer buffer(&copy);
-    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
-    const bool whole = archive.verify();
-    archive.close();
-    return whole;
 }
 
 } // namespace
@@ -457,7 +443,7 @@ bool ZNoteStore::addConflictCopy(const QVariantMap& theirs, const QByteArray& im
     if (!transaction.isActive())
         return false;
     if (type & ZNOTE_TYPE_ZNF) {
-        if (!imageReadsWhole(image)) {
+        if (!archiveImageReadsWhole(image)) {
             ZLOG_ERROR() << "conflicting version's archive unreadable";
             return false;
         }

@@ -41,17 +41,6 @@ QString textMd5(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-// Whether an archive image reads back whole (entries, lengths, CRCs).
-bool imageReadsWhole(const QByteArray& image)
-{
-    QByteArray copy = image;
-    QBuffer buffer(&copy);
-    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
-    const bool whole = archive.verify();
-    archive.close();
-    return whole;
-}
-
 // The body entry of an archive image that reads back whole; false when the
 // image is damaged, holds no body or one larger than an entry read into
 // memory may be (tooLarge then set). The stated size is looked at before
@@ -103,7 +92,7 @@ QByteArray archiveWithEntry(const QString& path, const QString& entry, const QBy
         if (image.size() != file.size())
             return QByteArray();
     }
-    if (!image.isEmpty() && !imageReadsWhole(image)) {
+    if (!image.isEmpty() && !ZNoteStore::archiveImageReadsWhole(image)) {
         // The user's edit goes into a new archive with every entry of the
         // damaged one that still reads whole; the damaged file is kept
         // beside it for recovery.
@@ -225,6 +214,18 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
 }
 
 } // namespace
+
+bool ZNoteStore::archiveImageReadsWhole(const QByteArray& image)
+{
+    if (image.isEmpty())
+        return false;
+    QByteArray copy = image;
+    QBuffer buffer(&copy);
+    kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
+    const bool whole = archive.verify();
+    archive.close();
+    return whole;
+}
 
 bool ZNoteStore::noteImageBody(const QByteArray& image, QByteArray* body, bool* tooLarge)
 {
