@@ -226,6 +226,20 @@ bool ZSyncScenario::editNote(ZNoteStore* store, const QString& uid, const QStrin
     return note->saveNote();
 }
 
+QString ZSyncScenario::addNoteOnBoth(const QString& title, const QString& body)
+{
+    ZNote* note = addNote(m_a, title, body);
+    if (!note) {
+        qWarning("note not added on A");
+        return QString();
+    }
+    if (!sync(m_a) || !sync(m_b)) {
+        qWarning("note not synced to both copies");
+        return QString();
+    }
+    return note->getUid();
+}
+
 ZNoteTag* ZSyncScenario::addTag(ZNoteStore* store, const QString& name)
 {
     ZNoteTag* tag = new ZNoteTag;

@@ -43,6 +43,9 @@ public:
     ZNote* addNote(ZNoteStore* store, const QString& title, const QString& body,
                    ZNoteCategory* category = nullptr);
     bool editNote(ZNoteStore* store, const QString& uid, const QString& body);
+    // A note made on A, synced to the cloud and then to B, the start of a
+    // test that changes it on both; its uid, empty when a step failed.
+    QString addNoteOnBoth(const QString& title, const QString& body);
     ZNoteTag* addTag(ZNoteStore* store, const QString& name);
 
     // What differs between A and B, one line per difference.

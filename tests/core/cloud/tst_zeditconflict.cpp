@@ -165,11 +165,8 @@ private slots:
         QVERIFY(scenario.bind(&forA, &forB));
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* note = scenario.addNote(a, "first", "<p>one</p>");
-        QVERIFY(note);
-        const QString uid = note->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
 
         const QString body = "<p>one, edited</p>";
         ZNoteStore* editor = bodyOnA ? a : b;
@@ -214,11 +211,8 @@ private slots:
         QVERIFY(scenario.bind(&forA, &forB));
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* note = scenario.addNote(a, "first", "<p>one</p>");
-        QVERIFY(note);
-        const QString uid = note->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
 
         const QString fromA = "<p>one, edited on A</p>";
         QVERIFY(scenario.editNote(a, uid, fromA));

@@ -954,11 +954,8 @@ private slots:
         QVERIFY(scenario.bind(m_cloud, &forB));
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* first = scenario.addNote(a, "first", "<p>one</p>");
-        QVERIFY(first);
-        const QString uid = first->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
         QCOMPARE(scenario.differences(), QStringList());
 
         int checks = 0;
@@ -990,11 +987,8 @@ private slots:
         QVERIFY(scenario.bind(m_cloud, &forB));
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* first = scenario.addNote(a, "first", "<p>one</p>");
-        QVERIFY(first);
-        const QString uid = first->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
         const QByteArray published = bytesOf(b->noteArchivePath(uid));
 
         // A publishes an edit, edits again, and its upload of the second

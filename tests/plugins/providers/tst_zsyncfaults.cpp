@@ -184,6 +184,26 @@ std::unique_ptr<FakeCloud> makeCloud(const QString& provider)
     return std::unique_ptr<FakeCloud>(new BaiduCloud);
 }
 
+// Two copies of a store on one provider fake, each bound through a storage
+// object of its own, in a folder that goes with them.
+struct ProviderCopies
+{
+    explicit ProviderCopies(const QString& provider)
+        : cloud(makeCloud(provider)),
+          forA(cloud->newStorage(QStringLiteral("machine-a"))),
+          forB(cloud->newStorage(QStringLiteral("machine-b"))),
+          scenario(dir.filePath(QStringLiteral("copies")))
+    {
+    }
+    bool bind() { return scenario.bind(forA.data(), forB.data()); }
+
+    std::unique_ptr<FakeCloud> cloud;
+    QScopedPointer<ZCloudStorage> forA;
+    QScopedPointer<ZCloudStorage> forB;
+    QTemporaryDir dir;
+    ZSyncScenario scenario;
+};
+
 void setTimeOuts(int msecs)
 {
     ZCSBox::MinTimeOutMSec = ZCSBox::MaxTimeOutMSec = msecs;
@@ -268,13 +288,11 @@ void TestZSyncFaults::faultsThenConverge()
     QFETCH(ZFakeHttpFault, fault);
     setTimeOuts(fault == ZFakeHttpFault::SlowReply ? kTimeOutMsecs : 10000);
 
-    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
-    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
-    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
-    QTemporaryDir dir;
-    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    ProviderCopies copies(provider);
+    std::unique_ptr<FakeCloud>& cloud = copies.cloud;
+    ZSyncScenario& scenario = copies.scenario;
     QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    QVERIFY(copies.bind());
     scenario.startBothSides();
     if (QTest::currentTestFailed())
         return;
@@ -368,13 +386,11 @@ void TestZSyncFaults::firstSyncWhileListingFails()
 {
     QFETCH(QString, provider);
     QFETCH(ZFakeHttpFault, fault);
-    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
-    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
-    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
-    QTemporaryDir dir;
-    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    ProviderCopies copies(provider);
+    std::unique_ptr<FakeCloud>& cloud = copies.cloud;
+    ZSyncScenario& scenario = copies.scenario;
     QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    QVERIFY(copies.bind());
     ZNoteStore* a = scenario.a();
     ZNoteStore* b = scenario.b();
     QVERIFY(scenario.addNote(a, QStringLiteral("from A"), QStringLiteral("<p>a</p>")));
@@ -430,20 +446,15 @@ void TestZSyncFaults::cutUploadReplyThenResend_data()
 void TestZSyncFaults::cutUploadReplyThenResend()
 {
     QFETCH(QString, provider);
-    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
-    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
-    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
-    QTemporaryDir dir;
-    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    ProviderCopies copies(provider);
+    std::unique_ptr<FakeCloud>& cloud = copies.cloud;
+    ZSyncScenario& scenario = copies.scenario;
     QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    QVERIFY(copies.bind());
     ZNoteStore* a = scenario.a();
     ZNoteStore* b = scenario.b();
-    ZNote* note = scenario.addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"));
-    QVERIFY(note);
-    const QString uid = note->getUid();
-    QVERIFY(scenario.sync(a));
-    QVERIFY(scenario.sync(b));
+    const QString uid = scenario.addNoteOnBoth(QStringLiteral("first"), QStringLiteral("<p>one</p>"));
+    QVERIFY(!uid.isEmpty());
     QCOMPARE(scenario.differences(), QStringList());
     const uint published = cloud->version();
 
@@ -512,18 +523,13 @@ void TestZSyncFaults::downloadOntoFullDisk_data()
 void TestZSyncFaults::downloadOntoFullDisk()
 {
     QFETCH(QString, provider);
-    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
-    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
-    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
-    QTemporaryDir dir;
-    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    ProviderCopies copies(provider);
+    std::unique_ptr<FakeCloud>& cloud = copies.cloud;
+    ZSyncScenario& scenario = copies.scenario;
     QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(forA.data(), forB.data()));
-    ZNote* note = scenario.addNote(scenario.a(), QStringLiteral("first"), QStringLiteral("<p>one</p>"));
-    QVERIFY(note);
-    const QString uid = note->getUid();
-    QVERIFY(scenario.sync(scenario.a()));
-    QVERIFY(scenario.sync(scenario.b()));
+    QVERIFY(copies.bind());
+    const QString uid = scenario.addNoteOnBoth(QStringLiteral("first"), QStringLiteral("<p>one</p>"));
+    QVERIFY(!uid.isEmpty());
     QVERIFY(scenario.editNote(scenario.a(), uid, QStringLiteral("<p>one, changed on A</p>")));
     QVERIFY(scenario.sync(scenario.a()));
     const QString path = QStringLiteral("/Work/notes/") + uid + QStringLiteral(".znf");
@@ -544,7 +550,7 @@ void TestZSyncFaults::downloadOntoFullDisk()
         task->localPath = folder;
         task->cloudPath = path;
         task->fileSize = fromA.size();
-        task->storage = forB.data();
+        task->storage = copies.forB.data();
         ZCloudThread thread;
         thread.tasks << task;
         thread.run();
@@ -580,13 +586,10 @@ void TestZSyncFaults::sameNoteEditedOnBoth_data()
 void TestZSyncFaults::sameNoteEditedOnBoth()
 {
     QFETCH(QString, provider);
-    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
-    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
-    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
-    QTemporaryDir dir;
-    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    ProviderCopies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
     QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    QVERIFY(copies.bind());
     // Box sends a new version of a file only if it is the one the provider
     // saw last, and a download does not tell it the version it brought: B's
     // first upload of the note A changed is refused once, and goes with the
@@ -612,13 +615,11 @@ void TestZSyncFaults::flakyRoundsKeepEveryWord()
 {
     QFETCH(QString, provider);
     QFETCH(quint32, seed);
-    std::unique_ptr<FakeCloud> cloud = makeCloud(provider);
-    QScopedPointer<ZCloudStorage> forA(cloud->newStorage(QStringLiteral("machine-a")));
-    QScopedPointer<ZCloudStorage> forB(cloud->newStorage(QStringLiteral("machine-b")));
-    QTemporaryDir dir;
-    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    ProviderCopies copies(provider);
+    std::unique_ptr<FakeCloud>& cloud = copies.cloud;
+    ZSyncScenario& scenario = copies.scenario;
     QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    QVERIFY(copies.bind());
 
     QRandomGenerator random(seed);
     // Its own generator: how many requests a round makes does not change
