@@ -206,6 +206,10 @@ private:
                           const QList<ZNoteStore::NoteConflict>& conflicts, QString* intake);
     void settleConflicts(const QList<ZNoteStore::NoteConflict>& conflicts, const QString& intake,
                          ZNoteStoreDiff* diff);
+    // One of them, with the other version's archive at archive (empty for
+    // none); when it cannot be settled both archives are kept aside and the
+    // round fails.
+    void settleOneConflict(const ZNoteStore::NoteConflict& conflict, const QString& archive);
     void keepConflictFile(const QString& path, const QString& uid);
     int m_conflictCopies = 0;     // made since the last round reported done
     int m_intakes = 0;

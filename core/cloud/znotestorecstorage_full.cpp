@@ -282,8 +282,7 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
         keep.insert(uid);
     for (const ZNoteStore::NoteConflict& conflict : conflicts) {
         const QString cloudHash = conflict.cloudRow.value(QStringLiteral("hash")).toString();
-        const bool needsArchive =
-            conflict.needsCopy() && (conflict.cloudRow.value(QStringLiteral("contenttype")).toInt() & 1);
+        const bool needsArchive = conflict.copiesArchive();
         if (needsArchive && !prepared) {
             if (conflict.localRow.isEmpty()) {
                 ZLOG_ERROR() << "version of a note deleted here not kept, its archive did not come down:"
@@ -298,14 +297,7 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
         }
         const QString archive = needsArchive ? intake + QStringLiteral("/notes/") + conflict.uid + QStringLiteral(".znf")
                                              : QString();
-        QString copy;
-        if (!store->settleNoteConflict(conflict, archive, &copy)) {
-            keepConflictFile(store->noteArchivePath(conflict.uid), conflict.uid);
-            keepConflictFile(archive, conflict.uid);
-            m_failed = true;
-        } else if (!copy.isEmpty()) {
-            ++m_conflictCopies;
-        }
+        settleOneConflict(conflict, archive);
         if (conflict.takesCloudBody())
             keep.remove(conflict.uid);
     }

@@ -268,16 +268,7 @@ void ZNoteStoreCStorage::settleConflicts(const QList<ZNoteStore::NoteConflict>& 
     for (const ZNoteStore::NoteConflict& conflict : conflicts) {
         const QString archive =
             intake.isEmpty() ? QString() : intake + QStringLiteral("/notes/") + conflict.uid + QStringLiteral(".znf");
-        QString copy;
-        if (!store->settleNoteConflict(conflict, archive, &copy)) {
-            // Neither version may go: both archives are kept aside.
-            keepConflictFile(store->noteArchivePath(conflict.uid), conflict.uid);
-            if (!archive.isEmpty())
-                keepConflictFile(archive, conflict.uid);
-            m_failed = true;
-        } else if (!copy.isEmpty()) {
-            ++m_conflictCopies;
-        }
+        settleOneConflict(conflict, archive);
         if (!conflict.takesCloudBody()) {
             // This copy's archive stays: the cloud's is not the note's now.
             diff->noteList.removeAll(conflict.uid);
@@ -286,6 +277,19 @@ void ZNoteStoreCStorage::settleConflicts(const QList<ZNoteStore::NoteConflict>& 
     }
     if (!intake.isEmpty())
         QDir(intake).removeRecursively();
+}
+
+void ZNoteStoreCStorage::settleOneConflict(const ZNoteStore::NoteConflict& conflict, const QString& archive)
+{
+    QString copy;
+    if (!store->settleNoteConflict(conflict, archive, &copy)) {
+        // Neither version may go: both archives are kept aside.
+        keepConflictFile(store->noteArchivePath(conflict.uid), conflict.uid);
+        keepConflictFile(archive, conflict.uid);
+        m_failed = true;
+    } else if (!copy.isEmpty()) {
+        ++m_conflictCopies;
+    }
 }
 
 void ZNoteStoreCStorage::keepConflictFile(const QString& path, const QString& uid)
