@@ -136,6 +136,22 @@ const char* const kGoodCategory =
     " (uid,parentUid,name,icon,[desc],seq,flag,passwd,noteNum,style,userdata,script,nameabbr) values "
     "('good-cat','r','Good',NULL,NULL,1,0,NULL,0,'',NULL,NULL,'g')";
 
+// A note titled "note" whose archive holds "<p>one</p>", made and saved
+// in store; null when a step failed.
+ZNote* addSavedNote(ZNoteStore* store)
+{
+    ZNote* note = new ZNote;
+    note->setStore(store);
+    note->setContentType(1);
+    note->setName(QStringLiteral("note"));
+    if (!store->insertNote(note, nullptr)) {
+        delete note;
+        return nullptr;
+    }
+    note->setContent(QStringLiteral("<p>one</p>"));
+    return note->saveNote() ? note : nullptr;
+}
+
 } // namespace
 
 // The change journal: exporting it as a numbered patch file and replaying
@@ -1074,13 +1090,8 @@ void TestZJournal::adoptOnlyNamedArchive()
     QFETCH(bool, offerNamed);
     QVERIFY(m_a->loadDb());
     QVERIFY(m_b->loadDb());
-    ZNote* note = new ZNote;
-    note->setStore(m_a.data());
-    note->setContentType(1);
-    note->setName(QStringLiteral("note"));
-    QVERIFY(m_a->insertNote(note, nullptr));
-    note->setContent(QStringLiteral("<p>one</p>"));
-    QVERIFY(note->saveNote());
+    ZNote* note = addSavedNote(m_a.data());
+    QVERIFY(note);
     const QString uid = note->getUid();
     auto bytes = [](const QString& path) {
         QFile file(path);
@@ -1177,13 +1188,8 @@ void TestZJournal::noteChangedOnBothCopies()
         QVERIFY(note->saveNote());
     };
 
-    ZNote* note = new ZNote;
-    note->setStore(m_a.data());
-    note->setContentType(1);
-    note->setName(QStringLiteral("note"));
-    QVERIFY(m_a->insertNote(note, nullptr));
-    note->setContent(QStringLiteral("<p>one</p>"));
-    QVERIFY(note->saveNote());
+    ZNote* note = addSavedNote(m_a.data());
+    QVERIFY(note);
     const QString uid = note->getUid();
     // B has the note as A made it, row and archive.
     delete m_b->patchHistory(patchOfA());
@@ -1264,13 +1270,8 @@ void TestZJournal::conflictingCopyTitleBounded()
     QFETCH(QString, theirs);
     QFETCH(QString, expected);
     QVERIFY(m_b->loadDb());
-    ZNote* note = new ZNote;
-    note->setStore(m_b.data());
-    note->setContentType(1);
-    note->setName(QStringLiteral("note"));
-    QVERIFY(m_b->insertNote(note, nullptr));
-    note->setContent(QStringLiteral("<p>one</p>"));
-    QVERIFY(note->saveNote());
+    ZNote* note = addSavedNote(m_b.data());
+    QVERIFY(note);
     const QString uid = note->getUid();
     const QString offered = m_dir.path() + QStringLiteral("/round%1/theirs.znf").arg(m_round);
     QVERIFY(QFile::copy(m_b->noteArchivePath(uid), offered));
