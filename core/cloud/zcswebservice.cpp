@@ -62,14 +62,19 @@ QString ZcsWebService::serviceValue(const QString& key)
     return value.toString().trimmed();
 }
 
+QUrl ZcsWebService::configuredUrl(const QString& settingKey, const QString& serviceKey, const QString& fallback)
+{
+    QString text = ZAppSettings::getQuickValue(settingKey).toString().trimmed();
+    if (text.isEmpty())
+        text = serviceValue(serviceKey);
+    if (text.isEmpty())
+        text = fallback;
+    return QUrl(text);
+}
+
 QUrl ZcsWebService::baseUrl()
 {
-    QString text = ZAppSettings::getQuickValue(settingKey()).toString().trimmed();
-    if (text.isEmpty())
-        text = serviceValue(QStringLiteral("baseUrl"));
-    if (text.isEmpty())
-        text = defaultBaseUrl();
-    return QUrl(text);
+    return configuredUrl(settingKey(), QStringLiteral("baseUrl"), defaultBaseUrl());
 }
 
 QUrl ZcsWebService::pageUrl(const QString& path, const QList<QPair<QString, QString>>& query)
@@ -125,12 +130,7 @@ QString ZcsWebService::defaultZhBaseUrl()
 
 QUrl ZcsWebService::zhBaseUrl()
 {
-    QString text = ZAppSettings::getQuickValue(zhSettingKey()).toString().trimmed();
-    if (text.isEmpty())
-        text = serviceValue(QStringLiteral("zhBaseUrl"));
-    if (text.isEmpty())
-        text = defaultZhBaseUrl();
-    return QUrl(text);
+    return configuredUrl(zhSettingKey(), QStringLiteral("zhBaseUrl"), defaultZhBaseUrl());
 }
 
 QUrl ZcsWebService::signupUrl(const QString& language)

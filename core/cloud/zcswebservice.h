@@ -71,6 +71,9 @@ public:
 
     // A value of group "Service"; empty when unset.
     static QString serviceValue(const QString& key);
+    // The URL the Settings value settingKey names, else the one serviceKey
+    // of group "Service" names, else fallback.
+    static QUrl configuredUrl(const QString& settingKey, const QString& serviceKey, const QString& fallback);
     // "host" or "host:port" as the host lists name an address (the port
     // only where it is not the scheme's default).
     static QString hostKey(const QUrl& url);
