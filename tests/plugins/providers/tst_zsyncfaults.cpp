@@ -184,6 +184,14 @@ std::unique_ptr<FakeCloud> makeCloud(const QString& provider)
     return std::unique_ptr<FakeCloud>(new BaiduCloud);
 }
 
+// One row per provider fake, named after it.
+void addProviderRows()
+{
+    QTest::addColumn<QString>("provider");
+    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"})
+        QTest::addRow("%s", provider) << QString::fromLatin1(provider);
+}
+
 // Two copies of a store on one provider fake, each bound through a storage
 // object of its own, in a folder that goes with them.
 struct ProviderCopies
@@ -511,9 +519,7 @@ void TestZSyncFaults::cutUploadReplyThenResend()
 
 void TestZSyncFaults::downloadOntoFullDisk_data()
 {
-    QTest::addColumn<QString>("provider");
-    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"})
-        QTest::addRow("%s", provider) << QString::fromLatin1(provider);
+    addProviderRows();
 }
 
 // B takes the archive of a note A changed while no file may grow past 64
@@ -575,9 +581,7 @@ void TestZSyncFaults::downloadOntoFullDisk()
 
 void TestZSyncFaults::sameNoteEditedOnBoth_data()
 {
-    QTest::addColumn<QString>("provider");
-    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"})
-        QTest::addRow("%s", provider) << QString::fromLatin1(provider);
+    addProviderRows();
 }
 
 // One note edited on both copies before either syncs: the copy that
