@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -42,13 +43,14 @@ struct NoteJournal
 
 using NoteJournals = QHash<QString, NoteJournal>;
 
-// The note rows of a journal table, in id order, folded per uid. Rows of
-// several patches fold in the order the patches are given.
-bool readNoteJournal(QSqlQuery& query, NoteJournals& journals)
+// The note rows of a journal table, in id order, folded per uid (only those
+// of the notes in only, when given). Rows of several patches fold in the
+// order the patches are given.
+bool readNoteJournal(QSqlQuery& query, NoteJournals& journals, const QSet<QString>* only = nullptr)
 {
     while (query.next()) {
         const QString uid = query.value(0).toString();
-        if (!ZUid::isFileName(uid))
+        if (!ZUid::isFileName(uid) || (only && !only->contains(uid)))
             continue;
         const int type = query.value(1).toInt();
         if (type < 1 || type > 3)
@@ -178,7 +180,7 @@ QStringList noteColumns(const QSqlDatabase& db)
 
 // The note rows of the journals of patch databases, read through a
 // connection of their own, in the order given.
-void readJournalFiles(const QStringList& paths, NoteJournals& journals)
+void readJournalFiles(const QStringList& paths, NoteJournals& journals, const QSet<QString>* only = nullptr)
 {
     static int connections = 0;
     for (const QString& path : paths) {
@@ -191,7 +193,7 @@ void readJournalFiles(const QStringList& paths, NoteJournals& journals)
             if (read) {
                 QSqlQuery query(patch);
                 read = query.exec(QString::fromLatin1(kNoteRows).arg(QStringLiteral("history")))
-                       && readNoteJournal(query, journals);
+                       && readNoteJournal(query, journals, only);
             }
             if (!read)
                 ZLOG_WARN() << "journal unreadable for conflicts:" << path;
@@ -258,9 +260,6 @@ QList<ZNoteStore::NoteConflict> ZNoteStore::findNoteConflicts(const QStringList&
     if (local.isEmpty() && dirty.isEmpty())
         return conflicts;
 
-    NoteJournals cloud;
-    readJournalFiles(patchPaths, cloud);
-
     QStringList uids;
     for (auto it = local.constBegin(); it != local.constEnd(); ++it)
         uids << it.key();
@@ -269,6 +268,11 @@ QList<ZNoteStore::NoteConflict> ZNoteStore::findNoteConflicts(const QStringList&
             uids << uid;
     }
     std::sort(uids.begin(), uids.end());
+
+    // Of the patches' rows only those of notes this copy changed are held.
+    const QSet<QString> changedHere(uids.constBegin(), uids.constEnd());
+    NoteJournals cloud;
+    readJournalFiles(patchPaths, cloud, &changedHere);
     for (const QString& uid : qAsConst(uids)) {
         if (!cloud.contains(uid) || !ZUid::isFileName(uid))
             continue;
