@@ -29,8 +29,10 @@ void ZNoteMainGui::showMainStatus(const QString& text)
 void ZNoteMainGui::showEditStatus(const QString& text)
 {
     // An editor clears its text (a link no longer hovered, a page loaded):
-    // the box shows the browsed category again rather than nothing.
-    m_statusBox2->setText(text.isEmpty() ? m_categorySummary : text);
+    // the box shows the browsed category again rather than nothing. The box
+    // shows rich text; an editor's text (a note's name, a hovered link) is
+    // plain and shown as it reads.
+    m_statusBox2->setText(text.isEmpty() ? m_categorySummary : text.toHtmlEscaped());
 }
 
 QString ZNoteMainGui::networkStatusText(const QString& user, const QString& managerText, const QString& text,
