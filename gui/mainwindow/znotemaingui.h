@@ -332,6 +332,9 @@ private:
     // Tells the stores the start-up found in use elsewhere; false when
     // there were none.
     bool tellStoresInUse();
+    // Says in the status bar and a warning that a store was not opened; the
+    // warning waits for the start-up's messages while it loads its stores.
+    void tellStoreNotOpened(const QString& text);
     // Every editor showing a note of the store (of any store when null)
     // writes what it holds; answers those whose edits could not be written.
     QList<ZNoteCellEditor*> saveEditorsOf(ZNoteStore* store);

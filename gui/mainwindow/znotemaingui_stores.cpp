@@ -348,18 +348,17 @@ void ZNoteMainGui::onStoreInUse(const QString& file, const QString& holder)
     const QString text = tr("The note store in %1 was not opened: another program has it open, %2. "
                             "Close it there to open it here.")
                              .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), holder);
-    m_hostWindow->statusBar()->showMessage(text, 15000);
-    if (m_loadingStartupStores) {
-        m_storesInUse << text;
-        return;
-    }
-    ZDialogProvider::instance()->warning(m_hostWindow, tr("Load NoteStore"), text, QMessageBox::Ok,
-                                         QMessageBox::Ok);
+    tellStoreNotOpened(text);
 }
 
 void ZNoteMainGui::onStoreNotOpened(const QString& file, const QString& reason)
 {
-    const QString text = tr("The note store file %1 was not opened: %2.").arg(QDir::toNativeSeparators(file), reason);
+    tellStoreNotOpened(
+        tr("The note store file %1 was not opened: %2.").arg(QDir::toNativeSeparators(file), reason));
+}
+
+void ZNoteMainGui::tellStoreNotOpened(const QString& text)
+{
     m_hostWindow->statusBar()->showMessage(text, 15000);
     if (m_loadingStartupStores) {
         m_storesInUse << text;
