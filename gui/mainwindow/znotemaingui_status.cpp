@@ -10,6 +10,7 @@
 #include "zdialogtheme.h"
 #include "zlabelstatus.h"
 #include "znotesession.h"
+#include "zscreenfit.h"
 #include "zsettingextension.h"
 #include "zsettinggeneral.h"
 #include "zsettinghotkey.h"
@@ -102,11 +103,8 @@ const QSize kUnknownFrame(8, 32);
 
 QPoint ZNoteMainGui::settingViewPosition(const QRect& available, const QRect& over, const QSize& frameSize)
 {
-    const QRect centre = over.isValid() ? over : available;
-    const int x = centre.x() + (centre.width() - frameSize.width()) / 2;
-    const int y = centre.y() + (centre.height() - frameSize.height()) / 2;
-    return QPoint(qMax(available.left(), qMin(x, available.x() + available.width() - frameSize.width())),
-                  qMax(available.top(), qMin(y, available.y() + available.height() - frameSize.height())));
+    return ZScreenFit::keptOn(ZScreenFit::centred(frameSize, over.isValid() ? over : available), available)
+        .topLeft();
 }
 
 void ZNoteMainGui::onOpenSettingViewAction(const QString& name)
