@@ -328,6 +328,9 @@ private slots:
                                                 << "U+202E";
         QTest::newRow("left-to-right isolate") << "chosen" << QString::fromUtf8("Work\u2066x") << "U+2066";
         QTest::newRow("right-to-left mark") << "chosen" << QString::fromUtf8("Work\u200F") << "U+200F";
+        // One folder name holds at most 255 bytes.
+        QTest::newRow("300 characters") << "chosen" << QString(300, QLatin1Char('s')) << "too long";
+        QTest::newRow("256 bytes in 86 characters") << "chosen" << QString(86, QChar(0x4E2D)) << "too long";
     }
     void refusedLocations()
     {
@@ -413,6 +416,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("beside the store") << "Beside";
         QTest::newRow("dots in the name") << "my..notes";
+        QTest::newRow("255 characters") << QString(255, QLatin1Char('n'));
     }
     void acceptedLocations()
     {
