@@ -41,6 +41,23 @@ QStandardItem* item(const QString& text, Qt::ItemFlags flags = Qt::ItemIsEnabled
     return it;
 }
 
+// A bar of 200 x 40 with one menu button A at (10, 5), 50 x 30, its menu
+// holding "in a"; shown.
+struct OneButtonBar {
+    OneButtonBar()
+        : a(&bar)
+    {
+        bar.resize(200, 40);
+        a.setGeometry(10, 5, 50, 30);
+        menuA.addAction("in a");
+        a.setMenu(&menuA);
+        bar.show();
+    }
+    QWidget bar;
+    ZMenuButton a;
+    QMenu menuA;
+};
+
 } // namespace
 
 class TestZMenuView : public QObject
@@ -364,15 +381,10 @@ void TestZMenuView::buttonClosedUnderPointer()
     QFETCH(bool, byEscape);
     QFETCH(bool, pointerOnButton);
     QFETCH(int, opensOnEnter);
-    QWidget bar;
-    bar.resize(200, 40);
-    ZMenuButton a(&bar);
-    a.setGeometry(10, 5, 50, 30);
-    QMenu menuA;
-    menuA.addAction("in a");
-    a.setMenu(&menuA);
-    bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    OneButtonBar bar;
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.bar));
+    ZMenuButton& a = bar.a;
+    QMenu& menuA = bar.menuA;
     const QPoint onButton = a.mapToGlobal(a.rect().center());
     const QPoint away = a.mapToGlobal(QPoint(150, 20));
     QPoint closeAt = pointerOnButton ? onButton : away;
@@ -442,15 +454,10 @@ void TestZMenuView::buttonClickAfterHover()
     QFETCH(bool, intoMenuFirst);
     QFETCH(bool, onButton);
     QFETCH(int, clicksToClose);
-    QWidget bar;
-    bar.resize(200, 40);
-    ZMenuButton a(&bar);
-    a.setGeometry(10, 5, 50, 30);
-    QMenu menuA;
-    menuA.addAction("in a");
-    a.setMenu(&menuA);
-    bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    OneButtonBar bar;
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.bar));
+    ZMenuButton& a = bar.a;
+    QMenu& menuA = bar.menuA;
     const QPoint buttonCentre = a.mapToGlobal(a.rect().center());
     const QPoint target = onButton ? buttonCentre : a.mapToGlobal(QPoint(150, 20));
     int clicks = 0;
