@@ -145,9 +145,7 @@ void TestZBrowsing::initTestCase()
     m_dialogs = new Dialogs;
     m_win = new Window;
     installTabIconTheme(m_dir.path());
-    m_win->host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
-    QTest::qWait(700);
+    QVERIFY(showAfterStartUp(m_win));
     QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
 
     m_extension = new ZExtension;
