@@ -25,7 +25,6 @@
 #include "ztemplatedescriptor.h"
 #include "zthumbnaildialog.h"
 #include "zuid.h"
-#include "zunsavededits.h"
 #include "zzipengine.h"
 
 #include <QApplication>
@@ -159,32 +158,27 @@ ZNoteStore* ZNoteMainGui::loadNoteStore(const QString& fileName)
     return store;
 }
 
-QList<ZNoteCellEditor*> ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
+QList<ZNoteCellEditor*> ZNoteMainGui::editorsOf(ZNoteStore* store) const
 {
     // Centre tabs, the note list's shared frames and detached windows alike.
-    QList<ZNoteCellEditor*> unsaved;
+    QList<ZNoteCellEditor*> frames;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
-        if (frame && frame->getNote() && (!store || frame->getNote()->getStore() == store)
-            && !frame->saveData())
-            unsaved << frame;
+        if (frame && frame->getNote() && (!store || frame->getNote()->getStore() == store))
+            frames << frame;
     }
-    return unsaved;
+    return frames;
+}
+
+void ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
+{
+    for (ZNoteCellEditor* frame : editorsOf(store))
+        frame->saveData();
 }
 
 bool ZNoteMainGui::releaseEditorsOf(ZNoteStore* store)
 {
-    const QList<ZNoteCellEditor*> unsaved = saveEditorsOf(store);
-    if (unsaved.isEmpty())
-        return true;
-    QStringList names;
-    for (ZNoteCellEditor* frame : unsaved)
-        names << frame->getNote()->getName();
-    if (!ZUnsavedEdits::askDiscard(m_hostWindow, names))
-        return false;
-    for (ZNoteCellEditor* frame : unsaved)
-        frame->discardEdits();
-    return true;
+    return ZNoteCellEditor::letGo(editorsOf(store), m_hostWindow);
 }
 
 void ZNoteMainGui::saveListEditors()

@@ -92,11 +92,26 @@ bool ZNoteCellEditor::hasUnsavedEdits() const
 
 bool ZNoteCellEditor::letGo()
 {
-    if (saveData())
+    return letGo({this}, this);
+}
+
+bool ZNoteCellEditor::letGo(const QList<ZNoteCellEditor*>& frames, QWidget* parent)
+{
+    QList<ZNoteCellEditor*> unsaved;
+    for (ZNoteCellEditor* frame : frames) {
+        if (!frame->saveData())
+            unsaved << frame;
+    }
+    if (unsaved.isEmpty())
         return true;
-    if (!ZUnsavedEdits::askDiscard(this, {m_note->getName()}))
+    // One question for them all.
+    QStringList names;
+    for (ZNoteCellEditor* frame : qAsConst(unsaved))
+        names << frame->m_note->getName();
+    if (!ZUnsavedEdits::askDiscard(parent, names))
         return false;
-    discardEdits();
+    for (ZNoteCellEditor* frame : qAsConst(unsaved))
+        frame->discardEdits();
     return true;
 }
 
