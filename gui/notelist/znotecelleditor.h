@@ -151,6 +151,10 @@ private:
     // Writes the note now: through the editor when dirty, else directly with
     // an unthrottled thumbnail.
     void saveOrRender();
+    // Writes the note (its name and styles) now: through the editor when
+    // dirty, else directly, saying so when that fails. True when written
+    // directly.
+    bool writeNote();
     bool storeOpen() const;
     void reportSaveFailure(ZNote* note, const QString& what);
     void clearFailure();

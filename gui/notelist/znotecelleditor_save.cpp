@@ -173,18 +173,22 @@ void ZNoteCellEditor::clearFailure()
 // renders its thumbnail at once.
 void ZNoteCellEditor::saveOrRender()
 {
-    if (!m_note)
-        return;
+    if (m_note && writeNote())
+        m_editor->saveThumbnail(m_note->getIconFile());
+}
+
+bool ZNoteCellEditor::writeNote()
+{
     if (m_editor->isDirty()) {
         m_editor->fileSave();
-        return;
+        return false;
     }
     if (!m_note->saveNote(true)) {
         reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
-        return;
+        return false;
     }
     clearFailure();
-    m_editor->saveThumbnail(m_note->getIconFile());
+    return true;
 }
 
 void ZNoteCellEditor::onTitleSaveReq(QString title)
@@ -192,12 +196,7 @@ void ZNoteCellEditor::onTitleSaveReq(QString title)
     if (!m_note)
         return;
     m_note->setName(title);
-    if (m_editor->isDirty())
-        m_editor->fileSave();
-    else if (!m_note->saveNote(true))
-        reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
-    else
-        clearFailure();
+    writeNote();
 }
 
 ZStyleEditor* ZNoteCellEditor::styleDialog()
