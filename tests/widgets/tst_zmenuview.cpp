@@ -53,6 +53,9 @@ struct OneButtonBar {
         a.setMenu(&menuA);
         bar.show();
     }
+    // Screen positions: the button's centre, and a place on the bar beside it.
+    QPoint onButton() const { return a.mapToGlobal(a.rect().center()); }
+    QPoint away() const { return a.mapToGlobal(QPoint(150, 20)); }
     QWidget bar;
     ZMenuButton a;
     QMenu menuA;
@@ -385,8 +388,8 @@ void TestZMenuView::buttonClosedUnderPointer()
     QVERIFY(QTest::qWaitForWindowExposed(&bar.bar));
     ZMenuButton& a = bar.a;
     QMenu& menuA = bar.menuA;
-    const QPoint onButton = a.mapToGlobal(a.rect().center());
-    const QPoint away = a.mapToGlobal(QPoint(150, 20));
+    const QPoint onButton = bar.onButton();
+    const QPoint away = bar.away();
     QPoint closeAt = pointerOnButton ? onButton : away;
     int shows = 0;
     // showMenu() runs the menu's own loop: each opening is closed from a
@@ -398,7 +401,7 @@ void TestZMenuView::buttonClosedUnderPointer()
             if (byEscape) {
                 QTest::keyClick(&menuA, Qt::Key_Escape);
             } else {
-                const QPoint outside = menuA.mapFromGlobal(a.mapToGlobal(QPoint(150, 20)));
+                const QPoint outside = menuA.mapFromGlobal(away);
                 QTest::mouseClick(&menuA, Qt::LeftButton, Qt::NoModifier, outside);
             }
             menuA.hide();
@@ -458,8 +461,8 @@ void TestZMenuView::buttonClickAfterHover()
     QVERIFY(QTest::qWaitForWindowExposed(&bar.bar));
     ZMenuButton& a = bar.a;
     QMenu& menuA = bar.menuA;
-    const QPoint buttonCentre = a.mapToGlobal(a.rect().center());
-    const QPoint target = onButton ? buttonCentre : a.mapToGlobal(QPoint(150, 20));
+    const QPoint buttonCentre = bar.onButton();
+    const QPoint target = onButton ? buttonCentre : bar.away();
     int clicks = 0;
     int shows = 0;
     // showMenu() runs the menu's own loop: the clicks come from a timer,
