@@ -7,6 +7,13 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+namespace {
+
+// The end-of-file marker is looked for in this much of the file's end.
+const qint64 kPdfTailBytes = 1024;
+
+} // namespace
+
 bool ZPdfExport::write(const QString& target, const std::function<void(QPrinter*)>& print)
 {
     QTemporaryDir folder;
@@ -22,12 +29,18 @@ bool ZPdfExport::write(const QString& target, const std::function<void(QPrinter*
         print(&printer);
     }
     // The printer does not tell a write that failed: a PDF cut short (a full
-    // disk) lacks its end.
+    // disk) lacks its end. Its head and tail tell; the file is copied whole.
     QFile file(scratch);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (!bytes.startsWith("%PDF") || !bytes.trimmed().endsWith("%%EOF")) {
+    QByteArray head, tail;
+    if (file.open(QIODevice::ReadOnly)) {
+        head = file.read(4);
+        if (file.seek(qMax<qint64>(0, file.size() - kPdfTailBytes)))
+            tail = file.read(kPdfTailBytes);
+    }
+    file.close();
+    if (head != "%PDF" || !tail.trimmed().endsWith("%%EOF")) {
         ZLOG_WARN() << "PDF not written:" << target;
         return false;
     }
-    return ZFileWriter::writeFile(target, bytes);
+    return ZFileWriter::copyFile(scratch, target);
 }

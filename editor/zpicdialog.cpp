@@ -128,8 +128,6 @@ void ZPicDialog::onBrowseLocal()
 
 void ZPicDialog::showPreview(const QString& path)
 {
-    if (!pictureRefusal(path).isEmpty())
-        return;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     // A small file may declare a huge picture: none is decoded for the

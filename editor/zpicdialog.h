@@ -60,6 +60,7 @@ private:
     QString attachmentsFolder() const;
     // Whether the file at path is taken; tells the user why not.
     bool takePicture(const QString& path);
+    // Shows a file takePicture accepted.
     void showPreview(const QString& path);
     bool importInto(const QString& path);
 

@@ -37,6 +37,9 @@ void ZTipsWidget::initGui()
 
     m_label = new QLabel(m_frame);
     m_label->setWordWrap(false);
+    // Tips carry names of files, folders and notes: shown as written, never
+    // as markup.
+    m_label->setTextFormat(Qt::PlainText);
     QFont font = m_label->font();
     font.setPointSize(14);
     font.setWeight(QFont::Bold);

@@ -11,7 +11,7 @@ class QTimer;
 class QVBoxLayout;
 
 // The short, self-closing message window: frameless, on top, slightly
-// transparent, one line of large bold text in the middle of the screen.
+// transparent, one line of large bold plain text in the middle of the screen.
 // A tip deletes itself when it closes.
 class TOLVARNOTEWIDGET_EXPORT ZTipsWidget : public QDockWidget
 {

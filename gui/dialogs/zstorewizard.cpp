@@ -238,6 +238,14 @@ QString ZStoreWizard::refusal(const QString& folder, const QString& typed)
     const QString name = storeName(typed);
     if (name.isEmpty())
         return tr("The store name cannot be used: it is empty or only blanks.");
+    // The name becomes one folder name, which the file system bounds.
+    const int bytes = name.toUtf8().size();
+    if (bytes > MaxNameBytes) {
+        return tr("The store name cannot be used: it is too long for a folder name (%1 bytes, at most %2). "
+                  "Type a shorter name.")
+            .arg(bytes)
+            .arg(MaxNameBytes);
+    }
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.contains(QLatin1Char('\\'))) {
         return tr("The store name %1 cannot be used: a store name names one folder, so it may not hold "

@@ -37,11 +37,13 @@ public:
     // Characters no store name may hold: controls and those that reorder
     // text (bidirectional marks, embeddings, overrides, isolates).
     static bool isForbiddenInName(QChar c);
+    // The longest store name, in bytes of UTF-8: the longest folder name.
+    static const int MaxNameBytes = 255;
     // Why no store may be made as the typed name under folder: a name that
-    // holds a forbidden character, is blank, or is no plain folder name (a
-    // path separator, "." or ".."), or a folder inside another store (an
-    // index.zns in the folder or above it, or an open store's folder).
-    // Empty when it may.
+    // holds a forbidden character, is blank, is longer than MaxNameBytes,
+    // or is no plain folder name (a path separator, "." or ".."), or a
+    // folder inside another store (an index.zns in the folder or above it,
+    // or an open store's folder). Empty when it may.
     static QString refusal(const QString& folder, const QString& typed);
 
     QTableWidget* templates() const { return templateTable; }

@@ -332,9 +332,13 @@ private:
     // Tells the stores the start-up found in use elsewhere; false when
     // there were none.
     bool tellStoresInUse();
-    // Every editor showing a note of the store (of any store when null)
-    // writes what it holds; answers those whose edits could not be written.
-    QList<ZNoteCellEditor*> saveEditorsOf(ZNoteStore* store);
+    // Says in the status bar and a warning that a store was not opened; the
+    // warning waits for the start-up's messages while it loads its stores.
+    void tellStoreNotOpened(const QString& text);
+    // Every editor showing a note of the store (of any store when null).
+    QList<ZNoteCellEditor*> editorsOf(ZNoteStore* store) const;
+    // Each of them writes what it holds.
+    void saveEditorsOf(ZNoteStore* store);
     // Before the editors of the store (of every store when null) go: they
     // write what they hold, and edits that cannot be written are kept or
     // discarded as the user answers. False when the user keeps editing.

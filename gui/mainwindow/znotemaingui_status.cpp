@@ -10,6 +10,7 @@
 #include "zdialogtheme.h"
 #include "zlabelstatus.h"
 #include "znotesession.h"
+#include "zscreenfit.h"
 #include "zsettingextension.h"
 #include "zsettinggeneral.h"
 #include "zsettinghotkey.h"
@@ -29,8 +30,10 @@ void ZNoteMainGui::showMainStatus(const QString& text)
 void ZNoteMainGui::showEditStatus(const QString& text)
 {
     // An editor clears its text (a link no longer hovered, a page loaded):
-    // the box shows the browsed category again rather than nothing.
-    m_statusBox2->setText(text.isEmpty() ? m_categorySummary : text);
+    // the box shows the browsed category again rather than nothing. The box
+    // shows rich text; an editor's text (a note's name, a hovered link) is
+    // plain and shown as it reads.
+    m_statusBox2->setText(text.isEmpty() ? m_categorySummary : text.toHtmlEscaped());
 }
 
 QString ZNoteMainGui::networkStatusText(const QString& user, const QString& managerText, const QString& text,
@@ -100,11 +103,8 @@ const QSize kUnknownFrame(8, 32);
 
 QPoint ZNoteMainGui::settingViewPosition(const QRect& available, const QRect& over, const QSize& frameSize)
 {
-    const QRect centre = over.isValid() ? over : available;
-    const int x = centre.x() + (centre.width() - frameSize.width()) / 2;
-    const int y = centre.y() + (centre.height() - frameSize.height()) / 2;
-    return QPoint(qMax(available.left(), qMin(x, available.x() + available.width() - frameSize.width())),
-                  qMax(available.top(), qMin(y, available.y() + available.height() - frameSize.height())));
+    return ZScreenFit::keptOn(ZScreenFit::centred(frameSize, over.isValid() ? over : available), available)
+        .topLeft();
 }
 
 void ZNoteMainGui::onOpenSettingViewAction(const QString& name)

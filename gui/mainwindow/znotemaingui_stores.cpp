@@ -25,7 +25,6 @@
 #include "ztemplatedescriptor.h"
 #include "zthumbnaildialog.h"
 #include "zuid.h"
-#include "zunsavededits.h"
 #include "zzipengine.h"
 
 #include <QApplication>
@@ -159,32 +158,27 @@ ZNoteStore* ZNoteMainGui::loadNoteStore(const QString& fileName)
     return store;
 }
 
-QList<ZNoteCellEditor*> ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
+QList<ZNoteCellEditor*> ZNoteMainGui::editorsOf(ZNoteStore* store) const
 {
     // Centre tabs, the note list's shared frames and detached windows alike.
-    QList<ZNoteCellEditor*> unsaved;
+    QList<ZNoteCellEditor*> frames;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
-        if (frame && frame->getNote() && (!store || frame->getNote()->getStore() == store)
-            && !frame->saveData())
-            unsaved << frame;
+        if (frame && frame->getNote() && (!store || frame->getNote()->getStore() == store))
+            frames << frame;
     }
-    return unsaved;
+    return frames;
+}
+
+void ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
+{
+    for (ZNoteCellEditor* frame : editorsOf(store))
+        frame->saveData();
 }
 
 bool ZNoteMainGui::releaseEditorsOf(ZNoteStore* store)
 {
-    const QList<ZNoteCellEditor*> unsaved = saveEditorsOf(store);
-    if (unsaved.isEmpty())
-        return true;
-    QStringList names;
-    for (ZNoteCellEditor* frame : unsaved)
-        names << frame->getNote()->getName();
-    if (!ZUnsavedEdits::askDiscard(m_hostWindow, names))
-        return false;
-    for (ZNoteCellEditor* frame : unsaved)
-        frame->discardEdits();
-    return true;
+    return ZNoteCellEditor::letGo(editorsOf(store), m_hostWindow);
 }
 
 void ZNoteMainGui::saveListEditors()
@@ -348,18 +342,17 @@ void ZNoteMainGui::onStoreInUse(const QString& file, const QString& holder)
     const QString text = tr("The note store in %1 was not opened: another program has it open, %2. "
                             "Close it there to open it here.")
                              .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), holder);
-    m_hostWindow->statusBar()->showMessage(text, 15000);
-    if (m_loadingStartupStores) {
-        m_storesInUse << text;
-        return;
-    }
-    ZDialogProvider::instance()->warning(m_hostWindow, tr("Load NoteStore"), text, QMessageBox::Ok,
-                                         QMessageBox::Ok);
+    tellStoreNotOpened(text);
 }
 
 void ZNoteMainGui::onStoreNotOpened(const QString& file, const QString& reason)
 {
-    const QString text = tr("The note store file %1 was not opened: %2.").arg(QDir::toNativeSeparators(file), reason);
+    tellStoreNotOpened(
+        tr("The note store file %1 was not opened: %2.").arg(QDir::toNativeSeparators(file), reason));
+}
+
+void ZNoteMainGui::tellStoreNotOpened(const QString& text)
+{
     m_hostWindow->statusBar()->showMessage(text, 15000);
     if (m_loadingStartupStores) {
         m_storesInUse << text;

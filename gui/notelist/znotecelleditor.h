@@ -79,6 +79,10 @@ public:
     // asks the user to keep editing (false: the frame stays) or to discard
     // them (true, after discardEdits).
     bool letGo();
+    // The same for several frames at once (their store closes, the program
+    // exits): each writes its edits, and one question names every note
+    // whose edits could not be written.
+    static bool letGo(const QList<ZNoteCellEditor*>& frames, QWidget* parent);
     // Drops the edits the editor holds: the frame lets go of its note,
     // which keeps the text stored last, and nothing of them is written.
     void discardEdits();
@@ -147,6 +151,10 @@ private:
     // Writes the note now: through the editor when dirty, else directly with
     // an unthrottled thumbnail.
     void saveOrRender();
+    // Writes the note (its name and styles) now: through the editor when
+    // dirty, else directly, saying so when that fails. True when written
+    // directly.
+    bool writeNote();
     bool storeOpen() const;
     void reportSaveFailure(ZNote* note, const QString& what);
     void clearFailure();

@@ -135,12 +135,7 @@ void ZNoteCellEditor::onSetTitleThisAction()
     if (title.isEmpty())
         return;
     m_note->setName(title);
-    if (m_editor->isDirty())
-        m_editor->fileSave();
-    else if (!m_note->saveNote(true))
-        reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
-    else
-        clearFailure();
+    writeNote();
 }
 
 void ZNoteCellEditor::onDeleteAction()

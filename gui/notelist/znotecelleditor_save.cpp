@@ -92,11 +92,26 @@ bool ZNoteCellEditor::hasUnsavedEdits() const
 
 bool ZNoteCellEditor::letGo()
 {
-    if (saveData())
+    return letGo({this}, this);
+}
+
+bool ZNoteCellEditor::letGo(const QList<ZNoteCellEditor*>& frames, QWidget* parent)
+{
+    QList<ZNoteCellEditor*> unsaved;
+    for (ZNoteCellEditor* frame : frames) {
+        if (!frame->saveData())
+            unsaved << frame;
+    }
+    if (unsaved.isEmpty())
         return true;
-    if (!ZUnsavedEdits::askDiscard(this, {m_note->getName()}))
+    // One question for them all.
+    QStringList names;
+    for (ZNoteCellEditor* frame : qAsConst(unsaved))
+        names << frame->m_note->getName();
+    if (!ZUnsavedEdits::askDiscard(parent, names))
         return false;
-    discardEdits();
+    for (ZNoteCellEditor* frame : qAsConst(unsaved))
+        frame->discardEdits();
     return true;
 }
 
@@ -158,18 +173,22 @@ void ZNoteCellEditor::clearFailure()
 // renders its thumbnail at once.
 void ZNoteCellEditor::saveOrRender()
 {
-    if (!m_note)
-        return;
+    if (m_note && writeNote())
+        m_editor->saveThumbnail(m_note->getIconFile());
+}
+
+bool ZNoteCellEditor::writeNote()
+{
     if (m_editor->isDirty()) {
         m_editor->fileSave();
-        return;
+        return false;
     }
     if (!m_note->saveNote(true)) {
         reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
-        return;
+        return false;
     }
     clearFailure();
-    m_editor->saveThumbnail(m_note->getIconFile());
+    return true;
 }
 
 void ZNoteCellEditor::onTitleSaveReq(QString title)
@@ -177,12 +196,7 @@ void ZNoteCellEditor::onTitleSaveReq(QString title)
     if (!m_note)
         return;
     m_note->setName(title);
-    if (m_editor->isDirty())
-        m_editor->fileSave();
-    else if (!m_note->saveNote(true))
-        reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
-    else
-        clearFailure();
+    writeNote();
 }
 
 ZStyleEditor* ZNoteCellEditor::styleDialog()

@@ -13,6 +13,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "zscreenfit.h"
 #include "zthingmenuviewmodel.h"
 
 #include <QAction>
@@ -43,19 +44,6 @@ const char kGeometryKey[] = "Settings/notewindow.geometry";
 const QSize kMinimumSize(560, 420);
 const qreal kShareOfHost = 0.7;
 
-QRect fitInto(QRect rect, const QRect& screen)
-{
-    rect.setSize(rect.size().boundedTo(screen.size()));
-    if (rect.right() > screen.right())
-        rect.moveRight(screen.right());
-    if (rect.bottom() > screen.bottom())
-        rect.moveBottom(screen.bottom());
-    if (rect.left() < screen.left())
-        rect.moveLeft(screen.left());
-    if (rect.top() < screen.top())
-        rect.moveTop(screen.top());
-    return rect;
-}
 } // namespace
 
 ZNoteEditor::ZNoteEditor(ZNoteEditorType_t type, QWidget* parent)
@@ -113,13 +101,11 @@ QRect ZNoteEditor::placement(const QRect& last, const QRect& over, const QRect& 
     // The last place, when enough of it is on the screen to reach it.
     if (last.isValid() && last.width() >= kMinimumSize.width() / 2 && last.height() >= kMinimumSize.height() / 2
         && screen.contains(last.center()))
-        return fitInto(last, screen);
+        return ZScreenFit::fitOn(last, screen);
     const QRect base = over.isValid() && screen.intersects(over) ? over : screen;
     QSize size(qRound(base.width() * kShareOfHost), qRound(base.height() * kShareOfHost));
     size = size.expandedTo(kMinimumSize);
-    QRect rect(QPoint(0, 0), size);
-    rect.moveCenter(base.center());
-    return fitInto(rect, screen);
+    return ZScreenFit::fitOn(ZScreenFit::centred(size, base), screen);
 }
 
 QRect ZNoteEditor::lastGeometry()

@@ -41,6 +41,26 @@ QStandardItem* item(const QString& text, Qt::ItemFlags flags = Qt::ItemIsEnabled
     return it;
 }
 
+// A bar of 200 x 40 with one menu button A at (10, 5), 50 x 30, its menu
+// holding "in a"; shown.
+struct OneButtonBar {
+    OneButtonBar()
+        : a(&bar)
+    {
+        bar.resize(200, 40);
+        a.setGeometry(10, 5, 50, 30);
+        menuA.addAction("in a");
+        a.setMenu(&menuA);
+        bar.show();
+    }
+    // Screen positions: the button's centre, and a place on the bar beside it.
+    QPoint onButton() const { return a.mapToGlobal(a.rect().center()); }
+    QPoint away() const { return a.mapToGlobal(QPoint(150, 20)); }
+    QWidget bar;
+    ZMenuButton a;
+    QMenu menuA;
+};
+
 } // namespace
 
 class TestZMenuView : public QObject
@@ -364,17 +384,12 @@ void TestZMenuView::buttonClosedUnderPointer()
     QFETCH(bool, byEscape);
     QFETCH(bool, pointerOnButton);
     QFETCH(int, opensOnEnter);
-    QWidget bar;
-    bar.resize(200, 40);
-    ZMenuButton a(&bar);
-    a.setGeometry(10, 5, 50, 30);
-    QMenu menuA;
-    menuA.addAction("in a");
-    a.setMenu(&menuA);
-    bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    const QPoint onButton = a.mapToGlobal(a.rect().center());
-    const QPoint away = a.mapToGlobal(QPoint(150, 20));
+    OneButtonBar bar;
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.bar));
+    ZMenuButton& a = bar.a;
+    QMenu& menuA = bar.menuA;
+    const QPoint onButton = bar.onButton();
+    const QPoint away = bar.away();
     QPoint closeAt = pointerOnButton ? onButton : away;
     int shows = 0;
     // showMenu() runs the menu's own loop: each opening is closed from a
@@ -386,7 +401,7 @@ void TestZMenuView::buttonClosedUnderPointer()
             if (byEscape) {
                 QTest::keyClick(&menuA, Qt::Key_Escape);
             } else {
-                const QPoint outside = menuA.mapFromGlobal(a.mapToGlobal(QPoint(150, 20)));
+                const QPoint outside = menuA.mapFromGlobal(away);
                 QTest::mouseClick(&menuA, Qt::LeftButton, Qt::NoModifier, outside);
             }
             menuA.hide();
@@ -442,17 +457,12 @@ void TestZMenuView::buttonClickAfterHover()
     QFETCH(bool, intoMenuFirst);
     QFETCH(bool, onButton);
     QFETCH(int, clicksToClose);
-    QWidget bar;
-    bar.resize(200, 40);
-    ZMenuButton a(&bar);
-    a.setGeometry(10, 5, 50, 30);
-    QMenu menuA;
-    menuA.addAction("in a");
-    a.setMenu(&menuA);
-    bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    const QPoint buttonCentre = a.mapToGlobal(a.rect().center());
-    const QPoint target = onButton ? buttonCentre : a.mapToGlobal(QPoint(150, 20));
+    OneButtonBar bar;
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.bar));
+    ZMenuButton& a = bar.a;
+    QMenu& menuA = bar.menuA;
+    const QPoint buttonCentre = bar.onButton();
+    const QPoint target = onButton ? buttonCentre : bar.away();
     int clicks = 0;
     int shows = 0;
     // showMenu() runs the menu's own loop: the clicks come from a timer,

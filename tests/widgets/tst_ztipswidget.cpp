@@ -46,6 +46,7 @@ private slots:
     void twoTipsCloseOnTheirOwnTimers();
     void zeroSecondsClosesAtOnce();
     void longTextIsOneLineCentred();
+    void markupShownAsWritten();
 };
 
 void TestZTipsWidget::cleanup()
@@ -126,6 +127,19 @@ void TestZTipsWidget::longTextIsOneLineCentred()
     const QPoint centre = tip->geometry().center();
     QVERIFY(qAbs(centre.x() - area.center().x()) <= 1);
     QVERIFY(qAbs(centre.y() - area.center().y()) <= 1);
+}
+
+// A tip naming a file or folder from elsewhere shows its name as written:
+// markup in it takes no effect, so the whole text takes its full width.
+void TestZTipsWidget::markupShownAsWritten()
+{
+    const QString text = QStringLiteral("The file could not be attached: <b>x</b><img src=\"y.png\">.png");
+    ZTipsWidget::showTips(text, 60);
+    ZTipsWidget* tip = tipWithText(text);
+    QVERIFY(tip);
+    auto* label = tip->findChild<QLabel*>();
+    QVERIFY(label);
+    QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(text));
 }
 
 QTEST_MAIN(TestZTipsWidget)

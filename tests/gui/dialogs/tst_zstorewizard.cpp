@@ -69,6 +69,14 @@ int rowOf(const QString& name)
     return -1;
 }
 
+// Chooses the template of that name, as a click on its row does.
+void chooseTemplate(ZStoreWizard& wizard, const QString& name)
+{
+    const int row = rowOf(name);
+    wizard.templates()->setCurrentCell(row, 0);
+    wizard.onCellClicked(row, 0);
+}
+
 QStringList categoryNames(ZNoteStore* store)
 {
     QStringList names;
@@ -155,9 +163,7 @@ private slots:
         QCOMPARE(wizard.pathField()->text(), ZAppSettings::folderPath(ZAppSettings::UserData));
         QVERIFY(wizard.getStorePath().isEmpty());
 
-        const int row = rowOf(chosen);
-        wizard.templates()->setCurrentCell(row, 0);
-        wizard.onCellClicked(row, 0);
+        chooseTemplate(wizard, chosen);
         if (path == QLatin1String("-"))
             wizard.pathField()->clear();
         wizard.nameField()->setText(QStringLiteral("x"));
@@ -188,9 +194,7 @@ private slots:
         ZAppSettings::setQuickValue(QStringLiteral("app.language"), language);
         ZStoreWizard wizard;
         QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
-        const int row = rowOf(QStringLiteral("Custom"));
-        wizard.templates()->setCurrentCell(row, 0);
-        wizard.onCellClicked(row, 0);
+        chooseTemplate(wizard, QStringLiteral("Custom"));
         const QString parent = m_dir.filePath(QStringLiteral("made"));
         wizard.pathField()->setText(parent);
         wizard.nameField()->setText(QStringLiteral("Data") + QString(QTest::currentDataTag()).remove(' '));
@@ -229,9 +233,7 @@ private slots:
         ZAppSettings::setQuickValue(QStringLiteral("app.language"), QStringLiteral("zz"));
         ZStoreWizard wizard;
         QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
-        const int row = rowOf(QStringLiteral("Custom"));
-        wizard.templates()->setCurrentCell(row, 0);
-        wizard.onCellClicked(row, 0);
+        chooseTemplate(wizard, QStringLiteral("Custom"));
         wizard.pathField()->setText(m_dir.filePath(QStringLiteral("full")));
         wizard.nameField()->setText(QStringLiteral("Full"));
         QCOMPARE(wizard.dataFile(), data);
@@ -254,10 +256,8 @@ private slots:
     {
         ZAppSettings::setQuickValue(QStringLiteral("app.language"), QString());
         ZStoreWizard wizard;
-        const int row = rowOf(QStringLiteral("Custom"));
-        wizard.templates()->setCurrentCell(row, 0);
-        wizard.onCellClicked(row, 0);
-        const QString folder = ZStoreTemplate::listAll().at(row)->templePath;
+        chooseTemplate(wizard, QStringLiteral("Custom"));
+        const QString folder = ZStoreTemplate::listAll().at(rowOf(QStringLiteral("Custom")))->templePath;
         const QString system = folder + QStringLiteral("/data_") + QLocale::system().name() + QStringLiteral(".sql");
         QCOMPARE(wizard.dataFile(), QFile::exists(system) ? system : folder + QStringLiteral("/data.sql"));
         QCOMPARE(ZStoreWizard::descriptionFile(folder), folder + QStringLiteral("/desc.html"));
@@ -287,9 +287,7 @@ private slots:
 
         ZStoreWizard wizard;
         QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
-        const int row = rowOf(QStringLiteral("Plain"));
-        wizard.templates()->setCurrentCell(row, 0);
-        wizard.onCellClicked(row, 0);
+        chooseTemplate(wizard, QStringLiteral("Plain"));
         wizard.pathField()->setText(m_dir.path());
         wizard.nameField()->setText(name);
         wizard.onFinishWizard();
@@ -328,6 +326,9 @@ private slots:
                                                 << "U+202E";
         QTest::newRow("left-to-right isolate") << "chosen" << QString::fromUtf8("Work\u2066x") << "U+2066";
         QTest::newRow("right-to-left mark") << "chosen" << QString::fromUtf8("Work\u200F") << "U+200F";
+        // One folder name holds at most 255 bytes.
+        QTest::newRow("300 characters") << "chosen" << QString(300, QLatin1Char('s')) << "too long";
+        QTest::newRow("256 bytes in 86 characters") << "chosen" << QString(86, QChar(0x4E2D)) << "too long";
     }
     void refusedLocations()
     {
@@ -357,9 +358,7 @@ private slots:
         ZStoreWizard wizard;
         wizard.show();
         QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
-        const int row = rowOf(QStringLiteral("Plain"));
-        wizard.templates()->setCurrentCell(row, 0);
-        wizard.onCellClicked(row, 0);
+        chooseTemplate(wizard, QStringLiteral("Plain"));
         wizard.pathField()->setText(base + QLatin1Char('/') + path);
         wizard.nameField()->setText(name);
         QVERIFY(wizard.button(QWizard::FinishButton)->isEnabled());
@@ -386,9 +385,7 @@ private slots:
         ZStoreWizard wizard;
         wizard.show();
         QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
-        const int row = rowOf(QStringLiteral("Plain"));
-        wizard.templates()->setCurrentCell(row, 0);
-        wizard.onCellClicked(row, 0);
+        chooseTemplate(wizard, QStringLiteral("Plain"));
         const QString folder = m_dir.filePath(QStringLiteral("trimmed"));
         wizard.pathField()->setText(folder);
         wizard.nameField()->setText(QStringLiteral("   "));
@@ -413,6 +410,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("beside the store") << "Beside";
         QTest::newRow("dots in the name") << "my..notes";
+        QTest::newRow("255 characters") << QString(255, QLatin1Char('n'));
     }
     void acceptedLocations()
     {
@@ -423,9 +421,7 @@ private slots:
         ZStoreWizard wizard;
         wizard.show();
         QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
-        const int row = rowOf(QStringLiteral("Plain"));
-        wizard.templates()->setCurrentCell(row, 0);
-        wizard.onCellClicked(row, 0);
+        chooseTemplate(wizard, QStringLiteral("Plain"));
         wizard.pathField()->setText(m_dir.filePath(QStringLiteral("besides")));
         wizard.nameField()->setText(name);
         wizard.button(QWizard::FinishButton)->click();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QSettings>
+#include <QTest>
 #include <QWidget>
 
 // Main windows, store files and example archives for the tests of store
@@ -44,6 +45,17 @@ struct Window {
     QMainWindow* host = nullptr;
     QPointer<ZNoteMainGui> gui;
 };
+
+// Shows the window and lets its staged start-up run; false when the window
+// was not exposed.
+inline bool showAfterStartUp(Window* win)
+{
+    win->host->show();
+    if (!QTest::qWaitForWindowExposed(win->host))
+        return false;
+    QTest::qWait(700);
+    return true;
+}
 
 // Makes a store <folder>/index.zns without opening it in the session.
 inline QString makeStoreFile(const QString& folder)

@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using namespace StoresFixture;
@@ -99,6 +100,7 @@ private slots:
     void currentTabIsRed();
     void closingTabSavesDirtyNote();
     void editStatusFollowsFrontTab();
+    void editStatusShowsNamesAsText();
     void switchAndCloseAfterMovedTabs();
     void switchAndCloseNull();
 
@@ -143,9 +145,7 @@ void TestZBrowsing::initTestCase()
     m_dialogs = new Dialogs;
     m_win = new Window;
     installTabIconTheme(m_dir.path());
-    m_win->host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
-    QTest::qWait(700);
+    QVERIFY(showAfterStartUp(m_win));
     QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
 
     m_extension = new ZExtension;
@@ -444,6 +444,24 @@ void TestZBrowsing::editStatusFollowsFrontTab()
     tabs->closeTab(tabs->indexOf(frameOf(rich)));
     QCOMPARE(tabs->currentWidget(), m_win->gui->noteListView());
     QCOMPARE(statusText(), summary);
+}
+
+// An editor's status names its note as it is written: markup in the name
+// (a note from elsewhere) is shown as text, not as formatting or pictures.
+void TestZBrowsing::editStatusShowsNamesAsText()
+{
+    ZNoteStore* store = openStore(QStringLiteral("names"), QStringLiteral("Names store"));
+    const QString name = QStringLiteral("<b>Plan</b> & <img src='x.png'> ") + QString(300, QLatin1Char('n'));
+    ZNote* named = note(store, name, QStringLiteral("<p>text</p>"));
+    QVERIFY(named);
+    m_win->gui->openCenterTab(named, QString());
+    ZNoteCellEditor* frame = frameOf(named);
+    QVERIFY(frame);
+    const QString text = QStringLiteral("Could not save note \"%1\".").arg(name);
+    emit frame->statusChanged(text);
+    QTextDocument shown;
+    shown.setHtml(statusText());
+    QCOMPARE(shown.toPlainText(), text);
 }
 
 // Tabs are found by their page, whatever their position, and by any of the

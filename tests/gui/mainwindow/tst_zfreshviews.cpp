@@ -45,10 +45,8 @@ void TestZFreshViews::initTestCase()
     CatalogFixture::initApp(m_dir);
     m_dialogs = new Dialogs;
     m_win = new Window;
-    m_win->host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
     // The staged start-up runs first (its Date tab build among it).
-    QTest::qWait(700);
+    QVERIFY(showAfterStartUp(m_win));
     QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
 }
 

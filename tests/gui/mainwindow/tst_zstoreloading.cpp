@@ -64,10 +64,8 @@ void TestZStoreLoading::initTestCase()
     CatalogFixture::initApp(m_dir);
     m_dialogs = new Dialogs;
     m_win = new Window;
-    m_win->host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
     // The start-up has nothing to open and no example archive to unpack.
-    QTest::qWait(700);
+    QVERIFY(showAfterStartUp(m_win));
     QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
 }
 

@@ -311,6 +311,35 @@ private slots:
         QVERIFY(ZUnsavedEdits::askDiscard(nullptr, {QStringLiteral("n")}));
     }
 
+    // Names from stores in the question are plain text and bounded: a long
+    // name holding markup and path parts is cut, and many names are counted.
+    void questionNamesPlainAndBounded()
+    {
+        FakeDialogProvider dialogs;
+        const QString hostile = QStringLiteral("<b>x</b> ../../etc/passwd <img src='y.png'> ")
+                                + QString(300, QLatin1Char('t'));
+        QStringList names{hostile};
+        for (int i = 1; i < 12; ++i)
+            names << QStringLiteral("note %1").arg(i);
+        Qt::TextFormat format = Qt::RichText;
+        QString text;
+        dialogs.answer = [&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (box) {
+                format = box->textFormat();
+                text = box->text();
+            }
+            return int(QMessageBox::Cancel);
+        };
+        QVERIFY(!ZUnsavedEdits::askDiscard(nullptr, names));
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY2(text.contains(QStringLiteral("\"<b>x</b> ../../etc/passwd <img src='y.png'> ttt")), qPrintable(text));
+        QVERIFY(!text.contains(QString(ZUnsavedEdits::MaxNameLength, QLatin1Char('t'))));
+        QVERIFY(text.contains(QStringLiteral("note 9")));
+        QVERIFY(!text.contains(QStringLiteral("note 10")));
+        QVERIFY2(text.contains(QStringLiteral("and 2 more")), qPrintable(text));
+    }
+
     // A note whose page is over the entry bound opens as a page that says
     // so; what is typed over it is never saved over the archive, and stays.
     void tooLargePageNeverSavedOver()

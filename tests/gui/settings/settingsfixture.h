@@ -2,6 +2,7 @@
 #define SETTINGSFIXTURE_H
 
 #include "zappsettings.h"
+#include "zsecretstore.h"
 #include "zsettingbroker.h"
 
 #include <QFile>
@@ -13,6 +14,19 @@
 // A temporary application folder and a recorder of the setting broker's
 // announcements, each with what the file held for the key at that moment.
 namespace SettingsFixture {
+
+// A fresh application folder for one test: Settings.ini and the secret file
+// live in it while it lasts.
+class AppFolder : public QTemporaryDir
+{
+public:
+    AppFolder()
+    {
+        ZAppSettings::setAppDirPath(path());
+        ZSecretStore::setFilePath(path() + QStringLiteral("/secrets/secrets.json"));
+    }
+    ~AppFolder() { ZSecretStore::setFilePath(QString()); }
+};
 
 inline void writeIni(const QString& text)
 {

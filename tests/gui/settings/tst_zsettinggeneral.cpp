@@ -72,16 +72,14 @@ private slots:
     void autoRunOntoFullDisk();
 
 private:
-    QTemporaryDir* m_dir = nullptr;
+    AppFolder* m_dir = nullptr;
     Dialogs* m_dialogs = nullptr;
 };
 
 void TestZSettingGeneral::init()
 {
-    m_dir = new QTemporaryDir;
+    m_dir = new AppFolder;
     QVERIFY(m_dir->isValid());
-    ZAppSettings::setAppDirPath(m_dir->path());
-    ZSecretStore::setFilePath(m_dir->path() + QStringLiteral("/secrets/secrets.json"));
     ZAppSettings::setQuickValue(QStringLiteral("app.language"), QStringLiteral("en_US"));
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     m_dialogs = new Dialogs;
@@ -91,7 +89,6 @@ void TestZSettingGeneral::cleanup()
 {
     delete m_dialogs;
     m_dialogs = nullptr;
-    ZSecretStore::setFilePath(QString());
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     delete m_dir;
     m_dir = nullptr;

@@ -69,15 +69,14 @@ private slots:
 
 private:
     QString app(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
-    QTemporaryDir* m_dir = nullptr;
+    AppFolder* m_dir = nullptr;
     Dialogs* m_dialogs = nullptr;
 };
 
 void TestZSettingMainStyle::init()
 {
-    m_dir = new QTemporaryDir;
+    m_dir = new AppFolder;
     QVERIFY(m_dir->isValid());
-    ZAppSettings::setAppDirPath(m_dir->path());
     m_dialogs = new Dialogs;
     QImage preview(16, 10, QImage::Format_RGB32);
     preview.fill(Qt::gray);

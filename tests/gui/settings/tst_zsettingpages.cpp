@@ -106,15 +106,14 @@ private slots:
     void tableColumnsReadWhole();
 
 private:
-    QTemporaryDir* m_dir = nullptr;
+    AppFolder* m_dir = nullptr;
     Dialogs* m_dialogs = nullptr;
 };
 
 void TestZSettingPages::init()
 {
-    m_dir = new QTemporaryDir;
+    m_dir = new AppFolder;
     QVERIFY(m_dir->isValid());
-    ZAppSettings::setAppDirPath(m_dir->path());
     ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QString());
     ZAppSettings::setQuickValue(QStringLiteral("notelist.randomStyle"), false);
     m_dialogs = new Dialogs;

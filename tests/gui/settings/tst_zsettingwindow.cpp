@@ -4,7 +4,6 @@
 #include "settingsfixture.h"
 
 #include "zdialogprovider.h"
-#include "zsecretstore.h"
 #include "zsettingextension.h"
 #include "zsettinggeneral.h"
 #include "zsettinghotkey.h"
@@ -69,16 +68,14 @@ private slots:
     void oneChangeWritesOneKey();
 
 private:
-    QTemporaryDir* m_dir = nullptr;
+    AppFolder* m_dir = nullptr;
     Dialogs* m_dialogs = nullptr;
 };
 
 void TestZSettingWindow::init()
 {
-    m_dir = new QTemporaryDir;
+    m_dir = new AppFolder;
     QVERIFY(m_dir->isValid());
-    ZAppSettings::setAppDirPath(m_dir->path());
-    ZSecretStore::setFilePath(m_dir->path() + QStringLiteral("/secrets/secrets.json"));
     for (const char* key : {"app.language", "notelist.previewStyle", "notelist.randomStyle", "notelist.focusHeight",
                             "notelist.normalHeight", "app.theme", "app.Opacity", "app.BackGroundColor"})
         ZAppSettings::setQuickValue(QLatin1String(key), QVariant());
@@ -89,7 +86,6 @@ void TestZSettingWindow::cleanup()
 {
     delete m_dialogs;
     m_dialogs = nullptr;
-    ZSecretStore::setFilePath(QString());
     delete m_dir;
     m_dir = nullptr;
 }
