@@ -149,19 +149,22 @@ BodyNode nextBodyNode(QXmlStreamReader& reader, BodyFeeder& feeder)
 
 void renameMedia(BodyNode& node)
 {
-    static const QRegularExpression notHex(QStringLiteral("[^0-9A-Fa-f]"));
     if (node.name != QLatin1String("en-media"))
         return;
     node.name = QStringLiteral("img");
-    // The entry names are MD5 digests; nothing else may reach a path.
-    QString hash = node.attributes.value(QStringLiteral("hash"));
-    hash.remove(notHex);
+    const QString source = ZEnMediaRewriter::mediaSource(node.attributes.value(QStringLiteral("hash")));
     node.attributes.remove(QStringLiteral("type"));
     node.attributes.remove(QStringLiteral("hash"));
-    node.attributes.insert(QStringLiteral("src"), hash + QStringLiteral(".jpg"));
+    node.attributes.insert(QStringLiteral("src"), source);
 }
 
 } // namespace
+
+QString ZEnMediaRewriter::mediaSource(QString hash)
+{
+    static const QRegularExpression notHex(QStringLiteral("[^0-9A-Fa-f]"));
+    return hash.remove(notHex) + QStringLiteral(".jpg");
+}
 
 ZEnMediaRewriter::Result ZEnMediaRewriter::rewrite(const QString& text, int indentDepth, int maxDepth, QString* out)
 {

@@ -30,6 +30,9 @@ public:
     // whole body is then written without indentation, as its depth is only
     // known at its end).
     static Result rewrite(const QString& text, int indentDepth, int maxDepth, QString* out);
+    // The src an en-media element's hash gives its img: the entry names are
+    // MD5 digests, so nothing but the hash's hex digits may reach a path.
+    static QString mediaSource(QString hash);
 
 private:
     static Result pass(const QString& text, int indent, int maxDepth, int* depth, QString* out);

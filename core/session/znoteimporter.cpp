@@ -118,14 +118,13 @@ ArchiveCheck checkNoteArchive(QByteArray bytes)
     if (!buffer.open(QIODevice::ReadOnly))
         return ArchiveCheck::NotNote;
     kavlo::Archive archive(&buffer, kavlo::Archive::ZIP);
-    const QStringList names = archive.entryList();
-    for (const QString& name : names) {
-        if (archive.entrySize(name) > kavlo::Archive::maxEntrySize()) {
-            archive.close();
-            return ArchiveCheck::TooLarge;
-        }
+    // One pass over the directory: an archive may hold tens of thousands of
+    // entries, and looking each up by name would take their square.
+    if (archive.largestEntrySize() > kavlo::Archive::maxEntrySize()) {
+        archive.close();
+        return ArchiveCheck::TooLarge;
     }
-    const bool whole = names.contains(QStringLiteral("index.htm")) && archive.verify();
+    const bool whole = archive.entryList().contains(QStringLiteral("index.htm")) && archive.verify();
     archive.close();
     return whole ? ArchiveCheck::Note : ArchiveCheck::NotNote;
 }

@@ -484,14 +484,12 @@ QString ZNoteImporter::convertEnmedia2Img(QString& html)
     media.reserve(found.size());
     for (int i = 0; i < found.size(); ++i)
         media << found.at(i).toElement();
-    static const QRegularExpression notHex(QStringLiteral("[^0-9A-Fa-f]"));
     for (QDomElement& element : media) {
         element.setTagName(QStringLiteral("img"));
-        // The entry names are MD5 digests; nothing else may reach a path.
-        const QString hash = element.attribute(QStringLiteral("hash")).remove(notHex);
+        const QString source = ZEnMediaRewriter::mediaSource(element.attribute(QStringLiteral("hash")));
         element.removeAttribute(QStringLiteral("type"));
         element.removeAttribute(QStringLiteral("hash"));
-        element.setAttribute(QStringLiteral("src"), hash + QStringLiteral(".jpg"));
+        element.setAttribute(QStringLiteral("src"), source);
     }
     const int indent = nesting.depth > kMaxIndentDepth ? 0 : 1;
     QString result;

@@ -27,16 +27,6 @@ typedef QList<QPair<QString, QByteArray>> Entries;
 
 const char* const kBodyEntry = "index.htm";
 
-// Writes bytes to path, replacing an existing file in one step; on failure
-// the old file stays.
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    if (ZFileWriter::writeFile(path, bytes))
-        return true;
-    ZLOG_WARN() << "export write error:" << path;
-    return false;
-}
-
 // The archive that holds a note's body: its own single-note file, or
 // <store root>/notes/<uid>.znf; empty when the uid names no plain file.
 QString archiveOf(ZNote* note)
@@ -53,13 +43,6 @@ QString archiveOf(ZNote* note)
 bool isColumnNote(ZNote* note)
 {
     return !(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE));
-}
-
-// Writes bytes to path only when no file of that name exists; an existing
-// file (or a link) is left as it is.
-bool writeNewFile(const QString& path, const QByteArray& bytes)
-{
-    return ZFileWriter::writeNewFile(path, bytes);
 }
 
 // Every entry of an archive, read in one opening; false when the archive
@@ -101,8 +84,8 @@ bool writeEntries(const Entries& entries, const QString& folder, bool replace,
         if (!QDir().mkpath(QFileInfo(path).path()))
             ok = false;
         else if (replace)
-            ok = writeFile(path, entry.second) && ok;
-        else if (!writeNewFile(path, entry.second) && !QFileInfo::exists(path)
+            ok = ZFileWriter::writeFile(path, entry.second) && ok;
+        else if (!ZFileWriter::writeNewFile(path, entry.second) && !QFileInfo::exists(path)
                  && !QFileInfo(path).isSymLink())
             ok = false;
     }
@@ -234,11 +217,11 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
         // The body lives in the row: the page is the body itself.
         const QByteArray body = note->getContent(true).toUtf8();
         if (asPage)
-            return writeFile(target, body) ? 0 : -1;
+            return ZFileWriter::writeFile(target, body) ? 0 : -1;
         QByteArray zip;
         if (!ZZipEngine::compressContentToArchive(zip, body, QLatin1String(kBodyEntry)))
             return -1;
-        return writeFile(target, zip) ? 0 : -1;
+        return ZFileWriter::writeFile(target, zip) ? 0 : -1;
     }
 
     const QString archive = archiveOf(note);
@@ -274,7 +257,7 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
     entries.clear();
     if (!files.isEmpty())
         page = body.toUtf8();
-    if (!writeFile(target, page))
+    if (!ZFileWriter::writeFile(target, page))
         return -1;
     if (files.isEmpty())
         return 0;
@@ -321,7 +304,7 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
         const QString path = noteFolder + QLatin1Char('/') + name + QStringLiteral(".htm");
         if (!QDir().mkpath(noteFolder) || !ZPathGuard::isBelow(path, noteFolder))
             return -1;
-        return writeFile(path, note->getContent(true).toUtf8()) ? 0 : -1;
+        return ZFileWriter::writeFile(path, note->getContent(true).toUtf8()) ? 0 : -1;
     }
     // A single-note file's body stays in that file.
     return 0;

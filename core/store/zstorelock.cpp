@@ -113,6 +113,10 @@ QHash<QString, Held>::iterator findHeld(const QString& root)
     return locks.end();
 }
 
+// A lock file holds a process id, an application, a host and a boot id:
+// one far larger names no process.
+const qint64 kMaxLockFileBytes = 64 * 1024;
+
 // Why the lock file at path cannot serve as one: reading a pipe would
 // wait for a writer for ever, and a link may lead anywhere. Empty when it
 // is missing or a regular file.
@@ -172,6 +176,19 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
         if (problem)
             *problem = unusable;
         return false;
+    }
+    // The lock would read all of a larger file looking for its lines (minutes
+    // for gigabytes): nobody keeping it locked, it was left over (as below)
+    // and goes before it is read; kept locked, it cannot serve.
+    if (QFileInfo(path).size() > kMaxLockFileBytes) {
+        if (!isUnlocked(path) || !QFile::remove(path)) {
+            const QString why = QStringLiteral("larger than a lock file can be");
+            ZLOG_WARN() << "store lock file unusable:" << path << why;
+            if (problem)
+                *problem = why;
+            return false;
+        }
+        ZLOG_INFO() << "left-over store lock naming no process taken over:" << path;
     }
     QSharedPointer<QLockFile> file(new QLockFile(path));
     // A writer may keep a store open for days: only a gone process frees it.

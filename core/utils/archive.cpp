@@ -210,6 +210,13 @@ qint64 Archive::entrySize(const QString& name)
     return d->impl->entrySize(name);
 }
 
+qint64 Archive::largestEntrySize()
+{
+    if (!open())
+        return -1;
+    return d->impl->largestEntrySize();
+}
+
 qint64 Archive::maxEntrySize()
 {
     return g_maxEntrySize.load();

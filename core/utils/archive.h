@@ -63,6 +63,9 @@ public:
     bool entryTooLarge() const;
     // The size an entry states for its data; -1 when there is no such entry.
     qint64 entrySize(const QString& name);
+    // The largest size any entry states, found in one pass over the
+    // directory; 0 for an archive without entries, -1 when it cannot be read.
+    qint64 largestEntrySize();
     bool extract(const QString& name, const QDir& dir, const QString& newName = QString());
     bool extractAll(const QDir& dir);
     bool remove(const QString& name);

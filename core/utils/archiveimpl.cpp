@@ -231,6 +231,20 @@ qint64 ArchiveImpl::entrySize(const QString& name)
     return size;
 }
 
+qint64 ArchiveImpl::largestEntrySize()
+{
+    if (!setMode(DECOMPRESS) || !m_entryDevice)
+        return -1;
+    m_entryDevice->clearEntry();
+    if (!m_entryDevice->openEntry(DECOMPRESS))
+        return -1;
+    qint64 largest = 0;
+    for (bool ok = first(); ok; ok = next())
+        largest = qMax(largest, m_entryDevice->size());
+    m_entryDevice->close();
+    return largest;
+}
+
 bool ArchiveImpl::copyCurrentEntryTo(QIODevice* out, qint64 maxSize, bool* tooLarge)
 {
     if (!out || !out->open(QIODevice::WriteOnly)) {

@@ -78,6 +78,8 @@ public:
     bool extractTo(const QString& name, QIODevice* out, qint64 maxSize = -1, bool* tooLarge = nullptr);
     // The size the entry states for its data; -1 when there is none.
     qint64 entrySize(const QString& name);
+    // The largest size any entry states; -1 when the directory cannot be read.
+    qint64 largestEntrySize();
     bool extractAll(const QDir& dir);
     bool add(const QString& name, QIODevice* source, const QDateTime& dateTime);
     bool truncate();

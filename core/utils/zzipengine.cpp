@@ -108,6 +108,14 @@ QMutex g_salvageMutex;
 SalvageCache g_salvage;
 const qint64 kMaxCachedSalvage = 32 * 1024 * 1024;
 
+// The largest file read through its local headers. Such a read takes the
+// whole file into memory on every entry asked for: a huge file named like
+// an archive (or an archive of many large entries) is not.
+qint64 maxSalvagedFileSize()
+{
+    return 4 * kavlo::Archive::maxEntrySize();
+}
+
 } // namespace
 
 bool ZZipEngine::salvagedEntry(const QString& archivePath, const QString& entryName, QByteArray* data)
@@ -115,6 +123,11 @@ bool ZZipEngine::salvagedEntry(const QString& archivePath, const QString& entryN
     const QFileInfo info(archivePath);
     if (!info.isFile() || info.size() == 0)
         return false;
+    if (info.size() > maxSalvagedFileSize()) {
+        ZLOG_WARN() << "damaged zip archive too large to read through its local headers:" << archivePath
+                    << info.size();
+        return false;
+    }
     QByteArray image;
     if (entryName.isEmpty() || !readWholeFile(archivePath, &image))
         return false;

@@ -67,7 +67,8 @@ public:
     static QStringList getFileList(const QString& archivePath);
     // An entry of a damaged archive file, read through its local headers
     // (kavlo::ZipSalvage): its whole, checked bytes; false when it cannot be
-    // read that way either.
+    // read that way either, or when the file is larger than four times
+    // kavlo::Archive::maxEntrySize().
     static bool salvagedEntry(const QString& archivePath, const QString& entryName, QByteArray* data);
     // Replaces (or adds) the entry with content; a damaged archive is moved
     // aside first.

@@ -37,6 +37,8 @@ private slots:
     void notArchives();
     void pageOverBound_data();
     void pageOverBound();
+    void manyEntries_data();
+    void manyEntries();
     void orphanArchive();
     void refusedByStore_data();
     void refusedByStore();
@@ -446,6 +448,80 @@ void TestZNoteImport::pageOverBound()
     QCOMPARE(rowCount(QStringLiteral("note")), notes);
     QCOMPARE(skipped.count(), 1);
     QVERIFY(skipped.first().at(1).toString().contains(QStringLiteral("larger than")));
+}
+
+namespace {
+
+// image (a zip archive) with count empty stored entries more, "e0",
+// "e1" ... after its own; the last states lastStated bytes.
+QByteArray withEmptyEntries(const QByteArray& image, int count, quint32 lastStated)
+{
+    const int end = image.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const int directory = int(qFromLittleEndian<quint32>(image.constData() + end + 16));
+    const int entries = qFromLittleEndian<quint16>(image.constData() + end + 10);
+    QByteArray locals = image.left(directory);
+    QByteArray records = image.mid(directory, end - directory);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "e" + QByteArray::number(i);
+        const quint32 size = i == count - 1 ? lastStated : 0;
+        QByteArray local(30, '\0');
+        qToLittleEndian<quint32>(0x04034b50, local.data());
+        qToLittleEndian<quint16>(10, local.data() + 4);
+        qToLittleEndian<quint32>(size, local.data() + 18);
+        qToLittleEndian<quint32>(size, local.data() + 22);
+        qToLittleEndian<quint16>(quint16(name.size()), local.data() + 26);
+        QByteArray record(46, '\0');
+        qToLittleEndian<quint32>(0x02014b50, record.data());
+        qToLittleEndian<quint16>(20, record.data() + 4);
+        qToLittleEndian<quint16>(10, record.data() + 6);
+        qToLittleEndian<quint32>(size, record.data() + 20);
+        qToLittleEndian<quint32>(size, record.data() + 24);
+        qToLittleEndian<quint16>(quint16(name.size()), record.data() + 28);
+        qToLittleEndian<quint32>(quint32(locals.size()), record.data() + 42);
+        locals += local + name;
+        records += record + name;
+    }
+    QByteArray tail = image.mid(end, 22);
+    qToLittleEndian<quint16>(quint16(entries + count), tail.data() + 8);
+    qToLittleEndian<quint16>(quint16(entries + count), tail.data() + 10);
+    qToLittleEndian<quint32>(quint32(records.size()), tail.data() + 12);
+    qToLittleEndian<quint32>(quint32(locals.size()), tail.data() + 16);
+    return locals + records + tail;
+}
+
+} // namespace
+
+void TestZNoteImport::manyEntries_data()
+{
+    QTest::addColumn<quint32>("lastStated");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("all empty") << quint32(0) << true;
+    QTest::newRow("the last over the bound") << quint32(64 * 1024 + 1) << false;
+}
+
+// A note archive of sixty thousand entries is looked through once for the
+// sizes they state, not once for each: it arrives, or is skipped for the
+// last entry's size, at once.
+void TestZNoteImport::manyEntries()
+{
+    QFETCH(quint32, lastStated);
+    QFETCH(bool, imported);
+    QByteArray image;
+    QVERIFY(ZZipEngine::compressContentToArchive(image, QByteArray("<p>many</p>"), QStringLiteral("index.htm")));
+    const QString path = folder(QStringLiteral("many")) + QStringLiteral("/many.znf");
+    QVERIFY(writeFile(path, withEmptyEntries(image, 60000, lastStated)));
+    EntryBound limit(64 * 1024);
+    QCOMPARE(ZZipEngine::getFileList(path).size(), 60001);
+
+    ZNoteImporter importer;
+    QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
+    const int notes = rowCount(QStringLiteral("note"));
+    QFileInfo file(path);
+    QCOMPARE(importer.importFile(file, m_store->getRootCategory(), 0), imported ? 1 : 0);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes + (imported ? 1 : 0));
+    QCOMPARE(skipped.count(), imported ? 0 : 1);
+    if (!imported)
+        QVERIFY(skipped.first().at(1).toString().contains(QStringLiteral("larger than")));
 }
 
 // An archive in the notes folder that no row names is not written over by

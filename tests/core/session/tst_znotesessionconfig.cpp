@@ -16,7 +16,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using StoreFixture::Db;
 using namespace SessionFixture;
@@ -47,6 +50,8 @@ private slots:
     void migrationOnlyOfStores();
     void lockFileLeftOver_data();
     void lockFileLeftOver();
+    void lockFileHuge_data();
+    void lockFileHuge();
     void lockFileNotRegular_data();
     void lockFileNotRegular();
     void loadConfig_data();
@@ -589,6 +594,50 @@ void TestZNoteSessionConfig::lockFileLeftOver()
     QVERIFY(!store->isReadOnly());
     QCOMPARE(inUse.count(), 0);
     QVERIFY(fileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+}
+
+void TestZNoteSessionConfig::lockFileHuge_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("left over") << false;
+    QTest::newRow("kept locked") << true;
+}
+
+// A lock file of gigabytes (sparse) is never read: left over, it is taken
+// over at once; kept locked by another, its store is refused and the user
+// told what to remove.
+void TestZNoteSessionConfig::lockFileHuge()
+{
+    QFETCH(bool, held);
+    const QString file = makeStore(dir(), unique(QStringLiteral("HugeLock")));
+    const QString lock = QFileInfo(file).path() + QStringLiteral("/store.lock");
+    const qint64 huge = qint64(3) << 30;
+    {
+        QFile out(lock);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(out.resize(huge));
+    }
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    if (held)
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    QSignalSpy notOpened(m_session, &ZNoteSession::storeNotOpened);
+    ZNoteStore* store = m_session->loadStore(file);
+    ::close(fd);
+    if (held) {
+        QCOMPARE(store, nullptr);
+        QCOMPARE(notOpened.count(), 1);
+        const QString told = notOpened.first().at(1).toString();
+        QVERIFY2(told.contains(QStringLiteral("store.lock")) && told.contains(QStringLiteral("larger")),
+                 qPrintable(told));
+        QCOMPARE(QFileInfo(lock).size(), huge);
+    } else {
+        QVERIFY(store);
+        QVERIFY(!store->isReadOnly());
+        QCOMPARE(notOpened.count(), 0);
+        QVERIFY(fileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+    }
 }
 
 // A lock file that is no regular file refuses its store at once (reading

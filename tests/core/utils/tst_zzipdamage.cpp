@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "entrybound.h"
 #include "zipfixture.h"
 #include "zzipengine.h"
 #include "zzipenginehandler.h"
@@ -216,6 +217,8 @@ private slots:
     void salvageLeavesUnsafeNames_data();
     void salvageLeavesUnsafeNames();
     void salvageSeesFileDamagedAnewInPlace();
+    void salvageBoundedInFileSize_data();
+    void salvageBoundedInFileSize();
     void directoryAgreesWithLocalHeaders_data();
     void directoryAgreesWithLocalHeaders();
     void otherWritesLeaveDamaged_data();
@@ -314,6 +317,36 @@ void TestZZipDamage::salvageSeesFileDamagedAnewInPlace()
         QCOMPARE(ZZipEngine::readEntry(zip, kBody, &read), ZZipEngine::EntryRead_Read);
         QCOMPARE(read, body);
     }
+}
+
+void TestZZipDamage::salvageBoundedInFileSize_data()
+{
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("within the bound") << 100 * 1024 << true;
+    QTest::newRow("past the bound") << 300 * 1024 << false;
+}
+
+// With entries bounded to 64 KiB, no file larger than 256 KiB is read whole
+// through its local headers: a whole body behind zeros that hide the
+// directory reads only from a file within that size.
+void TestZZipDamage::salvageBoundedInFileSize()
+{
+    QFETCH(int, padding);
+    QFETCH(bool, read);
+    EntryBound bound(64 * 1024);
+    const QString zip = path(QStringLiteral("note.znf"));
+    QByteArray image;
+    QVERIFY(ZZipEngine::compressContentToArchive(image, kNewBody, kBody));
+    QVERIFY(writeBytes(zip, image + QByteArray(padding, '\0')));
+    QVERIFY(ZZipEngine::getFileList(zip).isEmpty());
+
+    QByteArray bytes;
+    QCOMPARE(ZZipEngine::readEntry(zip, kBody, &bytes),
+             read ? ZZipEngine::EntryRead_Read : ZZipEngine::EntryRead_Damaged);
+    QCOMPARE(bytes, read ? kNewBody : QByteArray());
+    QCOMPARE(QFile::exists(zip + QLatin1Char('/') + kBody), read);
+    QCOMPARE(m_log.lines.filter(QStringLiteral("too large to read through its local headers")).isEmpty(), read);
 }
 
 void TestZZipDamage::salvageLeavesUnsafeNames_data()
