@@ -19,10 +19,10 @@ fake_service_start false
 
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$tools/drive_common.sh"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
+drive_openbox
 ./tolvarnote >"$work/app.log" 2>&1 & pid=\$!
 sleep 6
 import -window root "$out/1-login-dialog.png"

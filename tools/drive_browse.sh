@@ -9,11 +9,9 @@ out="${1:-/tmp/tolvarnote-browse}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
-work=$(mktemp -d)
-cp -r "$build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-mkdir -p "$work/home" "$work/xdg"
-chmod 700 "$work/xdg"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
+drive_work_copy "$build" keep-example
 cat > "$work/steps.sh" <<STEPS
 set -e
 cd "$work/app"

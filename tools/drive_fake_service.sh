@@ -4,18 +4,16 @@
 #   fake_service_start FIRST_TIME_RUN [FILES]
 # sets work (the temporary folder, with app/, home/ and xdg/), user,
 # password, encoded, sport, pport and fake (the service's process), and
-# kills the service on exit.
+# kills the service on exit. Needs tools set to the tools folder.
+
+. "$tools/drive_common.sh"
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
 fake_service_start() {
-  work=$(mktemp -d)
-  cp -r "$build/app" "$work/app"
-  rm -f "$work/app/Settings.ini"
-  mkdir -p "$work/home" "$work/xdg"
-  chmod 700 "$work/xdg"
+  drive_work_copy "$build" keep-example
   user=demo
   password=demo-pass
   # The encoded password as the program makes it: AES-128 of the

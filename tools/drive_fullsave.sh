@@ -13,31 +13,24 @@ out="${1:-/tmp/tolvarnote-fullsave}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
 work=$(mktemp -d)
 mkdir -p "$work/disk"
 mount -t tmpfs -o size=200m tmpfs "$work/disk"
 trap 'umount "$work/disk" 2>/dev/null || true' EXIT
-cp -r "$build/app" "$work/disk/app"
-rm -f "$work/disk/app/Settings.ini"
-rm -rf "$work/disk/app/example"
-mkdir -p "$work/home" "$work/xdg"
-chmod 700 "$work/xdg"
+drive_copy_app "$build/app" "$work/disk/app"
+drive_make_home "$work/home" "$work/xdg"
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 app="$work/disk/app"
 cd "\$app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
-./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
-sleep 8
+drive_openbox
 # A start without an account asks for a sign-in: Escape declines it.
-xdotool key Escape
-sleep 5
-xdotool key Escape
-sleep 1
-win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-eval \$(xdotool getwindowgeometry --shell \$win)
+drive_start "$work/app.log" 8 5 1
+drive_main_window
 
 # "Mountain lake weekend" found by a word of its text, opened in its tab.
 xdotool mousemove \$((X + 575)) \$((Y + 82)) click 1

@@ -13,11 +13,9 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$tools/../build" && pwd)"
-work=$(mktemp -d)
-cp -r "$build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-mkdir -p "$work/home" "$work/xdg"
-chmod 700 "$work/xdg"
+common="$tools/drive_common.sh"
+. "$common"
+drive_work_copy "$build" keep-example
 
 sport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 pport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
@@ -33,16 +31,12 @@ INI
 
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
-./tolvarnote >"$work/app.log" 2>&1 & pid=\$!
-sleep 6
-xdotool key Escape
-sleep 4
-win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-eval \$(xdotool getwindowgeometry --shell \$win)
+drive_openbox
+drive_start "$work/app.log" 6 4
+drive_main_window
 helpx=\$((X + 596)); helpy=\$((Y + 24))
 
 # The Help menu.

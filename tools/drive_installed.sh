@@ -12,17 +12,19 @@ out="${1:-/tmp/tolvarnote-installed}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
 work=$(mktemp -d)
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-mkdir -p "$work/home/.config/TolvarNote" "$work/xdg"
-chmod 700 "$work/xdg"
+drive_make_home "$work/home" "$work/xdg"
+mkdir -p "$work/home/.config/TolvarNote"
 printf '[Settings]\napp.theme=%s\n' "${THEME:-graphite}" > "$work/home/.config/TolvarNote/Settings.ini"
 ini="$work/home/.config/TolvarNote/Settings.ini"
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
+drive_openbox
 "$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
 sleep 8
 shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
@@ -30,9 +32,7 @@ shot 01-first-start 0
 # The sign-in a first start asks for, then the example store's previews.
 xdotool key Escape; sleep 3
 xdotool key Escape; sleep 1
-win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-xdotool windowactivate --sync \$win
-eval \$(xdotool getwindowgeometry --shell \$win)
+drive_main_window activate
 echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
 at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
 click() { at \$1 \$2; xdotool click \${3:-1}; }

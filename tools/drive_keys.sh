@@ -15,25 +15,18 @@ out="${1:-/tmp/tolvarnote-keys}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 src="$(cd "$(dirname "$0")/.." && pwd)"
-work=$(mktemp -d)
-cp -r "$src/build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-rm -rf "$work/app/example"
-mkdir -p "$work/home" "$work/xdg"
-chmod 700 "$work/xdg"
+common="$src/tools/drive_common.sh"
+. "$common"
+drive_work_copy "$src/build"
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
-./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
-sleep 9
+drive_openbox
 # A start without an account asks for a sign-in: Escape declines it.
-xdotool key Escape
-sleep 2
-win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-eval \$(xdotool getwindowgeometry --shell \$win)
+drive_start "$work/app.log" 9 2
+drive_main_window
 
 # Getting Started, then Ctrl+3 and Ctrl+1 with the focus in the tree.
 xdotool mousemove \$((X + 128)) \$((Y + 129)) click 1

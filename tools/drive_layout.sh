@@ -11,30 +11,23 @@ out="${1:-/tmp/tolvarnote-layout}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "${2:-$(dirname "$0")/../build}" && pwd)"
-work=$(mktemp -d)
-cp -r "$build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-rm -rf "$work/app/example"
-mkdir -p "$work/home/.config/TolvarNote" "$work/xdg"
-chmod 700 "$work/xdg"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
+drive_work_copy "$build"
+mkdir -p "$work/home/.config/TolvarNote"
 printf '[Settings]\napp.theme=%s\n' "${THEME:-graphite}" > "$work/home/.config/TolvarNote/Settings.ini"
 : > "$out/log.txt"
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
+drive_openbox
 shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
 for start in 1 2; do
-  ./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
-  sleep 6
   # A first start asks for a sign-in: Escape declines it.
-  xdotool key Escape; sleep 3
-  xdotool key Escape; sleep 1
-  win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-  xdotool windowactivate --sync \$win
-  eval \$(xdotool getwindowgeometry --shell \$win)
+  drive_start "$work/app.log" 6 3 1
+  drive_main_window activate
   echo "start \$start: main window \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
   shot 0\$start-main-window
   [ \$start = 2 ] && break

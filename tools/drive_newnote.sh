@@ -12,30 +12,22 @@ out="${1:-/tmp/tolvarnote-newnote}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 src="$(cd "$(dirname "$0")/.." && pwd)"
-work=$(mktemp -d)
-cp -r "$src/build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-rm -rf "$work/app/example"
-mkdir -p "$work/home" "$work/xdg" "$work/app/CustomIcons"
-chmod 700 "$work/xdg"
+common="$src/tools/drive_common.sh"
+. "$common"
+drive_work_copy "$src/build"
+mkdir -p "$work/app/CustomIcons"
 for icon in favorite lock wiki; do
   cp "$src/resources/icons/silk/32x32/actions/$icon.png" "$work/app/CustomIcons/"
 done
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
-./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
-sleep 8
+drive_openbox
 # A start without an account asks for a sign-in: Escape declines it.
-xdotool key Escape
-sleep 5
-xdotool key Escape
-sleep 1
-win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-eval \$(xdotool getwindowgeometry --shell \$win)
+drive_start "$work/app.log" 8 5 1
+drive_main_window
 
 # Category Travel, then the Tag panel's "Travel", then the second note.
 xdotool mousemove \$((X + 88)) \$((Y + 179)) click 1

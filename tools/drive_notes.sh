@@ -11,29 +11,20 @@ out="${1:-/tmp/tolvarnote-notes}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
-work=$(mktemp -d)
-cp -r "$build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-rm -rf "$work/app/example"
-mkdir -p "$work/home" "$work/xdg"
-chmod 700 "$work/xdg"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
+drive_work_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
+drive_openbox
 start() {
-  ./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
-  sleep 8
   # A start without an account asks for a sign-in (the first one after the
   # example store's previews): Escape declines it.
-  xdotool key Escape
-  sleep 5
-  xdotool key Escape
-  sleep 1
-  win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-  eval \$(xdotool getwindowgeometry --shell \$win)
+  drive_start "$work/app.log" 8 5 1
+  drive_main_window
 }
 start
 

@@ -10,13 +10,12 @@ out="${1:-/tmp/tolvarnote-stores}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
 work=$(mktemp -d)
 for copy in first second; do
-  cp -r "$build/app" "$work/$copy"
-  rm -f "$work/$copy/Settings.ini"
-  rm -rf "$work/$copy/example"
-  mkdir -p "$work/$copy-home" "$work/$copy-xdg"
-  chmod 700 "$work/$copy-xdg"
+  drive_copy_app "$build/app" "$work/$copy"
+  drive_make_home "$work/$copy-home" "$work/$copy-xdg"
 done
 # The second program's default store is the first program's example store.
 cat > "$work/second/Settings.ini" <<INI
@@ -26,8 +25,8 @@ app.defaultDataPath=$work/first/example
 INI
 cat > "$work/steps.sh" <<STEPS
 set -e
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
+. "$common"
+drive_openbox
 cd "$work/first"
 HOME="$work/first-home" XDG_RUNTIME_DIR="$work/first-xdg" ./tolvarnote >"$work/first.log" 2>&1 & first=\$!
 sleep 6
@@ -50,9 +49,7 @@ kill \$second
 sleep 1
 # The first program: New NoteStore from the category tree's New menu, the
 # example store's cache folder as the place.
-win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-xdotool windowactivate --sync \$win
-eval \$(xdotool getwindowgeometry --shell \$win)
+drive_main_window activate
 echo "first window: \$X \$Y \$WIDTH \$HEIGHT" >> "$out/log.txt"
 # Its sign-in is declined first.
 xdotool key Escape

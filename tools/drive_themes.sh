@@ -15,32 +15,23 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 themes="${THEMES:-default graphite}"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
 server=""
 if [ -n "$XVFB_SERVER" ]; then server="-n $XVFB_SERVER"; else server="-a"; fi
 for theme in $themes; do
-  work=$(mktemp -d)
-  cp -r "$build/app" "$work/app"
-  rm -rf "$work/app/example"
+  drive_work_copy "$build"
   printf '[Settings]\napp.theme=%s\n' "$theme" > "$work/app/Settings.ini"
-  mkdir -p "$work/home" "$work/xdg"
-  chmod 700 "$work/xdg"
   cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
-./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
+drive_openbox
 # A start without an account asks for a sign-in (after the example store's
 # previews): Escape declines both.
-sleep 8
-xdotool key Escape
-sleep 4
-xdotool key Escape
-sleep 1
-win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-xdotool windowactivate --sync \$win
-eval \$(xdotool getwindowgeometry --shell \$win)
+drive_start "$work/app.log" 8 4 1
+drive_main_window activate
 sleep 2
 at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
 shot() { sleep "\${2:-1}"; import -window root "$out/$theme-\$1.png"; }

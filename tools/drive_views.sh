@@ -13,18 +13,16 @@ out="${1:-/tmp/tolvarnote-views}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
-work=$(mktemp -d)
-cp -r "$build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-rm -rf "$work/app/example"
-mkdir -p "$work/home" "$work/xdg" "$work/backup"
-chmod 700 "$work/xdg"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
+drive_work_copy "$build"
+mkdir -p "$work/backup"
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
+drive_openbox
 start() {
   ./tolvarnote >>"$work/app.log" 2>&1 & pid=\$!
   sleep 4
@@ -35,9 +33,7 @@ start() {
     if [ -n "\$previews" ]; then xdotool windowactivate --sync \$previews key Return; sleep 1; break; fi
     sleep 1
   done
-  win=\$(xdotool search --sync --onlyvisible --name '^TolvarNote\$' | head -1)
-  xdotool windowactivate --sync \$win
-  eval \$(xdotool getwindowgeometry --shell \$win)
+  drive_main_window activate
 }
 at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
 shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }

@@ -10,18 +10,15 @@ out="${1:-/tmp/tolvarnote-window}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
-work=$(mktemp -d)
-cp -r "$build/app" "$work/app"
-rm -f "$work/app/Settings.ini"
-rm -rf "$work/app/example"
-mkdir -p "$work/home" "$work/xdg"
-chmod 700 "$work/xdg"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
+drive_work_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
+. "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-openbox >/dev/null 2>&1 & wm=\$!
-sleep 1
+drive_openbox
 ./tolvarnote >"$work/app.log" 2>&1 & pid=\$!
 sleep 5
 import -window root "$out/1-started.png"

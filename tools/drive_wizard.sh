@@ -21,10 +21,10 @@ fake_service_start true "$files"
 
 cat > "$work/steps.sh" <<'STEPS'
 set -e
+. "$COMMON"
 cd "$WORK/app"
 export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/xdg"
-openbox >/dev/null 2>&1 & wm=$!
-sleep 1
+drive_openbox
 ./tolvarnote >"$WORK/app.log" 2>&1 & pid=$!
 sleep 8
 shot() { sleep "${2:-1.5}"; import -window root "$OUT/$1.png"; }
@@ -115,7 +115,7 @@ kill $pid 2>/dev/null || true
 wait $pid 2>/dev/null || true
 kill $wm 2>/dev/null || true
 STEPS
-WORK="$work" OUT="$out" USER_NAME="$user" PASSWORD="$password" \
+COMMON="$tools/drive_common.sh" WORK="$work" OUT="$out" USER_NAME="$user" PASSWORD="$password" \
   xvfb-run -a -s "-screen 0 1280x900x24" sh "$work/steps.sh"
 echo "Settings.ini:" >> "$out/log.txt"
 cat "$work/app/Settings.ini" >> "$out/log.txt"
