@@ -16,7 +16,10 @@ cat > "$work/steps.sh" <<STEPS
 set -e
 cd "$work/app"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" ./tolvarnote >"$work/app.log" 2>&1 & pid=\$!
-sleep 4
+sleep 8
+# A start without an account asks for a sign-in: Escape declines it.
+xdotool key Escape
+sleep 3
 import -window root "$out/1-started.png"
 # The category "Travel" of the example store.
 xdotool mousemove 150 310 click 1

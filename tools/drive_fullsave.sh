@@ -78,6 +78,7 @@ xdotool key ctrl+w
 sleep 2
 import -window root "$out/6-closed.png"
 kill \$pid 2>/dev/null || true
+wait \$pid 2>/dev/null || true
 kill \$wm 2>/dev/null || true
 STEPS
 rm -f "$out/log.txt"

@@ -28,7 +28,8 @@ drive_main_window
 xdotool windowsize \$win 1150 750
 sleep 1
 eval \$(xdotool getwindowgeometry --shell \$win)
-at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
+# at X Y [xdotool commands…]: moves the pointer into the window and runs the rest there.
+at() { ax=\$1; ay=\$2; shift 2; xdotool mousemove \$((X + ax)) \$((Y + ay)) "\$@"; }
 shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
 
 # Travel, then its plain text note "Packing list" opened in a tab; the caret

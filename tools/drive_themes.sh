@@ -33,7 +33,8 @@ drive_openbox
 drive_start "$work/app.log" 8 4 1
 drive_main_window activate
 sleep 2
-at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
+# at X Y [xdotool commands…]: moves the pointer into the window and runs the rest there.
+at() { ax=\$1; ay=\$2; shift 2; xdotool mousemove \$((X + ax)) \$((Y + ay)) "\$@"; }
 shot() { sleep "\${2:-1}"; import -window root "$out/$theme-\$1.png"; }
 
 shot 1-window

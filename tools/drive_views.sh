@@ -35,7 +35,8 @@ start() {
   done
   drive_main_window activate
 }
-at() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)); }
+# at X Y [xdotool commands…]: moves the pointer into the window and runs the rest there.
+at() { ax=\$1; ay=\$2; shift 2; xdotool mousemove \$((X + ax)) \$((Y + ay)) "\$@"; }
 shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
 
 # First start: open Recipes, choose Baking, leave by the exit action.
