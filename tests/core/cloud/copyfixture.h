@@ -181,6 +181,17 @@ inline QVariantMap readSummary(const QString& path)
     return ZJsonParser::parse(QString::fromUtf8(StoreCopy::readFile(path)), ok).toMap();
 }
 
+// Publishes the copy's journal as the patch <from>.<to>.zip in a cloud
+// folder's revisions/; false when it could not be made.
+inline bool publishPatch(StoreCopy& copy, const QString& revisions, uint lastVer)
+{
+    const QString patch = copy.store.dumpHistory(int(lastVer));
+    if (!QFile::exists(patch))
+        return false;
+    const QString name = patch.mid(patch.lastIndexOf(QLatin1Char('/')) + 1);
+    return ZZipEngine::appendFileToArchive(revisions + QLatin1Char('/') + name + QStringLiteral(".zip"), patch, name);
+}
+
 // A zip archive holding one entry.
 inline QByteArray zipOf(const QString& entry, const QByteArray& content)
 {

@@ -30,16 +30,6 @@ private:
     }
     int m_packed = 0;
 
-    // Publishes the copy's journal as the patch <from>.<to>.zip in the cloud.
-    void publishPatch(StoreCopy& copy, ZDirCloudStorage* s, uint lastVer)
-    {
-        const QString patch = copy.store.dumpHistory(int(lastVer));
-        QVERIFY(QFile::exists(patch));
-        const QString name = patch.mid(patch.lastIndexOf(QLatin1Char('/')) + 1);
-        QVERIFY(ZZipEngine::appendFileToArchive(cloud(s, QStringLiteral("/Work/revisions/") + name + ".zip"), patch,
-                                                name));
-    }
-
 private slots:
     void init() { start(); }
     void cleanup() { finish(); }
@@ -272,7 +262,7 @@ private slots:
 
         // One more version as a patch.
         const QString later = first.addNote("later");
-        publishPatch(first, a, full);
+        QVERIFY(CloudFiles::publishPatch(first, cloud(a, "/Work/revisions"), full));
         QVERIFY(a->requestUpload(first.archive(later), "/Work/notes", true).toBool());
         CloudFiles::writeSummary(cloud(a, "/Work/revisions"), full + 1, {QString::number(full)});
 

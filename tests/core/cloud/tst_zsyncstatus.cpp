@@ -130,6 +130,105 @@ private slots:
         QCOMPARE(last(status), QStringLiteral("Synced/2"));
     }
 
+    // A copy takes the cloud's newest full version, and the patch after it
+    // is broken: the store stays at the full version, and the round ends on
+    // "Sync failed". A whole patch brings it up and says so.
+    void brokenPatchAfterFullVersion_data()
+    {
+        QTest::addColumn<QString>("patch");
+        QTest::newRow("whole patch") << "whole";
+        QTest::newRow("does not extract") << "no archive";
+        QTest::newRow("extracts, not a database") << "not a database";
+        QTest::newRow("extracts, no journal table") << "no journal";
+    }
+    void brokenPatchAfterFullVersion()
+    {
+        QFETCH(QString, patch);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        QVERIFY(first.ok);
+        first.addNote("kept");
+        QVERIFY(!first.store.dumpHistory(0).isEmpty());
+        QCOMPARE(first.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
+        QVERIFY(first.idle());
+        const uint full = first.storeVer().toUInt();
+        const QString revisions = cloud(a, "/Work/revisions");
+        QVERIFY(QFile::exists(revisions + QStringLiteral("/%1.zip").arg(full)));
+
+        const QString later = first.addNote("later");
+        QVERIFY(a->requestUpload(first.archive(later), "/Work/notes", true).toBool());
+        const QString step = QStringLiteral("%1.%2").arg(full).arg(full + 1);
+        const QString zip = revisions + QLatin1Char('/') + step + QStringLiteral(".zip");
+        if (patch == QLatin1String("whole")) {
+            QVERIFY(CloudFiles::publishPatch(first, revisions, full));
+        } else if (patch == QLatin1String("no archive")) {
+            StoreCopy::writeFile(zip, "PK\x03\x04 no archive at all");
+        } else if (patch == QLatin1String("not a database")) {
+            StoreCopy::writeFile(zip, CloudFiles::zipOf(step, "not an SQLite file, but a whole archive entry"));
+        } else {
+            const QString db = m_dir->filePath(step);
+            {
+                StoreFixture::Db settings(db, "patch-writer");
+                QVERIFY(settings.exec("CREATE TABLE setting(key TEXT, value TEXT)"));
+                QVERIFY(settings.exec(QStringLiteral("INSERT INTO setting VALUES ('store_ver','%1')").arg(full + 1)));
+            }
+            StoreCopy::writeFile(zip, CloudFiles::zipOf(step, StoreCopy::readFile(db)));
+        }
+        QVERIFY(QFile::exists(zip));
+        CloudFiles::writeSummary(revisions, full + 1, {QString::number(full)});
+
+        StoreCopy second(m_dir->filePath("b"), {a});
+        QVERIFY(second.ok);
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        second.disconnect();
+        QCOMPARE(second.cs->downloadFullForce(), 0);
+        QVERIFY(second.idle());
+        second.reconnect();
+        if (patch == QLatin1String("whole")) {
+            QCOMPARE(second.storeVer(), QString::number(full + 1));
+            QCOMPARE(second.titles(), (QStringList{"kept", "later"}));
+            QCOMPARE(last(status), QStringLiteral("Synced/2"));
+        } else {
+            QCOMPARE(second.storeVer(), QString::number(full));
+            QCOMPARE(second.titles(), QStringList{"kept"});
+            QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        }
+    }
+
+    // A full upload whose version summary cannot be written publishes no
+    // version: the archives go up, the summary does not, and the round says
+    // it failed, never "Synced".
+    void fullUploadWithoutSummary_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("forced full upload") << true;
+        QTest::newRow("first upload of the store") << false;
+    }
+    void fullUploadWithoutSummary()
+    {
+        QFETCH(bool, forced);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("one"), {a});
+        QVERIFY(copy.ok);
+        const QString uid = copy.addNote("kept");
+        // The version the upload numbers, and where it keeps its summary:
+        // a folder of that name there cannot be replaced by a file.
+        const uint version = copy.storeVer().toUInt() + (forced ? 1 : 0);
+        const QString summary = copy.root() + QStringLiteral("/cache/out-%1/summary.json").arg(version);
+        QVERIFY(QDir().mkpath(summary));
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        if (forced)
+            QCOMPARE(copy.cs->uploadFullForce(), 0);
+        else
+            QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
+        QVERIFY(copy.idle());
+        QVERIFY(QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(version))));
+        QVERIFY(QFile::exists(cloud(a, "/Work/notes/" + uid + ".znf")));
+        QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
+        QVERIFY2(!reports(status).contains(QStringLiteral("Synced/2")), qPrintable(reports(status).join(' ')));
+        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+    }
+
     // A store bound to a storage that cannot be had (an account never
     // authorised is not kept in the profile) has not synced; a store bound
     // to nothing takes no part.

@@ -1,5 +1,9 @@
 // Writing a user's file whole: the new bytes in place, or the old file byte
-// for byte with false and a logged reason; nothing left beside it.
+// for byte with false and a logged reason; nothing left beside it. A disk
+// that fails is played by a file size limit (a full disk) and by this
+// program's own fsync (exported, so the writer calls it instead of the C
+// library's), which fails for regular files while asked to, as a failing
+// disk or a network file system answers.
 #include "filesizelimit.h"
 #include "zfilewriter.h"
 #include "zlogcapture.h"
@@ -7,10 +11,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+namespace {
+
+std::atomic<bool> g_failingFileSyncs{false};
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat info;
+    if (g_failingFileSyncs && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
 
 class TestZFileWriter : public QObject
 {
@@ -20,8 +46,8 @@ private slots:
     void cleanup();
     void writes_data();
     void writes();
-    void fullDiskKeepsOldFile_data();
-    void fullDiskKeepsOldFile();
+    void failingDiskKeepsOldFile_data();
+    void failingDiskKeepsOldFile();
     void onlyRegularFilesReplaced();
     void newFileNeverReplaces();
     void uncommittedWriteLeavesOldFile();
@@ -93,20 +119,23 @@ void TestZFileWriter::writes()
     QCOMPARE(bytesOf(path("copy.txt")), bytes);
 }
 
-void TestZFileWriter::fullDiskKeepsOldFile_data()
+void TestZFileWriter::failingDiskKeepsOldFile_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("whole file") << "write";
-    QTest::newRow("in pieces") << "pieces";
-    QTest::newRow("copy") << "copy";
-    QTest::newRow("new file") << "new";
+    QTest::addColumn<bool>("syncFails"); // else the disk is full
+    for (const char* how : {"write", "pieces", "copy", "new"}) {
+        QTest::addRow("%s, full disk", how) << QString::fromLatin1(how) << false;
+        QTest::addRow("%s, sync fails", how) << QString::fromLatin1(how) << true;
+    }
 }
 
-// No file may grow past 64 bytes: a write of more fails, and the old file
-// stays byte for byte with nothing beside it.
-void TestZFileWriter::fullDiskKeepsOldFile()
+// A full disk lets no file grow past 64 bytes; a failing disk answers the
+// sync of the written file with an error. Either way the write fails, and
+// the old file stays byte for byte with nothing beside it.
+void TestZFileWriter::failingDiskKeepsOldFile()
 {
     QFETCH(QString, how);
+    QFETCH(bool, syncFails);
     const QByteArray large(1000, 'n');
     const QString source = path("source.bin");
     QVERIFY(put(source, large));
@@ -118,8 +147,10 @@ void TestZFileWriter::fullDiskKeepsOldFile()
     ZLogCapture log;
     bool written = true;
     {
-        FileSizeLimit limit(64);
-        QVERIFY(limit.ok());
+        QScopedPointer<FileSizeLimit> limit(syncFails ? nullptr : new FileSizeLimit(64));
+        QVERIFY(!limit || limit->ok());
+        g_failingFileSyncs = syncFails;
+        auto syncsAgain = qScopeGuard([] { g_failingFileSyncs = false; });
         if (how == QLatin1String("write")) {
             written = ZFileWriter::writeFile(target, large);
         } else if (how == QLatin1String("copy")) {
@@ -139,6 +170,8 @@ void TestZFileWriter::fullDiskKeepsOldFile()
     if (!fresh)
         QCOMPARE(bytesOf(target), QByteArray("old text"));
     QVERIFY2(log.has(ZLogging::WarnLevel, QStringLiteral("file not written:")), qPrintable(log.text()));
+    if (syncFails)
+        QVERIFY2(log.has(ZLogging::WarnLevel, QStringLiteral("not synced:")), qPrintable(log.text()));
 }
 
 // A folder or a pipe of the target's name is never replaced.
