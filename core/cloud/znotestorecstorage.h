@@ -211,7 +211,14 @@ private:
     // round fails.
     void settleOneConflict(const ZNoteStore::NoteConflict& conflict, const QString& archive);
     void keepConflictFile(const QString& path, const QString& uid);
+    // After a round that succeeded: archives of the notes its patches and
+    // settled conflicts touched that no row names any more go, here and,
+    // for notes this copy removed whose other version it settled, in the
+    // cloud.
+    void removeUnnamedArchives();
     int m_conflictCopies = 0;     // made since the last round reported done
+    QSet<QString> m_roundNotes;   // notes whose rows the rounds' patches or conflicts touched
+    QSet<QString> m_staleInCloud; // of those, notes removed here while changed on another copy
     int m_intakes = 0;
     bool m_syncing = false;       // inside syncAll
     bool m_syncAgain = false;     // a syncAll arrived meanwhile

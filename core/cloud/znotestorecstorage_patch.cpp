@@ -213,6 +213,7 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
         ZNoteStoreDiff* diff = store->patchHistory(step.database);
         const bool failed = diff->isFailed();
         for (const QString& uid : qAsConst(diff->noteList)) {
+            m_roundNotes.insert(uid);
             if (!result->noteList.contains(uid))
                 result->noteList.append(uid);
         }
@@ -287,9 +288,52 @@ void ZNoteStoreCStorage::settleOneConflict(const ZNoteStore::NoteConflict& confl
         keepConflictFile(store->noteArchivePath(conflict.uid), conflict.uid);
         keepConflictFile(archive, conflict.uid);
         m_failed = true;
-    } else if (!copy.isEmpty()) {
-        ++m_conflictCopies;
+        return;
     }
+    if (!copy.isEmpty())
+        ++m_conflictCopies;
+    if (conflict.localRow.isEmpty()) {
+        // Removed here: the archive the cloud keeps for it is named by no
+        // row once this copy's removal is published.
+        m_roundNotes.insert(conflict.uid);
+        m_staleInCloud.insert(conflict.uid);
+    }
+}
+
+void ZNoteStoreCStorage::removeUnnamedArchives()
+{
+    if (!store || (m_roundNotes.isEmpty() && m_staleInCloud.isEmpty()))
+        return;
+    const QSet<QString> touched = m_roundNotes;
+    const QSet<QString> stale = m_staleInCloud;
+    m_roundNotes.clear();
+    m_staleInCloud.clear();
+    QStringList gone;
+    for (const QString& uid : touched) {
+        if (store->removeUnnamedArchive(uid) && stale.contains(uid))
+            gone << uid;
+    }
+    if (gone.isEmpty() || storages.isEmpty())
+        return;
+    std::sort(gone.begin(), gone.end());
+    ZCloudThread* thread = new ZCloudThread;
+    for (ZCloudStorage* storage : qAsConst(storages)) {
+        for (const QString& uid : qAsConst(gone)) {
+            ZCloudTask* task = new ZCloudTask;
+            task->type = ZCloudTask::Delete;
+            task->cloudPath = folder + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
+            task->storage = storage;
+            thread->tasks.append(task);
+        }
+    }
+    // Connected before the companion's own end of a runner: an archive left
+    // behind in the cloud does no harm, and the round stays done.
+    connect(thread, &ZCloudThread::finished, this, [thread, gone]() {
+        if (thread->failed && !thread->cancelled)
+            ZLOG_WARN() << "archives no row names left in the cloud:" << gone;
+        thread->failed = false;
+    });
+    startAsideThread(thread);
 }
 
 void ZNoteStoreCStorage::keepConflictFile(const QString& path, const QString& uid)

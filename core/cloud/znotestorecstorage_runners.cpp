@@ -190,6 +190,7 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // The store's standing changes only by its own rounds; work beside them
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
+    const bool succeeded = m_roundEnded && !m_failed;
     if (m_roundEnded)
         manager->reportSyncRound(this, m_failed);
     if (m_asideEnded && (m_asideFailed || !m_roundEnded))
@@ -209,6 +210,9 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     m_roundEnded = false;
     m_asideEnded = false;
     m_asideFailed = false;
+    // Only a round that succeeded knows its rows are those the cloud holds.
+    if (succeeded)
+        removeUnnamedArchives();
     const QString root = getStoreRootPath();
     if (root.isEmpty())
         return;

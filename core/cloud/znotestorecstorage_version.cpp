@@ -222,11 +222,21 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
 QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStringList& uids,
                                               const QStringList& attachments)
 {
+    // A note whose row went with the patches has no archive to fetch: the
+    // cloud need not keep it.
+    QStringList named;
+    for (const QString& uid : uids) {
+        ZNote* note = store ? store->loadNote(uid) : nullptr;
+        if (note && (note->getContentType() & 1))
+            named << uid;
+        else if (store)
+            store->endAwaiting(QStringList(uid));
+    }
     const QString intake = newIntakeFolder();
     ZCloudThread* thread = new ZCloudThread;
-    thread->tasks = intakeTasks(storage, folder, uids, attachments, intake);
+    thread->tasks = intakeTasks(storage, folder, named, attachments, intake);
     runThreadNow(thread);
-    return adoptDownloaded(intake, uids, attachments);
+    return adoptDownloaded(intake, named, attachments);
 }
 
 void ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,

@@ -398,6 +398,11 @@ public:
     // digest differs from the hash its row already names is not taken: the
     // cloud holds a copy no published version names (yet).
     AdoptResult adoptNoteArchive(const QString& uid, const QString& downloaded);
+    // After another copy's change took the note's row away: its archive,
+    // which no row names any more, goes. One a row names, or whose body an
+    // editor holds unsaved, stays. True when no row names the note and no
+    // archive of it is left.
+    bool removeUnnamedArchive(const QString& uid);
 
     // A note that this copy's unsent changes and another copy's patches both
     // change (znotestore_conflict.cpp). The rows are what the journals say:

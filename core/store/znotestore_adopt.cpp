@@ -144,3 +144,32 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
         m_contentPool.remove(uid);
     return ArchiveAdopted;
 }
+
+bool ZNoteStore::removeUnnamedArchive(const QString& uid)
+{
+    const QString path = noteArchivePath(uid);
+    if (path.isEmpty())
+        return false;
+    QSqlQuery row(m_db);
+    row.prepare(QStringLiteral("SELECT count(*) FROM note WHERE uid = :uid"));
+    row.bindValue(QStringLiteral(":uid"), uid);
+    if (!row.exec() || !row.next()) {
+        ZLOG_WARN() << "note row unreadable, archive kept:" << uid << row.lastError().text();
+        return false;
+    }
+    if (row.value(0).toInt() > 0)
+        return false;
+    if (m_contentPool.isEdited(uid)) {
+        ZLOG_WARN() << "archive without a row kept, an editor holds its body:" << uid;
+        return false;
+    }
+    if (!QFile::exists(path))
+        return true;
+    if (!QFile::remove(path)) {
+        ZLOG_WARN() << "archive without a row not removed:" << path;
+        return false;
+    }
+    ZLOG_INFO() << "archive no row names removed:" << uid;
+    removeContentFromCachePool(uid);
+    return true;
+}

@@ -8,6 +8,7 @@
 #include "znotestorecstorage.h"
 #include "zsyncscenario.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
@@ -98,6 +99,22 @@ QString titleOf(ZNoteStore* store, const QString& uid)
     query.prepare(QStringLiteral("SELECT title FROM note WHERE uid = ?"));
     query.addBindValue(uid);
     return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+// Note archives in a notes folder that no row of the copy names.
+QStringList unnamedArchives(ZNoteStore* store, const QString& notesFolder)
+{
+    QSet<QString> named;
+    QSqlQuery rows(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    rows.exec(QStringLiteral("SELECT uid FROM note"));
+    while (rows.next())
+        named.insert(rows.value(0).toString() + QStringLiteral(".znf"));
+    QStringList out;
+    for (const QString& name : QDir(notesFolder).entryList({QStringLiteral("*.znf")}, QDir::Files)) {
+        if (!named.contains(name))
+            out << name;
+    }
+    return out;
 }
 
 int conflictCopies(ZNoteStore* store)
@@ -195,6 +212,96 @@ private slots:
             QSqlQuery flag(QSqlDatabase::database(a->getStoreFileFullName(), false));
             QVERIFY(flag.exec(QStringLiteral("SELECT noteflag FROM note WHERE uid='%1'").arg(uid)) && flag.next());
             QCOMPARE(flag.value(0).toInt(), 1);
+        }
+    }
+
+    // A note removed for good on one copy and edited on the other, either
+    // publishing first: the edit comes back (as the note, or beside its
+    // place as a conflicting copy), both copies end equal and at rest, and
+    // once the rounds succeeded no archive is left, on either copy or in
+    // the cloud, that no row names.
+    void destroyedOnOneEditedOnOther_data()
+    {
+        QTest::addColumn<bool>("editFirst"); // the copy that edits publishes first
+        QTest::newRow("destroyed on A first") << false;
+        QTest::newRow("edited on B first") << true;
+    }
+    void destroyedOnOneEditedOnOther()
+    {
+        QFETCH(bool, editFirst);
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
+
+        QVERIFY(a->deleteNote(uid));
+        QVERIFY(a->destoryNote(uid));
+        const QString edited = "<p>one, edited on B</p>";
+        QVERIFY(scenario.editNote(b, uid, edited));
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        for (ZNoteStore* store : editFirst ? QList<ZNoteStore*>{b, a, b} : QList<ZNoteStore*>{a, b, a}) {
+            QVERIFY(scenario.sync(store));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        }
+
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        const uint version = a->getSetting("store_ver").toUInt();
+        QVERIFY(scenario.atRest(a, version));
+        QVERIFY(scenario.atRest(b, version));
+        for (ZNoteStore* store : {a, b}) {
+            QVERIFY2(scenario.notesOf(store).join("\n").contains(edited), qPrintable(scenario.notesOf(store).join("; ")));
+            QCOMPARE(conflictCopies(store), editFirst ? 1 : 0);
+            QCOMPARE(unnamedArchives(store, store->getStoreRootPath() + "/notes"), QStringList());
+            QCOMPARE(unnamedArchives(store, forA.localPath("/Work/notes")), QStringList());
+        }
+    }
+
+    // B's edit went out; A removes the note for good and keeps B's version
+    // as a conflicting copy, and the cloud no longer holds the note's
+    // archive. B renames the note before it takes A's removal: B's row
+    // comes back, and with it the archive it names, which B sends up again,
+    // so that A receives the body B's row names.
+    void removedNoteComesBackWithItsArchive()
+    {
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
+        const QString edited = "<p>one, edited on B</p>";
+        QVERIFY(scenario.editNote(b, uid, edited));
+        QVERIFY(scenario.sync(b));
+        QVERIFY(a->deleteNote(uid));
+        QVERIFY(a->destoryNote(uid));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(!QFile::exists(forA.localPath("/Work/notes/" + uid + ".znf")));
+
+        QVERIFY(renameNote(b, uid, "first, renamed on B"));
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        for (ZNoteStore* store : {b, a}) {
+            QVERIFY(scenario.sync(store));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        }
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        const uint version = a->getSetting("store_ver").toUInt();
+        QVERIFY(scenario.atRest(a, version));
+        QVERIFY(scenario.atRest(b, version));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(titleOf(store, uid), QString("first, renamed on B"));
+            QCOMPARE(scenario.bodyOf(store, uid), edited);
+            QCOMPARE(conflictCopies(store), 1);
+            QCOMPARE(unnamedArchives(store, store->getStoreRootPath() + "/notes"), QStringList());
         }
     }
 
