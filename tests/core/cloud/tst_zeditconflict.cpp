@@ -31,6 +31,8 @@ public:
     int failures = 0;
     // Downloads of these cloud paths fail, flaky or not.
     QStringList lostDownloads;
+    // While set, every upload fails, flaky or not.
+    bool refuseUploads = false;
 
 public slots:
     QVariant requestMetadata(QString path) override
@@ -47,6 +49,8 @@ public slots:
     }
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
     {
+        if (refuseUploads)
+            return failure();
         if (fails())
             return m_random.bounded(2) ? (ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite), failure())
                                        : failure();
@@ -219,17 +223,20 @@ private slots:
     // publishing first: the edit comes back (as the note, or beside its
     // place as a conflicting copy), both copies end equal and at rest, and
     // once the rounds succeeded no archive is left, on either copy or in
-    // the cloud, that no row names.
+    // the cloud, that no row names. A round that fails removes nothing.
     void destroyedOnOneEditedOnOther_data()
     {
         QTest::addColumn<bool>("editFirst"); // the copy that edits publishes first
-        QTest::newRow("destroyed on A first") << false;
-        QTest::newRow("edited on B first") << true;
+        QTest::addColumn<bool>("failOnce");  // A's first round cannot publish
+        QTest::newRow("destroyed on A first") << false << false;
+        QTest::newRow("edited on B first") << true << false;
+        QTest::newRow("edited on B first, A's round fails once") << true << true;
     }
     void destroyedOnOneEditedOnOther()
     {
         QFETCH(bool, editFirst);
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        QFETCH(bool, failOnce);
+        FlakyCloud forA(m_dir->filePath("cloud"), 1);
         ZDirCloudStorage forB(m_dir->filePath("cloud"));
         ZSyncScenario scenario(m_dir->filePath("copies"));
         QVERIFY(scenario.ok());
@@ -238,13 +245,23 @@ private slots:
         ZNoteStore* b = scenario.b();
         const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
         QVERIFY(!uid.isEmpty());
+        const QString cloudArchive = forA.localPath("/Work/notes/" + uid + ".znf");
 
         QVERIFY(a->deleteNote(uid));
         QVERIFY(a->destoryNote(uid));
         const QString edited = "<p>one, edited on B</p>";
         QVERIFY(scenario.editNote(b, uid, edited));
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
-        for (ZNoteStore* store : editFirst ? QList<ZNoteStore*>{b, a, b} : QList<ZNoteStore*>{a, b, a}) {
+        if (editFirst)
+            QVERIFY(scenario.sync(b));
+        if (failOnce) {
+            forA.refuseUploads = true;
+            QVERIFY(scenario.sync(a));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+            QVERIFY(QFile::exists(cloudArchive));
+            forA.refuseUploads = false;
+        }
+        for (ZNoteStore* store : editFirst ? QList<ZNoteStore*>{a, b} : QList<ZNoteStore*>{a, b, a}) {
             QVERIFY(scenario.sync(store));
             QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
         }
