@@ -69,6 +69,13 @@ bool syncPath(const QString& path, bool directory)
     return ok;
 }
 
+// Whether the file is an archive that reads back whole.
+bool archiveReadsWhole(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ZNoteStore::archiveImageReadsWhole(file.readAll());
+}
+
 // A name "<path>.XXXXXX" that no file has yet, other than avoid.
 QString freeSiblingName(const QString& path, const QString& avoid = QString())
 {
@@ -522,15 +529,22 @@ bool ZNoteStoreWriter::recoverArchiveWrites(QStringList* changedUids)
             changed.append(uid);
         } else {
             // No row: the note was never committed. The archive it had
-            // before, if any, comes back; a new one is set aside.
+            // before, if any, comes back; a new one goes, as the insert's
+            // rollback would have taken it, unless it is damaged: only then
+            // it is set aside, for what can still be salvaged from it.
             if (!kept.isEmpty()) {
                 putBack(kept.first());
+            } else if (QFile::exists(path) && archiveReadsWhole(path)) {
+                if (QFile::remove(path))
+                    ZLOG_WARN() << "archive of an insert never committed removed:" << path;
+                else
+                    ZLOG_ERROR() << "archive of an insert never committed cannot be removed:" << path;
             } else if (QFile::exists(path)) {
                 const QString aside = ZZipEngine::damagedName(path);
                 if (QFile::rename(path, aside))
-                    ZLOG_WARN() << "archive without a note row set aside:" << path << "->" << aside;
+                    ZLOG_WARN() << "damaged archive without a note row set aside:" << path << "->" << aside;
                 else
-                    ZLOG_ERROR() << "archive without a note row cannot be set aside:" << path;
+                    ZLOG_ERROR() << "damaged archive without a note row cannot be set aside:" << path;
             }
             changed.append(uid);
         }

@@ -549,27 +549,32 @@ void TestZStoreWrites::failedSaveKeepsOldArchive()
 void TestZStoreWrites::openingRepairsInterruptedWrite_data()
 {
     // What a crash left of one archive write: which of the new archive, its
-    // temporary file and the old archive's kept name are on disk, and what
-    // the row says; then the body the archive must hold after the opening
-    // ("" for no archive, set aside instead).
+    // temporary file and the old archive's kept name are on disk, whether
+    // the new archive is torn, and what the row says; then the body the
+    // archive must hold after the opening ("" for no archive).
     QTest::addColumn<bool>("newInPlace");
     QTest::addColumn<bool>("temporaryLeft");
+    QTest::addColumn<bool>("torn");
     QTest::addColumn<QString>("rowHash"); // "old", "new" or "none" (no row)
     QTest::addColumn<QString>("body");
-    QTest::newRow("save rolled back after the rename") << true << false << "old" << "<p>old</p>";
-    QTest::newRow("save cut before the rename") << false << true << "old" << "<p>old</p>";
-    QTest::newRow("save committed") << true << false << "new" << "<p>new</p>";
-    QTest::newRow("insert rolled back") << true << false << "none" << "";
+    QTest::newRow("save rolled back after the rename") << true << false << false << "old" << "<p>old</p>";
+    QTest::newRow("save cut before the rename") << false << true << false << "old" << "<p>old</p>";
+    QTest::newRow("save committed") << true << false << false << "new" << "<p>new</p>";
+    QTest::newRow("insert rolled back") << true << false << false << "none" << "";
+    QTest::newRow("insert rolled back, its archive torn") << true << false << true << "none" << "";
 }
 
 // A fixed crash: the write journal names an archive write, the files are as
 // the crash left them and the rows as the database kept them. Opening the
 // store for writing puts the archive the row names back in place, removes
-// the temporary and kept files and empties the journal.
+// the temporary and kept files and empties the journal. The archive of an
+// insert never committed goes like the rows; only a torn one is set aside
+// as damaged, byte for byte.
 void TestZStoreWrites::openingRepairsInterruptedWrite()
 {
     QFETCH(bool, newInPlace);
     QFETCH(bool, temporaryLeft);
+    QFETCH(bool, torn);
     QFETCH(QString, rowHash);
     QFETCH(QString, body);
 
@@ -582,6 +587,8 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
     QVERIFY(m_store->closeDb());
     QByteArray newImage;
     QVERIFY(ZZipEngine::compressContentToArchive(newImage, "<p>new</p>", QStringLiteral("index.htm")));
+    if (torn)
+        newImage.chop(newImage.size() / 2);
 
     const QString temporary = path + QStringLiteral(".Tmp0a1");
     const QString kept = rowHash == QLatin1String("none") ? QString() : path + QStringLiteral(".Kpt0b2");
@@ -610,13 +617,15 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
         settleFolderScan();
         QCOMPARE(QFileInfo(root() + QStringLiteral("/archive-writes.journal")).size(), qint64(0));
     }
-    if (body.isEmpty()) {
+    if (body.isEmpty())
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(QDir(root() + QStringLiteral("/notes")).entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")},
-                                                                   QDir::Files).size(), 1);
-    } else {
+    else
         QCOMPARE(bodyOf(path), body);
-    }
+    const QStringList aside = QDir(root() + QStringLiteral("/notes"))
+                                  .entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), torn ? 1 : 0);
+    if (torn)
+        QCOMPARE(fileBytes(root() + QStringLiteral("/notes/") + aside.first()), newImage);
     QVERIFY(!QFile::exists(temporary));
     QVERIFY(kept.isEmpty() || !QFile::exists(kept));
     QCOMPARE(unsoundParts(m_file), QStringList());
