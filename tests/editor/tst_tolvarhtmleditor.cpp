@@ -149,14 +149,15 @@ struct HeldPage
     QString html;
 };
 
-// A body the page cannot parse in one go: many small paragraphs, each with
+// A body the page cannot parse in one go: many small paragraphs of many
+// elements each (the page parses a slice of elements at a time), each with
 // its number, and a last one saying so.
 QString longBody(int paragraphs)
 {
     QString body;
-    body.reserve(paragraphs * 24);
+    body.reserve(paragraphs * 72);
     for (int i = 0; i < paragraphs; ++i)
-        body += QStringLiteral("<p>%1 &amp; &lt;</p>").arg(i);
+        body += QStringLiteral("<p><span>%1</span><span>&amp;</span><span>&lt;</span><span>x</span></p>").arg(i);
     return body + QStringLiteral("<p>the very end</p>");
 }
 
@@ -1036,7 +1037,7 @@ private slots:
     // every paragraph and the typed words, never the part loaded so far.
     void longBodySavedWhole()
     {
-        const int paragraphs = 120000;
+        const int paragraphs = 100000;
         const QString body = longBody(paragraphs);
         TolvarHtmlEditor editor;
         int note = 0;
@@ -1057,7 +1058,7 @@ private slots:
         const QString saved = stored.last();
         QVERIFY(saved.contains(QLatin1String("typed at once")));
         QVERIFY(saved.contains(QLatin1String("the very end")));
-        QVERIFY(saved.contains(QStringLiteral(">%1 &amp; &lt;<").arg(paragraphs - 1)));
+        QVERIFY(saved.contains(QStringLiteral("<span>%1</span>").arg(paragraphs - 1)));
         QCOMPARE(saved.count(QLatin1String("</p>")), paragraphs + 1);
         QVERIFY(!editor.isDirty());
     }
