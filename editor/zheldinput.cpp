@@ -6,13 +6,13 @@
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
 
-// A copy of an input event that can be sent again later.
+// A copy of an input event that is held (keys and input method text), to be
+// sent again later; null for any other event.
 std::shared_ptr<QEvent> copyOf(QEvent* event)
 {
     switch (event->type()) {
@@ -25,14 +25,6 @@ std::shared_ptr<QEvent> copyOf(QEvent* event)
     }
     case QEvent::InputMethod:
         return std::make_shared<QInputMethodEvent>(*static_cast<QInputMethodEvent*>(event));
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        return std::make_shared<QMouseEvent>(mouse->type(), mouse->localPos(), mouse->windowPos(),
-                                             mouse->screenPos(), mouse->button(), mouse->buttons(),
-                                             mouse->modifiers(), mouse->source());
-    }
     default:
         return nullptr;
     }
@@ -111,28 +103,9 @@ bool ZHeldInput::eventFilter(QObject* watched, QEvent* event)
 
 bool ZHeldInput::takeEvent(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        event->ignore();
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        // A middle click pastes the selection; other clicks only place the
-        // caret or select, which a loading page may take.
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton)
-            return false;
-        break;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-        break;
-    default:
-        return false;
-    }
     const std::shared_ptr<QEvent> copy = copyOf(event);
+    if (!copy)
+        return false;
     QPointer<QWidget> widget(m_widget);
     keep([widget, copy]() {
         if (widget)

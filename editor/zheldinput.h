@@ -13,11 +13,10 @@ class QEvent;
 class QWidget;
 
 // Keeps what would change a page while the page cannot take it yet (its
-// body still loading): typed keys, input method text and middle-button
-// pastes that reach the page's widget, and the steps an owner adds (page
-// actions, editing commands). Released, everything runs in the order it
-// came, as if it came then; dropped, none of it runs. Drops onto the widget
-// are refused while holding: what is dragged stays where it was.
+// body still loading): the keys and input method text that reach the page's
+// widget, and the steps an owner adds (page actions, editing commands).
+// Released, everything runs in the order it came, as if it came then (a key
+// goes through the shortcuts again); dropped, none of it runs.
 class TOLVAREDITOR_EXPORT ZHeldInput : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QMenu>
@@ -949,8 +950,8 @@ private slots:
         }
     }
 
-    // Edits that reach a page still loading: keys typed, the owner's paste,
-    // an insert command, the tool bar's Paste. Nothing is taken from the page
+    // Edits that reach a page still loading: keys typed, input method text,
+    // the owner's paste, an insert command, the tool bar's Paste. Nothing is taken from the page
     // meanwhile; a save asked for waits for the load and then writes the
     // whole page with the edit.
     void editsWaitForTheLoad_data()
@@ -959,6 +960,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("pending");
         QTest::newRow("typed") << "typed" << "early words" << true;
+        QTest::newRow("input method") << "composed" << "composed words" << true;
         QTest::newRow("owner paste") << "paste" << "pasted words" << true;
         QTest::newRow("insert command") << "insert" << "inserted words" << true;
         QTest::newRow("tool bar paste") << "clipboard" << "clipped words" << false;
@@ -980,6 +982,10 @@ private slots:
         caretToEnd(*editor);
         if (road == QLatin1String("typed")) {
             QTest::keyClicks(editor->webView(), text);
+        } else if (road == QLatin1String("composed")) {
+            QInputMethodEvent composed;
+            composed.setCommitString(text);
+            QApplication::sendEvent(editor->webView(), &composed);
         } else if (road == QLatin1String("paste")) {
             editor->pasteText(text);
         } else if (road == QLatin1String("insert")) {
@@ -1008,6 +1014,26 @@ private slots:
         QVERIFY(stored.last().contains(QLatin1String("first part")));
         QVERIFY(stored.last().contains(QLatin1String("last part")));
         QVERIFY(!editor->isDirty());
+    }
+
+    // Keys, pastes and commands made while the page loads reach it in the
+    // order they were made.
+    void heldEditsKeepTheirOrder()
+    {
+        const HeldPage page;
+        QScopedPointer<TolvarHtmlEditor> editor(page.editor());
+        page.loadInto(*editor);
+        typeInto(*editor, QStringLiteral("ab"));
+        editor->pasteText(QStringLiteral("P"));
+        QTest::keyClicks(editor->webView(), QStringLiteral("cd"));
+        editor->execCommand(QStringLiteral("insertText"), QStringLiteral("I"));
+        QTest::keyClick(editor->webView(), Qt::Key_Backspace);
+        QTest::keyClicks(editor->webView(), QStringLiteral("e"));
+        QVERIFY(!editor->webView()->page()->mainFrame()->toPlainText().contains(QLatin1String("ab")));
+        FakeNoteReply::releaseHeld();
+        QTRY_VERIFY(!editor->isLoading());
+        QVERIFY2(editor->webView()->page()->mainFrame()->toPlainText().contains(QLatin1String("abPcde")),
+                 qPrintable(editor->webView()->page()->mainFrame()->toPlainText()));
     }
 
     // A page given another body while it loads: what was held for the first
