@@ -2,9 +2,11 @@
 
 #include "zappsettings.h"
 #include "zeditoricon.h"
+#include "zheldinput.h"
 #include "zkeytextfilter.h"
 #include "zmenuview.h"
 #include "ztoolbar.h"
+#include "zwebpage.h"
 #include "zwebview.h"
 
 #include <QAction>
@@ -73,6 +75,15 @@ TolvarHtmlEditor::TolvarHtmlEditor(QWidget* parent)
     m_view->setAttribute(Qt::WA_OpaquePaintEvent, false);
     // The page would insert a key's control character (Escape's) as text.
     ZKeyTextFilter::install(m_view);
+    // What would edit the page waits while its body loads.
+    m_heldInput = new ZHeldInput(m_view);
+    connect(m_heldInput, &ZHeldInput::editHeld, this, &TolvarHtmlEditor::adjustSource);
+    m_view->editorPage()->setActionGate([this](QWebPage::WebAction action, bool checked) {
+        if (!m_heldInput->isHolding())
+            return false;
+        m_heldInput->add([this, action, checked]() { m_view->page()->triggerAction(action, checked); }, false);
+        return true;
+    });
 
     setLayout(m_layout);
     m_layout->addWidget(m_toolBar);
@@ -107,6 +118,7 @@ TolvarHtmlEditor::~TolvarHtmlEditor()
 {
     // The view outlives this part of the editor; its page and page actions
     // must not call back into it while they are taken down.
+    m_view->editorPage()->setActionGate({});
     QWebPage* page = m_view->page();
     page->disconnect(this);
     m_view->disconnect(this);
@@ -369,6 +381,3 @@ void TolvarHtmlEditor::changeZoom(int)
 {
 }
 
-void TolvarHtmlEditor::onFinishLoading(bool)
-{
-}

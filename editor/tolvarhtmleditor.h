@@ -17,6 +17,7 @@ class QPaintEvent;
 class QStringListModel;
 class QToolButton;
 class QVBoxLayout;
+class ZHeldInput;
 class ZMenuView;
 class ZSearchBox;
 class ZTextGridDialog;
@@ -57,6 +58,12 @@ public:
     void setDisplayStyle(const QString& style) override;
     void setFontStyle(const QString& font) override;
     QString getFontStyle() override;
+
+    // Whether the page is still loading the body last given to it. Until it
+    // has loaded whole nothing is taken from it: htmlString() is that body
+    // as given, a save waits for the end of the load, and what would edit
+    // the page (keys typed, commands, pastes) is held and done then.
+    bool isLoading() const { return m_loading; }
 
     // Read access for owners and tests.
     ZToolBar* toolBar() const { return m_toolBar; }
@@ -170,6 +177,14 @@ private:
     void setupConnections();
     void applyThemeStyleSheet();
     void showPageContent(const QByteArray& content, const QUrl& base);
+    // Gives the page a new body; what was held for the page before is
+    // dropped. The page may still be loading when this returns.
+    void startLoad(const QByteArray& content, const QString& mimeType, const QUrl& base);
+    // After startLoad: a page that loaded at once is taken as loaded now.
+    void endLoadIfDone();
+    void endLoad(quint64 load);
+    // Runs a script that edits the page, once the page has loaded.
+    void runEditScript(const QString& script);
     bool writeHtmlTo(const QString& path);
     void markSaved();
     bool hasOwnFile() const;
@@ -235,6 +250,14 @@ private:
     QPixmap* m_lastGrab = nullptr;
     QString m_fileName;
     bool m_dirty = false;
+    ZHeldInput* m_heldInput = nullptr;
+    // The load in progress: its number, its body, whether the page said it
+    // finished, and whether a save waits for it.
+    bool m_loading = false;
+    quint64 m_loadId = 0;
+    QByteArray m_pageSource;
+    bool m_loadEnded = false;
+    bool m_saveAfterLoad = false;
     QString m_displayStyle;
     QString m_bgColor;
     QString m_bgImage;

@@ -18,15 +18,13 @@
 
 void TolvarHtmlEditor::execCommand(const QString& command, const QString& value)
 {
-    m_view->page()->mainFrame()->evaluateJavaScript(
-        QStringLiteral("document.execCommand(%1, false, %2)")
-            .arg(ZScriptLiteral::quote(command), ZScriptLiteral::quote(value)));
+    runEditScript(QStringLiteral("document.execCommand(%1, false, %2)")
+                      .arg(ZScriptLiteral::quote(command), ZScriptLiteral::quote(value)));
 }
 
 void TolvarHtmlEditor::execCommand(const QString& command)
 {
-    m_view->page()->mainFrame()->evaluateJavaScript(
-        QStringLiteral("document.execCommand(%1, false, null)").arg(ZScriptLiteral::quote(command)));
+    runEditScript(QStringLiteral("document.execCommand(%1, false, null)").arg(ZScriptLiteral::quote(command)));
 }
 
 bool TolvarHtmlEditor::queryCommandState(const QString& command)

@@ -4,6 +4,7 @@
 #include "zactivecontentfilter.h"
 #include "zdialogprovider.h"
 #include "zfilewriter.h"
+#include "zheldinput.h"
 #include "zlog.h"
 #include "zpreformattedbreaks.h"
 #include "zwebpage.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextCodec>
 #include <QToolButton>
 #include <QWebFrame>
@@ -31,11 +33,69 @@ void TolvarHtmlEditor::showPageContent(const QByteArray& content, const QUrl& ba
 {
     QWebSettings* s = m_view->settings();
     s->setAttribute(QWebSettings::JavascriptEnabled, false);
-    m_view->editorPage()->showContent(ZActiveContentFilter::clean(content),
-                                      QStringLiteral("text/html; charset=utf-8"), base);
+    startLoad(ZActiveContentFilter::clean(content), QStringLiteral("text/html; charset=utf-8"), base);
     s->setAttribute(QWebSettings::JavascriptEnabled, true);
     m_view->page()->setContentEditable(true);
     m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    endLoadIfDone();
+}
+
+// A small body is parsed whole before the page returns; a large one goes on
+// loading from the event loop for seconds, and the page holds only its first
+// part meanwhile.
+void TolvarHtmlEditor::startLoad(const QByteArray& content, const QString& mimeType, const QUrl& base)
+{
+    m_heldInput->drop();
+    m_saveAfterLoad = false;
+    ++m_loadId;
+    m_loading = true;
+    m_loadEnded = false;
+    m_pageSource = content;
+    m_heldInput->hold();
+    m_view->editorPage()->showContent(content, mimeType, base);
+}
+
+void TolvarHtmlEditor::endLoadIfDone()
+{
+    if (m_loading && m_loadEnded)
+        endLoad(m_loadId);
+}
+
+// The page finished its load (connected to the view's loadFinished). Taken
+// from the event loop, not inside the page's own signal: the held edits
+// and a waiting save run on a clean stack.
+void TolvarHtmlEditor::onFinishLoading(bool ok)
+{
+    if (!m_loading || m_loadEnded)
+        return;
+    if (!ok) {
+        // Part of the body may be missing: the page is never taken, and
+        // what waits for it waits for the next load.
+        ZLOG_WARN() << "note page did not load whole:" << m_baseUrl;
+        return;
+    }
+    m_loadEnded = true;
+    const quint64 load = m_loadId;
+    QMetaObject::invokeMethod(this, [this, load]() { endLoad(load); }, Qt::QueuedConnection);
+}
+
+void TolvarHtmlEditor::endLoad(quint64 load)
+{
+    if (!m_loading || load != m_loadId)
+        return;
+    m_loading = false;
+    m_pageSource.clear();
+    const bool save = m_saveAfterLoad;
+    m_saveAfterLoad = false;
+    QPointer<TolvarHtmlEditor> self(this);
+    m_heldInput->release();
+    if (self && save && !m_loading)
+        fileSave();
+}
+
+void TolvarHtmlEditor::runEditScript(const QString& script)
+{
+    m_heldInput->add([this, script]() { m_view->page()->mainFrame()->evaluateJavaScript(script); }, true);
 }
 
 bool TolvarHtmlEditor::loadHtml(const QString& content, const QUrl& base)
@@ -85,11 +145,14 @@ void TolvarHtmlEditor::adjustSource()
 
 bool TolvarHtmlEditor::isDirty()
 {
-    return m_dirty && (m_view->isModified() || hasResizeEdits());
+    return m_dirty && (m_heldInput->holdsEdits() || m_view->isModified() || hasResizeEdits());
 }
 
 QString TolvarHtmlEditor::htmlString()
 {
+    // A page still loading holds the first part of its body only.
+    if (m_loading)
+        return QString::fromUtf8(m_pageSource);
     // The page writes a <pre> block's text as it holds it; the block's
     // first empty line would not survive the next load.
     return ZPreformattedBreaks::protect(m_view->page()->mainFrame()->toHtml());
@@ -138,6 +201,12 @@ bool TolvarHtmlEditor::fileSave()
 {
     if (!isDirty())
         return false;
+    if (m_loading) {
+        // The edits are held until the page has loaded whole; so is the
+        // save. The editor stays dirty meanwhile.
+        m_saveAfterLoad = true;
+        return false;
+    }
     if (hasOwnFile()) {
         // A failed write keeps the edits pending, so a later save tries again.
         if (!writeHtmlTo(m_fileName))
@@ -177,11 +246,12 @@ void TolvarHtmlEditor::fileNew()
 {
     if (!maybeSave())
         return;
-    m_view->editorPage()->showContent(QByteArrayLiteral("<p></p>"), QStringLiteral("text/html"), QUrl());
+    startLoad(QByteArrayLiteral("<p></p>"), QStringLiteral("text/html"), QUrl());
     m_view->setFocus();
     m_view->page()->setContentEditable(true);
     setCurrentFileName(QString());
     setWindowModified(false);
+    endLoadIfDone();
 }
 
 void TolvarHtmlEditor::fileOpen()

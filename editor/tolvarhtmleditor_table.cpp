@@ -52,7 +52,7 @@ void TolvarHtmlEditor::onInserTable(int rows, int columns, const QString& style)
         "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"
         "document.execCommand(\"insertHTML\", false, %1);})();").arg(ZScriptLiteral::quote(block));
     ZLOG_DEBUG() << "table script:" << script;
-    m_view->page()->mainFrame()->evaluateJavaScript(script);
+    runEditScript(script);
 }
 
 void TolvarHtmlEditor::onInserTable(int rows, int columns)

@@ -17,6 +17,13 @@ void ZWebPage::showContent(const QByteArray& content, const QString& mimeType, c
     m_ownLoad = false;
 }
 
+void ZWebPage::triggerAction(WebAction action, bool checked)
+{
+    if (m_actionGate && m_actionGate(action, checked))
+        return;
+    QWebPage::triggerAction(action, checked);
+}
+
 bool ZWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request,
                                        NavigationType type)
 {

@@ -5,6 +5,8 @@
 
 #include <QWebPage>
 
+#include <functional>
+
 // The page of the editor's web view. Its main frame shows only what the
 // editor puts there: a note body cannot move it to another document (a
 // refresh or a form), which would then be saved as the note. Link clicks
@@ -18,12 +20,20 @@ public:
     // Shows `content` in the main frame; the only way to replace it.
     void showContent(const QByteArray& content, const QString& mimeType, const QUrl& base);
 
+    // Sees every page action first (a button, a menu entry or a call
+    // triggering it); when it answers true it took the action, and the page
+    // does not run it. Empty: the page runs every action.
+    using ActionGate = std::function<bool(WebAction action, bool checked)>;
+    void setActionGate(const ActionGate& gate) { m_actionGate = gate; }
+    void triggerAction(WebAction action, bool checked = false) override;
+
 protected:
     bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request,
                                  NavigationType type) override;
 
 private:
     bool m_ownLoad = false;
+    ActionGate m_actionGate;
 };
 
 #endif

@@ -20,12 +20,30 @@ public:
         setOperation(QNetworkAccessManager::GetOperation);
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         setHeader(QNetworkRequest::ContentLengthHeader, m_data.size());
-        QTimer::singleShot(0, this, [this]() {
-            emit metaDataChanged();
-            emit readyRead();
-            emit finished();
-        });
+        if (held().contains(url.path()))
+            waiting().append(this);
+        else
+            answerSoon();
     }
+    ~FakeNoteReply() override { waiting().removeAll(this); }
+
+    // Paths whose replies wait until releaseHeld(): a page showing one of
+    // them does not finish loading until then.
+    static QStringList& held()
+    {
+        static QStringList list;
+        return list;
+    }
+    static int waitingCount() { return waiting().size(); }
+    static void releaseHeld()
+    {
+        held().clear();
+        const QList<FakeNoteReply*> replies = waiting();
+        waiting().clear();
+        for (FakeNoteReply* reply : replies)
+            reply->answerSoon();
+    }
+
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return m_data.size() - m_pos + QNetworkReply::bytesAvailable(); }
     void abort() override {}
@@ -42,6 +60,20 @@ protected:
     }
 
 private:
+    static QList<FakeNoteReply*>& waiting()
+    {
+        static QList<FakeNoteReply*> list;
+        return list;
+    }
+    void answerSoon()
+    {
+        QTimer::singleShot(0, this, [this]() {
+            emit metaDataChanged();
+            emit readyRead();
+            emit finished();
+        });
+    }
+
     QByteArray m_data;
     qint64 m_pos = 0;
 };

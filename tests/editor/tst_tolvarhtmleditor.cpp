@@ -9,11 +9,14 @@
 #include "ztoolbar.h"
 #include "zwebview.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QMenu>
@@ -82,14 +85,20 @@ void showLoaded(TolvarHtmlEditor& editor, const QString& html, const QUrl& base 
     editor.loadHtml(html, base);
 }
 
-// Puts the caret at the end of the body and types there with real key
-// events on the view.
-void typeInto(TolvarHtmlEditor& editor, const QString& text)
+// Focuses the view and puts the caret at the end of the body.
+void caretToEnd(TolvarHtmlEditor& editor)
 {
     editor.webView()->setFocus();
     js(editor, QStringLiteral("var r=document.createRange();r.selectNodeContents(document.body);"
                               "r.collapse(false);var s=window.getSelection();s.removeAllRanges();"
                               "s.addRange(r);document.body.focus();"));
+}
+
+// Puts the caret at the end of the body and types there with real key
+// events on the view.
+void typeInto(TolvarHtmlEditor& editor, const QString& text)
+{
+    caretToEnd(editor);
     QTest::keyClicks(editor.webView(), text);
 }
 
@@ -104,6 +113,53 @@ QString controlsIn(const QString& body)
             found += QStringLiteral("U+%1 ").arg(u, 4, 16, QLatin1Char('0'));
     }
     return found;
+}
+
+// A note page whose picture the test's network holds back: the page does not
+// finish loading until FakeNoteReply::releaseHeld(). Each page has a picture
+// of its own, which no cache of the page's can answer.
+struct HeldPage
+{
+    HeldPage()
+    {
+        static int count = 0;
+        const QString name = QStringLiteral("held%1.png").arg(++count);
+        const QString path = QStringLiteral("/root/notes/held.znf/") + name;
+        FakeNoteManager::files().insert(path, pngBytes(Qt::red, 4, 4));
+        FakeNoteReply::held() = QStringList(path);
+        html = QStringLiteral("<p>first part</p><img src='%1'><p>last part</p>").arg(name);
+    }
+    // An editor on the held picture's network, shown.
+    TolvarHtmlEditor* editor() const
+    {
+        ZWebView::setNetworkAccessManagerFactory(
+            [](QNetworkAccessManager* current, QObject* parent) { return new FakeNoteManager(current, parent); });
+        auto* made = new TolvarHtmlEditor;
+        ZWebView::setNetworkAccessManagerFactory({});
+        made->resize(600, 400);
+        made->show();
+        // Active, so that Ctrl+S reaches the editor's save shortcut.
+        QApplication::setActiveWindow(made);
+        return made;
+    }
+    void loadInto(TolvarHtmlEditor& target) const
+    {
+        target.loadHtml(html, QUrl(QStringLiteral("note://host/root/notes/held.znf/")));
+    }
+
+    QString html;
+};
+
+// A body the page cannot parse in one go: many small paragraphs of many
+// elements each (the page parses a slice of elements at a time), each with
+// its number, and a last one saying so.
+QString longBody(int paragraphs)
+{
+    QString body;
+    body.reserve(paragraphs * 72);
+    for (int i = 0; i < paragraphs; ++i)
+        body += QStringLiteral("<p><span>%1</span><span>&amp;</span><span>&lt;</span><span>x</span></p>").arg(i);
+    return body + QStringLiteral("<p>the very end</p>");
 }
 
 // What Ctrl+S hands the owner, the editor's note being `note`.
@@ -892,6 +948,145 @@ private slots:
             QCOMPARE(again, saved);
             saved = again;
         }
+    }
+
+    // Edits that reach a page still loading: keys typed, input method text,
+    // the owner's paste, an insert command, the tool bar's Paste. Nothing is taken from the page
+    // meanwhile; a save asked for waits for the load and then writes the
+    // whole page with the edit.
+    void editsWaitForTheLoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("typed") << "typed" << "early words" << true;
+        QTest::newRow("input method") << "composed" << "composed words" << true;
+        QTest::newRow("owner paste") << "paste" << "pasted words" << true;
+        QTest::newRow("insert command") << "insert" << "inserted words" << true;
+        QTest::newRow("tool bar paste") << "clipboard" << "clipped words" << false;
+    }
+
+    void editsWaitForTheLoad()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, text);
+        QFETCH(bool, pending);
+        const HeldPage page;
+        QScopedPointer<TolvarHtmlEditor> editor(page.editor());
+        int note = 0;
+        editor->setUserData(&note);
+        QStringList stored;
+        connect(editor.data(), &TolvarEditorAbs::onSaveReq, this, [&](void*) { stored << editor->htmlString(); });
+        page.loadInto(*editor);
+
+        caretToEnd(*editor);
+        if (road == QLatin1String("typed")) {
+            QTest::keyClicks(editor->webView(), text);
+        } else if (road == QLatin1String("composed")) {
+            QInputMethodEvent composed;
+            composed.setCommitString(text);
+            QApplication::sendEvent(editor->webView(), &composed);
+        } else if (road == QLatin1String("paste")) {
+            editor->pasteText(text);
+        } else if (road == QLatin1String("insert")) {
+            editor->execCommand(QStringLiteral("insertHTML"), QStringLiteral("<b>%1</b>").arg(text));
+        } else {
+            QApplication::clipboard()->setText(text);
+            editor->webView()->page()->action(QWebPage::Paste)->trigger();
+        }
+        QCOMPARE(editor->isDirty(), pending);
+        QVERIFY(!editor->fileSave());
+        QTest::keyClick(editor->webView(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(stored.isEmpty());
+        QVERIFY(editor->isLoading());
+        QVERIFY(editor->htmlString().contains(QLatin1String("last part")));
+        QVERIFY(!editor->htmlString().contains(text));
+
+        FakeNoteReply::releaseHeld();
+        QTRY_VERIFY(!editor->isLoading());
+        if (!pending) {
+            QVERIFY(stored.isEmpty());
+            QVERIFY(editor->isDirty());
+            QVERIFY(editor->fileSave());
+        }
+        QCOMPARE(stored.size(), 1);
+        QVERIFY2(stored.last().contains(text), qPrintable(stored.last()));
+        QVERIFY(stored.last().contains(QLatin1String("first part")));
+        QVERIFY(stored.last().contains(QLatin1String("last part")));
+        QVERIFY(!editor->isDirty());
+    }
+
+    // Keys, pastes and commands made while the page loads reach it in the
+    // order they were made.
+    void heldEditsKeepTheirOrder()
+    {
+        const HeldPage page;
+        QScopedPointer<TolvarHtmlEditor> editor(page.editor());
+        page.loadInto(*editor);
+        typeInto(*editor, QStringLiteral("ab"));
+        editor->pasteText(QStringLiteral("P"));
+        QTest::keyClicks(editor->webView(), QStringLiteral("cd"));
+        editor->execCommand(QStringLiteral("insertText"), QStringLiteral("I"));
+        QTest::keyClick(editor->webView(), Qt::Key_Backspace);
+        QTest::keyClicks(editor->webView(), QStringLiteral("e"));
+        QVERIFY(!editor->webView()->page()->mainFrame()->toPlainText().contains(QLatin1String("ab")));
+        FakeNoteReply::releaseHeld();
+        QTRY_VERIFY(!editor->isLoading());
+        QVERIFY2(editor->webView()->page()->mainFrame()->toPlainText().contains(QLatin1String("abPcde")),
+                 qPrintable(editor->webView()->page()->mainFrame()->toPlainText()));
+    }
+
+    // A page given another body while it loads: what was held for the first
+    // never reaches the second, and no save of it is left waiting.
+    void newBodyDropsHeldEdits()
+    {
+        const HeldPage page;
+        QScopedPointer<TolvarHtmlEditor> editor(page.editor());
+        int note = 0;
+        editor->setUserData(&note);
+        QSignalSpy save(editor.data(), &TolvarEditorAbs::onSaveReq);
+        page.loadInto(*editor);
+        typeInto(*editor, QStringLiteral("meant for the first"));
+        QVERIFY(!editor->fileSave());
+        editor->loadHtml(QStringLiteral("<p>second note</p>"), QUrl());
+        FakeNoteReply::releaseHeld();
+        QTRY_VERIFY(!editor->isLoading());
+        QTest::qWait(50);
+        QVERIFY(!editor->htmlString().contains(QLatin1String("meant for")));
+        QVERIFY(editor->htmlString().contains(QLatin1String("second note")));
+        QVERIFY(!editor->isDirty());
+        QCOMPARE(save.count(), 0);
+    }
+
+    // A body large enough that the page parses it over several turns of the
+    // event loop. Typed into and saved the moment it shows, the note gets
+    // every paragraph and the typed words, never the part loaded so far.
+    void longBodySavedWhole()
+    {
+        const int paragraphs = 100000;
+        const QString body = longBody(paragraphs);
+        TolvarHtmlEditor editor;
+        int note = 0;
+        editor.setUserData(&note);
+        QStringList stored;
+        connect(&editor, &TolvarEditorAbs::onSaveReq, this, [&](void*) { stored << editor.htmlString(); });
+        showLoaded(editor, body);
+        typeInto(editor, QStringLiteral("typed at once"));
+        const bool loading = editor.isLoading();
+        QCOMPARE(editor.fileSave(), !loading);
+        if (loading) {
+            QVERIFY(stored.isEmpty());
+            QVERIFY(editor.isDirty());
+            QCOMPARE(editor.htmlString().count(QLatin1String("</p>")), paragraphs + 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!stored.isEmpty(), 240000);
+        QCOMPARE(stored.size(), 1);
+        const QString saved = stored.last();
+        QVERIFY(saved.contains(QLatin1String("typed at once")));
+        QVERIFY(saved.contains(QLatin1String("the very end")));
+        QVERIFY(saved.contains(QStringLiteral("<span>%1</span>").arg(paragraphs - 1)));
+        QCOMPARE(saved.count(QLatin1String("</p>")), paragraphs + 1);
+        QVERIFY(!editor.isDirty());
     }
 
     void thumbnailKey()

@@ -5,6 +5,7 @@
 #include "zappsettings.h"
 #include "zguiclock.h"
 #include "zstyleeditor.h"
+#include "../../editor/fakenotemanager.h"
 #include "../../widgets/fakedialogprovider.h"
 #include "znotetag.h"
 #include "zunsavededits.h"
@@ -369,6 +370,67 @@ private slots:
         QVERIFY(!frame.lastError().isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+    }
+
+    // A note whose page goes on loading after setNote: its picture is held
+    // back by the network. What is saved meanwhile (the autosave, the tab
+    // closing) takes nothing from the page: untouched, nothing is written;
+    // typed into, the edit is kept (the tab asks and stays) and written
+    // whole once the page has loaded.
+    void loadingNoteSavedWhole_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("untouched, autosave") << "autosave" << false;
+        QTest::newRow("untouched, tab closes") << "close" << false;
+        QTest::newRow("typed, autosave") << "autosave" << true;
+        QTest::newRow("typed, tab closes") << "close" << true;
+    }
+
+    void loadingNoteSavedWhole()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, typed);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        dialogs.dialogResult = QMessageBox::Cancel;
+        static int pictures = 0;
+        const QString picture = QStringLiteral("held%1.png").arg(++pictures);
+        ZNote* note = f.note(1, QStringLiteral("n"),
+                             QStringLiteral("<p>first part</p><img src='%1'><p>last part</p>").arg(picture), nullptr);
+        QVERIFY(note);
+        const QByteArray stored = f.archiveBody(note);
+        const QString picturePath = QUrl::fromUserInput(note->getContentResPath()).path() + picture;
+        FakeNoteReply::held() = QStringList(picturePath);
+        ZWebView::setNetworkAccessManagerFactory(
+            [](QNetworkAccessManager* current, QObject* parent) { return new FakeNoteManager(current, parent); });
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        ZWebView::setNetworkAccessManagerFactory({});
+        showFrame(frame);
+        frame.setNote(note);
+        if (typed)
+            typeInto(frame, QStringLiteral(" typed at once"));
+        const bool written = road == QLatin1String("close") ? frame.letGo() : frame.saveData();
+        QCOMPARE(written, !typed);
+        QCOMPARE(dialogs.dialogRuns, road == QLatin1String("close") && typed ? 1 : 0);
+        QCOMPARE(f.archiveBody(note), stored);
+        QCOMPARE(frame.getNote(), note);
+        QCOMPARE(frame.hasUnsavedEdits(), typed);
+        QVERIFY(htmlEditor(frame)->isLoading());
+
+        FakeNoteReply::releaseHeld();
+        QTRY_VERIFY(!htmlEditor(frame)->isLoading());
+        QTRY_VERIFY(!frame.hasUnsavedEdits());
+        const QByteArray saved = f.archiveBody(note);
+        if (!typed) {
+            QCOMPARE(saved, stored);
+            return;
+        }
+        QVERIFY(saved.contains("typed at once"));
+        QVERIFY(saved.contains("first part"));
+        QVERIFY(saved.contains("last part"));
+        QVERIFY(frame.lastError().isEmpty());
     }
 
     // One render per 6 s for all frames; style and colour saves render at once.
