@@ -10,7 +10,21 @@
 namespace {
 
 // Read from the device, and handed to the reader, at most this much at once.
-const int kPiece = 1 << 20;
+const int kPiece = 1 << 18;
+
+// Longest markup: a tag with its attributes, a comment, an instruction or a
+// document type; far more than an export writes. The reader reads a comment
+// or an instruction it has to wait in from its start again each time more
+// of it comes, so it is kept short.
+const qint64 kMaxMarkup = 1 << 20;
+
+// Where a long CDATA section is parted: the reader reads a section it has
+// to wait in from its start again, so it gets sections of about a piece.
+const QByteArray& sectionBreak()
+{
+    static const QByteArray text = QByteArrayLiteral("]]><![CDATA[");
+    return text;
+}
 
 // The instruction that takes the place of a text let go.
 const char kCutTarget[] = "tolvarnote-cut";
@@ -23,7 +37,7 @@ const QByteArray& cutMark()
 } // namespace
 
 ZEnexFeed::ZEnexFeed(QIODevice* device, QXmlStreamReader* reader, qint64 maxText)
-    : m_device(device), m_reader(reader), m_maxText(maxText)
+    : m_device(device), m_reader(reader), m_maxText(maxText), m_maxMarkup(qMin(maxText, kMaxMarkup))
 {
 }
 
@@ -184,10 +198,11 @@ void ZEnexFeed::scan(const char* data, int size)
     // Markup goes on: false (the reading stopped) past the bound.
     const auto markupByte = [&]() {
         ++at;
-        if (++m_length <= m_maxText)
+        if (++m_length <= m_maxMarkup)
             return true;
         flush(at);
-        stop(tr("The file holds markup larger than %1 MB.").arg(m_maxText >> 20));
+        stop(tr("The file holds markup (a tag, comment, instruction or document type) longer than %1 bytes.")
+                 .arg(m_maxMarkup));
         return false;
     };
     // Whether data[at] ends a quoted value, or starts one (then true too).
@@ -280,6 +295,7 @@ void ZEnexFeed::scan(const char* data, int size)
                     m_state = State::Cdata;
                     m_length = 0;
                     m_match = 0;
+                    m_sectionLength = 0;
                 }
             } else {
                 m_state = State::Tag;
@@ -288,15 +304,28 @@ void ZEnexFeed::scan(const char* data, int size)
             break;
         case State::Cdata:
         case State::SkipCdata: {
+            const bool kept = m_state == State::Cdata;
+            // The same characters as sections of about a piece each, parted
+            // where neither a character nor a line break ("\r\n") is cut
+            // and no ending may begin.
+            if (kept && m_sectionLength >= kPiece && m_match == 0 && at > 0 && data[at - 1] != '\r'
+                && (uchar(c) & 0xC0) != 0x80) {
+                flush(at);
+                m_out += sectionBreak();
+                m_sectionLength = 0;
+            }
             if (m_match == 0) {
-                const void* bracket = std::memchr(data + at, ']', size_t(size - at));
-                const int end = bracket ? int(static_cast<const char*>(bracket) - data) : size;
+                const int limit = kept ? int(qMin<qint64>(size, at + qMax<qint64>(1, kPiece - m_sectionLength))) : size;
+                const void* bracket = std::memchr(data + at, ']', size_t(limit - at));
+                const int end = bracket ? int(static_cast<const char*>(bracket) - data) : limit;
                 m_length += end - at;
+                m_sectionLength += end - at;
                 at = end;
             }
             bool ended = false;
             if (at < size) {
                 ++m_length;
+                ++m_sectionLength;
                 ended = ending(data[at++], ']');
             }
             // The characters so far, less what is or may be the ending.

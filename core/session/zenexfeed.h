@@ -19,10 +19,11 @@ class QTextDecoder;
 // here until its end has been read: a text of at most maxText bytes goes
 // to the reader whole; a longer one is let go the moment it passes the
 // bound, its rest is passed over, and the reader finds a processing
-// instruction in its place (isCutText). Markup longer than maxText bytes
-// (a tag, a comment, an instruction, a document type) ends the reading
-// with an error, after what came before it. A file in another encoding
-// than UTF-8 is handed over as UTF-8.
+// instruction in its place (isCutText). A long CDATA section reaches the
+// reader as several sections of the same characters. Markup longer than a
+// megabyte or maxText bytes (a tag, a comment, an instruction, a document
+// type) ends the reading with an error, after what came before it. A file
+// in another encoding than UTF-8 is handed over as UTF-8.
 class ZEnexFeed
 {
     Q_DECLARE_TR_FUNCTIONS(ZEnexFeed)
@@ -77,6 +78,7 @@ private:
     QIODevice* m_device;
     QXmlStreamReader* m_reader;
     const qint64 m_maxText;
+    const qint64 m_maxMarkup;
     std::unique_ptr<QTextDecoder> m_decoder;
     bool m_started = false;
     bool m_ended = false;
@@ -97,6 +99,8 @@ private:
     char m_quote = 0;
     // How much of an ending ("-->", "?>", "]]>", "[CDATA[") was met so far.
     int m_match = 0;
+    // The bytes of a CDATA section since it or its last part began.
+    qint64 m_sectionLength = 0;
 };
 
 #endif

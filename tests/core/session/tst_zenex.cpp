@@ -48,6 +48,8 @@ private slots:
     void longTextsLetGo_data();
     void longTextsLetGo();
     void longMarkupEndsReading_data();
+    void longSectionWhole_data();
+    void longSectionWhole();
     void longMarkupEndsReading();
 
 private:
@@ -963,7 +965,37 @@ void TestZEnex::longMarkupEndsReading()
     QCOMPARE(importedNotes().keys(), (QStringList{"Before", "Middle"}));
     QCOMPARE(report.at(0).toInt(), 2);
     QCOMPARE(report.at(1).toInt(), 1);
-    QVERIFY2(report.at(2).toString().contains(QStringLiteral("markup larger")), qPrintable(report.at(2).toString()));
+    QVERIFY2(report.at(2).toString().contains(QStringLiteral("markup")), qPrintable(report.at(2).toString()));
+}
+
+void TestZEnex::longSectionWhole_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::newRow("two and three bytes a character") << QByteArray("caf\xC3\xA9 \xE4\xB8\xAD");
+    QTest::newRow("four bytes a character") << QByteArray("a\xF0\x9F\x98\x80");
+    QTest::newRow("line breaks of two characters") << QByteArray("line\r\n");
+    QTest::newRow("brackets") << QByteArray("a]]b]>c]");
+}
+
+// A CDATA section longer than the pieces the file is read in comes back
+// character for character, whatever stands where a piece ends.
+void TestZEnex::longSectionWhole()
+{
+    QFETCH(QByteArray, pattern);
+    for (int shift = 0; shift <= pattern.size(); ++shift) {
+        QByteArray text(shift, 'x');
+        while (text.size() < 600000)
+            text += pattern + QByteArray::number(text.size() % 7);
+        text += "end";
+        const QString path = writeEnex(threeNotes("<title>Middle" + QByteArray::number(shift)
+                                                  + "</title><content><![CDATA[" + text + "]]></content>"));
+        ZNoteImporter importer;
+        QCOMPARE(importer.importEverNoteFile(path, m_store->getRootCategory()), 0);
+        ZNote* note = importedNotes().value(QStringLiteral("Middle%1").arg(shift));
+        QVERIFY(note);
+        const QString expected = QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QVERIFY2(note->getContent(true) == expected, qPrintable(QStringLiteral("shifted by %1").arg(shift)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)
