@@ -813,10 +813,10 @@ void TestZEnex::textBound_data()
     // One piece of the file, and a bound past the piece the file is read in.
     for (const qint64 bound : {qint64(1000), qint64((1 << 20) + 300)}) {
         const int b = int(bound);
-        const QString name = bound > 1000 ? QStringLiteral("over a MB, ") : QString();
+        const QString name = bound > 1000 ? QStringLiteral(", bound past a piece") : QString();
         for (const int chars : {b, b + 1}) {
             const bool at = chars == b;
-            const QString row = name + (at ? QStringLiteral(", at the bound") : QStringLiteral(", over the bound"));
+            const QString row = (at ? QStringLiteral(", at the bound") : QStringLiteral(", over the bound")) + name;
             QByteArray bytes;
             const QByteArray data = base64Text(chars, &bytes);
             const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
@@ -847,11 +847,11 @@ void TestZEnex::textBound_data()
                 << bound << QByteArray("<title>Middle</title><tag>" + QByteArray(chars, 'g') + "</tag>") << false
                 << at << QString() << QString();
         }
-        QTest::newRow(qPrintable(name + QStringLiteral("title over the bound")))
+        QTest::newRow(qPrintable(QStringLiteral("title, over the bound") + name))
             << bound << QByteArray("<title>" + QByteArray(b + 1, 'T') + "</title><content>x</content>") << false
             << false << QString() << QString();
         // A text the import does not read is let go; its note stays.
-        QTest::newRow(qPrintable(name + QStringLiteral("attribute text over the bound")))
+        QTest::newRow(qPrintable(QStringLiteral("attribute text, over the bound") + name))
             << bound << QByteArray("<title>Middle</title><note-attributes><source-url>" + QByteArray(b + 1, 'u')
                                    + "</source-url></note-attributes><content>kept</content>")
             << false << true << QString() << QStringLiteral("kept");
