@@ -88,6 +88,10 @@ public:
     // unchanged when it does not parse, and escaped as text when it nests
     // deeper than a body may.
     QString convertEnmedia2Img(QString& html);
+    // Test seam: the most bytes and characters one text of an ENEX file
+    // may hold, in place of the bound kMaxSourceBytes gives it (a
+    // resource's Base64 text with its line breaks); 0 for that bound.
+    static void setEnexTextBound(qint64 bytes);
 
     // --- export ---------------------------------------------------------------
     // One note to target: a copy of its archive (".znf") or an HTML page

@@ -3,6 +3,7 @@
 #include "znoteimporter.h"
 
 #include "zdomwriter.h"
+#include "zenexfeed.h"
 #include "zenmediarewriter.h"
 #include "zhtmlentities.h"
 #include "zlog.h"
@@ -37,8 +38,11 @@ const int kMaxNameLength = 512;
 const int kMaxBodyDepth = 512;
 
 // Longest text of one element: the Base64 text of a resource as large as a
-// note may be, with its line breaks.
+// note may be, with its line breaks. It bounds the bytes of each text of the
+// file as well, which are at least as many as its characters.
 const qint64 kMaxTextChars = ZNoteImporter::kMaxSourceBytes / 3 * 4 * 5 / 4;
+// In its place when set by a test (0: none).
+qint64 s_textBound = 0;
 
 // A title or tag name as the store keeps it: no control characters (line
 // breaks and tabs become blanks, NUL and the others go), trimmed, and cut
@@ -116,14 +120,15 @@ enum class ElementText { Read, TooDeep, TooLarge };
 // elements inside it, read token by token (no stack frame per level). The
 // reader ends after the element's end, or at an error. Nesting deeper than
 // maxDepth levels below the element, or more than maxChars characters of
-// text, keep nothing of it.
-ElementText readPartText(QXmlStreamReader& reader, int maxDepth, qint64 maxChars, QString* text)
+// text (a text the feed let go among them), keep nothing of it.
+ElementText readPartText(ZEnexFeed& feed, QXmlStreamReader& reader, int maxDepth, qint64 maxChars,
+                         QString* text)
 {
     text->clear();
     ElementText result = ElementText::Read;
     int level = 0;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+        const QXmlStreamReader::TokenType token = feed.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (++level > maxDepth && result == ElementText::Read) {
                 result = ElementText::TooDeep;
@@ -141,6 +146,9 @@ ElementText readPartText(QXmlStreamReader& reader, int maxDepth, qint64 maxChars
                 continue;
             }
             text->append(reader.text());
+        } else if (ZEnexFeed::isCutText(reader) && result == ElementText::Read) {
+            result = ElementText::TooLarge;
+            text->clear();
         }
     }
     if (result != ElementText::Read)
@@ -279,8 +287,12 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         ZLOG_ERROR() << "import could not begin a store write:" << path;
         return -1;
     }
-    QXmlStreamReader reader(&file);
+    // The file is handed to the reader in pieces: no text of it is read
+    // whole past the bound of one element.
+    const qint64 maxText = s_textBound > 0 ? s_textBound : kMaxTextChars;
+    QXmlStreamReader reader;
     reader.setEntityExpansionLimit(kEntityExpansionLimit);
+    ZEnexFeed feed(&file, &reader, maxText);
     EnexNote current;
     TagsByName tags = tagsByName(store);
     int imported = 0;
@@ -315,7 +327,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     // left out with its note.
     QString text;
     const auto readPart = [&]() {
-        const ElementText outcome = readPartText(reader, kMaxBodyDepth, kMaxTextChars, &text);
+        const ElementText outcome = readPartText(feed, reader, kMaxBodyDepth, maxText, &text);
         if (outcome != ElementText::Read)
             current.refusal = partRefusal(outcome, current.title);
         return outcome == ElementText::Read && !reader.hasError();
@@ -337,7 +349,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         return open.size() > up && open.at(open.size() - 1 - up) == QLatin1String(name);
     };
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+        const QXmlStreamReader::TokenType token = feed.readNext();
         if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty()) {
             // Entities of the document's own would be expanded wherever they
             // are used, without a bound on their sum: such files are not read.
@@ -355,7 +367,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         if (name == QLatin1String("title") && parentIs(0, "note")) {
             store1();
             current = EnexNote();
-            const ElementText outcome = readPartText(reader, kMaxBodyDepth, kMaxTextChars, &text);
+            const ElementText outcome = readPartText(feed, reader, kMaxBodyDepth, maxText, &text);
             if (outcome != ElementText::Read) {
                 // Nothing of a note whose title is refused is read.
                 refuse(partRefusal(outcome, QString()));
@@ -372,7 +384,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
                        || name == QLatin1String("data"))
                    && parentIs(0, name == QLatin1String("data") ? "resource" : "note")) {
             // The rest of a refused note is passed over.
-            readPartText(reader, 0, 0, &text);
+            readPartText(feed, reader, 0, 0, &text);
         } else if (name == QLatin1String("content") && parentIs(0, "note")) {
             if (readPart() && grow(text.size())) {
                 // Handed over: no second copy of a large body stays here.
@@ -416,6 +428,11 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         ZLOG_WARN() << "enex notes left out:" << path << skipped << "of" << imported + skipped;
     emit enexImported(imported, skipped, firstError);
     return 0;
+}
+
+void ZNoteImporter::setEnexTextBound(qint64 bytes)
+{
+    s_textBound = bytes;
 }
 
 bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsByName& tags)

@@ -43,6 +43,14 @@ private slots:
     void resourceBytes_data();
     void resourceBytes();
     void refusedNoteLeavesNoTags();
+    void textBound_data();
+    void textBound();
+    void longTextsLetGo_data();
+    void longTextsLetGo();
+    void longMarkupEndsReading_data();
+    void longSectionWhole_data();
+    void longSectionWhole();
+    void longMarkupEndsReading();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -58,6 +66,30 @@ private:
         for (ZNote* note : m_store->fetchNoteList(m_store->getRootCategory()))
             notes.insert(note->getName(), note);
         return notes;
+    }
+    // A file of three notes, "Before", the note of middle and "After",
+    // behind a document type whose internal subset holds what could be
+    // taken for markup or a quote.
+    static QByteArray threeNotes(const QByteArray& middle)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<!DOCTYPE en-export [<!-- ]> <![CDATA[ ' --><!ATTLIST note kind CDATA \"]]> '\"><?pi ]]> \" ?>]>\n"
+               "<en-export><note><title>Before</title><content><![CDATA[<en-note><p>before</p></en-note>]]></content>"
+               "<tag>t</tag></note>\n<note>" + middle + "</note>\n"
+               "<note><title>After</title><content><![CDATA[<en-note><p>after</p></en-note>]]></content>"
+               "<tag>t</tag></note></en-export>\n";
+    }
+    // Imports file with one text bound; the report's figures.
+    QList<QVariant> importBounded(const QString& path, qint64 bound)
+    {
+        ZNoteImporter::setEnexTextBound(bound);
+        ZNoteImporter importer;
+        QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+        const int result = importer.importEverNoteFile(path, m_store->getRootCategory());
+        ZNoteImporter::setEnexTextBound(0);
+        if (result != 0 || report.count() != 1)
+            return {};
+        return report.first();
     }
     QStringList tagNames(ZNote* note)
     {
@@ -731,6 +763,239 @@ void TestZEnex::refusedNoteLeavesNoTags()
                                         "AND startuid IN (SELECT uid FROM tag)")).toInt(),
              0);
     QCOMPARE(m_db->value(QStringLiteral("SELECT noteNum FROM tag WHERE name = 'shared'")).toInt(), 1);
+}
+
+namespace {
+
+// Base64 text of exactly chars characters: the text of a whole number of
+// bytes, then line breaks.
+QByteArray base64Text(int chars, QByteArray* bytes)
+{
+    *bytes = QByteArray(chars / 4 * 3, '\x9c');
+    QByteArray text = bytes->toBase64();
+    text += QByteArray(chars - text.size(), '\n');
+    return text;
+}
+
+// The resident peak of this process starts over at its current size;
+// false where the system cannot do it.
+bool resetResidentPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
+qint64 statusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestZEnex::textBound_data()
+{
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<QByteArray>("middle"); // the middle note, over or at the bound
+    QTest::addColumn<bool>("utf16");        // the file in UTF-16, as its declaration says
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("entry");     // a resource entry the kept note holds
+    QTest::addColumn<QString>("body");      // a text its body holds
+
+    // One piece of the file, and a bound past the piece the file is read in.
+    for (const qint64 bound : {qint64(1000), qint64((1 << 20) + 300)}) {
+        const int b = int(bound);
+        const QString name = bound > 1000 ? QStringLiteral(", bound past a piece") : QString();
+        for (const int chars : {b, b + 1}) {
+            const bool at = chars == b;
+            const QString row = (at ? QStringLiteral(", at the bound") : QStringLiteral(", over the bound")) + name;
+            QByteArray bytes;
+            const QByteArray data = base64Text(chars, &bytes);
+            const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+            const QByteArray middle = "<title>Middle</title><content><![CDATA[<en-note><p>m</p></en-note>]]></content>"
+                                      "<resource><data encoding=\"base64\">" + data + "</data><mime>image/png</mime>"
+                                      "</resource><tag>t</tag>";
+            for (const bool utf16 : {false, true}) {
+                QTest::newRow(qPrintable(QStringLiteral("resource data") + row + (utf16 ? ", UTF-16" : "")))
+                    << bound << middle << utf16 << at << (md5 + QStringLiteral(".jpg")) << QString();
+            }
+
+            // A body of chars bytes, in a CDATA section or as text.
+            const QByteArray words(chars - 26, 'w');
+            QTest::newRow(qPrintable(QStringLiteral("content in CDATA") + row))
+                << bound << QByteArray("<title>Middle</title><content><![CDATA[<en-note><p>" + words + "</p></en-note>]]>"
+                                       "</content>")
+                << false << at << QString() << QString::fromLatin1(words);
+            // Its last characters are brackets, as the section's end has them.
+            const QByteArray bracketed = QByteArray(chars - 2, 'w') + "]]";
+            QTest::newRow(qPrintable(QStringLiteral("content in CDATA ending in brackets") + row))
+                << bound << QByteArray("<title>Middle</title><content><![CDATA[" + bracketed + "]]></content>") << false
+                << at << QString() << QString::fromLatin1(bracketed);
+            const QByteArray text(chars, 'x');
+            QTest::newRow(qPrintable(QStringLiteral("content as text") + row))
+                << bound << QByteArray("<title>Middle</title><content>" + text + "</content>") << false << at
+                << QString() << QString::fromLatin1(text);
+            QTest::newRow(qPrintable(QStringLiteral("tag") + row))
+                << bound << QByteArray("<title>Middle</title><tag>" + QByteArray(chars, 'g') + "</tag>") << false
+                << at << QString() << QString();
+        }
+        QTest::newRow(qPrintable(QStringLiteral("title, over the bound") + name))
+            << bound << QByteArray("<title>" + QByteArray(b + 1, 'T') + "</title><content>x</content>") << false
+            << false << QString() << QString();
+        // A text the import does not read is let go; its note stays.
+        QTest::newRow(qPrintable(QStringLiteral("attribute text, over the bound") + name))
+            << bound << QByteArray("<title>Middle</title><note-attributes><source-url>" + QByteArray(b + 1, 'u')
+                                   + "</source-url></note-attributes><content>kept</content>")
+            << false << true << QString() << QStringLiteral("kept");
+    }
+}
+
+// No text of one element passes the bound: a longer one leaves its note
+// out, the notes before and after it arrive; one at the bound is kept.
+void TestZEnex::textBound()
+{
+    QFETCH(qint64, bound);
+    QFETCH(QByteArray, middle);
+    QFETCH(bool, utf16);
+    QFETCH(bool, kept);
+    QFETCH(QString, entry);
+    QFETCH(QString, body);
+    QByteArray enex = threeNotes(middle);
+    if (utf16) {
+        const QString text = QString::fromUtf8(enex).replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                              QStringLiteral("encoding=\"UTF-16\""));
+        enex = QByteArray("\xff\xfe", 2)
+               + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    const QList<QVariant> report = importBounded(writeEnex(enex), bound);
+    QCOMPARE(report.size(), 3);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QStringList titles{"After", "Before"};
+    if (kept)
+        titles << QStringLiteral("Middle");
+    QCOMPARE(notes.keys(), titles);
+    QCOMPARE(report.at(0).toInt(), titles.size());
+    QCOMPARE(report.at(1).toInt(), kept ? 0 : 1);
+    QCOMPARE(report.at(2).toString().contains(QStringLiteral("larger")), !kept);
+    QCOMPARE(notes.value(QStringLiteral("After"))->getContent(true), QStringLiteral("\n <p>after</p>"));
+    QCOMPARE(tagNames(notes.value(QStringLiteral("After"))), QStringList{"t"});
+    if (!kept)
+        return;
+    if (!entry.isEmpty())
+        QVERIFY(ZZipEngine::getFileList(archiveOf(notes.value(QStringLiteral("Middle")))).contains(entry));
+    if (!body.isEmpty())
+        QVERIFY(notes.value(QStringLiteral("Middle"))->getContent(true).contains(body));
+}
+
+void TestZEnex::longTextsLetGo_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<char>("filler");
+    QTest::newRow("resource data") << QByteArray("<title>Middle</title><resource><data encoding=\"base64\">")
+                                   << QByteArray("</data></resource>") << false << 'A';
+    QTest::newRow("content in CDATA") << QByteArray("<title>Middle</title><content><![CDATA[<en-note><p>")
+                                      << QByteArray("</p></en-note>]]></content>") << false << 'w';
+    QTest::newRow("text the import does not read")
+        << QByteArray("<title>Middle</title><note-attributes><source-url>")
+        << QByteArray("</source-url></note-attributes><content>kept</content>") << true << 'u';
+}
+
+// A text far longer than the bound costs no more memory than the bound:
+// it is let go as it is read, never held whole, and the reading goes on.
+void TestZEnex::longTextsLetGo()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, kept);
+    QFETCH(char, filler);
+    const int length = 40 << 20;
+    const QString path = folder(QStringLiteral("enex")) + QStringLiteral("/long.enex");
+    {
+        const QByteArray enex = threeNotes(before + "@" + after);
+        const int at = enex.indexOf('@');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(enex.left(at)) == at);
+        const QByteArray piece(1 << 20, filler);
+        for (int written = 0; written < length; written += piece.size())
+            QVERIFY(file.write(piece) == piece.size());
+        QVERIFY(file.write(enex.mid(at + 1)) == enex.size() - at - 1);
+    }
+    if (!resetResidentPeak())
+        QSKIP("the resident peak cannot be started over here");
+    const qint64 resident = statusKb("VmRSS");
+    const QList<QVariant> report = importBounded(path, 1 << 20);
+    const qint64 grown = (statusKb("VmHWM") - resident) / 1024;
+    QFile::remove(path);
+    QVERIFY2(grown < 20, qPrintable(QStringLiteral("the peak grew by %1 MB").arg(grown)));
+    QCOMPARE(report.size(), 3);
+    QCOMPARE(report.at(1).toInt(), kept ? 0 : 1);
+    QStringList titles{"After", "Before"};
+    if (kept)
+        titles << QStringLiteral("Middle");
+    QCOMPARE(importedNotes().keys(), titles);
+}
+
+void TestZEnex::longMarkupEndsReading_data()
+{
+    QTest::addColumn<QByteArray>("markup");
+    QTest::newRow("comment") << QByteArray("<!--" + QByteArray(2000, 'c') + "-->");
+    QTest::newRow("attribute") << QByteArray("<resource kind=\"" + QByteArray(2000, 'a') + "\"/>");
+    QTest::newRow("instruction") << QByteArray("<?pi " + QByteArray(2000, 'p') + "?>");
+}
+
+// Markup longer than the bound ends the reading after what came before it,
+// as a read error does (the note it stands in keeps what was read of it);
+// the notes it leaves unread are told as left out.
+void TestZEnex::longMarkupEndsReading()
+{
+    QFETCH(QByteArray, markup);
+    const QList<QVariant> report = importBounded(writeEnex(threeNotes("<title>Middle</title>" + markup)), 1000);
+    QCOMPARE(report.size(), 3);
+    QCOMPARE(importedNotes().keys(), (QStringList{"Before", "Middle"}));
+    QCOMPARE(report.at(0).toInt(), 2);
+    QCOMPARE(report.at(1).toInt(), 1);
+    QVERIFY2(report.at(2).toString().contains(QStringLiteral("markup")), qPrintable(report.at(2).toString()));
+}
+
+void TestZEnex::longSectionWhole_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::newRow("two and three bytes a character") << QByteArray("caf\xC3\xA9 \xE4\xB8\xAD");
+    QTest::newRow("four bytes a character") << QByteArray("a\xF0\x9F\x98\x80");
+    QTest::newRow("line breaks of two characters") << QByteArray("line\r\n");
+    QTest::newRow("brackets") << QByteArray("a]]b]>c]");
+}
+
+// A CDATA section longer than the pieces the file is read in comes back
+// character for character, whatever stands where a piece ends.
+void TestZEnex::longSectionWhole()
+{
+    QFETCH(QByteArray, pattern);
+    for (int shift = 0; shift <= pattern.size(); ++shift) {
+        QByteArray text(shift, 'x');
+        while (text.size() < 600000)
+            text += pattern + QByteArray::number(text.size() % 7);
+        text += "end";
+        const QString path = writeEnex(threeNotes("<title>Middle" + QByteArray::number(shift)
+                                                  + "</title><content><![CDATA[" + text + "]]></content>"));
+        ZNoteImporter importer;
+        QCOMPARE(importer.importEverNoteFile(path, m_store->getRootCategory()), 0);
+        ZNote* note = importedNotes().value(QStringLiteral("Middle%1").arg(shift));
+        QVERIFY(note);
+        const QString expected = QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QVERIFY2(note->getContent(true) == expected, qPrintable(QStringLiteral("shifted by %1").arg(shift)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)
