@@ -270,7 +270,7 @@ struct ZNoteImporter::EnexNote {
 int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* category)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         ZLOG_WARN() << "import error:" << path;
         return -1;
     }

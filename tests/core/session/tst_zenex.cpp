@@ -49,6 +49,7 @@ private slots:
     void longTextsLetGo();
     void longMarkupEndsReading_data();
     void longSectionWhole_data();
+    void carriageReturnBytesKept();
     void longSectionWhole();
     void longMarkupEndsReading();
 
@@ -996,6 +997,25 @@ void TestZEnex::longSectionWhole()
         const QString expected = QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QVERIFY2(note->getContent(true) == expected, qPrintable(QStringLiteral("shifted by %1").arg(shift)));
     }
+}
+
+// A UTF-16 file holds 0x0D bytes inside characters (U+010D is 0D 01): they
+// reach the reader untouched, as does a carriage return of the text itself,
+// which the reader makes a line break.
+void TestZEnex::carriageReturnBytesKept()
+{
+    const QString title = QString::fromUtf8("\xC4\x8D\xC4\x8Dtitle \xE0\xB4\x8D");
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<en-export><note><title>")
+                         + title
+                         + QStringLiteral("</title><content><![CDATA[<en-note><p>one\rtwo</p></en-note>]]></content>"
+                                          "</note></en-export>\n");
+    const QByteArray enex = QByteArray("\xff\xfe", 2)
+                            + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), QStringList{title});
+    QVERIFY(notes.first()->getContent(true).contains(QStringLiteral("<p>one\ntwo</p>")));
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)
