@@ -72,17 +72,53 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     }
     // The note takes the text only once it is stored: until then it keeps
     // what was stored last, and the edit lives in the editor alone.
-    if (!ZNoteEditWriter::write(note, edit)) {
+    if (!keepOtherVersion(note, edit.body) || !ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
         reportSaveFailure(note, tr("Could not save note \"%1\"; the changes are kept in the editor."));
         return;
     }
+    m_loadedBody = edit.body;
     clearFailure();
 
     if (m_saveThumbnail && ZGuiClock::nowMs() - g_lastThumbnailMs > ThumbnailIntervalMs) {
         m_editor->saveThumbnail(note->getIconFile());
         g_lastThumbnailMs = ZGuiClock::nowMs();
     }
+}
+
+bool ZNoteCellEditor::keepOtherVersion(ZNote* note, const QString& body)
+{
+    const QString stored = note->getContent(true);
+    if (stored == m_loadedBody || stored == body)
+        return true;
+    ZNoteStore* store = note->getStore();
+    QString copyUid;
+    if (!store || !store->keepConflictingCopy(note->getUid(), &copyUid)) {
+        ZLOG_ERROR() << "note saved by another editor meanwhile, that version could not be kept:" << note->getUid();
+        return false;
+    }
+    // That version is safe beside the note: the edit may go over it, and a
+    // write that fails now does not copy it again.
+    m_loadedBody = stored;
+    ZNote* copy = store->loadNote(copyUid);
+    const QString text = tr("Note \"%1\" was saved in another editor after this one opened it. "
+                            "That version is kept beside it as \"%2\".")
+                             .arg(note->getName(), copy ? copy->getName() : copyUid);
+    emit statusChanged(text);
+    ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
+    return true;
+}
+
+void ZNoteCellEditor::onNoteBodyWritten(ZNoteStore* store, const QString& uid)
+{
+    ZNote* note = m_editorNote.data();
+    if (!note || note != m_note || note->getStore() != store || note->getUid() != uid)
+        return;
+    // Unsaved edits stay; this editor's own save arrives here while it is
+    // still dirty.
+    if (m_editor->isDirty() || note->getContent(true) == m_loadedBody)
+        return;
+    reload();
 }
 
 bool ZNoteCellEditor::hasUnsavedEdits() const
