@@ -697,7 +697,8 @@ private slots:
 
     // The version another editor stored cannot be kept (the store takes no
     // new note): nothing goes over it, the edit stays in its editor and the
-    // user is told. Once the copy can be made, the next save keeps both.
+    // user is told. Once the copy is made, a failed write of the edit does
+    // not copy that version again on the next save.
     void otherVersionNotKeptNothingWritten()
     {
         FrameFixture f;
@@ -726,6 +727,13 @@ private slots:
         QCOMPARE(dialogs.warnings, QStringList{tab.lastError()});
 
         QVERIFY(db.exec(QStringLiteral("DROP TRIGGER test_no_copy")));
+        QVERIFY(f.failNoteWrites());
+        QVERIFY(!tab.saveData());
+        QVERIFY(tab.getEditor()->isDirty());
+        QCOMPARE(f.storedBody(note), windowText.toUtf8());
+        QCOMPARE(f.conflictingCopies(QStringLiteral("Plan")).size(), 1);
+
+        QVERIFY(db.exec(QStringLiteral("DROP TRIGGER test_fail")));
         const QString tabText = savedText(tab);
         QVERIFY(tab.saveData());
         QCOMPARE(f.storedBody(note), tabText.toUtf8());
