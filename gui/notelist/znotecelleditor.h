@@ -163,8 +163,11 @@ private:
     // Before an edit goes into the note: when the note holds a body that is
     // neither the one this editor started from nor the edit (another editor
     // saved it meanwhile), that version is kept beside the note as a
-    // conflicting copy and the user is told. False when it could not be.
-    bool keepOtherVersion(ZNote* note, const QString& body);
+    // conflicting copy, whose title goes to keptAs. False when it could not be.
+    bool keepOtherVersion(ZNote* note, const QString& body, QString* keptAs);
+    // Tells the user, in the status line and a message, that the version
+    // another editor saved is kept as the note titled keptAs (when one is).
+    void tellOtherVersionKept(ZNote* note, const QString& keptAs);
     void clearFailure();
 
     TolvarEditorAbs* m_editor = nullptr;

@@ -72,13 +72,18 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     }
     // The note takes the text only once it is stored: until then it keeps
     // what was stored last, and the edit lives in the editor alone.
-    if (!keepOtherVersion(note, edit.body) || !ZNoteEditWriter::write(note, edit)) {
+    // The user hears of a version kept aside only once the write is done:
+    // no other save runs between the look at the stored body and the write.
+    QString keptAs;
+    if (!keepOtherVersion(note, edit.body, &keptAs) || !ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
+        tellOtherVersionKept(note, keptAs);
         reportSaveFailure(note, tr("Could not save note \"%1\"; the changes are kept in the editor."));
         return;
     }
     m_loadedBody = edit.body;
     clearFailure();
+    tellOtherVersionKept(note, keptAs);
 
     if (m_saveThumbnail && ZGuiClock::nowMs() - g_lastThumbnailMs > ThumbnailIntervalMs) {
         m_editor->saveThumbnail(note->getIconFile());
@@ -86,7 +91,7 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     }
 }
 
-bool ZNoteCellEditor::keepOtherVersion(ZNote* note, const QString& body)
+bool ZNoteCellEditor::keepOtherVersion(ZNote* note, const QString& body, QString* keptAs)
 {
     const QString stored = note->getContent(true);
     if (stored == m_loadedBody || stored == body)
@@ -101,12 +106,19 @@ bool ZNoteCellEditor::keepOtherVersion(ZNote* note, const QString& body)
     // write that fails now does not copy it again.
     m_loadedBody = stored;
     ZNote* copy = store->loadNote(copyUid);
+    *keptAs = copy ? copy->getName() : copyUid;
+    return true;
+}
+
+void ZNoteCellEditor::tellOtherVersionKept(ZNote* note, const QString& keptAs)
+{
+    if (keptAs.isEmpty())
+        return;
     const QString text = tr("Note \"%1\" was saved in another editor after this one opened it. "
                             "That version is kept beside it as \"%2\".")
-                             .arg(note->getName(), copy ? copy->getName() : copyUid);
+                             .arg(note->getName(), keptAs);
     emit statusChanged(text);
     ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
-    return true;
 }
 
 void ZNoteCellEditor::onNoteBodyWritten(ZNoteStore* store, const QString& uid)
