@@ -340,6 +340,9 @@ signals:
     void noteAdded(ZNoteStore* store, ZNote* note);
     void noteDeleted(ZNoteStore* store, const QString& id);
     void noteChanged(ZNoteStore* store, ZNote* note);
+    // The stored body of a note changed (an editor's save, an older version
+    // put back); editors showing it compare it with what they loaded.
+    void noteBodyWritten(ZNoteStore* store, const QString& uid);
     void categoryAdded(ZNoteStore* store, ZNoteCategory* category);
     void categoryDeleted(ZNoteStore* store, const QString& id);
     void categoryChanged(ZNoteStore* store, ZNoteCategory* category);
@@ -449,6 +452,12 @@ public:
     // does, is kept beside the note as a conflicting copy. Until then
     // nothing this copy changed is published.
     bool hasSupersededArchives() const { return !m_supersededArchives.isEmpty(); }
+    // An edit is about to go into a note whose stored body is not the one
+    // the edit started from (another editor wrote it meanwhile): the note as
+    // it is stored now, archive and row, is kept beside it as a new note
+    // titled "<title> (conflicting copy <date>)". The copy's uid in
+    // *copyUid; false when it could not be made.
+    bool keepConflictingCopy(const QString& uid, QString* copyUid);
 
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
@@ -461,6 +470,9 @@ private:
     QString unseenArchive(const QString& uid, const QString& named);
     void archiveReplacedUnseen(const QString& uid, const QString& named);
     bool keepSupersededArchive(const QString& uid, const QByteArray& image);
+    // A conflicting copy of the note's row as it is now, with the archive
+    // image for an archive note, loaded and announced (noteAdded).
+    bool addCopyOfRow(const QString& uid, const QByteArray& image, QString* copyUid);
     // Category and tag objects of earlier loads that views may still hold
     // take the values of the current rows, so that saving one of them later
     // writes nothing old back.

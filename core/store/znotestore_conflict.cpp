@@ -527,16 +527,42 @@ void ZNoteStore::archiveReplacedUnseen(const QString& uid, const QString& named)
 
 bool ZNoteStore::keepSupersededArchive(const QString& uid, const QByteArray& image)
 {
+    QString copy;
+    if (!addCopyOfRow(uid, image, &copy))
+        return false;
+    m_supersededArchives.remove(uid);
+    ZLOG_WARN() << "note edited before its archive came down, that version kept as:" << copy << "beside" << uid;
+    return true;
+}
+
+bool ZNoteStore::keepConflictingCopy(const QString& uid, QString* copyUid)
+{
+    if (!ZUid::isFileName(uid))
+        return false;
+    // Only an archive note's copy takes the image; a missing or damaged
+    // archive of one makes no copy.
+    QByteArray image;
+    QFile file(noteArchivePath(uid));
+    if (file.exists() && file.open(QIODevice::ReadOnly))
+        image = file.readAll();
+    QString copy;
+    if (!addCopyOfRow(uid, image, &copy))
+        return false;
+    ZLOG_WARN() << "note written by two editors, the version stored first kept as:" << copy << "beside" << uid;
+    if (copyUid)
+        *copyUid = copy;
+    return true;
+}
+
+bool ZNoteStore::addCopyOfRow(const QString& uid, const QByteArray& image, QString* copyUid)
+{
     bool ok = false;
     const QVariantMap row = liveRow(m_db, uid, &ok);
     if (!ok || row.isEmpty())
         return false;
-    QString copy;
-    if (!addConflictCopy(row, image, &copy))
+    if (!addConflictCopy(row, image, copyUid))
         return false;
-    m_supersededArchives.remove(uid);
-    ZLOG_WARN() << "note edited before its archive came down, that version kept as:" << copy << "beside" << uid;
-    if (ZNote* note = loadNote(copy))
+    if (ZNote* note = loadNote(*copyUid))
         emit noteAdded(this, note);
     return true;
 }

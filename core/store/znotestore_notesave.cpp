@@ -537,12 +537,15 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
                 m_cloudStorage->addDirtyNote(uid);
         }
         note->setModifytime(nowText());
+        if (ok && bodyWritten)
+            emit noteBodyWritten(this, uid);
         return ok;
     }
 
     body = note->getContent(false);
     hash = textMd5(body);
-    if (row.value(QStringLiteral("content")).toString() == body && rowMatches(row, note, hash))
+    const bool bodyChanged = row.value(QStringLiteral("content")).toString() != body;
+    if (!bodyChanged && rowMatches(row, note, hash))
         return true;
 
     QSqlQuery update(m_db);
@@ -553,6 +556,8 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
     if (!ok)
         ZLOG_ERROR() << "update note error:" << id << update.lastError().text();
     note->setModifytime(nowText());
+    if (ok && bodyChanged)
+        emit noteBodyWritten(this, uid);
     return ok;
 }
 
@@ -700,5 +705,6 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
     if (m_cloudStorage)
         m_cloudStorage->addDirtyNote(uid);
     note->setModifytime(nowText());
+    emit noteBodyWritten(this, uid);
     return true;
 }

@@ -133,7 +133,8 @@ void ZNoteCellEditor::setNote(ZNote* note)
     if (!note)
         return;
     m_editor->setFontStyle(note->getStyle(QStringLiteral("znote_fontstyle")));
-    m_editor->loadHtml(note->getContent(true), QUrl::fromUserInput(note->getContentResPath()));
+    m_loadedBody = note->getContent(true);
+    m_editor->loadHtml(m_loadedBody, QUrl::fromUserInput(note->getContentResPath()));
     m_editor->setUserData(note);
     m_editorNote = note;
 
@@ -142,6 +143,9 @@ void ZNoteCellEditor::setNote(ZNote* note)
     ZNoteStore* store = note->getStore();
     if (store && store != m_menuStore)
         fillMenus(store);
+    // Other editors of the same note save through the same store.
+    if (store)
+        connect(store, &ZNoteStore::noteBodyWritten, this, &ZNoteCellEditor::onNoteBodyWritten, Qt::UniqueConnection);
 }
 
 void ZNoteCellEditor::reload()

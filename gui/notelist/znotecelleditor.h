@@ -136,6 +136,9 @@ public slots:
     void onTitleSaveReq(QString title);
     void onStyleSaveReq(QString title, QString titleStyle, QString viewStyle);
     void onThumbnailReq(void* p);
+    // A note's stored body changed: when it is this frame's note and the
+    // editor holds no unsaved edits, it shows what is stored now.
+    void onNoteBodyWritten(ZNoteStore* store, const QString& uid);
     void onCatalogMenuTriggered(QModelIndex index);
     void onTagMenuTriggered(QModelIndex index);
     void onColorActivated(int position);
@@ -157,12 +160,22 @@ private:
     bool writeNote();
     bool storeOpen() const;
     void reportSaveFailure(ZNote* note, const QString& what);
+    // Before an edit goes into the note: when the note holds a body that is
+    // neither the one this editor started from nor the edit (another editor
+    // saved it meanwhile), that version is kept beside the note as a
+    // conflicting copy, whose title goes to keptAs. False when it could not be.
+    bool keepOtherVersion(ZNote* note, const QString& body, QString* keptAs);
+    // Tells the user, in the status line and a message, that the version
+    // another editor saved is kept as the note titled keptAs (when one is).
+    void tellOtherVersionKept(ZNote* note, const QString& keptAs);
     void clearFailure();
 
     TolvarEditorAbs* m_editor = nullptr;
     QPointer<ZNote> m_note;
     // The note last loaded into the editor: its save requests carry it.
     QPointer<ZNote> m_editorNote;
+    // The body the editor started from: loaded, or written by its last save.
+    QString m_loadedBody;
     QPointer<ZNoteStore> m_menuStore;
     bool m_maximized = true;
     bool m_saveThumbnail = true;

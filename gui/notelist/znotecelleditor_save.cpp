@@ -72,17 +72,65 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     }
     // The note takes the text only once it is stored: until then it keeps
     // what was stored last, and the edit lives in the editor alone.
-    if (!ZNoteEditWriter::write(note, edit)) {
+    // The user hears of a version kept aside only once the write is done:
+    // no other save runs between the look at the stored body and the write.
+    QString keptAs;
+    if (!keepOtherVersion(note, edit.body, &keptAs) || !ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
+        tellOtherVersionKept(note, keptAs);
         reportSaveFailure(note, tr("Could not save note \"%1\"; the changes are kept in the editor."));
         return;
     }
+    m_loadedBody = edit.body;
     clearFailure();
+    tellOtherVersionKept(note, keptAs);
 
     if (m_saveThumbnail && ZGuiClock::nowMs() - g_lastThumbnailMs > ThumbnailIntervalMs) {
         m_editor->saveThumbnail(note->getIconFile());
         g_lastThumbnailMs = ZGuiClock::nowMs();
     }
+}
+
+bool ZNoteCellEditor::keepOtherVersion(ZNote* note, const QString& body, QString* keptAs)
+{
+    const QString stored = note->getContent(true);
+    if (stored == m_loadedBody || stored == body)
+        return true;
+    ZNoteStore* store = note->getStore();
+    QString copyUid;
+    if (!store || !store->keepConflictingCopy(note->getUid(), &copyUid)) {
+        ZLOG_ERROR() << "note saved by another editor meanwhile, that version could not be kept:" << note->getUid();
+        return false;
+    }
+    // That version is safe beside the note: the edit may go over it, and a
+    // write that fails now does not copy it again.
+    m_loadedBody = stored;
+    ZNote* copy = store->loadNote(copyUid);
+    *keptAs = copy ? copy->getName() : copyUid;
+    return true;
+}
+
+void ZNoteCellEditor::tellOtherVersionKept(ZNote* note, const QString& keptAs)
+{
+    if (keptAs.isEmpty())
+        return;
+    const QString text = tr("Note \"%1\" was saved in another editor after this one opened it. "
+                            "That version is kept beside it as \"%2\".")
+                             .arg(note->getName(), keptAs);
+    emit statusChanged(text);
+    ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ZNoteCellEditor::onNoteBodyWritten(ZNoteStore* store, const QString& uid)
+{
+    ZNote* note = m_editorNote.data();
+    if (!note || note != m_note || note->getStore() != store || note->getUid() != uid)
+        return;
+    // Unsaved edits stay; this editor's own save arrives here while it is
+    // still dirty.
+    if (m_editor->isDirty() || note->getContent(true) == m_loadedBody)
+        return;
+    reload();
 }
 
 bool ZNoteCellEditor::hasUnsavedEdits() const

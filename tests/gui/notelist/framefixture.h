@@ -93,6 +93,35 @@ public:
         return bytes;
     }
 
+    // A note's body as stored now: its archive's body entry, or the
+    // content column of a note kept in its row.
+    QByteArray storedBody(ZNote* n)
+    {
+        if (n->getContentType() & ZNOTE_TYPE_ZNF)
+            return archiveBody(n);
+        QSqlQuery row(ZNoteStoreTestAccess::database(store));
+        row.prepare(QStringLiteral("SELECT content FROM note WHERE uid = ?"));
+        row.addBindValue(n->getUid());
+        if (!row.exec() || !row.next())
+            return QByteArray();
+        return row.value(0).toString().toUtf8();
+    }
+    // The notes kept beside the note titled title as conflicting copies.
+    QList<ZNote*> conflictingCopies(const QString& title)
+    {
+        QList<ZNote*> copies;
+        QSqlQuery rows(ZNoteStoreTestAccess::database(store));
+        rows.prepare(QStringLiteral("SELECT uid FROM note WHERE title LIKE ? ORDER BY createtime"));
+        rows.addBindValue(title + QStringLiteral(" (conflicting copy %)"));
+        if (rows.exec()) {
+            while (rows.next()) {
+                if (ZNote* n = store->loadNote(rows.value(0).toString()))
+                    copies << n;
+            }
+        }
+        return copies;
+    }
+
     QTemporaryDir dir;
     ZNoteStore* store = nullptr;
     bool ok = false;

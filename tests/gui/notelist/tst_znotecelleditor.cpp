@@ -33,6 +33,13 @@ class TestZNoteCellEditor : public QObject
         frame.resize(700, 500);
         frame.show();
     }
+    // What a save of the frame stores as the note's body.
+    static QString savedText(ZNoteCellEditor& frame)
+    {
+        if (textEditor(frame))
+            return frame.getEditor()->htmlDigestString();
+        return frame.getEditor()->htmlString();
+    }
 
 private slots:
     void initTestCase()
@@ -637,6 +644,164 @@ private slots:
         QVERIFY(!frame.tagMenu()->isEnabled());
         QVERIFY(!frame.setAsTagAction()->isEnabled());
         QVERIFY(!frame.setAsTitleAction()->isEnabled());
+    }
+
+    void twoFramesOnOneNote_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<bool>("openedFirstSavesFirst");
+        QTest::newRow("rich, the editor opened first saves first") << 1u << true;
+        QTest::newRow("rich, the editor opened last saves first") << 1u << false;
+        QTest::newRow("plain text, the editor opened first saves first") << 2u << true;
+        QTest::newRow("plain text, the editor opened last saves first") << 2u << false;
+    }
+    // Two editors of one note, both edited. The later save does not write
+    // over what the earlier one stored: that text is kept beside the note as
+    // a conflicting copy, byte for byte, the later editor's text goes into
+    // the note, and the user is told. The earlier editor, clean by then,
+    // shows what the note holds, and later saves make no further copy.
+    void twoFramesOnOneNote()
+    {
+        QFETCH(uint, type);
+        QFETCH(bool, openedFirstSavesFirst);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        const ZNoteEditorType_t editorType = type == 2 ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML;
+        const QString body = QStringLiteral("stored \u00fc\u20ac\U0001F600");
+        ZNote* note = f.note(type, QStringLiteral("Plan"), type == 1 ? QStringLiteral("<p>%1</p>").arg(body) : body, nullptr);
+        QVERIFY(note);
+        ZNoteCellEditor opened(editorType);
+        ZNoteCellEditor reopened(editorType);
+        showFrame(opened);
+        showFrame(reopened);
+        opened.setNote(note);
+        reopened.setNote(note);
+        typeInto(opened, QStringLiteral(" from the tab"));
+        typeInto(reopened, QStringLiteral(" from the window"));
+        ZNoteCellEditor& first = openedFirstSavesFirst ? opened : reopened;
+        ZNoteCellEditor& second = openedFirstSavesFirst ? reopened : opened;
+        const QString firstTyped = openedFirstSavesFirst ? QStringLiteral("from the tab") : QStringLiteral("from the window");
+        const QString secondTyped = openedFirstSavesFirst ? QStringLiteral("from the window") : QStringLiteral("from the tab");
+
+        const QString firstText = savedText(first);
+        QVERIFY(first.saveData());
+        QCOMPARE(f.storedBody(note), firstText.toUtf8());
+        QVERIFY(second.getEditor()->isDirty());
+        QVERIFY(f.conflictingCopies(QStringLiteral("Plan")).isEmpty());
+        QVERIFY(dialogs.warnings.isEmpty());
+
+        const QString secondText = savedText(second);
+        QVERIFY(secondText.contains(body) && !secondText.contains(firstTyped));
+        QVERIFY(second.saveData());
+        QVERIFY(!second.getEditor()->isDirty());
+        QCOMPARE(f.storedBody(note), secondText.toUtf8());
+        QCOMPARE(note->getContent(true), secondText);
+        const QList<ZNote*> copies = f.conflictingCopies(QStringLiteral("Plan"));
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(f.storedBody(copies.first()), firstText.toUtf8());
+        QCOMPARE(copies.first()->getContent(true), firstText);
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY(dialogs.warnings.first().contains(copies.first()->getName()));
+        QCOMPARE(second.statusText(), dialogs.warnings.first());
+
+        // The earlier editor had nothing unsaved: it shows the note as stored.
+        QVERIFY(!first.getEditor()->isDirty());
+        QVERIFY(first.getEditor()->htmlDigestString().contains(secondTyped));
+        QVERIFY(!first.getEditor()->htmlDigestString().contains(firstTyped));
+        typeInto(first, QStringLiteral(" later"));
+        QVERIFY(first.saveData());
+        typeInto(second, QStringLiteral(" last"));
+        QVERIFY(second.saveData());
+        QCOMPARE(f.conflictingCopies(QStringLiteral("Plan")).size(), 1);
+        QCOMPARE(dialogs.warnings.size(), 1);
+        const QString stored = QString::fromUtf8(f.storedBody(note));
+        QVERIFY(stored.contains(secondTyped) && stored.contains(QLatin1String("later")) && stored.contains(QLatin1String("last")));
+    }
+
+    void cleanFrameShowsOtherSave_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::newRow("rich") << 1u;
+        QTest::newRow("plain text") << 2u;
+    }
+    // One editor saves while another shows the same note with no edits of
+    // its own: that one shows the saved text at once, and what is typed into
+    // it next goes on from there, without a copy or a word.
+    void cleanFrameShowsOtherSave()
+    {
+        QFETCH(uint, type);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        const ZNoteEditorType_t editorType = type == 2 ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML;
+        ZNote* note = f.note(type, QStringLiteral("Plan"), type == 1 ? QStringLiteral("<p>stored</p>") : QStringLiteral("stored"), nullptr);
+        QVERIFY(note);
+        ZNoteCellEditor tab(editorType);
+        ZNoteCellEditor window(editorType);
+        showFrame(tab);
+        showFrame(window);
+        tab.setNote(note);
+        window.setNote(note);
+        typeInto(window, QStringLiteral(" from the window"));
+        QVERIFY(window.saveData());
+        QVERIFY(!tab.getEditor()->isDirty());
+        QVERIFY(tab.getEditor()->htmlDigestString().contains(QLatin1String("from the window")));
+
+        typeInto(tab, QStringLiteral(" from the tab"));
+        const QString tabText = savedText(tab);
+        QVERIFY(tab.saveData());
+        QCOMPARE(f.storedBody(note), tabText.toUtf8());
+        QVERIFY(tabText.contains(QLatin1String("from the window")) && tabText.contains(QLatin1String("from the tab")));
+        QVERIFY(f.conflictingCopies(QStringLiteral("Plan")).isEmpty());
+        QVERIFY(dialogs.warnings.isEmpty());
+    }
+
+    // The version another editor stored cannot be kept (the store takes no
+    // new note): nothing goes over it, the edit stays in its editor and the
+    // user is told. Once the copy is made, a failed write of the edit does
+    // not copy that version again on the next save.
+    void otherVersionNotKeptNothingWritten()
+    {
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        ZNote* note = f.note(1, QStringLiteral("Plan"), QStringLiteral("<p>stored</p>"), nullptr);
+        QVERIFY(note);
+        ZNoteCellEditor tab(ZNOTE_EDITOR_HTML);
+        ZNoteCellEditor window(ZNOTE_EDITOR_HTML);
+        showFrame(tab);
+        showFrame(window);
+        tab.setNote(note);
+        window.setNote(note);
+        typeInto(tab, QStringLiteral(" from the tab"));
+        typeInto(window, QStringLiteral(" from the window"));
+        const QString windowText = savedText(window);
+        QVERIFY(window.saveData());
+        QSqlQuery db(ZNoteStoreTestAccess::database(f.store));
+        QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER test_no_copy BEFORE INSERT ON note "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY(!tab.saveData());
+        QVERIFY(tab.getEditor()->isDirty());
+        QCOMPARE(f.storedBody(note), windowText.toUtf8());
+        QCOMPARE(note->getContent(true), windowText);
+        QVERIFY(f.conflictingCopies(QStringLiteral("Plan")).isEmpty());
+        QCOMPARE(dialogs.warnings, QStringList{tab.lastError()});
+
+        QVERIFY(db.exec(QStringLiteral("DROP TRIGGER test_no_copy")));
+        QVERIFY(f.failNoteWrites());
+        QVERIFY(!tab.saveData());
+        QVERIFY(tab.getEditor()->isDirty());
+        QCOMPARE(f.storedBody(note), windowText.toUtf8());
+        QCOMPARE(f.conflictingCopies(QStringLiteral("Plan")).size(), 1);
+
+        QVERIFY(db.exec(QStringLiteral("DROP TRIGGER test_fail")));
+        const QString tabText = savedText(tab);
+        QVERIFY(tab.saveData());
+        QCOMPARE(f.storedBody(note), tabText.toUtf8());
+        const QList<ZNote*> copies = f.conflictingCopies(QStringLiteral("Plan"));
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(f.storedBody(copies.first()), windowText.toUtf8());
     }
 
     // The store goes while a frame holds one of its notes.

@@ -108,6 +108,56 @@ private slots:
         QVERIFY(note->getContent(true).contains(QLatin1String("Milk")));
     }
 
+    void tabAndWindowOnOneNote_data()
+    {
+        QTest::addColumn<bool>("tabEditedFirst");
+        QTest::newRow("nothing typed in the tab before") << false;
+        QTest::newRow("the tab edited before") << true;
+    }
+    // A note open in a tab is opened in a window as well; text typed in the
+    // window is saved as the window closes. The tab shows it when it holds
+    // nothing unsaved; otherwise the tab's next save keeps the window's
+    // text beside the note as a conflicting copy. Nothing typed is lost.
+    void tabAndWindowOnOneNote()
+    {
+        QFETCH(bool, tabEditedFirst);
+        FrameFixture f;
+        FakeDialogProvider dialogs;
+        ZNote* note = f.note(1, QStringLiteral("Plan"), QStringLiteral("<p>Milk</p>"), nullptr);
+        ZNoteCellEditor tab(ZNOTE_EDITOR_HTML);
+        tab.resize(700, 500);
+        tab.show();
+        tab.setNote(note);
+        if (tabEditedFirst)
+            typeInto(tab, QStringLiteral(" typed in the tab"));
+        QPointer<ZNoteEditor> window = ZNoteEditor::forNote(note);
+        window->resize(700, 500);
+        window->show();
+        typeInto(*window->frame(), QStringLiteral(" typed in the window"));
+        const QString windowText = window->frame()->getEditor()->htmlString();
+        window->closeAction()->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QCOMPARE(f.storedBody(note), windowText.toUtf8());
+        QCOMPARE(tab.getEditor()->isDirty(), tabEditedFirst);
+        QCOMPARE(tab.getEditor()->htmlDigestString().contains(QLatin1String("typed in the window")), !tabEditedFirst);
+
+        typeInto(tab, QStringLiteral(" and more"));
+        const QString tabText = tab.getEditor()->htmlString();
+        QVERIFY(tab.saveData());
+        QCOMPARE(f.storedBody(note), tabText.toUtf8());
+        const QList<ZNote*> copies = f.conflictingCopies(QStringLiteral("Plan"));
+        if (tabEditedFirst) {
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(f.storedBody(copies.first()), windowText.toUtf8());
+            QCOMPARE(dialogs.warnings.size(), 1);
+        } else {
+            QVERIFY(copies.isEmpty());
+            QVERIFY(tabText.contains(QLatin1String("typed in the window")));
+            QVERIFY(dialogs.warnings.isEmpty());
+        }
+    }
+
     void maximiseTwiceRestores()
     {
         ZNoteEditor window(ZNOTE_EDITOR_HTML);
