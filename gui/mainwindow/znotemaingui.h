@@ -343,8 +343,6 @@ private:
     // write what they hold, and edits that cannot be written are kept or
     // discarded as the user answers. False when the user keeps editing.
     bool releaseEditorsOf(ZNoteStore* store);
-    // The note list's shared frames write what they hold.
-    void saveListEditors();
     // What closing a store's editors does with edits that cannot be written.
     enum EditsLeft { AskUser, KeepUnsaved };
     // Saves every editor of the store's notes, then closes its centre tabs
@@ -355,8 +353,13 @@ private:
     // Status box 2 shows the summary of the browsed category (its store,
     // name, notes and sub-categories), kept current as it changes.
     void showCategorySummary();
-    // Hands a list to the note list view and puts it in front.
-    void showNoteList(QList<ZNote*>& notes, bool lock);
+    // Hands a list to the note list view and puts it in front. False, and
+    // the list shown stays, when the grid's editor keeps edits it could not
+    // write (the user chose to keep editing).
+    bool showNoteList(QList<ZNote*>& notes, bool lock);
+    // After a category change that did not happen: the tree marks the
+    // category the list still shows.
+    void keepBrowsedCategory();
     // Records the centre width and lays the grid out a little later.
     void scheduleNoteViewWidth();
     // Lays the note grid out for the centre's width after ms (0: at once).

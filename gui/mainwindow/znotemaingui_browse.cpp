@@ -68,12 +68,16 @@ QString categoryStatus(const QString& storeName, const QString& categoryName, in
 
 // --- Browsing ---------------------------------------------------------------
 
-void ZNoteMainGui::showNoteList(QList<ZNote*>& notes, bool lock)
+bool ZNoteMainGui::showNoteList(QList<ZNote*>& notes, bool lock)
 {
     // The shared frames of the list are about to show other notes.
-    saveListEditors();
+    if (!m_noteListView->letGoEditors()) {
+        onToNoteListView();
+        return false;
+    }
     m_noteListView->setModelData(notes, lock);
     onToNoteListView();
+    return true;
 }
 
 void ZNoteMainGui::scheduleNoteViewWidth()
@@ -89,7 +93,8 @@ void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
         const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
         if (stores.isEmpty() || !stores.first()) {
             QList<ZNote*> none;
-            showNoteList(none, false);
+            if (!showNoteList(none, false))
+                keepBrowsedCategory();
             return;
         }
         category = stores.first()->getRootCategory();
@@ -98,13 +103,27 @@ void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
     }
 
     QList<ZNote*> notes = category->fetchNoteList();
-    showNoteList(notes, category->getFlag() != 0);
+    if (!showNoteList(notes, category->getFlag() != 0)) {
+        keepBrowsedCategory();
+        return;
+    }
     scheduleNoteViewWidth();
     notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
 
     m_summaryCategory = category;
     m_summaryNotes = notes.size();
     showCategorySummary();
+}
+
+void ZNoteMainGui::keepBrowsedCategory()
+{
+    // The tree marks the category whose notes the list still shows, and new
+    // notes go there, not to the category the list did not change to.
+    if (!m_summaryCategory)
+        return;
+    ZNoteSession::getInstance()->setCurrCategory(m_summaryCategory);
+    if (m_catalogView)
+        m_catalogView->markCatalog(m_summaryCategory);
 }
 
 void ZNoteMainGui::showCategorySummary()
@@ -135,7 +154,8 @@ void ZNoteMainGui::onTagBrowse(ZNoteTag* tag, int flag)
     }
     ZNoteStore* store = tag->getStore();
     QList<ZNote*> notes = store ? store->fetchNoteOfTagList(tag, flag) : QList<ZNote*>();
-    showNoteList(notes, false);
+    if (!showNoteList(notes, false))
+        return;
     forgetCategorySummary();
     notifyZThingSelected(QLatin1String(tag->metaObject()->className()), tag->getUid());
 }
@@ -152,7 +172,8 @@ void ZNoteMainGui::onTagSelected(ZNoteTag* tag)
 
 void ZNoteMainGui::onNoteListBrowse(QList<ZNote*> notes)
 {
-    showNoteList(notes, false);
+    if (!showNoteList(notes, false))
+        return;
     forgetCategorySummary();
     scheduleNoteViewWidth();
 }
@@ -356,6 +377,8 @@ void ZNoteMainGui::onCenterTabChanged(int index)
     showEditStatus(front ? front->statusText() : QString());
 
     // Another page is in front: what was typed on the others is written.
+    // A page whose edits cannot be written keeps them, its tab marked, and
+    // tries again with its next save.
     for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
         if (meta->getType() == ZTabMeta_ThingEditor && meta->getWidget() != page) {
             if (auto* frame = qobject_cast<ZNoteCellEditor*>(meta->getWidget()))
@@ -381,11 +404,9 @@ void ZNoteMainGui::onCenterTabClosed(QWidget* page)
     for (ZTabMetaData* meta : qAsConst(m_centerTabs)) {
         if (meta->getWidget() != page)
             continue;
-        if (meta->getType() == ZTabMeta_ThingEditor && page) {
-            if (auto* frame = qobject_cast<ZNoteCellEditor*>(page))
-                frame->saveData();
-        }
-        // The tab widget lets go of the page; nobody else keeps it.
+        // The page let go before its tab closed (its close event: edits
+        // written, or discarded by the user); the tab widget lets go of it
+        // and nobody else keeps it.
         forgetCenterTab(meta);
         break;
     }

@@ -181,15 +181,6 @@ bool ZNoteMainGui::releaseEditorsOf(ZNoteStore* store)
     return ZNoteCellEditor::letGo(editorsOf(store), m_hostWindow);
 }
 
-void ZNoteMainGui::saveListEditors()
-{
-    const QList<ZNoteCellEditor*> frames = m_noteListView->findChildren<ZNoteCellEditor*>();
-    for (ZNoteCellEditor* frame : frames) {
-        if (frame->getNote())
-            frame->saveData();
-    }
-}
-
 bool ZNoteMainGui::closeEditorsOf(ZNoteStore* store, EditsLeft left)
 {
     // Nothing typed into a note of the store may be lost with it.

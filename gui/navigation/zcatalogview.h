@@ -59,6 +59,9 @@ public:
     ZNoteCategory* getCurrCategory();
     QModelIndex findItemById(const QString& id);
     bool selectCatalog(ZNoteCategory* category);
+    // Makes the category's row the current one, its parents expanded,
+    // without browsing it; false when the tree has no such row.
+    bool markCatalog(ZNoteCategory* category);
     void doSelectNotesRecursive(ZNoteCategory* category);
 
     // The menu the context menu shows for the current row; the caller owns it.

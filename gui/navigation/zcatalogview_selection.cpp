@@ -124,6 +124,14 @@ void ZCatalogView::collapseAll() { m_tree->collapseAll(); }
 
 bool ZCatalogView::selectCatalog(ZNoteCategory* category)
 {
+    if (!markCatalog(category))
+        return false;
+    onCategorylistPressed(currentIndex());
+    return true;
+}
+
+bool ZCatalogView::markCatalog(ZNoteCategory* category)
+{
     const QModelIndexList found =
         m_model->findMatchItemRecur(m_model->index(0, 0), ZItemRole, QVariant::fromValue(category));
     if (found.isEmpty())
@@ -133,6 +141,5 @@ bool ZCatalogView::selectCatalog(ZNoteCategory* category)
         m_tree->expand(p);
     m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     m_tree->scrollTo(index);
-    onCategorylistPressed(index);
     return true;
 }

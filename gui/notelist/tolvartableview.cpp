@@ -27,16 +27,24 @@ void TolvarTableView::beforeReset()
         delegate->beforeResetTable();
 }
 
+void TolvarTableView::afterReset()
+{
+    if (ZNoteCellDelegate* delegate = qobject_cast<ZNoteCellDelegate*>(itemDelegate()))
+        delegate->afterResetTable();
+}
+
 void TolvarTableView::setModel(QAbstractItemModel* model)
 {
     beforeReset();
     QTableView::setModel(model);
+    afterReset();
 }
 
 void TolvarTableView::reset()
 {
     beforeReset();
     QTableView::reset();
+    afterReset();
 }
 
 QPixmap TolvarTableView::dragPicture(const QModelIndexList& indexes) const

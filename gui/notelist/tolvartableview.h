@@ -63,6 +63,9 @@ private:
     // how far the rows moved (0 when they already did).
     int alignTopRow();
     void beforeReset();
+    // The cell delegate puts back an editor whose edits the reset could
+    // not take.
+    void afterReset();
     // Tags dropped on notes are copies: the tag stays where it was.
     bool tagDropAsCopy(QDropEvent* event);
 

@@ -53,6 +53,12 @@ public:
 
     ZNoteCellEditor* currentFrame() const { return m_currentFrame; }
     QModelIndex editIndex() const { return m_editIndex; }
+    // Before a road takes the notes from the shared frames (another list,
+    // a deleted note; with a note, only a frame showing it): each frame
+    // writes its edits, and when some cannot be written the user is asked
+    // to keep editing (false: the road stops, the frames keep their notes)
+    // or to discard these changes (true).
+    bool letGoFrames(ZNote* note = nullptr);
 
     bool eventFilter(QObject* object, QEvent* event) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -76,6 +82,10 @@ signals:
 
 public slots:
     void beforeResetTable();
+    // After the grid's reset (the table view calls it): a frame whose edits
+    // could not be written before the reset shows them again, in its note's
+    // cell, or maximised (onEditorMaxReq) when the note is no longer listed.
+    void afterResetTable();
     void commitAndCloseEditor();
     void onNoteTableChanged(const QModelIndex& current, const QModelIndex& previous);
     void onNoteTableFocused(const QModelIndex& current, const QModelIndex& previous);
@@ -110,6 +120,11 @@ private:
     // closeNote it first writes and lets go of the note it shows.
     void releaseFrame(ZNoteCellEditor* frame, bool closeNote);
     void makeGroupBox(bool defaultSpacing);
+    // Puts the frame, with whatever note it shows, into the cell as the
+    // cell's editor.
+    void embedFrame(ZNoteCellEditor* frame, const QModelIndex& cell);
+    // The grid cell of the note; invalid when the grid does not list it.
+    QModelIndex cellOf(ZNote* note) const;
     ZNoteCellEditor* frameFor(ZNote* note);
     void adoptFrame(ZNoteCellEditor* frame);
     // A note for an empty cell, made as "New Note" makes one: in the current
@@ -123,6 +138,9 @@ private:
     QPointer<ZNoteCellEditor> m_currentFrame;
     QPointer<ZNoteCellEditor> m_textFrame;
     QPointer<ZNoteCellEditor> m_htmlFrame;
+    // The frame a reset could not take the note from: its edits are not
+    // written yet.
+    QPointer<ZNoteCellEditor> m_keptFrame;
     std::function<ZNoteCellEditor*(ZNoteEditorType_t)> m_frameSource;
     QPersistentModelIndex m_editIndex;
     bool m_fishEye = true;

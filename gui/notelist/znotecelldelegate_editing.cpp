@@ -92,13 +92,28 @@ void ZNoteCellDelegate::detachFrame(const QModelIndex& cell)
 void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote)
 {
     if (closeNote) {
-        frame->saveData();
+        // Edits that cannot be written (the failure told) stay in the frame
+        // with its note: the frame comes back once the grid is filled again.
+        const bool written = frame->saveData();
         frame->hide();
-        frame->setNote(nullptr);
+        if (written)
+            frame->setNote(nullptr);
+        else
+            m_keptFrame = frame;
     }
     if (m_groupLayout)
         m_groupLayout->removeWidget(frame);
     frame->setParent(nullptr);
+}
+
+bool ZNoteCellDelegate::letGoFrames(ZNote* note)
+{
+    QList<ZNoteCellEditor*> frames;
+    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
+        if (frame && frame->getNote() && (!note || frame->getNote() == note))
+            frames << frame;
+    }
+    return ZNoteCellEditor::letGo(frames, m_view);
 }
 
 void ZNoteCellDelegate::makeGroupBox(bool defaultSpacing)
@@ -113,6 +128,32 @@ void ZNoteCellDelegate::makeGroupBox(bool defaultSpacing)
         m_groupLayout->setContentsMargins(0, 0, 0, 0);
         m_groupLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
+}
+
+void ZNoteCellDelegate::embedFrame(ZNoteCellEditor* frame, const QModelIndex& cell)
+{
+    m_editIndex = cell;
+    makeGroupBox(false);
+    m_currentFrame = frame;
+    m_groupLayout->addWidget(frame);
+    frame->setMaxEnable(true);
+    if (QTableView* table = qobject_cast<QTableView*>(m_view))
+        table->setIndexWidget(cell, m_groupBox);
+}
+
+QModelIndex ZNoteCellDelegate::cellOf(ZNote* note) const
+{
+    const QAbstractItemModel* model = m_view ? m_view->model() : nullptr;
+    if (!model || !note)
+        return QModelIndex();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            if (noteOf(cell) == note)
+                return cell;
+        }
+    }
+    return QModelIndex();
 }
 
 void ZNoteCellDelegate::setRowHeights(int previousRow, int currentRow)
@@ -130,13 +171,18 @@ void ZNoteCellDelegate::onNoteTableChanged(const QModelIndex& current, const QMo
 {
     if (ZNote* note = noteOf(current))
         emit currentNoteChanged(note);
-    setRowHeights(previous.isValid() ? previous.row() : -1, current.isValid() ? current.row() : -1);
     QTableView* table = qobject_cast<QTableView*>(m_view);
-    if (table && previous.isValid() && table->indexWidget(previous)) {
-        if (m_currentFrame)
-            m_currentFrame->saveData();
-        detachFrame(previous);
+    const bool editorLeaves = table && previous.isValid() && table->indexWidget(previous);
+    // An edit that cannot be written (the failure told) keeps its frame in
+    // its cell, and the cell its height, until it is written or the user
+    // discards it on a road that asks.
+    if (editorLeaves && m_currentFrame && !m_currentFrame->saveData()) {
+        setRowHeights(-1, current.isValid() ? current.row() : -1);
+        return;
     }
+    setRowHeights(previous.isValid() ? previous.row() : -1, current.isValid() ? current.row() : -1);
+    if (editorLeaves)
+        detachFrame(previous);
 }
 
 ZNote* ZNoteCellDelegate::createNoteForCell()
@@ -219,14 +265,8 @@ void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)
     QTableView* table = qobject_cast<QTableView*>(m_view);
     if (table && m_editIndex.isValid() && table->indexWidget(m_editIndex))
         detachFrame(m_editIndex);
-    m_editIndex = index;
-    makeGroupBox(false);
-    m_currentFrame = frame;
-    m_groupLayout->addWidget(frame);
-    frame->setMaxEnable(true);
+    embedFrame(frame, index);
     frame->setNote(note);
-    if (table)
-        table->setIndexWidget(index, m_groupBox);
     if (m_view)
         m_view->setFocus(Qt::OtherFocusReason);
     m_groupBox->show();
@@ -313,6 +353,26 @@ void ZNoteCellDelegate::beforeResetTable()
     m_editIndex = QModelIndex();
 }
 
+void ZNoteCellDelegate::afterResetTable()
+{
+    ZNoteCellEditor* frame = m_keptFrame;
+    m_keptFrame = nullptr;
+    if (!frame || !frame->getNote())
+        return;
+    const QModelIndex cell = cellOf(frame->getNote());
+    if (!cell.isValid()) {
+        m_currentFrame = frame;
+        emit onEditorMaxReq(frame->getNote());
+        return;
+    }
+    QTableView* table = qobject_cast<QTableView*>(m_view);
+    if (table)
+        table->setCurrentIndex(cell);
+    embedFrame(frame, cell);
+    m_groupBox->show();
+    frame->show();
+}
+
 void ZNoteCellDelegate::onEditorSave(ZNote* note)
 {
     if (note && !note->saveNote(true))
@@ -329,7 +389,9 @@ void ZNoteCellDelegate::onNoteDeleted(ZNoteStore*, ZNote* note)
 {
     if (!note || !m_view || !m_view->model())
         return;
-    if (m_currentFrame && m_currentFrame->getNote() == note) {
+    // The frame lets go of the note once its edits are written or the
+    // user discarded them; else the reset below keeps them in the frame.
+    if (m_currentFrame && m_currentFrame->getNote() == note && m_currentFrame->letGo()) {
         m_currentFrame->hide();
         m_currentFrame->setNote(nullptr);
         m_currentFrame->setParent(nullptr);

@@ -400,7 +400,9 @@ void ZNoteListActions::onMakeNoteTopNormalAction()
 void ZNoteListActions::onDeleteNoteAction()
 {
     ZNote* note = m_view->getCurrNote();
-    if (note && note->getStore() && !note->getStore()->deleteNote(note))
+    if (!note || !m_view->letGoEditors(note))
+        return;
+    if (note->getStore() && !note->getStore()->deleteNote(note))
         ZWriteFailure::tell(m_view, tr("Delete"), tr("\"%1\" could not be deleted.").arg(note->getName()));
 }
 
@@ -421,7 +423,7 @@ void ZNoteListActions::onDestoryNoteAction()
 {
     ZNote* note = m_view->getCurrNote();
     ZNoteStore* store = note ? note->getStore() : nullptr;
-    if (!store)
+    if (!store || !m_view->letGoEditors(note))
         return;
     const QString uid = note->getUid();
     const QString name = note->getName();
@@ -435,7 +437,7 @@ void ZNoteListActions::onDestoryAllNoteAction()
 {
     ZNote* note = m_view->getCurrNote();
     ZNoteStore* store = note ? note->getStore() : nullptr;
-    if (!store)
+    if (!store || !m_view->letGoEditors())
         return;
     if (!store->emptyTrash()) {
         ZWriteFailure::tell(m_view, tr("Empty Trash"), tr("Some notes could not be deleted; they stay in the trash."));
@@ -575,6 +577,10 @@ void ZNoteListActions::onTagMenuTriggered(const QModelIndex& index)
     ZNoteStore* store = note ? note->getStore() : nullptr;
     if (!tag || !store)
         return;
+    // A tag's script may change the note, which its open frame then shows
+    // anew: what the frame holds is written first.
+    if (!tag->getScript().isEmpty() && !m_view->letGoEditors(note))
+        return;
     if (!store->tagNote(note, tag)) {
         ZWriteFailure::tell(m_view, tr("Add Tag"),
                             tr("\"%1\" could not be tagged \"%2\".").arg(note->getName(), tag->getName()));
@@ -582,9 +588,9 @@ void ZNoteListActions::onTagMenuTriggered(const QModelIndex& index)
     }
     if (tag->getScript().isEmpty())
         return;
-    // The tag's script may have changed the note: open frames show it anew.
+    // The tag's script may have changed the note: its open frame shows it anew.
     for (ZNoteCellEditor* frame : {m_view->htmlFrame(), m_view->textFrame()}) {
-        if (frame && frame->isVisible())
+        if (frame && frame->isVisible() && frame->getNote() == note)
             frame->reload();
     }
 }

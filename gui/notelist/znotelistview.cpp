@@ -328,6 +328,11 @@ void ZNoteListView::applyStartSettings()
     settings.endGroup();
 }
 
+bool ZNoteListView::letGoEditors(ZNote* note)
+{
+    return m_delegate->letGoFrames(note);
+}
+
 ZNote* ZNoteListView::getCurrNote() const
 {
     const QModelIndex current = m_table->currentIndex();

@@ -69,6 +69,11 @@ public:
 
     // Shows a note list; lock forbids dragging its notes.
     void setModelData(QList<ZNote*>& list, bool lock);
+    // Before another list is shown or a note leaves the list (with a note,
+    // only when the grid's editor shows it): the grid's editors write their
+    // edits; edits that cannot be written are kept unless the user discards
+    // them. False when they are kept: the road stops.
+    bool letGoEditors(ZNote* note = nullptr);
     // The note of the table's current cell; null when none.
     ZNote* getCurrNote() const;
     // The note actions and their menus.

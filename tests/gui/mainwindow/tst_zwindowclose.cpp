@@ -3,6 +3,8 @@
 #include "../notelist/framefixture.h"
 #include "storesfixture.h"
 
+#include "zcatalogview.h"
+#include "znotecelldelegate.h"
 #include "zexactvariant.h"
 #include "zhtmlbutton.h"
 #include "tolvartableview.h"
@@ -24,6 +26,8 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <optional>
 
 using namespace StoresFixture;
 
@@ -47,10 +51,13 @@ private slots:
     void plainTextNoteInWindow();
     void unsavedEditRoads_data();
     void unsavedEditRoads();
+    void gridUnsavedEditRoads_data();
+    void gridUnsavedEditRoads();
 
 private:
     ZNoteStore* openStore(const QString& name);
-    ZNote* note(ZNoteStore* store, const QString& name);
+    ZNote* note(ZNoteStore* store, const QString& name, ZNoteCategory* in = nullptr);
+    static QModelIndex cellOf(ZNoteListView* list, ZNote* note);
     ZNoteCellEditor* tabFrameOf(ZNote* note) const;
     static ZNoteEditor* windowOf(ZNote* note);
     static QString body(ZNote* note);
@@ -98,16 +105,32 @@ ZNoteStore* TestZWindowClose::openStore(const QString& name)
                                                    + QString::number(++m_stores)));
 }
 
-ZNote* TestZWindowClose::note(ZNoteStore* store, const QString& name)
+ZNote* TestZWindowClose::note(ZNoteStore* store, const QString& name, ZNoteCategory* in)
 {
     auto* n = new ZNote;
     n->setStore(store);
     n->setContentType(ZNOTE_TYPE_ZNF);
     n->setName(name);
     n->setContent(QStringLiteral("<p>%1</p>").arg(name));
-    if (!store->insertNote(n, store->getRootCategory()))
+    if (in)
+        n->setCategoryId(in->getUid());
+    if (!store->insertNote(n, in ? in : store->getRootCategory()))
         return nullptr;
     return n;
+}
+
+// The grid cell (of the proxy the table shows) that holds the note.
+QModelIndex TestZWindowClose::cellOf(ZNoteListView* list, ZNote* note)
+{
+    const QAbstractItemModel* model = list->tableView()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            if (zExactPointer<ZNote>(cell.data(ZItemRole)) == note)
+                return cell;
+        }
+    }
+    return QModelIndex();
 }
 
 ZNoteCellEditor* TestZWindowClose::tabFrameOf(ZNote* note) const
@@ -481,6 +504,160 @@ void TestZWindowClose::unsavedEditRoads()
     QCOMPARE(closeResult, 0);
     QCOMPARE(asked, 1);
     QCOMPARE(archiveBody(archive), edited);
+}
+
+void TestZWindowClose::gridUnsavedEditRoads_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("discard");
+    for (const char* road : {"category switch", "list browse", "delete note"}) {
+        QTest::addRow("%s, keep editing", road) << QString::fromLatin1(road) << true << false;
+        QTest::addRow("%s, discard these changes", road) << QString::fromLatin1(road) << true << true;
+    }
+    for (const char* road : {"another cell", "sort", "columns", "store change", "tab change"})
+        QTest::addRow("%s", road) << QString::fromLatin1(road) << false << false;
+}
+
+// The roads that take a note from the grid's in-place editor (or from a
+// tab in the background): an edit whose save failed (the disk takes no
+// more writes) and whose editor the user tried to close stays in a live
+// editor, in sight and marked changed. A road that shows other notes or
+// deletes the note asks the one question first ("keep editing" stops it,
+// "discard these changes" lets it go on, the stored text unchanged); a
+// road that keeps the note listed waits, the editor back in the note's
+// cell (or maximised when a store change empties the list). Once the disk
+// has room, the next save stores the text byte for byte.
+void TestZWindowClose::gridUnsavedEditRoads()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, asks);
+    QFETCH(bool, discard);
+    ZNoteStore* store = openStore(QStringLiteral("grid"));
+    ZNoteCategory* first = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("first"));
+    ZNoteCategory* second = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("second"));
+    QVERIFY(first && second);
+    ZNote* a = note(store, QStringLiteral("A"), first);
+    ZNote* b = note(store, QStringLiteral("B"), first);
+    ZNote* c = note(store, QStringLiteral("C"), second);
+    QVERIFY(a && b && c);
+    // The grid's reload after the added notes has run.
+    QTest::qWait(100);
+    ZNoteListView* list = m_win->gui->noteListView();
+    ZCatalogView* tree = m_win->gui->catalogView();
+    QVERIFY(tree->selectCatalog(first));
+    QCOMPARE(list->modelData().size(), 2);
+    const QString archive = store->noteArchivePath(a->getUid());
+    const QByteArray stored = archiveBody(archive);
+    QVERIFY(stored.contains("<p>A</p>"));
+
+    const bool inTab = road == QLatin1String("tab change");
+    QPointer<ZNoteCellEditor> frame;
+    if (inTab) {
+        m_win->gui->openCenterTab(a, QString());
+        frame = tabFrameOf(a);
+    } else {
+        const QModelIndex cell = cellOf(list, a);
+        list->tableView()->setCurrentIndex(cell);
+        list->cellDelegate()->onOpenEditor(cell);
+        frame = list->cellDelegate()->currentFrame();
+    }
+    QVERIFY(frame);
+    QCOMPARE(frame->getNote(), a);
+    typeInto(*frame, QStringLiteral("typed while the disk is full"));
+
+    // The disk gets room while the question is up.
+    std::optional<FileSizeLimit> full;
+    int asked = 0;
+    m_dialogs->answer = [&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return int(QDialog::Rejected);
+        ++asked;
+        full.reset();
+        return int(discard ? QMessageBox::Discard : QMessageBox::Cancel);
+    };
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    auto takeRoad = [&]() {
+        if (road == QLatin1String("category switch")) {
+            tree->selectCatalog(second);
+        } else if (road == QLatin1String("list browse")) {
+            m_win->gui->onNoteListBrowse({c});
+        } else if (road == QLatin1String("delete note")) {
+            list->tableView()->setCurrentIndex(cellOf(list, a));
+            list->onDeleteNoteAction();
+        } else if (road == QLatin1String("another cell")) {
+            list->tableView()->setCurrentIndex(cellOf(list, b));
+        } else if (road == QLatin1String("sort")) {
+            list->findChild<QAction*>(QStringLiteral("actSortTitle"))->trigger();
+        } else if (road == QLatin1String("columns")) {
+            if (list->noteModel()->columnCount() == 1)
+                list->onActionTwoCol();
+            else
+                list->onActionOneCol();
+        } else if (road == QLatin1String("store change")) {
+            ZNoteGuiBroker::getInstance()->preChangeStore(store);
+        } else {
+            tabs->setCurrentWidget(list);
+        }
+    };
+    auto roadWent = [&]() {
+        if (road == QLatin1String("delete note"))
+            return !list->modelData().contains(a);
+        return list->modelData() == QList<ZNote*>{c};
+    };
+
+    full.emplace(64);
+    QVERIFY(full->ok());
+    QVERIFY(!frame->saveData());
+    QVERIFY(frame->getEditor()->isDirty());
+    if (!inTab) {
+        // Closing the cell's editor says the changes are kept, and keeps them.
+        frame->closeButton()->click();
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->getNote(), a);
+    }
+    takeRoad();
+    QCOMPARE(asked, asks ? 1 : 0);
+    full.reset();
+    QTest::qWait(100);
+    if (discard) {
+        QTRY_VERIFY(roadWent());
+        QCOMPARE(archiveBody(archive), stored);
+        return;
+    }
+
+    QVERIFY(frame);
+    QCOMPARE(frame->getNote(), a);
+    QVERIFY(frame->getEditor()->isDirty());
+    QCOMPARE(archiveBody(archive), stored);
+    if (inTab) {
+        QVERIFY(tabs->indexOf(frame) >= 0);
+    } else {
+        QVERIFY(frame->isVisible());
+        if (road == QLatin1String("store change"))
+            QVERIFY(list->isMaxNoteEditor());
+        else
+            QCOMPARE(frame->parentWidget(), list->tableView()->indexWidget(cellOf(list, a)));
+    }
+    if (asks)
+        QVERIFY(!roadWent());
+    if (road == QLatin1String("category switch")) {
+        QCOMPARE(tree->getCurrCategory(), first);
+        QCOMPARE(ZNoteSession::getInstance()->getCurrCategory(), first);
+    }
+
+    const QByteArray edited = frame->getEditor()->htmlString().toUtf8();
+    QVERIFY(edited.contains("typed while the disk is full"));
+    QVERIFY(frame->saveData());
+    QVERIFY(!frame->getEditor()->isDirty());
+    QCOMPARE(archiveBody(archive), edited);
+    if (asks) {
+        takeRoad();
+        QTRY_VERIFY(roadWent());
+        QCOMPARE(asked, 1);
+        QCOMPARE(archiveBody(archive), edited);
+    }
 }
 
 QTEST_MAIN(TestZWindowClose)

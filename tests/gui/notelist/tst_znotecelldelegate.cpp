@@ -3,6 +3,8 @@
 #include "../../widgets/fakedialogprovider.h"
 #include "tolvartableview.h"
 #include "zappsettings.h"
+#include "zexactvariant.h"
+#include "zitemroles.h"
 #include "znotecelldelegate.h"
 #include "znotecellwidget.h"
 #include "znotesession.h"
@@ -409,6 +411,120 @@ private slots:
         grid.view.reset();
         QVERIFY(grid.textFrame && grid.htmlFrame);
         QVERIFY(!grid.htmlFrame->parentWidget());
+    }
+
+    // The grid's roads that do not ask (its model refilled in another order
+    // or with other columns, the table reset, the current cell moving away)
+    // leave an edit that cannot be written in its frame, with its note, in
+    // sight: in the note's cell, or maximised when the note left the list.
+    // Once writes work again, the edit is stored.
+    void resetKeepsUnwrittenEdit_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("list refilled") << "refilled";
+        QTest::newRow("other columns") << "columns";
+        QTest::newRow("table reset") << "reset";
+        QTest::newRow("another cell") << "cell";
+        QTest::newRow("note left the list") << "left";
+    }
+
+    void resetKeepsUnwrittenEdit()
+    {
+        QFETCH(QString, road);
+        ZNoteSession::getInstance(); // the archive file engine
+        FrameFixture f;
+        ZNote* a = f.note(1, QStringLiteral("a"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNote* b = f.note(1, QStringLiteral("b"), QStringLiteral("<p>B</p>"), nullptr);
+        QVERIFY(a && b);
+        Grid grid({a, b}, 2);
+        grid.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+        FakeDialogProvider dialogs;
+        QSignalSpy maximised(grid.delegate, &ZNoteCellDelegate::onEditorMaxReq);
+        grid.view.setCurrentIndex(grid.model.index(0, 0));
+        grid.delegate->onOpenEditor(grid.model.index(0, 0));
+        QPointer<ZNoteCellEditor> frame = grid.delegate->currentFrame();
+        typeInto(*frame, QStringLiteral("unwritten"));
+        QVERIFY(f.failNoteWrites());
+        QVERIFY(!frame->saveData());
+
+        if (road == QLatin1String("refilled"))
+            grid.model.setNoteList({b, a}, false);
+        else if (road == QLatin1String("columns"))
+            grid.model.setColumnNum(1);
+        else if (road == QLatin1String("reset"))
+            grid.view.reset();
+        else if (road == QLatin1String("cell"))
+            grid.view.setCurrentIndex(grid.model.index(0, 1));
+        else
+            grid.model.setNoteList({b}, false);
+
+        QVERIFY(frame);
+        QCOMPARE(frame->getNote(), a);
+        QVERIFY(frame->getEditor()->isDirty());
+        QVERIFY(frame->getEditor()->htmlString().contains(QLatin1String("Aunwritten")));
+        QCOMPARE(dialogs.dialogRuns, 0);
+        if (road == QLatin1String("left")) {
+            QCOMPARE(maximised.count(), 1);
+            QCOMPARE(zExactPointer<ZNote>(maximised.first().at(0)), a);
+        } else {
+            QCOMPARE(maximised.count(), 0);
+            QModelIndex cell;
+            for (int i = 0; i < grid.model.rowCount() * grid.model.columnCount(); ++i) {
+                const QModelIndex at = grid.model.index(i / grid.model.columnCount(), i % grid.model.columnCount());
+                if (zExactPointer<ZNote>(at.data(ZItemRole)) == a)
+                    cell = at;
+            }
+            QVERIFY(cell.isValid());
+            QVERIFY(grid.view.indexWidget(cell));
+            QCOMPARE(frame->parentWidget(), grid.view.indexWidget(cell));
+            QVERIFY(frame->isVisible());
+            QCOMPARE(grid.delegate->editIndex(), QModelIndex(cell));
+        }
+        QVERIFY(!f.archiveBody(a).contains("unwritten"));
+
+        QVERIFY(QSqlQuery(ZNoteStoreTestAccess::database(f.store)).exec(QStringLiteral("DROP TRIGGER test_fail")));
+        QVERIFY(frame->saveData());
+        QVERIFY2(f.archiveBody(a).contains("Aunwritten"), f.archiveBody(a).constData());
+    }
+
+    // Before a road takes the grid's notes (another list, a deleted note),
+    // edits that cannot be written are kept or discarded as the user
+    // answers the one question; a frame showing another note is not asked
+    // about when the road concerns one note.
+    void letGoFramesAsks_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("keep editing") << false;
+        QTest::newRow("discard these changes") << true;
+    }
+
+    void letGoFramesAsks()
+    {
+        QFETCH(bool, discard);
+        ZNoteSession::getInstance(); // the archive file engine
+        FrameFixture f;
+        ZNote* a = f.note(1, QStringLiteral("a"), QStringLiteral("<p>A</p>"), nullptr);
+        ZNote* b = f.note(1, QStringLiteral("b"), QStringLiteral("<p>B</p>"), nullptr);
+        Grid grid({a, b}, 2);
+        grid.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+        FakeDialogProvider dialogs;
+        dialogs.dialogResult = discard ? QMessageBox::Discard : QMessageBox::Cancel;
+        grid.delegate->onOpenEditor(grid.model.index(0, 0));
+        ZNoteCellEditor* frame = grid.delegate->currentFrame();
+        QVERIFY(grid.delegate->letGoFrames());
+        QCOMPARE(dialogs.dialogRuns, 0);
+        typeInto(*frame, QStringLiteral("unwritten"));
+        QVERIFY(f.failNoteWrites());
+
+        QVERIFY(grid.delegate->letGoFrames(b));
+        QCOMPARE(dialogs.dialogRuns, 0);
+        QCOMPARE(grid.delegate->letGoFrames(), discard);
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(frame->getNote(), discard ? nullptr : a);
+        QCOMPARE(frame->getEditor()->isDirty(), !discard);
+        QVERIFY(!f.archiveBody(a).contains("unwritten"));
     }
 
     // Focusing a cell puts the frame in it; an empty cell gets a new note in
