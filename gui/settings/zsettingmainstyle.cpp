@@ -135,7 +135,8 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     bgColor = settings.value(QStringLiteral("app.BackGroundColor")).toString();
     bgImage = settings.value(QStringLiteral("app.BackGroundImage")).toString();
     showColorSample();
-    opacitySlider->setValue(sliderValue(settings.value(QStringLiteral("app.Opacity")).toInt()));
+    const QVariant storedOpacity = settings.value(QStringLiteral("app.Opacity"));
+    opacitySlider->setValue(sliderValue(storedOpacity.toInt()));
     const QString uiStyle = settings.value(QStringLiteral("app.uistyle")).toString();
     int styleIndex = uiStyleBox->findText(uiStyle, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (uiStyle.isEmpty() && QApplication::style())
@@ -152,6 +153,11 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     fontSizeBox->setValue(fontSize > 0 ? fontSize : QApplication::font().pointSize());
     settings.endGroup();
     m_shown = shownValues();
+    // A stored opacity the slider cannot show (50 or less, above 100, not a
+    // number) is not what the page shows: saving writes the shown one, so
+    // that the window the next start makes looks as the page says.
+    if (storedOpacity.isValid() && storedOpacity.toString() != QString::number(opacitySlider->value() + 50))
+        m_shown.remove(QStringLiteral("app.Opacity"));
 }
 
 ZSettingMainStyle::~ZSettingMainStyle() = default;
