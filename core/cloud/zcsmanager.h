@@ -97,10 +97,22 @@ public:
     // its failure with it.
     void reportSyncRound(QObject* source, bool failed);
     bool hasFailedRound() const { return !m_failedRounds.isEmpty(); }
+    // A source left with nothing to synchronise: a round of it that failed
+    // no longer stands. Nothing is shown.
+    void withdrawSyncRound(QObject* source);
+
+    // Whether a display name is one of the accounts (the account table's
+    // key or a record's display name, as getCloudStorage finds them).
+    bool knowsAccount(const QString& displayName) const;
 
 private:
     int sendToPlugin(const QString& provider, const QString& message, void* userdata);
     ZCloudStorage* bindNewStorage(ZCloudStorageUser* record);
+    // Takes out of every store's binding in storeList the names that are no
+    // account; answers how many bindings changed.
+    int dropUnknownBindings();
+    // The open stores stop using a storage whose account went.
+    void unbindOpenStores(ZCloudStorage* storage);
     void releaseOwnRecord(ZCloudStorage* storage, ZCloudStorageUser* replacement);
     void reportNetworkStatus(const QString& text, int level);
     static QString currentUserName();

@@ -3,15 +3,21 @@
 #include "zcsmanager.h"
 
 #include "zappsettings.h"
+#include "zcloudstorage.h"
+#include "zcloudstorageuser.h"
 #include "zlog.h"
 #include "znotesession.h"
 #include "znotestore.h"
+#include "znotestorecstorage.h"
 #include "ztimer.h"
 
 #include <QDir>
 #include <QTimer>
 
 namespace {
+
+const char kStorageList[] = "storagelist";
+const char kDefault[] = "default";
 
 QString folderOf(const QVariant& setting)
 {
@@ -32,6 +38,59 @@ bool isPlainStoreFolder(const QString& folder)
 }
 
 } // namespace
+
+bool ZcsManager::knowsAccount(const QString& displayName) const
+{
+    if (accounts.value(displayName))
+        return true;
+    for (const ZCloudStorageUser* record : accounts) {
+        if (record && record->displayName == displayName)
+            return true;
+    }
+    return false;
+}
+
+int ZcsManager::dropUnknownBindings()
+{
+    int changed = 0;
+    for (QVariant& setting : storeList) {
+        QVariantMap map = setting.toMap();
+        const QStringList names = map.value(QLatin1String(kStorageList)).toStringList();
+        QStringList kept;
+        for (const QString& name : names) {
+            if (knowsAccount(name))
+                kept << name;
+        }
+        const bool defaultKnown =
+            !map.contains(QLatin1String(kDefault)) || knowsAccount(map.value(QLatin1String(kDefault)).toString());
+        if (kept.size() == names.size() && defaultKnown)
+            continue;
+        ZLOG_WARN() << "store" << folderOf(setting) << "no longer bound to storages without an account:" << names
+                    << "kept:" << kept;
+        // As a store's companion writes its binding: default first, and
+        // neither key without a storage.
+        if (kept.isEmpty()) {
+            map.remove(QLatin1String(kDefault));
+            map.remove(QLatin1String(kStorageList));
+        } else {
+            if (!defaultKnown)
+                map.insert(QLatin1String(kDefault), kept.first());
+            map.insert(QLatin1String(kStorageList), kept);
+        }
+        setting = map;
+        ++changed;
+    }
+    return changed;
+}
+
+void ZcsManager::unbindOpenStores(ZCloudStorage* storage)
+{
+    for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList)) {
+        ZNoteStoreCStorage* companion = store ? store->cloudStorage() : nullptr;
+        if (companion && companion->storages.removeAll(storage) > 0)
+            ZLOG_INFO() << "store" << store->getStoreName() << "no longer uses" << storage->getDisplayName();
+    }
+}
 
 QVariant ZcsManager::getStoreSetting(const QString& storeName)
 {
