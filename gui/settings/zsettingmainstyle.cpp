@@ -153,10 +153,10 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     fontSizeBox->setValue(fontSize > 0 ? fontSize : QApplication::font().pointSize());
     settings.endGroup();
     m_shown = shownValues();
-    // A stored opacity the slider cannot show (50 or less, above 100, not a
-    // number) is not what the page shows: saving writes the shown one, so
-    // that the window the next start makes looks as the page says.
-    if (storedOpacity.isValid() && storedOpacity.toString() != QString::number(opacitySlider->value() + 50))
+    // A stored opacity of 50 or less is in force at start-up, but the slider
+    // shows full opacity: saving writes the shown value, so that the window
+    // the next start makes looks as the page says.
+    if (qAbs(ZDialogTheme::opacityFromSetting(storedOpacity) - opacityOf(opacitySlider->value())) > 0.01)
         m_shown.remove(QStringLiteral("app.Opacity"));
 }
 

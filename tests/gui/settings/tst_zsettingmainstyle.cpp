@@ -121,13 +121,13 @@ void TestZSettingMainStyle::opacity_data()
     QTest::addColumn<int>("written");
     QTest::addColumn<double>("sent");
     // "written": what the file holds after a save with the slider untouched
-    // (0: nothing). A value the slider cannot show is replaced by the one it
-    // shows, which the window then gets; none stays none (full opacity).
+    // (0: nothing). A value the start-up would make fainter than the slider
+    // shows is replaced by the shown one; one it makes full opacity as shown
+    // (none, above the range) stays as it is.
     QTest::newRow("80") << "app.Opacity=80" << 30 << 80 << 0.8;
     QTest::newRow("40") << "app.Opacity=40" << 50 << 100 << 1.0;
     QTest::newRow("50") << "app.Opacity=50" << 50 << 100 << 1.0;
-    QTest::newRow("above the range") << "app.Opacity=150" << 50 << 100 << 1.0;
-    QTest::newRow("not a number") << "app.Opacity=half" << 50 << 100 << 1.0;
+    QTest::newRow("above the range") << "app.Opacity=150" << 50 << 150 << 1.0;
     QTest::newRow("missing") << "" << 50 << 0 << 1.0;
     QTest::newRow("100") << "app.Opacity=100" << 50 << 100 << 1.0;
 }
