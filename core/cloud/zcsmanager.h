@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -101,16 +102,15 @@ public:
     // no longer stands. Nothing is shown.
     void withdrawSyncRound(QObject* source);
 
-    // Whether a display name is one of the accounts (the account table's
-    // key or a record's display name, as getCloudStorage finds them).
-    bool knowsAccount(const QString& displayName) const;
-
 private:
     int sendToPlugin(const QString& provider, const QString& message, void* userdata);
     ZCloudStorage* bindNewStorage(ZCloudStorageUser* record);
+    // The names accounts are found by: the account table's keys and the
+    // records' display names, as getCloudStorage finds them.
+    QSet<QString> accountNames() const;
     // Takes out of every store's binding in storeList the names that are no
-    // account; answers how many bindings changed.
-    int dropUnknownBindings();
+    // account.
+    void dropUnknownBindings();
     // The open stores stop using a storage whose account went.
     void unbindOpenStores(ZCloudStorage* storage);
     void releaseOwnRecord(ZCloudStorage* storage, ZCloudStorageUser* replacement);

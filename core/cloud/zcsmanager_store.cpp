@@ -18,6 +18,9 @@ namespace {
 
 const char kStorageList[] = "storagelist";
 const char kDefault[] = "default";
+// A profile comes from outside: what its names put into the log is bounded.
+const int kMaxLoggedNames = 8;
+const int kMaxLoggedName = 200;
 
 QString folderOf(const QVariant& setting)
 {
@@ -39,34 +42,35 @@ bool isPlainStoreFolder(const QString& folder)
 
 } // namespace
 
-bool ZcsManager::knowsAccount(const QString& displayName) const
+QSet<QString> ZcsManager::accountNames() const
 {
-    if (accounts.value(displayName))
-        return true;
-    for (const ZCloudStorageUser* record : accounts) {
-        if (record && record->displayName == displayName)
-            return true;
+    QSet<QString> names;
+    for (auto it = accounts.constBegin(); it != accounts.constEnd(); ++it) {
+        if (!it.value())
+            continue;
+        names.insert(it.key());
+        names.insert(it.value()->displayName);
     }
-    return false;
+    return names;
 }
 
-int ZcsManager::dropUnknownBindings()
+void ZcsManager::dropUnknownBindings()
 {
-    int changed = 0;
+    const QSet<QString> known = accountNames();
     for (QVariant& setting : storeList) {
         QVariantMap map = setting.toMap();
         const QStringList names = map.value(QLatin1String(kStorageList)).toStringList();
         QStringList kept;
-        for (const QString& name : names) {
-            if (knowsAccount(name))
-                kept << name;
-        }
+        QStringList dropped;
+        for (const QString& name : names)
+            (known.contains(name) ? kept : dropped) << name;
         const bool defaultKnown =
-            !map.contains(QLatin1String(kDefault)) || knowsAccount(map.value(QLatin1String(kDefault)).toString());
+            !map.contains(QLatin1String(kDefault)) || known.contains(map.value(QLatin1String(kDefault)).toString());
         if (kept.size() == names.size() && defaultKnown)
             continue;
-        ZLOG_WARN() << "store" << folderOf(setting) << "no longer bound to storages without an account:" << names
-                    << "kept:" << kept;
+        ZLOG_WARN() << "store" << folderOf(setting).left(kMaxLoggedName)
+                    << "no longer bound to storages without an account:" << dropped.size()
+                    << dropped.mid(0, kMaxLoggedNames) << "kept:" << kept.size();
         // As a store's companion writes its binding: default first, and
         // neither key without a storage.
         if (kept.isEmpty()) {
@@ -78,9 +82,7 @@ int ZcsManager::dropUnknownBindings()
             map.insert(QLatin1String(kStorageList), kept);
         }
         setting = map;
-        ++changed;
     }
-    return changed;
 }
 
 void ZcsManager::unbindOpenStores(ZCloudStorage* storage)
