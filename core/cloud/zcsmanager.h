@@ -98,9 +98,6 @@ public:
     // its failure with it.
     void reportSyncRound(QObject* source, bool failed);
     bool hasFailedRound() const { return !m_failedRounds.isEmpty(); }
-    // A source left with nothing to synchronise: a round of it that failed
-    // no longer stands. Nothing is shown.
-    void withdrawSyncRound(QObject* source);
 
 private:
     int sendToPlugin(const QString& provider, const QString& message, void* userdata);
@@ -109,12 +106,15 @@ private:
     // records' display names, as getCloudStorage finds them.
     QSet<QString> accountNames() const;
     // Takes out of every store's binding in storeList the names that are no
-    // account.
+    // account. An open store left bound to nothing has nothing to
+    // synchronise: a round of it that failed no longer stands.
     void dropUnknownBindings();
     // The open stores stop using a storage whose account went.
     void unbindOpenStores(ZCloudStorage* storage);
     void releaseOwnRecord(ZCloudStorage* storage, ZCloudStorageUser* replacement);
     void reportNetworkStatus(const QString& text, int level);
+    // A round of the source that failed no longer stands; nothing is shown.
+    void withdrawSyncRound(QObject* source);
     static QString currentUserName();
     static QString currentPassword();
 

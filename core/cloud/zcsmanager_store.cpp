@@ -76,6 +76,10 @@ void ZcsManager::dropUnknownBindings()
         if (kept.isEmpty()) {
             map.remove(QLatin1String(kDefault));
             map.remove(QLatin1String(kStorageList));
+            for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList)) {
+                if (store && store->cloudStorage() && QLatin1Char('/') + store->getStoreName() == folderOf(setting))
+                    withdrawSyncRound(store->cloudStorage());
+            }
         } else {
             if (!defaultKnown)
                 map.insert(QLatin1String(kDefault), kept.first());

@@ -161,9 +161,7 @@ void ZNoteStoreCStorage::reportNoStorage()
         return;
     }
     // Nothing to do here, and nothing to say while a round of another store
-    // has failed: that stands until the store's next round. A failure of
-    // this store from when it still had a storage no longer does.
-    manager->withdrawSyncRound(this);
+    // has failed: that stands until the store's next round.
     if (!manager->hasFailedRound())
         manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusDone);
 }
