@@ -1,7 +1,7 @@
 # Sourced by the drive_*.sh scripts: a copy of the built program in a
 # temporary folder, and tools/fake_cloud_service.py on two free ports of
 # 127.0.0.1 with the program's settings pointing at it.
-#   fake_service_start FIRST_TIME_RUN [FILES]
+#   fake_service_start FIRST_TIME_RUN [FILES [PROFILE]]
 # sets work (the temporary folder, with app/, home/ and xdg/), user,
 # password, encoded, sport, pport and fake (the service's process), and
 # kills the service on exit. Needs tools set to the tools folder.
@@ -23,7 +23,7 @@ fake_service_start() {
     | openssl enc -aes-128-ecb -K "$key" -nopad | od -An -v -tx1 | tr -d ' \n' | sed 's/\(\(..\)*\)00.*/\1/')
   sport=$(free_port)
   pport=$(free_port)
-  python3 "$tools/fake_cloud_service.py" "$sport" "$pport" "$user" "$encoded" $2 & fake=$!
+  python3 "$tools/fake_cloud_service.py" "$sport" "$pport" "$user" "$encoded" $2 $3 & fake=$!
   trap 'kill $fake 2>/dev/null' EXIT
   cat > "$work/app/Settings.ini" <<INI
 [Settings]

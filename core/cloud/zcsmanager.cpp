@@ -198,7 +198,12 @@ void ZcsManager::removeCloudStorage(ZCloudStorage* storage)
         return;
     storages.removeAll(storage);
     accounts.remove(storage->getDisplayName());
-    saveProfileSetting();
+    // No store stays bound to the account: those open stop using it now, and
+    // the profile that goes up holds neither the account nor its bindings.
+    dropUnknownBindings();
+    unbindOpenStores(storage);
+    if (!saveProfileSetting())
+        ZLOG_WARN() << "removed storage not saved in the profile:" << storage->getDisplayName();
 }
 
 void ZcsManager::checkAvailable()
@@ -243,6 +248,11 @@ void ZcsManager::reportSyncRound(QObject* source, bool failed)
         showCloudStatus(tr("Synced"), StatusDone);
     else
         showCloudStatus(tr("Sync failed"), StatusFailed);
+}
+
+void ZcsManager::withdrawSyncRound(QObject* source)
+{
+    disconnect(m_failedRounds.take(source));
 }
 
 void ZcsManager::showNetworkStatus(const QString& text, int level)

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -101,8 +102,19 @@ public:
 private:
     int sendToPlugin(const QString& provider, const QString& message, void* userdata);
     ZCloudStorage* bindNewStorage(ZCloudStorageUser* record);
+    // The names accounts are found by: the account table's keys and the
+    // records' display names, as getCloudStorage finds them.
+    QSet<QString> accountNames() const;
+    // Takes out of every store's binding in storeList the names that are no
+    // account. An open store left bound to nothing has nothing to
+    // synchronise: a round of it that failed no longer stands.
+    void dropUnknownBindings();
+    // The open stores stop using a storage whose account went.
+    void unbindOpenStores(ZCloudStorage* storage);
     void releaseOwnRecord(ZCloudStorage* storage, ZCloudStorageUser* replacement);
     void reportNetworkStatus(const QString& text, int level);
+    // A round of the source that failed no longer stands; nothing is shown.
+    void withdrawSyncRound(QObject* source);
     static QString currentUserName();
     static QString currentPassword();
 

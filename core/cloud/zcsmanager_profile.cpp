@@ -234,6 +234,10 @@ bool ZcsManager::loadProfileSetting()
         accounts.insert(name, record);
     }
     storeList << map.value(QStringLiteral("storeList")).toList();
+    // Bindings to accounts the profile no longer has (removed by an older
+    // run, or never authorised) can never be used: the stores are not bound
+    // to them, and the next profile saved no longer lists them.
+    dropUnknownBindings();
     ZLOG_DEBUG() << "storage Setting size:" << accounts.size();
     return true;
 }

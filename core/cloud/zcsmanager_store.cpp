@@ -3,15 +3,24 @@
 #include "zcsmanager.h"
 
 #include "zappsettings.h"
+#include "zcloudstorage.h"
+#include "zcloudstorageuser.h"
 #include "zlog.h"
 #include "znotesession.h"
 #include "znotestore.h"
+#include "znotestorecstorage.h"
 #include "ztimer.h"
 
 #include <QDir>
 #include <QTimer>
 
 namespace {
+
+const char kStorageList[] = "storagelist";
+const char kDefault[] = "default";
+// A profile comes from outside: what its names put into the log is bounded.
+const int kMaxLoggedNames = 8;
+const int kMaxLoggedName = 200;
 
 QString folderOf(const QVariant& setting)
 {
@@ -32,6 +41,62 @@ bool isPlainStoreFolder(const QString& folder)
 }
 
 } // namespace
+
+QSet<QString> ZcsManager::accountNames() const
+{
+    QSet<QString> names;
+    for (auto it = accounts.constBegin(); it != accounts.constEnd(); ++it) {
+        if (!it.value())
+            continue;
+        names.insert(it.key());
+        names.insert(it.value()->displayName);
+    }
+    return names;
+}
+
+void ZcsManager::dropUnknownBindings()
+{
+    const QSet<QString> known = accountNames();
+    for (QVariant& setting : storeList) {
+        QVariantMap map = setting.toMap();
+        const QStringList names = map.value(QLatin1String(kStorageList)).toStringList();
+        QStringList kept;
+        QStringList dropped;
+        for (const QString& name : names)
+            (known.contains(name) ? kept : dropped) << name;
+        const bool defaultKnown =
+            !map.contains(QLatin1String(kDefault)) || known.contains(map.value(QLatin1String(kDefault)).toString());
+        if (kept.size() == names.size() && defaultKnown)
+            continue;
+        ZLOG_WARN() << "store" << folderOf(setting).left(kMaxLoggedName)
+                    << "no longer bound to storages without an account:" << dropped.size()
+                    << dropped.mid(0, kMaxLoggedNames) << "kept:" << kept.size();
+        // As a store's companion writes its binding: default first, and
+        // neither key without a storage.
+        if (kept.isEmpty()) {
+            map.remove(QLatin1String(kDefault));
+            map.remove(QLatin1String(kStorageList));
+            for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList)) {
+                if (store && store->cloudStorage() && QLatin1Char('/') + store->getStoreName() == folderOf(setting))
+                    withdrawSyncRound(store->cloudStorage());
+            }
+        } else {
+            if (!defaultKnown)
+                map.insert(QLatin1String(kDefault), kept.first());
+            map.insert(QLatin1String(kStorageList), kept);
+        }
+        setting = map;
+    }
+}
+
+void ZcsManager::unbindOpenStores(ZCloudStorage* storage)
+{
+    for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList)) {
+        ZNoteStoreCStorage* companion = store ? store->cloudStorage() : nullptr;
+        if (companion && companion->storages.removeAll(storage) > 0)
+            ZLOG_INFO() << "store" << store->getStoreName() << "no longer uses" << storage->getDisplayName();
+    }
+}
 
 QVariant ZcsManager::getStoreSetting(const QString& storeName)
 {

@@ -135,7 +135,8 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     bgColor = settings.value(QStringLiteral("app.BackGroundColor")).toString();
     bgImage = settings.value(QStringLiteral("app.BackGroundImage")).toString();
     showColorSample();
-    opacitySlider->setValue(sliderValue(settings.value(QStringLiteral("app.Opacity")).toInt()));
+    const QVariant storedOpacity = settings.value(QStringLiteral("app.Opacity"));
+    opacitySlider->setValue(sliderValue(storedOpacity.toInt()));
     const QString uiStyle = settings.value(QStringLiteral("app.uistyle")).toString();
     int styleIndex = uiStyleBox->findText(uiStyle, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (uiStyle.isEmpty() && QApplication::style())
@@ -152,6 +153,11 @@ ZSettingMainStyle::ZSettingMainStyle(QWidget* parent) : ZSettingPanel(parent)
     fontSizeBox->setValue(fontSize > 0 ? fontSize : QApplication::font().pointSize());
     settings.endGroup();
     m_shown = shownValues();
+    // A stored opacity of 50 or less is in force at start-up, but the slider
+    // shows full opacity: saving writes the shown value, so that the window
+    // the next start makes looks as the page says.
+    if (qAbs(ZDialogTheme::opacityFromSetting(storedOpacity) - opacityOf(opacitySlider->value())) > 0.01)
+        m_shown.remove(QStringLiteral("app.Opacity"));
 }
 
 ZSettingMainStyle::~ZSettingMainStyle() = default;

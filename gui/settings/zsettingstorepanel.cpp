@@ -136,12 +136,23 @@ void ZSettingStorePanel::setNoteStore(ZNoteStore* store)
     m_categoryIconPath = store->getSetting(QStringLiteral("category_icon"));
     m_categoryIconButton->setIcon(QIcon(zIconFilePath(m_categoryIconPath, QStringLiteral(":/category.png"))));
     m_categoryStyle->setStyle(store->getSetting(QStringLiteral("category_display_style")));
-    m_categoryStyleShown = m_categoryStyle->getStyle();
     m_tagIconPath = store->getSetting(QStringLiteral("tag_icon"));
     m_tagIconButton->setIcon(QIcon(zIconFilePath(m_tagIconPath, QStringLiteral(":/tag.png"))));
     m_tagStyle->setStyle(store->getSetting(QStringLiteral("tag_display_style")));
-    m_tagStyleShown = m_tagStyle->getStyle();
     m_background->setStyleText(store->getSetting(QStringLiteral("znote_preview_style")));
+    m_shown = shownValues();
+}
+
+QList<QPair<QString, QString>> ZSettingStorePanel::shownValues() const
+{
+    // A style editor writes its template in a form of its own (with the
+    // font family, say): its form is what tells an edit.
+    return {{QStringLiteral("root_name"), m_rootName->text()},
+            {QStringLiteral("category_icon"), m_categoryIconPath},
+            {QStringLiteral("category_display_style"), m_categoryStyle->getStyle()},
+            {QStringLiteral("tag_icon"), m_tagIconPath},
+            {QStringLiteral("tag_display_style"), m_tagStyle->getStyle()},
+            {QStringLiteral("znote_preview_style"), m_background->previewStyle()}};
 }
 
 QString ZSettingStorePanel::previewStyle() const
@@ -154,22 +165,13 @@ void ZSettingStorePanel::settingSave(bool apply)
     if (!apply || !m_store)
         return;
     bool saved = true;
-    const auto save = [this, &saved](const QString& key, const QString& value) {
-        if (m_store->getSetting(key) != value && !m_store->setSetting(key, value))
+    const QList<QPair<QString, QString>> values = shownValues();
+    for (const auto& entry : values) {
+        if (m_shown.contains(entry) || m_store->getSetting(entry.first) == entry.second)
+            continue;
+        if (!m_store->setSetting(entry.first, entry.second))
             saved = false;
-    };
-    // A style editor writes its template in a form of its own (with the
-    // font family, say): a style the user did not touch keeps its stored text.
-    const QString categoryStyle = m_categoryStyle->getStyle();
-    const QString tagStyle = m_tagStyle->getStyle();
-    save(QStringLiteral("root_name"), m_rootName->text());
-    save(QStringLiteral("category_icon"), m_categoryIconPath);
-    if (categoryStyle != m_categoryStyleShown)
-        save(QStringLiteral("category_display_style"), categoryStyle);
-    save(QStringLiteral("tag_icon"), m_tagIconPath);
-    if (tagStyle != m_tagStyleShown)
-        save(QStringLiteral("tag_display_style"), tagStyle);
-    save(QStringLiteral("znote_preview_style"), m_background->previewStyle());
+    }
     if (!saved) {
         // The panel keeps what the user chose, so that Apply can try again.
         ZWriteFailure::tell(this, tr("Note Store"),
@@ -177,8 +179,7 @@ void ZSettingStorePanel::settingSave(bool apply)
                                 .arg(m_store->getStoreName()));
         return;
     }
-    m_categoryStyleShown = categoryStyle;
-    m_tagStyleShown = tagStyle;
+    m_shown = values;
 }
 
 void ZSettingStorePanel::restoreDefault() {}

@@ -4,6 +4,8 @@
 #include "tolvarnotegui_global.h"
 #include "zsettingpanel.h"
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QVariant>
 
@@ -69,6 +71,8 @@ private:
     void refreshCloudStorageList();
     void showStorageMenu(const QVariant& storage);
     ZCloudStorage* storageOf(QObject* sender) const;
+    // Each key with the value the panel holds for it, in the order written.
+    QList<QPair<QString, QString>> shownValues() const;
     QString pickIcon();
 
     QPointer<ZNoteStore> m_store;
@@ -84,9 +88,10 @@ private:
     QToolButton* m_tagIconButton = nullptr;
     QString m_tagIconPath;
     ZHtmlLabelEditor* m_tagStyle = nullptr;
-    // The editors' styles as shown from the store, to tell an edit.
-    QString m_categoryStyleShown;
-    QString m_tagStyleShown;
+    // What the panel showed of each key (or saved last): a value left as
+    // shown writes nothing, whatever another part of the program (renaming
+    // the root in the category tree) wrote meanwhile.
+    QList<QPair<QString, QString>> m_shown;
     ZPreviewBackgroundBox* m_background = nullptr;
 };
 

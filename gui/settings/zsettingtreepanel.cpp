@@ -89,13 +89,25 @@ void ZSettingTreePanel::restoreDefault()
     for (const auto& entry : m_boxes)
         entry.second->setChecked(settings.value(entry.first).toBool());
     settings.endGroup();
+    m_shown = shownValues();
+}
+
+QVariantHash ZSettingTreePanel::shownValues() const
+{
+    QVariantHash shown;
+    for (const auto& entry : m_boxes)
+        shown.insert(entry.first, entry.second->isChecked());
+    return shown;
 }
 
 void ZSettingTreePanel::settingSave(bool save)
 {
     if (!save)
         return;
-    ZSettingSaver saver;
-    for (const auto& entry : m_boxes)
-        saver.saveBool(entry.first, entry.second->isChecked());
+    {
+        ZSettingSaver saver(&m_shown);
+        for (const auto& entry : m_boxes)
+            saver.saveBool(entry.first, entry.second->isChecked());
+    }
+    m_shown = shownValues();
 }

@@ -4,6 +4,8 @@
 #include "tolvarnotegui_global.h"
 #include "zsettingpanel.h"
 
+#include <QVariantHash>
+
 class QCheckBox;
 
 // The options of the category, tag and date trees. The general page shows
@@ -24,7 +26,12 @@ public:
     QCheckBox* checkBox(const QString& key) const;
 
 private:
+    QVariantHash shownValues() const;
+
     QList<QPair<QString, QCheckBox*>> m_boxes;
+    // What the boxes showed when loaded or last saved: a box left as shown
+    // writes nothing, whatever the date view wrote meanwhile.
+    QVariantHash m_shown;
 };
 
 #endif

@@ -32,6 +32,8 @@ private slots:
     void mergeRules();
     void roundTrip();
     void updateStoreSetting();
+    void bindingsWithoutAccount_data();
+    void bindingsWithoutAccount();
     void downloadStoreBuildsFolders();
     void downloadStoreRefusesFolders_data();
     void downloadStoreRefusesFolders();
@@ -41,6 +43,8 @@ private:
     static QByteArray zipped(const QByteArray& json);
     QVariantMap uploadedJson(int index = -1) const;
     static ZFakeHttpResponse profileReply(const QByteArray& json, const QByteArray& etag);
+    // Each store's binding as "<folder> <uid> default=<name> list=<names>".
+    static QStringList bindings(const QVariantList& stores);
 
     CloudFixture* f = nullptr;
 };
@@ -467,6 +471,81 @@ void TestZcsProfile::updateStoreSetting()
     QCOMPARE(f->manager->storeList, QVariantList({other, b, fresh}));
     QCOMPARE(f->uploads(), 1);
     QCOMPARE(uploadedJson().value(QStringLiteral("storeList")).toList(), QVariantList({other, b, fresh}));
+}
+
+QStringList TestZcsProfile::bindings(const QVariantList& stores)
+{
+    QStringList out;
+    for (const QVariant& store : stores) {
+        const QVariantMap map = store.toMap();
+        QString line = map.value(QStringLiteral("folder")).toString() + QLatin1Char(' ')
+                       + map.value(QStringLiteral("uid")).toString();
+        if (map.contains(QStringLiteral("default")))
+            line += QStringLiteral(" default=") + map.value(QStringLiteral("default")).toString();
+        if (map.contains(QStringLiteral("storagelist")))
+            line += QStringLiteral(" list=") + map.value(QStringLiteral("storagelist")).toStringList().join(QLatin1Char(','));
+        out << line;
+    }
+    return out;
+}
+
+void TestZcsProfile::bindingsWithoutAccount_data()
+{
+    QTest::addColumn<bool>("removed");
+    // The account "gone" removed by an older run, found in the profile ...
+    QTest::newRow("profile of an older run") << false;
+    // ... or removed now in the cloud storage tab.
+    QTest::newRow("account removed") << true;
+}
+
+// A store bound to an account that is no more is bound to it no longer:
+// never to the account "never" either (the profile holds it without a token,
+// so it is no account), and the default moves to a storage that is left.
+void TestZcsProfile::bindingsWithoutAccount()
+{
+    QFETCH(bool, removed);
+    const QByteArray stores = R"("storeList":[)"
+        R"({"folder":"/A","uid":"a","default":"gone","storagelist":["gone"]},)"
+        R"({"folder":"/B","uid":"b","default":"gone","storagelist":["gone","home"]},)"
+        R"({"folder":"/C","uid":"c","default":"home","storagelist":["home","gone"]},)"
+        R"({"folder":"/D","uid":"d","default":"never","storagelist":"never"},)"
+        R"({"folder":"/E","uid":"e","default":"home","storagelist":"home"},)"
+        R"({"folder":"/F","uid":"f"}]})";
+    const QByteArray home = R"({"providerType":"REST","provider":"Box","token":"T1","uid":"1","name":"home"},)"
+                            R"({"providerType":"REST","provider":"Box","token":"","uid":"3","name":"never"})";
+    const QByteArray gone = R"({"providerType":"REST","provider":"Box","token":"T2","uid":"2","name":"gone"},)";
+    f->server.route("GET", QStringLiteral("/znote/get.php"),
+                    profileReply("{\"CloundStorage\":[" + (removed ? gone : QByteArray()) + home + "]," + stores, "v1"));
+    f->addProvider(QStringLiteral("p-box"), QStringLiteral("Box"));
+    f->manager->registerCloudStorage(QStringLiteral("p-box"), QStringLiteral("Box"));
+    ZLogCapture log;
+    QVERIFY(f->manager->loadProfileSetting());
+    const QStringList expected = {QStringLiteral("/A a"), QStringLiteral("/B b default=home list=home"),
+                                  QStringLiteral("/C c default=home list=home"), QStringLiteral("/D d"),
+                                  QStringLiteral("/E e default=home list=home"), QStringLiteral("/F f")};
+    if (removed) {
+        QCOMPARE(bindings(f->manager->storeList).at(1), QStringLiteral("/B b default=gone list=gone,home"));
+        ZCloudStorage* storage = f->manager->getCloudStorage(QStringLiteral("gone"));
+        QVERIFY(storage);
+        f->manager->removeCloudStorage(storage);
+        // Written through: the profile holds neither the account nor its bindings.
+        QCOMPARE(f->uploads(), 1);
+        QStringList names;
+        for (const QVariant& account : uploadedJson().value(QStringLiteral("CloundStorage")).toList())
+            names << account.toMap().value(QStringLiteral("name")).toString();
+        QCOMPARE(names, QStringList{QStringLiteral("home")});
+    } else {
+        // Nothing is sent for it; the next profile saved carries it.
+        QCOMPARE(f->uploads(), 0);
+        QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("no longer bound to storages without an account")));
+        QVERIFY(f->manager->saveProfileSetting());
+    }
+    QCOMPARE(bindings(f->manager->storeList), expected);
+    QCOMPARE(bindings(uploadedJson().value(QStringLiteral("storeList")).toList()), expected);
+    // Bindings that name accounts stay as they were written.
+    QCOMPARE(f->manager->storeList.at(4).toMap().value(QStringLiteral("storagelist")), QVariant(QStringLiteral("home")));
+    QCOMPARE(f->manager->storeList.at(5), QVariant(QVariantMap({{QStringLiteral("folder"), QStringLiteral("/F")},
+                                                                {QStringLiteral("uid"), QStringLiteral("f")}})));
 }
 
 void TestZcsProfile::downloadStoreBuildsFolders()

@@ -1,5 +1,8 @@
 #include "copyfixture.h"
 
+#include "znotesession.h"
+
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -252,6 +255,48 @@ private slots:
         QCOMPARE(copy.cs->syncAll(), -1);
         QCOMPARE(reports(status), QStringList{"Sync failed/3"});
         QVERIFY(manager->hasFailedRound());
+    }
+
+    // An account removed while its store is open: the store stops using it
+    // at once and, with no storage left, says so instead of failing; the
+    // failure of its last round goes with the storage. The next start finds
+    // it unbound.
+    void removedAccountLetsGoOfItsStore()
+    {
+        ZcsManager* manager = ZcsManager::getInstance();
+        ZDirCloudStorage* gone = storage("Gone");
+        gone->setUserUid(QStringLiteral("1"));
+        gone->setUserToken(QStringLiteral("t"));
+        manager->addCloudStorage(gone, false);
+        StoreCopy copy(m_dir->filePath("one"), {gone});
+        QVERIFY(copy.ok);
+        QVariantMap entry;
+        entry.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        entry.insert(QStringLiteral("default"), QStringLiteral("Gone"));
+        entry.insert(QStringLiteral("storagelist"), QStringList{"Gone"});
+        manager->storeList = {entry};
+        ZNoteSession::getInstance()->storeList << &copy.store;
+        const auto leave = qScopeGuard([&]() {
+            ZNoteSession::getInstance()->storeList.removeAll(&copy.store);
+            manager->storages.removeAll(gone);
+            manager->accounts.remove(QStringLiteral("Gone"));
+        });
+
+        QSignalSpy status(manager, &ZcsManager::cloudStatus);
+        gone->setOffline(true);
+        QCOMPARE(copy.cs->syncAll(), -2);
+        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+
+        manager->removeCloudStorage(gone);
+        QVERIFY(copy.cs->storages.isEmpty());
+        QVERIFY(!manager->getStoreSetting(QStringLiteral("Work")).toMap().contains(QStringLiteral("storagelist")));
+        status.clear();
+        QCOMPARE(copy.cs->syncAll(), -1);
+        QCOMPARE(reports(status), QStringList{"No Available Cloud Storage/2"});
+        QVERIFY(!manager->hasFailedRound());
+
+        QCOMPARE(copy.cs->loadSetting(), 0);
+        QVERIFY(!copy.cs->hasStorage());
     }
 };
 

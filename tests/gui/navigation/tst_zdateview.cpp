@@ -6,12 +6,15 @@
 #include "zdatetreemodel.h"
 #include "zdateview.h"
 #include "zexactvariant.h"
+#include "zsettinggeneral.h"
+#include "zsettingtreepanel.h"
 #include "zitemroles.h"
 #include "znotecounter.h"
 #include "znotestoretestaccess.h"
 #include "ztreeview.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -45,6 +48,8 @@ private slots:
     void quoteInStoredTimeStaysData();
     void refreshKeepsExpansion();
     void settings();
+    void preferenceKeepsMenuChoice_data();
+    void preferenceKeepsMenuChoice();
 
 private:
     ZNote* noteAt(ZNoteStore* store, const QString& title, const QString& created, bool trashed = false);
@@ -400,6 +405,43 @@ void TestZDateView::settings()
     ZDateView second;
     QVERIFY(second.action(QStringLiteral("Auto Refresh"))->isChecked());
     QVERIFY(second.refreshTimer()->isActive());
+}
+
+void TestZDateView::preferenceKeepsMenuChoice_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("show note numbers") << "Show Note Num" << "treeview.showDateNoteNum";
+    QTest::newRow("automatic refresh") << "Auto Refresh" << "treeview.autorefreshdate";
+}
+
+// Preference opened once, then the view's own menu changes a setting: an
+// Apply of the general page that leaves the tree tab alone keeps the
+// menu's choice, and the tab shows it when opened again.
+void TestZDateView::preferenceKeepsMenuChoice()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, key);
+    ZSettingGeneral page;
+    auto* tree = page.findChild<ZSettingTreePanel*>();
+    QVERIFY(tree);
+    QVERIFY(!tree->checkBox(key)->isChecked());
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    for (bool on : {true, false}) {
+        m_view->action(action)->trigger();
+        QCOMPARE(m_view->action(action)->isChecked(), on);
+        page.settingSave(true);
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("Settings/") + key).toBool(), on);
+    }
+    // A choice made on the tab is still written.
+    m_view->action(action)->trigger();
+    tree->checkBox(key)->setChecked(true);
+    page.settingSave(true);
+    tree->checkBox(key)->setChecked(false);
+    page.settingSave(true);
+    settings.sync();
+    QCOMPARE(settings.value(QStringLiteral("Settings/") + key).toBool(), false);
 }
 
 QTEST_MAIN(TestZDateView)

@@ -2,6 +2,7 @@
 #include "settingsfixture.h"
 
 #include "zdialogprovider.h"
+#include "zdialogtheme.h"
 #include "ziconlistmodel.h"
 #include "zsettingmainstyle.h"
 #include "ztableview.h"
@@ -120,9 +121,13 @@ void TestZSettingMainStyle::opacity_data()
     QTest::addColumn<int>("written");
     QTest::addColumn<double>("sent");
     // "written": what the file holds after a save with the slider untouched
-    // (0: nothing); a value the slider cannot show stays as it is.
+    // (0: nothing). A value the start-up would make fainter than the slider
+    // shows is replaced by the shown one; one it makes full opacity as shown
+    // (none, above the range) stays as it is.
     QTest::newRow("80") << "app.Opacity=80" << 30 << 80 << 0.8;
-    QTest::newRow("40") << "app.Opacity=40" << 50 << 40 << 1.0;
+    QTest::newRow("40") << "app.Opacity=40" << 50 << 100 << 1.0;
+    QTest::newRow("50") << "app.Opacity=50" << 50 << 100 << 1.0;
+    QTest::newRow("above the range") << "app.Opacity=150" << 50 << 150 << 1.0;
     QTest::newRow("missing") << "" << 50 << 0 << 1.0;
     QTest::newRow("100") << "app.Opacity=100" << 50 << 100 << 1.0;
 }
@@ -142,6 +147,22 @@ void TestZSettingMainStyle::opacity()
     QVERIFY(qAbs(styles.at(0).at(3).toFloat() - sent) < 1e-4);
     QCOMPARE(SettingsFixture::stored(QStringLiteral("app.Opacity")).toInt(), written);
     QCOMPARE(SettingsFixture::isStored(QStringLiteral("app.Opacity")), written != 0);
+    if (written != 0)
+        QVERIFY(qAbs(ZDialogTheme::opacity() - sent) < 0.01);
+    // Shown and stored agree now: a second save writes nothing.
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/app.Opacity"), QStringLiteral("kept"));
+    }
+    page.settingSave(true);
+    QCOMPARE(SettingsFixture::stored(QStringLiteral("app.Opacity")).toString(), QStringLiteral("kept"));
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        if (written != 0)
+            settings.setValue(QStringLiteral("Settings/app.Opacity"), written);
+        else
+            settings.remove(QStringLiteral("Settings/app.Opacity"));
+    }
 
     // Moving the slider previews at once; the file keeps its value.
     styles.clear();

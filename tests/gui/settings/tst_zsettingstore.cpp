@@ -192,6 +192,28 @@ private slots:
             QCOMPARE(store->getSetting(QStringLiteral("root_name")), QStringLiteral("Work Notes"));
     }
 
+    // The root renamed in the category tree while the panel is open: an
+    // Apply that leaves the name alone keeps the new name; a name typed in
+    // the panel afterwards is written.
+    void rootRenamedMeanwhile()
+    {
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("Renamed"));
+        QVERIFY(store);
+        ZSettingStorePanel panel(nullptr, false);
+        panel.setNoteStore(store);
+        const QString shown = panel.rootNameEdit()->text();
+        // As the category tree's rename writes it.
+        QVERIFY(store->setSetting(QStringLiteral("root_name"), QStringLiteral("From The Tree")));
+        watchSettingWrites(store);
+        panel.settingSave(true);
+        QCOMPARE(settingWrites(store), QStringList());
+        QCOMPARE(store->getSetting(QStringLiteral("root_name")), QStringLiteral("From The Tree"));
+        QCOMPARE(panel.rootNameEdit()->text(), shown);
+        panel.rootNameEdit()->setText(QStringLiteral("Typed"));
+        panel.settingSave(true);
+        QCOMPARE(store->getSetting(QStringLiteral("root_name")), QStringLiteral("Typed"));
+    }
+
     // A picture of the background folder is kept with the folder word and
     // shown again from it; a picture elsewhere keeps its path.
     void backgroundPicture()
