@@ -539,7 +539,7 @@ void TestThemeContrast::textWidgetsAreReadable()
         if (widget == QLatin1String("status box"))
             part = QRect(box->textLabel()->mapTo(bar, QPoint(0, 0)), box->textLabel()->size());
         else
-            part = QRect(0, 0, bar->fontMetrics().horizontalAdvance(bar->currentMessage()) + 8, bar->height());
+            part = QRect(0, 2, bar->fontMetrics().horizontalAdvance(bar->currentMessage()) + 8, bar->height() - 4);
     } else if (widget.startsWith(QLatin1String("about ")) || widget == QLatin1String("thanks page")) {
         // The about window, styled like the main window; no version check.
         ZAboutDialog::setCheckDelay(24 * 3600 * 1000);
@@ -568,7 +568,9 @@ void TestThemeContrast::textWidgetsAreReadable()
         QVERIFY(QTest::qWaitForWindowExposed(about));
         QVERIFY(label->isVisible());
         shown = about;
-        part = QRect(label->mapTo(about, QPoint(0, 0)), label->size());
+        // Its first lines: the texts below may reach into a label's box.
+        part = QRect(label->mapTo(about, QPoint(0, 0)),
+                     QSize(label->width(), qMin(label->height(), 2 * label->fontMetrics().lineSpacing())));
     } else if (widget == QLatin1String("empty list hint")) {
         // An empty ordinary category's list says how to make a note.
         hintGui.reset(new ZFakeNoteGui);
