@@ -56,6 +56,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWizard>
 #include <QtMath>
 
 namespace {
@@ -304,7 +305,7 @@ void TestThemeContrast::textWidgetsAreReadable_data()
                   "note window buttons", "inactive left tab", "inactive centre tab", "restart hint", "colour sample",
                   "settings tab", "settings label", "settings group title", "settings check box", "menu bar",
                   "status message", "status box", "about page", "thanks page", "about slogan", "about version",
-                  "empty list hint"})
+                  "empty list hint", "wizard title"})
                 QTest::addRow("%s on %s: %s", theme, qPrintable(groundName(ground)), widget)
                     << QString::fromLatin1(theme) << QString::fromLatin1(ground) << QString::fromLatin1(widget);
         }
@@ -587,6 +588,27 @@ void TestThemeContrast::textWidgetsAreReadable()
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         shown = list->tableView()->viewport();
         part = QRect(hint->mapTo(shown, QPoint(0, 0)), hint->size());
+    } else if (widget == QLatin1String("wizard title")) {
+        // A wizard in the modern style, with the band of its page's title.
+        auto* wizard = new QWizard;
+        connect(&host, &QObject::destroyed, wizard, &QObject::deleteLater);
+        wizard->setWizardStyle(QWizard::ModernStyle);
+        wizard->setStyleSheet(themed("dialog.qss"));
+        auto* page = new QWizardPage;
+        page->setTitle(QStringLiteral("Choose a look"));
+        page->setSubTitle(QStringLiteral("The window's colours and its icons."));
+        wizard->addPage(page);
+        wizard->resize(600, 400);
+        wizard->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wizard));
+        QLabel* title = nullptr;
+        for (QLabel* each : wizard->findChildren<QLabel*>()) {
+            if (each->text() == page->title() && each->isVisible())
+                title = each;
+        }
+        QVERIFY(title);
+        shown = wizard;
+        part = QRect(title->mapTo(wizard, QPoint(0, 0)), title->size());
     } else if (widget == QLatin1String("window buttons")) {
         auto* bar = new QToolBar(&host);
         bar->setObjectName(QStringLiteral("topButtonBar"));
