@@ -16,12 +16,14 @@
 #include "zhtmlbutton.h"
 #include "zhtmllabeleditor.h"
 #include "zlabelstatus.h"
+#include "zlabelwithmenu.h"
 #include "zlineeditor.h"
 #include "zmenubutton.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znoteeditor.h"
 #include "znotelistview.h"
+#include "znotemaingui.h"
 #include "znotepreview.h"
 #include "znotestore.h"
 #include "zscripteditor.h"
@@ -50,6 +52,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedPointer>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -305,7 +308,7 @@ void TestThemeContrast::textWidgetsAreReadable_data()
                   "note window buttons", "inactive left tab", "inactive centre tab", "restart hint", "colour sample",
                   "settings tab", "settings label", "settings group title", "settings check box", "menu bar",
                   "status message", "status box", "about page", "thanks page", "about slogan", "about version",
-                  "empty list hint", "wizard title"})
+                  "empty list hint", "wizard title", "program title", "settings spin box"})
                 QTest::addRow("%s on %s: %s", theme, qPrintable(groundName(ground)), widget)
                     << QString::fromLatin1(theme) << QString::fromLatin1(ground) << QString::fromLatin1(widget);
         }
@@ -481,6 +484,21 @@ void TestThemeContrast::textWidgetsAreReadable()
             const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
             shown = view;
             part = QRect(box->mapTo(view, title.topLeft()), title.size());
+        } else if (widget == QLatin1String("settings spin box")) {
+            QSpinBox* spin = nullptr;
+            for (QSpinBox* each : general->findChildren<QSpinBox*>()) {
+                if (each->isVisible())
+                    spin = each;
+            }
+            QVERIFY(spin);
+            spin->setFont(big);
+            spin->setMinimumWidth(120);
+            QApplication::processEvents();
+            // Its number, inside the frame and left of the arrows.
+            const QFontMetrics metrics(big);
+            shown = view;
+            part = QRect(spin->mapTo(view, QPoint(4, (spin->height() - metrics.height()) / 2)),
+                         QSize(spin->width() - 28, metrics.height()));
         } else if (widget == QLatin1String("settings check box")) {
             QCheckBox* check = nullptr;
             for (QCheckBox* each : general->findChildren<QCheckBox*>()) {
@@ -588,6 +606,25 @@ void TestThemeContrast::textWidgetsAreReadable()
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         shown = list->tableView()->viewport();
         part = QRect(hint->mapTo(shown, QPoint(0, 0)), hint->size());
+    } else if (widget == QLatin1String("program title")) {
+        // The program's name at the start of the title row: a picture of
+        // dark and blue letters.
+        auto* bar = new QToolBar(&host);
+        host.addToolBar(Qt::TopToolBarArea, bar);
+        auto* title = new ZLabelWithMenu(&host);
+        title->setObjectName(QStringLiteral("topIconLbl"));
+        title->setText(ZNoteMainGui::titleHtml(QStringLiteral("en")));
+        bar->addWidget(title);
+        shown = bar;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // The dark word: the first part of the name's picture, after the icon.
+        const QPixmap icon(QStringLiteral(":/tolvarnote.png"));
+        const QPixmap name(QStringLiteral(":/title_en.png"));
+        QVERIFY(!icon.isNull() && !name.isNull());
+        const QRect text = title->contentsRect();
+        part = QRect(title->mapTo(bar, QPoint(text.x() + icon.width(), text.y() + (text.height() - name.height()) / 2)),
+                     QSize(name.width() * 4 / 10, name.height()));
     } else if (widget == QLatin1String("wizard title")) {
         // A wizard in the modern style, with the band of its page's title.
         auto* wizard = new QWizard;
