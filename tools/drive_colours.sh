@@ -5,7 +5,7 @@
 # (app.BackGroundColor), and takes a picture of each place whose text stands
 # on the theme's or the chosen ground: the main window (title row, status
 # bar), the File menu, Help > About with its Thanks page, an empty category's
-# list and the Preference window. Pictures go to the folder given (default
+# list and the Preference window's pages. Pictures go to the folder given (default
 # /tmp/tolvarnote-colours), named <theme>-<colour>-<step>.png (colour "none"
 # for the theme's own). THEMES (default "graphite default") and COLOURS
 # (default "none #9999FF #303060") choose. Needs a build in build/,
@@ -69,6 +69,13 @@ shot 5-empty-category 1
 xdotool windowactivate --sync \$win
 at 417 23; sleep 1.2; click 474 75; sleep 2
 shot 6-preference 1
+# Its other pages.
+pref=\$(xdotool search --sync --onlyvisible --name 'Preference' | head -1)
+eval \$(xdotool getwindowgeometry --shell \$pref | sed 's/^/P/')
+for page in 2 3 4 5; do
+  xdotool mousemove --sync \$((PX + 60)) \$((PY - 2 + (page - 1) * 32)); sleep 0.3; xdotool click 1
+  shot 7-preference-page-\$page 1
+done
 kill \$pid 2>/dev/null || true
 wait \$pid 2>/dev/null || true
 kill \$wm 2>/dev/null || true
