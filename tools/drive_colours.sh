@@ -4,14 +4,15 @@
 # each window theme and background colour chosen as Custom UI keeps it
 # (app.BackGroundColor), and takes a picture of each place whose text stands
 # on the theme's or the chosen ground: the main window (title row, status
-# bar), the File menu, Help > About with its Thanks page, an empty category's
-# list and the Preference window's pages. Pictures go to the folder given (default
-# /tmp/tolvarnote-colours), named <theme>-<colour>-<step>.png (colour "none"
-# for the theme's own). THEMES (default "graphite default") and COLOURS
-# (default "none #9999FF #303060") choose. Needs a build in build/,
-# xvfb-run, openbox, xdotool and ImageMagick's import. The clicks are placed
-# from the window's top left corner as openbox places it on a 1280x1024
-# screen.
+# bar), the File menu, Help > About with its Thanks page, an empty
+# category's list and the Preference window's pages. Pictures go to the
+# folder given (default /tmp/tolvarnote-colours), named
+# <theme>-<colour>-<step>.png (colour "none" for the theme's own). THEMES
+# (default "graphite default") and COLOURS (default "none #9999FF #303060")
+# choose. Needs a build in build/, xvfb-run, openbox, xdotool and
+# ImageMagick's import. The clicks are placed from the window's top left
+# corner as openbox places it on a 1280x1024 screen. The About window may
+# open late on a busy machine: its two pictures are then missing.
 set -e
 out="${1:-/tmp/tolvarnote-colours}"
 mkdir -p "$out"
