@@ -11,8 +11,8 @@
 # (default "graphite default") and COLOURS (default "none #9999FF #303060")
 # choose. Needs a build in build/, xvfb-run, openbox, xdotool and
 # ImageMagick's import. The clicks are placed from the window's top left
-# corner as openbox places it on a 1280x1024 screen. The About window may
-# open late on a busy machine: its two pictures are then missing.
+# corner as openbox places it on a 1280x1024 screen. On a busy machine the
+# About window may open late: its picture then lacks it and Thanks is missing.
 set -e
 out="${1:-/tmp/tolvarnote-colours}"
 mkdir -p "$out"
