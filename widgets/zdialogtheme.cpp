@@ -2,7 +2,9 @@
 
 #include "zappsettings.h"
 #include "zlog.h"
+#include "zreadabletext.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -89,6 +91,11 @@ bool ZDialogTheme::readSheet(const QString& folder, const QString& fileName, con
         bytes.truncate(zero);
     QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("tolvarnote_themepath"), folder);
+    // Text standing on the chosen colour reads on it; without a colour the
+    // declaration is left empty, so the theme's own one before it stands.
+    const QColor ground(color.trimmed());
+    text.replace(QStringLiteral("tolvarnote_backgroundtext"),
+                 ground.isValid() ? ZReadableText::on(ground).name() : QString());
     if (sheet)
         *sheet = fillMarkers(text, color, image);
     return true;

@@ -11,7 +11,9 @@ class QWidget;
 // The look of the application's windows: a theme is a folder
 // <application folder>/themes/<name>/ of style sheets. Every sheet is read
 // the same way: the text ends at its first zero byte, every
-// "tolvarnote_themepath" becomes the theme folder, the lowest-numbered place
+// "tolvarnote_themepath" becomes the theme folder, every
+// "tolvarnote_backgroundtext" a text colour that reads on the background
+// colour (nothing when no valid colour is chosen), the lowest-numbered place
 // marker (normally %1) the background colour and the next one (normally %2)
 // the background picture. Dialogs take the configured theme's "dialog.qss"
 // and the configured window opacity, both read afresh from Settings.ini.

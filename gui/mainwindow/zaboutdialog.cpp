@@ -121,7 +121,8 @@ void ZAboutDialog::initGui()
                                               .arg(builtInVersion()),
                                     header),
                           0, 0);
-    m_versionLabel = richLabel(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:red; '> %1</font>")
+    // The outcome's colours are dark enough to read on the window's light ground.
+    m_versionLabel = richLabel(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:#c62828; '> %1</font>")
                                    .arg(QStringLiteral("Checking Ver.")),
                                header);
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
@@ -184,7 +185,9 @@ QFrame* ZAboutDialog::aboutPage()
     picture->setPixmap(QPixmap(QStringLiteral(":/tolvardonote.png")));
     connect(picture, &ZClickLabel::dblClickEvent, this, &ZAboutDialog::onTolvarClicked);
     grid->addWidget(picture, 0, 0, 2, 1);
-    auto* goal = richLabel(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:#000000; '>&nbsp;&nbsp;&nbsp;&nbsp;  %1 </font>")
+    // The pages' texts take the theme's colour: the pages stand on the
+    // theme's tab ground, not on the window's.
+    auto* goal = richLabel(QStringLiteral("<font style='FONT-SIZE: 10pt; '>&nbsp;&nbsp;&nbsp;&nbsp;  %1 </font>")
                                .arg(tr("TolvarNote keeps your notes, pictures and ideas in note stores on your own "
                                        "computer, organised by categories and tags, and brings them to every place "
                                        "you work through the cloud storage you choose.")
@@ -194,7 +197,7 @@ QFrame* ZAboutDialog::aboutPage()
     goal->setMaximumWidth(240);
     goal->setMinimumHeight(150);
     grid->addWidget(goal, 0, 1);
-    grid->addWidget(richLabel(QStringLiteral("<font style='FONT-SIZE: 9pt; COLOR:#000000; '> %1 </font>")
+    grid->addWidget(richLabel(QStringLiteral("<font style='FONT-SIZE: 9pt; '> %1 </font>")
                                   .arg(tr("Copyright the TolvarNote developers. All rights reserved.").toHtmlEscaped()),
                               page),
                     1, 1);
@@ -206,7 +209,7 @@ QFrame* ZAboutDialog::thanksPage()
     auto* page = new QFrame(m_tabWidget);
     auto* grid = new QGridLayout(page);
     auto* components = richLabel(
-        QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:#000000; '> %1<br>&nbsp;&nbsp;&nbsp;&nbsp;%2 "
+        QStringLiteral("<font style='FONT-SIZE: 10pt; '> %1<br>&nbsp;&nbsp;&nbsp;&nbsp;%2 "
                        "<br>&nbsp;&nbsp;&nbsp;&nbsp;%3<br></font>")
             .arg(tr("Components Used:").toHtmlEscaped(), tr("Qt (LGPL) https://www.qt.io").toHtmlEscaped(),
                  tr("SQLite (public domain) https://www.sqlite.org").toHtmlEscaped()),
@@ -215,7 +218,7 @@ QFrame* ZAboutDialog::thanksPage()
     components->setMaximumWidth(380);
     components->setMinimumHeight(90);
     grid->addWidget(components, 0, 0);
-    grid->addWidget(richLabel(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:#000000; '> %1<br>"
+    grid->addWidget(richLabel(QStringLiteral("<font style='FONT-SIZE: 10pt; '> %1<br>"
                                              "&nbsp;&nbsp;&nbsp;&nbsp;%2<br>&nbsp;&nbsp;&nbsp;&nbsp;%3 </font>")
                                   .arg(tr("Thanks:").toHtmlEscaped(),
                                        tr("Everyone who tried early versions and told us what was missing.").toHtmlEscaped(),
@@ -268,7 +271,7 @@ void ZAboutDialog::onVersionChecked(int answer, const QString& version)
 {
     if (answer == ZcsServiceClient::VersionLatest) {
         m_versionLabel->setText(
-            QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:green; '> %1 </font>").arg(tr("Last Ver.").toHtmlEscaped()));
+            QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:#1b5e20; '> %1 </font>").arg(tr("Last Ver.").toHtmlEscaped()));
     } else if (answer == ZcsServiceClient::VersionNewer) {
         // The target is ours; only the checked version text comes from the service.
         const QString target = ZcsWebService::downloadUrl().toString(QUrl::FullyEncoded);
@@ -277,7 +280,7 @@ void ZAboutDialog::onVersionChecked(int answer, const QString& version)
     } else {
         // No answer, or one that names no version: the check is over and
         // says so rather than seeming to go on.
-        m_versionLabel->setText(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:red; '> %1 </font>")
+        m_versionLabel->setText(QStringLiteral("<font style='FONT-SIZE: 10pt; COLOR:#c62828; '> %1 </font>")
                                     .arg(tr("Ver. Check Failed").toHtmlEscaped()));
     }
     emit versionCheckDone();

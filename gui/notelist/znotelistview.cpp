@@ -21,10 +21,12 @@
 #include "zexactvariant.h"
 
 #include <QAction>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStackedLayout>
@@ -37,8 +39,10 @@
 namespace {
 const int kToolBarHeight = 28;
 const int kDefaultRowHeight = 160;
-const char kHintFormat[] =
-    "<font style='FONT-SIZE: 10pt; COLOR:#306030; FONT-FAMILY: Verdana'>%1</font>";
+// The hint's colour is the theme's (its sheet names QLabel#noteListHint);
+// this green stands where no sheet does.
+const char kHintFormat[] = "<font style='FONT-SIZE: 10pt; FONT-FAMILY: Verdana'>%1</font>";
+const QColor kHintColor(0x30, 0x60, 0x30);
 }
 
 ZNoteListView::ZNoteListView(QWidget* parent)
@@ -423,6 +427,9 @@ void ZNoteListView::showEmptyHint()
     QLabel* label = new QLabel(QString::fromLatin1(kHintFormat).arg(text.toHtmlEscaped()));
     label->setObjectName(QStringLiteral("noteListHint"));
     label->setTextFormat(Qt::RichText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kHintColor);
+    label->setPalette(palette);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     // Presses go through to the cell below.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

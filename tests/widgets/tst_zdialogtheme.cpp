@@ -21,6 +21,8 @@ private slots:
     void readSheet_data();
     void readSheet();
     void missingSheet();
+    void backgroundText_data();
+    void backgroundText();
     void opacity_data();
     void opacity();
     void themeNameDefaults_data();
@@ -92,6 +94,30 @@ void TestZDialogTheme::missingSheet()
     // Markers inside the inserted texts are not filled again.
     QCOMPARE(ZDialogTheme::fillMarkers(QStringLiteral("%1|%2"), QStringLiteral("%2"), QStringLiteral("x")),
              QStringLiteral("%2|x"));
+}
+
+void TestZDialogTheme::backgroundText_data()
+{
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("dark colour: light text") << "#303060" << "a{color:#d8dee9;color:#f2f4f7;}";
+    QTest::newRow("light colour: dark text") << "#9999FF" << "a{color:#d8dee9;color:#20242b;}";
+    QTest::newRow("no colour: the theme's stands") << "" << "a{color:#d8dee9;color:;}";
+    QTest::newRow("no colour at all") << "not a colour" << "a{color:#d8dee9;color:;}";
+}
+
+// Text on the chosen background colour takes a colour that reads on it.
+void TestZDialogTheme::backgroundText()
+{
+    QFETCH(QString, color);
+    QFETCH(QString, expected);
+    QFile file(folder() + QStringLiteral("/dialog.qss"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a{color:#d8dee9;color:tolvarnote_backgroundtext;}");
+    file.close();
+    QString sheet;
+    QVERIFY(ZDialogTheme::readSheet(folder(), QStringLiteral("dialog.qss"), color, QString(), &sheet));
+    QCOMPARE(sheet, expected);
 }
 
 void TestZDialogTheme::opacity_data()

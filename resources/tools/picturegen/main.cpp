@@ -674,16 +674,20 @@ void drawBadSync(QPainter &p)
     p.drawLine(QPointF(13.4, 10.6), QPointF(10.6, 13.4));
 }
 
+// The window glyphs are dark strokes: a paper body or rim keeps them in
+// sight on a dark menu or bar as well as on a light one.
 void drawMinimise(QPainter &p)
 {
-    p.setPen(roundPen(pal().slateDark, 1.6));
-    p.drawLine(QPointF(4.0, 11.5), QPointF(12.0, 11.5));
+    for (const QPen &pen : {roundPen(pal().paperShade, 3.6), roundPen(pal().slateDark, 1.6)}) {
+        p.setPen(pen);
+        p.drawLine(QPointF(4.0, 11.5), QPointF(12.0, 11.5));
+    }
 }
 
 void drawMaximise(QPainter &p)
 {
     p.setPen(roundPen(pal().slateDark, 1.4));
-    p.setBrush(Qt::NoBrush);
+    p.setBrush(pal().paper);
     p.drawRoundedRect(QRectF(3.7, 3.7, 8.6, 8.6), 1.0, 1.0);
     p.drawLine(QPointF(3.7, 5.2), QPointF(12.3, 5.2));
 }
@@ -699,9 +703,11 @@ void drawRestore(QPainter &p)
 
 void drawClose(QPainter &p)
 {
-    p.setPen(roundPen(pal().slateDark, 1.6));
-    p.drawLine(QPointF(4.3, 4.3), QPointF(11.7, 11.7));
-    p.drawLine(QPointF(11.7, 4.3), QPointF(4.3, 11.7));
+    for (const QPen &pen : {roundPen(pal().paperShade, 3.6), roundPen(pal().slateDark, 1.6)}) {
+        p.setPen(pen);
+        p.drawLine(QPointF(4.3, 4.3), QPointF(11.7, 11.7));
+        p.drawLine(QPointF(11.7, 4.3), QPointF(4.3, 11.7));
+    }
 }
 
 void drawFind(QPainter &p) // a magnifying glass
@@ -778,7 +784,8 @@ void drawGear(QPainter &p)
     }
     gear.closeSubpath();
     gear = gear.subtracted(circle(center, 2.3));
-    p.setPen(Qt::NoPen);
+    // A paper rim keeps the grey wheel in sight on a dark menu.
+    p.setPen(roundPen(c.paperShade, 1.0));
     p.setBrush(c.slate);
     p.drawPath(gear);
 }
@@ -826,7 +833,8 @@ void drawCloud(QPainter &p)
     cloud = cloud.united(circle(QPointF(9.0, 7.2), 4.0));
     cloud = cloud.united(circle(QPointF(12.0, 10.0), 2.7));
     cloud = cloud.united(roundedRect(QRectF(5.5, 9.0, 6.5, 3.7), 0.5));
-    p.setPen(Qt::NoPen);
+    // A deeper edge keeps the pale cloud in sight on a light menu.
+    p.setPen(roundPen(c.blueDark, 1.0));
     p.setBrush(c.blueSoft);
     p.drawPath(cloud);
 }

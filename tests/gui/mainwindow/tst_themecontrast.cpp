@@ -1,17 +1,29 @@
 // The shipped window themes keep text readable: in every panel a person
 // reads, the colour a sheet gives the text and the colour it gives the
-// ground beneath stand far enough apart. The sheets are the ones the build
-// copies beside the program.
+// ground beneath stand far enough apart, on the theme's own background and
+// on a light and a dark one the user picked; icons of the window's menus
+// stand out from their ground. The sheets are the ones the build copies
+// beside the program.
+#include "tolvartableview.h"
 #include "tolvartexteditor.h"
+#include "zaboutdialog.h"
 #include "zappsettings.h"
 #include "zcatalogproperty.h"
 #include "zconfigstore.h"
+#include "zcsserviceclient.h"
 #include "zdialogtheme.h"
+#include "zfakenotegui.h"
 #include "zhtmlbutton.h"
 #include "zhtmllabeleditor.h"
+#include "zlabelstatus.h"
+#include "zlabelwithmenu.h"
 #include "zlineeditor.h"
+#include "zmenubutton.h"
 #include "znote.h"
+#include "znotecategory.h"
 #include "znoteeditor.h"
+#include "znotelistview.h"
+#include "znotemaingui.h"
 #include "znotepreview.h"
 #include "znotestore.h"
 #include "zscripteditor.h"
@@ -22,6 +34,7 @@
 #include "ztabwidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDockWidget>
@@ -36,11 +49,17 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopedPointer>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWizard>
 #include <QtMath>
 
 namespace {
@@ -67,12 +86,38 @@ QString themesFolder()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes"));
 }
 
-QString sheet(const QString& theme, const QString& file)
+// A theme's sheet on its own background (ground empty) or on one the user
+// picked.
+QString sheet(const QString& theme, const QString& file, const QString& ground = QString())
 {
     QString text;
-    if (!ZDialogTheme::readSheet(themesFolder() + QLatin1Char('/') + theme, file, QString(), QString(), &text))
+    if (!ZDialogTheme::readSheet(themesFolder() + QLatin1Char('/') + theme, file, ground, QString(), &text))
         return QString();
     return text;
+}
+
+// The grounds every panel is read on: the theme's own, and a light and a
+// dark colour picked as the background.
+const char* const kGrounds[] = {"", "#9999ff", "#303060"};
+
+QString groundName(const char* ground)
+{
+    return *ground ? QString::fromLatin1(ground) : QStringLiteral("own ground");
+}
+
+// Icons that stand out: enough of an icon's pixels to make out its shape
+// stand apart from the ground, by their lightness (the common 3 : 1 for
+// parts of a picture) or by their hue (far apart in colour, as a saturated
+// colour on grey is).
+const qreal kDistinct = 3.0;
+const qreal kDistinctHue = 150;
+const int kDistinctPixels = 10;
+
+bool standsOut(const QColor& pixel, const QColor& ground)
+{
+    const qreal distance = qSqrt(qPow(pixel.red() - ground.red(), 2) + qPow(pixel.green() - ground.green(), 2)
+                                 + qPow(pixel.blue() - ground.blue(), 2));
+    return contrast(pixel, ground) >= kDistinct || distance >= kDistinctHue;
 }
 
 // The black of a name shown in its stored display style (the default style
@@ -129,6 +174,8 @@ private slots:
     void panelsAreReadable();
     void textWidgetsAreReadable_data();
     void textWidgetsAreReadable();
+    void menuIconsStandOut_data();
+    void menuIconsStandOut();
     void graphiteTreeIsNotWhite();
 };
 
@@ -143,11 +190,15 @@ void TestThemeContrast::initTestCase()
 void TestThemeContrast::panelsAreReadable_data()
 {
     QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("ground");
     QTest::addColumn<QString>("panel");
     for (const char* theme : {"default", "graphite"}) {
-        for (const char* panel : {"window menu", "dialog menu", "find box", "tag button", "pool card",
-                                  "category tree", "tag tree"})
-            QTest::addRow("%s: %s", theme, panel) << QString::fromLatin1(theme) << QString::fromLatin1(panel);
+        for (const char* ground : kGrounds) {
+            for (const char* panel : {"window menu", "dialog menu", "find box", "tag button", "pool card",
+                                      "category tree", "tag tree"})
+                QTest::addRow("%s on %s: %s", theme, qPrintable(groundName(ground)), panel)
+                    << QString::fromLatin1(theme) << QString::fromLatin1(ground) << QString::fromLatin1(panel);
+        }
     }
 }
 
@@ -157,14 +208,16 @@ void TestThemeContrast::panelsAreReadable_data()
 void TestThemeContrast::panelsAreReadable()
 {
     QFETCH(QString, theme);
+    QFETCH(QString, ground);
     QFETCH(QString, panel);
+    auto themed = [&](const char* file) { return sheet(theme, QLatin1String(file), ground); };
 
     QMainWindow host;
-    host.setStyleSheet(sheet(theme, QStringLiteral("mainWindow.qss")));
+    host.setStyleSheet(themed("mainWindow.qss"));
     auto* area = new QWidget(&host);
     host.setCentralWidget(area);
     QColor text;
-    QColor ground;
+    QColor under;
 
     // From the window down to the widget, as showing them would.
     auto polish = [](QWidget* widget) {
@@ -180,27 +233,27 @@ void TestThemeContrast::panelsAreReadable()
         menu->addAction(QStringLiteral("Add Child"));
         polish(menu);
         text = menu->palette().color(QPalette::WindowText);
-        ground = menu->palette().color(QPalette::Window);
+        under = menu->palette().color(QPalette::Window);
     } else if (panel == QLatin1String("dialog menu")) {
         // Themed dialogs are windows of their own, outside the main window.
         QScopedPointer<QDialog> owner(new QDialog);
         QDialog* dialog = owner.data();
-        dialog->setStyleSheet(sheet(theme, QStringLiteral("dialog.qss")));
+        dialog->setStyleSheet(themed("dialog.qss"));
         auto* menu = new QMenu(dialog);
         menu->addAction(QStringLiteral("Select All"));
         polish(menu);
         text = menu->palette().color(QPalette::WindowText);
-        ground = menu->palette().color(QPalette::Window);
+        under = menu->palette().color(QPalette::Window);
         delete menu;
     } else if (panel == QLatin1String("find box")) {
         QScopedPointer<ZSearchBox> box(new ZSearchBox);
-        box->setStyleSheet(sheet(theme, QStringLiteral("dialog.qss")));
+        box->setStyleSheet(themed("dialog.qss"));
         QFrame* frame = box->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
         QLabel* label = box->findChild<QLabel*>();
         QVERIFY(frame && label);
         polish(label);
         text = label->palette().color(QPalette::WindowText);
-        ground = frame->palette().color(QPalette::Window);
+        under = frame->palette().color(QPalette::Window);
         // Its buttons have room for their words.
         const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
         QCOMPARE(buttons.size(), 2);
@@ -213,12 +266,12 @@ void TestThemeContrast::panelsAreReadable()
         box->hide();
     } else if (panel == QLatin1String("tag button")) {
         auto* right = new QWidget(area);
-        right->setStyleSheet(sheet(theme, QStringLiteral("rightPanel.qss")));
+        right->setStyleSheet(themed("rightPanel.qss"));
         auto* button = new ZHtmlButton(right);
         button->setHtml(QStringLiteral("<font style='COLOR:#000000;'>Travel</font>"));
         polish(button);
         text = kNameBlack;
-        ground = button->palette().color(QPalette::Button);
+        under = button->palette().color(QPalette::Button);
     } else if (panel == QLatin1String("pool card")) {
         auto* row = new QGroupBox(area);
         row->setObjectName(QStringLiteral("poolRow"));
@@ -227,32 +280,38 @@ void TestThemeContrast::panelsAreReadable()
         QVERIFY(label);
         polish(label);
         text = label->palette().color(QPalette::WindowText);
-        ground = card->palette().color(QPalette::Window);
+        under = card->palette().color(QPalette::Window);
     } else {
         auto* view = new QTreeView(area);
-        view->setStyleSheet(sheet(theme, panel == QLatin1String("tag tree") ? QStringLiteral("tagView.qss")
-                                                                           : QStringLiteral("categoryView.qss")));
+        view->setStyleSheet(themed(panel == QLatin1String("tag tree") ? "tagView.qss" : "categoryView.qss"));
         polish(view);
         text = kNameBlack;
-        ground = view->palette().color(QPalette::Base);
+        under = view->palette().color(QPalette::Base);
     }
 
-    const qreal ratio = contrast(text, ground);
+    const qreal ratio = contrast(text, under);
     QVERIFY2(ratio >= kReadable, qPrintable(QStringLiteral("%1 on %2: %3 : 1")
-                                                .arg(text.name(), ground.name())
+                                                .arg(text.name(), under.name())
                                                 .arg(ratio, 0, 'f', 2)));
 }
 
 void TestThemeContrast::textWidgetsAreReadable_data()
 {
     QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("ground");
     QTest::addColumn<QString>("widget");
     for (const char* theme : {"default", "graphite"}) {
-        for (const char* widget : {"plain-text editor in the list", "plain-text editor in a tab", "script box",
-                                   "property script box", "name editor in the tree", "name editor of a property page",
-                                   "store property tab", "window buttons", "note window buttons", "inactive left tab",
-                                   "inactive centre tab", "restart hint", "colour sample", "settings tab"})
-            QTest::addRow("%s: %s", theme, widget) << QString::fromLatin1(theme) << QString::fromLatin1(widget);
+        for (const char* ground : kGrounds) {
+            for (const char* widget :
+                 {"plain-text editor in the list", "plain-text editor in a tab", "script box", "property script box",
+                  "name editor in the tree", "name editor of a property page", "store property tab", "window buttons",
+                  "note window buttons", "inactive left tab", "inactive centre tab", "restart hint", "colour sample",
+                  "settings tab", "settings label", "settings group title", "settings check box", "menu bar",
+                  "status message", "status box", "about page", "thanks page", "about slogan", "about version",
+                  "empty list hint", "wizard title", "program title", "settings spin box"})
+                QTest::addRow("%s on %s: %s", theme, qPrintable(groundName(ground)), widget)
+                    << QString::fromLatin1(theme) << QString::fromLatin1(ground) << QString::fromLatin1(widget);
+        }
     }
 }
 
@@ -262,12 +321,17 @@ void TestThemeContrast::textWidgetsAreReadable_data()
 void TestThemeContrast::textWidgetsAreReadable()
 {
     QFETCH(QString, theme);
+    QFETCH(QString, ground);
     QFETCH(QString, widget);
+    auto themed = [&](const char* file) { return sheet(theme, QLatin1String(file), ground); };
     QIcon::setThemeSearchPaths(QStringList{iconsFolder()} + QIcon::themeSearchPaths());
     QIcon::setThemeName(QStringLiteral("silk"));
 
+    // What the note list asks of the window, kept until the window goes.
+    ZNoteCategory hintCategory;
+    QScopedPointer<ZFakeNoteGui> hintGui;
     QMainWindow host;
-    host.setStyleSheet(sheet(theme, QStringLiteral("mainWindow.qss")));
+    host.setStyleSheet(themed("mainWindow.qss"));
     auto* area = new QWidget(&host);
     auto* layout = new QVBoxLayout(area);
     host.setCentralWidget(area);
@@ -292,7 +356,7 @@ void TestThemeContrast::textWidgetsAreReadable()
         QWidget* parent = tabs;
         if (widget.endsWith(QLatin1String("list"))) {
             auto* list = new QFrame(area);
-            list->setStyleSheet(sheet(theme, QStringLiteral("noteListView.qss")));
+            list->setStyleSheet(themed("noteListView.qss"));
             new QVBoxLayout(list);
             layout->addWidget(list);
             parent = list;
@@ -327,7 +391,7 @@ void TestThemeContrast::textWidgetsAreReadable()
     } else if (widget == QLatin1String("name editor in the tree")) {
         // F2 opens the editor over the row, in the category tree's sheet.
         auto* tree = new QTreeView(area);
-        tree->setStyleSheet(sheet(theme, QStringLiteral("categoryView.qss")));
+        tree->setStyleSheet(themed("categoryView.qss"));
         layout->addWidget(tree);
         auto* editor = new ZHtmlLabelEditor(tree->viewport());
         editor->setGeometry(0, 0, 300, 60);
@@ -336,7 +400,7 @@ void TestThemeContrast::textWidgetsAreReadable()
     } else if (widget == QLatin1String("store property tab")) {
         auto* page = new ZConfigStore(nullptr);
         ZAppSettings::setQuickValue(QStringLiteral("app.theme"), theme);
-        page->setStyleSheet(sheet(theme, QStringLiteral("dialog.qss")));
+        page->setStyleSheet(themed("dialog.qss"));
         tabs->addTab(page, QStringLiteral("NoteStore Property"));
         QLabel* caption = nullptr;
         for (QLabel* label : page->findChildren<QLabel*>()) {
@@ -363,13 +427,13 @@ void TestThemeContrast::textWidgetsAreReadable()
         QVERIFY(button);
         part = button->geometry();
     } else if (widget == QLatin1String("restart hint") || widget == QLatin1String("colour sample")
-               || widget == QLatin1String("settings tab")) {
+               || widget.startsWith(QLatin1String("settings "))) {
         // The settings window, a window of its own in the dialogs' sheet.
         ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QStringLiteral("background-color: azure;"));
         auto* view = new ZSettingView(nullptr);
         view->setAttribute(Qt::WA_DeleteOnClose);
         connect(&host, &QObject::destroyed, view, &QObject::deleteLater);
-        view->setStyleSheet(sheet(theme, QStringLiteral("dialog.qss")));
+        view->setStyleSheet(themed("dialog.qss"));
         auto* general = new ZSettingGeneral(nullptr);
         view->addSetting(QStringLiteral("General Setting"), QIcon(), general);
         view->resize(820, 640);
@@ -378,6 +442,11 @@ void TestThemeContrast::textWidgetsAreReadable()
         QLabel* label = nullptr;
         if (widget == QLatin1String("restart hint")) {
             label = general->findChild<QLabel*>(QStringLiteral("restartHint"));
+        } else if (widget == QLatin1String("settings label")) {
+            for (QLabel* each : general->findChildren<QLabel*>()) {
+                if (each->text() == QLatin1String("Language:"))
+                    label = each;
+            }
         } else if (widget == QLatin1String("colour sample")) {
             general->tabWidget->setCurrentIndex(2);
             label = general->findChild<ZSettingNoteView*>()->colorSample;
@@ -397,6 +466,54 @@ void TestThemeContrast::textWidgetsAreReadable()
                 part = QRect(part.x(), part.y() + (part.height() - metrics.height()) / 2,
                              metrics.horizontalAdvance(QStringLiteral("Sample")), metrics.height());
             }
+        } else if (widget == QLatin1String("settings group title")) {
+            QGroupBox* box = nullptr;
+            for (QGroupBox* each : general->findChildren<QGroupBox*>()) {
+                if (each->title().startsWith(QLatin1String("Locale")))
+                    box = each;
+            }
+            QVERIFY(box && box->isVisible());
+            box->setFont(big);
+            QApplication::processEvents();
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.textAlignment = box->alignment();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            option.lineWidth = 1;
+            const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            shown = view;
+            part = QRect(box->mapTo(view, title.topLeft()), title.size());
+        } else if (widget == QLatin1String("settings spin box")) {
+            QSpinBox* spin = nullptr;
+            for (QSpinBox* each : general->findChildren<QSpinBox*>()) {
+                if (each->isVisible())
+                    spin = each;
+            }
+            QVERIFY(spin);
+            spin->setFont(big);
+            spin->setMinimumWidth(120);
+            QApplication::processEvents();
+            // Its number, inside the frame and left of the arrows.
+            const QFontMetrics metrics(big);
+            shown = view;
+            part = QRect(spin->mapTo(view, QPoint(4, (spin->height() - metrics.height()) / 2)),
+                         QSize(spin->width() - 28, metrics.height()));
+        } else if (widget == QLatin1String("settings check box")) {
+            QCheckBox* check = nullptr;
+            for (QCheckBox* each : general->findChildren<QCheckBox*>()) {
+                if (each->text().startsWith(QLatin1String("AutoRun")))
+                    check = each;
+            }
+            QVERIFY(check && check->isVisible());
+            check->setFont(big);
+            QApplication::processEvents();
+            QStyleOptionButton option;
+            option.initFrom(check);
+            option.text = check->text();
+            const QRect text = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
+            shown = view;
+            part = QRect(check->mapTo(view, text.topLeft()), text.size());
         } else {
             QTabBar* bar = general->tabWidget->tabBar();
             bar->setFont(big);
@@ -406,6 +523,129 @@ void TestThemeContrast::textWidgetsAreReadable()
             part = QRect(0, 0, metrics.horizontalAdvance(bar->tabText(1)), metrics.height());
             part.moveCenter(bar->tabRect(1).center());
         }
+    } else if (widget == QLatin1String("menu bar")) {
+        // The title row's menus, a bar of the window itself.
+        auto* bar = new QToolBar(&host);
+        host.addToolBar(Qt::TopToolBarArea, bar);
+        auto* button = new ZMenuButton(bar);
+        button->setText(QStringLiteral("Network"));
+        button->setMenu(new QMenu(button));
+        button->setAutoRaise(true);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setFont(big);
+        bar->addWidget(button);
+        shown = bar;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // The word, without the arrow of its menu.
+        const QFontMetrics metrics(big);
+        part = QRect(0, 0, metrics.horizontalAdvance(button->text()), metrics.height());
+        part.moveCenter(button->geometry().center());
+        part.translate(-4, 0);
+    } else if (widget.startsWith(QLatin1String("status "))) {
+        // The window's status bar: a message, and a box beside it.
+        QStatusBar* bar = host.statusBar();
+        bar->setSizeGripEnabled(false);
+        bar->setFont(big);
+        auto* box = new ZLabelStatus(nullptr);
+        box->setText(QStringLiteral("Notes:2 Childs:0"));
+        bar->addPermanentWidget(box);
+        bar->showMessage(QStringLiteral("NoteStore: Example Notes"));
+        shown = bar;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        if (widget == QLatin1String("status box"))
+            part = QRect(box->textLabel()->mapTo(bar, QPoint(0, 0)), box->textLabel()->size());
+        else
+            part = QRect(0, 2, bar->fontMetrics().horizontalAdvance(bar->currentMessage()) + 8, bar->height() - 4);
+    } else if (widget.startsWith(QLatin1String("about ")) || widget == QLatin1String("thanks page")) {
+        // The about window, styled like the main window; no version check.
+        ZAboutDialog::setCheckDelay(24 * 3600 * 1000);
+        auto* about = new ZAboutDialog(nullptr);
+        connect(&host, &QObject::destroyed, about, &QObject::deleteLater);
+        about->setStyleSheet(themed("mainWindow.qss"));
+        QLabel* label = nullptr;
+        if (widget == QLatin1String("about version")) {
+            QVERIFY(QMetaObject::invokeMethod(about, "onVersionChecked", Q_ARG(int, ZcsServiceClient::VersionUnavailable),
+                                              Q_ARG(QString, QString())));
+            label = about->versionLabel();
+        } else {
+            const char* words = widget == QLatin1String("about slogan") ? "Notetaking"
+                                : widget == QLatin1String("about page")  ? "keeps your notes"
+                                                                          : "Components Used";
+            if (widget == QLatin1String("thanks page"))
+                about->pages()->setCurrentIndex(1);
+            for (QLabel* each : about->findChildren<QLabel*>()) {
+                if (each->text().contains(QLatin1String(words)))
+                    label = each;
+            }
+        }
+        QVERIFY(label);
+        about->adjustSize();
+        about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QVERIFY(label->isVisible());
+        shown = about;
+        // Its first lines: the texts below may reach into a label's box.
+        part = QRect(label->mapTo(about, QPoint(0, 0)),
+                     QSize(label->width(), qMin(label->height(), 2 * label->fontMetrics().lineSpacing())));
+    } else if (widget == QLatin1String("empty list hint")) {
+        // An empty ordinary category's list says how to make a note.
+        hintGui.reset(new ZFakeNoteGui);
+        hintGui->currCategoryAnswer = &hintCategory;
+        auto* list = new ZNoteListView(area);
+        list->setStyleSheet(themed("noteListView.qss"));
+        list->setNoteGui(hintGui.data());
+        layout->addWidget(list);
+        QList<ZNote*> none;
+        list->setModelData(none, false);
+        auto* hint = list->findChild<QLabel*>(QStringLiteral("noteListHint"));
+        QVERIFY(hint);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        shown = list->tableView()->viewport();
+        part = QRect(hint->mapTo(shown, QPoint(0, 0)), hint->size());
+    } else if (widget == QLatin1String("program title")) {
+        // The program's name at the start of the title row: a picture of
+        // dark and blue letters.
+        auto* bar = new QToolBar(&host);
+        host.addToolBar(Qt::TopToolBarArea, bar);
+        auto* title = new ZLabelWithMenu(&host);
+        title->setObjectName(QStringLiteral("topIconLbl"));
+        title->setText(ZNoteMainGui::titleHtml(QStringLiteral("en")));
+        bar->addWidget(title);
+        shown = bar;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // The dark word: the first part of the name's picture, after the icon.
+        const QPixmap icon(QStringLiteral(":/tolvarnote.png"));
+        const QPixmap name(QStringLiteral(":/title_en.png"));
+        QVERIFY(!icon.isNull() && !name.isNull());
+        const QRect text = title->contentsRect();
+        part = QRect(title->mapTo(bar, QPoint(text.x() + icon.width(), text.y() + (text.height() - name.height()) / 2)),
+                     QSize(name.width() * 4 / 10, name.height()));
+    } else if (widget == QLatin1String("wizard title")) {
+        // A wizard in the modern style, with the band of its page's title.
+        auto* wizard = new QWizard;
+        connect(&host, &QObject::destroyed, wizard, &QObject::deleteLater);
+        wizard->setWizardStyle(QWizard::ModernStyle);
+        wizard->setStyleSheet(themed("dialog.qss"));
+        auto* page = new QWizardPage;
+        page->setTitle(QStringLiteral("Choose a look"));
+        page->setSubTitle(QStringLiteral("The window's colours and its icons."));
+        wizard->addPage(page);
+        wizard->resize(600, 400);
+        wizard->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wizard));
+        QLabel* title = nullptr;
+        for (QLabel* each : wizard->findChildren<QLabel*>()) {
+            if (each->text() == page->title() && each->isVisible())
+                title = each;
+        }
+        QVERIFY(title);
+        shown = wizard;
+        part = QRect(title->mapTo(wizard, QPoint(0, 0)), title->size());
     } else if (widget == QLatin1String("window buttons")) {
         auto* bar = new QToolBar(&host);
         bar->setObjectName(QStringLiteral("topButtonBar"));
@@ -461,8 +701,51 @@ void TestThemeContrast::textWidgetsAreReadable()
     const qreal ratio = inkContrast(picture, part, &colours);
     if (!qEnvironmentVariableIsEmpty("TOLVARNOTE_SHOT_DIR"))
         picture.save(QStringLiteral("%1/contrast-%2-%3.png")
-                         .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, widget.replace(QLatin1Char(' '), QLatin1Char('-'))));
+                         .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme + ground,
+                              widget.replace(QLatin1Char(' '), QLatin1Char('-'))));
     QVERIFY2(ratio >= kReadable, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
+}
+
+void TestThemeContrast::menuIconsStandOut_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("icon");
+    const QDir icons(iconsFolder() + QStringLiteral("/silk/16x16/actions"));
+    const QStringList names = icons.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    QVERIFY(names.size() > 20);
+    for (const char* theme : {"default", "graphite"}) {
+        for (const QString& name : names)
+            QTest::addRow("%s: %s", theme, qPrintable(name)) << QString::fromLatin1(theme) << icons.filePath(name);
+    }
+}
+
+// Every icon of the window's menus (the File menu's window and exit icons
+// among them) is drawn on the menu's ground as a menu draws it.
+void TestThemeContrast::menuIconsStandOut()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, icon);
+    // A menu of the title row, as the window builds them.
+    QMainWindow host;
+    host.setStyleSheet(sheet(theme, QStringLiteral("mainWindow.qss")));
+    auto* bar = new QToolBar(&host);
+    host.addToolBar(Qt::TopToolBarArea, bar);
+    auto* menu = new QMenu(bar);
+    menu->addAction(QIcon(icon), QStringLiteral("Exit TolvarNote"));
+    menu->ensurePolished();
+    const QColor ground = menu->palette().color(QPalette::Window);
+    const QImage glyph(icon);
+    QVERIFY(!glyph.isNull());
+    QImage shown(glyph.size(), QImage::Format_RGB32);
+    shown.fill(ground);
+    QPainter(&shown).drawImage(0, 0, glyph);
+    int distinct = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            distinct += standsOut(QColor(shown.pixel(x, y)), ground);
+    }
+    QVERIFY2(distinct >= kDistinctPixels,
+             qPrintable(QStringLiteral("%1 pixels stand out on %2").arg(distinct).arg(ground.name())));
 }
 
 // The graphite trees are tinted like the rest of the theme, not left white.

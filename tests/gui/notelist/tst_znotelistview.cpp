@@ -411,7 +411,8 @@ private slots:
         }
         QVERIFY(label);
         QVERIFY(label->text().contains(text));
-        QVERIFY(label->text().contains(QLatin1String("COLOR:#306030")));
+        // Its green where no theme names another.
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x30, 0x60, 0x30));
         QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
         // Laying the columns out again keeps it.
         layOut(l.view, 1203);
