@@ -19,6 +19,7 @@
 #include "zsettingview.h"
 #include "ztabmetadata.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -55,7 +56,11 @@ void ZNoteMainGui::showNetworkStatus(const QString& text, int state)
 
 void ZNoteMainGui::showSyncStatus(const QString& text, int state)
 {
-    m_statusBox4->showSyncStatus(state == 2 ? tr("Synced") : text, state);
+    // A round that found no storage to use synced nothing: it says so
+    // rather than "Synced".
+    const bool noStorage =
+        text == QCoreApplication::translate("ZNoteStoreCStorage", "No Available Cloud Storage");
+    m_statusBox4->showSyncStatus(state == 2 && !noStorage ? tr("Synced") : text, state);
 }
 
 void ZNoteMainGui::onShowMainDetail()

@@ -442,6 +442,8 @@ void TestZThemeStatus::syncStatus_data()
     QTest::addColumn<QString>("icon");
     QTest::newRow("done, no text") << "" << 2 << "Synced" << "sync";
     QTest::newRow("done replaces the text") << "Done" << 2 << "Synced" << "sync";
+    QTest::newRow("done without a storage says so")
+        << "No Available Cloud Storage" << 2 << "No Available Cloud Storage" << "sync";
     QTest::newRow("failed") << "Stopped" << 3 << "Stopped" << "badsync";
     QTest::newRow("busy animates") << "Syncing..." << 1 << "Syncing..." << "";
 }
