@@ -203,15 +203,26 @@ bool ZNoteImporter::copyFile(const QString& from, const QString& to)
     return false;
 }
 
+bool ZNoteImporter::isNoteExportTarget(const QString& target)
+{
+    for (const char* ending : {".znf", ".htm", ".html"}) {
+        if (target.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
 {
     if (!note || !note->getStore() || target.isEmpty())
         return -1;
 
-    const bool asArchive = target.endsWith(QLatin1String(".znf"));
-    const bool asPage = target.endsWith(QLatin1String(".htm")) || target.endsWith(QLatin1String(".html"));
-    if (!asArchive && !asPage)
-        return 0;
+    if (!isNoteExportTarget(target)) {
+        ZLOG_WARN() << "note export refused, the name has no known ending:" << target;
+        return -1;
+    }
+    const bool asArchive = target.endsWith(QLatin1String(".znf"), Qt::CaseInsensitive);
+    const bool asPage = !asArchive;
 
     if (isColumnNote(note)) {
         // The body lives in the row: the page is the body itself.

@@ -29,7 +29,7 @@ class AnsweringDialogs : public ZDialogProvider
 public:
     QString saveName;
     int menus = 0;
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override
     {
         return saveName;
     }
