@@ -20,6 +20,7 @@
 #include "ztabmetadata.h"
 
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 
 void ZNoteMainGui::showMainStatus(const QString& text)
