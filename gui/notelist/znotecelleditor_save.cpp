@@ -148,10 +148,7 @@ void ZNoteCellEditor::onThumbnailReq(void* p)
 // autosave that fails the same way again.
 void ZNoteCellEditor::reportSaveFailure(ZNote* note, const QString& what)
 {
-    // Named as its tab names it; the tab of an untitled note with edits
-    // left unsaved shows the start of the text they left first.
-    if (m_editor->isDirty())
-        emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), 1, titleText());
+    // Named as its tab names it.
     const QString text = what.arg(tabTitle());
     const bool repeated = text == m_lastError;
     m_lastError = text;
