@@ -98,7 +98,8 @@ public:
     int exportTolvarNote(ZNote* note, const QString& target);
     // Whether exportTolvarNote takes target by its ending.
     static bool isNoteExportTarget(const QString& target);
-    // One note as the note folder <folder>/<uid>.
+    // One note as the note folder <folder>/<uid>; -1 when it could not be
+    // written whole, or when its archive is missing (nothing is written).
     int exportNote(ZNote* note, const QString& folder, int flags);
     // Each note of the list; the sum of their results.
     int exportNote(QList<ZNote*> notes, const QString& folder, int flags);

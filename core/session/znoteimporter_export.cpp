@@ -296,9 +296,10 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
 
     if (note->getContentType() & ZNOTE_TYPE_ZNF) {
         const QString archive = archiveOf(note);
+        // A note whose body is gone is not exported: the export is not whole.
         if (!QFileInfo(archive).isFile()) {
             ZLOG_WARN() << "no such file:" << archive;
-            return 0;
+            return -1;
         }
         Entries entries;
         if (!readEntries(archive, &entries) || !QDir().mkpath(noteFolder))

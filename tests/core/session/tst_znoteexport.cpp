@@ -283,7 +283,12 @@ void TestZNoteExport::storeTree()
 
     const QString out = folder(QStringLiteral("tree"));
     ZNoteImporter importer;
-    QCOMPARE(importer.exportStore(m_store, out, 16), 0);
+    // The note without its archive makes the export incomplete, the rest
+    // is written.
+    QCOMPARE(importer.exportStore(m_store, out, 16), -1);
+    const QString alone = folder(QStringLiteral("gone"));
+    QCOMPARE(importer.exportNote(gone, alone, 0), -1);
+    QCOMPARE(filesBelow(alone), QStringList());
 
     const QString rootName = m_store->getRootCategory()->getName();
     QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{rootName});
