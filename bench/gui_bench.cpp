@@ -195,7 +195,7 @@ public:
         if (dialog)
             dialog->reject();
     }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override { return QString(); }
     QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
     QString getExistingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
     QMessageBox::StandardButton warning(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,

@@ -100,6 +100,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // File mode: a file of the editor's own that it writes itself; a
+    // resource path counts as none, and the owner saves.
+    bool hasOwnFile() const;
+    // The document to path, in the format its ending names, written whole;
+    // false (and a status) when it could not be.
+    bool writeTextTo(const QString& path);
     void initGui();
     void setupFileActions();
     void setupEditActions();

@@ -96,24 +96,11 @@ bool TolvarTextEditor::fileSave()
     if (!m_dirty)
         return false;
 
-    if (!m_fileName.isEmpty() && !m_fileName.startsWith(QLatin1String(":/"))) {
-        // The document is put together in memory and the file written whole:
-        // a failed write leaves it as it was, never cut short.
-        QBuffer bytes;
-        QTextDocumentWriter writer(&bytes, QByteArray());
-        const QString lower = m_fileName.toLower();
-        if (lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html")))
-            writer.setFormat("HTML");
-        else if (lower.endsWith(QLatin1String(".odt")))
-            writer.setFormat("ODF");
-        else
-            writer.setFormat("plaintext");
-        if (!writer.write(m_textEdit->document()) || !ZFileWriter::writeFile(m_fileName, bytes.data())) {
-            // The text is still only here: stay dirty so that it is not lost.
-            ZLOG_WARN() << "text editor write failed:" << m_fileName;
-            emit statusChanged(tr("Could not save %1").arg(QDir::toNativeSeparators(m_fileName)));
+    if (hasOwnFile()) {
+        // The text is still only here when the write fails: it stays dirty
+        // so that it is not lost.
+        if (!writeTextTo(m_fileName))
             return false;
-        }
         m_textEdit->document()->setModified(false);
         m_dirty = false;
         emit dirtyChanged(false);
@@ -145,8 +132,43 @@ bool TolvarTextEditor::fileSaveAs()
     if (!lower.endsWith(QLatin1String(".odt")) && !lower.endsWith(QLatin1String(".htm"))
         && !lower.endsWith(QLatin1String(".html")))
         name += QLatin1String(".txt");
-    setCurrentFileName(name);
-    return fileSave();
+    // The document goes to the file whole, changed or not. An editor that
+    // shows a note keeps it: the file is a copy, and the edits still wait
+    // for the owner's save.
+    if (!writeTextTo(name))
+        return false;
+    if (hasOwnFile()) {
+        setCurrentFileName(name);
+        m_dirty = false;
+        emit dirtyChanged(false);
+    }
+    return true;
+}
+
+bool TolvarTextEditor::hasOwnFile() const
+{
+    return !m_fileName.isEmpty() && !m_fileName.startsWith(QLatin1String(":/"));
+}
+
+bool TolvarTextEditor::writeTextTo(const QString& path)
+{
+    // The document is put together in memory and the file written whole: a
+    // failed write leaves it as it was, never cut short.
+    QBuffer bytes;
+    QTextDocumentWriter writer(&bytes, QByteArray());
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html")))
+        writer.setFormat("HTML");
+    else if (lower.endsWith(QLatin1String(".odt")))
+        writer.setFormat("ODF");
+    else
+        writer.setFormat("plaintext");
+    if (!writer.write(m_textEdit->document()) || !ZFileWriter::writeFile(path, bytes.data())) {
+        ZLOG_WARN() << "text editor write failed:" << path;
+        emit statusChanged(tr("Could not save %1").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return true;
 }
 
 bool TolvarTextEditor::maybeSave()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMenu>
 
 namespace {
@@ -31,9 +33,20 @@ void ZDialogProvider::showDialog(QDialog* dialog)
 }
 
 QString ZDialogProvider::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                         const QString& filter)
+                                         const QString& filter, QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+}
+
+QString ZDialogProvider::withFilterEnding(const QString& name, const QString& filter, const QString& chosen)
+{
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    const QString entry = chosen.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosen;
+    // The first pattern of the entry, inside its brackets when it has them.
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)(?=[\\s)]|$)"));
+    const QRegularExpressionMatch match = pattern.match(entry);
+    return match.hasMatch() ? name + QLatin1Char('.') + match.captured(1) : name;
 }
 
 QString ZDialogProvider::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -28,8 +28,10 @@ public:
     // Shows the dialog and returns at once; the dialog decides when it goes.
     virtual void showDialog(QDialog* dialog);
 
+    // A save dialog; answers the chosen name, or "" when cancelled. With
+    // selectedFilter given, it receives the filter the user chose.
     virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                    const QString& filter);
+                                    const QString& filter, QString* selectedFilter = nullptr);
     virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter);
     // A folder chooser; answers the chosen folder, or "" when cancelled.
@@ -38,6 +40,13 @@ public:
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton);
+
+    // name as a save dialog answers it, given the first ending of the chosen
+    // filter ("*.znf" in "Note File (*.znf)" gives ".znf") when it has none
+    // of its own; filter is the dialog's filter list, chosen the entry the
+    // user chose (the first entry when empty). A name with an ending, and
+    // a filter without one ("*"), leave name as it is.
+    static QString withFilterEnding(const QString& name, const QString& filter, const QString& chosen);
 
     // The installed provider, or the default one that runs the real loops.
     static ZDialogProvider* instance();

@@ -389,16 +389,28 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
 
     // Every file below the folder under its bare name.
     QMap<QString, QFileInfo> files;
+    bool linkedPage = false;
     QDirIterator it(info.filePath(), kFiles | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         // A link in a received note folder may name any file of this
         // machine, which would go into the archive and out with the next
         // synchronisation: the note comes without it.
-        if (it.fileInfo().isSymLink())
+        if (it.fileInfo().isSymLink()) {
             skip(it.filePath(), linkReason());
-        else
+            linkedPage = linkedPage || it.fileName() == QLatin1String("index.htm");
+        } else {
             files.insert(it.fileName(), it.fileInfo());
+        }
+    }
+    // Its page (index.htm, or the one page of a note kept in its row) is
+    // what makes the folder a note: without it the note would open as
+    // damaged.
+    const QStringList pages = QStringList(files.keys()).filter(QRegExp(QStringLiteral("\\.htm$")));
+    if (linkedPage || (!files.contains(QLatin1String("index.htm")) && pages.size() != 1)) {
+        skip(info.filePath(), linkedPage ? tr("Its page index.htm is a symbolic link; import does not follow links.")
+                                         : tr("It holds no page of a note (index.htm)."));
+        return false;
     }
     // Files whose names are not UTF-8 cannot be read: the note comes without them.
     QDirIterator folders(info.filePath(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -439,8 +451,7 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
 
     // A folder without a page of its own but one .htm file holds a note
     // whose body was kept in its row (a plain text note).
-    const QStringList pages = QStringList(files.keys()).filter(QRegExp(QStringLiteral("\\.htm$")));
-    if (!files.contains(QLatin1String("index.htm")) && pages.size() == 1) {
+    if (!files.contains(QLatin1String("index.htm"))) {
         ZNote* note = newNote(store, ZNOTE_TYPE_TEXT);
         note->setUid(importUid(store, info.fileName()));
         note->setContent(utf8Text(entries.value(pages.first())));

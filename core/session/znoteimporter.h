@@ -95,12 +95,15 @@ public:
 
     // --- export ---------------------------------------------------------------
     // One note to target: a copy of its archive (".znf") or an HTML page
-    // with its other entries beside it (".htm", ".html"); other suffixes
-    // write nothing. An existing target (the file the user chose) is
-    // replaced; the page's other entries never replace files beside it.
-    // 0, or -1 when refused or nothing could be written.
+    // with the files it shows beside it (".htm", ".html"), the ending in any
+    // case; any other target is refused. An existing target (the file the
+    // user chose) is replaced; the page's files never replace files beside
+    // it. 0, or -1 when refused or nothing could be written.
     int exportTolvarNote(ZNote* note, const QString& target);
-    // One note as the note folder <folder>/<uid>.
+    // Whether exportTolvarNote takes target by its ending.
+    static bool isNoteExportTarget(const QString& target);
+    // One note as the note folder <folder>/<uid>; -1 when it could not be
+    // written whole, or when its archive is missing (nothing is written).
     int exportNote(ZNote* note, const QString& folder, int flags);
     // Each note of the list; the sum of their results.
     int exportNote(QList<ZNote*> notes, const QString& folder, int flags);

@@ -203,15 +203,26 @@ bool ZNoteImporter::copyFile(const QString& from, const QString& to)
     return false;
 }
 
+bool ZNoteImporter::isNoteExportTarget(const QString& target)
+{
+    for (const char* ending : {".znf", ".htm", ".html"}) {
+        if (target.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
 {
     if (!note || !note->getStore() || target.isEmpty())
         return -1;
 
-    const bool asArchive = target.endsWith(QLatin1String(".znf"));
-    const bool asPage = target.endsWith(QLatin1String(".htm")) || target.endsWith(QLatin1String(".html"));
-    if (!asArchive && !asPage)
-        return 0;
+    if (!isNoteExportTarget(target)) {
+        ZLOG_WARN() << "note export refused, the name has no known ending:" << target;
+        return -1;
+    }
+    const bool asArchive = target.endsWith(QLatin1String(".znf"), Qt::CaseInsensitive);
+    const bool asPage = !asArchive;
 
     if (isColumnNote(note)) {
         // The body lives in the row: the page is the body itself.
@@ -285,9 +296,10 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
 
     if (note->getContentType() & ZNOTE_TYPE_ZNF) {
         const QString archive = archiveOf(note);
+        // A note whose body is gone is not exported: the export is not whole.
         if (!QFileInfo(archive).isFile()) {
             ZLOG_WARN() << "no such file:" << archive;
-            return 0;
+            return -1;
         }
         Entries entries;
         if (!readEntries(archive, &entries) || !QDir().mkpath(noteFolder))

@@ -123,13 +123,25 @@ void ZCommonImporter::onExportCurrCatalog()
 
 void ZCommonImporter::onExportCurrNote()
 {
-    const QString file = ZDialogProvider::instance()->getSaveFileName(
-        nullptr, tr("Export to..."), QString(), tr("TolvarNote Note File (*.znf);;HTML Files (*.htm)"));
+    const QString filter = tr("TolvarNote Note File (*.znf);;HTML Files (*.htm)");
+    QString chosen;
+    // A name typed without an ending takes the one of the chosen kind.
+    const QString file = ZDialogProvider::withFilterEnding(
+        ZDialogProvider::instance()->getSaveFileName(nullptr, tr("Export to..."), QString(), filter, &chosen),
+        filter, chosen);
     if (file.isEmpty())
         return;
     ZNote* note = ZNoteGuiBroker::getInstance()->getCurrNote();
     if (!note)
         return;
+    if (!ZNoteImporter::isNoteExportTarget(file)) {
+        ZLOG_WARN() << "note export refused, the name has no known ending:" << file;
+        tellExportFailed(tr("The note was not exported to %1: a note is exported as a TolvarNote Note File "
+                            "(ending in .znf) or as an HTML page (ending in .htm or .html). Choose a name "
+                            "with one of these endings.")
+                             .arg(file));
+        return;
+    }
     ZNoteImporter importer;
     if (importer.exportTolvarNote(note, file) < 0) {
         ZLOG_WARN() << "note not exported:" << file;

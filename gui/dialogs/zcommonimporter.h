@@ -36,7 +36,8 @@ public slots:
 
 private:
     void initGui(QWidget* window);
-    // Says that an export did not write everything it should have.
+    // Says that an export was refused or did not write everything it
+    // should have.
     void tellExportFailed(const QString& text);
 
     QPointer<QWidget> m_window;

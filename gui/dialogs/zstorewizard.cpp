@@ -252,6 +252,18 @@ QString ZStoreWizard::refusal(const QString& folder, const QString& typed)
                   "\"/\" or \"\\\" and may not be \".\" or \"..\".")
             .arg(name);
     }
+    // A relative folder would be taken from the folder the program was
+    // started in, which the user neither sees nor chose.
+    if (QDir::isRelativePath(folder)) {
+        // "~" is no folder of its own here either; the example reads it as
+        // the home folder.
+        const bool tilde = folder == QLatin1String("~") || folder.startsWith(QLatin1String("~/"));
+        const QString example = QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + (tilde ? folder.mid(1) : folder));
+        return tr("No note store can be made in %1: it is not a full path, and it would be taken from the "
+                  "folder the program was started in. Type the folder from the top, for example %2, or "
+                  "choose it with Browse.")
+            .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(example));
+    }
     const QString target = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
     // The outer store would treat the new one as its own files (its cache
     // clean-up removes what it finds in cache/).

@@ -41,9 +41,10 @@ public:
     static const int MaxNameBytes = 255;
     // Why no store may be made as the typed name under folder: a name that
     // holds a forbidden character, is blank, is longer than MaxNameBytes,
-    // or is no plain folder name (a path separator, "." or ".."), or a
-    // folder inside another store (an index.zns in the folder or above it,
-    // or an open store's folder). Empty when it may.
+    // or is no plain folder name (a path separator, "." or ".."), a folder
+    // that is no full path (it would be taken from the program's working
+    // folder), or a folder inside another store (an index.zns in the folder
+    // or above it, or an open store's folder). Empty when it may.
     static QString refusal(const QString& folder, const QString& typed);
 
     QTableWidget* templates() const { return templateTable; }

@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 
 void ZNoteMainGui::showMainStatus(const QString& text)

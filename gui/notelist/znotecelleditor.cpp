@@ -11,6 +11,7 @@
 #include "znote.h"
 #include "znotecelldelegate.h"
 #include "znotestore.h"
+#include "ztabtitle.h"
 #include "ztabwidget.h"
 #include "zthingmenuviewmodel.h"
 
@@ -177,12 +178,20 @@ void ZNoteCellEditor::onLoadNote(ZNote* note)
     m_note = note;
 }
 
+QString ZNoteCellEditor::titleText() const
+{
+    const QString name = m_note ? m_note->getName() : QString();
+    return name.isEmpty() ? m_editor->htmlDigestString().left(kTitleDigestLength) : name;
+}
+
+QString ZNoteCellEditor::tabTitle() const
+{
+    return ZTabTitle::fromText(titleText());
+}
+
 void ZNoteCellEditor::onEditorDirtyChanged(bool dirty)
 {
-    QString title = m_note ? m_note->getName() : QString();
-    if (title.isEmpty())
-        title = m_editor->htmlDigestString().left(kTitleDigestLength);
-    emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), dirty, title);
+    emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), dirty, titleText());
 }
 
 void ZNoteCellEditor::setMaxEnable(bool enable)

@@ -87,6 +87,10 @@ public:
     // which keeps the text stored last, and nothing of them is written.
     void discardEdits();
 
+    // The note as its centre tab names it: the tab title of the note's
+    // name, or, without one, of the start of the text the editor holds.
+    QString tabTitle() const;
+
     // Text of the last save failure; empty after a good save.
     QString lastError() const { return m_lastError; }
     // The last status text the frame reported (statusChanged).
@@ -149,6 +153,9 @@ protected:
 
 private:
     void initGui(ZNoteEditorType_t type);
+    // The title the frame hands its tab: the note's name, or, without one,
+    // the first characters of the text the editor holds.
+    QString titleText() const;
     void applyDisplayStyle(const QString& style);
     void fillMenus(ZNoteStore* store);
     // Writes the note now: through the editor when dirty, else directly with

@@ -155,7 +155,7 @@ bool ZNoteCellEditor::letGo(const QList<ZNoteCellEditor*>& frames, QWidget* pare
     // One question for them all.
     QStringList names;
     for (ZNoteCellEditor* frame : qAsConst(unsaved))
-        names << frame->m_note->getName();
+        names << frame->tabTitle();
     if (!ZUnsavedEdits::askDiscard(parent, names))
         return false;
     for (ZNoteCellEditor* frame : qAsConst(unsaved))
@@ -196,7 +196,8 @@ void ZNoteCellEditor::onThumbnailReq(void* p)
 // autosave that fails the same way again.
 void ZNoteCellEditor::reportSaveFailure(ZNote* note, const QString& what)
 {
-    const QString text = what.arg(note->getName());
+    // Named as its tab names it.
+    const QString text = what.arg(tabTitle());
     const bool repeated = text == m_lastError;
     m_lastError = text;
     ZLOG_WARN() << "note save failed:" << note->getUid();

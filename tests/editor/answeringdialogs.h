@@ -20,7 +20,7 @@ public:
         ++dialogRuns;
         return answer ? answer(dialog) : int(QDialog::Rejected);
     }
-    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString& filter) override
+    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString& filter, QString*) override
     {
         captions << caption;
         filters << filter;

@@ -37,7 +37,7 @@ class AnsweringDialogs : public ZDialogProvider
 public:
     QString saveName;
     QStringList captions;
-    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString&, QString*) override
     {
         captions << caption;
         return saveName;

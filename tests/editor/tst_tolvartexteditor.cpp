@@ -29,7 +29,7 @@ class AnsweringDialogs : public ZDialogProvider
 public:
     QString saveName;
     int menus = 0;
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override
     {
         return saveName;
     }
@@ -237,20 +237,37 @@ private slots:
         QVERIFY(!editor.isDirty());
     }
 
+    // Save as writes the document whatever its state; an editor that shows
+    // a note keeps it (the file is a copy, the edits still go to the note),
+    // one with a file of its own takes the new one.
     void saveAsNames()
     {
         TolvarTextEditor editor;
+        int note = 0;
+        editor.setUserData(&note);
         editor.loadHtml(QStringLiteral("x"), QUrl());
-        // Nothing to save: the name changes, nothing is written.
+        QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
         m_dialogs.saveName = m_dir.filePath(QStringLiteral("clean"));
-        QVERIFY(!editor.fileSaveAs());
-        QCOMPARE(editor.currentFileName(), m_dir.filePath(QStringLiteral("clean.txt")));
-        QVERIFY(!QFile::exists(editor.currentFileName()));
+        QVERIFY(editor.fileSaveAs());
+        QCOMPARE(readAll(m_dir.filePath(QStringLiteral("clean.txt"))).trimmed(), QByteArray("x"));
+        QVERIFY(editor.currentFileName().isEmpty());
 
         typeInto(editor, QStringLiteral("y"));
         m_dialogs.saveName = m_dir.filePath(QStringLiteral("story"));
         QVERIFY(editor.fileSaveAs());
         QCOMPARE(readAll(m_dir.filePath(QStringLiteral("story.txt"))).trimmed(), QByteArray("xy"));
+        QVERIFY(editor.isDirty());
+        QVERIFY(editor.currentFileName().isEmpty());
+        QVERIFY(editor.fileSave());
+        QCOMPARE(save.count(), 1);
+
+        // A file of its own: the new name becomes it.
+        QVERIFY(editor.loadFile(m_dir.filePath(QStringLiteral("story.txt"))));
+        m_dialogs.saveName = m_dir.filePath(QStringLiteral("page.HTML"));
+        QVERIFY(editor.fileSaveAs());
+        QCOMPARE(editor.currentFileName(), m_dir.filePath(QStringLiteral("page.HTML")));
+        QVERIFY(readAll(editor.currentFileName()).contains("xy"));
+        QVERIFY(!editor.isDirty());
 
         m_dialogs.saveName.clear();
         QVERIFY(!editor.fileSaveAs());

@@ -68,10 +68,19 @@ void TestZNoteExport::exportTolvarNote_data()
         << "page.html" << 1u << false << false << 0 << QStringList{"page.html", "page_files/pic.jpg"};
     QTest::newRow("htm page over existing files")
         << "page.htm" << 1u << true << false << 0 << QStringList{"page.htm", "page_files/pic.jpg"};
-    QTest::newRow("unsupported suffix") << "note.txt" << 1u << false << false << 0 << QStringList{};
-    QTest::newRow("unsupported suffix keeps a file") << "note.txt" << 1u << true << false << 0
+    // Any other name is refused, and nothing is written.
+    QTest::newRow("unsupported suffix") << "note.txt" << 1u << false << false << -1 << QStringList{};
+    QTest::newRow("unsupported suffix keeps a file") << "note.txt" << 1u << true << false << -1
                                                       << QStringList{"note.txt"};
-    QTest::newRow("upper-case suffix") << "x.ZNF" << 1u << false << false << 0 << QStringList{};
+    QTest::newRow("zip suffix") << "notes.zip" << 1u << false << false << -1 << QStringList{};
+    QTest::newRow("no suffix") << "meeting" << 1u << false << false << -1 << QStringList{};
+    QTest::newRow("suffix in the middle") << "x.znf.txt" << 1u << false << false << -1 << QStringList{};
+    // Endings count in any case.
+    QTest::newRow("upper-case suffix") << "x.ZNF" << 1u << false << false << 0 << QStringList{"x.ZNF"};
+    QTest::newRow("upper-case page")
+        << "PAGE.HTML" << 1u << false << false << 0 << QStringList{"PAGE.HTML", "PAGE_files/pic.jpg"};
+    QTest::newRow("mixed-case page, body in the row") << "row.Htm" << 2u << false << false << 0
+                                                       << QStringList{"row.Htm"};
     QTest::newRow("body in the row as page") << "row.html" << 2u << false << false << 0 << QStringList{"row.html"};
     QTest::newRow("body in the row as archive") << "row.znf" << 2u << true << false << 0 << QStringList{"row.znf"};
     QTest::newRow("missing archive") << "x.znf" << 1u << false << true << -1 << QStringList{};
@@ -105,14 +114,15 @@ void TestZNoteExport::exportTolvarNote()
     ZNoteImporter importer;
     QCOMPARE(importer.exportTolvarNote(note, path), result);
     QCOMPARE(filesBelow(out), files);
+    if (existing && result != 0)
+        QCOMPARE(readFile(path), QByteArray("old content"));
     if (files.isEmpty() || result != 0)
         return;
 
-    if (target.endsWith(QLatin1String(".txt"))) {
-        QCOMPARE(readFile(path), QByteArray("old content"));
-    } else if (target.endsWith(QLatin1String(".znf")) && type == ZNOTE_TYPE_ZNF) {
+    const bool asArchive = target.endsWith(QLatin1String(".znf"), Qt::CaseInsensitive);
+    if (asArchive && type == ZNOTE_TYPE_ZNF) {
         QCOMPARE(readFile(path), readFile(archiveOf(note)));
-    } else if (target.endsWith(QLatin1String(".znf"))) {
+    } else if (asArchive) {
         QCOMPARE(ZZipEngine::getFileList(path), QStringList{"index.htm"});
         QCOMPARE(QString::fromUtf8(readFile(path + QStringLiteral("/index.htm"))), body);
     } else if (type == ZNOTE_TYPE_ZNF) {
@@ -120,7 +130,7 @@ void TestZNoteExport::exportTolvarNote()
         page.replace(QLatin1String("\"pic.jpg\""), QStringLiteral("\"%1_files/pic.jpg\"").arg(QFileInfo(target).completeBaseName()));
         QCOMPARE(QString::fromUtf8(readFile(path)), page);
         // The chosen page is replaced; files beside it never are.
-        QCOMPARE(readFile(out + QStringLiteral("/page_files/pic.jpg")),
+        QCOMPARE(readFile(out + QStringLiteral("/%1_files/pic.jpg").arg(QFileInfo(target).completeBaseName())),
                  existing ? QByteArray("old picture") : QByteArray("JPEG bytes"));
     } else {
         QCOMPARE(QString::fromUtf8(readFile(path)), body);
@@ -273,7 +283,12 @@ void TestZNoteExport::storeTree()
 
     const QString out = folder(QStringLiteral("tree"));
     ZNoteImporter importer;
-    QCOMPARE(importer.exportStore(m_store, out, 16), 0);
+    // The note without its archive makes the export incomplete, the rest
+    // is written.
+    QCOMPARE(importer.exportStore(m_store, out, 16), -1);
+    const QString alone = folder(QStringLiteral("gone"));
+    QCOMPARE(importer.exportNote(gone, alone, 0), -1);
+    QCOMPARE(filesBelow(alone), QStringList());
 
     const QString rootName = m_store->getRootCategory()->getName();
     QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{rootName});

@@ -33,6 +33,8 @@ private slots:
     void copyFile();
     void hostileSources();
     void linksInsideSourcesNotFollowed();
+    void noteFolderWithoutItsPage_data();
+    void noteFolderWithoutItsPage();
     void notArchives_data();
     void notArchives();
     void pageOverBound_data();
@@ -377,6 +379,55 @@ void TestZNoteImport::linksInsideSourcesNotFollowed()
                      qPrintable(file + QLatin1Char('/') + entry));
     }
     QVERIFY(archives >= 2);
+}
+
+void TestZNoteImport::noteFolderWithoutItsPage_data()
+{
+    QTest::addColumn<QString>("page"); // "link", "dangling link" or "none"
+    QTest::addColumn<bool>("otherPage");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("page a link to a file") << "link" << false << "symbolic link";
+    QTest::newRow("page a dangling link") << "dangling link" << false << "symbolic link";
+    QTest::newRow("page a link, another page beside") << "link" << true << "symbolic link";
+    QTest::newRow("no page at all") << "none" << false << "no page";
+}
+
+// A note folder whose page is not a file of its own makes no note (it would
+// open as damaged): the folder is told as skipped with the reason, and the
+// store gets neither a row nor an archive.
+void TestZNoteImport::noteFolderWithoutItsPage()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, otherPage);
+    QFETCH(QString, told);
+    const QString privateDir = folder(QStringLiteral("private"));
+    QVERIFY(writeFile(privateDir + QStringLiteral("/page.htm"), "<p>not for the store</p>"));
+    const QString noteDir = folder(QStringLiteral("received")) + QLatin1Char('/') + ZUid::create();
+    QVERIFY(writeFile(noteDir + QStringLiteral("/pic.jpg"), "PIC"));
+    if (otherPage)
+        QVERIFY(writeFile(noteDir + QStringLiteral("/other.htm"), "<p>other</p>"));
+    if (page == QLatin1String("link"))
+        QVERIFY(QFile::link(privateDir + QStringLiteral("/page.htm"), noteDir + QStringLiteral("/index.htm")));
+    else if (page == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(privateDir + QStringLiteral("/gone.htm"), noteDir + QStringLiteral("/index.htm")));
+
+    ZNoteImporter importer;
+    QSignalSpy imported(&importer, &ZNoteImporter::noteImported);
+    QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
+    const int notes = rowCount(QStringLiteral("note"));
+    const QString notesDir = m_store->getStoreRootPath() + QStringLiteral("/notes");
+    const QStringList archives = QDir(notesDir).entryList(QDir::Files);
+    QFileInfo info(noteDir);
+    QCOMPARE(importer.importFile(info, m_store->getRootCategory(), 0), 0);
+    QCOMPARE(imported.count(), 0);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
+    QCOMPARE(QDir(notesDir).entryList(QDir::Files), archives);
+    QString reason;
+    for (const QList<QVariant>& args : qAsConst(skipped)) {
+        if (args.at(0).toString() == noteDir)
+            reason = args.at(1).toString();
+    }
+    QVERIFY2(reason.contains(told), qPrintable(reason));
 }
 
 void TestZNoteImport::notArchives_data()

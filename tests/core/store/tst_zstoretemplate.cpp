@@ -1,6 +1,8 @@
 #include "storefixture.h"
+#include "znotetag.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 using StoreFixture::Db;
@@ -15,6 +17,8 @@ private slots:
     void initTestCase();
     void templateLines();
     void templateScriptsCountAsApproved();
+    void shippedTemplates_data();
+    void shippedTemplates();
 
 private:
     QTemporaryDir m_dir;
@@ -108,6 +112,65 @@ void TestZStoreTemplate::templateScriptsCountAsApproved()
     Db db(plainFile);
     QVERIFY(db.exec(QStringLiteral("UPDATE category SET script = 'synced()'")));
     QCOMPARE(plain.pendingScripts(), QStringList{QStringLiteral("synced()")});
+}
+
+void TestZStoreTemplate::shippedTemplates_data()
+{
+    QTest::addColumn<QString>("dataFile");
+    const QString root = QStringLiteral(TOLVARNOTE_SOURCE_DIR "/resources/StoreTemplates");
+    QVERIFY(QFileInfo(root).isDir());
+    QDirIterator it(root, {QStringLiteral("data*.sql")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QTest::newRow(qPrintable(QDir(root).relativeFilePath(file))) << file;
+    }
+}
+
+// Every row a shipped template adds hangs in the new store's trees: each
+// category below the root or another category, each tag below the root tag
+// or another tag, so the category tree and the tag tree show them all.
+void TestZStoreTemplate::shippedTemplates()
+{
+    QFETCH(QString, dataFile);
+    const QString folder = m_dir.path() + QStringLiteral("/shipped/") + QString::number(qHash(dataFile));
+    QVERIFY(QDir().mkpath(folder));
+    ZNoteStore store;
+    QVERIFY(StoreFixture::createStore(store, folder + QStringLiteral("/index.zns"), dataFile));
+    QVERIFY(store.loadDb());
+    const QString rootId = store.getSetting(QStringLiteral("root_id"));
+    QCOMPARE(rootId.length(), 34);
+
+    Db db(folder + QStringLiteral("/index.zns"), QStringLiteral("shipped"));
+    QCOMPARE(db.rows(QStringLiteral("SELECT name FROM category WHERE parentUid NOT IN (SELECT uid FROM category) "
+                                    "AND parentUid <> '%1'")
+                         .arg(rootId)),
+             QStringList());
+    QCOMPARE(db.rows(QStringLiteral("SELECT startUid FROM taggroup WHERE startUid NOT IN (SELECT uid FROM tag) "
+                                    "AND startUid <> '%1'")
+                         .arg(rootId)),
+             QStringList());
+    QCOMPARE(db.rows(QStringLiteral("SELECT endUid FROM taggroup WHERE endUid NOT IN (SELECT uid FROM tag)")),
+             QStringList());
+
+    // The tag tree, walked from the root tag as its view walks it.
+    QStringList shown;
+    QList<ZNoteTag*> level{store.getRootTag()};
+    for (int depth = 0; depth < 8 && !level.isEmpty(); ++depth) {
+        QList<ZNoteTag*> next;
+        for (ZNoteTag* tag : qAsConst(level)) {
+            for (ZNoteTag* child : store.fetchSubTags(tag->getUid())) {
+                shown << child->getName();
+                next << child;
+            }
+        }
+        level = next;
+    }
+    shown.sort();
+    QStringList all = db.rows(QStringLiteral("SELECT name FROM tag"));
+    all.sort();
+    QCOMPARE(shown, all);
+    if (dataFile.contains(QLatin1String("/personal/")))
+        QCOMPARE(all, (QStringList{"Important", "To Do"}));
 }
 
 QTEST_GUILESS_MAIN(TestZStoreTemplate)

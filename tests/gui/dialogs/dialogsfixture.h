@@ -31,10 +31,13 @@ public:
         if (onDialog)
             onDialog(dialog);
     }
-    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString& filter) override
+    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString& filter,
+                            QString* selectedFilter) override
     {
         captions << caption;
         filters << filter;
+        if (selectedFilter)
+            *selectedFilter = chosenFilter;
         return saveAnswer;
     }
     QString getOpenFileName(QWidget*, const QString& caption, const QString&, const QString& filter) override
@@ -56,6 +59,8 @@ public:
     }
 
     QString saveAnswer;
+    // The filter entry a save dialog answers as chosen ("" as none).
+    QString chosenFilter;
     QString openAnswer;
     QString folderAnswer;
     QStringList captions;

@@ -7,6 +7,7 @@
 #include "zcommonimporter.h"
 #include "zfakenotegui.h"
 #include "zmenumanager.h"
+#include "zzipengine.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -182,32 +183,60 @@ void TestZCommonImporter::exportCurrCategory()
 void TestZCommonImporter::exportCurrNote_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("current");
-    QTest::addColumn<bool>("written");
-    QTest::newRow("note archive") << "copy.znf" << true << true;
-    QTest::newRow("page .htm") << "page.htm" << true << true;
-    QTest::newRow("page .html") << "page.html" << true << true;
-    QTest::newRow("ending in capitals") << "NOTE.HTM" << true << false;
-    QTest::newRow("other ending") << "note.txt" << true << false;
-    QTest::newRow("no current note") << "copy.znf" << false << false;
-    QTest::newRow("cancelled") << "" << true << false;
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("told");
+    const QString noteFilter = QStringLiteral("TolvarNote Note File (*.znf)");
+    const QString pageFilter = QStringLiteral("HTML Files (*.htm)");
+    QTest::newRow("note archive") << "copy.znf" << noteFilter << true << "copy.znf" << false;
+    QTest::newRow("page .htm") << "page.htm" << pageFilter << true << "page.htm" << false;
+    QTest::newRow("page .html") << "page.html" << pageFilter << true << "page.html" << false;
+    // The ending is what the name says, whichever filter was chosen.
+    QTest::newRow("page named under the note filter") << "page.htm" << noteFilter << true << "page.htm" << false;
+    QTest::newRow("page ending in capitals") << "meeting.HTM" << pageFilter << true << "meeting.HTM" << false;
+    QTest::newRow("archive ending in capitals") << "meeting.ZNF" << noteFilter << true << "meeting.ZNF" << false;
+    // A name without an ending takes the chosen filter's.
+    QTest::newRow("no ending, note filter") << "meeting" << noteFilter << true << "meeting.znf" << false;
+    QTest::newRow("no ending, page filter") << "meeting" << pageFilter << true << "meeting.htm" << false;
+    QTest::newRow("no ending, no filter told") << "meeting" << "" << true << "meeting.znf" << false;
+    // Any other ending is refused, and said so.
+    QTest::newRow("text ending") << "notes.txt" << noteFilter << true << "" << true;
+    QTest::newRow("zip ending") << "notes.zip" << pageFilter << true << "" << true;
+    QTest::newRow("no current note") << "copy.znf" << noteFilter << false << "" << false;
+    QTest::newRow("cancelled") << "" << noteFilter << true << "" << false;
 }
 
+// Every name the user gives either gets its file or a message.
 void TestZCommonImporter::exportCurrNote()
 {
     QFETCH(QString, name);
+    QFETCH(QString, chosen);
     QFETCH(bool, current);
-    QFETCH(bool, written);
+    QFETCH(QString, written);
+    QFETCH(bool, told);
     const QString out = folder(QStringLiteral("note"));
     m_answers->saveAnswer = name.isEmpty() ? QString() : out + QLatin1Char('/') + name;
+    m_answers->chosenFilter = chosen;
     m_gui->currNoteAnswer = current ? m_note : nullptr;
     m_importer->actions().at(2)->trigger();
     QCOMPARE(m_answers->captions, QStringList{"Export to..."});
     QCOMPARE(m_answers->filters, QStringList{"TolvarNote Note File (*.znf);;HTML Files (*.htm)"});
-    QCOMPARE(QFileInfo::exists(m_answers->saveAnswer), written);
-    if (written && name.endsWith(QLatin1String("htm")))
-        QVERIFY(QFile(m_answers->saveAnswer).size() > 0);
-    QCOMPARE(m_answers->warnings, QStringList());
+    QCOMPARE(filesBelow(out), written.isEmpty() ? QStringList() : QStringList{written});
+    if (written.endsWith(QLatin1String(".znf"), Qt::CaseInsensitive)) {
+        QCOMPARE(ZZipEngine::getFileList(out + QLatin1Char('/') + written), QStringList{"index.htm"});
+    } else if (!written.isEmpty()) {
+        QFile page(out + QLatin1Char('/') + written);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("the plan"));
+    }
+    QCOMPARE(m_answers->warnings.size(), told ? 1 : 0);
+    if (told) {
+        QVERIFY2(m_answers->warnings.first().startsWith(QStringLiteral("Export to...|The note was not exported to ")
+                                                        + m_answers->saveAnswer),
+                 qPrintable(m_answers->warnings.first()));
+        QVERIFY2(m_answers->warnings.first().contains(QStringLiteral(".znf")), qPrintable(m_answers->warnings.first()));
+    }
 }
 
 void TestZCommonImporter::exportFailureTold_data()

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
@@ -375,6 +376,52 @@ private slots:
         QVERIFY(!QFile::exists(target + QStringLiteral("/index.zns")));
         QVERIFY(!QFile::exists(QDir::cleanPath(base + QStringLiteral("/Escaped"))));
         QCOMPARE(ZNoteSession::getInstance()->storeList, QList<ZNoteStore*>{open});
+    }
+
+    // A folder that is no full path would put the store below the folder
+    // the program was started in: Finish refuses it, says so with the
+    // folder from the home folder as an example, and makes nothing.
+    void relativeLocationsRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("example");
+        QTest::newRow("a bare name") << "Notes" << "Notes";
+        QTest::newRow("below the working folder") << "./Notes/Work" << "Notes/Work";
+        QTest::newRow("above the working folder") << "../Notes" << "../Notes";
+        QTest::newRow("home written as a tilde") << "~/Notes" << "Notes";
+    }
+    void relativeLocationsRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, example);
+        const QString working = m_dir.filePath(QStringLiteral("working/started-here"));
+        QVERIFY(QDir().mkpath(working));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working));
+        Warnings dialogs;
+        ZStoreWizard wizard;
+        wizard.show();
+        QSignalSpy finished(&wizard, &ZStoreWizard::finishInitStore);
+        chooseTemplate(wizard, QStringLiteral("Plain"));
+        wizard.pathField()->setText(path);
+        wizard.nameField()->setText(QStringLiteral("Relative"));
+        QVERIFY(wizard.button(QWizard::FinishButton)->isEnabled());
+        wizard.button(QWizard::FinishButton)->click();
+        QDir::setCurrent(before);
+
+        QCOMPARE(dialogs.texts.size(), 1);
+        QVERIFY2(dialogs.texts.first().contains(QStringLiteral("not a full path")), qPrintable(dialogs.texts.first()));
+        const QString shown = QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + example);
+        QVERIFY2(dialogs.texts.first().contains(shown), qPrintable(dialogs.texts.first()));
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+        QDirIterator made(m_dir.filePath(QStringLiteral("working")), QDir::AllEntries | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        QStringList left;
+        while (made.hasNext())
+            left << made.next();
+        QCOMPARE(left, QStringList{working});
     }
 
     // Blanks around a name are not part of it; a name of blanks only is no

@@ -18,6 +18,7 @@
 #include "zlogcapture.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
+#include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 #include "ztabbar.h"
 #include "ztabmetadata.h"
@@ -28,7 +29,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStringListModel>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -97,6 +100,8 @@ private slots:
     void frameTypeFollowsContent_data();
     void frameTypeFollowsContent();
     void retitleAndIconOnEditorChange();
+    void untitledNoteNamedAsItsTab_data();
+    void untitledNoteNamedAsItsTab();
     void currentTabIsRed();
     void closingTabSavesDirtyNote();
     void editStatusFollowsFrontTab();
@@ -372,6 +377,54 @@ void TestZBrowsing::retitleAndIconOnEditorChange()
     // Typing really marks the tab dirty.
     typeInto(*frameOf(a), QStringLiteral("typed"));
     QTRY_COMPARE(tabs->tabIcon(ia).name(), QStringLiteral("page_dirty"));
+}
+
+void TestZBrowsing::untitledNoteNamedAsItsTab_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::newRow("rich text") << uint(ZNOTE_TYPE_ZNF);
+    QTest::newRow("plain text") << uint(ZNOTE_TYPE_TEXT);
+}
+
+// A save that fails names an untitled note as its tab does, by the start of
+// the text its editor holds: in the message, the status line, and the
+// question asked when its tab is closed.
+void TestZBrowsing::untitledNoteNamedAsItsTab()
+{
+    QFETCH(uint, type);
+    ZNoteStore* store = openStore(QStringLiteral("untitled"));
+    ZNote* n = note(store, QString(), type == ZNOTE_TYPE_TEXT ? QString() : QStringLiteral("<p></p>"), type);
+    QVERIFY(n);
+    m_win->gui->openCenterTab(n, QString());
+    ZNoteCellEditor* frame = frameOf(n);
+    QVERIFY(frame);
+    typeInto(*frame, QStringLiteral("Groceries, milk and bread"));
+    QTRY_VERIFY(frame->getEditor()->isDirty());
+
+    QSqlQuery fail(ZNoteStoreTestAccess::database(store));
+    QVERIFY(fail.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE UPDATE ON note "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    const int warnings = m_dialogs->warnings;
+    QVERIFY(!frame->saveData());
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    QCOMPARE(tabs->tabText(tabs->indexOf(frame)), QStringLiteral("Groceries"));
+    QCOMPARE(m_dialogs->warnings, warnings + 1);
+    QVERIFY2(m_dialogs->lastWarning.contains(QStringLiteral("\"Groceries\"")), qPrintable(m_dialogs->lastWarning));
+    QVERIFY2(frame->lastError().contains(QStringLiteral("\"Groceries\"")), qPrintable(frame->lastError()));
+
+    QString question;
+    m_dialogs->answer = [&](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            question = box->text();
+        return int(QMessageBox::Cancel);
+    };
+    QCOMPARE(m_win->gui->closeCenterTab(n), -1);
+    m_dialogs->answer = nullptr;
+    QVERIFY2(question.contains(QStringLiteral("\"Groceries\"")), qPrintable(question));
+
+    QVERIFY(fail.exec(QStringLiteral("DROP TRIGGER test_fail")));
+    QVERIFY(frame->saveData());
+    QCOMPARE(m_win->gui->closeCenterTab(n), 0);
 }
 
 void TestZBrowsing::currentTabIsRed()
