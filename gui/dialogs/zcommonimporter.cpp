@@ -132,8 +132,12 @@ void ZCommonImporter::onExportCurrNote()
     if (file.isEmpty())
         return;
     ZNote* note = ZNoteGuiBroker::getInstance()->getCurrNote();
-    if (!note)
+    if (!note) {
+        tellExportFailed(tr("The note was not exported to %1: no note is chosen. Choose a note in the note "
+                            "list, then export it.")
+                             .arg(file));
         return;
+    }
     if (!ZNoteImporter::isNoteExportTarget(file)) {
         ZLOG_WARN() << "note export refused, the name has no known ending:" << file;
         tellExportFailed(tr("The note was not exported to %1: a note is exported as a TolvarNote Note File "

@@ -203,7 +203,7 @@ void TestZCommonImporter::exportCurrNote_data()
     // Any other ending is refused, and said so.
     QTest::newRow("text ending") << "notes.txt" << noteFilter << true << "" << true;
     QTest::newRow("zip ending") << "notes.zip" << pageFilter << true << "" << true;
-    QTest::newRow("no current note") << "copy.znf" << noteFilter << false << "" << false;
+    QTest::newRow("no current note") << "copy.znf" << noteFilter << false << "" << true;
     QTest::newRow("cancelled") << "" << noteFilter << true << "" << false;
 }
 
