@@ -533,13 +533,15 @@ void ZNoteListView::applyStoreRefresh()
     }
     if (m_deletedUids.isEmpty())
         return;
+    // A deleted note may be released already (a nested event loop ran the
+    // deferred deletes): its cell goes as well.
     QList<ZNote*> copy = m_model->noteList();
     const int before = copy.size();
     copy.erase(std::remove_if(copy.begin(), copy.end(),
                               [this](ZNote* n) { return n && m_deletedUids.contains(n->getUid()); }),
                copy.end());
     m_deletedUids.clear();
-    if (copy.size() != before)
+    if (copy.size() != before || m_model->hasReleasedNotes())
         setModelData(copy, false);
 }
 

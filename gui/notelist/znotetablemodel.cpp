@@ -41,7 +41,24 @@ ZNote* ZNoteTableModel::noteAt(const QModelIndex& index) const
     const int position = positionOf(index);
     if (position < 0 || position >= m_shown.size())
         return nullptr;
-    return m_shown.at(position);
+    return m_shown.at(position).data();
+}
+
+QList<ZNote*> ZNoteTableModel::noteList() const
+{
+    QList<ZNote*> alive;
+    alive.reserve(m_shown.size());
+    for (const QPointer<ZNote>& note : m_shown) {
+        if (note)
+            alive.append(note.data());
+    }
+    return alive;
+}
+
+bool ZNoteTableModel::hasReleasedNotes() const
+{
+    return std::any_of(m_shown.cbegin(), m_shown.cend(),
+                       [](const QPointer<ZNote>& note) { return note.isNull(); });
 }
 
 QVariant ZNoteTableModel::data(const QModelIndex& index, int role) const
@@ -93,8 +110,10 @@ void ZNoteTableModel::setColumnNum(unsigned int n)
 void ZNoteTableModel::setNoteList(const QList<ZNote*>& list, bool lock)
 {
     beginResetModel();
-    m_shown = list;
-    m_loaded = list;
+    m_loaded.clear();
+    for (ZNote* note : list)
+        m_loaded.append(note);
+    m_shown = m_loaded;
     m_lockList = lock;
     endResetModel();
 }
@@ -120,17 +139,21 @@ QString ZNoteTableModel::sortKey(ZNote* note, int role)
 void ZNoteTableModel::sortByRole(int role, int order)
 {
     const bool descending = order == 1;
-    QList<ZNote*> reversed = m_loaded;
+    QList<QPointer<ZNote>> reversed = m_loaded;
     std::reverse(reversed.begin(), reversed.end());
     if (role == SeqRole) {
         // The loaded order is the sequence order: nothing to compare.
         m_shown = descending ? m_loaded : reversed;
         return;
     }
-    m_shown = descending ? reversed : m_loaded;
-    if (m_shown.size() < 2)
-        return;
-    quickSortList(m_shown, 0, m_shown.size() - 1, role, descending);
+    QList<ZNote*> sorted;
+    for (const QPointer<ZNote>& note : descending ? reversed : m_loaded)
+        sorted.append(note.data());
+    if (sorted.size() > 1)
+        quickSortList(sorted, 0, sorted.size() - 1, role, descending);
+    m_shown.clear();
+    for (ZNote* note : qAsConst(sorted))
+        m_shown.append(note);
 }
 
 void ZNoteTableModel::quickSortList(QList<ZNote*>& list, int low, int high, int role, bool descending)
@@ -183,7 +206,7 @@ QModelIndexList ZNoteTableModel::findMatchItem(int role, const QVariant& value)
     const QString uid = value.toString();
     const int columns = int(m_columns);
     for (int k = 0; k < m_shown.size(); ++k) {
-        ZNote* note = m_shown.at(k);
+        ZNote* note = m_shown.at(k).data();
         if (note && note->getUid() == uid) {
             found.append(index(k / columns, k % columns));
             break;

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPointer>
 
 class ZNote;
 
@@ -12,7 +13,9 @@ class ZNote;
 // columns, one note per cell. Cell (r, c) shows entry r * columns + c of the
 // shown list; positions past its end are empty cells. Keeps the list as it
 // was handed in, so that every sort starts from the same order, and writes
-// and accepts the note and tag drag formats.
+// and accepts the note and tag drag formats. A store releases a deleted
+// note before the grid is reloaded: the grid holds its notes guarded, and a
+// released note's cell reads as empty until then.
 //
 // Definitions: cells, roles and sorting in znotetablemodel.cpp; drag and
 // drop in znotetablemodel_dnd.cpp.
@@ -46,7 +49,10 @@ public:
     bool isLockDnd() const { return m_lockDnd; }
     bool isListLocked() const { return m_lockList; }
     void setNoteList(const QList<ZNote*>& list, bool lock);
-    QList<ZNote*> noteList() const { return m_shown; }
+    // The shown notes still alive, in their shown order.
+    QList<ZNote*> noteList() const;
+    // Whether a shown note has been released since the list was handed in.
+    bool hasReleasedNotes() const;
     // The note of a cell; null for an empty cell or an invalid index.
     ZNote* noteAt(const QModelIndex& index) const;
     // Position of a cell in the shown list (r * columns + c).
@@ -67,8 +73,8 @@ private:
     bool dropNote(const QMimeData* data, const QModelIndex& parent);
     bool dropTags(const QMimeData* data, const QModelIndex& parent);
 
-    QList<ZNote*> m_loaded;
-    QList<ZNote*> m_shown;
+    QList<QPointer<ZNote>> m_loaded;
+    QList<QPointer<ZNote>> m_shown;
     unsigned int m_columns = 1;
     bool m_lockDnd = false;
     bool m_lockList = false;

@@ -496,6 +496,50 @@ private slots:
         QVERIFY(l.view.modelData().isEmpty());
     }
 
+    // A nested event loop (a question dialog) can release a deleted note
+    // before the queued reload runs: its cell reads as empty meanwhile, and
+    // the reload takes it out of the grid without touching it.
+    void deletedNoteReleasedBeforeReload_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("hidden grid") << false;
+        QTest::newRow("painted grid") << true;
+    }
+    void deletedNoteReleasedBeforeReload()
+    {
+        QFETCH(bool, shown);
+        ListFixture l(3);
+        l.view.onStoreLoaded(l.f.store);
+        if (shown)
+            l.showAll(QSize(900, 700), 880);
+        else
+            l.view.setModelData(l.notes, false);
+        QCOMPARE(l.view.modelData().size(), 3);
+
+        // The note of every cell, in the grid's order.
+        const auto cells = [&l]() {
+            ZNoteTableModel* model = l.view.noteModel();
+            QList<ZNote*> found;
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column)
+                    found.append(model->noteAt(model->index(row, column)));
+            while (!found.isEmpty() && !found.last())
+                found.removeLast();
+            return found;
+        };
+        QPointer<ZNote> gone = l.notes.at(1);
+        QVERIFY(l.f.store->deleteNote(gone.data()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(gone.isNull());
+        QCOMPARE(cells(), (QList<ZNote*>{l.notes.at(0), nullptr, l.notes.at(2)}));
+        QCOMPARE(l.view.modelData(), (QList<ZNote*>{l.notes.at(0), l.notes.at(2)}));
+        if (shown)
+            l.view.repaint();
+
+        QTRY_COMPARE(cells(), (QList<ZNote*>{l.notes.at(0), l.notes.at(2)}));
+        QCOMPARE(l.view.modelData(), (QList<ZNote*>{l.notes.at(0), l.notes.at(2)}));
+    }
+
     // A reload an added note queued does not run once its store closed
     // (told to the list or not): the list shown meanwhile stays.
     void reloadDroppedWithItsStore_data()
