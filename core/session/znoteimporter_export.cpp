@@ -294,7 +294,8 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
         return -1;
     }
 
-    if (note->getContentType() & ZNOTE_TYPE_ZNF) {
+    if (!isColumnNote(note)) {
+        // A store's note archive, or the archive of a single-note file.
         const QString archive = archiveOf(note);
         // A note whose body is gone is not exported: the export is not whole.
         if (!QFileInfo(archive).isFile()) {
@@ -307,19 +308,15 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
         return writeEntries(entries, noteFolder, true) ? 0 : -1;
     }
 
-    if (isColumnNote(note)) {
-        // Plain text notes and any other note whose body is in its row.
-        const QString title = note->getName();
-        const QString name = (flags & ExportTitleNames) && !title.isEmpty()
-                                 ? ZPathGuard::fileName(title, uid)
-                                 : uid;
-        const QString path = noteFolder + QLatin1Char('/') + name + QStringLiteral(".htm");
-        if (!QDir().mkpath(noteFolder) || !ZPathGuard::isBelow(path, noteFolder))
-            return -1;
-        return ZFileWriter::writeFile(path, note->getContent(true).toUtf8()) ? 0 : -1;
-    }
-    // A single-note file's body stays in that file.
-    return 0;
+    // Plain text notes and any other note whose body is in its row.
+    const QString title = note->getName();
+    const QString name = (flags & ExportTitleNames) && !title.isEmpty()
+                             ? ZPathGuard::fileName(title, uid)
+                             : uid;
+    const QString path = noteFolder + QLatin1Char('/') + name + QStringLiteral(".htm");
+    if (!QDir().mkpath(noteFolder) || !ZPathGuard::isBelow(path, noteFolder))
+        return -1;
+    return ZFileWriter::writeFile(path, note->getContent(true).toUtf8()) ? 0 : -1;
 }
 
 int ZNoteImporter::exportNote(QList<ZNote*> notes, const QString& folder, int flags)

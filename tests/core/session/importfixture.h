@@ -8,6 +8,7 @@
 #include "znotecategory.h"
 #include "znoteimporter.h"
 #include "znotestore.h"
+#include "zuid.h"
 #include "zzipengine.h"
 #include "zzipenginehandler.h"
 
@@ -79,11 +80,30 @@ protected:
         note->setContent(body);
         if (!m_store->insertNote(note, category ? category : m_store->getRootCategory()))
             return nullptr;
+        return appendEntries(archiveOf(note), entries) ? note : nullptr;
+    }
+
+    // A single-note file opened outside the store's notes, as the window
+    // opens one: its archive holds body as index.htm and entries beside it.
+    ZNote* addSingleNote(const QString& body, const QMap<QString, QByteArray>& entries = {})
+    {
+        ZNote* note = new ZNote;
+        note->setParent(m_store);
+        note->setContentType(ZNOTE_TYPE_SINGLE);
+        note->setStore(m_store);
+        note->setUid(ZUid::create());
+        note->filePath = folder(QStringLiteral("single")) + QStringLiteral("/opened.znf");
+        if (!ZZipEngine::updateContentToArchive(note->filePath, body.toUtf8(), QStringLiteral("index.htm")))
+            return nullptr;
+        return appendEntries(note->filePath, entries) ? note : nullptr;
+    }
+    static bool appendEntries(const QString& archive, const QMap<QString, QByteArray>& entries)
+    {
         for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-            if (!ZZipEngine::appendContentToArchive(archiveOf(note), it.value(), it.key()))
-                return nullptr;
+            if (!ZZipEngine::appendContentToArchive(archive, it.value(), it.key()))
+                return false;
         }
-        return note;
+        return true;
     }
 
     QString archiveOf(ZNote* note) const

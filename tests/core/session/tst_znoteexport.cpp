@@ -180,6 +180,8 @@ void TestZNoteExport::exportOntoFullDisk_data()
     QTest::newRow("selected notes") << "list" << 1u;
     QTest::newRow("category") << "category" << 1u;
     QTest::newRow("store") << "store" << 1u;
+    QTest::newRow("single-note file into a folder") << "note" << 8u;
+    QTest::newRow("single-note file among selected notes") << "list" << 8u;
 }
 
 // No file may grow past 1 KiB while a larger note is exported: each kind of
@@ -195,14 +197,17 @@ void TestZNoteExport::exportOntoFullDisk()
     const QString body = QStringLiteral("<p>Body <img src=\"pic.jpg\"> %1</p>").arg(QString::fromLatin1(noise.toHex()));
     ZNoteCategory* work = addCategory(QStringLiteral("Work"));
     QVERIFY(work);
-    ZNote* note = addNote(QStringLiteral("Note"), kind == QLatin1String("category") ? work : nullptr, type, body,
-                          type == ZNOTE_TYPE_ZNF ? QMap<QString, QByteArray>{{"pic.jpg", noise}}
-                                                 : QMap<QString, QByteArray>());
+    ZNote* note = type == ZNOTE_TYPE_SINGLE
+                      ? addSingleNote(body, {{"pic.jpg", noise}})
+                      : addNote(QStringLiteral("Note"), kind == QLatin1String("category") ? work : nullptr, type,
+                                body,
+                                type == ZNOTE_TYPE_ZNF ? QMap<QString, QByteArray>{{"pic.jpg", noise}}
+                                                       : QMap<QString, QByteArray>());
     QVERIFY(note);
     const QString out = folder(QStringLiteral("full"));
     const QString uid = note->getUid();
-    const QString page = type == ZNOTE_TYPE_ZNF ? QStringLiteral("/index.htm")
-                                                : QLatin1Char('/') + uid + QStringLiteral(".htm");
+    const QString page = type != ZNOTE_TYPE_TEXT ? QStringLiteral("/index.htm")
+                                                 : QLatin1Char('/') + uid + QStringLiteral(".htm");
     // The file the export writes, and the folder of the note's files.
     QString target = out + QLatin1Char('/') + kind;
     QString noteFolder = out;
@@ -353,18 +358,26 @@ void TestZNoteExport::listByCategory()
     ZNote* a = addNote(QStringLiteral("A"), work, ZNOTE_TYPE_ZNF, QStringLiteral("<p>a</p>"));
     ZNote* b = addNote(QStringLiteral("B"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>b</p>"));
     ZNote* orphan = addNote(QStringLiteral("Orphan"), work, ZNOTE_TYPE_ZNF, QStringLiteral("<p>o</p>"));
-    QVERIFY(a && b && orphan);
+    // A single-note file opened in the window has no category of the store.
+    ZNote* single = addSingleNote(QStringLiteral("<p>single</p>"), {{"pic.jpg", "JPEG bytes"}});
+    QVERIFY(a && b && orphan && single);
     orphan->setCategoryId(QStringLiteral("no-such-category"));
 
     const QString out = folder(QStringLiteral("list"));
     ZNoteImporter importer;
-    QCOMPARE(importer.exportNote(QList<ZNote*>{a, b, orphan}, out, 4 | 16), 0);
+    QCOMPARE(importer.exportNote(QList<ZNote*>{a, b, orphan, single}, out, 4 | 16), 0);
     const QString rootName = ZPathGuard::fileName(m_store->getRootCategory()->getName(), QStringLiteral("root"));
     QStringList files{QStringLiteral("Work/") + a->getUid() + QStringLiteral("/index.htm"),
                       rootName + QLatin1Char('/') + b->getUid() + QStringLiteral("/index.htm"),
-                      orphan->getUid() + QStringLiteral("/index.htm")};
+                      orphan->getUid() + QStringLiteral("/index.htm"),
+                      single->getUid() + QStringLiteral("/index.htm"),
+                      single->getUid() + QStringLiteral("/pic.jpg")};
     files.sort();
     QCOMPARE(filesBelow(out), files);
+    QCOMPARE(readFile(out + QLatin1Char('/') + single->getUid() + QStringLiteral("/index.htm")),
+             QByteArray("<p>single</p>"));
+    QCOMPARE(readFile(out + QLatin1Char('/') + single->getUid() + QStringLiteral("/pic.jpg")),
+             QByteArray("JPEG bytes"));
 
     // A refused entry counts -1 in the sum; the others still go out.
     const QString out2 = folder(QStringLiteral("list"));
