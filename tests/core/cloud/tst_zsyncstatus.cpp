@@ -185,7 +185,10 @@ private slots:
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         second.disconnect();
         QCOMPARE(second.cs->downloadFullForce(), 0);
+        // Its note archives are still on their way: a sync waits for them.
+        QVERIFY(second.cs->isSyncing());
         QVERIFY(second.idle());
+        QVERIFY(!second.cs->isSyncing());
         second.reconnect();
         // Every status of the round: "Synced" comes once, as its last word,
         // and only when every step went in.
