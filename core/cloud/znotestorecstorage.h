@@ -133,6 +133,8 @@ private:
     QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder);
     int installFullVersion(const QString& base, bool withAttachments, const char* followUp,
                            const QString& followUpArg);
+    int replaceByFullVersion(const QString& base, bool withAttachments, const char* followUp,
+                             const QString& followUpArg, ZCloudThread** archives = nullptr);
     int abandonFullVersion();
     QString keepUnsentJournal();
     QSet<QString> replayUnsentJournal();
@@ -143,6 +145,10 @@ private:
     // Reports once no runner is left: a round (aside false) for this store,
     // work beside the rounds (aside true) for no store.
     void finishIfIdle(bool mayClean, bool aside = false);
+    // A synchronisation or a full version asked on its own is done: its
+    // outcome is told once no runner is left, and a synchronisation asked
+    // for meanwhile runs.
+    void endSyncing();
     // A synchronisation asked of a store with no storage to use: a failed
     // round when the store is bound to storages none of which could be had.
     void reportNoStorage();
@@ -197,10 +203,11 @@ private:
     QList<ZCloudTask*> intakeTasks(ZCloudStorage* storage, const QString& base, const QStringList& uids,
                                    const QStringList& attachments, const QString& intake) const;
     QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments);
-    // The same on a runner started by a 1 ms timer; followUp (a slot of this
-    // object, or none) runs after the adoption.
-    void startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,
-                              const QStringList& attachments, const char* followUp, const QString& followUpArg);
+    // The same on a runner started by a 1 ms timer, which is given back;
+    // followUp (a slot of this object, or none) runs after the adoption.
+    ZCloudThread* startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,
+                                       const QStringList& attachments, const char* followUp,
+                                       const QString& followUpArg);
     // Notes changed on two copies (znotestorecstorage_patch.cpp).
     bool prepareConflicts(ZCloudStorage* storage, const QString& cloudFolder,
                           const QList<ZNoteStore::NoteConflict>& conflicts, QString* intake);

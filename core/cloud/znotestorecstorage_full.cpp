@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -192,12 +193,38 @@ int ZNoteStoreCStorage::back2Current()
     return 0;
 }
 
-// After the full version of <base> failed: nothing was changed locally.
+// After the full version of <base> failed: nothing was changed locally. The
+// round that asked for it tells the failure at its end.
 int ZNoteStoreCStorage::abandonFullVersion()
 {
-    if (threads.isEmpty() && transations.isEmpty())
-        ZcsManager::getInstance()->reportSyncRound(this, true);
+    m_failed = true;
     return -1;
+}
+
+// Asked outside a synchronisation (the menu, a snapshot, the way back to the
+// current version), the full version is a round of its own: until its last
+// runner has ended, runners tell no outcome and a synchronisation asked for
+// meanwhile waits for it.
+int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachments, const char* followUp,
+                                           const QString& followUpArg)
+{
+    if (m_syncing)
+        return replaceByFullVersion(base, withAttachments, followUp, followUpArg);
+    m_syncing = true;
+    ZCloudThread* archives = nullptr;
+    const int result = replaceByFullVersion(base, withAttachments, followUp, followUpArg, &archives);
+    if (!archives) {
+        endSyncing();
+        return result;
+    }
+    // Connected after the runner's own ends, and kept when they let go of
+    // the runner: its archives are in by then.
+    QPointer<ZNoteStoreCStorage> self(this);
+    connect(archives, &ZCloudThread::finished, archives, [self]() {
+        if (self)
+            self->endSyncing();
+    });
+    return result;
 }
 
 // Shared by the full download and the switch to a snapshot: the newest full
@@ -205,10 +232,10 @@ int ZNoteStoreCStorage::abandonFullVersion()
 // database, the patches after it up to lastVer are applied, this copy's
 // unsent changes are replayed on top, and the note archives (and, with
 // withAttachments, the missing attachments) are fetched on a runner whose
-// follow-up is followUp. Any failure before the swap leaves the database
-// as it was and returns -1.
-int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachments, const char* followUp,
-                                           const QString& followUpArg)
+// follow-up is followUp (given back in archives). Any failure before the
+// swap leaves the database as it was and returns -1.
+int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttachments, const char* followUp,
+                                             const QString& followUpArg, ZCloudThread** archives)
 {
     ZCloudStorage* storage = storages.first();
     const uint ver = verHistory.isEmpty() ? 0 : verHistory.last();
@@ -329,8 +356,11 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
     }
     diff->deleteLater();
 
-    if (!uids.isEmpty() || !names.isEmpty())
-        startArchiveDownload(storage, base, uids, names, followUp, followUpArg);
+    if (!uids.isEmpty() || !names.isEmpty()) {
+        ZCloudThread* thread = startArchiveDownload(storage, base, uids, names, followUp, followUpArg);
+        if (archives)
+            *archives = thread;
+    }
     return 0;
 }
 

@@ -239,9 +239,9 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
     return adoptDownloaded(intake, named, attachments);
 }
 
-void ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,
-                                              const QStringList& attachments, const char* followUp,
-                                              const QString& followUpArg)
+ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QString& base,
+                                                       const QStringList& uids, const QStringList& attachments,
+                                                       const char* followUp, const QString& followUpArg)
 {
     const QString intake = newIntakeFolder();
     ZCloudThread* thread = new ZCloudThread;
@@ -262,6 +262,7 @@ void ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QStr
         keepPendingDownloads(adoptDownloaded(intake, uids, attachments));
     });
     startThread(thread);
+    return thread;
 }
 
 int ZNoteStoreCStorage::checkoutCloud()
@@ -718,12 +719,16 @@ int ZNoteStoreCStorage::syncAll()
         m_failed = true;
     }
     ZLOG_DEBUG() << "checkin time:" << clock.elapsed();
-    m_syncing = false;
+    endSyncing();
+    return 0;
+}
 
+void ZNoteStoreCStorage::endSyncing()
+{
+    m_syncing = false;
     finishIfIdle(true);
     if (m_syncAgain && m_publishing == 0) {
         m_syncAgain = false;
         QTimer::singleShot(1, this, SLOT(syncAll()));
     }
-    return 0;
 }

@@ -185,16 +185,24 @@ private slots:
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         second.disconnect();
         QCOMPARE(second.cs->downloadFullForce(), 0);
+        // Its note archives are still on their way: a sync waits for them.
+        QVERIFY(second.cs->isSyncing());
         QVERIFY(second.idle());
+        QVERIFY(!second.cs->isSyncing());
         second.reconnect();
+        // Every status of the round: "Synced" comes once, as its last word,
+        // and only when every step went in.
+        const QStringList said = reports(status);
         if (patch == QLatin1String("whole")) {
             QCOMPARE(second.storeVer(), QString::number(full + 1));
             QCOMPARE(second.titles(), (QStringList{"kept", "later"}));
             QCOMPARE(last(status), QStringLiteral("Synced/2"));
+            QVERIFY2(said.count(QStringLiteral("Synced/2")) == 1, qPrintable(said.join(' ')));
         } else {
             QCOMPARE(second.storeVer(), QString::number(full));
             QCOMPARE(second.titles(), QStringList{"kept"});
             QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+            QVERIFY2(!said.contains(QStringLiteral("Synced/2")), qPrintable(said.join(' ')));
         }
     }
 
