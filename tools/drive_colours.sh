@@ -14,12 +14,10 @@
 # corner as openbox places it on a 1280x1024 screen. On a busy machine the
 # About window may open late: its picture then lacks it and Thanks is missing.
 set -e
-out="${1:-/tmp/tolvarnote-colours}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-colours}"
 prefix=$(mktemp -d)
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for theme in ${THEMES:-graphite default}; do
@@ -77,9 +75,7 @@ for page in 2 3 4 5; do
   xdotool mousemove --sync \$((PX + 60)) \$((PY - 2 + (page - 1) * 32)); sleep 0.3; xdotool click 1
   shot 7-preference-page-\$page 1
 done
-kill \$pid 2>/dev/null || true
-wait \$pid 2>/dev/null || true
-kill \$wm 2>/dev/null || true
+drive_stop
 STEPS
   xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
   echo "log of the program ($name): $work/app.log"

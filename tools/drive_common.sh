@@ -30,6 +30,36 @@ drive_work_copy() {
   drive_make_home "$work/home" "$work/xdg"
 }
 
+# drive_out DIR
+#   Sets out to DIR, made if missing, as an absolute path.
+drive_out() {
+  mkdir -p "$1"
+  out=$(cd "$1" && pwd)
+}
+
+# drive_tmpfs_work_copy BUILD
+#   Sets work, a new temporary folder whose disk/ is a 200 MB tmpfs (taken
+#   down when the script ends) holding app/ (drive_copy_app of BUILD/app),
+#   beside home/ and xdg/. Needs root.
+drive_tmpfs_work_copy() {
+  work=$(mktemp -d)
+  mkdir -p "$work/disk"
+  mount -t tmpfs -o size=200m tmpfs "$work/disk"
+  trap 'umount "$work/disk" 2>/dev/null || true' EXIT
+  drive_copy_app "$1/app" "$work/disk/app"
+  drive_make_home "$work/home" "$work/xdg"
+}
+
+# drive_run_steps
+#   Runs $work/steps.sh on a new Xvfb display, then prints where the
+#   program's log is and the steps' own log, $out/log.txt.
+drive_run_steps() {
+  rm -f "$out/log.txt"
+  xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
+  echo "log of the program: $work/app.log"
+  cat "$out/log.txt"
+}
+
 # The rest runs on the display, in the steps script.
 
 # drive_openbox
@@ -67,4 +97,12 @@ drive_main_window() {
     xdotool windowactivate --sync "$win"
   fi
   eval "$(xdotool getwindowgeometry --shell "$win")"
+}
+
+# drive_stop
+#   Ends the program started by drive_start and the window manager.
+drive_stop() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  kill "$wm" 2>/dev/null || true
 }

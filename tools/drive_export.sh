@@ -9,12 +9,10 @@
 # Pictures and a log go to the folder given (default /tmp/tolvarnote-export).
 # Needs a build in build/, xvfb-run, openbox, xdotool and ImageMagick's import.
 set -e
-out="${1:-/tmp/tolvarnote-export}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-export}"
 drive_work_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
@@ -98,10 +96,6 @@ shot 9-new-store
 # The tag tree.
 xdotool mousemove \$((MX + 155)) \$((MY + 57)) click 1
 shot 10-tag-tree 1.5
-kill \$pid
-kill \$wm 2>/dev/null || true
+drive_stop
 STEPS
-rm -f "$out/log.txt"
-xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
-echo "log of the program: $work/app.log"
-cat "$out/log.txt"
+drive_run_steps

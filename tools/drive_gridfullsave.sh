@@ -13,18 +13,11 @@
 # sqlite3 and unzip. The clicks assume the default window place on a
 # 1280x1024 screen.
 set -e
-out="${1:-/tmp/tolvarnote-gridfullsave}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
-work=$(mktemp -d)
-mkdir -p "$work/disk"
-mount -t tmpfs -o size=200m tmpfs "$work/disk"
-trap 'umount "$work/disk" 2>/dev/null || true' EXIT
-drive_copy_app "$build/app" "$work/disk/app"
-drive_make_home "$work/home" "$work/xdg"
+drive_out "${1:-/tmp/tolvarnote-gridfullsave}"
+drive_tmpfs_work_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
@@ -85,11 +78,6 @@ fi
 xdotool mousemove 150 336 click 1
 sleep 2
 import -window root "$out/8-other-category.png"
-kill \$pid 2>/dev/null || true
-wait \$pid 2>/dev/null || true
-kill \$wm 2>/dev/null || true
+drive_stop
 STEPS
-rm -f "$out/log.txt"
-xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
-echo "log of the program: $work/app.log"
-cat "$out/log.txt"
+drive_run_steps

@@ -10,12 +10,10 @@
 # /tmp/tolvarnote-twoeditors). Needs a build in build/, xvfb-run, openbox,
 # xdotool, ImageMagick's import, sqlite3 and unzip.
 set -e
-out="${1:-/tmp/tolvarnote-twoeditors}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-twoeditors}"
 drive_work_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
@@ -119,10 +117,6 @@ copy=\$(sqlite3 example/index.zns "select title from note where title like 'Moun
 echo "copy: \$copy" >> "$out/log.txt"
 has "\$copy" "Window edit saved first"
 has "\$copy" "Typed in the tab after"
-kill \$pid 2>/dev/null || true
-kill \$wm 2>/dev/null || true
+drive_stop
 STEPS
-rm -f "$out/log.txt"
-xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
-echo "log of the program: $work/app.log"
-cat "$out/log.txt"
+drive_run_steps
