@@ -128,6 +128,19 @@ int conflictCopies(ZNoteStore* store)
     return query.next() ? query.value(0).toInt() : -1;
 }
 
+// What keeps the two copies from being in step: rows, archives or hashes
+// that differ, or a copy not at rest at A's version. Empty when in step.
+QString outOfStep(const ZSyncScenario& scenario)
+{
+    QStringList apart = scenario.differences();
+    const uint version = scenario.a()->getSetting("store_ver").toUInt();
+    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+        if (!scenario.atRest(store, version))
+            apart << store->getStoreFileFullName() + QStringLiteral(" is not at rest at version ") + QString::number(version);
+    }
+    return apart.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 // One note changed on two copies of a store before they synced, through a
@@ -201,11 +214,8 @@ private slots:
         QVERIFY(scenario.sync(b));
         QVERIFY(scenario.sync(a));
 
-        const QStringList left = scenario.differences();
-        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
-        const uint version = a->getSetting("store_ver").toUInt();
-        QVERIFY(scenario.atRest(a, version));
-        QVERIFY(scenario.atRest(b, version));
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
         for (ZNoteStore* store : {a, b}) {
             QCOMPARE(scenario.bodyOf(store, uid), body);
             QCOMPARE(conflictCopies(store), 0);
@@ -266,11 +276,8 @@ private slots:
             QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
         }
 
-        const QStringList left = scenario.differences();
-        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
-        const uint version = a->getSetting("store_ver").toUInt();
-        QVERIFY(scenario.atRest(a, version));
-        QVERIFY(scenario.atRest(b, version));
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
         for (ZNoteStore* store : {a, b}) {
             QVERIFY2(scenario.notesOf(store).join("\n").contains(edited), qPrintable(scenario.notesOf(store).join("; ")));
             QCOMPARE(conflictCopies(store), editFirst ? 1 : 0);
@@ -309,11 +316,8 @@ private slots:
             QVERIFY(scenario.sync(store));
             QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
         }
-        const QStringList left = scenario.differences();
-        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
-        const uint version = a->getSetting("store_ver").toUInt();
-        QVERIFY(scenario.atRest(a, version));
-        QVERIFY(scenario.atRest(b, version));
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
         for (ZNoteStore* store : {a, b}) {
             QCOMPARE(titleOf(store, uid), QString("first, renamed on B"));
             QCOMPARE(scenario.bodyOf(store, uid), edited);
