@@ -12,6 +12,7 @@
 #include "znotecategory.h"
 #include "znotesession.h"
 #include "znotetag.h"
+#include "zscriptrunner.h"
 
 #include <QCryptographicHash>
 #include <QScriptEngine>
@@ -73,7 +74,10 @@ bool ZNoteStore::runScript(QScriptEngine* engine, const QString& script, QObject
         ZLOG_WARN() << " scriptEngine  invalid";
         return false;
     }
-    QScriptValue fn = engine->evaluate(script, QString(), 1);
+    ZScriptRunner* runner = ZScriptRunner::instance();
+    QScriptValue fn = runner->evaluate(engine, script, QString(), 1);
+    if (runner->wasStopped())
+        return false;
     if (!fn.isValid()) {
         ZLOG_WARN() << " script  invalid:" << script;
         return false;
@@ -82,8 +86,8 @@ bool ZNoteStore::runScript(QScriptEngine* engine, const QString& script, QObject
     QScriptValueList values;
     for (QObject* arg : args)
         values.append(engine->newQObject(arg, QScriptEngine::QtOwnership));
-    const QScriptValue result = fn.call(thisObject, values);
-    return result.isValid();
+    const QScriptValue result = runner->call(engine, fn, thisObject, values);
+    return result.isValid() && !runner->wasStopped();
 }
 
 QStringList ZNoteStore::pendingScripts()

@@ -39,6 +39,7 @@ class ZDockFloatPanel;
 class ZDockPanel;
 class ZExtensionManager;
 class ZGlobalShortcut;
+class ZScriptStopper;
 class ZLabelStatus;
 class ZLabelWithMenu;
 class ZMenuListModel;
@@ -452,6 +453,8 @@ private:
     ZGlobalShortcut* m_newNoteHotKey = nullptr;
     ZGlobalShortcut* m_showHideHotKey = nullptr;
     bool m_exiting = false;
+    // Holds the user's input back while a script runs and offers to stop it.
+    ZScriptStopper* m_scriptStopper = nullptr;
     bool m_lazyLoaded = false;
     // The start-up is opening the stores of Settings.ini; what it could not
     // open because another program holds it, told later.

@@ -3,6 +3,9 @@
 // the centre tab widget.
 #include "znotemaingui.h"
 
+#include "zscriptrunner.h"
+#include "zscriptstopper.h"
+
 #include "zappsettings.h"
 #include "zdockpanel.h"
 #include "zlabelstatus.h"
@@ -56,6 +59,10 @@ ZNoteMainGui::ZNoteMainGui(QMainWindow* window, QObject* layout)
     applyIconTheme();
 
     initGui(window);
+
+    m_scriptStopper = new ZScriptStopper(window, this);
+    connect(m_scriptStopper, &ZScriptStopper::scriptStopped, this,
+            [this]() { showMainStatus(ZScriptRunner::stoppedText()); });
 }
 
 QString ZNoteMainGui::configuredIconTheme()

@@ -6,6 +6,7 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotesession.h"
+#include "zscriptrunner.h"
 #include "zwritefailure.h"
 
 #include <QFile>
@@ -42,7 +43,12 @@ int evaluate(const QString& text, const QString& fileName, const QString& shown)
         ZLOG_WARN() << "run Script failed:" << shown << "no script engine";
         return -1;
     }
-    const QScriptValue result = engine->evaluate(text, fileName, 1);
+    ZScriptRunner* runner = ZScriptRunner::instance();
+    const QScriptValue result = runner->evaluate(engine, text, fileName, 1);
+    if (runner->wasStopped()) {
+        ZLOG_WARN() << "run Script stopped:" << shown;
+        return -1;
+    }
     if (!result.isError() && !engine->hasUncaughtException())
         return 0;
     const int line = engine->uncaughtExceptionLineNumber();
@@ -123,8 +129,11 @@ void ZNoteMainGui::onTestBtn1()
     QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
     if (!note || !engine)
         return;
-    QScriptValue function = engine->evaluate(QString::fromLatin1(kStyleScript));
-    const QScriptValue saved = function.call(engine->newQObject(note));
+    ZScriptRunner* runner = ZScriptRunner::instance();
+    QScriptValue function = runner->evaluate(engine, QString::fromLatin1(kStyleScript));
+    const QScriptValue saved = runner->call(engine, function, engine->newQObject(note));
+    if (runner->wasStopped())
+        return;
     if (engine->hasUncaughtException()) {
         ZLOG_WARN() << "note style script failed:" << saved.toString();
         engine->clearExceptions();

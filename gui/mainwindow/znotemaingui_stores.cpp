@@ -1,6 +1,9 @@
 // Opening and closing stores, the example store and files opened from outside.
 #include "znotemaingui.h"
 
+#include "zscriptrunner.h"
+#include "zscriptstopper.h"
+
 #include "zobjectpool.h"
 
 #include "zappsettings.h"
@@ -229,6 +232,16 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
     ZNoteSession* session = ZNoteSession::getInstance();
     if (!store || !session->storeList.contains(store))
         return;
+    // A running script may be using the store: it is stopped first.
+    if (ZScriptRunner::instance()->isRunning()) {
+        QPointer<ZNoteMainGui> self(this);
+        QPointer<ZNoteStore> later(store);
+        m_scriptStopper->afterScript([self, later]() {
+            if (self && later)
+                self->closeNoteStore(later);
+        });
+        return;
+    }
 
     // Closing releases the store's notes: which tabs and windows are the
     // store's is decided while the notes still know their store. Edits

@@ -2,6 +2,9 @@
 // spacer titles, messages from a second instance, and exit.
 #include "znotemaingui.h"
 
+#include "zscriptrunner.h"
+#include "zscriptstopper.h"
+
 #include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zdialogprovider.h"
@@ -168,6 +171,15 @@ void ZNoteMainGui::onMainExitAction()
 {
     if (m_exiting)
         return;
+    // The engine goes with the window: a running script is stopped first.
+    if (ZScriptRunner::instance()->isRunning()) {
+        QPointer<ZNoteMainGui> self(this);
+        m_scriptStopper->afterScript([self]() {
+            if (self)
+                self->onMainExitAction();
+        });
+        return;
+    }
     m_exiting = true;
     // Nothing typed is lost with the window: edits that cannot be written
     // keep it open unless the user discards them.

@@ -5,9 +5,11 @@
 #include "znotecategory.h"
 #include "znotesession.h"
 #include "znotetag.h"
+#include "zscriptrunner.h"
 
 #include <QScriptEngine>
 #include <QSettings>
+#include <QTimer>
 
 // Running category and tag scripts, and the approval they need first.
 class TestZScripts : public QObject
@@ -24,6 +26,7 @@ private slots:
     void approvalIsPerStoreAndKept();
     void pendingScripts();
     void callbackIntoStoreDoesNotHang();
+    void endlessScriptStopped();
 
 private:
     QTemporaryDir m_dir;
@@ -218,6 +221,35 @@ void TestZScripts::callbackIntoStoreDoesNotHang()
     QVERIFY(ran);
     QCOMPARE(store->getSetting(QStringLiteral("script_visit")), QStringLiteral("Work"));
     QCOMPARE(note->getSeq(), 0);
+}
+
+
+// A category, tag or template script that never ends can be stopped from the
+// event loop (the engine lets events through) and does not count as run.
+void TestZScripts::endlessScriptStopped()
+{
+    // Bounded, so that a fault fails the test instead of hanging it.
+    const QString script = QStringLiteral(
+        "(function(c){ var end = Date.now() + 20000; while (Date.now() < end) {} this.name = 'ran'; })");
+    QVERIFY(m_fx->store->approveScript(script));
+    ZNote* note = m_fx->store->loadNote(m_fx->uid(QStringLiteral("Note")));
+    QVERIFY(note);
+    ZNoteCategory category;
+    category.setStore(m_fx->store);
+    category.setUid(ZUid::create());
+    category.setName(QStringLiteral("Box"));
+
+    ZScriptRunner* runner = ZScriptRunner::instance();
+    QTimer::singleShot(100, runner, &ZScriptRunner::stop);
+    QVERIFY(!m_fx->store->applyScript(script, note, 1, static_cast<QObject*>(&category)));
+    QVERIFY(runner->wasStopped());
+    QCOMPARE(note->getName(), QStringLiteral("Note"));
+
+    // The engine runs the next script as usual.
+    const QString rename = QStringLiteral("(function(c){ this.name = 'after'; })");
+    QVERIFY(m_fx->store->approveScript(rename));
+    QVERIFY(m_fx->store->applyScript(rename, note, 1, static_cast<QObject*>(&category)));
+    QCOMPARE(note->getName(), QStringLiteral("after"));
 }
 
 QTEST_GUILESS_MAIN(TestZScripts)

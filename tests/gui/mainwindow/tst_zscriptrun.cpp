@@ -8,12 +8,17 @@
 #include "zglobalshortcut.h"
 #include "zlabelstatus.h"
 #include "zlogcapture.h"
+#include "zscriptrunner.h"
+#include "zscriptstopper.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
 #include "znotestoretestaccess.h"
 #include "tolvartableview.h"
 #include "ztabwidget.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScriptEngine>
 #include <QSqlQuery>
 
@@ -33,6 +38,13 @@ public:
         return ZFakeShortcutBackend::registerShortcut(key, mods);
     }
 };
+
+// A script that runs for the given seconds unless stopped; bounded, so a
+// fault fails the test rather than hanging it.
+QString busyFor(int seconds)
+{
+    return QStringLiteral("var end = Date.now() + %1; while (Date.now() < end) {}").arg(seconds * 1000);
+}
 
 QScriptEngine* engine()
 {
@@ -60,6 +72,9 @@ private slots:
     void styleButtonStylesCurrentNote_data();
     void styleButtonStylesCurrentNote();
     void importerButtonAsksTheImporter();
+    void longScriptStoppedFromItsBox();
+    void closeAndExitWaitForScript_data();
+    void closeAndExitWaitForScript();
 
 private:
     // Copies the recording plug-in into Extensions/<folder> under the name.
@@ -325,6 +340,104 @@ void TestZScriptRun::importerButtonAsksTheImporter()
     }
     QVERIFY(QDir(path(QStringLiteral("Extensions/importer"))).removeRecursively());
     ZExtensionManager::getInstance()->loadAllExtensions();
+}
+
+// A script that does not end: the window still paints, the user's clicks
+// and keys elsewhere wait (nothing can start a second script), the box the
+// run shows stops it, and the status says so.
+void TestZScriptRun::longScriptStoppedFromItsBox()
+{
+    Window win;
+    win.host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.host));
+    QPushButton other(QStringLiteral("Run again"));
+    int clicks = 0;
+    connect(&other, &QPushButton::clicked, [&clicks]() { ++clicks; });
+    QLineEdit typed;
+    other.show();
+    typed.show();
+
+    bool boxShown = false;
+    bool triedInput = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, [&]() {
+        if (!triedInput) {
+            triedInput = true;
+            QTest::mouseClick(&other, Qt::LeftButton);
+            QTest::keyClicks(&typed, QStringLiteral("abc"));
+        }
+        auto* box = win.host->findChild<QDialog*>(QStringLiteral("scriptStopBox"));
+        if (box && box->isVisible()) {
+            boxShown = true;
+            auto* stop = box->findChild<QPushButton*>(QStringLiteral("stopScriptButton"));
+            if (stop)
+                QTest::mouseClick(stop, Qt::LeftButton);
+        }
+    });
+    poll.start();
+    ZLogCapture log;
+    QCOMPARE(win.gui->runScript(busyFor(30)), -1);
+    poll.stop();
+
+    QVERIFY(triedInput);
+    QVERIFY(boxShown);
+    QCOMPARE(clicks, 0);
+    QCOMPARE(typed.text(), QString());
+    QVERIFY2(log.contains(QStringLiteral("stopped")), qPrintable(log.text()));
+    auto* status = win.gui->findChild<ZLabelStatus*>(QStringLiteral("statusBox1"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), ZScriptRunner::stoppedText());
+    QVERIFY(!win.host->findChild<QDialog*>(QStringLiteral("scriptStopBox"))->isVisible());
+
+    // Once it ended, the window takes input and runs scripts again.
+    QTest::mouseClick(&other, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(win.gui->runScript(QStringLiteral("1 + 1")), 0);
+}
+
+// A window closed or the program left while a script runs stops the script
+// and goes on once it has ended, never under it (the engine goes with the
+// window).
+void TestZScriptRun::closeAndExitWaitForScript_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("a window closed") << "close";
+    QTest::newRow("exit") << "exit";
+}
+
+void TestZScriptRun::closeAndExitWaitForScript()
+{
+    QFETCH(QString, road);
+
+    Window win;
+    QWidget other;
+    other.show();
+    bool closedAtOnce = true;
+    bool runningAfter = false;
+    bool guiAfter = false;
+    QTimer::singleShot(100, [&]() {
+        if (road == QLatin1String("close"))
+            closedAtOnce = other.close();
+        else
+            win.gui->onMainExitAction();
+        closedAtOnce = closedAtOnce && road == QLatin1String("close");
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runningAfter = ZScriptRunner::instance()->isRunning();
+        guiAfter = !win.gui.isNull();
+    });
+    QPointer<ZNoteMainGui> gui = win.gui;
+    QCOMPARE(gui->runScript(busyFor(20)), -1);
+    QVERIFY(ZScriptRunner::instance()->wasStopped());
+    QVERIFY(runningAfter);
+    QVERIFY(guiAfter);
+    if (road == QLatin1String("close")) {
+        QVERIFY(!closedAtOnce);
+        QTRY_VERIFY(!other.isVisible());
+    } else {
+        QTRY_VERIFY(win.gui.isNull());
+    }
 }
 
 QTEST_MAIN(TestZScriptRun)
