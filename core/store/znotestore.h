@@ -385,6 +385,9 @@ public:
     void awaitArchives(const QStringList& uids);
     void endAwaiting(const QStringList& uids);
     bool awaitsArchive(const QString& uid) const { return m_awaitedArchives.contains(uid); }
+    // The uids of every note that keeps its body in an archive, trashed
+    // ones included; *ok false (and none) when they could not be read.
+    QStringList archiveNotes(bool* ok = nullptr);
     // Every archive note of the store (after its database was replaced);
     // then only those whose archives were asked for.
     void awaitAllArchives();
