@@ -202,6 +202,13 @@ void ZNoteStoreCStorage::downloadFiles(QList<QString> uids)
     startArchiveDownload(storages.first(), folder, wanted, QStringList(), nullptr, QString());
 }
 
+void ZNoteStoreCStorage::fetchNamedArchives(const QStringList& uids)
+{
+    for (const QString& uid : uids)
+        m_namedFetches.insert(uid);
+    downloadFiles(uids);
+}
+
 void ZNoteStoreCStorage::keepPendingDownloads(const QStringList& uids)
 {
     for (const QString& uid : uids) {

@@ -59,6 +59,10 @@ public:
     void clearDirtyNotes();
 
     void downloadFiles(QList<QString> uids);
+    // The archives the integrity check found not to be the ones their rows
+    // name: each comes down and goes in when it is the row's; when the
+    // cloud holds another, the row takes the archive in place instead.
+    void fetchNamedArchives(const QStringList& uids);
     // Uids whose archive downloads were requested and not yet started.
     QStringList pendingDownloads() const { return m_pendingDownloads; }
 
@@ -171,6 +175,7 @@ private:
     qint64 m_dirtyFileSize = 0;
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
+    QSet<QString> m_namedFetches; // asked for by fetchNamedArchives, not settled yet
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     // Work beside the rounds, and what ended since the last report.

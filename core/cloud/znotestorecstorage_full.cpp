@@ -14,7 +14,6 @@
 #include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
-#include "znote.h"
 #include "znotestore.h"
 #include "znotestorediff.h"
 #include "zuid.h"
@@ -331,14 +330,23 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttac
     if (!intake.isEmpty())
         QDir(intake).removeRecursively();
 
+    // Every archive the new rows name comes down, trashed notes' too: no
+    // row is left naming an archive this copy does not have, and an older
+    // archive here is never taken for the one its row names.
+    bool listed = false;
     QStringList uids;
-    for (ZNote* note : store->fetchNoteList(nullptr)) {
-        const QString uid = note->getUid();
+    for (const QString& uid : store->archiveNotes(&listed)) {
         if (ZUid::isFileName(uid) && !keep.contains(uid))
             uids << uid;
     }
-    // The others (kept, trashed) are the integrity check's again.
-    store->awaitOnly(uids);
+    if (listed) {
+        // The others (kept here) are the integrity check's again.
+        store->awaitOnly(uids);
+    } else {
+        // Every row still waits for its archive: none is judged by an older one.
+        ZLOG_ERROR() << "notes of the full version not listed, their archives not fetched";
+        m_failed = true;
+    }
     QStringList names;
     if (withAttachments) {
         const QString attachments = root + QStringLiteral("/attachments/");

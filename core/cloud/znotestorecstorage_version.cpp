@@ -180,11 +180,24 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
         const QString got = intake + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
         if (isWholeArchive(got)) {
             const ZNoteStore::AdoptResult result = store->adoptNoteArchive(uid, got);
-            if (result == ZNoteStore::ArchiveAdopted)
+            if (result == ZNoteStore::ArchiveAdopted) {
+                m_namedFetches.remove(uid);
                 continue;
+            }
             if (result == ZNoteStore::ArchiveKeptAsCopy) {
+                m_namedFetches.remove(uid);
                 ++m_conflictCopies;
                 continue;
+            }
+            if (result == ZNoteStore::ArchiveNotNamed && m_namedFetches.contains(uid)) {
+                // Asked for by the integrity check: the cloud does not hold
+                // the archive the row names, so the one here is the note's.
+                store->endAwaiting(QStringList(uid));
+                if (store->takeArchiveInPlace(uid)) {
+                    m_namedFetches.remove(uid);
+                    continue;
+                }
+                store->awaitArchives(QStringList(uid));
             }
             if (result == ZNoteStore::ArchiveNotNamed) {
                 // Another copy's upload that no published version names

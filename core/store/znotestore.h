@@ -385,6 +385,9 @@ public:
     void awaitArchives(const QStringList& uids);
     void endAwaiting(const QStringList& uids);
     bool awaitsArchive(const QString& uid) const { return m_awaitedArchives.contains(uid); }
+    // The uids of every note that keeps its body in an archive, trashed
+    // ones included; *ok false (and none) when they could not be read.
+    QStringList archiveNotes(bool* ok = nullptr);
     // Every archive note of the store (after its database was replaced);
     // then only those whose archives were asked for.
     void awaitAllArchives();
@@ -401,6 +404,10 @@ public:
     // digest differs from the hash its row already names is not taken: the
     // cloud holds a copy no published version names (yet).
     AdoptResult adoptNoteArchive(const QString& uid, const QString& downloaded);
+    // The cloud holds another archive than the one the note's row names:
+    // the row takes the archive in place (without a journal row), the only
+    // body of it there is. False when there is none or the write failed.
+    bool takeArchiveInPlace(const QString& uid);
     // After another copy's change took the note's row away: its archive,
     // which no row names any more, goes. One a row names, or whose body an
     // editor holds unsaved, stays. True when no row names the note and no
@@ -520,6 +527,12 @@ private:
     // Brings the hash of every archive note's row in line with its archive,
     // in one transaction and without journal rows; false when it failed.
     bool repairHashes();
+    // Archive notes (not awaited) whose archive is there and is not the one
+    // their row names: uid -> the archive's digest; with named, uid -> the
+    // row's hash.
+    QHash<QString, QString> archiveMismatches(QHash<QString, QString>* named = nullptr);
+    // Rows (uid -> digest) take the digests given, as repairHashes does.
+    bool writeArchiveHashes(const QHash<QString, QString>& repaired);
     // Writes the category's note count to its row when it differs from the
     // stored one; false when that write failed.
     bool storeCategoryNoteNum(ZNoteCategory* category);

@@ -29,17 +29,25 @@ void ZNoteStore::endAwaiting(const QStringList& uids)
         m_awaitedArchives.remove(uid);
 }
 
-void ZNoteStore::awaitAllArchives()
+QStringList ZNoteStore::archiveNotes(bool* ok)
 {
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SELECT uid FROM note WHERE contenttype & 1"))) {
-        ZLOG_WARN() << "awaited archives not listed:" << query.lastError().text();
-        return;
-    }
     QStringList uids;
+    QSqlQuery query(m_db);
+    const bool listed = query.exec(QStringLiteral("SELECT uid FROM note WHERE contenttype & 1"));
+    if (ok)
+        *ok = listed;
+    if (!listed) {
+        ZLOG_WARN() << "archive notes not listed:" << query.lastError().text();
+        return uids;
+    }
     while (query.next())
         uids << query.value(0).toString();
-    awaitArchives(uids);
+    return uids;
+}
+
+void ZNoteStore::awaitAllArchives()
+{
+    awaitArchives(archiveNotes());
 }
 
 void ZNoteStore::awaitOnly(const QStringList& uids)

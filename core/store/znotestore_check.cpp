@@ -5,6 +5,7 @@
 #include "znote.h"
 #include "znotestorecstorage.h"
 #include "znotestoretransaction.h"
+#include "zuid.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -41,19 +43,42 @@ QMap<QString, QString> readHashes(QSqlDatabase& db, const QString& sql)
 
 } // namespace
 
-bool ZNoteStore::repairHashes()
+QHash<QString, QString> ZNoteStore::archiveMismatches(QHash<QString, QString>* named)
 {
     const QMap<QString, QString> hashes =
         readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note WHERE contenttype & 1"));
-    QHash<QString, QString> repaired;
+    QHash<QString, QString> mismatches;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
         // A row ahead of its archive is the sync's to complete.
         if (m_awaitedArchives.contains(it.key()))
             continue;
         const QString digest = ZNoteStoreWriter::archiveMd5(noteArchivePath(it.key()));
-        if (!digest.isNull() && digest != it.value())
-            repaired.insert(it.key(), digest);
+        if (!digest.isNull() && digest != it.value()) {
+            mismatches.insert(it.key(), digest);
+            if (named)
+                named->insert(it.key(), it.value());
+        }
     }
+    return mismatches;
+}
+
+bool ZNoteStore::repairHashes()
+{
+    return writeArchiveHashes(archiveMismatches());
+}
+
+bool ZNoteStore::takeArchiveInPlace(const QString& uid)
+{
+    const QString digest = ZNoteStoreWriter::archiveMd5(noteArchivePath(uid));
+    if (digest.isNull())
+        return false;
+    QHash<QString, QString> repaired;
+    repaired.insert(uid, digest);
+    return writeArchiveHashes(repaired);
+}
+
+bool ZNoteStore::writeArchiveHashes(const QHash<QString, QString>& repaired)
+{
     if (repaired.isEmpty())
         return true;
 
@@ -196,7 +221,32 @@ int ZNoteStore::checkStoreAll()
     }
 
     if (mismatch) {
-        repairHashes();
+        QHash<QString, QString> named;
+        QHash<QString, QString> repaired = archiveMismatches(&named);
+        if (m_cloudStorage && m_cloudStorage->hasStorage()) {
+            // An archive that is not the one its row names may be an older
+            // one the cloud has the row's for (a download that did not come
+            // in before the program ended): that one is asked for, and the
+            // row takes the archive here only when the cloud holds another.
+            // A note changed here, or whose row names no archive, keeps the
+            // archive it has.
+            const QStringList dirtyList = m_cloudStorage->dirtyNoteList();
+            const QSet<QString> dirty(dirtyList.begin(), dirtyList.end());
+            QStringList asked;
+            for (auto it = named.constBegin(); it != named.constEnd(); ++it) {
+                if (!it.value().isEmpty() && !dirty.contains(it.key()) && ZUid::isFileName(it.key()))
+                    asked << it.key();
+            }
+            if (!asked.isEmpty()) {
+                std::sort(asked.begin(), asked.end());
+                for (const QString& uid : qAsConst(asked))
+                    repaired.remove(uid);
+                ZLOG_WARN() << "archives not the ones their rows name, asked from the cloud:" << asked.size();
+                awaitArchives(asked);
+                m_cloudStorage->fetchNamedArchives(asked);
+            }
+        }
+        writeArchiveHashes(repaired);
     } else {
         ZLOG_INFO() << getStoreName() << ":checkStoreAll time=>" << timer.elapsed();
     }

@@ -8,6 +8,7 @@
 #include "znotestorecstorage.h"
 #include "zsyncscenario.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSet>
@@ -117,6 +118,24 @@ QStringList unnamedArchives(ZNoteStore* store, const QString& notesFolder)
     for (const QString& name : QDir(notesFolder).entryList({QStringLiteral("*.znf")}, QDir::Files)) {
         if (!named.contains(name))
             out << name;
+    }
+    return out;
+}
+
+// Archive notes of a copy whose archive is missing or not the one the row's
+// hash names, trashed notes included.
+QStringList rowsApartFromArchives(ZNoteStore* store)
+{
+    QStringList out;
+    QSqlQuery rows(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    rows.exec(QStringLiteral("SELECT uid, hash, title FROM note WHERE contenttype & 1"));
+    while (rows.next()) {
+        QFile file(store->noteArchivePath(rows.value(0).toString()));
+        const QByteArray digest = file.open(QIODevice::ReadOnly)
+                                      ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()
+                                      : QByteArray("missing");
+        if (digest != rows.value(1).toString().toLatin1())
+            out << rows.value(2).toString() + QStringLiteral(": ") + QString::fromLatin1(digest);
     }
     return out;
 }
@@ -444,6 +463,106 @@ private slots:
         const uint version = a->getSetting("store_ver").toUInt();
         QVERIFY(scenario.atRest(a, version));
         QVERIFY(scenario.atRest(b, version));
+    }
+
+    // Notes in the trash reach a copy that is so far behind that it takes
+    // the cloud's newest full version: each row comes with the archive it
+    // names, the round says "Synced" only then, and what the other copy
+    // wrote in them is kept through a restore and an edit on either side.
+    void trashedNotesThroughFullVersion_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::newRow("edited, then trashed") << "edited";
+        QTest::newRow("made in the trash") << "made";
+        QTest::newRow("conflicting copy in the trash") << "copy";
+        QTest::newRow("edited here, edited and trashed there") << "both";
+    }
+    void trashedNotesThroughFullVersion()
+    {
+        QFETCH(QString, variant);
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* other = scenario.addNote(a, "other", "<p>other</p>");
+        QVERIFY(other);
+        const QString otherUid = other->getUid();
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
+
+        const QString fromA = "<p>one, edited on A</p>";
+        QString trashed = uid; // the note in A's trash that B must receive whole
+        if (variant == "edited" || variant == "both") {
+            QVERIFY(scenario.editNote(a, uid, fromA));
+            QVERIFY(a->deleteNote(uid));
+            if (variant == "both")
+                QVERIFY(scenario.editNote(b, uid, "<p>one, edited on B</p>"));
+        } else if (variant == "made") {
+            ZNote* made = scenario.addNote(a, "made", "<p>made in the trash</p>");
+            QVERIFY(made);
+            trashed = made->getUid();
+            QVERIFY(a->deleteNote(trashed));
+        } else {
+            // B edits and trashes the note and publishes first; A's edit
+            // keeps the note, B's version goes beside it, in the trash.
+            QVERIFY(scenario.editNote(b, uid, "<p>one, edited on B</p>"));
+            QVERIFY(b->deleteNote(uid));
+            QVERIFY(scenario.sync(b));
+            QVERIFY(scenario.editNote(a, uid, fromA));
+            QVERIFY(scenario.sync(a));
+            QCOMPARE(conflictCopies(a), 1);
+            QSqlQuery copy(QSqlDatabase::database(a->getStoreFileFullName(), false));
+            QVERIFY(copy.exec("SELECT uid FROM note WHERE noteflag = 1 AND title LIKE '%(conflicting copy %'"));
+            QVERIFY(copy.next());
+            trashed = copy.value(0).toString();
+        }
+        // A moves on by more than the gap a copy bridges with patches.
+        for (int n = 0; n < 12; ++n) {
+            QVERIFY(scenario.editNote(a, otherUid, QStringLiteral("<p>other, %1</p>").arg(n)));
+            QVERIFY(scenario.sync(a));
+        }
+        const QString trashedBody = scenario.bodyOf(a, trashed);
+        QVERIFY(!trashedBody.isEmpty());
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto done = [&]() { return !status.isEmpty() && status.last().at(1).toInt() == ZcsManager::StatusDone; };
+        for (int round = 0; round < 3 && !done(); ++round)
+            QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the full version came down
+        if (variant != "both")
+            QCOMPARE(scenario.bodyOf(b, trashed), trashedBody);
+        QCOMPARE(rowsApartFromArchives(b), QStringList());
+        // "Synced": every row of B has the archive it names.
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        if (variant == "both") {
+            // B's edit, published second, keeps the note; A's is beside it.
+            for (ZNoteStore* store : {a, b}) {
+                QCOMPARE(scenario.bodyOf(store, uid), QString("<p>one, edited on B</p>"));
+                QVERIFY2(scenario.notesOf(store).join("\n").contains(fromA), qPrintable(scenario.notesOf(store).join("; ")));
+            }
+            return;
+        }
+
+        // B restores the note and writes on what A wrote; A takes it.
+        QVERIFY(b->restoreNote(trashed));
+        const QString added = trashedBody.left(trashedBody.size() - 4) + " and on B</p>";
+        QVERIFY(scenario.editNote(b, trashed, added));
+        status.clear();
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        for (ZNoteStore* store : {a, b})
+            QCOMPARE(scenario.bodyOf(store, trashed), added);
     }
 
     // Two copies append words to the same few notes and sync over a cloud

@@ -283,7 +283,8 @@ private slots:
         QVERIFY(QFile::exists(second.file + ".bak"));
         QCOMPARE(StoreCopy::body(second.archive(kept)), QByteArray("kept"));
         QCOMPARE(StoreCopy::body(second.archive(later)), QByteArray("later"));
-        QVERIFY(!QFile::exists(second.archive(trashed)));
+        // A trashed note's archive comes down too: its row names it.
+        QCOMPARE(StoreCopy::body(second.archive(trashed)), QByteArray("trashed"));
         QCOMPARE(StoreCopy::readFile(second.root() + "/attachments/pic.png"), QByteArray("picture"));
         QCOMPARE(StoreCopy::readFile(second.root() + "/attachments/here.txt"), QByteArray("local"));
         QVERIFY(!a->calls().join('\n').contains("here.txt"));
@@ -548,6 +549,55 @@ private slots:
         QCOMPARE(copy.db->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(two)).toByteArray(),
                  StoreCopy::md5(copy.archive(two)));
         QVERIFY(QDir(copy.root() + "/cache").entryList({"incoming*"}, QDir::Dirs).isEmpty());
+    }
+
+    // The integrity check finds a note's archive is not the one its row
+    // names (an older one: the row's did not come in before the program
+    // ended). The row's archive is asked from the cloud first; the row takes
+    // the archive in place only when the cloud holds another one, or when
+    // the note was changed here. While the cloud may still give it, the row
+    // keeps its hash and waits for it.
+    void checkAsksCloudBeforeRepair_data()
+    {
+        QTest::addColumn<QString>("cloudHolds"); // "row's", "another", "none"
+        QTest::addColumn<bool>("changedHere");
+        QTest::newRow("cloud holds the row's archive") << "row's" << false;
+        QTest::newRow("cloud holds another archive") << "another" << false;
+        QTest::newRow("cloud holds none") << "none" << false;
+        QTest::newRow("note changed here") << "row's" << true;
+    }
+    void checkAsksCloudBeforeRepair()
+    {
+        QFETCH(QString, cloudHolds);
+        QFETCH(bool, changedHere);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        const QString uid = copy.addNote("t", 0, "older text");
+        const QByteArray rows = StoreCopy::zipped("the row's text");
+        const QByteArray older = StoreCopy::readFile(copy.archive(uid));
+        const QString cloudArchive = cloud(a, "/Work/notes/" + uid + ".znf");
+        if (cloudHolds == "row's")
+            StoreCopy::writeFile(cloudArchive, rows);
+        else if (cloudHolds == "another")
+            StoreCopy::writeFile(cloudArchive, StoreCopy::zipped("yet another text"));
+        const QByteArray named = QCryptographicHash::hash(rows, QCryptographicHash::Md5).toHex();
+        QVERIFY(copy.db->exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'").arg(QString::fromLatin1(named), uid)));
+        if (changedHere)
+            copy.cs->addDirtyNote(uid);
+
+        QCOMPARE(copy.store.checkStoreAll(), 0);
+        QVERIFY(copy.idle());
+
+        const bool fromCloud = cloudHolds == "row's" && !changedHere;
+        const bool waits = cloudHolds == "none" && !changedHere;
+        QCOMPARE(StoreCopy::readFile(copy.archive(uid)), fromCloud ? rows : older);
+        const QByteArray hash = copy.db->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toByteArray();
+        QCOMPARE(hash, (fromCloud || waits) ? named : StoreCopy::md5(copy.archive(uid)));
+        QCOMPARE(copy.cs->pendingDownloads(), waits ? QStringList{uid} : QStringList());
+        QCOMPARE(copy.store.awaitsArchive(uid), waits);
+        if (cloudHolds != "none")
+            QVERIFY(StoreCopy::readFile(cloudArchive) != older); // nothing went up
     }
 };
 

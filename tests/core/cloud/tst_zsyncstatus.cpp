@@ -206,6 +206,56 @@ private slots:
         }
     }
 
+    // A full version that cannot be had changes nothing here and is no
+    // synchronisation: asked from the menu, by a switch to a snapshot or on
+    // the way back to the current version, it never ends "Synced", also
+    // after the last round had.
+    void failedFullVersion_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("archiveMissing"); // else no full version is named
+        for (const char* road : {"menu", "snapshot", "back to current"}) {
+            QTest::addRow("%s, archive missing", road) << QString::fromLatin1(road) << true;
+            QTest::addRow("%s, no full version", road) << QString::fromLatin1(road) << false;
+        }
+    }
+    void failedFullVersion()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, archiveMissing);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("one"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("kept");
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        sync(copy);
+        QCOMPARE(last(status), QStringLiteral("Synced/2"));
+        const QString ver = copy.storeVer();
+
+        const QString name = QStringLiteral("1700000000000");
+        const QString base = road == QLatin1String("snapshot") ? QStringLiteral("/Work/snapshots/") + name
+                                                               : QStringLiteral("/Work");
+        CloudFiles::writeSummary(cloud(a, base + "/revisions"), 50,
+                                 archiveMissing ? QStringList{"50"} : QStringList());
+        QVERIFY(!QFile::exists(cloud(a, base + "/revisions/50.zip")));
+        status.clear();
+        copy.disconnect();
+        if (road == QLatin1String("menu"))
+            QCOMPARE(copy.cs->downloadFullForce(), -1);
+        else if (road == QLatin1String("snapshot"))
+            QCOMPARE(copy.cs->switch2Snapshot(name), -1);
+        else
+            copy.cs->back2Current();
+        QVERIFY(copy.idle());
+        QVERIFY(!copy.cs->isSyncing());
+        copy.reconnect();
+        QVERIFY2(!reports(status).contains(QStringLiteral("Synced/2")), qPrintable(reports(status).join(' ')));
+        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        QVERIFY(!QFile::exists(copy.file + ".bak"));
+        QCOMPARE(copy.storeVer(), ver);
+        QCOMPARE(copy.titles(), QStringList{"kept"});
+    }
+
     // A full upload whose version summary cannot be written publishes no
     // version: the archives go up, the summary does not, and the round says
     // it failed, never "Synced".

@@ -23,6 +23,7 @@ private slots:
     void foldersMade();
     void mismatchFoundAnywhere_data();
     void mismatchFoundAnywhere();
+    void mismatchesRepaired_data();
     void mismatchesRepaired();
     void missingArchivesRequested();
     void uidNamingNoArchiveNotRequested_data();
@@ -113,6 +114,8 @@ void TestZIntegrity::mismatchFoundAnywhere()
 {
     QFETCH(int, broken);
     QFETCH(int, runs);
+    // Without a cloud, where the row of a mismatch is repaired at once.
+    m_open->store.cloudStorage()->setStorageNames(QStringList());
 
     const QStringList uids = addNotes(350);
     // A connection of the test's own for each statement: hashOf opens one too.
@@ -139,9 +142,23 @@ void TestZIntegrity::mismatchFoundAnywhere()
     }
 }
 
+// Without a cloud every mismatch is repaired. With one, an archive whose row
+// names another is asked for first: the cloud may hold the row's (the row
+// is repaired only when it holds another, see tst_zfullversion); a row that
+// names no archive takes the one in place at once.
+void TestZIntegrity::mismatchesRepaired_data()
+{
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("no cloud") << false;
+    QTest::newRow("bound to a cloud") << true;
+}
+
 void TestZIntegrity::mismatchesRepaired()
 {
+    QFETCH(bool, bound);
     ZNoteStore& store = m_open->store;
+    if (!bound)
+        store.cloudStorage()->setStorageNames(QStringList());
     QStringList uids = addNotes(4);
     // A note saved by the store, and one with no hash yet.
     ZNote* saved = m_open->inserted(1);
@@ -170,15 +187,22 @@ void TestZIntegrity::mismatchesRepaired()
     // One line for the first mismatch in uid order, then every row repaired.
     QCOMPARE(log.lines.filter(QStringLiteral("HashError:")).size(), 1);
     uids << saved->getUid() << unsaved->getUid();
-    for (const QString& uid : uids)
-        QCOMPARE(hashOf(uid), md5(fileBytes(m_open->archive(uid))));
+    for (const QString& uid : uids) {
+        if (bound && uid == uids.at(1))
+            QCOMPARE(hashOf(uid), QStringLiteral("bad"));
+        else
+            QCOMPARE(hashOf(uid), md5(fileBytes(m_open->archive(uid))));
+    }
     QVERIFY(!log.contains(QStringLiteral(":checkStoreAll time=>")));
+    QCOMPARE(store.cloudStorage()->pendingDownloads(), bound ? QStringList{uids.at(1)} : QStringList());
+    QCOMPARE(store.awaitsArchive(uids.at(1)), bound);
 
-    // A second run finds nothing.
+    // A second run finds nothing: the archive asked for is awaited.
     StoreWatch::LogCapture second;
     store.checkStoreAll();
     QVERIFY(!second.contains(QStringLiteral("HashError:")));
-    QVERIFY(store.cloudStorage()->pendingDownloads().isEmpty());
+    QCOMPARE(store.cloudStorage()->pendingDownloads(), bound ? QStringList{uids.at(1)} : QStringList());
+    QCOMPARE(hashOf(uids.at(1)), bound ? QStringLiteral("bad") : md5(fileBytes(m_open->archive(uids.at(1)))));
 }
 
 void TestZIntegrity::missingArchivesRequested()
