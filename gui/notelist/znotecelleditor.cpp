@@ -39,10 +39,13 @@ ZNoteCellEditor::ZNoteCellEditor(ZNoteEditorType_t type, QWidget* parent)
 
 // A frame without a parent (the shared grid frames) writes its note when it
 // goes; only while the note's store is still open.
+// A note whose row went meanwhile is not put back by it: that takes an
+// edit, which a save from the editor brings.
 ZNoteCellEditor::~ZNoteCellEditor()
 {
-    if (!parentWidget() && m_note && storeOpen() && !m_note->saveNote(true))
+    if (!parentWidget() && m_note && storeOpen() && !rowGone(m_note.data()) && !m_note->saveNote(true))
         ZLOG_WARN() << "note not saved as its editor went:" << m_note->getUid();
+    holdArchiveOf(nullptr);
 }
 
 TolvarEditorAbs* ZNoteCellEditor::createEditor(ZNoteEditorType_t type, QWidget* parent)
@@ -138,6 +141,7 @@ void ZNoteCellEditor::setNote(ZNote* note)
     m_editor->loadHtml(m_loadedBody, QUrl::fromUserInput(note->getContentResPath()));
     m_editor->setUserData(note);
     m_editorNote = note;
+    holdArchiveOf(note);
 
     applyPreviewStyle(m_editor, note);
 
