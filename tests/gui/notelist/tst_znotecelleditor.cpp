@@ -941,6 +941,33 @@ private slots:
         }
     }
 
+    void untouchedFrameLetsRemovedNoteGo_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::newRow("rich") << 1u;
+        QTest::newRow("plain") << 2u;
+    }
+    // A frame with nothing typed, whose note is destroyed while it shows
+    // it: when the frame goes, the note stays gone, and so does its archive.
+    void untouchedFrameLetsRemovedNoteGo()
+    {
+        QFETCH(uint, type);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        ZNote* note = f.note(type, QStringLiteral("Gone"), type == 1 ? QStringLiteral("<p>A</p>") : QStringLiteral("A"), nullptr);
+        QVERIFY(note);
+        const QString uid = note->getUid();
+        ZNoteCellEditor* frame = new ZNoteCellEditor(ZNoteCellEditor::editorTypeFor(note));
+        showFrame(*frame);
+        frame->setNote(note);
+        QVERIFY(f.store->deleteNote(uid));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.store->destoryNote(uid));
+        delete frame;
+        QVERIFY(!f.store->hasNoteRow(uid));
+        QVERIFY(!QFile::exists(f.store->noteArchivePath(uid)));
+    }
+
     // The store goes while a frame holds one of its notes.
     void storeClosesUnderFrame()
     {
