@@ -134,8 +134,12 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
 void ZNoteCellEditor::setNote(ZNote* note)
 {
     m_note = note;
-    if (!note)
+    if (!note) {
+        // Its owner took the note away, its edits written: the archive is
+        // no longer this frame's to keep.
+        holdArchiveOf(nullptr);
         return;
+    }
     m_editor->setFontStyle(note->getStyle(QStringLiteral("znote_fontstyle")));
     m_loadedBody = note->getContent(true);
     m_editor->loadHtml(m_loadedBody, QUrl::fromUserInput(note->getContentResPath()));
