@@ -2,10 +2,8 @@
 # Drives the real program under openbox on Xvfb through a note removed while
 # a tab holds unsaved text: "Mountain lake weekend" is opened in a tab and a
 # line typed there, unsaved; from Travel's note list the note is deleted
-# (moved to the trash). Ctrl+S in the tab then saves the line into the
-# trashed note. A second line typed in the tab, the note destroyed from the
-# trash (Empty Trash of the list's menu), and Ctrl+S in the tab brings the
-# note back in Travel with the tab's text and says so. Pictures and a log go
+# (moved to the trash). The tab keeps the note: Ctrl+S in it saves into
+# the trashed note, and a line typed after that stays in the tab. Pictures and a log go
 # to the folder given (default /tmp/tolvarnote-removedopen). Needs a build in
 # build/, xvfb-run, openbox, xdotool, ImageMagick's import, sqlite3 and unzip.
 set -e
