@@ -409,10 +409,18 @@ public:
     // body of it there is. False when there is none or the write failed.
     bool takeArchiveInPlace(const QString& uid);
     // After another copy's change took the note's row away: its archive,
-    // which no row names any more, goes. One a row names, or whose body an
-    // editor holds unsaved, stays. True when no row names the note and no
-    // archive of it is left.
+    // which no row names any more, goes. One a row names, whose body an
+    // editor holds unsaved, or that an open editor holds, stays. True when
+    // no row names the note and no archive of it is left.
     bool removeUnnamedArchive(const QString& uid);
+    // An open editor works on the archive of uid (its pictures, the body it
+    // loaded): while any holds it, no removal takes it away, so that a save
+    // from that editor brings the note back whole. Counted; the last
+    // release removes an archive whose removal waited for it, when no row
+    // names it by then.
+    void holdNoteArchive(const QString& uid);
+    void releaseNoteArchive(const QString& uid);
+    bool isNoteArchiveHeld(const QString& uid) const { return m_heldArchives.contains(uid); }
 
     // A note that this copy's unsent changes and another copy's patches both
     // change (znotestore_conflict.cpp). The rows are what the journals say:
@@ -500,6 +508,10 @@ private:
     QList<ZNote*> collectNotes(QSqlQuery& query, const QString& column, bool keepTrashed);
     // addNoteFunc, then the object goes into the note map; failure is logged
     // with the caller's text.
+    // Where a note saved without a row (its row went while an editor had it
+    // open) goes back: the category it was in, when that is still there and
+    // holds notes of its own; else none (the root).
+    ZNoteCategory* homeOfRowlessNote(ZNote* note);
     bool addMappedNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before,
                        const char* failure);
     // Runs an approved script in engine; applyScript passes the session's.
@@ -551,6 +563,8 @@ private:
     // Notes whose rows came from the cloud ahead of their archives.
     QSet<QString> m_awaitedArchives;
     QHash<QString, QString> m_supersededArchives; // uid -> hash of the archive an edit replaced unseen
+    QHash<QString, int> m_heldArchives;           // uid -> open editors working on its archive
+    QSet<QString> m_removalsAwaitingEditors;      // archives without a row kept for an open editor
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;

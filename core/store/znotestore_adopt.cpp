@@ -171,6 +171,13 @@ bool ZNoteStore::removeUnnamedArchive(const QString& uid)
         ZLOG_WARN() << "archive without a row kept, an editor holds its body:" << uid;
         return false;
     }
+    if (m_heldArchives.contains(uid)) {
+        // Its editor may still save: the note then comes back with it.
+        ZLOG_WARN() << "archive without a row kept while an editor has its note open:" << uid;
+        m_removalsAwaitingEditors.insert(uid);
+        return false;
+    }
+    m_removalsAwaitingEditors.remove(uid);
     if (!QFile::exists(path))
         return true;
     if (!QFile::remove(path)) {
@@ -180,4 +187,24 @@ bool ZNoteStore::removeUnnamedArchive(const QString& uid)
     ZLOG_INFO() << "archive no row names removed:" << uid;
     removeContentFromCachePool(uid);
     return true;
+}
+
+void ZNoteStore::holdNoteArchive(const QString& uid)
+{
+    if (!uid.isEmpty())
+        ++m_heldArchives[uid];
+}
+
+void ZNoteStore::releaseNoteArchive(const QString& uid)
+{
+    auto held = m_heldArchives.find(uid);
+    if (held == m_heldArchives.end())
+        return;
+    if (--held.value() > 0)
+        return;
+    m_heldArchives.erase(held);
+    // The removal that waited for the editor goes ahead, unless the editor
+    // saved the note back meanwhile (a row names the archive again).
+    if (m_removalsAwaitingEditors.remove(uid) && m_db.isOpen())
+        removeUnnamedArchive(uid);
 }

@@ -356,6 +356,21 @@ bool ZNoteStore::addMappedNote(ZNote* note, ZNoteCategory* category, ZNote* dest
     return true;
 }
 
+ZNoteCategory* ZNoteStore::homeOfRowlessNote(ZNote* note)
+{
+    const QString id = note->getCategoryId();
+    if (id.isEmpty() || !ZUid::isAssigned(note->getUid()))
+        return nullptr;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT flag FROM category WHERE uid = :id"));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec() || !query.next())
+        return nullptr;
+    if (query.value(0).toInt() & (ZCATEGORY_VIRTUAL | ZCATEGORY_TRASH))
+        return nullptr;
+    return loadCategory(id, false);
+}
+
 bool ZNoteStore::insertNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before)
 {
     if (!addMappedNote(note, category, destNote, before, "insertNote error:"))
@@ -448,10 +463,18 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
     }
     if (!hasRow) {
         // The insert writes no body; one edited under an already assigned
-        // uid still has to reach the archive, in the same transaction.
+        // uid still has to reach the archive, in the same transaction. A
+        // note whose row went while an editor had it open (removed on
+        // another copy, or here) comes back in its category, out of the
+        // trash, with the archive that editor kept from removal.
         ZNoteStoreTransaction transaction(this);
-        if (!transaction.isActive() || !addMappedNote(note, nullptr, nullptr, true, "insertNote error:"))
+        ZNoteCategory* home = homeOfRowlessNote(note);
+        const int flag = note->getNoteflag();
+        note->setNoteflag(flag & ~1);
+        if (!transaction.isActive() || !addMappedNote(note, home, nullptr, true, "insertNote error:")) {
+            note->setNoteflag(flag);
             return false;
+        }
         const QString uid = note->getUid();
         bool ok = true;
         if (saveContent && isArchiveNote(note) && m_contentPool.isEdited(uid))
@@ -459,6 +482,7 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         if (!transaction.finish(ok)) {
             if (m_noteMap.value(uid) == note)
                 m_noteMap.remove(uid);
+            note->setNoteflag(flag);
             return false;
         }
         emit noteAdded(this, note);

@@ -76,6 +76,13 @@ bool ZNoteStore::deleteNote(ZNote* note)
 
     if (m_currNote == note)
         m_currNote = nullptr;
+    if (m_heldArchives.contains(uid)) {
+        // An open editor works on it: the object stays with its store until
+        // the store goes, so that what the editor holds can still be saved.
+        if (!note->parent())
+            note->setParent(this);
+        return true;
+    }
     // Released at the next turn of the event loop; cut from the store first
     // so its destructor cannot drop the pooled body of a newer object of
     // the same uid.
@@ -150,8 +157,13 @@ bool ZNoteStore::destoryNote(const QString& id)
         ZLOG_WARN() << "rmpath error:" << folder;
         return false;
     }
-    if (QFile::exists(archive))
+    if (m_heldArchives.contains(id)) {
+        // An open editor may still save the note back with it; it goes when
+        // the editor lets go of the note unsaved.
+        m_removalsAwaitingEditors.insert(id);
+    } else if (QFile::exists(archive)) {
         QFile::remove(archive);
+    }
     const QString thumbnail = root + QStringLiteral("/thumbnails/") + id + QStringLiteral(".png");
     if (QFile::exists(thumbnail))
         QFile::remove(thumbnail);

@@ -39,10 +39,13 @@ ZNoteCellEditor::ZNoteCellEditor(ZNoteEditorType_t type, QWidget* parent)
 
 // A frame without a parent (the shared grid frames) writes its note when it
 // goes; only while the note's store is still open.
+// A note whose row went meanwhile is not put back by it: that takes an
+// edit, which a save from the editor brings.
 ZNoteCellEditor::~ZNoteCellEditor()
 {
-    if (!parentWidget() && m_note && storeOpen() && !m_note->saveNote(true))
+    if (!parentWidget() && m_note && storeOpen() && !rowGone(m_note.data()) && !m_note->saveNote(true))
         ZLOG_WARN() << "note not saved as its editor went:" << m_note->getUid();
+    holdArchiveOf(nullptr);
 }
 
 TolvarEditorAbs* ZNoteCellEditor::createEditor(ZNoteEditorType_t type, QWidget* parent)
@@ -131,13 +134,18 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
 void ZNoteCellEditor::setNote(ZNote* note)
 {
     m_note = note;
-    if (!note)
+    if (!note) {
+        // Its owner took the note away, its edits written: the archive is
+        // no longer this frame's to keep.
+        holdArchiveOf(nullptr);
         return;
+    }
     m_editor->setFontStyle(note->getStyle(QStringLiteral("znote_fontstyle")));
     m_loadedBody = note->getContent(true);
     m_editor->loadHtml(m_loadedBody, QUrl::fromUserInput(note->getContentResPath()));
     m_editor->setUserData(note);
     m_editorNote = note;
+    holdArchiveOf(note);
 
     applyPreviewStyle(m_editor, note);
 

@@ -175,6 +175,15 @@ private:
     // Tells the user, in the status line and a message, that the version
     // another editor saved is kept as the note titled keptAs (when one is).
     void tellOtherVersionKept(ZNote* note, const QString& keptAs);
+    // Whether the note's row went while this frame had it open (removed on
+    // another copy and synchronised here, or destroyed here): a save then
+    // brings it back with what the frame holds.
+    static bool rowGone(ZNote* note);
+    // Tells the user that the removed note is stored again, and where.
+    void tellNoteBack(ZNote* note);
+    // The frame works on the archive of note (none for null): its store
+    // keeps it from removal until the frame lets go of it.
+    void holdArchiveOf(ZNote* note);
     void clearFailure();
 
     TolvarEditorAbs* m_editor = nullptr;
@@ -184,6 +193,9 @@ private:
     // The body the editor started from: loaded, or written by its last save.
     QString m_loadedBody;
     QPointer<ZNoteStore> m_menuStore;
+    // The store and uid whose archive the frame holds from removal.
+    QPointer<ZNoteStore> m_heldStore;
+    QString m_heldUid;
     bool m_maximized = true;
     bool m_saveThumbnail = true;
     bool m_compat = false;

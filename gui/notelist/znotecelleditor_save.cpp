@@ -6,7 +6,9 @@
 #include "zlog.h"
 #include "znoteeditwriter.h"
 #include "znote.h"
+#include "znotecategory.h"
 #include "znotestore.h"
+#include "zuid.h"
 #include "zstyleeditor.h"
 #include "zunsavededits.h"
 #include "ztabwidget.h"
@@ -74,8 +76,11 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     // what was stored last, and the edit lives in the editor alone.
     // The user hears of a version kept aside only once the write is done:
     // no other save runs between the look at the stored body and the write.
+    // A note whose row went has no stored version to keep: the save brings
+    // it back with this editor's text.
     QString keptAs;
-    if (!keepOtherVersion(note, edit.body, &keptAs) || !ZNoteEditWriter::write(note, edit)) {
+    const bool gone = rowGone(note);
+    if ((!gone && !keepOtherVersion(note, edit.body, &keptAs)) || !ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
         tellOtherVersionKept(note, keptAs);
         reportSaveFailure(note, tr("Could not save note \"%1\"; the changes are kept in the editor."));
@@ -84,6 +89,8 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     m_loadedBody = edit.body;
     clearFailure();
     tellOtherVersionKept(note, keptAs);
+    if (gone)
+        tellNoteBack(note);
 
     if (m_saveThumbnail && ZGuiClock::nowMs() - g_lastThumbnailMs > ThumbnailIntervalMs) {
         m_editor->saveThumbnail(note->getIconFile());
@@ -119,6 +126,42 @@ void ZNoteCellEditor::tellOtherVersionKept(ZNote* note, const QString& keptAs)
                              .arg(note->getName(), keptAs);
     emit statusChanged(text);
     ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool ZNoteCellEditor::rowGone(ZNote* note)
+{
+    ZNoteStore* store = note ? note->getStore() : nullptr;
+    if (!store || (note->getContentType() & ZNOTE_TYPE_SINGLE) || !ZUid::isAssigned(note->getUid())
+        || !store->isDatabaseOpen())
+        return false;
+    return !store->hasNoteRow(note->getUid());
+}
+
+void ZNoteCellEditor::tellNoteBack(ZNote* note)
+{
+    ZNoteStore* store = note->getStore();
+    ZNoteCategory* category = store ? store->loadCategory(note->getCategoryId(), false) : nullptr;
+    const QString where = category ? category->getName() : QString();
+    const QString text = tr("Note \"%1\" was removed while this editor had it open. It is stored again in \"%2\" "
+                            "with the text of this editor.")
+                             .arg(tabTitle(), where);
+    ZLOG_WARN() << "note removed while open in an editor stored again:" << note->getUid();
+    emit statusChanged(text);
+    ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ZNoteCellEditor::holdArchiveOf(ZNote* note)
+{
+    ZNoteStore* store = note ? note->getStore() : nullptr;
+    const QString uid = store && !(note->getContentType() & ZNOTE_TYPE_SINGLE) ? note->getUid() : QString();
+    if (store == m_heldStore.data() && uid == m_heldUid)
+        return;
+    if (m_heldStore && !m_heldUid.isEmpty())
+        m_heldStore->releaseNoteArchive(m_heldUid);
+    m_heldStore = uid.isEmpty() ? nullptr : store;
+    m_heldUid = uid;
+    if (m_heldStore)
+        m_heldStore->holdNoteArchive(m_heldUid);
 }
 
 void ZNoteCellEditor::onNoteBodyWritten(ZNoteStore* store, const QString& uid)
@@ -171,6 +214,7 @@ void ZNoteCellEditor::discardEdits()
     // later save writes the edits.
     m_note = nullptr;
     m_editorNote = nullptr;
+    holdArchiveOf(nullptr);
     m_editor->setUserData(nullptr);
     m_editor->loadHtml(QString(), QUrl());
 }
@@ -232,11 +276,14 @@ bool ZNoteCellEditor::writeNote()
         m_editor->fileSave();
         return false;
     }
+    const bool gone = rowGone(m_note.data());
     if (!m_note->saveNote(true)) {
         reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
         return false;
     }
     clearFailure();
+    if (gone)
+        tellNoteBack(m_note.data());
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "../store/storefixture.h"
+#include "archive.h"
 #include "zcsmanager.h"
 #include "zdircloudstorage.h"
 #include "zjsonparser.h"
@@ -10,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
@@ -342,6 +344,96 @@ private slots:
             QCOMPARE(scenario.bodyOf(store, uid), edited);
             QCOMPARE(conflictCopies(store), 1);
             QCOMPARE(unnamedArchives(store, store->getStoreRootPath() + "/notes"), QStringList());
+        }
+    }
+
+    // An open editor holds a note's archive on B while the note's row goes:
+    // removed on A and synchronised, or destroyed on B itself. The archive
+    // stays as long as the editor has the note open; a save from it brings
+    // the note back in its category with that archive (its other entries
+    // too), and both copies end with it; an editor that lets go unsaved
+    // takes the archive with it.
+    void removalWaitsForOpenEditor_data()
+    {
+        QTest::addColumn<bool>("here");  // destroyed on B itself, not on A
+        QTest::addColumn<bool>("saves"); // the editor saves the note back
+        QTest::newRow("removed on A, the editor saves") << false << true;
+        QTest::newRow("removed on A, the editor lets go") << false << false;
+        QTest::newRow("destroyed on B, the editor saves") << true << true;
+        QTest::newRow("destroyed on B, the editor lets go") << true << false;
+    }
+    void removalWaitsForOpenEditor()
+    {
+        QFETCH(bool, here);
+        QFETCH(bool, saves);
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNoteCategory* trips = scenario.addCategory(a, "Trips");
+        QVERIFY(trips);
+        ZNote* made = scenario.addNote(a, "Trip plan", "<p>one</p>", trips);
+        QVERIFY(made);
+        const QString uid = made->getUid();
+        const QByteArray picture("\x89PNG picture bytes \x00\x01", 24);
+        QVERIFY(a->addNoteArchiveEntry(uid, "pic.png", picture));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        const QString archive = b->noteArchivePath(uid);
+        QVERIFY(QFile::exists(archive));
+
+        QPointer<ZNote> open = b->loadNote(uid);
+        QVERIFY(open);
+        b->holdNoteArchive(uid);
+        if (here) {
+            QVERIFY(b->deleteNote(uid));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(open);
+            QVERIFY(b->destoryNote(uid));
+        } else {
+            QVERIFY(a->deleteNote(uid));
+            QVERIFY(a->destoryNote(uid));
+            QVERIFY(scenario.sync(a));
+            QVERIFY(scenario.sync(b));
+        }
+        QVERIFY(!b->hasNoteRow(uid));
+        QVERIFY(open);
+        QVERIFY(QFile::exists(archive));
+
+        const QString edited = "<p>one, typed on B \u00e9\U0001F600</p>";
+        if (saves) {
+            open->setContent(edited);
+            QVERIFY(open->saveNote());
+            QVERIFY(b->hasNoteRow(uid));
+        }
+        b->releaseNoteArchive(uid);
+        QCOMPARE(QFile::exists(archive), saves);
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        for (ZNoteStore* store : {b, a}) {
+            QVERIFY(scenario.sync(store));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        }
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(store->hasNoteRow(uid), saves);
+            QCOMPARE(unnamedArchives(store, store->getStoreRootPath() + "/notes"), QStringList());
+            QCOMPARE(conflictCopies(store), 0);
+            if (!saves)
+                continue;
+            QCOMPARE(scenario.bodyOf(store, uid).toUtf8(), edited.toUtf8());
+            QSqlQuery row(QSqlDatabase::database(store->getStoreFileFullName(), false));
+            QVERIFY(row.exec(QStringLiteral("SELECT categoryId, noteflag FROM note WHERE uid='%1'").arg(uid)) && row.next());
+            QCOMPARE(row.value(0).toString(), trips->getUid());
+            QCOMPARE(row.value(1).toInt(), 0);
+            kavlo::Archive zip(store->noteArchivePath(uid), kavlo::Archive::ZIP);
+            QByteArray kept;
+            QVERIFY(zip.extract("pic.png", &kept));
+            QCOMPARE(kept, picture);
         }
     }
 

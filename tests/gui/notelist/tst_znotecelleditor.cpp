@@ -10,6 +10,9 @@
 #include "znotetag.h"
 #include "zunsavededits.h"
 #include "filesizelimit.h"
+#include "zcsmanager.h"
+#include "zdircloudstorage.h"
+#include "zsyncscenario.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,7 +22,9 @@
 #include <QToolButton>
 #include "zmenuview.h"
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestZNoteCellEditor : public QObject
@@ -802,6 +807,165 @@ private slots:
         const QList<ZNote*> copies = f.conflictingCopies(QStringLiteral("Plan"));
         QCOMPARE(copies.size(), 1);
         QCOMPARE(f.storedBody(copies.first()), windowText.toUtf8());
+    }
+
+    void removedWhileOpen_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QString>("removal"); // "destroyed on A", "trashed on A", "destroyed here"
+        QTest::addColumn<QString>("road");    // "autosave", "Ctrl+S", "close"
+        QTest::newRow("rich, destroyed on A, autosave") << 1u << "destroyed on A" << "autosave";
+        QTest::newRow("rich, destroyed on A, Ctrl+S") << 1u << "destroyed on A" << "Ctrl+S";
+        QTest::newRow("rich, destroyed on A, close") << 1u << "destroyed on A" << "close";
+        QTest::newRow("plain, destroyed on A, autosave") << 2u << "destroyed on A" << "autosave";
+        QTest::newRow("plain, destroyed on A, close") << 2u << "destroyed on A" << "close";
+        QTest::newRow("rich, trashed on A, autosave") << 1u << "trashed on A" << "autosave";
+        QTest::newRow("rich, destroyed here, autosave") << 1u << "destroyed here" << "autosave";
+        QTest::newRow("plain, destroyed here, close") << 2u << "destroyed here" << "close";
+    }
+    // Two copies of a store over a folder cloud. B has a note open with
+    // unsaved typing when the note goes: A removes it for good and B syncs,
+    // A moves it to the trash, or it is trashed and destroyed on B. The
+    // editor's text is saved, byte for byte: into the note where it is
+    // still there (the trash), else the note comes back in its category
+    // with its archive and the user is told where; both copies end with it.
+    void removedWhileOpen()
+    {
+        QFETCH(uint, type);
+        QFETCH(QString, removal);
+        QFETCH(QString, road);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString appDir = ZAppSettings::appDirPath();
+        ZAppSettings::setAppDirPath(dir.path());
+        struct Restore {
+            QString path;
+            ~Restore()
+            {
+                ZcsManager::getInstance()->storages.clear();
+                ZAppSettings::setAppDirPath(path);
+            }
+        } restore{appDir};
+        FakeDialogProvider dialogs;
+        ZDirCloudStorage forA(dir.filePath("cloud"));
+        ZDirCloudStorage forB(dir.filePath("cloud"));
+        ZSyncScenario scenario(dir.filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNoteCategory* trips = scenario.addCategory(a, "Trips");
+        QVERIFY(trips);
+        ZNote* made = new ZNote;
+        made->setStore(a);
+        made->setContentType(type);
+        made->setName("Trip plan");
+        const QString stored = QStringLiteral("stored \u00e9\u20ac\U0001F600");
+        if (type == 2)
+            made->setContent(stored);
+        QVERIFY(a->insertNote(made, trips));
+        const QString uid = made->getUid();
+        const QByteArray picture("\x89PNG picture", 12);
+        if (type == 1) {
+            made->setContent(QStringLiteral("<p>%1</p>").arg(stored));
+            QVERIFY(made->saveNote());
+            QVERIFY(a->addNoteArchiveEntry(uid, "pic.png", picture));
+        }
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+
+        ZNote* note = b->loadNote(uid);
+        QVERIFY(note);
+        ZNoteCellEditor frame(ZNoteCellEditor::editorTypeFor(note));
+        showFrame(frame);
+        frame.setNote(note);
+        typeInto(frame, QStringLiteral(" typed on B"));
+        QVERIFY(frame.getEditor()->isDirty());
+
+        if (removal == "destroyed here") {
+            QVERIFY(b->deleteNote(uid));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(b->destoryNote(uid));
+        } else {
+            QVERIFY(a->deleteNote(uid));
+            if (removal == "destroyed on A")
+                QVERIFY(a->destoryNote(uid));
+            QVERIFY(scenario.sync(a));
+            QVERIFY(scenario.sync(b));
+        }
+        const bool trashed = removal == "trashed on A";
+        QCOMPARE(b->hasNoteRow(uid), trashed);
+        QVERIFY(frame.getNote());
+        QVERIFY(frame.getEditor()->isDirty());
+
+        const QString text = savedText(frame);
+        QVERIFY(text.contains(stored + QStringLiteral(" typed on B")));
+        if (road == "autosave")
+            QVERIFY(frame.saveData());
+        else if (road == "Ctrl+S")
+            frame.getEditor()->fileSave();
+        else
+            QVERIFY(frame.close());
+        QVERIFY(!frame.getEditor()->isDirty());
+        QVERIFY(frame.lastError().isEmpty());
+        QVERIFY(b->hasNoteRow(uid));
+        if (trashed) {
+            QVERIFY(dialogs.warnings.isEmpty());
+        } else {
+            QCOMPARE(dialogs.warnings.size(), 1);
+            QVERIFY2(dialogs.warnings.first().contains("\"Trip plan\"") && dialogs.warnings.first().contains("\"Trips\""),
+                     qPrintable(dialogs.warnings.first()));
+            QCOMPARE(frame.statusText(), dialogs.warnings.first());
+        }
+
+        // Both copies end with the editor's text, where B keeps it.
+        for (ZNoteStore* store : {b, a})
+            QVERIFY(scenario.sync(store));
+        const QStringList apart = scenario.differences();
+        QVERIFY2(apart.isEmpty(), qPrintable(apart.join("; ")));
+        for (ZNoteStore* store : {a, b}) {
+            QSqlQuery row(QSqlDatabase::database(store->getStoreFileFullName(), false));
+            QVERIFY(row.exec(QStringLiteral("SELECT categoryId, noteflag, content FROM note WHERE uid='%1'").arg(uid)));
+            QVERIFY(row.next());
+            QCOMPARE(row.value(0).toString(), trips->getUid());
+            QCOMPARE(row.value(1).toInt(), trashed ? 1 : 0);
+            if (type == 2) {
+                QCOMPARE(row.value(2).toString().toUtf8(), text.toUtf8());
+                continue;
+            }
+            QCOMPARE(scenario.bodyOf(store, uid).toUtf8(), text.toUtf8());
+            kavlo::Archive zip(store->noteArchivePath(uid), kavlo::Archive::ZIP);
+            QByteArray kept;
+            QVERIFY(zip.extract(QStringLiteral("pic.png"), &kept));
+            QCOMPARE(kept, picture);
+        }
+    }
+
+    void untouchedFrameLetsRemovedNoteGo_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::newRow("rich") << 1u;
+        QTest::newRow("plain") << 2u;
+    }
+    // A frame with nothing typed, whose note is destroyed while it shows
+    // it: when the frame goes, the note stays gone, and so does its archive.
+    void untouchedFrameLetsRemovedNoteGo()
+    {
+        QFETCH(uint, type);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        ZNote* note = f.note(type, QStringLiteral("Gone"), type == 1 ? QStringLiteral("<p>A</p>") : QStringLiteral("A"), nullptr);
+        QVERIFY(note);
+        const QString uid = note->getUid();
+        ZNoteCellEditor* frame = new ZNoteCellEditor(ZNoteCellEditor::editorTypeFor(note));
+        showFrame(*frame);
+        frame->setNote(note);
+        QVERIFY(f.store->deleteNote(uid));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.store->destoryNote(uid));
+        delete frame;
+        QVERIFY(!f.store->hasNoteRow(uid));
+        QVERIFY(!QFile::exists(f.store->noteArchivePath(uid)));
     }
 
     // The store goes while a frame holds one of its notes.

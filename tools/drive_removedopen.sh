@@ -1,0 +1,87 @@
+#!/bin/sh
+# Drives the real program under openbox on Xvfb through a note removed while
+# a tab holds unsaved text: "Mountain lake weekend" is opened in a tab and a
+# line typed there, unsaved; from Travel's note list the note is deleted
+# (moved to the trash). The tab keeps the note: Ctrl+S in it saves into
+# the trashed note, and a line typed after that stays in the tab. Pictures and a log go
+# to the folder given (default /tmp/tolvarnote-removedopen). Needs a build in
+# build/, xvfb-run, openbox, xdotool, ImageMagick's import, sqlite3 and unzip.
+set -e
+build="$(cd "$(dirname "$0")/../build" && pwd)"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
+drive_out "${1:-/tmp/tolvarnote-removedopen}"
+drive_work_copy "$build" keep-example
+cat > "$work/steps.sh" <<STEPS
+set -e
+. "$common"
+cd "$work/app"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
+drive_openbox
+drive_start "$work/app.log" 8 5 1
+drive_main_window
+main=\$win
+mx=\$X
+my=\$Y
+uid=\$(sqlite3 example/index.zns "select uid from note where title = 'Mountain lake weekend'")
+state() {
+  row=\$(sqlite3 example/index.zns "select noteflag || ' ' || categoryId from note where uid = '\$uid'")
+  echo "\$1: row [\$row]" >> "$out/log.txt"
+  if [ -f "example/notes/\$uid.znf" ]; then
+    for w in "\$2" "\$3"; do
+      [ -z "\$w" ] && continue
+      if unzip -p "example/notes/\$uid.znf" index.htm | grep -q "\$w"; then echo "  archive holds \"\$w\"" >> "$out/log.txt"; else echo "  archive lacks \"\$w\"" >> "$out/log.txt"; fi
+    done
+    echo "  archive entries: \$(unzip -Z1 example/notes/\$uid.znf | tr '\n' ' ')" >> "$out/log.txt"
+  else
+    echo "  no archive" >> "$out/log.txt"
+  fi
+}
+type_line() {
+  xdotool windowactivate --sync \$main
+  xdotool mousemove \$((mx + 600)) \$((my + 450)) click 1
+  sleep 0.5
+  xdotool key ctrl+End Return
+  xdotool type --delay 40 "\$1"
+  sleep 0.5
+}
+state "at start"
+
+# The note in its tab, found by a word of its text; a line typed, unsaved.
+xdotool mousemove \$((mx + 575)) \$((my + 82)) click 1
+xdotool type --delay 60 "ridge"
+sleep 1
+xdotool key Down
+sleep 0.3
+xdotool key Return
+sleep 2
+type_line "Typed before the trash"
+import -window root "$out/1-tab-typed.png"
+
+# Travel's list, the note's card, Delete.
+xdotool mousemove \$((mx + 88)) \$((my + 179)) click 1
+sleep 1.5
+xdotool mousemove \$((mx + 364)) \$((my + 57)) click 1
+sleep 1
+xdotool mousemove \$((mx + 448)) \$((my + 286)) click 1
+sleep 0.5
+xdotool key Delete
+sleep 2
+import -window root "$out/2-deleted.png"
+state "after Delete" "Typed before the trash"
+
+# Back to the tab: Ctrl+S writes into the trashed note.
+xdotool mousemove \$((mx + 552)) \$((my + 57)) click 1
+sleep 1
+xdotool mousemove \$((mx + 600)) \$((my + 450)) click 1
+xdotool key ctrl+s
+sleep 1.5
+import -window root "$out/3-saved-in-trash.png"
+state "after Ctrl+S in the tab" "Typed before the trash"
+xdotool key Return
+sleep 0.5
+type_line "Typed before the destroy"
+import -window root "$out/4-tab-typed-again.png"
+drive_stop
+STEPS
+drive_run_steps
