@@ -62,7 +62,10 @@ ZNoteMainGui::ZNoteMainGui(QMainWindow* window, QObject* layout)
 
     m_scriptStopper = new ZScriptStopper(window, this);
     connect(m_scriptStopper, &ZScriptStopper::scriptStopped, this,
-            [this]() { showMainStatus(ZScriptRunner::stoppedText()); });
+            [this]() {
+                showMainStatus(ZScriptRunner::stoppedText());
+                m_hostWindow->statusBar()->showMessage(ZScriptRunner::stoppedText(), 15000);
+            });
 }
 
 QString ZNoteMainGui::configuredIconTheme()

@@ -100,6 +100,7 @@ void ZScriptStopper::showBox()
         buttons->addWidget(stop);
         layout->addLayout(buttons);
         connect(stop, &QPushButton::clicked, ZScriptRunner::instance(), &ZScriptRunner::stop);
+        m_box->setFixedSize(m_box->sizeHint());
     }
     m_box->show();
     m_box->raise();

@@ -394,6 +394,14 @@ void TestZScriptRun::longScriptStoppedFromItsBox()
     QTest::mouseClick(&other, Qt::LeftButton);
     QCOMPARE(clicks, 1);
     QCOMPARE(win.gui->runScript(QStringLiteral("1 + 1")), 0);
+    // A second endless run runs, and is stopped in turn.
+    bool runningAgain = false;
+    QTimer::singleShot(200, [&runningAgain]() {
+        runningAgain = ZScriptRunner::instance()->isRunning();
+        ZScriptRunner::instance()->stop();
+    });
+    QCOMPARE(win.gui->runScript(busyFor(30)), -1);
+    QVERIFY(runningAgain);
 }
 
 // A window closed or the program left while a script runs stops the script
