@@ -277,10 +277,12 @@ void TestZCommonImporter::importEverNote_data()
     QTest::addColumn<bool>("chosen");
     QTest::addColumn<bool>("current");
     QTest::addColumn<bool>("deepNote");
-    QTest::newRow("imported") << true << true << false;
-    QTest::newRow("cancelled") << false << true << false;
-    QTest::newRow("no current category") << true << false << false;
-    QTest::newRow("a note left out is told") << true << true << true;
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("imported") << true << true << false << false;
+    QTest::newRow("cancelled") << false << true << false << false;
+    QTest::newRow("no current category") << true << false << false << false;
+    QTest::newRow("a note left out is told") << true << true << true << false;
+    QTest::newRow("a cut file is told") << true << true << false << true;
 }
 
 void TestZCommonImporter::importEverNote()
@@ -288,6 +290,7 @@ void TestZCommonImporter::importEverNote()
     QFETCH(bool, chosen);
     QFETCH(bool, current);
     QFETCH(bool, deepNote);
+    QFETCH(bool, cut);
     const QString enex = m_dir->path() + QStringLiteral("/in.enex");
     QFile file(enex);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -298,7 +301,9 @@ void TestZCommonImporter::importEverNote()
                    + QByteArray(600, 'x').replace("x", "</b>") + "</tag></note>");
     }
     file.write("<note><title>From elsewhere</title>"
-               "<content><![CDATA[<en-note><div>imported words</div></en-note>]]></content></note></en-export>");
+               "<content><![CDATA[<en-note><div>imported words</div></en-note>]]></content></note>");
+    // A file cut in its second note: the first comes in, the window tells.
+    file.write(cut ? "<note><title>Cut</title><content><![CDATA[<en-note><div>half" : "</en-export>");
     file.close();
     m_answers->openAnswer = chosen ? enex : QString();
     m_gui->currCategoryAnswer = current ? m_sub : nullptr;
@@ -317,7 +322,11 @@ void TestZCommonImporter::importEverNote()
     QCOMPARE(m_answers->shown, imported ? QStringList{"ZThumbnailDialog"} : QStringList());
     if (imported)
         QVERIFY(!regenerate);
-    QCOMPARE(m_answers->warnings.size(), deepNote ? 1 : 0);
+    QCOMPARE(m_answers->warnings.size(), deepNote || cut ? 1 : 0);
+    if (cut)
+        QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("is cut short"))
+                     && m_answers->warnings.first().contains(QStringLiteral("Notes imported: 1. Notes left out: 1.")),
+                 qPrintable(m_answers->warnings.first()));
     if (deepNote)
         QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("Notes left out of the import: 1\n"
                                                                      "The note \"Deep\" nests its elements deeper")),
