@@ -17,7 +17,13 @@ class TestZEnex : public ImportTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { setUpImport(); }
+    void initTestCase()
+    {
+        setUpImport();
+        // The stores live in a temporary folder and nothing here looks at
+        // syncs: thousands of them would only wait on a busy disk.
+        ZNoteStoreWriter::setDiskSyncs(false);
+    }
     void init() { startImportTest(QStringLiteral("enex-own")); }
     void cleanup() { endImportTest(); }
 
