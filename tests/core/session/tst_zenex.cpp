@@ -1235,6 +1235,9 @@ void TestZEnex::plainContent_data()
     QTest::newRow("text") << QByteArray("Just plain words, &amp; more\non two lines")
                           << QStringLiteral("Just plain words, & more\non two lines");
     QTest::newRow("CDATA") << QByteArray("<![CDATA[Just plain words]]>") << QStringLiteral("Just plain words");
+    QTest::newRow("text and markup") << QByteArray("<![CDATA[Hello <b>world</b>]]>")
+                                     << QStringLiteral("Hello <b>world</b>");
+    QTest::newRow("not XML") << QByteArray("<![CDATA[plain & text a < b]]>") << QStringLiteral("plain & text a < b");
     QTest::newRow("an instruction of the file's own in it")
         << QByteArray("before <?tolvarnote-cut?>after") << QStringLiteral("before after");
 }
