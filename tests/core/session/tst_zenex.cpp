@@ -184,6 +184,9 @@ void TestZEnex::bodiesWrittenWithoutTree_data()
     QTest::newRow("undeclared entity") << "<en-note>&bogus;</en-note>" << unsupported;
     QTest::newRow("not closed") << "<en-note><div></en-note>" << unsupported;
     QTest::newRow("cut short") << "<en-note><div>" << unsupported;
+    QTest::newRow("one letter, no element") << "x" << unsupported;
+    QTest::newRow("text after the last element") << "<en-note>a</en-note>trailing" << unsupported;
+    QTest::newRow("blanks after the last element") << "<en-note>a</en-note>\n " << rewritten;
     QTest::newRow("deeper than allowed") << QStringLiteral("<a>").repeated(600) + QStringLiteral("</a>").repeated(600)
                                          << int(ZEnMediaRewriter::TooDeep);
 }
@@ -1235,6 +1238,10 @@ void TestZEnex::plainContent_data()
     QTest::newRow("text") << QByteArray("Just plain words, &amp; more\non two lines")
                           << QStringLiteral("Just plain words, & more\non two lines");
     QTest::newRow("CDATA") << QByteArray("<![CDATA[Just plain words]]>") << QStringLiteral("Just plain words");
+    QTest::newRow("one letter") << QByteArray("x") << QStringLiteral("x");
+    QTest::newRow("one word") << QByteArray("word") << QStringLiteral("word");
+    QTest::newRow("text after the body") << QByteArray("<![CDATA[<en-note><p>a</p></en-note>trailing]]>")
+                                         << QStringLiteral("<p>a</p>trailing");
     QTest::newRow("text and markup") << QByteArray("<![CDATA[Hello <b>world</b>]]>")
                                      << QStringLiteral("Hello <b>world</b>");
     QTest::newRow("not XML") << QByteArray("<![CDATA[plain & text a < b]]>") << QStringLiteral("plain & text a < b");
