@@ -36,6 +36,7 @@ private slots:
     void exportFailureTold();
     void importEverNote_data();
     void importEverNote();
+    void importEverNoteUnreadable();
     void importFromFs();
 
 private:
@@ -283,6 +284,20 @@ void TestZCommonImporter::importEverNote_data()
     QTest::newRow("no current category") << true << false << false << false;
     QTest::newRow("a note left out is told") << true << true << true << false;
     QTest::newRow("a cut file is told") << true << true << false << true;
+}
+
+// A file that cannot be read is told, and nothing else happens.
+void TestZCommonImporter::importEverNoteUnreadable()
+{
+    m_answers->openAnswer = m_dir->path() + QStringLiteral("/missing.enex");
+    m_gui->currCategoryAnswer = m_sub;
+    const int before = m_store->fetchNoteList(m_sub).size();
+    m_importer->actions().at(1)->trigger();
+    QCOMPARE(m_store->fetchNoteList(m_sub).size(), before);
+    QCOMPARE(m_answers->shown, QStringList());
+    QCOMPARE(m_answers->warnings.size(), 1);
+    QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("could not be imported")),
+             qPrintable(m_answers->warnings.first()));
 }
 
 void TestZCommonImporter::importEverNote()
