@@ -26,18 +26,18 @@ const QByteArray& sectionBreak()
     return text;
 }
 
-// The instruction that takes the place of a text let go.
-const char kCutTarget[] = "tolvarnote-cut";
-const QByteArray& cutMark()
+// Where a long text is parted: an empty comment, which ends a text for the
+// reader and is allowed wherever text is.
+const QByteArray& textBreak()
 {
-    static const QByteArray mark = QByteArrayLiteral("<?tolvarnote-cut?>");
-    return mark;
+    static const QByteArray text = QByteArrayLiteral("<!---->");
+    return text;
 }
 
 } // namespace
 
-ZEnexFeed::ZEnexFeed(QIODevice* device, QXmlStreamReader* reader, qint64 maxText)
-    : m_device(device), m_reader(reader), m_maxText(maxText), m_maxMarkup(qMin(maxText, kMaxMarkup))
+ZEnexFeed::ZEnexFeed(QIODevice* device, QXmlStreamReader* reader, qint64 maxMarkup)
+    : m_device(device), m_reader(reader), m_maxMarkup(qMin(maxMarkup, kMaxMarkup))
 {
 }
 
@@ -53,15 +53,9 @@ QXmlStreamReader::TokenType ZEnexFeed::readNext()
     }
 }
 
-bool ZEnexFeed::isCutText(const QXmlStreamReader& reader)
-{
-    return reader.tokenType() == QXmlStreamReader::ProcessingInstruction
-           && reader.processingInstructionTarget() == QLatin1String(kCutTarget);
-}
-
 bool ZEnexFeed::handOver()
 {
-    while (m_given == m_ready) {
+    while (m_given == m_out.size()) {
         if (m_stopped) {
             if (!m_stopMessage.isEmpty())
                 m_reader->raiseError(std::exchange(m_stopMessage, QString()));
@@ -70,19 +64,17 @@ bool ZEnexFeed::handOver()
         if (!readPiece())
             return false;
     }
-    const qint64 length = qMin<qint64>(kPiece, m_ready - m_given);
+    const qint64 length = qMin<qint64>(kPiece, m_out.size() - m_given);
     if (length == m_out.size()) {
         // All of it: shared, not copied.
         m_reader->addData(std::exchange(m_out, QByteArray()));
-    } else {
-        m_reader->addData(m_out.mid(int(m_given), int(length)));
+        m_given = 0;
+        return true;
     }
+    m_reader->addData(m_out.mid(int(m_given), int(length)));
     m_given += length;
-    if (m_given == m_ready && m_given > 0) {
-        // Only what is held back stays; a long text just given is let go.
-        m_out = m_out.mid(int(m_given));
-        m_heldFrom -= m_given;
-        m_ready -= m_given;
+    if (m_given == m_out.size()) {
+        m_out.clear();
         m_given = 0;
     }
     return true;
@@ -95,21 +87,33 @@ bool ZEnexFeed::readPiece()
     QByteArray piece = m_device->read(kPiece);
     if (piece.isEmpty()) {
         if (!m_device->atEnd()) {
-            stop(tr("The file could not be read."));
+            m_readFailed = true;
+            stop(tr("The file could not be read to its end."));
             return true;
         }
-        // What is held back goes as it is: the reader tells that the
-        // document ends early.
         m_ended = true;
-        m_ready = m_out.size();
-        return true;
+        if (!m_pendingHalf.isEmpty() || (m_decoder && m_decoder->hasFailure())) {
+            // The file ends inside a character.
+            m_readFailed = true;
+            stop(tr("Encountered incorrectly encoded content."));
+            return true;
+        }
+        // The reader tells whether the document ends early.
+        return false;
     }
     if (!m_started) {
         m_started = true;
         chooseEncoding(piece);
     }
     if (m_decoder) {
-        piece = m_decoder->toUnicode(piece).toUtf8();
+        // The decoder keeps the bytes of a character cut by the piece's
+        // end; a surrogate pair cut there is put together here.
+        QString text = std::exchange(m_pendingHalf, QString()) + m_decoder->toUnicode(piece);
+        if (!text.isEmpty() && text.at(text.size() - 1).isHighSurrogate()) {
+            m_pendingHalf = text.right(1);
+            text.chop(1);
+        }
+        piece = text.toUtf8();
         if (m_decoder->hasFailure()) {
             stop(tr("Encountered incorrectly encoded content."));
             return true;
@@ -119,10 +123,10 @@ bool ZEnexFeed::readPiece()
     return true;
 }
 
-void ZEnexFeed::chooseEncoding(const QByteArray& start)
+QTextCodec* ZEnexFeed::codecOf(const QByteArray& start, bool* known)
 {
-    // As the reader tells it: a byte order mark or the width of the first
-    // character, then the encoding the declaration names.
+    if (known)
+        *known = true;
     QTextCodec* codec = QTextCodec::codecForUtfText(start, nullptr);
     if (!codec) {
         int mib = 0;
@@ -139,31 +143,23 @@ void ZEnexFeed::chooseEncoding(const QByteArray& start)
     QXmlStreamReader probe(start);
     if (probe.readNext() == QXmlStreamReader::StartDocument && !probe.documentEncoding().isEmpty()) {
         codec = QTextCodec::codecForName(probe.documentEncoding().toLatin1());
-        // A name the reader does not know is refused by the reader.
-        if (!codec)
-            return;
+        if (!codec && known)
+            *known = false;
     }
-    if (!codec || codec->mibEnum() == 106)
+    return codec && codec->mibEnum() != 106 ? codec : nullptr;
+}
+
+void ZEnexFeed::chooseEncoding(const QByteArray& start)
+{
+    bool known = true;
+    QTextCodec* codec = codecOf(start, &known);
+    // A name the reader does not know is refused by the reader.
+    if (!codec || !known)
         return;
     m_decoder.reset(codec->makeDecoder());
     // From now on the reader takes what it is given as UTF-8, whatever the
     // declaration names.
     m_reader->addData(QString());
-}
-
-bool ZEnexFeed::holding() const
-{
-    switch (m_state) {
-    case State::Text:
-    case State::Open:
-    case State::Bang:
-    case State::BangDash:
-    case State::CdataOpen:
-    case State::Cdata:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void ZEnexFeed::stop(const QString& message)
@@ -177,23 +173,15 @@ void ZEnexFeed::scan(const char* data, int size)
     // data[from, at) is looked through and not yet put into m_out.
     int from = 0;
     int at = 0;
-    const auto outAt = [&](int position) { return m_out.size() + qint64(position - from); };
     const auto flush = [&](int to) {
         m_out.append(data + from, to - from);
         from = to;
     };
-    // Characters start after position.
-    const auto startText = [&](int position) {
+    // Characters start after markup.
+    const auto startText = [&]() {
         m_state = State::Text;
-        m_heldFrom = outAt(position);
         m_length = 0;
-    };
-    // The held text up to position is let go; the reader finds the
-    // instruction in its place.
-    const auto cut = [&](int position) {
-        flush(position);
-        m_out.truncate(int(m_heldFrom));
-        m_out += cutMark();
+        m_last = 0;
     };
     // Markup goes on: false (the reading stopped) past the bound.
     const auto markupByte = [&]() {
@@ -201,7 +189,8 @@ void ZEnexFeed::scan(const char* data, int size)
         if (++m_length <= m_maxMarkup)
             return true;
         flush(at);
-        stop(tr("The file holds markup (a tag, comment, instruction or document type) longer than %1 bytes.")
+        stop(tr("The file holds markup (a tag, comment, instruction, document type or reference) longer than %1 "
+                "bytes.")
                  .arg(m_maxMarkup));
         return false;
     };
@@ -229,32 +218,70 @@ void ZEnexFeed::scan(const char* data, int size)
         m_match = 0;
         return ended;
     };
+    // Whether a text may be parted before data[at]: not inside a character
+    // of several bytes, a line break "\r\n" or the sequence "]]>" (which a
+    // text must not hold, and which parting would hide).
+    const auto partable = [&](char c) {
+        if ((uchar(c) & 0xC0) == 0x80 || (c == '\n' && m_last == '\r') || (c == '>' && m_last == ']'))
+            return false;
+        return !(c == ']' && m_last == ']' && (at + 1 >= size || data[at + 1] == '>'));
+    };
 
     while (at < size && !m_stopped) {
         const char c = data[at];
         switch (m_state) {
-        case State::Text:
-        case State::SkipText: {
-            const void* lt = std::memchr(data + at, '<', size_t(size - at));
-            const int end = lt ? int(static_cast<const char*>(lt) - data) : size;
-            if (m_state == State::Text) {
+        case State::Text: {
+            // Up to the next markup or reference, or to where the text is
+            // to be parted.
+            const int limit = m_length >= kPiece ? at : int(qMin<qint64>(size, at + (kPiece - m_length)));
+            int end = at;
+            while (end < limit && data[end] != '<' && data[end] != '&')
+                ++end;
+            if (end > at) {
                 m_length += end - at;
-                if (m_length > m_maxText) {
-                    cut(end);
-                    m_state = State::SkipText;
-                }
+                m_last = data[end - 1];
+                at = end;
+                break;
             }
-            at = end;
-            if (m_state == State::SkipText)
-                from = end;
-            if (lt) {
+            if (c == '<') {
                 m_state = State::Open;
-                m_heldFrom = outAt(at);
                 m_length = 1;
+                ++at;
+            } else if (c == '&') {
+                m_state = State::Reference;
+                m_referenceLength = 1;
+                m_last = c;
+                ++m_length;
+                ++at;
+            } else if (partable(c)) {
+                flush(at);
+                m_out += textBreak();
+                m_length = 0;
+            } else {
+                m_last = c;
+                ++m_length;
                 ++at;
             }
             break;
         }
+        case State::Reference:
+            if (c == '<') {
+                // Not a reference: the reader tells.
+                m_state = State::Text;
+                break;
+            }
+            ++at;
+            ++m_length;
+            m_last = c;
+            if (c == ';') {
+                m_state = State::Text;
+            } else if (++m_referenceLength > m_maxMarkup) {
+                flush(at);
+                stop(tr("The file holds markup (a tag, comment, instruction, document type or reference) longer "
+                        "than %1 bytes.")
+                         .arg(m_maxMarkup));
+            }
+            break;
         case State::Open:
             if (c == '!' || c == '?') {
                 m_state = c == '!' ? State::Bang : State::Instruction;
@@ -293,7 +320,6 @@ void ZEnexFeed::scan(const char* data, int size)
                 markupByte();
                 if (++m_match == 7) {
                     m_state = State::Cdata;
-                    m_length = 0;
                     m_match = 0;
                     m_sectionLength = 0;
                 }
@@ -302,42 +328,27 @@ void ZEnexFeed::scan(const char* data, int size)
                 m_quote = 0;
             }
             break;
-        case State::Cdata:
-        case State::SkipCdata: {
-            const bool kept = m_state == State::Cdata;
+        case State::Cdata: {
             // The same characters as sections of about a piece each, parted
             // where neither a character nor a line break ("\r\n") is cut
             // and no ending may begin.
-            if (kept && m_sectionLength >= kPiece && m_match == 0 && at > 0 && data[at - 1] != '\r'
+            if (m_sectionLength >= kPiece && m_match == 0 && at > 0 && data[at - 1] != '\r'
                 && (uchar(c) & 0xC0) != 0x80) {
                 flush(at);
                 m_out += sectionBreak();
                 m_sectionLength = 0;
             }
             if (m_match == 0) {
-                const int limit = kept ? int(qMin<qint64>(size, at + qMax<qint64>(1, kPiece - m_sectionLength))) : size;
+                const int limit = int(qMin<qint64>(size, at + qMax<qint64>(1, kPiece - m_sectionLength)));
                 const void* bracket = std::memchr(data + at, ']', size_t(limit - at));
                 const int end = bracket ? int(static_cast<const char*>(bracket) - data) : limit;
-                m_length += end - at;
                 m_sectionLength += end - at;
                 at = end;
             }
-            bool ended = false;
             if (at < size) {
-                ++m_length;
                 ++m_sectionLength;
-                ended = ending(data[at++], ']');
-            }
-            // The characters so far, less what is or may be the ending.
-            const qint64 length = m_length - (ended ? 3 : m_match);
-            if (m_state == State::Cdata && length > m_maxText) {
-                cut(at);
-                m_state = State::SkipCdata;
-            }
-            if (ended) {
-                if (m_state == State::SkipCdata)
-                    from = at;
-                startText(at);
+                if (ending(data[at++], ']'))
+                    startText();
             }
             break;
         }
@@ -345,17 +356,17 @@ void ZEnexFeed::scan(const char* data, int size)
             if (!markupByte())
                 break;
             if (!quoted(c) && c == '>')
-                startText(at);
+                startText();
             break;
         case State::Comment:
             if (markupByte() && ending(c, '-'))
-                startText(at);
+                startText();
             break;
         case State::Instruction:
             if (!markupByte())
                 break;
             if (c == '>' && m_match == 1)
-                startText(at);
+                startText();
             else
                 m_match = c == '?' ? 1 : 0;
             break;
@@ -365,7 +376,7 @@ void ZEnexFeed::scan(const char* data, int size)
             if (c == '[')
                 m_state = State::Subset;
             else if (c == '>')
-                startText(at);
+                startText();
             break;
         case State::Subset:
             if (!markupByte() || quoted(c))
@@ -408,12 +419,6 @@ void ZEnexFeed::scan(const char* data, int size)
             break;
         }
     }
-    if (m_stopped) {
-        m_ready = m_out.size();
-        return;
-    }
-    if (m_state == State::SkipText || m_state == State::SkipCdata)
-        from = size;
-    flush(size);
-    m_ready = holding() ? m_heldFrom : m_out.size();
+    if (!m_stopped)
+        flush(size);
 }

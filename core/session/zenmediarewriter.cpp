@@ -70,6 +70,20 @@ public:
         return false;
     }
 
+    // Whether the decoded text from offset from to its end holds blanks
+    // only; false when it is no longer kept.
+    bool restIsBlank(qint64 from) const
+    {
+        if (from < m_windowStart)
+            return false;
+        const QString kept = m_previous + m_current;
+        for (qint64 at = from - m_windowStart; at < kept.size(); ++at) {
+            if (!kept.at(int(at)).isSpace())
+                return false;
+        }
+        return true;
+    }
+
 private:
     static constexpr int kPiece = 1 << 20;
     const QString& m_text;
@@ -90,8 +104,11 @@ BodyNode nextBodyNode(QXmlStreamReader& reader, BodyFeeder& feeder)
         if (token == QXmlStreamReader::Invalid && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
             if (feeder.feed(reader))
                 continue;
-            // All was read: whether every element was closed is the
-            // caller's to see.
+            // All was given: whether every element was closed is the
+            // caller's to see. Text the reader still waits on (text with
+            // no element, or after the last one) is not a document's.
+            if (!feeder.restIsBlank(reader.characterOffset()))
+                node.kind = BodyNode::Unsupported;
             return node;
         }
         switch (token) {

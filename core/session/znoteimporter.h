@@ -88,9 +88,9 @@ public:
     // unchanged when it does not parse, and escaped as text when it nests
     // deeper than a body may.
     QString convertEnmedia2Img(QString& html);
-    // Test seam: the most bytes and characters one text of an ENEX file
-    // may hold, in place of the bound kMaxSourceBytes gives it (a
-    // resource's Base64 text with its line breaks); 0 for that bound.
+    // Test seam: the most one part of an ENEX note may hold (characters of
+    // a title, tag or body, bytes a resource decodes to) and the longest
+    // markup, in place of kMaxSourceBytes; 0 for that bound.
     static void setEnexTextBound(qint64 bytes);
 
     // --- export ---------------------------------------------------------------
@@ -121,10 +121,12 @@ signals:
     // UTF-8 or lies too deep), with the reason.
     void importSkipped(const QString& path, const QString& reason);
     // At the end of an ENEX file read: the notes stored, the notes of the
-    // file left out (after a read error, nested deeper or larger than a
-    // note may be, or refused by the store), and the first error met
-    // (empty when none).
-    void enexImported(int imported, int skipped, const QString& firstError);
+    // file left out (cut short or after a read error, nested deeper or
+    // larger than a note may be, or refused by the store), the first error
+    // met (empty when none), and whether the file was cut: it ended, or
+    // could not be read, before its document did (the note being read then
+    // is left out).
+    void enexImported(int imported, int skipped, const QString& firstError, bool cut);
     // A category of a store or category export that could not be written
     // (its folder exists already or cannot be made); its notes and
     // sub-categories are missing from the export.

@@ -18,9 +18,12 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTextCodec>
+#include <QTextDecoder>
 #include <QXmlStreamReader>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -37,11 +40,7 @@ const int kMaxNameLength = 512;
 // frame per level, and no page of a note needs it).
 const int kMaxBodyDepth = 512;
 
-// Longest text of one element: the Base64 text of a resource as large as a
-// note may be, with its line breaks. It bounds the bytes of each text of the
-// file as well, which are at least as many as its characters.
-const qint64 kMaxTextChars = ZNoteImporter::kMaxSourceBytes / 3 * 4 * 5 / 4;
-// In its place when set by a test (0: none).
+// In place of the bound of one part of a note when set by a test (0: none).
 qint64 s_textBound = 0;
 
 // A title or tag name as the store keeps it: no control characters (line
@@ -116,48 +115,125 @@ Nesting nestingOf(const QString& text, int limit)
 // What reading an element's text met.
 enum class ElementText { Read, TooDeep, TooLarge };
 
-// The text of the element the reader stands at, with the text of the
-// elements inside it, read token by token (no stack frame per level). The
-// reader ends after the element's end, or at an error. Nesting deeper than
-// maxDepth levels below the element, or more than maxChars characters of
-// text (a text the feed let go among them), keep nothing of it.
-ElementText readPartText(ZEnexFeed& feed, QXmlStreamReader& reader, int maxDepth, qint64 maxChars,
-                         QString* text)
+// Reads the text of the element the reader stands at, with the text of the
+// elements inside it, token by token (no stack frame per level), handing
+// each piece to take; take returns false once the text is larger than it
+// keeps. The reader ends after the element's end, or at an error. Nesting
+// deeper than maxDepth levels below the element or a text take refuses end
+// the handing over; the rest is passed over.
+template <typename Take>
+ElementText readPartPieces(ZEnexFeed& feed, QXmlStreamReader& reader, int maxDepth, Take take)
 {
-    text->clear();
     ElementText result = ElementText::Read;
     int level = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = feed.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (++level > maxDepth && result == ElementText::Read) {
+            if (++level > maxDepth && result == ElementText::Read)
                 result = ElementText::TooDeep;
-                text->clear();
-            }
         } else if (token == QXmlStreamReader::EndElement) {
             if (level-- == 0)
                 break;
         } else if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
-            if (result != ElementText::Read)
-                continue;
-            if (text->size() + qint64(reader.text().size()) > maxChars) {
+            if (result == ElementText::Read && !take(reader.text()))
                 result = ElementText::TooLarge;
-                text->clear();
-                continue;
-            }
-            text->append(reader.text());
-        } else if (ZEnexFeed::isCutText(reader) && result == ElementText::Read) {
-            result = ElementText::TooLarge;
-            text->clear();
         }
     }
+    return result;
+}
+
+// The text of the element the reader stands at, at most maxChars
+// characters; nothing of a text it refuses is kept.
+ElementText readPartText(ZEnexFeed& feed, QXmlStreamReader& reader, int maxDepth, qint64 maxChars,
+                         QString* text)
+{
+    text->clear();
+    const ElementText result = readPartPieces(feed, reader, maxDepth, [&](const QStringRef& piece) {
+        if (text->size() + qint64(piece.size()) > maxChars) {
+            *text = QString();
+            return false;
+        }
+        text->append(piece);
+        return true;
+    });
     if (result != ElementText::Read)
         *text = QString();
     return result;
 }
 
+// Base64 text decoded as it comes, piece by piece; characters outside the
+// alphabet (line breaks, padding, anything else) are skipped, as
+// QByteArray::fromBase64 skips them.
+class Base64Pieces
+{
+public:
+    explicit Base64Pieces(qint64 maxBytes) : m_maxBytes(maxBytes) {}
+
+    // Adds the bytes of text; false once they are more than maxBytes
+    // (nothing is kept then).
+    bool add(const QStringRef& text)
+    {
+        static const std::array<qint8, 128> digits = [] {
+            std::array<qint8, 128> table;
+            table.fill(-1);
+            for (int i = 0; i < 26; ++i) {
+                table[size_t('A' + i)] = qint8(i);
+                table[size_t('a' + i)] = qint8(26 + i);
+            }
+            for (int i = 0; i < 10; ++i)
+                table[size_t('0' + i)] = qint8(52 + i);
+            table['+'] = 62;
+            table['/'] = 63;
+            return table;
+        }();
+        // At most this many more bytes: checked before they are kept.
+        const qint64 most = (qint64(text.size()) * 6 + m_bits) / 8;
+        if (m_bytes.size() + most > m_maxBytes) {
+            // The exact count decides: line breaks take no bytes.
+            qint64 count = 0;
+            int bits = m_bits;
+            for (const QChar c : text) {
+                const ushort code = c.unicode();
+                if (code < 128 && digits[code] >= 0 && (bits += 6) >= 8) {
+                    bits -= 8;
+                    ++count;
+                }
+            }
+            if (m_bytes.size() + count > m_maxBytes) {
+                m_bytes = QByteArray();
+                return false;
+            }
+        }
+        const int start = m_bytes.size();
+        m_bytes.resize(int(start + most));
+        char* out = m_bytes.data() + start;
+        for (const QChar c : text) {
+            const ushort code = c.unicode();
+            if (code >= 128 || digits[code] < 0)
+                continue;
+            m_buffer = (m_buffer << 6) | uint(digits[code]);
+            m_bits += 6;
+            if (m_bits >= 8) {
+                m_bits -= 8;
+                *out++ = char(m_buffer >> m_bits);
+                m_buffer &= (1u << m_bits) - 1;
+            }
+        }
+        m_bytes.truncate(int(out - m_bytes.constData()));
+        return true;
+    }
+    QByteArray take() { return std::exchange(m_bytes, QByteArray()); }
+
+private:
+    const qint64 m_maxBytes;
+    QByteArray m_bytes;
+    uint m_buffer = 0;
+    int m_bits = 0;
+};
+
 // The number of notes a file holds, counted by their start tags; used to
-// tell how many a read error left out.
+// tell how many a read error left out. A file in another encoding than
+// UTF-8 is counted in its characters.
 int countNoteTags(QIODevice* device)
 {
     if (!device->seek(0))
@@ -165,10 +241,20 @@ int countNoteTags(QIODevice* device)
     static const QByteArray open = QByteArrayLiteral("<note");
     int count = 0;
     QByteArray tail;
+    std::unique_ptr<QTextDecoder> decoder;
+    bool started = false;
     while (!device->atEnd()) {
-        const QByteArray chunk = tail + device->read(1 << 20);
-        if (chunk.size() == tail.size())
+        QByteArray piece = device->read(1 << 20);
+        if (piece.isEmpty())
             break;
+        if (!started) {
+            started = true;
+            if (QTextCodec* codec = ZEnexFeed::codecOf(piece))
+                decoder.reset(codec->makeDecoder());
+        }
+        if (decoder)
+            piece = decoder->toUnicode(piece).toUtf8();
+        const QByteArray chunk = tail + piece;
         int from = 0;
         int at;
         // A start tag whose name is exactly "note".
@@ -179,7 +265,7 @@ int countNoteTags(QIODevice* device)
             from = at + open.size();
         }
         // A tag cut by the chunk's end is looked at again with the next.
-        tail = chunk.right(open.size());
+        tail = chunk.mid(qMax(from, chunk.size() - open.size()));
     }
     return count;
 }
@@ -200,45 +286,6 @@ QString enmlToBody(ZNoteImporter* importer, QString text)
             text.remove(0, close + 1);
     }
     return text;
-}
-
-// The bytes of Base64 text; characters outside the alphabet (line breaks,
-// padding, anything else) are skipped, as QByteArray::fromBase64 skips them.
-// Decoding the reader's text directly spares converting a resource's whole
-// text to Latin-1 first.
-QByteArray decodeBase64(const QString& text)
-{
-    static const std::array<qint8, 128> digits = [] {
-        std::array<qint8, 128> table;
-        table.fill(-1);
-        for (int i = 0; i < 26; ++i) {
-            table[size_t('A' + i)] = qint8(i);
-            table[size_t('a' + i)] = qint8(26 + i);
-        }
-        for (int i = 0; i < 10; ++i)
-            table[size_t('0' + i)] = qint8(52 + i);
-        table['+'] = 62;
-        table['/'] = 63;
-        return table;
-    }();
-    QByteArray bytes(int((qint64(text.size()) * 3) / 4) + 3, Qt::Uninitialized);
-    char* out = bytes.data();
-    uint buffer = 0;
-    int bits = 0;
-    for (const QChar c : text) {
-        const ushort code = c.unicode();
-        if (code >= 128 || digits[code] < 0)
-            continue;
-        buffer = (buffer << 6) | uint(digits[code]);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            *out++ = char(buffer >> bits);
-            buffer &= (1u << bits) - 1;
-        }
-    }
-    bytes.truncate(int(out - bytes.constData()));
-    return bytes;
 }
 
 // A document type declaration that only names an external DTD is dropped;
@@ -287,9 +334,9 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         ZLOG_ERROR() << "import could not begin a store write:" << path;
         return -1;
     }
-    // The file is handed to the reader in pieces: no text of it is read
-    // whole past the bound of one element.
-    const qint64 maxText = s_textBound > 0 ? s_textBound : kMaxTextChars;
+    // The file is handed to the reader in pieces: no text of it is held
+    // whole, and each part of a note is bounded as it is read.
+    const qint64 maxText = s_textBound > 0 ? s_textBound : kMaxSourceBytes;
     QXmlStreamReader reader;
     reader.setEntityExpansionLimit(kEntityExpansionLimit);
     ZEnexFeed feed(&file, &reader, maxText);
@@ -313,6 +360,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             ++imported;
         else
             refuse(tr("The store refused the note \"%1\".").arg(current.title));
+        current = EnexNote();
     };
     // Why the part just read leaves its note out; empty when it does not.
     const auto partRefusal = [&](ElementText outcome, const QString& title) {
@@ -323,31 +371,28 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             return tr("%1 is larger than %2 MB.").arg(name).arg(kMaxSourceBytes >> 20);
         return QString();
     };
-    // The text of the element at hand; a text cut short by an error is
-    // left out with its note.
-    QString text;
-    const auto readPart = [&]() {
-        const ElementText outcome = readPartText(feed, reader, kMaxBodyDepth, maxText, &text);
-        if (outcome != ElementText::Read)
+    // Whether the part just read leaves its note whole: a part cut short by
+    // an error leaves it out with its note.
+    const auto partRead = [&](ElementText outcome) {
+        if (outcome != ElementText::Read) {
             current.refusal = partRefusal(outcome, current.title);
+            current.resources.clear();
+            current.body.clear();
+        }
         return outcome == ElementText::Read && !reader.hasError();
     };
-    // Adds bytes to the note's size; false (the note refused) past the bound.
-    const auto grow = [&](qint64 bytes) {
-        current.size += bytes;
-        if (current.size <= kMaxSourceBytes)
-            return true;
-        current.refusal = partRefusal(ElementText::TooLarge, current.title);
-        current.resources.clear();
-        current.body.clear();
-        return false;
-    };
+    // What the note may still take of the bound of its body and resources.
+    const auto room = [&]() { return qMin(maxText, kMaxSourceBytes - current.size); };
+    QString text;
     // The names of the open elements: a note's parts count only in their
     // own places (a task or a resource has titles of its own).
     QVector<QString> open;
     const auto parentIs = [&open](int up, const char* name) {
         return open.size() > up && open.at(open.size() - 1 - up) == QLatin1String(name);
     };
+    // How many elements are open inside the note whose title was read: it
+    // is whole at the end of its note element.
+    int noteLevel = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = feed.readNext();
         if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty()) {
@@ -357,6 +402,8 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             break;
         }
         if (token == QXmlStreamReader::EndElement) {
+            if (current.started && open.size() == noteLevel)
+                store1();
             if (!open.isEmpty())
                 open.removeLast();
             continue;
@@ -376,6 +423,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             current.title = cleanName(text);
             // A title cut short by an error starts nothing.
             current.started = !reader.hasError();
+            noteLevel = open.size();
         } else if (!current.started) {
             // Nothing to apply to before the first title.
             open.append(name.toString());
@@ -384,40 +432,59 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
                        || name == QLatin1String("data"))
                    && parentIs(0, name == QLatin1String("data") ? "resource" : "note")) {
             // The rest of a refused note is passed over.
-            readPartText(feed, reader, 0, 0, &text);
+            readPartPieces(feed, reader, 0, [](const QStringRef&) { return true; });
         } else if (name == QLatin1String("content") && parentIs(0, "note")) {
-            if (readPart() && grow(text.size())) {
+            const qint64 most = room();
+            if (partRead(readPartText(feed, reader, kMaxBodyDepth, most, &text))) {
+                current.size += text.size();
                 // Handed over: no second copy of a large body stays here.
                 current.body = enmlToBody(this, std::exchange(text, QString()));
                 current.hasBody = true;
             }
         } else if (name == QLatin1String("tag") && parentIs(0, "note")) {
-            if (readPart()) {
+            if (partRead(readPartText(feed, reader, kMaxBodyDepth, maxText, &text))) {
                 const QString tag = cleanName(text);
                 if (!tag.isEmpty())
                     current.tags << tag;
             }
         } else if (name == QLatin1String("data") && parentIs(0, "resource") && parentIs(1, "note")) {
-            if (readPart()) {
-                const QByteArray bytes = decodeBase64(text);
-                if (grow(bytes.size())) {
-                    const QString md5 = QString::fromLatin1(
-                        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-                    current.resources.insert(md5 + QStringLiteral(".jpg"), bytes);
-                }
+            // Counted in the bytes it decodes to, decoded as it is read.
+            Base64Pieces data(room());
+            const ElementText outcome =
+                readPartPieces(feed, reader, kMaxBodyDepth, [&data](const QStringRef& piece) { return data.add(piece); });
+            QByteArray bytes = data.take();
+            if (partRead(outcome)) {
+                current.size += bytes.size();
+                const QString md5 =
+                    QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+                current.resources.insert(md5 + QStringLiteral(".jpg"), bytes);
             }
         } else {
             open.append(name.toString());
         }
     }
-    store1();
     text.clear();
+    // The file is cut when it ends, or cannot be read, before its document
+    // does.
+    const bool cut = feed.readFailed() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+    if (current.started) {
+        if (reader.hasError()) {
+            // Read up to an error, not to its end: never stored as if whole.
+            refuse(!current.refusal.isEmpty() ? current.refusal
+                   : cut ? tr("The note \"%1\" is cut short: the file ends before it does.").arg(current.title)
+                       : tr("The note \"%1\" could not be read to its end.").arg(current.title));
+            current = EnexNote();
+        } else {
+            store1();
+        }
+    }
     int skipped = refused;
     if (reader.hasError()) {
         ZLOG_WARN() << "enex read error:" << path << reader.errorString() << "line"
                     << reader.lineNumber();
-        if (firstError.isEmpty())
-            firstError = tr("Line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        const QString error = tr("Line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        // The read error comes first: it tells why the rest is missing.
+        firstError = firstError.isEmpty() ? error : error + QLatin1Char('\n') + firstError;
         skipped = qMax(refused, countNoteTags(&file) - imported);
     }
     if (!bulk.commit()) {
@@ -426,7 +493,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     }
     if (skipped > 0)
         ZLOG_WARN() << "enex notes left out:" << path << skipped << "of" << imported + skipped;
-    emit enexImported(imported, skipped, firstError);
+    emit enexImported(imported, skipped, firstError, cut);
     return 0;
 }
 

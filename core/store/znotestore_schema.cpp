@@ -99,7 +99,8 @@ bool ZNoteStore::initDb(const QString& storeFile)
     m_db.exec(QStringLiteral("PRAGMA cache_size = 8096;"));
     m_db.exec(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     m_db.exec(QStringLiteral("PRAGMA main.journal_mode = WAL;"));
-    m_db.exec(QStringLiteral("PRAGMA synchronous = FULL;"));
+    m_db.exec(ZNoteStoreWriter::diskSyncs() ? QStringLiteral("PRAGMA synchronous = FULL;")
+                                            : QStringLiteral("PRAGMA synchronous = OFF;"));
     if (!m_writer.isReadOnly()) {
         ensureLookupIndexes();
         recoverArchiveWrites();

@@ -49,6 +49,9 @@
 
 namespace {
 
+// Whether store writes are synced (see setDiskSyncs).
+bool s_diskSyncs = true;
+
 // "<path>.XXXXXX" with six random letters or digits.
 QString siblingName(const QString& path)
 {
@@ -61,6 +64,8 @@ QString siblingName(const QString& path)
 
 bool syncPath(const QString& path, bool directory)
 {
+    if (!s_diskSyncs)
+        return true;
     const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -105,7 +110,7 @@ bool writeNewFile(const QString& name, const QByteArray& bytes, bool sync)
         ok = n > 0;
         done += ok ? n : 0;
     }
-    if (ok && sync)
+    if (ok && sync && s_diskSyncs)
         ok = ::fsync(fd) == 0;
     if (!ok)
         ZLOG_ERROR() << "archive write failed:" << name << QString::fromLocal8Bit(std::strerror(errno));
@@ -310,8 +315,20 @@ QString ZNoteStoreWriter::notesFolder()
     return m_store.getStoreRootPath() + QStringLiteral("/notes");
 }
 
+void ZNoteStoreWriter::setDiskSyncs(bool on)
+{
+    s_diskSyncs = on;
+}
+
+bool ZNoteStoreWriter::diskSyncs()
+{
+    return s_diskSyncs;
+}
+
 bool ZNoteStoreWriter::syncFileSystem()
 {
+    if (!s_diskSyncs)
+        return true;
     const QString folder = notesFolder();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
     if (fd < 0)

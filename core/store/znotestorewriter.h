@@ -47,6 +47,14 @@ public:
 
     void setHooks(const Hooks& hooks) { m_hooks = hooks; }
 
+    // Test seam: whether what stores write is synced to disk (on unless a
+    // test turns it off). Off, SQLite commits without a sync, archives and
+    // the notes folder are not synced, and a bulk run does not sync the file
+    // system before its commit: for tests whose stores live in a temporary
+    // folder and which do not look at syncs.
+    static void setDiskSyncs(bool on);
+    static bool diskSyncs();
+
     // --- lock and opening ------------------------------------------------
     void setBusyPolicy(BusyPolicy policy) { m_busyPolicy = policy; }
     bool isReadOnly() const { return m_readOnly; }

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QScopedPointer>
 #include <QWidget>
@@ -162,19 +163,44 @@ void ZCommonImporter::onImportEverNote()
     ZNoteCategory* category = ZNoteGuiBroker::getInstance()->getCurrCategory();
     if (!category)
         return;
+    int imported = 0;
     int skipped = 0;
+    bool cut = false;
     QString firstError;
+    int result = 0;
     {
         BusyCursor busy;
         ZNoteImporter importer;
-        connect(&importer, &ZNoteImporter::enexImported, this, [&](int, int left, const QString& error) {
-            skipped = left;
-            firstError = error;
-        });
-        importer.importEverNoteFile(file, category);
+        connect(&importer, &ZNoteImporter::enexImported, this,
+                [&](int stored, int left, const QString& error, bool ended) {
+                    imported = stored;
+                    skipped = left;
+                    firstError = error;
+                    cut = ended;
+                });
+        result = importer.importEverNoteFile(file, category);
     }
-    // Notes of the file that were left out are told, with the first reason.
-    if (skipped > 0) {
+    if (result < 0) {
+        ZDialogProvider::instance()->warning(
+            nullptr, tr("Import EverNote File"),
+            tr("The file %1 could not be imported: it cannot be read, or its notes could not be stored.")
+                .arg(QDir::toNativeSeparators(file)),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (cut) {
+        // A file cut short: what came in, and that the rest is missing.
+        ZDialogProvider::instance()->warning(
+            nullptr, tr("Import EverNote File"),
+            tr("The file %1 is cut short: it ends, or could not be read, before its last note. "
+               "Notes imported: %2. Notes left out: %3.\n%4")
+                .arg(QDir::toNativeSeparators(file))
+                .arg(imported)
+                .arg(skipped)
+                .arg(firstError),
+            QMessageBox::Ok, QMessageBox::Ok);
+    } else if (skipped > 0) {
+        // Notes of the file that were left out are told, with the first reason.
         ZDialogProvider::instance()->warning(
             nullptr, tr("Import EverNote File"),
             tr("Notes left out of the import: %1\n%2").arg(skipped).arg(firstError), QMessageBox::Ok,

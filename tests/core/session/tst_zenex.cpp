@@ -1,3 +1,4 @@
+#include "zenexfeed.h"
 #include "zenmediarewriter.h"
 #include "importfixture.h"
 
@@ -5,6 +6,10 @@
 
 #include <QCryptographicHash>
 #include <QDomDocument>
+#include <QXmlStreamReader>
+
+#include <cstring>
+#include <utility>
 
 // ENEX import: notes, bodies, tags and pictures of an exported notebook,
 // and files that try to read elsewhere or to blow up.
@@ -12,7 +17,13 @@ class TestZEnex : public ImportTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { setUpImport(); }
+    void initTestCase()
+    {
+        setUpImport();
+        // The stores live in a temporary folder and nothing here looks at
+        // syncs: thousands of them would only wait on a busy disk.
+        ZNoteStoreWriter::setDiskSyncs(false);
+    }
     void init() { startImportTest(QStringLiteral("enex-own")); }
     void cleanup() { endImportTest(); }
 
@@ -52,6 +63,15 @@ private slots:
     void carriageReturnBytesKept();
     void longSectionWhole();
     void longMarkupEndsReading();
+    void longTextWhole_data();
+    void longTextWhole();
+    void cutFile_data();
+    void cutFile();
+    void readError();
+    void plainContent_data();
+    void plainContent();
+    void surrogateAtPieceEdge_data();
+    void surrogateAtPieceEdge();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -164,6 +184,9 @@ void TestZEnex::bodiesWrittenWithoutTree_data()
     QTest::newRow("undeclared entity") << "<en-note>&bogus;</en-note>" << unsupported;
     QTest::newRow("not closed") << "<en-note><div></en-note>" << unsupported;
     QTest::newRow("cut short") << "<en-note><div>" << unsupported;
+    QTest::newRow("one letter, no element") << "x" << unsupported;
+    QTest::newRow("text after the last element") << "<en-note>a</en-note>trailing" << unsupported;
+    QTest::newRow("blanks after the last element") << "<en-note>a</en-note>\n " << rewritten;
     QTest::newRow("deeper than allowed") << QStringLiteral("<a>").repeated(600) + QStringLiteral("</a>").repeated(600)
                                          << int(ZEnMediaRewriter::TooDeep);
 }
@@ -292,7 +315,8 @@ void TestZEnex::notebook()
     QVERIFY(logged(QStringLiteral("WARN"), QStringLiteral("enex read error:")));
 
     const QMap<QString, ZNote*> notes = importedNotes();
-    QCOMPARE(notes.keys(), (QStringList{"Cut short", "First & one", "Second"}));
+    // The note whose content was cut is not stored as if whole.
+    QCOMPARE(notes.keys(), (QStringList{"First & one", "Second"}));
 
     ZNote* first = notes.value(QStringLiteral("First & one"));
     const QString body = first->getContent(true);
@@ -320,9 +344,6 @@ void TestZEnex::notebook()
     QCOMPARE(entries, expected);
     QCOMPARE(tagNames(second), QStringList{"shared"});
 
-    // The note whose content was cut keeps its title and an empty page.
-    ZNote* cut = notes.value(QStringLiteral("Cut short"));
-    QCOMPARE(cut->getContent(true), ZNote::emptyNotePage());
 
     // One "shared" tag for both notes; nothing from before the first title.
     QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 2);
@@ -526,7 +547,7 @@ void TestZEnex::errorsReported_data()
                                 << QStringList{QString(512, QLatin1Char('T'))} << 0 << false;
     QTest::newRow("cut in the second note")
         << QByteArray("<note><title>One</title></note><note><title>Two</title><content>x</conte")
-        << QStringList{"One", "Two"} << 0 << true;
+        << QStringList{"One"} << 1 << true;
     QTest::newRow("cut before the third note")
         << QByteArray("<note><title>One</title></note><note><tit</note><note><title>Three</title></note>")
         << QStringList{"One"} << 2 << true;
@@ -768,14 +789,17 @@ void TestZEnex::refusedNoteLeavesNoTags()
 
 namespace {
 
-// Base64 text of exactly chars characters: the text of a whole number of
-// bytes, then line breaks.
-QByteArray base64Text(int chars, QByteArray* bytes)
+// The Base64 text of count bytes in lines of 76 characters.
+QByteArray base64Lines(int count, QByteArray* bytes)
 {
-    *bytes = QByteArray(chars / 4 * 3, '\x9c');
-    QByteArray text = bytes->toBase64();
-    text += QByteArray(chars - text.size(), '\n');
-    return text;
+    *bytes = QByteArray(count, '\x9c');
+    for (int i = 0; i < count; i += 7)
+        (*bytes)[i] = char(i);
+    const QByteArray text = bytes->toBase64();
+    QByteArray lines;
+    for (int i = 0; i < text.size(); i += 76)
+        lines += text.mid(i, 76) + "\r\n";
+    return lines;
 }
 
 // The resident peak of this process starts over at its current size;
@@ -818,8 +842,10 @@ void TestZEnex::textBound_data()
         for (const int chars : {b, b + 1}) {
             const bool at = chars == b;
             const QString row = (at ? QStringLiteral(", at the bound") : QStringLiteral(", over the bound")) + name;
+            // A resource of chars bytes, its Base64 text in lines: counted
+            // in the bytes it decodes to, not in its characters.
             QByteArray bytes;
-            const QByteArray data = base64Text(chars, &bytes);
+            const QByteArray data = base64Lines(chars, &bytes);
             const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
             const QByteArray middle = "<title>Middle</title><content><![CDATA[<en-note><p>m</p></en-note>]]></content>"
                                       "<resource><data encoding=\"base64\">" + data + "</data><mime>image/png</mime>"
@@ -877,7 +903,7 @@ void TestZEnex::textBound()
                + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }
     const QList<QVariant> report = importBounded(writeEnex(enex), bound);
-    QCOMPARE(report.size(), 3);
+    QCOMPARE(report.size(), 4);
     const QMap<QString, ZNote*> notes = importedNotes();
     QStringList titles{"After", "Before"};
     if (kept)
@@ -939,7 +965,7 @@ void TestZEnex::longTextsLetGo()
     const qint64 grown = (statusKb("VmHWM") - resident) / 1024;
     QFile::remove(path);
     QVERIFY2(grown < 20, qPrintable(QStringLiteral("the peak grew by %1 MB").arg(grown)));
-    QCOMPARE(report.size(), 3);
+    QCOMPARE(report.size(), 4);
     QCOMPARE(report.at(1).toInt(), kept ? 0 : 1);
     QStringList titles{"After", "Before"};
     if (kept)
@@ -956,16 +982,17 @@ void TestZEnex::longMarkupEndsReading_data()
 }
 
 // Markup longer than the bound ends the reading after what came before it,
-// as a read error does (the note it stands in keeps what was read of it);
-// the notes it leaves unread are told as left out.
+// as a read error does (the note it stands in is not read whole, so it is
+// left out); the notes it leaves unread are told as left out.
 void TestZEnex::longMarkupEndsReading()
 {
     QFETCH(QByteArray, markup);
     const QList<QVariant> report = importBounded(writeEnex(threeNotes("<title>Middle</title>" + markup)), 1000);
-    QCOMPARE(report.size(), 3);
-    QCOMPARE(importedNotes().keys(), (QStringList{"Before", "Middle"}));
-    QCOMPARE(report.at(0).toInt(), 2);
-    QCOMPARE(report.at(1).toInt(), 1);
+    QCOMPARE(report.size(), 4);
+    QCOMPARE(importedNotes().keys(), QStringList{"Before"});
+    QCOMPARE(report.at(0).toInt(), 1);
+    QCOMPARE(report.at(1).toInt(), 2);
+    QCOMPARE(report.at(3).toBool(), false);
     QVERIFY2(report.at(2).toString().contains(QStringLiteral("markup")), qPrintable(report.at(2).toString()));
 }
 
@@ -1016,6 +1043,271 @@ void TestZEnex::carriageReturnBytesKept()
     const QMap<QString, ZNote*> notes = importedNotes();
     QCOMPARE(notes.keys(), QStringList{title});
     QVERIFY(notes.first()->getContent(true).contains(QStringLiteral("<p>one\ntwo</p>")));
+}
+
+void TestZEnex::longTextWhole_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("two and three bytes a character")
+        << QByteArray("caf\xC3\xA9 \xE4\xB8\xAD") << QString::fromUtf8("caf\xC3\xA9 \xE4\xB8\xAD");
+    QTest::newRow("four bytes a character") << QByteArray("a\xF0\x9F\x98\x80") << QString::fromUtf8("a\xF0\x9F\x98\x80");
+    QTest::newRow("line breaks of two characters") << QByteArray("line\r\n") << QStringLiteral("line\n");
+    QTest::newRow("brackets") << QByteArray("a]]b]>c]") << QStringLiteral("a]]b]>c]");
+    QTest::newRow("references") << QByteArray("x&amp;y&#233;&#x1F600;&lt;")
+                                << QStringLiteral("x&y\u00e9") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("<");
+}
+
+// A text (no CDATA section) longer than the pieces the file is read in is
+// handed to the reader in parts: it comes back character for character,
+// whatever stands where it is parted.
+void TestZEnex::longTextWhole()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(QString, decoded);
+    for (int shift = 0; shift <= pattern.size(); ++shift) {
+        QByteArray text(shift, 'x');
+        QString expected(shift, QLatin1Char('x'));
+        while (text.size() < 600000) {
+            const QByteArray digit = QByteArray::number(text.size() % 7);
+            text += pattern + digit;
+            expected += decoded + QString::fromLatin1(digit);
+        }
+        const QString path = writeEnex(threeNotes("<title>Middle" + QByteArray::number(shift)
+                                                  + "</title><content>" + text + "end</content>"));
+        ZNoteImporter importer;
+        QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+        QCOMPARE(importer.importEverNoteFile(path, m_store->getRootCategory()), 0);
+        QCOMPARE(report.count(), 1);
+        QCOMPARE(report.first().at(1).toInt(), 0);
+        ZNote* note = importedNotes().value(QStringLiteral("Middle%1").arg(shift));
+        QVERIFY(note);
+        QVERIFY2(note->getContent(true) == expected + QStringLiteral("end"), qPrintable(QStringLiteral("shifted by %1").arg(shift)));
+    }
+}
+
+void TestZEnex::cutFile_data()
+{
+    QTest::addColumn<QByteArray>("mark");     // the file ends right before it
+    QTest::addColumn<QStringList>("titles");  // the notes stored, whole
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<bool>("utf16");
+
+    const QStringList one{"One"};
+    const QStringList two{"One", "Two"};
+    for (const bool utf16 : {false, true}) {
+        const QString encoding = utf16 ? QStringLiteral(", UTF-16") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("inside a picture's data") + encoding))
+            << QByteArray("+two-picture-middle+") << one << 1 << utf16;
+        QTest::newRow(qPrintable(QStringLiteral("inside the tag list") + encoding))
+            << QByteArray("<tag>second</tag>") << one << 1 << utf16;
+        QTest::newRow(qPrintable(QStringLiteral("inside a tag") + encoding)) << QByteArray("cond</tag>") << one << 1
+                                                                            << utf16;
+        QTest::newRow(qPrintable(QStringLiteral("inside content") + encoding))
+            << QByteArray("+three-content-middle+") << two << 1 << utf16;
+        QTest::newRow(qPrintable(QStringLiteral("inside a title") + encoding)) << QByteArray("hree</title>") << two
+                                                                              << 1 << utf16;
+        QTest::newRow(qPrintable(QStringLiteral("between notes") + encoding))
+            << QByteArray("\n<note><title>Three") << two << 0 << utf16;
+        QTest::newRow(qPrintable(QStringLiteral("after the last note") + encoding)) << QByteArray("</en-export>")
+                                                                                   << QStringList{"One", "Three", "Two"}
+                                                                                   << 0 << utf16;
+    }
+}
+
+// A file cut anywhere imports the notes before the cut whole and leaves
+// out the note the cut falls in; the caller learns that the file was cut,
+// how many notes came in and how many were left out.
+void TestZEnex::cutFile()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(QStringList, titles);
+    QFETCH(int, skipped);
+    QFETCH(bool, utf16);
+    QByteArray picture(5000, '\0');
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = char(i * 13);
+    const QByteArray md5 = QCryptographicHash::hash(picture, QCryptographicHash::Md5).toHex();
+    QByteArray wrapped;
+    const QByteArray base64 = picture.toBase64();
+    for (int i = 0; i < base64.size(); i += 76)
+        wrapped += base64.mid(i, 76) + "\n";
+    // The middle of the second picture's text is marked by a comment the
+    // reader passes over.
+    const QByteArray marked = QByteArray(wrapped).insert(77 * 30, "<!--+two-picture-middle+-->");
+    const QByteArray note = "<content><![CDATA[<en-note><p>words</p><en-media hash=\"" + md5
+                            + "\" type=\"image/png\"/></en-note>]]></content>";
+    const QByteArray whole =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>\n"
+        "<note><title>One</title>" + note + "<tag>first</tag><tag>both</tag>"
+        "<resource><data encoding=\"base64\">" + wrapped + "</data></resource></note>\n"
+        "<note><title>Two</title>" + note + "<tag>both</tag><tag>second</tag><tag>last</tag>"
+        "<resource><data encoding=\"base64\">" + marked + "</data></resource></note>\n"
+        "<note><title>Three</title><content><![CDATA[<en-note><p>three +three-content-middle+ words</p></en-note>]]>"
+        "</content><tag>both</tag></note>\n</en-export>\n";
+    const int at = whole.indexOf(mark);
+    QVERIFY(at > 0);
+    QByteArray enex = whole.left(at);
+    if (utf16) {
+        const QString text = QString::fromUtf8(enex).replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                              QStringLiteral("encoding=\"UTF-16\""));
+        enex = QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    QCOMPARE(report.count(), 1);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), titles);
+    QCOMPARE(report.first().at(0).toInt(), titles.size());
+    QCOMPARE(report.first().at(1).toInt(), skipped);
+    QVERIFY(!report.first().at(2).toString().isEmpty());
+    QCOMPARE(report.first().at(3).toBool(), true);
+    // What was stored is whole: body, tags and picture.
+    const QString entry = QString::fromLatin1(md5) + QStringLiteral(".jpg");
+    for (const QString& title : {QStringLiteral("One"), QStringLiteral("Two")}) {
+        ZNote* stored = notes.value(title);
+        if (!stored)
+            continue;
+        QVERIFY(stored->getContent(true).contains(QStringLiteral("<img src=\"") + entry));
+        QCOMPARE(readFile(archiveOf(stored) + QLatin1Char('/') + entry), picture);
+        QCOMPARE(tagNames(stored), title == QLatin1String("One") ? (QStringList{"both", "first"})
+                                                                 : (QStringList{"both", "last", "second"}));
+    }
+    if (ZNote* three = notes.value(QStringLiteral("Three"))) {
+        QVERIFY(three->getContent(true).contains(QStringLiteral("three +three-content-middle+ words")));
+        QCOMPARE(tagNames(three), QStringList{"both"});
+    }
+}
+
+namespace {
+
+// A file that cannot be read past a point, as a failing disk or a network
+// share gone away leaves it.
+class FailingDevice : public QIODevice
+{
+public:
+    FailingDevice(const QByteArray& bytes, qint64 readable) : m_bytes(bytes), m_readable(readable) {}
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_at >= m_bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (m_at >= m_readable)
+            return -1;
+        const qint64 count = qMin(size, m_readable - m_at);
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(count));
+        m_at += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_readable;
+    qint64 m_at = 0;
+};
+
+} // namespace
+
+// A read error ends the reading as a cut does: what came before is read,
+// and the reading is told as failed, not as a whole document.
+void TestZEnex::readError()
+{
+    const QByteArray enex = "<en-export><note><title>One</title></note><note><title>Two</title><content>"
+                            + QByteArray(600000, 'w') + "</content></note></en-export>";
+    FailingDevice device(enex, 400000);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader;
+    ZEnexFeed feed(&device, &reader, 1 << 20);
+    QStringList titles;
+    while (!reader.atEnd()) {
+        if (feed.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("title"))
+            titles << reader.readElementText();
+    }
+    QCOMPARE(titles, (QStringList{"One", "Two"}));
+    QVERIFY(reader.hasError());
+    QVERIFY(feed.readFailed());
+}
+
+void TestZEnex::plainContent_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("text") << QByteArray("Just plain words, &amp; more\non two lines")
+                          << QStringLiteral("Just plain words, & more\non two lines");
+    QTest::newRow("CDATA") << QByteArray("<![CDATA[Just plain words]]>") << QStringLiteral("Just plain words");
+    QTest::newRow("one letter") << QByteArray("x") << QStringLiteral("x");
+    QTest::newRow("one word") << QByteArray("word") << QStringLiteral("word");
+    QTest::newRow("text after the body") << QByteArray("<![CDATA[<en-note><p>a</p></en-note>trailing]]>")
+                                         << QStringLiteral("<p>a</p>trailing");
+    QTest::newRow("text and markup") << QByteArray("<![CDATA[Hello <b>world</b>]]>")
+                                     << QStringLiteral("Hello <b>world</b>");
+    QTest::newRow("not XML") << QByteArray("<![CDATA[plain & text a < b]]>") << QStringLiteral("plain & text a < b");
+    QTest::newRow("an instruction of the file's own in it")
+        << QByteArray("before <?tolvarnote-cut?>after") << QStringLiteral("before after");
+}
+
+// A body that is plain text, without an en-note element, keeps its text.
+void TestZEnex::plainContent()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, body);
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QCOMPARE(importer.importEverNoteFile(writeEnex("<en-export><note><title>Plain</title><content>" + content
+                                                   + "</content><tag>t</tag></note></en-export>"),
+                                         m_store->getRootCategory()),
+             0);
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first().at(1).toInt(), 0);
+    ZNote* note = importedNotes().value(QStringLiteral("Plain"));
+    QVERIFY(note);
+    QCOMPARE(note->getContent(true), body);
+    QCOMPARE(tagNames(note), QStringList{"t"});
+}
+
+void TestZEnex::surrogateAtPieceEdge_data()
+{
+    QTest::addColumn<int>("shift");       // code units from the edge
+    QTest::addColumn<bool>("bigEndian");
+    for (const bool bigEndian : {false, true}) {
+        for (const int shift : {-2, -1, 0, 1}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(bigEndian ? "UTF-16BE" : "UTF-16LE").arg(shift)))
+                << shift << bigEndian;
+        }
+    }
+}
+
+// In a UTF-16 file, a character of two code units whose halves lie in two
+// pieces of the reading comes back whole.
+void TestZEnex::surrogateAtPieceEdge()
+{
+    QFETCH(int, shift);
+    QFETCH(bool, bigEndian);
+    const int piece = 1 << 18;
+    const QString wide = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><en-export><note><title>Edge</title>"
+                                        "<content><![CDATA[");
+    // After the byte order mark, code unit i takes bytes 2 + 2i and 3 + 2i:
+    // at shift 0 the first half of the pair ends the first piece.
+    const int before = piece / 2 - 2 + shift - head.size();
+    const QString filler(before, QLatin1Char('x'));
+    const QString text = head + filler + wide + QStringLiteral("]]></content></note></en-export>");
+    QByteArray enex = QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    if (bigEndian) {
+        for (int i = 0; i + 1 < enex.size(); i += 2) {
+            const char first = enex.at(i);
+            enex[i] = enex.at(i + 1);
+            enex[i + 1] = first;
+        }
+    }
+    ZNoteImporter importer;
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    ZNote* note = importedNotes().value(QStringLiteral("Edge"));
+    QVERIFY(note);
+    QCOMPARE(note->getContent(true), filler + wide);
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)

@@ -36,6 +36,7 @@ private slots:
     void exportFailureTold();
     void importEverNote_data();
     void importEverNote();
+    void importEverNoteUnreadable();
     void importFromFs();
 
 private:
@@ -277,10 +278,26 @@ void TestZCommonImporter::importEverNote_data()
     QTest::addColumn<bool>("chosen");
     QTest::addColumn<bool>("current");
     QTest::addColumn<bool>("deepNote");
-    QTest::newRow("imported") << true << true << false;
-    QTest::newRow("cancelled") << false << true << false;
-    QTest::newRow("no current category") << true << false << false;
-    QTest::newRow("a note left out is told") << true << true << true;
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("imported") << true << true << false << false;
+    QTest::newRow("cancelled") << false << true << false << false;
+    QTest::newRow("no current category") << true << false << false << false;
+    QTest::newRow("a note left out is told") << true << true << true << false;
+    QTest::newRow("a cut file is told") << true << true << false << true;
+}
+
+// A file that cannot be read is told, and nothing else happens.
+void TestZCommonImporter::importEverNoteUnreadable()
+{
+    m_answers->openAnswer = m_dir->path() + QStringLiteral("/missing.enex");
+    m_gui->currCategoryAnswer = m_sub;
+    const int before = m_store->fetchNoteList(m_sub).size();
+    m_importer->actions().at(1)->trigger();
+    QCOMPARE(m_store->fetchNoteList(m_sub).size(), before);
+    QCOMPARE(m_answers->shown, QStringList());
+    QCOMPARE(m_answers->warnings.size(), 1);
+    QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("could not be imported")),
+             qPrintable(m_answers->warnings.first()));
 }
 
 void TestZCommonImporter::importEverNote()
@@ -288,6 +305,7 @@ void TestZCommonImporter::importEverNote()
     QFETCH(bool, chosen);
     QFETCH(bool, current);
     QFETCH(bool, deepNote);
+    QFETCH(bool, cut);
     const QString enex = m_dir->path() + QStringLiteral("/in.enex");
     QFile file(enex);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -298,7 +316,9 @@ void TestZCommonImporter::importEverNote()
                    + QByteArray(600, 'x').replace("x", "</b>") + "</tag></note>");
     }
     file.write("<note><title>From elsewhere</title>"
-               "<content><![CDATA[<en-note><div>imported words</div></en-note>]]></content></note></en-export>");
+               "<content><![CDATA[<en-note><div>imported words</div></en-note>]]></content></note>");
+    // A file cut in its second note: the first comes in, the window tells.
+    file.write(cut ? "<note><title>Cut</title><content><![CDATA[<en-note><div>half" : "</en-export>");
     file.close();
     m_answers->openAnswer = chosen ? enex : QString();
     m_gui->currCategoryAnswer = current ? m_sub : nullptr;
@@ -317,7 +337,11 @@ void TestZCommonImporter::importEverNote()
     QCOMPARE(m_answers->shown, imported ? QStringList{"ZThumbnailDialog"} : QStringList());
     if (imported)
         QVERIFY(!regenerate);
-    QCOMPARE(m_answers->warnings.size(), deepNote ? 1 : 0);
+    QCOMPARE(m_answers->warnings.size(), deepNote || cut ? 1 : 0);
+    if (cut)
+        QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("is cut short"))
+                     && m_answers->warnings.first().contains(QStringLiteral("Notes imported: 1. Notes left out: 1.")),
+                 qPrintable(m_answers->warnings.first()));
     if (deepNote)
         QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("Notes left out of the import: 1\n"
                                                                      "The note \"Deep\" nests its elements deeper")),
