@@ -191,7 +191,12 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
     const bool succeeded = m_roundEnded && !m_failed;
-    if (m_roundEnded)
+    // A round whose last account went meanwhile ends for a store bound to
+    // nothing: its outcome no longer stands.
+    const bool unbound = m_roundEnded && !isBound();
+    if (unbound)
+        manager->reportUnboundStore(this, true);
+    else if (m_roundEnded)
         manager->reportSyncRound(this, m_failed);
     if (m_asideEnded && (m_asideFailed || !m_roundEnded))
         manager->reportSyncRound(nullptr, m_asideFailed);
