@@ -191,9 +191,9 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
     const bool succeeded = m_roundEnded && !m_failed;
-    // A round whose last account went meanwhile ends for a store bound to
-    // nothing: its outcome no longer stands.
-    const bool unbound = m_roundEnded && !isBound();
+    // A round cut short as the store's last account went meanwhile: the
+    // store is bound to nothing, and its failure does not stand.
+    const bool unbound = m_roundEnded && m_failed && !isBound();
     if (unbound)
         manager->reportUnboundStore(this, true);
     else if (m_roundEnded)

@@ -58,7 +58,7 @@ void ZLabelStatus::fitText()
     // A box that may grow takes its text's width.
     if (maximumWidth() >= QWIDGETSIZE_MAX) {
         m_textLabel->setText(m_text);
-        setToolTip(QString());
+        setTip(QString());
         return;
     }
     const bool rich = m_textLabel->textFormat() == Qt::RichText
@@ -70,12 +70,19 @@ void ZLabelStatus::fitText()
     const QFontMetrics metrics(m_textLabel->font());
     if (room <= 0 || metrics.horizontalAdvance(plain) <= room) {
         m_textLabel->setText(m_text);
-        setToolTip(QString());
+        setTip(QString());
         return;
     }
     const QString cut = metrics.elidedText(plain, Qt::ElideRight, room);
     m_textLabel->setText(rich ? cut.toHtmlEscaped() : cut);
-    setToolTip(plain);
+    setTip(plain);
+}
+
+// On the box and on the text, which is what the pointer is over.
+void ZLabelStatus::setTip(const QString& tip)
+{
+    setToolTip(tip);
+    m_textLabel->setToolTip(tip);
 }
 
 void ZLabelStatus::resizeEvent(QResizeEvent* event)

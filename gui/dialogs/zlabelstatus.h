@@ -42,6 +42,7 @@ protected:
 
 private:
     void fitText();
+    void setTip(const QString& tip);
 
     QString m_text;
     QLabel* m_iconLabel = nullptr;
