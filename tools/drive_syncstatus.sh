@@ -94,8 +94,11 @@ syncall() { xdotool mousemove 1027 94 click 1; }
 # Tool tips show in the active window: the tips of Sync All may have taken it.
 hover() {
   xdotool windowactivate --sync \$win; sleep 0.5
-  xdotool mousemove \$((X + WIDTH - 110)) \$((Y + HEIGHT - 22)); sleep 0.3
-  xdotool mousemove \$((X + WIDTH - 100)) \$((Y + HEIGHT - 24))
+  # A single click on the box does nothing; it puts the pointer there.
+  xdotool mousemove \$((X + WIDTH - 120)) \$((Y + HEIGHT - 24)) click 1; sleep 0.5
+  for step in 1 2 3 4 5; do
+    xdotool mousemove \$((X + WIDTH - 120 + step * 4)) \$((Y + HEIGHT - 24)); sleep 0.2
+  done
 }
 start() {
   "$work/prefix/bin/tolvarnote" >>"$work/app.log" 2>&1 & pid=\$!
