@@ -5,6 +5,7 @@
 #include "zcsextensionhost.h"
 #include "zlog.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 
 ZcsManager* ZcsManager::getInstance()
@@ -197,13 +198,88 @@ void ZcsManager::removeCloudStorage(ZCloudStorage* storage)
     if (!storage || !storages.contains(storage))
         return;
     storages.removeAll(storage);
-    accounts.remove(storage->getDisplayName());
+    // Its account, under whatever name it was filed.
+    const QString name = storage->getDisplayName();
+    for (auto it = accounts.begin(); it != accounts.end();) {
+        if (it.key() == name || (storage->user && it.value() == storage->user))
+            it = accounts.erase(it);
+        else
+            ++it;
+    }
     // No store stays bound to the account: those open stop using it now, and
     // the profile that goes up holds neither the account nor its bindings.
     dropUnknownBindings();
     unbindOpenStores(storage);
     if (!saveProfileSetting())
         ZLOG_WARN() << "removed storage not saved in the profile:" << storage->getDisplayName();
+}
+
+void ZcsManager::removeAccount(ZCloudStorageUser* record)
+{
+    if (!record)
+        return;
+    if (record->storage && record->storage->user == record && storages.contains(record->storage)) {
+        removeCloudStorage(record->storage);
+        return;
+    }
+    // No storage listed for it (none could be made): the account alone goes.
+    bool filed = false;
+    for (auto it = accounts.begin(); it != accounts.end();) {
+        if (it.value() == record) {
+            it = accounts.erase(it);
+            filed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (!filed)
+        return;
+    dropUnknownBindings();
+    if (record->storage)
+        unbindOpenStores(record->storage);
+    if (!saveProfileSetting())
+        ZLOG_WARN() << "removed account not saved in the profile:" << record->displayName;
+}
+
+bool ZcsManager::isAccountName(const QString& name, const ZCloudStorage* except) const
+{
+    const ZCloudStorageUser* own = except ? except->user : nullptr;
+    for (auto it = accounts.constBegin(); it != accounts.constEnd(); ++it) {
+        if (!it.value() || (own && it.value() == own))
+            continue;
+        if (it.key() == name || it.value()->displayName == name)
+            return true;
+    }
+    return false;
+}
+
+bool ZcsManager::renameCloudStorage(ZCloudStorage* storage, const QString& name)
+{
+    if (!storage)
+        return false;
+    const QString old = storage->getDisplayName();
+    if (name == old)
+        return true;
+    // An empty name, or another account's, would bind stores to nothing or
+    // to the wrong account.
+    if (name.trimmed().isEmpty() || isAccountName(name, storage))
+        return false;
+    QStringList oldNames;
+    for (auto it = accounts.constBegin(); it != accounts.constEnd(); ++it) {
+        if (storage->user && it.value() == storage->user)
+            oldNames << it.key();
+    }
+    storage->setDisplayName(name);
+    // A storage of no account yet (being authorised) has no stores.
+    if (oldNames.isEmpty())
+        return true;
+    if (!old.isEmpty() && !oldNames.contains(old) && !isAccountName(old, storage))
+        oldNames << old;
+    for (const QString& key : qAsConst(oldNames))
+        accounts.remove(key);
+    accounts.insert(name, storage->user);
+    renameBindings(oldNames, name);
+    return true;
 }
 
 void ZcsManager::checkAvailable()
@@ -253,6 +329,24 @@ void ZcsManager::reportSyncRound(QObject* source, bool failed)
 void ZcsManager::withdrawSyncRound(QObject* source)
 {
     disconnect(m_failedRounds.take(source));
+}
+
+void ZcsManager::reportUnboundStore(QObject* source, bool roundEnded)
+{
+    withdrawSyncRound(source);
+    if (!anyStoreBound()) {
+        showCloudStatus(QCoreApplication::translate("ZNoteStoreCStorage", "No Available Cloud Storage"),
+                        StatusDone);
+        return;
+    }
+    // Stores bound to storages speak for themselves; a round that was
+    // running here ends with their standing.
+    if (!roundEnded)
+        return;
+    if (hasFailedRound())
+        showCloudStatus(tr("Sync failed"), StatusFailed);
+    else
+        showCloudStatus(tr("Synced"), StatusDone);
 }
 
 void ZcsManager::showNetworkStatus(const QString& text, int level)

@@ -44,6 +44,18 @@ public:
     QList<ZCloudStorageUser*> getCloudStorageSettingList() const;
     void addCloudStorage(ZCloudStorage* storage, bool force);
     void removeCloudStorage(ZCloudStorage* storage);
+    // Removes an account, whether or not a storage could be made for it
+    // (its plug-in may be missing): its storage leaves the list, no store
+    // stays bound to it and the profile is saved. Neither is freed.
+    void removeAccount(ZCloudStorageUser* record);
+    // Gives a storage's account a new name. An account of the table takes
+    // its stores along: every store's binding in the profile (open or not)
+    // names it by the new name; open stores hold the storage itself. False,
+    // with nothing changed, for an empty name or one another account has.
+    // Nothing is saved: whoever renames saves the profile when done.
+    bool renameCloudStorage(ZCloudStorage* storage, const QString& name);
+    // Whether an account other than the storage's own is known by name.
+    bool isAccountName(const QString& name, const ZCloudStorage* except = nullptr) const;
 
     // Profile and store settings.
     bool saveProfileToCloud(const QByteArray& text);
@@ -98,6 +110,15 @@ public:
     // its failure with it.
     void reportSyncRound(QObject* source, bool failed);
     bool hasFailedRound() const { return !m_failedRounds.isEmpty(); }
+    // A store bound to no storage takes no part in the status: a failure of
+    // its earlier rounds no longer stands. When its round was running
+    // (cut short as its last account went), the status tells the round
+    // over the other stores. "No Available Cloud Storage" is said only
+    // while no open store is bound to a storage.
+    void reportUnboundStore(QObject* source, bool roundEnded);
+    // Whether an open store is bound to a storage (one that could not be
+    // had counts: its rounds fail).
+    bool anyStoreBound() const;
 
 private:
     int sendToPlugin(const QString& provider, const QString& message, void* userdata);
@@ -111,6 +132,8 @@ private:
     void dropUnknownBindings();
     // The open stores stop using a storage whose account went.
     void unbindOpenStores(ZCloudStorage* storage);
+    // Every store's binding names the account by its new name.
+    void renameBindings(const QStringList& oldNames, const QString& name);
     void releaseOwnRecord(ZCloudStorage* storage, ZCloudStorageUser* replacement);
     void reportNetworkStatus(const QString& text, int level);
     // A round of the source that failed no longer stands; nothing is shown.

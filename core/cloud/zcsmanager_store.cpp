@@ -89,6 +89,40 @@ void ZcsManager::dropUnknownBindings()
     }
 }
 
+void ZcsManager::renameBindings(const QStringList& oldNames, const QString& name)
+{
+    for (QVariant& setting : storeList) {
+        QVariantMap map = setting.toMap();
+        const QStringList names = map.value(QLatin1String(kStorageList)).toStringList();
+        QStringList renamed;
+        for (const QString& bound : names) {
+            const QString now = oldNames.contains(bound) ? name : bound;
+            if (!renamed.contains(now))
+                renamed << now;
+        }
+        const bool listRenamed = renamed != names;
+        const bool defaultRenamed =
+            map.contains(QLatin1String(kDefault)) && oldNames.contains(map.value(QLatin1String(kDefault)).toString());
+        if (!listRenamed && !defaultRenamed)
+            continue;
+        if (listRenamed)
+            map.insert(QLatin1String(kStorageList), renamed);
+        if (defaultRenamed)
+            map.insert(QLatin1String(kDefault), name);
+        setting = map;
+    }
+}
+
+bool ZcsManager::anyStoreBound() const
+{
+    for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList)) {
+        ZNoteStoreCStorage* companion = store ? store->cloudStorage() : nullptr;
+        if (companion && companion->isBound())
+            return true;
+    }
+    return false;
+}
+
 void ZcsManager::unbindOpenStores(ZCloudStorage* storage)
 {
     for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList)) {

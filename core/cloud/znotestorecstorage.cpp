@@ -145,25 +145,30 @@ bool ZNoteStoreCStorage::makeDefaultCloudStorage(ZCloudStorage* storage)
     return true;
 }
 
+bool ZNoteStoreCStorage::isBound() const
+{
+    if (hasStorage())
+        return true;
+    return store && !ZcsManager::getInstance()
+                         ->getStoreSetting(store->getStoreName())
+                         .toMap()
+                         .value(QStringLiteral("storagelist"))
+                         .toStringList()
+                         .isEmpty();
+}
+
 void ZNoteStoreCStorage::reportNoStorage()
 {
     ZcsManager* manager = ZcsManager::getInstance();
-    const QStringList bound = store ? manager->getStoreSetting(store->getStoreName())
-                                          .toMap()
-                                          .value(QStringLiteral("storagelist"))
-                                          .toStringList()
-                                    : QStringList();
-    if (!bound.isEmpty() || !m_storageNames.isEmpty()) {
+    if (isBound()) {
         // Bound, and none of its storages could be had (an account never
         // authorised is not kept): the store is not in step.
-        ZLOG_WARN() << "no storage of the store could be had:" << bound;
+        ZLOG_WARN() << "no storage of the store could be had:" << (store ? store->getStoreName() : QString());
         manager->reportSyncRound(this, true);
         return;
     }
-    // Nothing to do here, and nothing to say while a round of another store
-    // has failed: that stands until the store's next round.
-    if (!manager->hasFailedRound())
-        manager->showCloudStatus(tr("No Available Cloud Storage"), ZcsManager::StatusDone);
+    // Nothing to do here: the stores bound to storages tell the status.
+    manager->reportUnboundStore(this, false);
 }
 
 int ZNoteStoreCStorage::checkAvailable()

@@ -86,6 +86,9 @@ public:
 
     QString cloudFolder() const { return folder; }
     bool hasStorage() const { return !storages.isEmpty() || !m_storageNames.isEmpty(); }
+    // Bound to a storage, here or by the store's binding in the profile
+    // (also when none of its storages could be had).
+    bool isBound() const;
     // Display names of the storages bound to the store, default first.
     QStringList storageNames() const;
     void setStorageNames(const QStringList& names) { m_storageNames = names; }

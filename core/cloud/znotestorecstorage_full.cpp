@@ -236,6 +236,12 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
 int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttachments, const char* followUp,
                                              const QString& followUpArg, ZCloudThread** archives)
 {
+    // The version history came down in a nested wait, during which the
+    // store's last account may have gone.
+    if (storages.isEmpty()) {
+        ZLOG_WARN() << "full version not taken, the store has no storage any more";
+        return abandonFullVersion();
+    }
     ZCloudStorage* storage = storages.first();
     const uint ver = verHistory.isEmpty() ? 0 : verHistory.last();
     if (ver == 0)

@@ -191,7 +191,12 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
     const bool succeeded = m_roundEnded && !m_failed;
-    if (m_roundEnded)
+    // A round cut short as the store's last account went meanwhile: the
+    // store is bound to nothing, and its failure does not stand.
+    const bool unbound = m_roundEnded && m_failed && !isBound();
+    if (unbound)
+        manager->reportUnboundStore(this, true);
+    else if (m_roundEnded)
         manager->reportSyncRound(this, m_failed);
     if (m_asideEnded && (m_asideFailed || !m_roundEnded))
         manager->reportSyncRound(nullptr, m_asideFailed);

@@ -619,11 +619,14 @@ bool ZNoteStoreCStorage::mayRepublish(const QString& title)
         return true;
     uint cloudLast = 0;
     QList<uint> cloudHistory;
-    if (!readSummary(storages.first(), folder, &cloudLast, &cloudHistory)) {
+    // Asked of the storage the summary was read from: the list may empty
+    // while a request waits.
+    ZCloudStorage* storage = storages.first();
+    if (!readSummary(storage, folder, &cloudLast, &cloudHistory)) {
         // Without the cloud's version a full upload could take it back,
         // unless the cloud really holds no summary yet.
         bool noSummary = false;
-        const QVariantList listing = storages.first()->requestMetadata(folder + QStringLiteral("/revisions")).toList();
+        const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
         for (int i = 0; i < listing.size(); ++i) {
             ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
             if (!info)

@@ -186,9 +186,14 @@ void ZAccountManager::onSyncAllStoragAction()
         ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
         ZTipsWidget::showTips(syncingTip(), 3);
     }
+    // A store bound to nothing beside stores bound to storages is only not
+    // synchronised: the tip is for a store whose storages failed, or for
+    // a round with no storage at all.
+    const bool anyBound = ZcsManager::getInstance()->anyStoreBound();
     const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
     for (ZNoteStore* store : stores) {
-        if (store->syncAll() < 0)
+        ZNoteStoreCStorage* companion = store->cloudStorage();
+        if (store->syncAll() < 0 && (!anyBound || (companion && companion->isBound())))
             ZTipsWidget::showTips(noStorageTip(), 3);
     }
 }

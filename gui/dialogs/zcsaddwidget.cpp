@@ -20,6 +20,7 @@
 #include "znotestorecstorage.h"
 #include "ztabwidget.h"
 #include "ztimer.h"
+#include "ztipswidget.h"
 #include "zurlopener.h"
 #include "zutils.h"
 
@@ -320,14 +321,33 @@ void ZCSAddWidget::onNameTextEdited(const QString& text)
 {
     if (!m_currentStorage)
         return;
-    m_currentStorage->setDisplayName(text);
-    modified = true;
+    renameCurrent(text);
+}
+
+bool ZCSAddWidget::renameCurrent(const QString& text)
+{
+    // The stores bound to the account follow its new name.
+    if (ZcsManager::getInstance()->renameCloudStorage(m_currentStorage.data(), text)) {
+        m_nameEdit->setToolTip(QString());
+        m_nameRefused = false;
+        modified = true;
+        return true;
+    }
+    const QString why = tr("An account needs a name no other account has: this one keeps the name \"%1\".")
+                            .arg(m_currentStorage->getDisplayName());
+    m_nameEdit->setToolTip(why);
+    if (!m_nameRefused)
+        ZTipsWidget::showTips(why, 3);
+    m_nameRefused = true;
+    return false;
 }
 
 void ZCSAddWidget::onSaveWebdav()
 {
     if (m_currentStorage) {
-        m_currentStorage->setDisplayName(m_nameEdit->text());
+        // Saved under a name of its own, or not at all.
+        if (!renameCurrent(m_nameEdit->text()))
+            return;
         QString url = m_urlEdit->text();
         if (url.endsWith(QLatin1Char('/'))) {
             url.chop(1);
@@ -353,13 +373,33 @@ void ZCSAddWidget::onCheckProvider()
 
 void ZCSAddWidget::onDelAct()
 {
-    ZCloudStorage* storage = storageAt(m_storageView->currentIndex());
-    if (!storage)
+    const QModelIndex index = m_storageView->currentIndex();
+    if (!index.isValid())
         return;
-    ZcsManager::getInstance()->removeCloudStorage(storage);
+    // The account goes also when no storage can be made for it (its
+    // plug-in is missing).
+    ZCloudStorageUser* record = zExactPointer<ZCloudStorageUser>(m_settingModel->data(index, ZItemRole));
+    if (!record)
+        return;
+    if (m_currentStorage && m_currentStorage->user != record)
+        discardNewStorage();
+    ZcsManager::getInstance()->removeAccount(record);
     m_currentStorage = nullptr;
+    clearStorageInfo();
     reloadAccounts();
     QTimer::singleShot(10, ZcsManager::getInstance(), &ZcsManager::checkAvailable);
+}
+
+void ZCSAddWidget::clearStorageInfo()
+{
+    m_providerLabel->clear();
+    m_nameEdit->clear();
+    m_nameEdit->setToolTip(QString());
+    m_statusLabel->clear();
+    m_urlEdit->clear();
+    m_userEdit->clear();
+    m_passwordEdit->clear();
+    showWebView(true);
 }
 
 void ZCSAddWidget::onInfoAct()

@@ -103,6 +103,11 @@ private:
     void initWebView();
     void showStorageInfo();
     void showWebDavInfo();
+    // Nothing of an account shown: after Delete.
+    void clearStorageInfo();
+    // Renames the current storage's account (its stores follow); a name
+    // that is empty or another account's is refused and the user told.
+    bool renameCurrent(const QString& text);
     void showWebView(bool web);
     void reloadAccounts();
     void discardNewStorage();
@@ -113,6 +118,7 @@ private:
 
     bool m_dialogMode = false;
     bool modified = false;
+    bool m_nameRefused = false;
     QVBoxLayout* mainLayout = nullptr;
     QHBoxLayout* infoLayout = nullptr;
     QToolButton* m_newButton = nullptr;

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMovie>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace {
 // No picture behind the box: its background is the status bar's.
@@ -36,17 +38,57 @@ ZLabelStatus::~ZLabelStatus() = default;
 
 void ZLabelStatus::setText(const QString& text)
 {
-    m_textLabel->setText(text);
+    m_text = text;
+    fitText();
 }
 
 QString ZLabelStatus::text() const
 {
-    return m_textLabel->text();
+    return m_text;
 }
 
 void ZLabelStatus::setTextFormat(Qt::TextFormat format)
 {
     m_textLabel->setTextFormat(format);
+    fitText();
+}
+
+void ZLabelStatus::fitText()
+{
+    // A box that may grow takes its text's width.
+    if (maximumWidth() >= QWIDGETSIZE_MAX) {
+        m_textLabel->setText(m_text);
+        setTip(QString());
+        return;
+    }
+    const bool rich = m_textLabel->textFormat() == Qt::RichText
+                      || (m_textLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(m_text));
+    const QString plain = rich ? QTextDocumentFragment::fromHtml(m_text).toPlainText() : m_text;
+    const int frame = width() - contentsRect().width();
+    const int icon = m_iconLabel->isHidden() ? 0 : m_iconLabel->sizeHint().width();
+    const int room = maximumWidth() - frame - icon - layout()->spacing() - 2;
+    const QFontMetrics metrics(m_textLabel->font());
+    if (room <= 0 || metrics.horizontalAdvance(plain) <= room) {
+        m_textLabel->setText(m_text);
+        setTip(QString());
+        return;
+    }
+    const QString cut = metrics.elidedText(plain, Qt::ElideRight, room);
+    m_textLabel->setText(rich ? cut.toHtmlEscaped() : cut);
+    setTip(plain);
+}
+
+// On the box and on the text, which is what the pointer is over.
+void ZLabelStatus::setTip(const QString& tip)
+{
+    setToolTip(tip);
+    m_textLabel->setToolTip(tip);
+}
+
+void ZLabelStatus::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    fitText();
 }
 
 void ZLabelStatus::showSyncStatus(const QString& text, int level)
@@ -62,7 +104,7 @@ void ZLabelStatus::showSyncStatus(const QString& text, int level)
         const QString name = level == 2 ? QStringLiteral("sync") : QStringLiteral("badsync");
         m_iconLabel->setPixmap(QIcon::fromTheme(name).pixmap(24, 24, QIcon::Normal, QIcon::Off));
     }
-    m_textLabel->setText(text);
+    setText(text);
 }
 
 void ZLabelStatus::mousePressEvent(QMouseEvent* event)

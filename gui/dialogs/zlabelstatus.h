@@ -18,6 +18,8 @@ public:
     explicit ZLabelStatus(QWidget* parent = nullptr);
     ~ZLabelStatus() override;
 
+    // In a box of bounded width a text that does not fit is cut with an
+    // ellipsis and shown whole as the box's tool tip; text() gives it whole.
     void setText(const QString& text);
     QString text() const;
     void setTextFormat(Qt::TextFormat format);
@@ -36,8 +38,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitText();
+    void setTip(const QString& tip);
+
+    QString m_text;
     QLabel* m_iconLabel = nullptr;
     QLabel* m_textLabel = nullptr;
     QMovie* m_syncMovie = nullptr;

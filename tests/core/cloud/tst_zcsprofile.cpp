@@ -34,6 +34,9 @@ private slots:
     void updateStoreSetting();
     void bindingsWithoutAccount_data();
     void bindingsWithoutAccount();
+    void renameKeepsBindings_data();
+    void renameKeepsBindings();
+    void removeAccountWithoutPlugin();
     void downloadStoreBuildsFolders();
     void downloadStoreRefusesFolders_data();
     void downloadStoreRefusesFolders();
@@ -546,6 +549,103 @@ void TestZcsProfile::bindingsWithoutAccount()
     QCOMPARE(f->manager->storeList.at(4).toMap().value(QStringLiteral("storagelist")), QVariant(QStringLiteral("home")));
     QCOMPARE(f->manager->storeList.at(5), QVariant(QVariantMap({{QStringLiteral("folder"), QStringLiteral("/F")},
                                                                 {QStringLiteral("uid"), QStringLiteral("f")}})));
+}
+
+void TestZcsProfile::renameKeepsBindings_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("a new name") << "work" << true;
+    QTest::newRow("non-ASCII name") << QStringLiteral("Büro ☁") << true;
+    QTest::newRow("its own name") << "home" << true;
+    QTest::newRow("another account's name") << "other" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blank") << "  " << false;
+}
+
+// An account renamed in the cloud storage tab keeps its stores: every
+// store's binding (the default and the list) names it by its new name, in
+// the profile saved and at the next load, here or on another installation.
+void TestZcsProfile::renameKeepsBindings()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, renamed);
+    QByteArray stored;
+    int version = 0;
+    f->server.route("POST", QStringLiteral("/znote/put.php"), [&](const ZFakeHttpRequest& request) {
+        stored = request.body;
+        ++version;
+        return ZFakeHttpResponse::ok("saved", "text/plain");
+    });
+    f->server.route("GET", QStringLiteral("/znote/get.php"), [&](const ZFakeHttpRequest&) {
+        return ZFakeHttpResponse::ok(stored, "application/zip").withHeader("ETag", "v" + QByteArray::number(version));
+    });
+    f->addProvider(QStringLiteral("p-box"), QStringLiteral("Box"));
+    f->manager->registerCloudStorage(QStringLiteral("p-box"), QStringLiteral("Box"));
+    f->addAccount(QStringLiteral("home"), QStringLiteral("Box"), QStringLiteral("1"));
+    f->addAccount(QStringLiteral("other"), QStringLiteral("Box"), QStringLiteral("2"));
+    auto entry = [](const char* folder, const char* defaultName, const QVariant& list) {
+        QVariantMap map{{QStringLiteral("folder"), QLatin1String(folder)}, {QStringLiteral("uid"), QLatin1String(folder)}};
+        if (defaultName) {
+            map.insert(QStringLiteral("default"), QLatin1String(defaultName));
+            map.insert(QStringLiteral("storagelist"), list);
+        }
+        return map;
+    };
+    f->manager->storeList = {entry("/A", "home", QStringList{"home"}),
+                             entry("/B", "other", QStringList{"other", "home"}),
+                             entry("/C", "home", QStringLiteral("home")), entry("/D", nullptr, QVariant())};
+    ZCloudStorage* storage = f->manager->getCloudStorage(QStringLiteral("home"));
+    QVERIFY(storage);
+
+    QCOMPARE(f->manager->renameCloudStorage(storage, name), renamed);
+    const QString now = renamed ? name : QStringLiteral("home");
+    QCOMPARE(storage->getDisplayName(), now);
+    QCOMPARE(f->manager->getCloudStorage(now), storage);
+    QCOMPARE(f->manager->accounts.size(), 2);
+    QCOMPARE(f->manager->accounts.value(QStringLiteral("other"))->displayName, QStringLiteral("other"));
+    const QStringList expected = {"/A /A default=" + now + " list=" + now, "/B /B default=other list=other," + now,
+                                  "/C /C default=" + now + " list=" + now, QStringLiteral("/D /D")};
+    QCOMPARE(bindings(f->manager->storeList), expected);
+    QCOMPARE(f->uploads(), 0);
+
+    // Closing the tab saves the profile; it is loaded here again at the
+    // next start, and on another installation.
+    QVERIFY(f->manager->saveProfileSetting());
+    for (bool here : {true, false}) {
+        ZcsManager other;
+        ZcsManager* loading = here ? f->manager : &other;
+        loading->etag.clear();
+        ZLogCapture log;
+        QVERIFY(loading->loadProfileSetting());
+        QVERIFY(!log.has(ZLogging::WarnLevel, QStringLiteral("no longer bound to storages without an account")));
+        QCOMPARE(bindings(loading->storeList), expected);
+        QStringList names{QStringLiteral("other"), now};
+        names.sort();
+        QCOMPARE(loading->accounts.keys(), names);
+        if (!here)
+            qDeleteAll(other.accounts);
+    }
+}
+
+// An account whose plug-in is missing (no storage can be made for it) can
+// still be removed: it leaves the profile with its bindings.
+void TestZcsProfile::removeAccountWithoutPlugin()
+{
+    ZCloudStorageUser* record = f->addAccount(QStringLiteral("lost"), QStringLiteral("Gone"), QStringLiteral("1"));
+    f->addAccount(QStringLiteral("home"), QStringLiteral("Box"), QStringLiteral("2"));
+    f->manager->storeList = {QVariantMap{{QStringLiteral("folder"), QStringLiteral("/A")},
+                                         {QStringLiteral("uid"), QStringLiteral("a")},
+                                         {QStringLiteral("default"), QStringLiteral("lost")},
+                                         {QStringLiteral("storagelist"), QStringList{"lost", "home"}}}};
+    QVERIFY(!f->manager->getCloudStorage(QStringLiteral("lost")));
+    f->manager->removeAccount(record);
+    QCOMPARE(f->manager->accounts.keys(), QStringList{QStringLiteral("home")});
+    QCOMPARE(bindings(f->manager->storeList), QStringList{QStringLiteral("/A a default=home list=home")});
+    QCOMPARE(f->uploads(), 1);
+    QCOMPARE(bindings(uploadedJson().value(QStringLiteral("storeList")).toList()),
+             QStringList{QStringLiteral("/A a default=home list=home")});
+    delete record;
 }
 
 void TestZcsProfile::downloadStoreBuildsFolders()

@@ -1,10 +1,35 @@
 #include "copyfixture.h"
 
+#include "zlogcapture.h"
 #include "znotesession.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A directory storage that runs a step of the test inside its next
+// download, as a user's click is taken while a request waits.
+class WaitingStorage : public ZDirCloudStorage
+{
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        if (meanwhile) {
+            const std::function<void()> step = meanwhile;
+            meanwhile = nullptr;
+            step();
+        }
+        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+    }
+    std::function<void()> meanwhile;
+};
+
+} // namespace
 
 // The synchronisation status over several stores: "Synced" only while no
 // store's last round failed. Snapshot and note history downloads are no
@@ -355,6 +380,120 @@ private slots:
 
         QCOMPARE(copy.cs->loadSetting(), 0);
         QVERIFY(!copy.cs->hasStorage());
+    }
+
+    // Sync All over a store bound to a storage and a store bound to none,
+    // in either order: the status tells the round of the bound store, and
+    // "No Available Cloud Storage" only when no store is bound.
+    void storeWithoutStorageBesideBoundOne_data()
+    {
+        QTest::addColumn<bool>("localFirst");
+        QTest::addColumn<QString>("bound"); // "good", "failing" or "none"
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("good round, local store last") << false << "good" << "Synced/2";
+        QTest::newRow("good round, local store first") << true << "good" << "Synced/2";
+        QTest::newRow("failed round, local store last") << false << "failing" << "Sync failed/3";
+        QTest::newRow("failed round, local store first") << true << "failing" << "Sync failed/3";
+        QTest::newRow("no store bound") << false << "none" << "No Available Cloud Storage/2";
+    }
+    void storeWithoutStorageBesideBoundOne()
+    {
+        QFETCH(bool, localFirst);
+        QFETCH(QString, bound);
+        QFETCH(QString, expected);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy synced(m_dir->filePath("synced"), {a});
+        StoreCopy local(m_dir->filePath("local"), {});
+        QVERIFY(synced.ok && local.ok);
+        synced.addNote("kept");
+        if (bound == QLatin1String("none"))
+            synced.cs->storages.clear();
+        if (bound == QLatin1String("failing"))
+            a->addFailingPath("/Work/revisions");
+        ZNoteSession* session = ZNoteSession::getInstance();
+        session->storeList << &synced.store << &local.store;
+        const auto leave = qScopeGuard([&]() {
+            session->storeList.removeAll(&synced.store);
+            session->storeList.removeAll(&local.store);
+        });
+        ZcsManager* manager = ZcsManager::getInstance();
+        QSignalSpy status(manager, &ZcsManager::cloudStatus);
+
+        // As Sync All and the timer do: every open store in turn; the second
+        // time the bound store has nothing to publish, and its round ends
+        // before the other store's turn.
+        StoreCopy& first = localFirst ? local : synced;
+        StoreCopy& second = localFirst ? synced : local;
+        for (int round = 0; round < 2; ++round) {
+            first.cs->syncAll();
+            second.cs->syncAll();
+            QVERIFY(synced.idle() && local.idle());
+            QCOMPARE(last(status), expected);
+            if (bound != QLatin1String("none")) {
+                QVERIFY2(!reports(status).contains(QStringLiteral("No Available Cloud Storage/2")),
+                         qPrintable(reports(status).join(' ')));
+            }
+        }
+        QCOMPARE(manager->hasFailedRound(), bound == QLatin1String("failing"));
+        manager->reportSyncRound(synced.cs, false);
+    }
+
+    // The store's last account is deleted while a full version it asked
+    // for waits on that provider: the store is left as it was, with no
+    // storage, and the status does not stay on a failure it no longer has.
+    void accountRemovedWhileFullVersionWaits_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Force Download") << "force";
+        QTest::newRow("back to the current version") << "current";
+        QTest::newRow("switch to a snapshot") << "snapshot";
+    }
+    void accountRemovedWhileFullVersionWaits()
+    {
+        QFETCH(QString, road);
+        ZcsManager* manager = ZcsManager::getInstance();
+        WaitingStorage* gone = storage<WaitingStorage>("Gone");
+        gone->setUserUid(QStringLiteral("1"));
+        gone->setUserToken(QStringLiteral("t"));
+        manager->addCloudStorage(gone, false);
+        StoreCopy first(m_dir->filePath("a"), {gone});
+        QVERIFY(first.ok);
+        first.addNote("published");
+        QCOMPARE(first.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(gone)), 0);
+        QVERIFY(first.idle());
+        putSnapshot(gone, "1700000000000", QStringLiteral("n"));
+
+        StoreCopy second(m_dir->filePath("b"), {gone});
+        QVERIFY(second.ok);
+        second.addNote("local");
+        QVariantMap entry;
+        entry.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        entry.insert(QStringLiteral("default"), QStringLiteral("Gone"));
+        entry.insert(QStringLiteral("storagelist"), QStringList{"Gone"});
+        manager->storeList = {entry};
+        ZNoteSession::getInstance()->storeList << &second.store;
+        const auto leave = qScopeGuard([&]() {
+            ZNoteSession::getInstance()->storeList.removeAll(&second.store);
+            manager->storages.removeAll(gone);
+            manager->accounts.remove(QStringLiteral("Gone"));
+        });
+        gone->meanwhile = [manager, gone]() { manager->removeCloudStorage(gone); };
+
+        QSignalSpy status(manager, &ZcsManager::cloudStatus);
+        ZLogCapture log;
+        if (road == QLatin1String("force"))
+            second.cs->downloadFullForce();
+        else if (road == QLatin1String("current"))
+            second.cs->back2Current();
+        else
+            second.cs->switch2Snapshot(QStringLiteral("1700000000000"));
+        QVERIFY(second.idle());
+        QVERIFY(!gone->meanwhile);
+        QVERIFY(second.cs->storages.isEmpty());
+        QVERIFY(log.has(ZLogging::WarnLevel, QStringLiteral("full version not taken, the store has no storage")));
+        QCOMPARE(second.titles(), QStringList{"local"});
+        QCOMPARE(last(status), QStringLiteral("No Available Cloud Storage/2"));
+        QVERIFY(!manager->hasFailedRound());
     }
 };
 

@@ -891,13 +891,14 @@ private slots:
         // Storages there but none answering: a round that failed.
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
-        // Without storages nothing is said over that failure.
+        // Bound to nothing (its last account went), the store no longer
+        // carries that failure: it says that it has no storage.
         status.clear();
         cs->storages.clear();
         QCOMPARE(cs->syncAll(), -1);
-        QVERIFY(status.isEmpty());
-        // Once a later round ended well, it says that it has none.
-        ZcsManager::getInstance()->reportSyncRound(cs, false);
+        QVERIFY(!ZcsManager::getInstance()->hasFailedRound());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("No Available Cloud Storage"));
+        // And so at every later round.
         status.clear();
         QCOMPARE(cs->syncAll(), -1);
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("No Available Cloud Storage"));

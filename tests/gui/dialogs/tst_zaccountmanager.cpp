@@ -41,6 +41,8 @@ private slots:
     void staggeredSync();
     void manualSync();
     void offlineSyncAllFails();
+    void syncAllBoundAndLocal_data();
+    void syncAllBoundAndLocal();
     void syncAllNeverAuthorised();
     void forceActions();
     void cancelSync();
@@ -302,6 +304,48 @@ void TestZAccountManager::offlineSyncAllFails()
     QVERIFY(reports.cloud.contains(QStringLiteral("Synced/2")));
     QVERIFY(!reports.cloud.contains(QStringLiteral("Sync failed/3")));
     QCOMPARE(reports.cloud.last(), QStringLiteral("Synced/2"));
+}
+
+void TestZAccountManager::syncAllBoundAndLocal_data()
+{
+    QTest::addColumn<bool>("timer");
+    QTest::newRow("Sync All") << false;
+    QTest::newRow("the timer") << true;
+}
+
+// Sync All (or the timer) over a store bound to a storage that answers and
+// a store bound to nothing: the round ends on "Synced", twice in a row, and
+// neither the status nor a tip says there is no storage.
+void TestZAccountManager::syncAllBoundAndLocal()
+{
+    QFETCH(bool, timer);
+    App app;
+    signIn();
+    ZNoteStore* bound = CatalogFixture::openNewStore(app.dir, QStringLiteral("one"));
+    ZNoteStore* local = CatalogFixture::openNewStore(app.dir, QStringLiteral("two"));
+    QVERIFY(bound && bound->cloudStorage() && local && local->cloudStorage());
+    ZDirCloudStorage cloud(app.dir.filePath(QStringLiteral("cloud")));
+    for (const char* sub : {"", "/notes", "/revisions", "/snapshots", "/attachments"})
+        QVERIFY(QDir().mkpath(cloud.rootDir() + QStringLiteral("/one") + QLatin1String(sub)));
+    ZNoteStoreCStorage* cs = bound->cloudStorage();
+    cs->storages = {&cloud};
+    auto unbind = qScopeGuard([cs]() { cs->storages.clear(); });
+    auto idle = [cs]() { return !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty(); };
+
+    for (int round = 0; round < 2; ++round) {
+        Reports reports;
+        if (timer)
+            m_manager->autoSyncAllStoragAction();
+        else
+            m_manager->actSyncAllStorage->trigger();
+        QTRY_VERIFY(idle());
+        QVERIFY(!reports.cloud.isEmpty());
+        QCOMPARE(reports.cloud.last(), QStringLiteral("Synced/2"));
+        QVERIFY2(!reports.cloud.contains(QStringLiteral("No Available Cloud Storage/2")),
+                 qPrintable(reports.cloud.join(' ')));
+        QVERIFY2(!App::tips().contains(QStringLiteral("No Available Cloud Storage,Please Check NoteStore Setting")),
+                 qPrintable(App::tips().join(' ')));
+    }
 }
 
 // A store whose one storage was never authorised: the profile keeps no

@@ -67,6 +67,8 @@ private slots:
     void webDavSave();
     void deleteAndRefresh_data();
     void deleteAndRefresh();
+    void renameKeepsStores();
+    void deleteAccountWithoutPlugin();
     void checkAvailable();
     void addToStore();
     void dialogAndTabModes();
@@ -348,11 +350,117 @@ void TestZCSAddWidget::deleteAndRefresh()
     const int uploads = m_service->uploads();
     widget.onDelAct();
     QVERIFY(!widget.currentStorage());
+    // Nothing of the deleted account is shown any more.
+    QVERIFY(widget.providerLabel()->text().isEmpty());
+    QVERIFY(widget.nameEdit()->text().isEmpty());
+    QVERIFY(widget.statusLabel()->text().isEmpty());
     QVERIFY(ZcsManager::getInstance()->accounts.isEmpty());
     QVERIFY(ZcsManager::getInstance()->storages.isEmpty());
     QCOMPARE(widget.settingModel()->rowCount(), 0);
     QCOMPARE(m_service->uploads(), uploads + 1);
     delete stub;
+}
+
+// The name of an account changed in the tab: the stores bound to it, open
+// or not, stay bound under the new name, in the profile saved at Close and
+// after it is loaded again. A name another account has is refused.
+void TestZCSAddWidget::renameKeepsStores()
+{
+    ZNoteStore* open = CatalogFixture::openNewStore(m_app->dir, QStringLiteral("one"));
+    QVERIFY(open && open->cloudStorage());
+    ZcsManager* cloud = ZcsManager::getInstance();
+    ZCSAddWidget widget(false, nullptr);
+    ZCloudStorage* other = chooseStub(widget);
+    other->setDisplayName(QStringLiteral("Other"));
+    other->setUserUid(QStringLiteral("2"));
+    cloud->addCloudStorage(other, false);
+    ZCloudStorage* storage = chooseStub(widget);
+    storage->setDisplayName(QStringLiteral("Acc"));
+    storage->setUserUid(QStringLiteral("1"));
+    cloud->addCloudStorage(storage, false);
+    QVERIFY(open->cloudStorage()->addCloudStorage(storage));
+    cloud->storeList << QVariantMap{{QStringLiteral("folder"), QStringLiteral("/Closed")},
+                                    {QStringLiteral("uid"), QStringLiteral("c")},
+                                    {QStringLiteral("default"), QStringLiteral("Other")},
+                                    {QStringLiteral("storagelist"), QStringList{"Other", "Acc"}}};
+    widget.settingModel()->reload();
+    QModelIndex index;
+    for (int row = 0; row < widget.settingModel()->rowCount(); ++row) {
+        if (widget.settingModel()->index(row, 0).data().toString() == QLatin1String("Acc"))
+            index = widget.settingModel()->index(row, 0);
+    }
+    QVERIFY(index.isValid());
+    widget.storageView()->setCurrentIndex(index);
+    widget.onSettingClicked(index);
+    QCOMPARE(widget.currentStorage(), storage);
+
+    // Typed as a user does: every keystroke renames.
+    widget.nameEdit()->selectAll();
+    QTest::keyClicks(widget.nameEdit(), QStringLiteral("Work"));
+    QCOMPARE(storage->getDisplayName(), QStringLiteral("Work"));
+    widget.onNameTextEdited(QStringLiteral("Other"));
+    QCOMPARE(storage->getDisplayName(), QStringLiteral("Work"));
+    QCOMPARE(App::tips().size(), 1);
+    QVERIFY(App::tips().first().contains(QStringLiteral("Work")));
+    widget.onNameTextEdited(QString());
+    QCOMPARE(storage->getDisplayName(), QStringLiteral("Work"));
+    QCOMPARE(other->getDisplayName(), QStringLiteral("Other"));
+
+    const int uploads = m_service->uploads();
+    widget.onClose();
+    QCOMPARE(m_service->uploads(), uploads + 1);
+    auto binding = [](const QVariantList& stores, const QString& folder) {
+        for (const QVariant& store : stores) {
+            const QVariantMap map = store.toMap();
+            if (map.value(QStringLiteral("folder")).toString() == folder)
+                return map.value(QStringLiteral("default")).toString() + QLatin1Char(' ')
+                       + map.value(QStringLiteral("storagelist")).toStringList().join(QLatin1Char(','));
+        }
+        return QString();
+    };
+    const QVariantList saved = m_service->profile().value(QStringLiteral("storeList")).toList();
+    QCOMPARE(binding(saved, QStringLiteral("/one")), QStringLiteral("Work Work"));
+    QCOMPARE(binding(saved, QStringLiteral("/Closed")), QStringLiteral("Other Other,Work"));
+
+    // The next load keeps the bindings, and the open store its storage.
+    cloud->etag.clear();
+    QVERIFY(cloud->loadProfileSetting());
+    QCOMPARE(binding(cloud->storeList, QStringLiteral("/one")), QStringLiteral("Work Work"));
+    QCOMPARE(binding(cloud->storeList, QStringLiteral("/Closed")), QStringLiteral("Other Other,Work"));
+    QCOMPARE(open->cloudStorage()->loadSetting(), 0);
+    QCOMPARE(open->cloudStorage()->storages, QList<ZCloudStorage*>{storage});
+    cloud->storeList.clear();
+}
+
+// An account whose provider's plug-in is missing is listed and can be
+// deleted: it leaves the profile with its bindings.
+void TestZCSAddWidget::deleteAccountWithoutPlugin()
+{
+    ZcsManager* cloud = ZcsManager::getInstance();
+    auto* record = new ZCloudStorageUser;
+    record->providerType = QStringLiteral("REST");
+    record->provider = QStringLiteral("Vanished");
+    record->uid = QStringLiteral("7");
+    record->token = QStringLiteral("t");
+    record->displayName = QStringLiteral("Lost");
+    cloud->accounts.insert(record->displayName, record);
+    cloud->storeList << QVariantMap{{QStringLiteral("folder"), QStringLiteral("/Closed")},
+                                    {QStringLiteral("uid"), QStringLiteral("c")},
+                                    {QStringLiteral("default"), QStringLiteral("Lost")},
+                                    {QStringLiteral("storagelist"), QStringList{"Lost"}}};
+    ZCSAddWidget widget(false, nullptr);
+    QCOMPARE(widget.settingModel()->rowCount(), 1);
+    widget.storageView()->setCurrentIndex(widget.settingModel()->index(0, 0));
+    const int uploads = m_service->uploads();
+    widget.onDelAct();
+    QVERIFY(cloud->accounts.isEmpty());
+    QCOMPARE(m_service->uploads(), uploads + 1);
+    QCOMPARE(widget.settingModel()->rowCount(), 0);
+    const QVariantMap store = cloud->getStoreSetting(QStringLiteral("Closed")).toMap();
+    QVERIFY(!store.contains(QStringLiteral("storagelist")));
+    QVERIFY(!store.contains(QStringLiteral("default")));
+    cloud->storeList.clear();
+    delete record;
 }
 
 void TestZCSAddWidget::checkAvailable()

@@ -59,6 +59,8 @@ private slots:
     void networkBoxShowsFailures();
     void syncStatus_data();
     void syncStatus();
+    void syncTextWhole_data();
+    void syncTextWhole();
 
     void syncDetailOpensThemedStatistics();
     void statisticsFigures_data();
@@ -478,6 +480,42 @@ void TestZThemeStatus::syncStatus()
         QVERIFY(!shownIcon.isNull());
         const QColor centre = shownIcon.pixelColor(shownIcon.width() / 2, shownIcon.height() / 2);
         QCOMPARE(centre, QColor(icon == QLatin1String("sync") ? Qt::green : Qt::red));
+    }
+}
+
+void TestZThemeStatus::syncTextWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::newRow("synced") << "Synced" << 2;
+    QTest::newRow("busy") << "Syncing..." << 1;
+    QTest::newRow("no storage") << "No Available Cloud Storage" << 2;
+    QTest::newRow("failed") << "Sync failed" << 3;
+    QTest::newRow("a long text") << "Downloading the newest full version of the store and every note archive" << 1;
+}
+
+// The sync box keeps its width: a text that does not fit is cut with an
+// ellipsis inside the box and shown whole on hover; one that fits is shown
+// as it is.
+void TestZThemeStatus::syncTextWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    ZLabelStatus* sync = box(QStringLiteral("statusBox4"));
+    QVERIFY(sync);
+    m_win->gui->showSyncStatus(text, state);
+    QCOMPARE(sync->text(), text);
+    QCOMPARE(sync->width(), 180);
+    const int used = sync->iconLabel()->sizeHint().width() + sync->layout()->spacing()
+                     + sync->textLabel()->sizeHint().width();
+    QVERIFY2(used <= sync->contentsRect().width(), qPrintable(QString::number(used)));
+    const QString shown = sync->textLabel()->text();
+    if (shown == text) {
+        QVERIFY(sync->toolTip().isEmpty());
+    } else {
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(text.startsWith(shown.chopped(1)));
+        QCOMPARE(sync->toolTip(), text);
     }
 }
 
