@@ -132,7 +132,7 @@ bool TolvarTextEditor::fileSaveAs()
     QString name = answered;
     const QString lower = name.toLower();
     if (!lower.endsWith(QLatin1String(".odt")) && !lower.endsWith(QLatin1String(".htm"))
-        && !lower.endsWith(QLatin1String(".html")))
+        && !lower.endsWith(QLatin1String(".html")) && !lower.endsWith(QLatin1String(".txt")))
         name += QLatin1String(".txt");
     if (!ZCompletedName::mayReplace(this, tr("Save as..."), answered, name))
         return false;
