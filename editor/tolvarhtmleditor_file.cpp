@@ -2,6 +2,7 @@
 #include "tolvarhtmleditor.h"
 
 #include "zactivecontentfilter.h"
+#include "zcompletedname.h"
 #include "zdialogprovider.h"
 #include "zfilewriter.h"
 #include "zheldinput.h"
@@ -227,13 +228,16 @@ bool TolvarHtmlEditor::fileSave()
 
 bool TolvarHtmlEditor::fileSaveAs()
 {
-    QString name = ZDialogProvider::instance()->getSaveFileName(
+    const QString answered = ZDialogProvider::instance()->getSaveFileName(
         this, tr("Save as..."), QString(), tr("HTML-Files (*.htm *.html);;All Files (*)"));
-    if (name.isEmpty())
+    if (answered.isEmpty())
         return false;
+    QString name = answered;
     if (!name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
         && !name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
         name += QStringLiteral(".htm");
+    if (!ZCompletedName::mayReplace(this, tr("Save as..."), answered, name))
+        return false;
     const bool ok = writeHtmlTo(name);
     // A copy on disk is not the note: in owner mode the edits still wait for
     // the owner's save, and a failed write leaves them pending too.

@@ -2,6 +2,7 @@
 // and blocks, and clicked links.
 #include "tolvarhtmleditor.h"
 
+#include "zcompletedname.h"
 #include "zdialogprovider.h"
 #include "zpdfexport.h"
 #include "zlog.h"
@@ -52,12 +53,15 @@ void TolvarHtmlEditor::actPrint()
 
 void TolvarHtmlEditor::actfilePrintPdf()
 {
-    QString name = ZDialogProvider::instance()->getSaveFileName(this, tr("Export PDF to..."), QString(),
-                                                                QStringLiteral("*.pdf"));
-    if (name.isEmpty())
+    const QString answered = ZDialogProvider::instance()->getSaveFileName(this, tr("Export PDF to..."), QString(),
+                                                                          QStringLiteral("*.pdf"));
+    if (answered.isEmpty())
         return;
+    QString name = answered;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pdf");
+    if (!ZCompletedName::mayReplace(this, tr("Export PDF to..."), answered, name))
+        return;
     if (!ZPdfExport::write(name, [this](QPrinter* printer) { m_view->print(printer); }))
         emit statusChanged(tr("Could not export %1").arg(name));
 }

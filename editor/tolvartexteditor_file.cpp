@@ -1,6 +1,7 @@
 // TolvarTextEditor: loading, saving, printing and the preview image.
 #include "tolvartexteditor.h"
 
+#include "zcompletedname.h"
 #include "zdialogprovider.h"
 #include "zfilewriter.h"
 #include "zlog.h"
@@ -123,15 +124,18 @@ bool TolvarTextEditor::fileSave()
 
 bool TolvarTextEditor::fileSaveAs()
 {
-    QString name = ZDialogProvider::instance()->getSaveFileName(
+    const QString answered = ZDialogProvider::instance()->getSaveFileName(
         this, tr("Save as..."), QString(),
         tr("ODF files (*.odt);;HTML-Files (*.htm *.html);;TEXT-Files(*.txt );;All Files (*)"));
-    if (name.isEmpty())
+    if (answered.isEmpty())
         return false;
+    QString name = answered;
     const QString lower = name.toLower();
     if (!lower.endsWith(QLatin1String(".odt")) && !lower.endsWith(QLatin1String(".htm"))
-        && !lower.endsWith(QLatin1String(".html")))
+        && !lower.endsWith(QLatin1String(".html")) && !lower.endsWith(QLatin1String(".txt")))
         name += QLatin1String(".txt");
+    if (!ZCompletedName::mayReplace(this, tr("Save as..."), answered, name))
+        return false;
     // The document goes to the file whole, changed or not. An editor that
     // shows a note keeps it: the file is a copy, and the edits still wait
     // for the owner's save.
@@ -241,12 +245,15 @@ void TolvarTextEditor::printPreview(QPrinter* printer)
 
 void TolvarTextEditor::filePrintPdf()
 {
-    QString name = ZDialogProvider::instance()->getSaveFileName(this, tr("Export PDF"), QString(),
-                                                                QStringLiteral("*.pdf"));
-    if (name.isEmpty())
+    const QString answered = ZDialogProvider::instance()->getSaveFileName(this, tr("Export PDF"), QString(),
+                                                                          QStringLiteral("*.pdf"));
+    if (answered.isEmpty())
         return;
+    QString name = answered;
     if (QFileInfo(name).suffix().isEmpty())
         name += QLatin1String(".pdf");
+    if (!ZCompletedName::mayReplace(this, tr("Export PDF"), answered, name))
+        return;
     if (!ZPdfExport::write(name, [this](QPrinter* printer) { m_textEdit->document()->print(printer); }))
         emit statusChanged(tr("Could not export %1").arg(QDir::toNativeSeparators(name)));
 }

@@ -407,7 +407,10 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
     // what makes the folder a note: without it the note would open as
     // damaged.
     const QStringList pages = QStringList(files.keys()).filter(QRegExp(QStringLiteral("\\.htm$")));
-    if (linkedPage || (!files.contains(QLatin1String("index.htm")) && pages.size() != 1)) {
+    // A plain text note is exported as its one text file.
+    const QStringList texts = QStringList(files.keys()).filter(QRegExp(QStringLiteral("\\.txt$")));
+    const bool textFile = !files.contains(QLatin1String("index.htm")) && pages.isEmpty() && texts.size() == 1;
+    if (linkedPage || (!files.contains(QLatin1String("index.htm")) && pages.size() != 1 && !textFile)) {
         skip(info.filePath(), linkedPage ? tr("Its page index.htm is a symbolic link; import does not follow links.")
                                          : tr("It holds no page of a note (index.htm)."));
         return false;
@@ -427,9 +430,18 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
             skip(path + QLatin1Char('/') + entry.first, tr("Its name is not valid UTF-8."));
     }
 
-    // Read whole or not at all; together no larger than one source.
-    QMap<QString, QByteArray> entries;
+    // Read whole or not at all; together no larger than one source, as the
+    // files say before anything is read, and as they are read (a file may
+    // grow meanwhile).
     qint64 total = 0;
+    for (const QFileInfo& file : qAsConst(files))
+        total += file.size();
+    if (total > kMaxSourceBytes) {
+        skip(info.filePath(), tr("Its files together are larger than %1 MB.").arg(kMaxSourceBytes >> 20));
+        return false;
+    }
+    QMap<QString, QByteArray> entries;
+    total = 0;
     for (auto file = files.constBegin(); file != files.constEnd(); ++file) {
         QByteArray bytes;
         if (!hasReadableName(file.value())) {
@@ -443,18 +455,18 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
         }
         total += bytes.size();
         if (total > kMaxSourceBytes) {
-            skip(info.filePath(), tr("It is larger than %1 MB.").arg(kMaxSourceBytes >> 20));
+            skip(info.filePath(), tr("Its files together are larger than %1 MB.").arg(kMaxSourceBytes >> 20));
             return false;
         }
         entries.insert(file.key(), bytes);
     }
 
-    // A folder without a page of its own but one .htm file holds a note
-    // whose body was kept in its row (a plain text note).
+    // A folder without a page of its own but one .htm file (or one .txt
+    // file) holds a note whose body was kept in its row (a plain text note).
     if (!files.contains(QLatin1String("index.htm"))) {
         ZNote* note = newNote(store, ZNOTE_TYPE_TEXT);
         note->setUid(importUid(store, info.fileName()));
-        note->setContent(utf8Text(entries.value(pages.first())));
+        note->setContent(utf8Text(entries.value(textFile ? texts.first() : pages.first())));
         if (!store->importNote(note, category, nullptr, true)) {
             delete note;
             skip(info.filePath(), tr("The store refused the note."));

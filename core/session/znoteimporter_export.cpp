@@ -45,6 +45,30 @@ bool isColumnNote(ZNote* note)
     return !(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE));
 }
 
+// Whether the note is plain text kept in its row: its body is text, not a page.
+bool isTextNote(ZNote* note)
+{
+    return isColumnNote(note) && (note->getContentType() & ZNOTE_TYPE_TEXT);
+}
+
+// A page that shows text as it is: escaped, its line breaks and blanks kept.
+// The parser drops one line break right after <pre>, so one is given to it.
+QByteArray textPage(const QString& text)
+{
+    return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"
+                          "</head><body><pre style=\"white-space: pre-wrap\">\n%1</pre></body></html>")
+        .arg(text.toHtmlEscaped())
+        .toUtf8();
+}
+
+// Whether the file system holds an entry of that name, a link that leads
+// nowhere too.
+bool existsOnDisk(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 // Every entry of an archive, read in one opening; false when the archive
 // cannot be read whole.
 bool readEntries(const QString& archivePath, Entries* entries)
@@ -69,8 +93,9 @@ bool readEntries(const QString& archivePath, Entries* entries)
 // Writes each entry below folder under its name. Names that would leave the
 // folder are skipped with a WARN line; skip (a path) is never written.
 // Existing files are replaced only with replace set; otherwise they stay.
+// made, when given, receives the files that did not exist before.
 bool writeEntries(const Entries& entries, const QString& folder, bool replace,
-                  const QString& skip = QString())
+                  const QString& skip = QString(), QStringList* made = nullptr)
 {
     bool ok = true;
     for (const auto& entry : entries) {
@@ -85,11 +110,25 @@ bool writeEntries(const Entries& entries, const QString& folder, bool replace,
             ok = false;
         else if (replace)
             ok = ZFileWriter::writeFile(path, entry.second) && ok;
-        else if (!ZFileWriter::writeNewFile(path, entry.second) && !QFileInfo::exists(path)
-                 && !QFileInfo(path).isSymLink())
+        else if (ZFileWriter::writeNewFile(path, entry.second)) {
+            if (made)
+                made->append(path);
+        } else if (!existsOnDisk(path)) {
             ok = false;
+        }
     }
     return ok;
+}
+
+// Takes back what a failed export made: the files, then the folder.
+void removeMade(const QStringList& files, const QString& folder)
+{
+    for (const QString& file : files) {
+        if (!QFile::remove(file))
+            ZLOG_WARN() << "file of a failed export not removed:" << file;
+    }
+    if (!folder.isEmpty() && !QDir().rmdir(folder))
+        ZLOG_WARN() << "folder of a failed export not removed:" << folder;
 }
 
 // Folder names for sibling categories: each name made safe, and names that
@@ -225,8 +264,9 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
     const bool asPage = !asArchive;
 
     if (isColumnNote(note)) {
-        // The body lives in the row: the page is the body itself.
-        const QByteArray body = note->getContent(true).toUtf8();
+        // The body lives in the row: the page is the body itself, or for a
+        // plain text note a page that shows its text as typed.
+        const QByteArray body = isTextNote(note) ? textPage(note->getContent(true)) : note->getContent(true).toUtf8();
         if (asPage)
             return ZFileWriter::writeFile(target, body) ? 0 : -1;
         QByteArray zip;
@@ -266,21 +306,35 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
     QString body = QString::fromUtf8(page);
     const Entries files = pageFiles(&body, entries, filesName);
     entries.clear();
-    if (!files.isEmpty())
-        page = body.toUtf8();
-    if (!ZFileWriter::writeFile(target, page))
-        return -1;
     if (files.isEmpty())
-        return 0;
+        return ZFileWriter::writeFile(target, page) ? 0 : -1;
+    page = body.toUtf8();
+
+    // The files go first and the page last, so that a failed export leaves
+    // nothing it wrote, and a page it was to replace stays as it was.
     const QString folder = QFileInfo(target).absolutePath();
     const QString filesFolder = folder + QLatin1Char('/') + filesName;
-    if (!ZPathGuard::isBelow(filesFolder, folder) || !QDir().mkpath(filesFolder)
-        || !ZPathGuard::isBelow(filesFolder, folder)) {
+    if (!QFileInfo(folder).isDir()) {
+        ZLOG_WARN() << "no folder for the page:" << folder;
+        return -1;
+    }
+    const bool folderExisted = existsOnDisk(filesFolder);
+    if (!ZPathGuard::isBelow(filesFolder, folder) || (!folderExisted && !QDir(folder).mkdir(filesName))
+        || !QFileInfo(filesFolder).isDir() || !ZPathGuard::isBelow(filesFolder, folder)) {
         ZLOG_WARN() << "export folder outside the page's folder or not made:" << filesFolder;
+        if (!folderExisted && QFileInfo(filesFolder).isDir())
+            removeMade(QStringList(), filesFolder);
         return -1;
     }
     // The page's files never replace files already there.
-    return writeEntries(files, filesFolder, false) ? 0 : -1;
+    QStringList made;
+    const bool filesWritten = writeEntries(files, filesFolder, false, QString(), &made);
+    if (!filesWritten || !ZFileWriter::writeFile(target, page)) {
+        ZLOG_WARN() << "page not exported, what it wrote is taken back:" << target;
+        removeMade(made, folderExisted ? QString() : filesFolder);
+        return -1;
+    }
+    return 0;
 }
 
 int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
@@ -308,12 +362,14 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
         return writeEntries(entries, noteFolder, true) ? 0 : -1;
     }
 
-    // Plain text notes and any other note whose body is in its row.
+    // Plain text notes, as text files, and any other note whose body is in
+    // its row, as the page it is.
     const QString title = note->getName();
     const QString name = (flags & ExportTitleNames) && !title.isEmpty()
                              ? ZPathGuard::fileName(title, uid)
                              : uid;
-    const QString path = noteFolder + QLatin1Char('/') + name + QStringLiteral(".htm");
+    const QString path =
+        noteFolder + QLatin1Char('/') + name + (isTextNote(note) ? QStringLiteral(".txt") : QStringLiteral(".htm"));
     if (!QDir().mkpath(noteFolder) || !ZPathGuard::isBelow(path, noteFolder))
         return -1;
     return ZFileWriter::writeFile(path, note->getContent(true).toUtf8()) ? 0 : -1;

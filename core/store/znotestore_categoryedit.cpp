@@ -6,6 +6,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestoretransaction.h"
+#include "zpasswordhashbound.h"
 #include "zpinyin.h"
 #include "zstat.h"
 #include "zuid.h"
@@ -24,8 +25,10 @@ const char kHashPrefix[] = "pbkdf2";
 const int kHashIterations = 100000;
 const int kSaltBytes = 16;
 const int kHashBytes = 32;
-// Upper bound for the iteration count read back from a stored hash.
+// Upper bound for the iteration count read back from a stored hash: a
+// larger count (a damaged or hostile row) is refused, never computed.
 const int kMaxHashIterations = 10000000;
+int g_maxHashIterations = kMaxHashIterations;
 
 // PBKDF2 with HMAC-SHA256 (RFC 8018).
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
@@ -147,6 +150,11 @@ QString ZNoteStore::hashPassword(const QString& password)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
+void zSetMaxPasswordHashIterations(int iterations)
+{
+    g_maxHashIterations = iterations > 0 ? iterations : kMaxHashIterations;
+}
+
 bool ZNoteStore::checkPassword(const QString& stored, const QString& password)
 {
     if (!isPasswordHash(stored)) {
@@ -159,7 +167,7 @@ bool ZNoteStore::checkPassword(const QString& stored, const QString& password)
         return false;
     bool ok = false;
     const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxHashIterations)
+    if (!ok || iterations < 1 || iterations > g_maxHashIterations)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());

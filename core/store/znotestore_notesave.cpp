@@ -11,6 +11,7 @@
 #include "znotestore.h"
 
 #include "zlog.h"
+#include "zregularfile.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotecontent.h"
@@ -142,8 +143,9 @@ QString bytesMd5(const QByteArray& bytes)
 // The whole file; null when it cannot be read.
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe in an archive's place would never answer.
+    QFile file;
+    if (!ZRegularFile::open(file, path))
         return QByteArray();
     QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())

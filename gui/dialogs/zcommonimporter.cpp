@@ -1,6 +1,7 @@
 #include "zcommonimporter.h"
 
 #include "importdialog.h"
+#include "zcompletedname.h"
 #include "zdialogprovider.h"
 #include "zdialogtheme.h"
 #include "zlog.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QScopedPointer>
 #include <QWidget>
@@ -32,6 +34,51 @@ QString askExportFolder()
 {
     return ZDialogProvider::instance()->getExistingDirectory(nullptr, ZCommonImporter::tr("Export to..."), QString());
 }
+
+// The most categories a message names one by one.
+const int kNamedCategories = 5;
+
+// Collects the categories an export left out, each with its reason.
+class LeftOutCategories
+{
+public:
+    explicit LeftOutCategories(ZNoteImporter* importer)
+    {
+        QObject::connect(importer, &ZNoteImporter::categoryNotExported,
+                         [this](ZNoteCategory* category, const QString& folder) { add(category, folder); });
+    }
+
+    // The lines that name them ("" when none was left out).
+    QString text() const
+    {
+        if (m_lines.isEmpty())
+            return QString();
+        QStringList shown = m_lines.mid(0, kNamedCategories);
+        if (m_lines.size() > kNamedCategories)
+            shown << ZCommonImporter::tr("%n more categories were left out for the same reasons.", nullptr,
+                                         m_lines.size() - kNamedCategories);
+        return QStringLiteral("\n\n") + shown.join(QLatin1Char('\n'));
+    }
+
+private:
+    void add(ZNoteCategory* category, const QString& folder)
+    {
+        const QString name = category ? category->getName() : QString();
+        const QFileInfo info(folder);
+        // A category goes only into a folder it makes: one there already may
+        // hold an earlier export or anything else.
+        if (info.exists() || info.isSymLink())
+            m_lines << ZCommonImporter::tr("The category \"%1\" was not exported: %2 exists already, and a category "
+                                           "is exported only into a new folder of its own. Choose another folder, or "
+                                           "move that one away.")
+                           .arg(name, QDir::toNativeSeparators(folder));
+        else
+            m_lines << ZCommonImporter::tr("The category \"%1\" was not exported: its folder %2 could not be made.")
+                           .arg(name, QDir::toNativeSeparators(folder));
+    }
+
+    QStringList m_lines;
+};
 
 } // namespace
 
@@ -101,11 +148,16 @@ void ZCommonImporter::onExportCurrStore()
     ZNoteStore* store = category ? category->getStore() : nullptr;
     if (!store)
         return;
-    BusyCursor busy;
     ZNoteImporter importer;
-    if (importer.exportStore(store, folder, 20) < 0) {
+    LeftOutCategories leftOut(&importer);
+    int result = 0;
+    {
+        BusyCursor busy;
+        result = importer.exportStore(store, folder, 20);
+    }
+    if (result < 0) {
         ZLOG_WARN() << "store export incomplete:" << folder;
-        tellExportFailed(tr("The NoteStore could not be exported whole to %1.").arg(folder));
+        tellExportFailed(tr("The NoteStore could not be exported whole to %1.").arg(folder) + leftOut.text());
     }
 }
 
@@ -114,11 +166,16 @@ void ZCommonImporter::onExportCurrCatalog()
     const QString folder = askExportFolder();
     if (folder.isEmpty())
         return;
-    BusyCursor busy;
     ZNoteImporter importer;
-    if (importer.exportNote(ZNoteGuiBroker::getInstance()->getCurrCategory(), folder, 17) < 0) {
+    LeftOutCategories leftOut(&importer);
+    int result = 0;
+    {
+        BusyCursor busy;
+        result = importer.exportNote(ZNoteGuiBroker::getInstance()->getCurrCategory(), folder, 17);
+    }
+    if (result < 0) {
         ZLOG_WARN() << "category export incomplete:" << folder;
-        tellExportFailed(tr("The category could not be exported whole to %1.").arg(folder));
+        tellExportFailed(tr("The category could not be exported whole to %1.").arg(folder) + leftOut.text());
     }
 }
 
@@ -126,10 +183,10 @@ void ZCommonImporter::onExportCurrNote()
 {
     const QString filter = tr("TolvarNote Note File (*.znf);;HTML Files (*.htm)");
     QString chosen;
+    const QString answered =
+        ZDialogProvider::instance()->getSaveFileName(nullptr, tr("Export to..."), QString(), filter, &chosen);
     // A name typed without an ending takes the one of the chosen kind.
-    const QString file = ZDialogProvider::withFilterEnding(
-        ZDialogProvider::instance()->getSaveFileName(nullptr, tr("Export to..."), QString(), filter, &chosen),
-        filter, chosen);
+    const QString file = ZDialogProvider::withFilterEnding(answered, filter, chosen);
     if (file.isEmpty())
         return;
     ZNote* note = ZNoteGuiBroker::getInstance()->getCurrNote();
@@ -147,6 +204,10 @@ void ZCommonImporter::onExportCurrNote()
                              .arg(file));
         return;
     }
+    // What already has the name the ending made is replaced only when the
+    // user agrees, as the dialog asks for the name it answered.
+    if (!ZCompletedName::mayReplace(m_window.data(), tr("Export to..."), answered, file))
+        return;
     ZNoteImporter importer;
     if (importer.exportTolvarNote(note, file) < 0) {
         ZLOG_WARN() << "note not exported:" << file;

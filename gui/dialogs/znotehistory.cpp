@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -35,6 +36,16 @@ QString bodyText(const QString& text)
 {
     const int nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
+}
+
+// Whether a cached version is a regular file (a link is followed), the only
+// kind that is read; anything else is logged.
+bool isRegularVersion(const QString& path)
+{
+    if (QFileInfo(path).isFile())
+        return true;
+    ZLOG_WARN() << "older version is not a regular file, not read:" << path;
+    return false;
 }
 
 QList<ZNoteCellEditor*> openEditorsOf(ZNote* note)
@@ -172,6 +183,8 @@ bool ZNoteHistory::loadVersion(TolvarHtmlEditor* pane, const QString& version)
         ZLOG_WARN() << "file not exists:" << path;
         return false;
     }
+    if (!isRegularVersion(path))
+        return false;
     QByteArray bytes;
     // Read at most as much as an archive entry may hold in memory.
     const ZZipEngine::EntryRead read = ZZipEngine::readEntry(path, QStringLiteral("index.htm"), &bytes);
@@ -205,6 +218,16 @@ void ZNoteHistory::onReplaceWith()
     const QString path = versionFile(version);
     if (!QFile::exists(path)) {
         ZLOG_WARN() << "file not exists:" << path;
+        return;
+    }
+    // Only a regular file is read: a pipe or a device in a version's place
+    // would keep the dialog waiting.
+    if (!isRegularVersion(path)) {
+        ZDialogProvider::instance()->warning(
+            this, tr("Replace With"),
+            tr("This older version is not a file that can be read and cannot replace the note. "
+               "The note is left as it is."),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     // A version too large to read, or a damaged one, is refused before

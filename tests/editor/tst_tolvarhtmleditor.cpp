@@ -47,12 +47,15 @@ public:
         captions << caption;
         return QString();
     }
-    QMessageBox::StandardButton warning(QWidget*, const QString& title, const QString&,
+    QMessageBox::StandardButton warning(QWidget*, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons, QMessageBox::StandardButton) override
     {
         captions << title;
-        return QMessageBox::Cancel;
+        texts << text;
+        return warningAnswer;
     }
+    QStringList texts;
+    QMessageBox::StandardButton warningAnswer = QMessageBox::Cancel;
 };
 
 QByteArray pngBytes(const QColor& colour, int w = 8, int h = 6)
@@ -713,6 +716,67 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("saved as"));
         QCOMPARE(m_dialogs.captions.last(), QStringLiteral("Save as..."));
+    }
+
+    // A name the editor completes (".htm", ".pdf") never replaces what has
+    // that name without the user's "yes"; a "no" writes nothing.
+    void completedNameAsks_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("written");
+        const int yes = QMessageBox::Yes;
+        const int no = QMessageBox::No;
+        QTest::newRow("save as, ending added, no") << false << "notes" << "notes.htm" << no << true << false;
+        QTest::newRow("save as, ending added, yes") << false << "notes" << "notes.htm" << yes << true << true;
+        QTest::newRow("save as, ending added, box closed")
+            << false << "notes" << "notes.htm" << int(QMessageBox::Cancel) << true << false;
+        QTest::newRow("save as, other ending, no") << false << "c.txt" << "c.txt.htm" << no << true << false;
+        QTest::newRow("save as, ending typed") << false << "notes.htm" << "notes.htm" << no << false << true;
+        QTest::newRow("pdf, ending added, no") << true << "paper" << "paper.pdf" << no << true << false;
+        QTest::newRow("pdf, ending added, yes") << true << "paper" << "paper.pdf" << yes << true << true;
+        QTest::newRow("pdf, nothing there") << true << "paper" << "" << no << false << true;
+    }
+    void completedNameAsks()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!existing.isEmpty()) {
+            QFile old(dir.filePath(existing));
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        }
+        TolvarHtmlEditor editor;
+        showLoaded(editor, QStringLiteral("<p>the page</p>"));
+        QTRY_VERIFY(!editor.isLoading());
+        m_dialogs.saveName = dir.filePath(typed);
+        m_dialogs.texts.clear();
+        m_dialogs.warningAnswer = QMessageBox::StandardButton(answer);
+        if (pdf)
+            editor.actfilePrintPdf();
+        else
+            QCOMPARE(editor.fileSaveAs(), written);
+        m_dialogs.warningAnswer = QMessageBox::Cancel;
+        QCOMPARE(m_dialogs.texts.size(), asked ? 1 : 0);
+        const QString target = existing.isEmpty() ? dir.filePath(typed + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".htm")))
+                                                  : dir.filePath(existing);
+        if (asked)
+            QVERIFY(m_dialogs.texts.first().startsWith(target + QStringLiteral(" already exists.")));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (!written)
+            QCOMPARE(bytes, QByteArray("old"));
+        else
+            QVERIFY(pdf ? bytes.startsWith("%PDF") : bytes.contains("the page"));
     }
 
     void saveAsInOwnerModeKeepsEdits()

@@ -43,6 +43,15 @@ public:
         ++menus;
         return nullptr;
     }
+    // The question before a file is replaced: recorded, answered as set.
+    QMessageBox::StandardButton warning(QWidget*, const QString&, const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override
+    {
+        questions << text;
+        return questionAnswer;
+    }
+    QStringList questions;
+    QMessageBox::StandardButton questionAnswer = QMessageBox::Yes;
 };
 
 // Types at the end of the document through real key events.
@@ -271,6 +280,62 @@ private slots:
 
         m_dialogs.saveName.clear();
         QVERIFY(!editor.fileSaveAs());
+    }
+
+    // A name the editor completes (".txt", ".pdf") never replaces what has
+    // that name without the user's "yes"; a "no" writes nothing.
+    void completedNameAsks_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("written");
+        const int yes = QMessageBox::Yes;
+        const int no = QMessageBox::No;
+        QTest::newRow("save as, ending added, no") << false << "notes" << "notes.txt" << no << true << false;
+        QTest::newRow("save as, ending added, yes") << false << "notes" << "notes.txt" << yes << true << true;
+        QTest::newRow("save as, odd ending, no") << false << "notes.md" << "notes.md.txt" << no << true << false;
+        QTest::newRow("save as, ending typed") << false << "notes.txt" << "notes.txt" << no << false << true;
+        QTest::newRow("save as, nothing there") << false << "notes" << "" << no << false << true;
+        QTest::newRow("pdf, ending added, no") << true << "paper" << "paper.pdf" << no << true << false;
+        QTest::newRow("pdf, ending added, yes") << true << "paper" << "paper.pdf" << yes << true << true;
+        QTest::newRow("pdf, ending typed") << true << "paper.pdf" << "paper.pdf" << no << false << true;
+    }
+    void completedNameAsks()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!existing.isEmpty()) {
+            QFile old(dir.filePath(existing));
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        }
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("the text"), QUrl());
+        m_dialogs.saveName = dir.filePath(typed);
+        m_dialogs.questions.clear();
+        m_dialogs.questionAnswer = QMessageBox::StandardButton(answer);
+        if (pdf)
+            editor.filePrintPdf();
+        else
+            QCOMPARE(editor.fileSaveAs(), written);
+        m_dialogs.questionAnswer = QMessageBox::Yes;
+        QCOMPARE(m_dialogs.questions.size(), asked ? 1 : 0);
+        const QString target = existing.isEmpty() ? dir.filePath(typed + QStringLiteral(".txt")) : dir.filePath(existing);
+        if (asked)
+            QVERIFY(m_dialogs.questions.first().startsWith(target + QStringLiteral(" already exists.")));
+        const QByteArray bytes = readAll(target);
+        if (!written)
+            QCOMPARE(bytes, QByteArray("old"));
+        else
+            QVERIFY(pdf ? bytes.startsWith("%PDF") : bytes.contains("the text"));
     }
 
     void resourceNameAsksOwner()

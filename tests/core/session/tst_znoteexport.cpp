@@ -5,6 +5,17 @@
 
 #include <QRandomGenerator>
 
+namespace {
+// The page a plain text note is exported as: its text escaped, its breaks
+// and blanks kept.
+QByteArray textPage(const QString& text)
+{
+    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head><body>"
+           "<pre style=\"white-space: pre-wrap\">\n"
+        + text.toHtmlEscaped().toUtf8() + "</pre></body></html>";
+}
+} // namespace
+
 // Export of notes to files and of notes, categories and stores to folder
 // trees; no stored name writes outside the chosen folder.
 class TestZNoteExport : public ImportTest
@@ -33,6 +44,9 @@ private slots:
     void pageFilesNeverHidden();
     void longNames();
     void roundTrip();
+    void pageFailureLeavesNothing_data();
+    void pageFailureLeavesNothing();
+    void plainTextNotes();
 };
 
 void TestZNoteExport::refusedCalls()
@@ -124,7 +138,7 @@ void TestZNoteExport::exportTolvarNote()
         QCOMPARE(readFile(path), readFile(archiveOf(note)));
     } else if (asArchive) {
         QCOMPARE(ZZipEngine::getFileList(path), QStringList{"index.htm"});
-        QCOMPARE(QString::fromUtf8(readFile(path + QStringLiteral("/index.htm"))), body);
+        QCOMPARE(readFile(path + QStringLiteral("/index.htm")), textPage(body));
     } else if (type == ZNOTE_TYPE_ZNF) {
         QString page = body;
         page.replace(QLatin1String("\"pic.jpg\""), QStringLiteral("\"%1_files/pic.jpg\"").arg(QFileInfo(target).completeBaseName()));
@@ -133,7 +147,7 @@ void TestZNoteExport::exportTolvarNote()
         QCOMPARE(readFile(out + QStringLiteral("/%1_files/pic.jpg").arg(QFileInfo(target).completeBaseName())),
                  existing ? QByteArray("old picture") : QByteArray("JPEG bytes"));
     } else {
-        QCOMPARE(QString::fromUtf8(readFile(path)), body);
+        QCOMPARE(readFile(path), textPage(body));
     }
 }
 
@@ -207,7 +221,7 @@ void TestZNoteExport::exportOntoFullDisk()
     const QString out = folder(QStringLiteral("full"));
     const QString uid = note->getUid();
     const QString page = type != ZNOTE_TYPE_TEXT ? QStringLiteral("/index.htm")
-                                                 : QLatin1Char('/') + uid + QStringLiteral(".htm");
+                                                 : QLatin1Char('/') + uid + QStringLiteral(".txt");
     // The file the export writes, and the folder of the note's files.
     QString target = out + QLatin1Char('/') + kind;
     QString noteFolder = out;
@@ -308,14 +322,14 @@ void TestZNoteExport::storeTree()
     const QString work2Dir = firstIsWork ? workB : workA;
 
     QCOMPARE(filesBelow(top + QLatin1Char('/') + loose->getUid()), (QStringList{"a.jpg", "index.htm"}));
-    QStringList workFiles{plan->getUid() + QLatin1Char('/') + plan->getUid() + QStringLiteral(".htm"),
+    QStringList workFiles{plan->getUid() + QLatin1Char('/') + plan->getUid() + QStringLiteral(".txt"),
                           report->getUid() + QStringLiteral("/index.htm"),
                           QStringLiteral("Sub/") + deep->getUid() + QStringLiteral("/index.htm")};
     workFiles.sort();
     QCOMPARE(filesBelow(workDir), workFiles);
     QCOMPARE(filesBelow(work2Dir), QStringList{other->getUid() + QStringLiteral("/index.htm")});
     QCOMPARE(readFile(workDir + QLatin1Char('/') + plan->getUid() + QLatin1Char('/') + plan->getUid()
-                      + QStringLiteral(".htm")),
+                      + QStringLiteral(".txt")),
              QByteArray("plain\ntext"));
     QCOMPARE(readFile(workDir + QLatin1Char('/') + report->getUid() + QStringLiteral("/index.htm")),
              QByteArray("<p>report</p>"));
@@ -336,9 +350,9 @@ void TestZNoteExport::categoryExports()
     // Without flag 1 the sub-category stays out; flag 2 names text files by title.
     const QString out = folder(QStringLiteral("category"));
     QCOMPARE(importer.exportNote(work, out, 2 | 16), 0);
-    QStringList files{QStringLiteral("Work/") + plan->getUid() + QStringLiteral("/Plan.htm"),
+    QStringList files{QStringLiteral("Work/") + plan->getUid() + QStringLiteral("/Plan.txt"),
                       QStringLiteral("Work/") + untitled->getUid() + QLatin1Char('/') + untitled->getUid()
-                          + QStringLiteral(".htm")};
+                          + QStringLiteral(".txt")};
     files.sort();
     QCOMPARE(filesBelow(out), files);
 
@@ -422,7 +436,7 @@ void TestZNoteExport::hostileNames()
     QCOMPARE(importer.exportNote(QList<ZNote*>{note}, out + QStringLiteral("/list"), 4 | 2), 0);
 
     const QString folderName = safe.isEmpty() ? category->getUid() : safe;
-    const QString fileName = (safe.isEmpty() ? note->getUid() : safe) + QStringLiteral(".htm");
+    const QString fileName = (safe.isEmpty() ? note->getUid() : safe) + QStringLiteral(".txt");
     QStringList expected{folderName + QLatin1Char('/') + note->getUid() + QLatin1Char('/') + fileName,
                          QStringLiteral("list/") + folderName + QLatin1Char('/') + note->getUid()
                              + QLatin1Char('/') + fileName};
@@ -616,6 +630,110 @@ void TestZNoteExport::roundTrip()
     QCOMPARE(work2->getName(), QStringLiteral("Work"));
     QCOMPARE(sub2->getName(), QStringLiteral("Sub"));
     QCOMPARE(sub2->getParentUid(), work2->getUid());
+    other.closeDb();
+}
+
+void TestZNoteExport::pageFailureLeavesNothing_data()
+{
+    QTest::addColumn<QString>("files"); // what stands where the page's files go
+    QTest::addColumn<bool>("oldPage");
+    QTest::newRow("a link to another folder") << "link" << false;
+    QTest::newRow("a link to another folder, over an old page") << "link" << true;
+    QTest::newRow("a link that leads nowhere") << "dangling" << false;
+    QTest::newRow("a file") << "file" << true;
+    // The files go in, then the page cannot be written: they go again.
+    QTest::newRow("the page's name taken by a folder") << "page folder" << false;
+}
+
+// A page whose files cannot be written beside it fails as a whole: no page
+// is left (an older one stays as it was), no files folder the export made,
+// and nothing lands where a link points.
+void TestZNoteExport::pageFailureLeavesNothing()
+{
+    QFETCH(QString, files);
+    QFETCH(bool, oldPage);
+    ZNote* note = addNote(QStringLiteral("Note"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>Body <img src=\"pic.jpg\"></p>"),
+                          {{"pic.jpg", "JPEG bytes"}});
+    QVERIFY(note);
+    const QString out = folder(QStringLiteral("page"));
+    const QString elsewhere = folder(QStringLiteral("elsewhere"));
+    const QString page = out + QStringLiteral("/meeting.htm");
+    const QString filesFolder = out + QStringLiteral("/meeting_files");
+    if (oldPage)
+        QVERIFY(writeFile(page, "old page"));
+    if (files == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, filesFolder));
+    else if (files == QLatin1String("dangling"))
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/gone"), filesFolder));
+    else if (files == QLatin1String("file"))
+        QVERIFY(writeFile(filesFolder, "a file"));
+    else if (files == QLatin1String("page folder"))
+        QVERIFY(QDir().mkpath(page));
+    // Everything below the folder, folders and links too.
+    const auto entriesBelow = [](const QString& root) {
+        QStringList entries;
+        QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << QDir(root).relativeFilePath(it.next());
+        entries.sort();
+        return entries;
+    };
+    const QStringList before = entriesBelow(out);
+
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, page), -1);
+    QCOMPARE(entriesBelow(out), before);
+    QCOMPARE(entriesBelow(elsewhere), QStringList());
+    if (oldPage)
+        QCOMPARE(readFile(page), QByteArray("old page"));
+    else if (files != QLatin1String("page folder"))
+        QVERIFY(!QFileInfo::exists(page));
+    QCOMPARE(QFileInfo(filesFolder).isSymLink(), files == QLatin1String("link") || files == QLatin1String("dangling"));
+
+    // Where nothing is in the way, the same export is whole.
+    const QString clear = folder(QStringLiteral("page"));
+    QCOMPARE(importer.exportTolvarNote(note, clear + QStringLiteral("/meeting.htm")), 0);
+    QCOMPARE(filesBelow(clear), (QStringList{"meeting.htm", "meeting_files/pic.jpg"}));
+}
+
+// A plain text note leaves as text: a text file in a note folder (the pool,
+// category and store exports), a page that shows it with its breaks when a
+// page is asked for; and a note folder's text comes back byte for byte.
+void TestZNoteExport::plainTextNotes()
+{
+    const QString text = QString::fromUtf8("\nfirst line\r\n\tindented <b>not bold</b> & more\n\n  two blanks ü 日本\n");
+    ZNote* note = addNote(QStringLiteral("Plain"), nullptr, ZNOTE_TYPE_TEXT, text);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+
+    // As the object pool exports: grouped by category.
+    const QString pool = folder(QStringLiteral("pool"));
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportNote(QList<ZNote*>{note}, pool, 20), 0);
+    const QString out = pool + QLatin1Char('/') + ZPathGuard::fileName(m_store->getRootCategory()->getName(), QString());
+    QCOMPARE(filesBelow(out), QStringList{uid + QLatin1Char('/') + uid + QStringLiteral(".txt")});
+    QCOMPARE(readFile(out + QLatin1Char('/') + uid + QLatin1Char('/') + uid + QStringLiteral(".txt")), text.toUtf8());
+
+    // As a page: escaped, inside a block that keeps breaks and blanks.
+    const QString page = folder(QStringLiteral("page")) + QStringLiteral("/plain.htm");
+    QCOMPARE(importer.exportTolvarNote(note, page), 0);
+    const QByteArray html = readFile(page);
+    QCOMPARE(html, textPage(text));
+    QVERIFY(html.contains("&lt;b&gt;not bold&lt;/b&gt; &amp; more\n\n  two blanks"));
+    QVERIFY(html.contains("charset=UTF-8"));
+
+    // Back into another store: the same text, still a plain text note.
+    const QString otherFolder = folder(QStringLiteral("OtherStore"));
+    ZNoteStore other;
+    QVERIFY(StoreFixture::createStore(other, otherFolder + QStringLiteral("/index.zns")));
+    QVERIFY(other.loadDb());
+    QFileInfo noteFolder(out + QLatin1Char('/') + uid);
+    QCOMPARE(importer.importFile(noteFolder, other.getRootCategory(), 0), 1);
+    ZNote* back = other.loadNote(uid);
+    QVERIFY(back);
+    QCOMPARE(back->getContent(true), text);
+    QCOMPARE(back->getContentType(), uint(ZNOTE_TYPE_TEXT));
     other.closeDb();
 }
 

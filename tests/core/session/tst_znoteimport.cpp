@@ -44,6 +44,10 @@ private slots:
     void orphanArchive();
     void refusedByStore_data();
     void refusedByStore();
+    void noteFolderTotalBound_data();
+    void noteFolderTotalBound();
+    void textNoteFolders_data();
+    void textNoteFolders();
 
 private:
     // A note archive file holding body and a picture.
@@ -647,6 +651,69 @@ void TestZNoteImport::refusedByStore()
     QCOMPARE(skipped.first().at(0).toString(), source);
     QVERIFY(skipped.first().at(1).toString().contains(QStringLiteral("refused")));
     QCOMPARE(rowCount(QStringLiteral("note")), notes);
+}
+
+void TestZNoteImport::noteFolderTotalBound_data()
+{
+    QTest::addColumn<qint64>("pictureBytes");
+    const qint64 bound = ZNoteImporter::kMaxSourceBytes;
+    const qint64 page = 12; // "<p>many</p>\n"
+    // Two pictures and the page, each under the bound (or at it).
+    QTest::newRow("together one byte over") << (bound - page + 1) / 2 + 1;
+    QTest::newRow("each at the bound") << bound;
+}
+
+// A note folder is one source: its files together are bounded, not only
+// each of them. A folder over the bound is skipped with its reason. The
+// files are sparse: no room is taken, and none is read.
+void TestZNoteImport::noteFolderTotalBound()
+{
+    QFETCH(qint64, pictureBytes);
+    const QString noteDir = folder(QStringLiteral("big")) + QLatin1Char('/') + ZUid::create();
+    QVERIFY(writeFile(noteDir + QStringLiteral("/index.htm"), "<p>many</p>\n"));
+    for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+        QFile picture(noteDir + QLatin1Char('/') + name);
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        QVERIFY(picture.resize(pictureBytes));
+    }
+    ZNoteImporter importer;
+    QSignalSpy skipped(&importer, &ZNoteImporter::importSkipped);
+    const int notes = rowCount(QStringLiteral("note"));
+    const QStringList archives = QDir(m_store->getStoreRootPath() + QStringLiteral("/notes")).entryList(QDir::Files);
+    QFileInfo info(noteDir);
+    QCOMPARE(importer.importFile(info, m_store->getRootCategory(), 0), 0);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
+    QCOMPARE(QDir(m_store->getStoreRootPath() + QStringLiteral("/notes")).entryList(QDir::Files), archives);
+    QCOMPARE(skipped.count(), 1);
+    QCOMPARE(skipped.first().at(0).toString(), noteDir);
+    QVERIFY2(skipped.first().at(1).toString().contains(QStringLiteral("together are larger than 128 MB")),
+             qPrintable(skipped.first().at(1).toString()));
+}
+
+void TestZNoteImport::textNoteFolders_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("text file") << "Plan.txt";
+    // As earlier exports wrote a plain text note.
+    QTest::newRow("page of text") << "Plan.htm";
+}
+
+// A note folder holding one text file (or one page) and no index.htm is a
+// plain text note: it comes back as one, its text byte for byte.
+void TestZNoteImport::textNoteFolders()
+{
+    QFETCH(QString, file);
+    const QByteArray text = QString::fromUtf8("line 1\r\nline <2> & ü\n\n\tend").toUtf8();
+    const QString uid = ZUid::create();
+    const QString noteDir = folder(QStringLiteral("text")) + QLatin1Char('/') + uid;
+    QVERIFY(writeFile(noteDir + QLatin1Char('/') + file, text));
+    ZNoteImporter importer;
+    QFileInfo info(noteDir);
+    QCOMPARE(importer.importFile(info, m_store->getRootCategory(), 0), 1);
+    ZNote* note = m_store->loadNote(uid);
+    QVERIFY(note);
+    QCOMPARE(note->getContentType(), uint(ZNOTE_TYPE_TEXT));
+    QCOMPARE(note->getContent(true).toUtf8(), text);
 }
 
 QTEST_GUILESS_MAIN(TestZNoteImport)

@@ -2,6 +2,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotesession.h"
+#include "zpasswordhashbound.h"
 #include "zpinyin.h"
 
 #include <QPointer>
@@ -41,6 +42,8 @@ private slots:
     void passwordCheck_data();
     void passwordCheck();
     void passwordHashFormat();
+    void passwordOverIterationBound_data();
+    void passwordOverIterationBound();
     void passwordStoredHashed_data();
     void passwordStoredHashed();
 
@@ -579,6 +582,37 @@ void TestZCategoryEdit::passwordCheck()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     QCOMPARE(ZNoteStore::checkPassword(stored, password), accepted);
+}
+
+void TestZCategoryEdit::passwordOverIterationBound_data()
+{
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<bool>("oneRound");
+    QTest::addColumn<bool>("twoRounds");
+    QTest::newRow("both within") << 2 << true << true;
+    QTest::newRow("two rounds above") << 1 << true << false;
+}
+
+// A stored hash that asks for more iterations than the bound is refused
+// without being computed, even when the password would match it: a damaged
+// or planted row cannot hold the window for hours.
+void TestZCategoryEdit::passwordOverIterationBound()
+{
+    QFETCH(int, bound);
+    QFETCH(bool, oneRound);
+    QFETCH(bool, twoRounds);
+    // PBKDF2-HMAC-SHA256 of "password" with salt "salt", published vectors.
+    const QString salt = QString::fromLatin1(QByteArray("salt").toBase64());
+    const QString one = QStringLiteral("pbkdf2$1$") + salt + QLatin1Char('$')
+        + QString::fromLatin1(QByteArray::fromHex("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b").toBase64());
+    const QString two = QStringLiteral("pbkdf2$2$") + salt + QLatin1Char('$')
+        + QString::fromLatin1(QByteArray::fromHex("ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43").toBase64());
+    struct Bound {
+        explicit Bound(int iterations) { zSetMaxPasswordHashIterations(iterations); }
+        ~Bound() { zSetMaxPasswordHashIterations(0); }
+    } lowered(bound);
+    QCOMPARE(ZNoteStore::checkPassword(one, QStringLiteral("password")), oneRound);
+    QCOMPARE(ZNoteStore::checkPassword(two, QStringLiteral("password")), twoRounds);
 }
 
 void TestZCategoryEdit::passwordHashFormat()

@@ -21,6 +21,8 @@ private slots:
     void nesting_data();
     void nesting();
     void writerNesting();
+    void manyNestedSideBySide_data();
+    void manyNestedSideBySide();
 };
 
 void TestZJsonParser::write_data()
@@ -256,6 +258,56 @@ void TestZJsonParser::writerNesting()
     ok = true;
     QVERIFY(ZJsonParser::serialize(nestedValue(10000), ok).isNull());
     QVERIFY(!ok);
+}
+
+void TestZJsonParser::manyNestedSideBySide_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("depth");
+    // Far more objects and arrays in all than the nesting bound, each
+    // closed before the next opens: a large saved transaction or profile.
+    QTest::newRow("1000 small objects in a list") << 1000 << 1;
+    QTest::newRow("600 pairs of nested lists") << 600 << 2;
+    // Two runs close to the bound, one after the other.
+    QTest::newRow("two runs 500 deep") << 2 << 500;
+}
+
+// The depth counted comes back down as each object or array ends: only
+// nesting is bounded, not how many there are.
+void TestZJsonParser::manyNestedSideBySide()
+{
+    QFETCH(int, count);
+    QFETCH(int, depth);
+    QString text = QStringLiteral("{\"items\":[");
+    QVariantList items;
+    for (int i = 0; i < count; ++i) {
+        text += QStringLiteral("%1{\"n\":%2,\"v\":").arg(i ? QStringLiteral(",") : QString()).arg(i);
+        text += nestedText(depth, false);
+        text += QLatin1Char('}');
+        items << QVariantMap{{QStringLiteral("n"), qulonglong(i)}, {QStringLiteral("v"), nestedValue(depth)}};
+    }
+    text += QStringLiteral("],\"last\":{\"k\":[true]}}");
+    bool ok = false;
+    const QVariantMap value = ZJsonParser::parse(text, ok).toMap();
+    QVERIFY(ok);
+    QCOMPARE(value.value(QStringLiteral("items")).toList().size(), count);
+    QCOMPARE(value.value(QStringLiteral("last")), QVariant(QVariantMap{{QStringLiteral("k"), QVariantList{true}}}));
+
+    // The writer counts the same way, and what it writes reads back.
+    const QVariantMap document{{QStringLiteral("items"), items}};
+    ok = false;
+    const QByteArray written = ZJsonParser::serialize(document, ok);
+    QVERIFY(ok);
+    ok = false;
+    const QVariantMap back = ZJsonParser::parse(QString::fromUtf8(written), ok).toMap();
+    QVERIFY(ok);
+    const QVariantList backItems = back.value(QStringLiteral("items")).toList();
+    QCOMPARE(backItems.size(), count);
+    QCOMPARE(backItems.last().toMap().value(QStringLiteral("n")).toULongLong(), qulonglong(count - 1));
+    QVariant inner = backItems.last().toMap().value(QStringLiteral("v"));
+    for (int i = 0; i < depth; ++i)
+        inner = inner.toList().value(0);
+    QCOMPARE(inner.toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestZJsonParser)

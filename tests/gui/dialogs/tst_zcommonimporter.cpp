@@ -34,6 +34,10 @@ private slots:
     void exportCurrNote();
     void exportFailureTold_data();
     void exportFailureTold();
+    void exportOverExistingName_data();
+    void exportOverExistingName();
+    void exportAgainTellsWhy_data();
+    void exportAgainTellsWhy();
     void importEverNote_data();
     void importEverNote();
     void importEverNoteUnreadable();
@@ -271,6 +275,132 @@ void TestZCommonImporter::exportFailureTold()
     QVERIFY2(m_answers->warnings.first().startsWith(QStringLiteral("Export to...|")), qPrintable(m_answers->warnings.first()));
     QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("could not be exported")), qPrintable(m_answers->warnings.first()));
     QCOMPARE(QFile(m_answers->saveAnswer).size(), qint64(3));
+}
+
+namespace {
+// Answers the question before a file is replaced as a test says, and every
+// other warning as the fixture does.
+class OverwriteAnswers : public Answers
+{
+public:
+    QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton answer) override
+    {
+        if (buttons == (QMessageBox::Yes | QMessageBox::No)) {
+            questions << text;
+            return replace ? QMessageBox::Yes : QMessageBox::No;
+        }
+        return Answers::warning(parent, title, text, buttons, answer);
+    }
+    bool replace = false;
+    QStringList questions;
+};
+} // namespace
+
+void TestZCommonImporter::exportOverExistingName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("existing"); // a file of this name holds "old"
+    QTest::addColumn<bool>("replace");     // the answer to the question
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("written");
+    const QString noteFilter = QStringLiteral("TolvarNote Note File (*.znf)");
+    const QString pageFilter = QStringLiteral("HTML Files (*.htm)");
+    QTest::newRow("ending added, file there, no") << "meeting" << noteFilter << "meeting.znf" << false << true << false;
+    QTest::newRow("ending added, file there, yes") << "meeting" << noteFilter << "meeting.znf" << true << true << true;
+    QTest::newRow("page ending added, file there, no")
+        << "meeting" << pageFilter << "meeting.htm" << false << true << false;
+    QTest::newRow("page ending added, file there, yes")
+        << "meeting" << pageFilter << "meeting.htm" << true << true << true;
+    QTest::newRow("no filter told, file there, no") << "meeting" << "" << "meeting.znf" << false << true << false;
+    // The dialog asked about the name it answered.
+    QTest::newRow("ending typed") << "meeting.znf" << noteFilter << "meeting.znf" << false << false << true;
+    // Only the name written counts.
+    QTest::newRow("name without ending there") << "meeting" << noteFilter << "meeting" << false << false << true;
+    QTest::newRow("nothing there") << "meeting" << noteFilter << "" << false << false << true;
+}
+
+// A name completed with the chosen filter's ending never replaces what has
+// that name without the user's "yes"; a "no" writes nothing.
+void TestZCommonImporter::exportOverExistingName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, existing);
+    QFETCH(bool, replace);
+    QFETCH(bool, asked);
+    QFETCH(bool, written);
+    OverwriteAnswers answers;
+    answers.replace = replace;
+    const QString out = folder(QStringLiteral("again"));
+    answers.saveAnswer = out + QLatin1Char('/') + typed;
+    answers.chosenFilter = chosen;
+    if (!existing.isEmpty()) {
+        QFile old(out + QLatin1Char('/') + existing);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    const QStringList before = filesBelow(out);
+    m_gui->currNoteAnswer = m_note;
+    m_importer->actions().at(2)->trigger();
+
+    const QString target = ZDialogProvider::withFilterEnding(answers.saveAnswer,
+                                                             QStringLiteral("TolvarNote Note File (*.znf);;HTML Files (*.htm)"),
+                                                             chosen);
+    QCOMPARE(answers.questions.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY2(answers.questions.first().startsWith(target + QStringLiteral(" already exists.")),
+                 qPrintable(answers.questions.first()));
+    QCOMPARE(answers.warnings, QStringList());
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    if (!written) {
+        QCOMPARE(bytes, QByteArray("old"));
+        QCOMPARE(filesBelow(out), before);
+    } else if (target.endsWith(QLatin1String(".znf"))) {
+        QCOMPARE(ZZipEngine::getFileList(target), QStringList{"index.htm"});
+    } else {
+        QVERIFY(bytes.contains("the plan"));
+    }
+}
+
+void TestZCommonImporter::exportAgainTellsWhy_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("category") << 3 << "exists already";
+    QTest::newRow("store") << 4 << "exists already";
+    QTest::newRow("category, a link in the way") << 3 << "exists already";
+}
+
+// Exporting into a folder that already holds the export says which category
+// was left out and why, not only that the export is not whole.
+void TestZCommonImporter::exportAgainTellsWhy()
+{
+    QFETCH(int, action);
+    QFETCH(QString, reason);
+    const QString out = folder(QStringLiteral("twice"));
+    m_answers->folderAnswer = out;
+    m_gui->currCategoryAnswer = m_work;
+    if (QByteArray(QTest::currentDataTag()).contains("link")) {
+        QVERIFY(QFile::link(folder(QStringLiteral("elsewhere")), out + QStringLiteral("/Work")));
+    } else {
+        m_importer->actions().at(action)->trigger();
+        QCOMPARE(m_answers->warnings, QStringList());
+    }
+    m_importer->actions().at(action)->trigger();
+    QCOMPARE(m_answers->warnings.size(), 1);
+    const QString told = m_answers->warnings.first();
+    QVERIFY2(told.contains(QStringLiteral("could not be exported whole")), qPrintable(told));
+    const QString workFolder = action == 3 ? out + QStringLiteral("/Work")
+                                           : out + QLatin1Char('/') + m_store->getRootCategory()->getName()
+                                                 + QStringLiteral("/Work");
+    QVERIFY2(told.contains(QStringLiteral("The category \"Work\" was not exported: ") + workFolder + QLatin1Char(' ')
+                           + reason),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Choose another folder")), qPrintable(told));
 }
 
 void TestZCommonImporter::importEverNote_data()

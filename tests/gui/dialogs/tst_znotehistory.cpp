@@ -21,6 +21,13 @@
 #include <QListView>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 // Records the warnings the dialog gives instead of showing them.
 class WarningRecorder : public ZDialogProvider
@@ -47,6 +54,50 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Tells whether anything opened a named pipe for reading while it watched.
+// A reader that would wait on the pipe for ever is let go at once (the
+// watcher opens the other end and closes it, so the reader sees its end),
+// so a test of code that must never read a pipe cannot hang.
+class PipeWatch
+{
+public:
+    explicit PipeWatch(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                // Opening the writing end without waiting succeeds only
+                // while someone holds the reading end.
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    m_read.store(true);
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~PipeWatch()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    bool read() const { return m_read.load(); }
+
+private:
+    const QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_read{false};
+    std::thread m_thread;
+};
+
+// Makes every archive image a save builds fail its read-back check, so a
+// save fails while replacing an archive with an older one still works.
+void scramble(QByteArray& image)
+{
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(image.at(i) ^ 0x5a);
 }
 
 const QString kOld = QStringLiteral("1700000000000");
@@ -209,6 +260,74 @@ private slots:
         frame.saveData();
         QVERIFY(h.note->getContent(true).contains(QStringLiteral("old body")));
         QVERIFY(!h.note->getContent(true).contains(QStringLiteral("typed")));
+    }
+
+    // An editor of the note whose unsaved text cannot be written keeps the
+    // note from being replaced: the text stays in the editor, the note and
+    // its archive stay as they were, and the user is told.
+    void unsavedEditorRefuses()
+    {
+        History h;
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        frame.resize(600, 400);
+        frame.show();
+        frame.setNote(h.note);
+        typeInto(frame, QStringLiteral("typed and kept"));
+        QVERIFY(frame.getEditor()->isDirty());
+
+        WarningRecorder answers;
+        ZNoteHistory dialog;
+        open(dialog, h);
+        const QByteArray archiveBefore = fileBytes(h.archive());
+        dialog.view()->setCurrentIndex(dialog.model()->index(2, 0));
+        ZNoteStore::setArchiveImageTamper(scramble);
+        dialog.replaceAction()->trigger();
+        ZNoteStore::setArchiveImageTamper(nullptr);
+        QCOMPARE(fileBytes(h.archive()), archiveBefore);
+        QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
+        QVERIFY(frame.getEditor()->isDirty());
+        QVERIFY(frame.getEditor()->htmlString().contains(QStringLiteral("typed and kept")));
+        QCOMPARE(answers.warnings.size(), 1);
+        QVERIFY2(answers.warnings.first().startsWith(QStringLiteral("Could not save note")),
+                 qPrintable(answers.warnings.first()));
+
+        // With room to write, the text is saved first and the note then
+        // replaced.
+        dialog.replaceAction()->trigger();
+        QCOMPARE(h.note->getContent(true), h.bodies[kOld]);
+        QVERIFY(!frame.getEditor()->isDirty());
+    }
+
+    // A pipe where an older version should lie is never opened: neither
+    // shown nor put back, the dialog says why, and the note stays.
+    void versionThatIsNoFile()
+    {
+        History h;
+        ZNoteHistory dialog;
+        open(dialog, h);
+        const QString path = dialog.versionFile(kMid);
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const QByteArray archiveBefore = fileBytes(h.archive());
+        WarningRecorder answers;
+        ZLogCapture logs;
+        {
+            PipeWatch watch(path);
+            const QModelIndex middle = dialog.model()->index(1, 0);
+            dialog.onListClicked(middle);
+            dialog.view()->setCurrentIndex(middle);
+            dialog.replaceAction()->trigger();
+            // The store itself refuses it the same way.
+            QVERIFY(!h.f.store->replaceNoteWith(h.note, path));
+            QVERIFY(!watch.read());
+        }
+        QCOMPARE(dialog.shownVersion(), kNew);
+        QCOMPARE(answers.warnings.size(), 1);
+        QVERIFY2(answers.warnings.first().contains(QStringLiteral("not a file that can be read")),
+                 qPrintable(answers.warnings.first()));
+        QVERIFY(logs.contains(QStringLiteral("not a regular file")));
+        QCOMPARE(fileBytes(h.archive()), archiveBefore);
+        QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
     }
 
     // A damaged older version is refused before anything changes: the note's
