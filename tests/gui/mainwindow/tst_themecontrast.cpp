@@ -4,6 +4,7 @@
 // on a light and a dark one the user picked; icons of the window's menus
 // stand out from their ground. The sheets are the ones the build copies
 // beside the program.
+#include "importdialog.h"
 #include "tolvartableview.h"
 #include "tolvartexteditor.h"
 #include "zaboutdialog.h"
@@ -517,7 +518,7 @@ void TestThemeContrast::textWidgetsAreReadable_data()
                   "settings tab", "settings label", "settings group title", "settings check box", "menu bar",
                   "status message", "status box", "about page", "thanks page", "about slogan", "about version",
                   "empty list hint", "wizard title", "program title", "settings spin box", "status good",
-                  "status bad"})
+                  "status bad", "import destination"})
                 QTest::addRow("%s on %s: %s", theme, qPrintable(groundName(ground)), widget)
                     << QString::fromLatin1(theme) << QString::fromLatin1(ground) << QString::fromLatin1(widget);
         }
@@ -804,6 +805,22 @@ void TestThemeContrast::textWidgetsAreReadable()
         // Its first lines: the texts below may reach into a label's box.
         part = QRect(label->mapTo(about, QPoint(0, 0)),
                      QSize(label->width(), qMin(label->height(), 2 * label->fontMetrics().lineSpacing())));
+    } else if (widget == QLatin1String("import destination")) {
+        // Import From FileSystem names the destination category in its
+        // display style (black, as a store's default has it).
+        auto* import = new ImportDialog(nullptr);
+        connect(&host, &QObject::destroyed, import, &QObject::deleteLater);
+        import->setStyleSheet(themed("dialog.qss"));
+        hintCategory.setName(QStringLiteral("Travel"));
+        hintCategory.setStyle(QStringLiteral("category_display_style"),
+                              QStringLiteral("<font style='FONT-SIZE:12pt;BACKGROUND-COLOR:transparent;"
+                                             "COLOR:#000000;'>%1</font>"));
+        import->onCatalogSelected(&hintCategory);
+        import->show();
+        QVERIFY(QTest::qWaitForWindowExposed(import));
+        shown = import;
+        QLabel* label = import->destinationLabel();
+        part = QRect(label->mapTo(import, QPoint(0, 0)), label->size());
     } else if (widget == QLatin1String("empty list hint")) {
         // An empty ordinary category's list says how to make a note.
         hintGui.reset(new ZFakeNoteGui);
