@@ -82,20 +82,20 @@ shot 07-folder-chooser
 xdotool key ctrl+a; xdotool type --delay 20 "$notes"; sleep 0.5; xdotool key Return; sleep 2
 xdotool mousemove --sync \$((IX + $STARTX)) \$((IY + $STARTY)); sleep 0.3; xdotool click 1; sleep 4
 shot 08-import-progress
-xdotool key Escape; sleep 1
+xdotool windowactivate --sync \$imp; xdotool key Escape; sleep 1
 STEPS
   if [ "$colour" = none ]; then cat >> "$work/steps.sh" <<STEPS
 # File > New Note From Templates, and a note from each of its templates.
 xdotool windowactivate --sync \$win
 click 88 180; sleep 1
 at 248 23; sleep 1.5
-at 360 399; sleep 1.5
+click 360 399; sleep 1.5
 shot 09-templates-menu 0
 for item in 0 1 2; do
   xdotool windowactivate --sync \$win
   at 248 23; sleep 1.5
-  at 360 399; sleep 1.5
-  xdotool mousemove --sync \$((X + 360)) \$((Y + 399 + item * 24)); sleep 0.2
+  click 360 399; sleep 1.5
+  xdotool mousemove --sync \$((X + 560)) \$((Y + 399)); sleep 0.2
   xdotool mousemove --sync \$((X + 600)) \$((Y + 399 + item * 24)); sleep 0.5; xdotool click 1; sleep 3
   shot 1\$item-note-from-template-\$item 1
 done

@@ -820,7 +820,8 @@ void TestThemeContrast::textWidgetsAreReadable()
         QVERIFY(QTest::qWaitForWindowExposed(import));
         shown = import;
         QLabel* label = import->destinationLabel();
-        part = QRect(label->mapTo(import, QPoint(0, 0)), label->size());
+        // The name, right of the category's icon.
+        part = QRect(label->mapTo(import, QPoint(26, 0)), label->size() - QSize(26, 0));
     } else if (widget == QLatin1String("empty list hint")) {
         // An empty ordinary category's list says how to make a note.
         hintGui.reset(new ZFakeNoteGui);
