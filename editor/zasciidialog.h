@@ -8,7 +8,7 @@ class TOLVAREDITOR_EXPORT ZAsciiDialog : public ZTextGridDialog
 {
     Q_OBJECT
 public:
-    explicit ZAsciiDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZAsciiDialog(QWidget* parent = nullptr);
     static Grid grid();
 };
 

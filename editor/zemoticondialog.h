@@ -8,7 +8,7 @@ class TOLVAREDITOR_EXPORT ZEmoticonDialog : public ZTextGridDialog
 {
     Q_OBJECT
 public:
-    explicit ZEmoticonDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZEmoticonDialog(QWidget* parent = nullptr);
     static Grid grid();
 };
 

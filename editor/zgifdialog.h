@@ -19,7 +19,7 @@ class TOLVAREDITOR_EXPORT ZGifDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZGifDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZGifDialog(QWidget* parent = nullptr);
 
     ZTableView* view() const { return m_view; }
     QWebView* preview() const { return m_preview; }

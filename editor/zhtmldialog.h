@@ -12,7 +12,7 @@ class TOLVAREDITOR_EXPORT ZHtmlDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZHtmlDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZHtmlDialog(QWidget* parent = nullptr);
 
     QPlainTextEdit* codeEdit() const { return m_codeEdit; }
     // The code as it goes into the page: every line break (CR and LF each)

@@ -15,7 +15,7 @@ class TOLVAREDITOR_EXPORT ZHtmlTableDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZHtmlTableDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZHtmlTableDialog(QWidget* parent = nullptr);
 
     QLineEdit* rowsField() const { return m_rows; }
     QLineEdit* columnsField() const { return m_columns; }

@@ -8,7 +8,7 @@ class TOLVAREDITOR_EXPORT ZPhraseDialog : public ZTextGridDialog
 {
     Q_OBJECT
 public:
-    explicit ZPhraseDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZPhraseDialog(QWidget* parent = nullptr);
     static Grid grid();
 };
 

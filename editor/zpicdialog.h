@@ -21,7 +21,7 @@ class TOLVAREDITOR_EXPORT ZPicDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZPicDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZPicDialog(QWidget* parent = nullptr);
 
     // The image source for the editor; empty until OK.
     QString result;

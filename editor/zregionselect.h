@@ -15,7 +15,7 @@ class TOLVAREDITOR_EXPORT ZRegionSelect : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZRegionSelect(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZRegionSelect(QWidget* parent = nullptr);
 
     // The desktop picture cut to the selection; all of it before a drag.
     QPixmap selectedPixmap() const;

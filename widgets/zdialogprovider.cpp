@@ -1,9 +1,12 @@
 #include "zdialogprovider.h"
 
+#include "zdialogtheme.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopedPointer>
 #include <QMenu>
 
 namespace {
@@ -23,19 +26,44 @@ QAction* ZDialogProvider::execMenu(QMenu* menu, const QPoint& globalPos)
 
 int ZDialogProvider::execDialog(QDialog* dialog)
 {
-    return dialog ? dialog->exec() : QDialog::Rejected;
+    if (!dialog)
+        return QDialog::Rejected;
+    ZDialogTheme::dress(dialog);
+    return dialog->exec();
 }
 
 void ZDialogProvider::showDialog(QDialog* dialog)
 {
-    if (dialog)
-        dialog->show();
+    if (!dialog)
+        return;
+    ZDialogTheme::dress(dialog);
+    dialog->show();
 }
+
+namespace {
+
+// The file chooser in the theme's dress (a native one ignores it).
+QString runFileDialog(QFileDialog* dialog, QString* selectedFilter)
+{
+    ZDialogTheme::dress(dialog);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog->selectNameFilter(*selectedFilter);
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog->selectedNameFilter();
+    return dialog->selectedFiles().value(0);
+}
+
+} // namespace
 
 QString ZDialogProvider::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                          const QString& filter, QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return runFileDialog(&dialog, selectedFilter);
 }
 
 QString ZDialogProvider::withFilterEnding(const QString& name, const QString& filter, const QString& chosen)
@@ -52,12 +80,17 @@ QString ZDialogProvider::withFilterEnding(const QString& name, const QString& fi
 QString ZDialogProvider::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                          const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(&dialog, nullptr);
 }
 
 QString ZDialogProvider::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(parent, caption, dir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return runFileDialog(&dialog, nullptr);
 }
 
 QMessageBox::StandardButton ZDialogProvider::warning(QWidget* parent, const QString& title,
@@ -65,11 +98,20 @@ QMessageBox::StandardButton ZDialogProvider::warning(QWidget* parent, const QStr
                                                      QMessageBox::StandardButtons buttons,
                                                      QMessageBox::StandardButton defaultButton)
 {
+    QScopedPointer<QMessageBox> box(messageBox(parent, title, text, buttons, defaultButton));
+    return QMessageBox::StandardButton(box->exec());
+}
+
+QMessageBox* ZDialogProvider::messageBox(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton)
+{
     // Texts carry names from stores and files: shown as they are, never as markup.
-    QMessageBox box(QMessageBox::Warning, title, text, buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(defaultButton);
-    return QMessageBox::StandardButton(box.exec());
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(defaultButton);
+    ZDialogTheme::dress(box);
+    return box;
 }
 
 ZDialogProvider* ZDialogProvider::instance()

@@ -13,7 +13,8 @@ class QMenu;
 class QWidget;
 
 // The one place where widgets run modal loops: dialogs, pop-up menus and the
-// standard file and message dialogs. Widgets call ZDialogProvider::instance();
+// standard file and message dialogs. Every dialog it runs or shows wears the
+// theme's dialog sheet unless it carries one of its own. Widgets call ZDialogProvider::instance();
 // tests install a subclass that answers at once so that no test blocks on a
 // modal loop.
 class TOLVARNOTEWIDGET_EXPORT ZDialogProvider
@@ -40,6 +41,12 @@ public:
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton);
+
+    // The question warning() runs, built and dressed in the theme but not
+    // shown; the caller owns it.
+    static QMessageBox* messageBox(QWidget* parent, const QString& title, const QString& text,
+                                   QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton);
 
     // name as a save dialog answers it, given the first ending of the chosen
     // filter ("*.znf" in "Note File (*.znf)" gives ".znf") when it has none

@@ -159,3 +159,12 @@ bool ZDialogTheme::apply(QWidget* widget, bool withOpacity)
         widget->setWindowOpacity(opacity());
     return true;
 }
+
+bool ZDialogTheme::dress(QWidget* dialog)
+{
+    if (!dialog)
+        return false;
+    if (!dialog->styleSheet().isEmpty())
+        return true;
+    return apply(dialog, false);
+}

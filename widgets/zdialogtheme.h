@@ -52,6 +52,13 @@ public:
     // Sets the style sheet and, when asked, the opacity on the widget; does
     // nothing and answers false without a theme style sheet.
     static bool apply(QWidget* widget, bool withOpacity);
+    // Gives a dialog about to be shown the theme's dialog sheet when it
+    // carries no sheet of its own. A dialog is a window of its own, yet it
+    // takes the sheets of the widgets it was opened from: the main window's
+    // texts are light for its dark panels, while the dialog's ground would
+    // stay the desktop's light one. Answers whether the dialog now has a
+    // sheet of its own.
+    static bool dress(QWidget* dialog);
 };
 
 #endif

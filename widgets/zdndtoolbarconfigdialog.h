@@ -32,7 +32,7 @@ class TOLVARNOTEWIDGET_EXPORT ZDNDToolbarConfigDialog : public QDialog, public U
 {
     Q_OBJECT
 public:
-    explicit ZDNDToolbarConfigDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZDNDToolbarConfigDialog(QWidget* parent = nullptr);
 
     // False for a null tool or a name that is taken; the first stays.
     bool registerToolButton(QString name, ZDNDToolButtonPreview* tool);

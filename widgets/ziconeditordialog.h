@@ -21,7 +21,7 @@ class TOLVARNOTEWIDGET_EXPORT ZIconEditorDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZIconEditorDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZIconEditorDialog(QWidget* parent = nullptr);
     ~ZIconEditorDialog() override;
 
     // Shows the pictures under `folders` (folders or single picture files) and

@@ -30,7 +30,7 @@ class TOLVARNOTEWIDGET_EXPORT ZIconPreviewDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZIconPreviewDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZIconPreviewDialog(QWidget* parent = nullptr);
     ~ZIconPreviewDialog() override;
 
     // Lists the files of `folder` (which ends with a separator); nothing

@@ -51,6 +51,28 @@ QColor ZReadableText::on(const QColor& ground)
     return contrast(kDarkText, ground) >= contrast(kLightText, ground) ? kDarkText : kLightText;
 }
 
+QColor ZReadableText::stateColor(bool good, const QColor& ground)
+{
+    // Most colourful first; the darkest and the lightest serve grounds
+    // where nothing brighter reads.
+    static const char* const greens[] = {"#1a7f37", "#8fdc8f", "#116329", "#b8f0b8", "#0a4a1c", "#06300f"};
+    static const char* const reds[] = {"#c62828", "#ffa8a0", "#a01c1c", "#ffd0cc", "#7a1010", "#4d0808"};
+    const char* const* shades = good ? greens : reds;
+    QColor best;
+    qreal bestRatio = 0;
+    for (int i = 0; i < 6; ++i) {
+        const QColor shade(QLatin1String(shades[i]));
+        const qreal ratio = contrast(shade, ground);
+        if (ratio >= 4.5)
+            return shade;
+        if (ratio > bestRatio) {
+            bestRatio = ratio;
+            best = shade;
+        }
+    }
+    return best;
+}
+
 QColor ZReadableText::groundOf(const QString& style)
 {
     static const QRegularExpression colorRule(QStringLiteral("background-color\\s*:\\s*([^;]+)"),

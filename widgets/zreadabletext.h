@@ -15,6 +15,10 @@ public:
     static qreal contrast(const QColor& a, const QColor& b);
     // The text colour for a ground.
     static QColor on(const QColor& ground);
+    // A green (good) or red (bad) that reads on the ground: the first of a
+    // few shades, light and dark, that stands 4.5 : 1 from it, else the one
+    // that stands furthest.
+    static QColor stateColor(bool good, const QColor& ground);
     // The ground a background style fragment ("background-color: azure;",
     // "background-image: url( path );") paints: the colour, or a picture's
     // mean colour; invalid when neither can be told.

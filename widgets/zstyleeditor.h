@@ -29,7 +29,7 @@ class TOLVARNOTEWIDGET_EXPORT ZStyleEditor : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZStyleEditor(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZStyleEditor(QWidget* parent = nullptr);
     ~ZStyleEditor() override;
 
     void initStyle(const QString& title, const QString& titleStyle, const QString& viewStyle);

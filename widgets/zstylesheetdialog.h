@@ -18,7 +18,7 @@ class TOLVARNOTEWIDGET_EXPORT ZStyleSheetDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZStyleSheetDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZStyleSheetDialog(QWidget* parent = nullptr);
 
     // Lets the user edit `text`; answers the edited text on OK and `text`
     // unchanged on Cancel.

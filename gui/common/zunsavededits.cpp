@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScopedPointer>
 #include <QPushButton>
 
 namespace {
@@ -54,18 +55,18 @@ bool ZUnsavedEdits::askDiscard(QWidget* parent, const QStringList& noteNames)
                              "Keep editing: the changes stay in the editor, and the next save that succeeds "
                              "(Ctrl+S, or the save every minute) writes them.\n"
                              "Discard these changes: the text saved last stays.");
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("ZUnsavedEdits", "Unsaved Changes"), text,
-                    QMessageBox::Cancel | QMessageBox::Discard, parent);
-    box.setTextFormat(Qt::PlainText);
+    // The provider's question box, in the theme's dress.
+    QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(
+        parent, QCoreApplication::translate("ZUnsavedEdits", "Unsaved Changes"), text,
+        QMessageBox::Cancel | QMessageBox::Discard, QMessageBox::Cancel));
     // Words alone: the standard buttons' icons (a cancel cross) would say
     // something else.
-    box.button(QMessageBox::Cancel)->setText(keepText());
-    box.button(QMessageBox::Cancel)->setIcon(QIcon());
-    box.button(QMessageBox::Discard)->setText(discardText());
-    box.button(QMessageBox::Discard)->setIcon(QIcon());
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    const bool discard = ZDialogProvider::instance()->execDialog(&box) == QMessageBox::Discard;
+    box->button(QMessageBox::Cancel)->setText(keepText());
+    box->button(QMessageBox::Cancel)->setIcon(QIcon());
+    box->button(QMessageBox::Discard)->setText(discardText());
+    box->button(QMessageBox::Discard)->setIcon(QIcon());
+    box->setEscapeButton(QMessageBox::Cancel);
+    const bool discard = ZDialogProvider::instance()->execDialog(box.data()) == QMessageBox::Discard;
     ZLOG_WARN() << (discard ? "unsaved changes discarded:" : "unsaved changes kept:") << noteNames.size();
     return discard;
 }

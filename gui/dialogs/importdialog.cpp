@@ -119,6 +119,8 @@ void ImportDialog::initGui()
     right->setMaximumWidth(420);
     auto* rightGrid = new QGridLayout(right);
     m_destinationLabel = new QLabel(right);
+    // Named for the themes: the name keeps its own colours on a chip.
+    m_destinationLabel->setObjectName(QStringLiteral("importDestination"));
     m_destinationLabel->setTextFormat(Qt::RichText);
     m_destinationLabel->setWordWrap(true);
     auto* browseButton = new QPushButton(tr("Browse"), right);

@@ -36,7 +36,7 @@ public:
     // Flags of addFile2List.
     enum ListFlag { ListRecursive = 1, ListKeepStructure = 8 };
 
-    explicit ImportDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ImportDialog(QWidget* parent = nullptr);
     ~ImportDialog() override;
 
     // Proposes category as destination and makes the importer.

@@ -17,7 +17,7 @@ class TOLVARNOTEGUI_EXPORT ZCatalogSelectDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZCatalogSelectDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZCatalogSelectDialog(QWidget* parent = nullptr);
 
     ZTreeView* treeView() const { return m_tree; }
     ZNoteCatalogViewModel* model() const { return m_model; }

@@ -19,7 +19,7 @@ class TOLVARNOTEGUI_EXPORT ZCloudStatusDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZCloudStatusDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZCloudStatusDialog(QWidget* parent = nullptr);
     ~ZCloudStatusDialog() override;
 
     QComboBox* providerBox() const { return m_providerBox; }

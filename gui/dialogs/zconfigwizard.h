@@ -33,7 +33,7 @@ class TOLVARNOTEGUI_EXPORT ZConfigWizard : public QWizard
 {
     Q_OBJECT
 public:
-    explicit ZConfigWizard(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZConfigWizard(QWidget* parent = nullptr);
     ~ZConfigWizard() override;
 
     QLineEdit* userField() const { return userEdit; }

@@ -14,7 +14,7 @@ class TOLVARNOTEGUI_EXPORT ZCSAddDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZCSAddDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZCSAddDialog(QWidget* parent = nullptr);
     ~ZCSAddDialog() override;
 
     // The storage chosen (the widget's current one); null when none.

@@ -1,5 +1,8 @@
 #include "zlabelstatus.h"
 
+#include "zreadabletext.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -38,8 +41,63 @@ ZLabelStatus::~ZLabelStatus() = default;
 
 void ZLabelStatus::setText(const QString& text)
 {
+    m_hasState = false;
     m_text = text;
     fitText();
+}
+
+void ZLabelStatus::setStateText(const QString& leadHtml, const QString& state, bool good)
+{
+    m_lead = leadHtml;
+    m_state = state;
+    m_good = good;
+    m_hasState = true;
+    m_text = stateHtml(m_lead, m_state, m_good, ground());
+    fitText();
+}
+
+QString ZLabelStatus::stateHtml(const QString& leadHtml, const QString& state, bool good, const QColor& ground)
+{
+    if (state.isEmpty())
+        return leadHtml;
+    return leadHtml
+           + QStringLiteral("&nbsp;&nbsp;&nbsp;<font color=\"%1\">%2</font>")
+                 .arg(ZReadableText::stateColor(good, ground).name(), state.toHtmlEscaped());
+}
+
+QColor ZLabelStatus::ground() const
+{
+    // The first widget up the chain that paints an opaque ground: one a
+    // sheet gives a background, one that fills its own, or the window.
+    for (const QWidget* widget = this; widget; widget = widget->parentWidget()) {
+        const QColor color = widget->palette().color(widget->backgroundRole());
+        const bool paints = widget->isWindow() || widget->autoFillBackground()
+                            || widget->testAttribute(Qt::WA_StyledBackground);
+        if (paints && color.alpha() == 255)
+            return color;
+    }
+    return palette().color(QPalette::Window);
+}
+
+bool ZLabelStatus::event(QEvent* event)
+{
+    const bool done = QGroupBox::event(event);
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::Show:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::ParentChange:
+        // The ground may have changed with the sheets that reach the box.
+        if (m_hasState) {
+            m_text = stateHtml(m_lead, m_state, m_good, ground());
+            fitText();
+        }
+        break;
+    default:
+        break;
+    }
+    return done;
 }
 
 QString ZLabelStatus::text() const

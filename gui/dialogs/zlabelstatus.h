@@ -3,6 +3,7 @@
 
 #include "tolvarnotegui_global.h"
 
+#include <QColor>
 #include <QGroupBox>
 
 class QLabel;
@@ -26,6 +27,14 @@ public:
     // Level 1 runs the animation, 2 shows the "sync" icon, anything else
     // the "badsync" icon; then the text is shown.
     void showSyncStatus(const QString& text, int level);
+    // leadHtml (rich text) followed by a state told as good (green) or not
+    // (red), in a shade that reads on the ground the box stands on; a new
+    // theme or colour shades it anew. An empty state shows leadHtml alone.
+    void setStateText(const QString& leadHtml, const QString& state, bool good);
+    // The colour painted behind the box (the box itself is transparent).
+    QColor ground() const;
+    // leadHtml, a gap and the state, escaped, in its colour for the ground.
+    static QString stateHtml(const QString& leadHtml, const QString& state, bool good, const QColor& ground);
 
     QLabel* iconLabel() const { return m_iconLabel; }
     QLabel* textLabel() const { return m_textLabel; }
@@ -35,6 +44,7 @@ signals:
     void showDetail();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -48,6 +58,11 @@ private:
     QLabel* m_iconLabel = nullptr;
     QLabel* m_textLabel = nullptr;
     QMovie* m_syncMovie = nullptr;
+    // The parts of a state line, kept to shade it again.
+    QString m_lead;
+    QString m_state;
+    bool m_good = false;
+    bool m_hasState = false;
 };
 
 #endif

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +30,42 @@ QString okText()
 {
     return QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:green;'>OK</font>");
 }
+
+// Keeps a link label's link in the colour of the label's text (bold and
+// underlined, so it still stands out): the text's colour is the one the
+// theme makes readable on the label's ground, where a fixed link colour
+// would not read on every ground.
+class LinkInk : public QObject
+{
+public:
+    LinkInk(QLabel* label, const QString& href, const QString& words)
+        : QObject(label), m_label(label), m_href(href), m_words(words)
+    {
+        label->installEventFilter(this);
+        update();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange
+                                   || event->type() == QEvent::PaletteChange))
+            update();
+        return false;
+    }
+
+private:
+    void update()
+    {
+        const QColor ink = m_label->palette().color(m_label->foregroundRole());
+        const QString text = QStringLiteral("<font style='FONT-SIZE:12pt;'><a style='color:%1; font-weight:bold;' "
+                                            "href=\"%2\">%3</a></font>")
+                                 .arg(ink.name(), m_href, m_words);
+        if (m_label->text() != text)
+            m_label->setText(text);
+    }
+    QLabel* m_label;
+    QString m_href;
+    QString m_words;
+};
 
 } // namespace
 
@@ -124,9 +161,7 @@ QLabel* ZLoginDialog::createSignupLink(QWidget* parent, const QUrl& target)
     auto* link = new QLabel(parent);
     link->setTextFormat(Qt::RichText);
     // The link's own colour, or the palette's link colour would win.
-    link->setText(QStringLiteral("<font style='FONT-SIZE:12pt;'><a style='color:red;' href=\"%1\">%2</a></font>")
-                      .arg(target.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                           tr("Sign Up").toHtmlEscaped()));
+    new LinkInk(link, target.toString(QUrl::FullyEncoded).toHtmlEscaped(), tr("Sign Up").toHtmlEscaped());
     link->setToolTip(tr("To save your note on your own cloud storage,TolvarNote need you create one account to "
                         "save your authorization."));
     return link;

@@ -19,7 +19,7 @@ class TOLVARNOTEGUI_EXPORT ZLoginDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZLoginDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZLoginDialog(QWidget* parent = nullptr);
     ~ZLoginDialog() override;
 
     // Pre-fills the remembered user and encoded password; the password field

@@ -25,7 +25,7 @@ class TOLVARNOTEGUI_EXPORT ZNoteHistory : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZNoteHistory(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZNoteHistory(QWidget* parent = nullptr);
     ~ZNoteHistory() override;
 
     // Keeps the note; the list is filled once the dialog's loop runs.

@@ -22,7 +22,7 @@ class TOLVARNOTEGUI_EXPORT ZSnapshotDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ZSnapshotDialog(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZSnapshotDialog(QWidget* parent = nullptr);
     ~ZSnapshotDialog() override;
 
     // Keeps the store; the list is filled once the dialog's loop runs.

@@ -22,7 +22,7 @@ class TOLVARNOTEGUI_EXPORT ZStoreWizard : public QWizard
 {
     Q_OBJECT
 public:
-    explicit ZStoreWizard(QWidget* parent = nullptr);
+    Q_INVOKABLE explicit ZStoreWizard(QWidget* parent = nullptr);
     ~ZStoreWizard() override;
 
     QString getStorePath() const { return storePath; }

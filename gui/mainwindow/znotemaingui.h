@@ -21,6 +21,7 @@
 #include <functional>
 
 class QAction;
+class QColor;
 class QBoxLayout;
 class QCloseEvent;
 class QFrame;
@@ -87,12 +88,15 @@ public:
     // Installs the application proxy for a proxy type of the settings:
     // "HTTP" or "Socket", compared exactly; false (nothing installed) for
     // any other type.
-    // The network status box's rich text: the user name alone while the
-    // cloud manager reports nothing, else the name and the state's text in
-    // green (state 0) or red; "Synced" stands for state 2. Every text is
-    // escaped.
+    // The network status box's rich text on a ground: the user name alone
+    // while the cloud manager reports nothing, else the name and the
+    // state's text in a green (state 0) or red that reads on the ground;
+    // "Synced" stands for state 2. Every text is escaped.
     static QString networkStatusText(const QString& user, const QString& managerText, const QString& text,
-                                     int state);
+                                     int state, const QColor& ground);
+    // The state's text the network box shows (nothing while the manager
+    // reports nothing).
+    static QString networkStatusState(const QString& managerText, const QString& text, int state);
     // Where the settings window, of that size with its frame, opens:
     // centred over the main window's frame (over the available area when
     // there is none), then moved so that the whole of it is on the area;

@@ -38,21 +38,25 @@ void ZNoteMainGui::showEditStatus(const QString& text)
     m_statusBox2->setText(text.isEmpty() ? m_categorySummary : text.toHtmlEscaped());
 }
 
-QString ZNoteMainGui::networkStatusText(const QString& user, const QString& managerText, const QString& text,
-                                        int state)
+QString ZNoteMainGui::networkStatusState(const QString& managerText, const QString& text, int state)
 {
-    const QString name = user.toHtmlEscaped();
     if (managerText.isEmpty())
-        return name;
-    const QString status = (state == 2 ? tr("Synced") : text).toHtmlEscaped();
-    const QString color = state == 0 ? QStringLiteral("green") : QStringLiteral("red");
-    return name + QStringLiteral("&nbsp;&nbsp;&nbsp;<font color=\"%1\">%2</font>").arg(color, status);
+        return QString();
+    return state == 2 ? tr("Synced") : text;
+}
+
+QString ZNoteMainGui::networkStatusText(const QString& user, const QString& managerText, const QString& text,
+                                        int state, const QColor& ground)
+{
+    return ZLabelStatus::stateHtml(user.toHtmlEscaped(), networkStatusState(managerText, text, state), state == 0,
+                                   ground);
 }
 
 void ZNoteMainGui::showNetworkStatus(const QString& text, int state)
 {
-    m_statusBox3->setText(networkStatusText(ZNoteSession::getInstance()->getCurrUserName(),
-                                            ZcsManager::getInstance()->statusText, text, state));
+    // Green and red in a shade that reads on the status bar's colour.
+    m_statusBox3->setStateText(ZNoteSession::getInstance()->getCurrUserName().toHtmlEscaped(),
+                               networkStatusState(ZcsManager::getInstance()->statusText, text, state), state == 0);
 }
 
 void ZNoteMainGui::showSyncStatus(const QString& text, int state)

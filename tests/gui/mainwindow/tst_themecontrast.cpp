@@ -4,6 +4,7 @@
 // on a light and a dark one the user picked; icons of the window's menus
 // stand out from their ground. The sheets are the ones the build copies
 // beside the program.
+#include "importdialog.h"
 #include "tolvartableview.h"
 #include "tolvartexteditor.h"
 #include "zaboutdialog.h"
@@ -11,7 +12,10 @@
 #include "zcatalogproperty.h"
 #include "zconfigstore.h"
 #include "zcsserviceclient.h"
+#include "zdialogprovider.h"
 #include "zdialogtheme.h"
+#include "zgradientdialog.h"
+#include "zgradientmanager.h"
 #include "zfakenotegui.h"
 #include "zhtmlbutton.h"
 #include "zhtmllabeleditor.h"
@@ -32,6 +36,8 @@
 #include "zsettingnoteview.h"
 #include "zsettingview.h"
 #include "ztabwidget.h"
+#include "zthumbnaildialog.h"
+#include "zunsavededits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,6 +67,18 @@
 #include <QVBoxLayout>
 #include <QWizard>
 #include <QtMath>
+#include <QDirIterator>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStyleOptionProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <elf.h>
 
 namespace {
 
@@ -162,6 +180,181 @@ QString iconsFolder()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/icons"));
 }
 
+QString appFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
+}
+
+// The names of the meta-objects a shared library defines: the symbols
+// "_ZN<length><class>16staticMetaObjectE" of its dynamic symbol table.
+QStringList metaObjectSymbols(const QString& path)
+{
+    QStringList names;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < qint64(sizeof(Elf64_Ehdr)))
+        return names;
+    const uchar* base = file.map(0, file.size());
+    if (!base)
+        return names;
+    const qint64 size = file.size();
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(base);
+    if (memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64
+        || header->e_shoff + qint64(header->e_shnum) * sizeof(Elf64_Shdr) > quint64(size))
+        return names;
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(base + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        const Elf64_Shdr& symbols = sections[i];
+        if (symbols.sh_type != SHT_DYNSYM || symbols.sh_link >= header->e_shnum)
+            continue;
+        const Elf64_Shdr& strings = sections[symbols.sh_link];
+        if (symbols.sh_offset + symbols.sh_size > quint64(size) || strings.sh_offset + strings.sh_size > quint64(size))
+            continue;
+        const auto* entries = reinterpret_cast<const Elf64_Sym*>(base + symbols.sh_offset);
+        const char* text = reinterpret_cast<const char*>(base + strings.sh_offset);
+        for (quint64 k = 0; k < symbols.sh_size / sizeof(Elf64_Sym); ++k) {
+            if (entries[k].st_shndx == SHN_UNDEF || entries[k].st_name >= strings.sh_size)
+                continue;
+            const QByteArray name(text + entries[k].st_name,
+                                  int(qstrnlen(text + entries[k].st_name, strings.sh_size - entries[k].st_name)));
+            if (name.startsWith("_ZN") && name.endsWith("16staticMetaObjectE"))
+                names << QString::fromLatin1(name);
+        }
+    }
+    return names;
+}
+
+// Every dialog class the program's libraries and extensions define, found
+// from their meta-objects: the next dialog added is walked as well.
+QList<const QMetaObject*> programDialogClasses(QStringList* unloaded = nullptr)
+{
+    QList<const QMetaObject*> found;
+    QStringList libraries;
+    QDirIterator it(appFolder(), {QStringLiteral("*.so")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        libraries << it.next();
+    libraries.sort();
+    for (const QString& library : qAsConst(libraries)) {
+        void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            if (unloaded)
+                *unloaded << QString::fromLocal8Bit(dlerror());
+            continue;
+        }
+        for (const QString& symbol : metaObjectSymbols(library)) {
+            const auto* meta = static_cast<const QMetaObject*>(dlsym(handle, symbol.toLatin1().constData()));
+            if (meta && meta != &QDialog::staticMetaObject && meta->inherits(&QDialog::staticMetaObject)
+                && !found.contains(meta))
+                found << meta;
+        }
+    }
+    return found;
+}
+
+// The dialog of a class, opened from parent as the program opens it.
+QDialog* buildDialog(const QMetaObject* meta, QWidget* parent)
+{
+    for (int i = 0; i < meta->constructorCount(); ++i) {
+        const QMetaMethod constructor = meta->constructor(i);
+        if (constructor.parameterTypes() == QList<QByteArray>{"QWidget*"})
+            return qobject_cast<QDialog*>(meta->newInstance(Q_ARG(QWidget*, parent)));
+    }
+    // Those that need more than their parent.
+    const QByteArray name = meta->className();
+    if (name == "ZThumbnailDialog")
+        return new ZThumbnailDialog(nullptr, false, parent);
+    if (name == "ZGradientDialog")
+        return new ZGradientDialog(new ZGradientManager(parent), parent);
+    return nullptr;
+}
+
+// The places a person reads text in a dialog: each visible, enabled label,
+// button, check box, group title and progress text, as a rectangle in the
+// dialog and a name for the message.
+struct TextPlace {
+    QWidget* widget;
+    QRect area;
+    QString what;
+};
+
+QList<TextPlace> textPlaces(QWidget* dialog)
+{
+    QList<TextPlace> places;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(dialog) || !widget->isEnabled() || widget->window() != dialog)
+            continue;
+        QRect area;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+            area = label->contentsRect();
+        } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(check);
+            option.text = text = check->text();
+            area = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
+        } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            option.text = text = radio->text();
+            area = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            text = button->text();
+            area = button->rect().adjusted(3, 3, -3, -3);
+        } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = text = box->title();
+            option.textAlignment = box->alignment();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            option.lineWidth = 1;
+            area = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+            text = bar->isTextVisible() ? bar->text() : QString();
+            area = bar->rect().adjusted(2, 2, -2, -2);
+        }
+        if (text.trimmed().isEmpty() || area.width() < 4 || area.height() < 4)
+            continue;
+        const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                            : widget->objectName();
+        places.append({widget, QRect(widget->mapTo(dialog, area.topLeft()), area.size()),
+                       QStringLiteral("%1 \"%2\"").arg(name, text.left(40))});
+    }
+    return places;
+}
+
+// The places whose text does not read, with their colours.
+QStringList unreadable(QWidget* dialog)
+{
+    QStringList faults;
+    QApplication::processEvents();
+    const QImage picture = dialog->grab().toImage();
+    for (const TextPlace& place : textPlaces(dialog)) {
+        QString colours;
+        const qreal ratio = inkContrast(picture, place.area, &colours);
+        if (ratio < kReadable)
+            faults << QStringLiteral("%1: %2 at %3 : 1").arg(place.what, colours).arg(ratio, 0, 'f', 2);
+    }
+    return faults;
+}
+
+// A progress bar's text at its start (on the empty bar) and at its end (on
+// the filled one).
+QStringList unreadableProgress(QWidget* dialog)
+{
+    QStringList faults;
+    for (QProgressBar* bar : dialog->findChildren<QProgressBar*>()) {
+        if (!bar->isVisibleTo(dialog))
+            continue;
+        bar->setTextVisible(true);
+        bar->setRange(0, 10);
+        for (int value : {0, 10}) {
+            bar->setValue(value);
+            faults << unreadable(dialog).filter(QStringLiteral("QProgressBar"));
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestThemeContrast : public QObject
@@ -177,10 +370,26 @@ private slots:
     void menuIconsStandOut_data();
     void menuIconsStandOut();
     void graphiteTreeIsNotWhite();
+    void questionsAreReadable_data();
+    void questionsAreReadable();
+    void dialogsAreReadable_data();
+    void dialogsAreReadable();
+
+private:
+    // Settings.ini of a program wearing theme on ground ("" for its own).
+    void pickTheme(const QString& theme, const QString& ground);
+    QTemporaryDir m_home;
 };
 
 void TestThemeContrast::initTestCase()
 {
+    // The program's folders are the build's; what it writes goes to a
+    // home of its own.
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/.local/share")));
+    ZAppSettings::setAppDirPath(appFolder(), false);
+    QCOMPARE(ZAppSettings::folderPath(ZAppSettings::Themes), themesFolder());
     for (const char* theme : {"default", "graphite"})
         QVERIFY2(QFile::exists(themesFolder() + QLatin1Char('/') + QString::fromLatin1(theme)
                                  + QStringLiteral("/mainWindow.qss")),
@@ -308,7 +517,8 @@ void TestThemeContrast::textWidgetsAreReadable_data()
                   "note window buttons", "inactive left tab", "inactive centre tab", "restart hint", "colour sample",
                   "settings tab", "settings label", "settings group title", "settings check box", "menu bar",
                   "status message", "status box", "about page", "thanks page", "about slogan", "about version",
-                  "empty list hint", "wizard title", "program title", "settings spin box"})
+                  "empty list hint", "wizard title", "program title", "settings spin box", "status good",
+                  "status bad", "import destination"})
                 QTest::addRow("%s on %s: %s", theme, qPrintable(groundName(ground)), widget)
                     << QString::fromLatin1(theme) << QString::fromLatin1(ground) << QString::fromLatin1(widget);
         }
@@ -551,11 +761,16 @@ void TestThemeContrast::textWidgetsAreReadable()
         auto* box = new ZLabelStatus(nullptr);
         box->setText(QStringLiteral("Notes:2 Childs:0"));
         bar->addPermanentWidget(box);
+        // The network box's state alone: "Online" in green, a failure in red.
+        if (widget == QLatin1String("status good"))
+            box->setStateText(QString(), QStringLiteral("Online"), true);
+        else if (widget == QLatin1String("status bad"))
+            box->setStateText(QString(), QStringLiteral("Login failed"), false);
         bar->showMessage(QStringLiteral("NoteStore: Example Notes"));
         shown = bar;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        if (widget == QLatin1String("status box"))
+        if (widget != QLatin1String("status message"))
             part = QRect(box->textLabel()->mapTo(bar, QPoint(0, 0)), box->textLabel()->size());
         else
             part = QRect(0, 2, bar->fontMetrics().horizontalAdvance(bar->currentMessage()) + 8, bar->height() - 4);
@@ -590,6 +805,23 @@ void TestThemeContrast::textWidgetsAreReadable()
         // Its first lines: the texts below may reach into a label's box.
         part = QRect(label->mapTo(about, QPoint(0, 0)),
                      QSize(label->width(), qMin(label->height(), 2 * label->fontMetrics().lineSpacing())));
+    } else if (widget == QLatin1String("import destination")) {
+        // Import From FileSystem names the destination category in its
+        // display style (black, as a store's default has it).
+        auto* import = new ImportDialog(nullptr);
+        connect(&host, &QObject::destroyed, import, &QObject::deleteLater);
+        import->setStyleSheet(themed("dialog.qss"));
+        hintCategory.setName(QStringLiteral("Travel"));
+        hintCategory.setStyle(QStringLiteral("category_display_style"),
+                              QStringLiteral("<font style='FONT-SIZE:12pt;BACKGROUND-COLOR:transparent;"
+                                             "COLOR:#000000;'>%1</font>"));
+        import->onCatalogSelected(&hintCategory);
+        import->show();
+        QVERIFY(QTest::qWaitForWindowExposed(import));
+        shown = import;
+        QLabel* label = import->destinationLabel();
+        // The name, right of the category's icon.
+        part = QRect(label->mapTo(import, QPoint(26, 0)), label->size() - QSize(26, 0));
     } else if (widget == QLatin1String("empty list hint")) {
         // An empty ordinary category's list says how to make a note.
         hintGui.reset(new ZFakeNoteGui);
@@ -758,6 +990,167 @@ void TestThemeContrast::graphiteTreeIsNotWhite()
         const QColor base = view.palette().color(QPalette::Base);
         QVERIFY2(luminance(base) < 0.8, qPrintable(QString::fromLatin1(file) + QStringLiteral(": ") + base.name()));
     }
+}
+
+void TestThemeContrast::pickTheme(const QString& theme, const QString& ground)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/app.theme"), theme);
+    settings.setValue(QStringLiteral("Settings/app.BackGroundColor"), ground);
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+}
+
+void TestThemeContrast::questionsAreReadable_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("ground");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<bool>("unsavedEdits");
+    for (const char* theme : {"default", "graphite"}) {
+        // Every area of the window a question can be raised from: each
+        // sheet of the theme (the window's own alone, or with a panel's).
+        const QStringList areas = QDir(themesFolder() + QLatin1Char('/') + QLatin1String(theme))
+                                      .entryList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
+        QVERIFY(areas.size() >= 6);
+        for (const char* ground : kGrounds) {
+            for (const QString& area : areas) {
+                for (bool unsaved : {false, true})
+                    QTest::addRow("%s on %s: %s%s", theme, qPrintable(groundName(ground)), qPrintable(area),
+                                  unsaved ? ", unsaved changes" : "")
+                        << QString::fromLatin1(theme) << QString::fromLatin1(ground) << area << unsaved;
+            }
+        }
+    }
+}
+
+// Every question goes through the one dialog provider: its box, raised from
+// any area of the window (the category tree's "Delete", the store's
+// "Unload", the keep-or-discard question), reads on both themes and on a
+// picked colour.
+void TestThemeContrast::questionsAreReadable()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, ground);
+    QFETCH(QString, area);
+    QFETCH(bool, unsavedEdits);
+    pickTheme(theme, ground);
+
+    QMainWindow host;
+    host.setStyleSheet(sheet(theme, QStringLiteral("mainWindow.qss"), ground));
+    auto* panel = new QWidget(&host);
+    if (area != QLatin1String("mainWindow.qss"))
+        panel->setStyleSheet(sheet(theme, area, ground));
+    host.setCentralWidget(panel);
+    host.resize(600, 400);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    QStringList faults;
+    int places = 0;
+    if (unsavedEdits) {
+        // The keep-or-discard question, read where the provider runs it.
+        struct Catch : ZDialogProvider {
+            QStringList* faults = nullptr;
+            int* places = nullptr;
+            int execDialog(QDialog* dialog) override
+            {
+                dialog->show();
+                if (QTest::qWaitForWindowExposed(dialog)) {
+                    *faults = unreadable(dialog);
+                    *places = textPlaces(dialog).size();
+                }
+                dialog->hide();
+                return QMessageBox::Cancel;
+            }
+        } provider;
+        provider.faults = &faults;
+        provider.places = &places;
+        ZDialogProvider::setInstance(&provider);
+        ZUnsavedEdits::askDiscard(panel, {QStringLiteral("Mountain lake weekend")});
+        ZDialogProvider::setInstance(nullptr);
+    } else {
+        QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(
+            panel, QStringLiteral("Delete"),
+            QStringLiteral("The category \"Travel\" holds 3 notes. Delete it with its notes?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.data()));
+        faults = unreadable(box.data());
+        places = textPlaces(box.data()).size();
+    }
+    QVERIFY2(places >= 3, "the question and its buttons");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void TestThemeContrast::dialogsAreReadable_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("ground");
+    QTest::addColumn<QString>("dialog");
+    QStringList unloaded;
+    const QList<const QMetaObject*> classes = programDialogClasses(&unloaded);
+    QVERIFY2(unloaded.isEmpty(), qPrintable(unloaded.join(QLatin1Char('\n'))));
+    QVERIFY2(classes.size() >= 20, qPrintable(QString::number(classes.size())));
+    for (const char* theme : {"default", "graphite"}) {
+        for (const char* ground : kGrounds) {
+            for (const QMetaObject* meta : classes)
+                QTest::addRow("%s on %s: %s", theme, qPrintable(groundName(ground)), meta->className())
+                    << QString::fromLatin1(theme) << QString::fromLatin1(ground)
+                    << QString::fromLatin1(meta->className());
+        }
+    }
+}
+
+// Every dialog class of the program, opened from the category tree of the
+// main window and dressed as the dialog provider shows it: each of its
+// texts reads on its ground, progress texts on the empty and the filled
+// bar alike.
+void TestThemeContrast::dialogsAreReadable()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, ground);
+    QFETCH(QString, dialog);
+    pickTheme(theme, ground);
+    const QMetaObject* meta = nullptr;
+    const QList<const QMetaObject*> classes = programDialogClasses();
+    for (const QMetaObject* each : classes) {
+        if (QLatin1String(each->className()) == dialog)
+            meta = each;
+    }
+    QVERIFY(meta);
+    QIcon::setThemeSearchPaths(QStringList{iconsFolder()} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("silk"));
+
+    QMainWindow host;
+    host.setStyleSheet(sheet(theme, QStringLiteral("mainWindow.qss"), ground));
+    auto* tree = new QTreeView(&host);
+    tree->setStyleSheet(sheet(theme, QStringLiteral("categoryView.qss"), ground));
+    host.setCentralWidget(tree);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    QScopedPointer<QDialog> shown(buildDialog(meta, tree));
+    if (!shown) {
+        // A base class that only its subclasses show is walked with them.
+        for (const QMetaObject* each : classes) {
+            if (each != meta && each->inherits(meta))
+                QSKIP("shown through its subclasses");
+        }
+        QFAIL("the dialog cannot be built here: give it an invokable constructor taking its parent "
+              "(Q_INVOKABLE), or a builder in buildDialog()");
+    }
+    shown->setAttribute(Qt::WA_DeleteOnClose, false);
+    ZDialogTheme::dress(shown.data());
+    shown->resize(shown->sizeHint().expandedTo(QSize(320, 200)).boundedTo(QSize(1000, 800)));
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.data()));
+    QStringList faults = unreadable(shown.data());
+    faults << unreadableProgress(shown.data());
+    if (!qEnvironmentVariableIsEmpty("TOLVARNOTE_SHOT_DIR"))
+        shown->grab().save(QStringLiteral("%1/dialog-%2%3-%4.png")
+                               .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, ground, dialog));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestThemeContrast)

@@ -13,6 +13,10 @@
 #include "zobjectpool.h"
 #include "zsettingmainstyle.h"
 #include "zsettingnoteview.h"
+#include "znotecategory.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "znotetemplate.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +28,8 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QSharedPointer>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +63,8 @@ private slots:
     void themeListsFilled();
     void themeApplies();
     void backgroundOnCellsAndTiles();
+    void noteTemplatesShip_data();
+    void noteTemplatesShip();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -177,4 +185,91 @@ void TestZInstalledLook::backgroundOnCellsAndTiles()
 }
 
 QTEST_MAIN(TestZInstalledLook)
+void TestZInstalledLook::noteTemplatesShip_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed tree") << true;
+    QTest::newRow("build tree") << false;
+}
+
+// The note templates that ship are found where the program looks for them,
+// in the installed tree (through the list the New Note From Templates menu
+// shows) and in the build's folder, and each makes a note with its page,
+// today's date in its title, written to the store.
+void TestZInstalledLook::noteTemplatesShip()
+{
+    QFETCH(bool, installed);
+    ZNoteSession::getInstance();
+    QList<ZNoteTemplate*> templates;
+    QList<QSharedPointer<ZNoteTemplate>> owned;
+    if (installed) {
+        QVERIFY2(ZAppSettings::folderPath(ZAppSettings::NoteTemplates).startsWith(m_prefix + QStringLiteral("/share/")),
+                 qPrintable(ZAppSettings::folderPath(ZAppSettings::NoteTemplates)));
+        templates = ZNoteTemplate::GetTempleList();
+    } else {
+        const QDir folder(kBuildDir + QStringLiteral("/app/NoteTemplates/en"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.znt")}, QDir::Files, QDir::Name)) {
+            QSharedPointer<ZNoteTemplate> temple(new ZNoteTemplate(nullptr));
+            QVERIFY2(temple->loadFromfile(folder.filePath(name)), qPrintable(name));
+            owned << temple;
+            templates << temple.data();
+        }
+    }
+
+    const QDate today = QDate::currentDate();
+    const QString day = today.toString(Qt::ISODate);
+    // Name -> a heading of its page, its title.
+    const QMap<QString, QPair<QString, QString>> expected{
+        {QStringLiteral("Meeting"), {QStringLiteral("<h2>Action items</h2>"), QStringLiteral("Meeting ") + day}},
+        {QStringLiteral("To-Do List"), {QStringLiteral("<h2>This week</h2>"), QStringLiteral("To-Do ") + day}},
+        {QStringLiteral("Journal Day"),
+         {QStringLiteral("<h2>Grateful for</h2>"), QLocale::c().toString(today, QStringLiteral("dddd, d MMMM yyyy"))}},
+    };
+    QStringList names;
+    for (ZNoteTemplate* temple : templates)
+        names << temple->templeName;
+    names.sort();
+    QCOMPARE(names, QStringList(expected.keys()));
+
+    const QString storeFile = m_dir->path() + QStringLiteral("/templates-%1/index.zns").arg(installed);
+    QVERIFY(QDir().mkpath(QFileInfo(storeFile).path()));
+    QMap<QString, QString> made; // uid -> template name
+    {
+        ZNoteStore store;
+        QVERIFY(store.initDb(storeFile) && store.initDBSchema() && store.initDb(storeFile) && store.loadDb());
+        auto* category = new ZNoteCategory;
+        category->setName(QStringLiteral("Work"));
+        category->setStore(&store);
+        QVERIFY(store.insertCategory(category));
+        for (ZNoteTemplate* temple : templates) {
+            QVERIFY2(temple->templePath.startsWith(installed ? m_prefix : kBuildDir), qPrintable(temple->templePath));
+            QVERIFY2(!QIcon(temple->templeIcon).pixmap(16, 16).isNull(), qPrintable(temple->templeIcon));
+            // As the menu's New Note From Templates makes it.
+            auto* note = new ZNote;
+            note->setContentType(ZNOTE_TYPE_ZNF);
+            note->setStore(&store);
+            note->setName(QString());
+            note->setCategoryId(category->getUid());
+            QVERIFY(store.insertNote(note, category, nullptr, true));
+            QVERIFY2(note->fromTemplate(temple), qPrintable(temple->templeName));
+            made.insert(note->getUid(), temple->templeName);
+        }
+        store.closeDb();
+    }
+    QSqlDatabase::removeDatabase(storeFile);
+
+    // What the store holds once opened again.
+    ZNoteStore again;
+    QVERIFY(again.initDb(storeFile) && again.loadDb());
+    for (auto it = made.constBegin(); it != made.constEnd(); ++it) {
+        ZNote* note = again.loadNote(it.key());
+        QVERIFY(note);
+        const QString body = note->getContent();
+        QVERIFY2(body.contains(expected.value(it.value()).first), qPrintable(it.value() + QStringLiteral(": ") + body));
+        QVERIFY2(!body.contains(QLatin1String("tolvarnote_")), qPrintable(body));
+        QCOMPARE(note->getName(), expected.value(it.value()).second);
+    }
+    again.closeDb();
+}
+
 #include "tst_zinstalledlook.moc"

@@ -11,6 +11,7 @@
 #include "zdircloudstorage.h"
 #include "zdockfloatpanel.h"
 #include "zlabelstatus.h"
+#include "zreadabletext.h"
 #include "zlogcapture.h"
 #include "znotelistview.h"
 #include "zsettingbroker.h"
@@ -374,17 +375,29 @@ void TestZThemeStatus::networkStatusText_data()
     QTest::addColumn<QString>("manager");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("ground");
     QTest::addColumn<QString>("expected");
     const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;");
-    QTest::newRow("nothing reported") << "" << "Login..." << 1 << "ann";
-    QTest::newRow("state 0 green") << "Online" << "Online" << 0 << "ann" + gap + "<font color=\"green\">Online</font>";
-    QTest::newRow("state 1 red") << "Login..." << "Login..." << 1 << "ann" + gap + "<font color=\"red\">Login...</font>";
-    QTest::newRow("state -1 red") << "Account Error" << "Account Error" << -1
-                                  << "ann" + gap + "<font color=\"red\">Account Error</font>";
-    QTest::newRow("state 2 Synced in red") << "x" << "whatever" << 2
-                                           << "ann" + gap + "<font color=\"red\">Synced</font>";
-    QTest::newRow("texts escaped") << "x" << "<b>bad & co</b>" << 0
-                                   << "ann" + gap + "<font color=\"green\">&lt;b&gt;bad &amp; co&lt;/b&gt;</font>";
+    QTest::newRow("nothing reported") << "" << "Login..." << 1 << "#ffffff" << "ann";
+    QTest::newRow("state 0 green") << "Online" << "Online" << 0 << "#ffffff"
+                                   << "ann" + gap + "<font color=\"#1a7f37\">Online</font>";
+    QTest::newRow("state 1 red") << "Login..." << "Login..." << 1 << "#ffffff"
+                                 << "ann" + gap + "<font color=\"#c62828\">Login...</font>";
+    QTest::newRow("state -1 red") << "Account Error" << "Account Error" << -1 << "#ffffff"
+                                  << "ann" + gap + "<font color=\"#c62828\">Account Error</font>";
+    QTest::newRow("state 2 Synced in red") << "x" << "whatever" << 2 << "#ffffff"
+                                           << "ann" + gap + "<font color=\"#c62828\">Synced</font>";
+    QTest::newRow("texts escaped") << "x" << "<b>bad & co</b>" << 0 << "#ffffff"
+                                   << "ann" + gap + "<font color=\"#1a7f37\">&lt;b&gt;bad &amp; co&lt;/b&gt;</font>";
+    // On a dark ground light shades, on a light lilac near-black ones.
+    QTest::newRow("green on dark blue") << "Online" << "Online" << 0 << "#303060"
+                                        << "ann" + gap + "<font color=\"#8fdc8f\">Online</font>";
+    QTest::newRow("red on dark blue") << "x" << "Login..." << 1 << "#303060"
+                                      << "ann" + gap + "<font color=\"#ffa8a0\">Login...</font>";
+    QTest::newRow("green on lilac") << "Online" << "Online" << 0 << "#9999ff"
+                                    << "ann" + gap + "<font color=\"#06300f\">Online</font>";
+    QTest::newRow("red on lilac") << "x" << "Login..." << 1 << "#9999ff"
+                                  << "ann" + gap + "<font color=\"#4d0808\">Login...</font>";
 }
 
 void TestZThemeStatus::networkStatusText()
@@ -392,8 +405,9 @@ void TestZThemeStatus::networkStatusText()
     QFETCH(QString, manager);
     QFETCH(QString, text);
     QFETCH(int, state);
+    QFETCH(QString, ground);
     QFETCH(QString, expected);
-    QCOMPARE(ZNoteMainGui::networkStatusText(QStringLiteral("ann"), manager, text, state), expected);
+    QCOMPARE(ZNoteMainGui::networkStatusText(QStringLiteral("ann"), manager, text, state, QColor(ground)), expected);
 }
 
 void TestZThemeStatus::networkBoxShowsManagerState()
@@ -401,8 +415,9 @@ void TestZThemeStatus::networkBoxShowsManagerState()
     setValue(QStringLiteral("app.lastUser"), QStringLiteral("<i>ann</i>"));
     ZcsManager::getInstance()->statusText = QStringLiteral("Profile Error");
     m_win->gui->showNetworkStatus(QStringLiteral("Profile Error"), -1);
+    const QString red = ZReadableText::stateColor(false, box(QStringLiteral("statusBox3"))->ground()).name();
     QCOMPARE(box(QStringLiteral("statusBox3"))->text(),
-             QStringLiteral("&lt;i&gt;ann&lt;/i&gt;&nbsp;&nbsp;&nbsp;<font color=\"red\">Profile Error</font>"));
+             "&lt;i&gt;ann&lt;/i&gt;&nbsp;&nbsp;&nbsp;<font color=\"" + red + "\">Profile Error</font>");
     ZcsManager::getInstance()->statusText.clear();
     m_win->gui->showNetworkStatus(QStringLiteral("Online"), 0);
     QCOMPARE(box(QStringLiteral("statusBox3"))->text(), QStringLiteral("&lt;i&gt;ann&lt;/i&gt;"));
@@ -418,11 +433,12 @@ void TestZThemeStatus::networkBoxShowsFailures()
     connect(cloud, &ZcsManager::networkStatus, m_win->gui.data(), &ZNoteMainGui::showNetworkStatus,
             Qt::UniqueConnection);
     const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;");
+    const QString red = ZReadableText::stateColor(false, box(QStringLiteral("statusBox3"))->ground()).name();
 
     cloud->showNetworkStatus(ZAccountManager::loginFailedText(ZAccountManager::LoginRefused),
                              ZcsManager::StatusFailed);
     QCOMPARE(box(QStringLiteral("statusBox3"))->text(),
-             "alice" + gap + "<font color=\"red\">Login failed: wrong user name or password</font>");
+             "alice" + gap + "<font color=\"" + red + "\">Login failed: wrong user name or password</font>");
 
     ZDirCloudStorage storage(path(QStringLiteral("cloud")), QStringLiteral("Box"));
     QVERIFY(QDir().mkpath(storage.rootDir()));
@@ -430,7 +446,7 @@ void TestZThemeStatus::networkBoxShowsFailures()
     cloud->storages << &storage;
     auto unlist = qScopeGuard([cloud, &storage]() { cloud->storages.removeAll(&storage); });
     cloud->checkAvailable();
-    QCOMPARE(box(QStringLiteral("statusBox3"))->text(), "alice" + gap + "<font color=\"red\">Box</font>");
+    QCOMPARE(box(QStringLiteral("statusBox3"))->text(), "alice" + gap + "<font color=\"" + red + "\">Box</font>");
     storage.setOffline(false);
     cloud->checkAvailable();
     QCOMPARE(box(QStringLiteral("statusBox3"))->text(), QStringLiteral("alice"));
