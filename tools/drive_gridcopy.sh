@@ -102,20 +102,22 @@ import -window root "$out/4a-held-typed.png"
 dd if=/dev/zero of="$work/disk/filler" bs=1M 2>/dev/null || true
 sleep 1
 import -window root "$out/4b-disk-full.png"
-# "Packing list", below the copy.
+# "Packing list", below the copy: a click makes its row current (the grid
+# scrolls it to the top), a double click there opens it in place.
 xdotool mousemove 512 585 click 1
 sleep 1.5
 import -window root "$out/5a-clicked.png"
 xdotool key Return
 sleep 1
-import -window root "$out/5b-answered.png"
-xdotool click --repeat 2 --delay 80 1
+xdotool mousemove 512 300 click --repeat 2 --delay 80 1
 sleep 2
 import -window root "$out/5-plain-opened-warns.png"
 xdotool key Return
 sleep 1.5
 import -window root "$out/6-plain-open.png"
-# "Mountain lake weekend" again, beside the copy.
+# Back to the top row; "Mountain lake weekend" again, beside the copy.
+xdotool mousemove 700 700 click 4 click 4 click 4
+sleep 1
 xdotool mousemove 830 300 click 1
 sleep 0.5
 xdotool click --repeat 2 --delay 80 1

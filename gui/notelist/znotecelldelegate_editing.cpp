@@ -3,6 +3,7 @@
 // widget; whoever takes it out saves it first.
 #include "znotecelldelegate.h"
 
+#include "tolvareditorabs.h"
 #include "zappsettings.h"
 #include "zlog.h"
 #include "znote.h"
@@ -448,7 +449,7 @@ void ZNoteCellDelegate::afterResetTable()
     if (!cell.isValid()) {
         // A frame kept only to stay open lets go of a note no longer listed;
         // one holding an edit not written yet shows it maximised.
-        if (!frame->hasUnsavedEdits()) {
+        if (!frame->getEditor()->isDirty()) {
             frame->setNote(nullptr);
             return;
         }
