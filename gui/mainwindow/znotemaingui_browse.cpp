@@ -502,8 +502,6 @@ void ZNoteMainGui::onNewNoteWin()
         delete note;
         return;
     }
-    // The new note is the current one: the note list opens it in its editor.
-    ZNoteSession::getInstance()->setCurrNote(note);
     if (m_hiddenToTray)
         onOpenNote(note);
 }

@@ -6,7 +6,6 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotegui.h"
-#include "znotesession.h"
 #include "znotestore.h"
 #include "znotetemplate.h"
 #include "zwritefailure.h"
@@ -52,8 +51,6 @@ void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
     }
     if (temple)
         note->fromTemplate(temple);
-    // The new note is the current one: the note list opens it in its editor.
-    ZNoteSession::getInstance()->setCurrNote(note);
 }
 
 void ZCatalogView::onNewExtNoteAction() { newNoteAction(ZNOTE_TYPE_ZNF); }
