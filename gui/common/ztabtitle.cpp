@@ -1,5 +1,7 @@
 #include "ztabtitle.h"
 
+#include "znote.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -29,4 +31,9 @@ QString ZTabTitle::forNote(const QString& name, const QString& digest)
     if (blank > CutAfter)
         title.truncate(blank);
     return title;
+}
+
+QString ZTabTitle::forNote(ZNote* note)
+{
+    return note ? forNote(note->getName(), note->getDigest()) : QString();
 }

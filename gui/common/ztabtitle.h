@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class ZNote;
+
 // The title a note's centre tab shows.
 class TOLVARNOTEGUI_EXPORT ZTabTitle
 {
@@ -22,6 +24,9 @@ public:
     // otherwise the title of the first characters of its digest, cut at
     // its last blank when that lies beyond CutAfter.
     static QString forNote(const QString& name, const QString& digest);
+    // The same for a note as it is stored: how messages about the note name
+    // it. Empty for no note.
+    static QString forNote(ZNote* note);
 };
 
 #endif

@@ -246,10 +246,17 @@ QString ZStoreWizard::refusal(const QString& folder, const QString& typed)
             .arg(bytes)
             .arg(MaxNameBytes);
     }
-    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\'))) {
+    // "." and ".." are the folder itself and the one above it; more dots
+    // make a folder the file manager does not show.
+    if (name.count(QLatin1Char('.')) == name.size()) {
+        return tr("The store name %1 cannot be used: a name made only of dots names no folder of its own "
+                  "(\".\" and \"..\" are the chosen folder and the one above it, and more dots make a "
+                  "hidden folder). Type a name with letters or digits.")
+            .arg(name);
+    }
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
         return tr("The store name %1 cannot be used: a store name names one folder, so it may not hold "
-                  "\"/\" or \"\\\" and may not be \".\" or \"..\".")
+                  "\"/\" or \"\\\".")
             .arg(name);
     }
     // A relative folder would be taken from the folder the program was

@@ -59,6 +59,14 @@ public:
     // to keep editing (false: the road stops, the frames keep their notes)
     // or to discard these changes (true).
     bool letGoFrames(ZNote* note = nullptr);
+    // The note of the shared frame open in a cell or maximised; null when
+    // no editor is open.
+    ZNote* editedNote() const;
+    // While set, a reset refills the grid with the same list (the store
+    // added or removed notes): an editor open in a cell stays on its note
+    // and comes back in that note's cell, a maximised editor stays where it
+    // is. Clean editors whose note left the list let go of it.
+    void setRefilling(bool refilling) { m_refilling = refilling; }
 
     bool eventFilter(QObject* object, QEvent* event) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -117,8 +125,15 @@ private:
     // Takes the frame out of the edited cell and drops the cell's group box.
     void detachFrame(const QModelIndex& cell);
     // Takes a shared frame out of its cell's layout and parent; with
-    // closeNote it first writes and lets go of the note it shows.
-    void releaseFrame(ZNoteCellEditor* frame, bool closeNote);
+    // closeNote it first writes and lets go of the note it shows, unless
+    // keepNote or the write failed: then the frame is kept for
+    // afterResetTable.
+    void releaseFrame(ZNoteCellEditor* frame, bool closeNote, bool keepNote = false);
+    // Whether the frame shows a note in a cell or maximised.
+    bool isOpen(const ZNoteCellEditor* frame) const;
+    // A frame that holds another note's edit it cannot write is shown where
+    // that note is (its cell, or maximised), not opened over.
+    void showHeldEdit(ZNoteCellEditor* frame);
     void makeGroupBox(bool defaultSpacing);
     // Puts the frame, with whatever note it shows, into the cell as the
     // cell's editor.
@@ -141,6 +156,10 @@ private:
     // The frame a reset could not take the note from: its edits are not
     // written yet.
     QPointer<ZNoteCellEditor> m_keptFrame;
+    // A maximised frame a refill leaves on its page: its cell gets the empty
+    // group box back.
+    QPointer<ZNoteCellEditor> m_refillMaxFrame;
+    bool m_refilling = false;
     std::function<ZNoteCellEditor*(ZNoteEditorType_t)> m_frameSource;
     QPersistentModelIndex m_editIndex;
     bool m_fishEye = true;

@@ -3,6 +3,7 @@
 // widget; whoever takes it out saves it first.
 #include "znotecelldelegate.h"
 
+#include "tolvareditorabs.h"
 #include "zappsettings.h"
 #include "zlog.h"
 #include "znote.h"
@@ -89,14 +90,14 @@ void ZNoteCellDelegate::detachFrame(const QModelIndex& cell)
     }
 }
 
-void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote)
+void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote, bool keepNote)
 {
     if (closeNote) {
         // Edits that cannot be written (the failure told) stay in the frame
         // with its note: the frame comes back once the grid is filled again.
         const bool written = frame->saveData();
         frame->hide();
-        if (written)
+        if (written && !keepNote)
             frame->setNote(nullptr);
         else
             m_keptFrame = frame;
@@ -104,6 +105,53 @@ void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote)
     if (m_groupLayout)
         m_groupLayout->removeWidget(frame);
     frame->setParent(nullptr);
+}
+
+bool ZNoteCellDelegate::isOpen(const ZNoteCellEditor* frame) const
+{
+    return frame && frame->getNote() && !frame->isHidden() && frame->parentWidget();
+}
+
+ZNote* ZNoteCellDelegate::editedNote() const
+{
+    if (isOpen(m_currentFrame))
+        return m_currentFrame->getNote();
+    for (const ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
+        if (isOpen(frame))
+            return frame->getNote();
+    }
+    return nullptr;
+}
+
+void ZNoteCellDelegate::showHeldEdit(ZNoteCellEditor* frame)
+{
+    ZNote* held = frame->getNote();
+    if (!held)
+        return;
+    // The status line says again why the edit is held.
+    if (!frame->lastError().isEmpty())
+        emit frame->statusChanged(frame->lastError());
+    if (isOpen(frame)) {
+        frame->setFocus();
+        return;
+    }
+    const QModelIndex cell = cellOf(held);
+    if (!cell.isValid()) {
+        m_currentFrame = frame;
+        emit onEditorMaxReq(held);
+        return;
+    }
+    QTableView* table = qobject_cast<QTableView*>(m_view);
+    // The frame in sight leaves its cell first (keeping whatever it holds),
+    // so that the cell change below does not try to write it again.
+    if (table && m_editIndex.isValid() && table->indexWidget(m_editIndex))
+        detachFrame(m_editIndex);
+    if (table)
+        table->setCurrentIndex(cell);
+    embedFrame(frame, cell);
+    m_groupBox->show();
+    frame->show();
+    frame->setFocus();
 }
 
 bool ZNoteCellDelegate::letGoFrames(ZNote* note)
@@ -217,12 +265,25 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
         if (!note)
             return;
     }
-    // The shared frame may still hold another note's edits: they are written
-    // before it takes the next note. When they cannot be (the failure told),
-    // a frame that would show the next note keeps them instead; a frame of
-    // the other kind keeps its note while it leaves the cell.
-    if (m_currentFrame && !m_currentFrame->saveData() && m_currentFrame == frameFor(note))
+    // The shared frames may still hold another note's edits: they are
+    // written before a frame takes the next note. A frame of the other kind
+    // that cannot write its edit (the failure told) keeps its note while it
+    // leaves the cell. The frame that would show the next note and cannot
+    // write what it holds is not loaded over: its edit is shown instead, or,
+    // when it is this very note's, shown as it is.
+    ZNoteCellEditor* target = frameFor(note);
+    if (!target)
         return;
+    bool loadNote = true;
+    if (m_currentFrame && m_currentFrame != target)
+        m_currentFrame->saveData();
+    if (!target->saveData()) {
+        if (target->getNote() != note) {
+            showHeldEdit(target);
+            return;
+        }
+        loadNote = false;
+    }
     emit currentNoteChanged(note);
     setRowHeights(previous.isValid() ? previous.row() : -1, current.row());
     QTableView* table = qobject_cast<QTableView*>(m_view);
@@ -233,15 +294,14 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
 
     m_editIndex = current;
     makeGroupBox(false);
-    m_currentFrame = frameFor(note);
-    if (!m_currentFrame)
-        return;
+    m_currentFrame = target;
     m_groupLayout->addWidget(m_currentFrame);
     m_currentFrame->setMaxEnable(true);
     m_currentFrame->show();
     if (table)
         table->setIndexWidget(current, m_groupBox);
-    m_currentFrame->setNote(note);
+    if (loadNote)
+        m_currentFrame->setNote(note);
     m_currentFrame->setFocus();
 }
 
@@ -257,16 +317,22 @@ void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)
     // What either frame holds is written before one of them changes note
     // (the current frame is one of the two; the other may still hold an
     // edit whose save failed before). A frame that cannot write its edit
-    // keeps it, the failure told, and this note is not opened over it.
-    if (!frame->saveData())
+    // keeps it, the failure told: this note is not opened over it, that
+    // edit is shown instead; when it is this note's own, the frame shows
+    // this note with it.
+    const bool written = frame->saveData();
+    if (!written && frame->getNote() != note) {
+        showHeldEdit(frame);
         return;
+    }
     if (other && other != frame && other->saveData())
         other->setNote(nullptr);
     QTableView* table = qobject_cast<QTableView*>(m_view);
     if (table && m_editIndex.isValid() && table->indexWidget(m_editIndex))
         detachFrame(m_editIndex);
     embedFrame(frame, index);
-    frame->setNote(note);
+    if (written)
+        frame->setNote(note);
     if (m_view)
         m_view->setFocus(Qt::OtherFocusReason);
     m_groupBox->show();
@@ -346,8 +412,16 @@ void ZNoteCellDelegate::commitAndCloseEditor()
 void ZNoteCellDelegate::beforeResetTable()
 {
     for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
-        if (frame)
-            releaseFrame(frame, frame->isVisible() || frame == m_currentFrame);
+        if (!frame)
+            continue;
+        const bool open = isOpen(frame);
+        // A refill leaves a maximised editor on its page: no cell holds it.
+        if (m_refilling && open && frame->parentWidget() != m_groupBox.data()) {
+            m_refillMaxFrame = frame;
+            continue;
+        }
+        releaseFrame(frame, frame->isVisible() || frame == m_currentFrame,
+                     m_refilling && (open || frame == m_keptFrame));
     }
     m_groupLayout = nullptr;
     m_editIndex = QModelIndex();
@@ -355,17 +429,34 @@ void ZNoteCellDelegate::beforeResetTable()
 
 void ZNoteCellDelegate::afterResetTable()
 {
+    QTableView* table = qobject_cast<QTableView*>(m_view);
+    ZNoteCellEditor* maximised = m_refillMaxFrame;
+    m_refillMaxFrame = nullptr;
+    if (maximised && maximised->getNote()) {
+        // Its cell holds the empty box the editor goes back to when restored.
+        const QModelIndex cell = cellOf(maximised->getNote());
+        if (cell.isValid() && table) {
+            m_editIndex = cell;
+            makeGroupBox(false);
+            table->setIndexWidget(cell, m_groupBox);
+        }
+    }
     ZNoteCellEditor* frame = m_keptFrame;
     m_keptFrame = nullptr;
     if (!frame || !frame->getNote())
         return;
     const QModelIndex cell = cellOf(frame->getNote());
     if (!cell.isValid()) {
+        // A frame kept only to stay open lets go of a note no longer listed;
+        // one holding an edit not written yet shows it maximised.
+        if (!frame->getEditor()->isDirty()) {
+            frame->setNote(nullptr);
+            return;
+        }
         m_currentFrame = frame;
         emit onEditorMaxReq(frame->getNote());
         return;
     }
-    QTableView* table = qobject_cast<QTableView*>(m_view);
     if (table)
         table->setCurrentIndex(cell);
     embedFrame(frame, cell);

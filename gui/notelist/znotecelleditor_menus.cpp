@@ -143,5 +143,5 @@ void ZNoteCellEditor::onDeleteAction()
     if (!m_note || !m_note->getStore())
         return;
     if (!m_note->getStore()->deleteNote(m_note.data()))
-        ZWriteFailure::tell(this, tr("Delete"), tr("\"%1\" could not be deleted.").arg(m_note->getName()));
+        ZWriteFailure::tell(this, tr("Delete"), tr("\"%1\" could not be deleted.").arg(tabTitle()));
 }

@@ -28,6 +28,7 @@
 #include "zthingmenuviewmodel.h"
 #include "zusagepromotion.h"
 #include "zutils.h"
+#include "ztabtitle.h"
 #include "zwritefailure.h"
 
 #include <QAction>
@@ -383,7 +384,7 @@ void ZNoteListActions::onMakeNoteTopAction()
     if (!note || !note->getStore())
         return;
     if (!note->getStore()->moveNote2Top(note))
-        ZWriteFailure::tell(m_view, tr("Make Top"), tr("\"%1\" could not be put on top.").arg(note->getName()));
+        ZWriteFailure::tell(m_view, tr("Make Top"), tr("\"%1\" could not be put on top.").arg(ZTabTitle::forNote(note)));
     showPinnedFirst();
 }
 
@@ -393,7 +394,7 @@ void ZNoteListActions::onMakeNoteTopNormalAction()
     if (!note || !note->getStore())
         return;
     if (!note->getStore()->moveNoteTop2Normal(note))
-        ZWriteFailure::tell(m_view, tr("Make Normal"), tr("\"%1\" could not be taken off the top.").arg(note->getName()));
+        ZWriteFailure::tell(m_view, tr("Make Normal"), tr("\"%1\" could not be taken off the top.").arg(ZTabTitle::forNote(note)));
     showPinnedFirst();
 }
 
@@ -403,7 +404,7 @@ void ZNoteListActions::onDeleteNoteAction()
     if (!note || !m_view->letGoEditors(note))
         return;
     if (note->getStore() && !note->getStore()->deleteNote(note))
-        ZWriteFailure::tell(m_view, tr("Delete"), tr("\"%1\" could not be deleted.").arg(note->getName()));
+        ZWriteFailure::tell(m_view, tr("Delete"), tr("\"%1\" could not be deleted.").arg(ZTabTitle::forNote(note)));
 }
 
 void ZNoteListActions::onRestoreNoteAction()
@@ -416,7 +417,7 @@ void ZNoteListActions::onRestoreNoteAction()
     if (store->restoreNote(uid))
         m_view->onNoteDeleted(store, uid);
     else
-        ZWriteFailure::tell(m_view, tr("Restore"), tr("\"%1\" could not be restored.").arg(note->getName()));
+        ZWriteFailure::tell(m_view, tr("Restore"), tr("\"%1\" could not be restored.").arg(ZTabTitle::forNote(note)));
 }
 
 void ZNoteListActions::onDestoryNoteAction()
@@ -426,7 +427,7 @@ void ZNoteListActions::onDestoryNoteAction()
     if (!store || !m_view->letGoEditors(note))
         return;
     const QString uid = note->getUid();
-    const QString name = note->getName();
+    const QString name = ZTabTitle::forNote(note);
     if (store->destoryNote(uid))
         m_view->onNoteDeleted(store, uid);
     else
@@ -508,7 +509,7 @@ void ZNoteListActions::onAddToFavoriteAction()
         favourite = store->loadCategory(id, false);
     if (!favourite || !store->insertRelation(favourite->getUid(), note->getUid(), 1)) {
         ZWriteFailure::tell(m_view, tr("Add To Favorite"),
-                            tr("\"%1\" could not be added to the favourites.").arg(note->getName()));
+                            tr("\"%1\" could not be added to the favourites.").arg(ZTabTitle::forNote(note)));
         return;
     }
     store->updateCategoryNoteNum(favourite);
@@ -524,7 +525,7 @@ void ZNoteListActions::onRemoveFavoriteAction()
     const QString uid = note->getUid();
     if (!store->deleteRelation(category->getUid(), uid)) {
         ZWriteFailure::tell(m_view, tr("Remove"),
-                            tr("\"%1\" could not be taken out of \"%2\".").arg(note->getName(), category->getName()));
+                            tr("\"%1\" could not be taken out of \"%2\".").arg(ZTabTitle::forNote(note), category->getName()));
         return;
     }
     store->updateCategoryNoteNum(category);
@@ -541,7 +542,7 @@ void ZNoteListActions::onVirtualCatalogMenuTriggered(const QModelIndex& index)
         return;
     if (!store->insertRelation(category->getUid(), note->getUid(), 1)) {
         ZWriteFailure::tell(m_view, tr("Link"),
-                            tr("\"%1\" could not be linked into \"%2\".").arg(note->getName(), category->getName()));
+                            tr("\"%1\" could not be linked into \"%2\".").arg(ZTabTitle::forNote(note), category->getName()));
         return;
     }
     store->updateCategoryNoteNum(category);
@@ -559,7 +560,7 @@ void ZNoteListActions::onCatalogMenuTriggered(const QModelIndex& index)
     if ((note->getNoteflag() == 1 && !store->restoreNote(note->getUid()))
         || !present || !store->moveNote2Category(note, present, chosen)) {
         ZWriteFailure::tell(m_view, tr("Move"),
-                            tr("\"%1\" could not be moved to \"%2\".").arg(note->getName(), chosen->getName()));
+                            tr("\"%1\" could not be moved to \"%2\".").arg(ZTabTitle::forNote(note), chosen->getName()));
         return;
     }
     note->setCategoryId(chosen->getUid());
@@ -583,7 +584,7 @@ void ZNoteListActions::onTagMenuTriggered(const QModelIndex& index)
         return;
     if (!store->tagNote(note, tag)) {
         ZWriteFailure::tell(m_view, tr("Add Tag"),
-                            tr("\"%1\" could not be tagged \"%2\".").arg(note->getName(), tag->getName()));
+                            tr("\"%1\" could not be tagged \"%2\".").arg(ZTabTitle::forNote(note), tag->getName()));
         return;
     }
     if (tag->getScript().isEmpty())

@@ -521,9 +521,10 @@ void ZNoteListView::applyStoreRefresh()
                                       [&uid](ZNote* n) { return n && n->getUid() == uid; }),
                        list.end());
         m_deletedUids.clear();
-        m_model->setNoteList(list, false);
+        // The rows' height first: an editor that stays open keeps its row's.
         setAllRowHeights(int(m_delegate->isFishEyeMode() ? m_delegate->cellNormalHeight()
                                                          : m_delegate->cellFocusHeight()));
+        refill(list);
         if (isVisible() && !m_refreshNoteUid.isEmpty()) {
             m_pendingNoteUid = m_refreshNoteUid;
             QTimer::singleShot(8, this, &ZNoteListView::autoEnterEditor);
@@ -541,8 +542,23 @@ void ZNoteListView::applyStoreRefresh()
                               [this](ZNote* n) { return n && m_deletedUids.contains(n->getUid()); }),
                copy.end());
     m_deletedUids.clear();
-    if (copy.size() != before || m_model->hasReleasedNotes())
-        setModelData(copy, false);
+    if (copy.size() == before && !m_model->hasReleasedNotes())
+        return;
+    // An editor open on a note still listed stays on it, in sight.
+    m_delegate->setRefilling(true);
+    setModelData(copy, false);
+    m_delegate->setRefilling(false);
+    if (m_delegate->editIndex().isValid())
+        m_table->scrollTo(m_delegate->editIndex());
+}
+
+// The store added or removed notes: the grid shows the list again, and the
+// editor open on a note stays on it.
+void ZNoteListView::refill(const QList<ZNote*>& list)
+{
+    m_delegate->setRefilling(true);
+    m_model->setNoteList(list, false);
+    m_delegate->setRefilling(false);
 }
 
 void ZNoteListView::autoEnterEditor()
@@ -552,6 +568,14 @@ void ZNoteListView::autoEnterEditor()
         ZLOG_WARN() << "note not found:" << m_pendingNoteUid;
         return;
     }
+    // A note the store added is listed; it takes the grid's editor only when
+    // none is open on another note, or when it is the note just made for
+    // the user (the current one): a conflicting copy, a synchronised or
+    // imported note never replaces the note being edited.
+    ZNote* added = m_model->noteAt(found.first());
+    ZNote* edited = m_delegate->editedNote();
+    if (edited && edited != added && ZNoteSession::getInstance()->getCurrNote() != added)
+        return;
     const QModelIndex previous = m_table->currentIndex();
     const QModelIndex target = m_proxy->mapFromSource(found.first());
     m_table->setCurrentIndex(target);

@@ -257,6 +257,7 @@ private:
     // the event loop.
     void scheduleStoreRefresh();
     void applyStoreRefresh();
+    void refill(const QList<ZNote*>& list);
     // Moves the current cell to target when it is a cell of the grid.
     void moveToCell(const QModelIndex& target);
     // The search scope's filter on the grid: the box's text and "*".

@@ -15,6 +15,8 @@
 #include "znotetablemodel.h"
 #include "znotetitle.h"
 #include "zshortcutmenumodel.h"
+#include "ztabtitle.h"
+#include "zwritefailure.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -134,14 +136,24 @@ void ZNoteListView::onNoteTableKeyPressed(QKeyEvent* event)
     }
 }
 
+// A link that could not be stored is told; the pool then stays as it is,
+// so that the user sees which notes to link again.
 void ZNoteListView::linkPoolToNote(ZNote* note)
 {
+    QStringList failed;
     for (ZThing* thing : m_gui->getPoolList()) {
         ZNote* pooled = qobject_cast<ZNote*>(thing);
         if (!pooled)
             continue;
         const QString name = pooled->getName();
-        zLinkNote(note, pooled, name.size() > 1 ? name : zDerivedNoteTitle(pooled->getDigest()));
+        if (!zLinkNote(note, pooled, name.size() > 1 ? name : zDerivedNoteTitle(pooled->getDigest())))
+            failed << ZTabTitle::forNote(pooled);
+    }
+    if (!failed.isEmpty()) {
+        ZWriteFailure::tell(this, tr("Link To Note"),
+                            tr("These notes could not be linked from \"%1\": %2")
+                                .arg(ZTabTitle::forNote(note), failed.join(tr(", "))));
+        return;
     }
     m_gui->clearPoolList();
 }

@@ -19,6 +19,7 @@
 #include "zstat.h"
 #include "zthingmenuviewmodel.h"
 #include "zusagepromotion.h"
+#include "ztabtitle.h"
 #include "zwritefailure.h"
 
 #include <QAction>
@@ -87,7 +88,7 @@ void ZObjectPool::onTagMenuTriggered(const QModelIndex& index)
     QStringList failed;
     for (ZNote* note : notes()) {
         if (!store->tagNote(note, tag))
-            failed << note->getName();
+            failed << ZTabTitle::forNote(note);
     }
     // Failures keep the pool as it is, so the user sees which notes to try again.
     if (!failed.isEmpty()) {
@@ -107,7 +108,7 @@ void ZObjectPool::onDeTagMenuTriggered(const QModelIndex& index)
     QStringList failed;
     for (ZNote* note : notes()) {
         if (!store->detagNote(note, tag))
-            failed << note->getName();
+            failed << ZTabTitle::forNote(note);
     }
     if (!failed.isEmpty()) {
         ZWriteFailure::tell(this, tr("Remove Tag"),
@@ -130,7 +131,7 @@ void ZObjectPool::onAddFavoriteAction()
     if (favourite) {
         for (ZNote* note : notes()) {
             if (!store->insertRelation(favourite->getUid(), note->getUid(), 1))
-                failed << note->getName();
+                failed << ZTabTitle::forNote(note);
         }
         store->updateCategoryNoteNum(favourite);
     }
@@ -152,7 +153,7 @@ void ZObjectPool::onPasteToCatalogAction()
     QStringList failed;
     for (ZNote* note : notes()) {
         if (!store->copyNote(note, category, nullptr, true))
-            failed << note->getName();
+            failed << ZTabTitle::forNote(note);
     }
     QTimer::singleShot(10, this, &ZObjectPool::catalogRefreshRequested);
     if (!failed.isEmpty()) {
@@ -176,7 +177,7 @@ void ZObjectPool::onCatalogMenuTriggered(const QModelIndex& index)
         if (present && store->moveNote2Category(note, present, target))
             note->setCategoryId(target->getUid());
         else
-            failed << note->getName();
+            failed << ZTabTitle::forNote(note);
     }
     QTimer::singleShot(10, this, &ZObjectPool::catalogRefreshRequested);
     if (!failed.isEmpty()) {
@@ -192,9 +193,17 @@ void ZObjectPool::onLinkToNoteAction()
     ZNote* current = m_mainGui ? m_mainGui->getCurrNote() : nullptr;
     if (!current || !current->getStore())
         return;
+    QStringList failed;
     for (ZNote* note : notes()) {
         const QString name = note->getName();
-        zLinkNote(current, note, name.size() < 2 ? note->getDigest().left(30) : name);
+        if (!zLinkNote(current, note, name.size() < 2 ? note->getDigest().left(30) : name))
+            failed << ZTabTitle::forNote(note);
+    }
+    if (!failed.isEmpty()) {
+        ZWriteFailure::tell(this, tr("Link To Note"),
+                            tr("These notes could not be linked from \"%1\": %2")
+                                .arg(ZTabTitle::forNote(current), failed.join(tr(", "))));
+        return;
     }
     afterAction();
 }
@@ -219,7 +228,7 @@ void ZObjectPool::onRemoveAllAction()
     for (ZNote* note : notes()) {
         ZNoteStore* store = note->getStore();
         if (store && !store->deleteNote(note))
-            failed << note->getName();
+            failed << ZTabTitle::forNote(note);
     }
     if (!failed.isEmpty()) {
         ZWriteFailure::tell(this, tr("Delete"), tr("These notes could not be deleted: %1").arg(failed.join(tr(", "))));

@@ -12,6 +12,7 @@
 #include "zwritefailure.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,8 @@ void ZAttachViewer::deleteRecord(ZNoteStore* store, ZExtData* record)
 }
 
 // Opens the file from the store that holds the clicked record (the current
-// store when the record is not known here).
+// store when the record is not known here). A file that is gone, or that no
+// program opens, is told.
 void ZAttachViewer::onLinkActivated(const QString& link)
 {
     if (!link.startsWith(QLatin1String("note://"))) {
@@ -71,21 +73,43 @@ void ZAttachViewer::onLinkActivated(const QString& link)
         return;
     }
     ZNoteStore* store = nullptr;
+    QString name;
     for (ZExtData* record : qAsConst(m_records)) {
-        if (record->getDest() == link && (store = storeOfRecord(record->getUid())))
+        if (record->getDest() != link)
+            continue;
+        name = record->getName();
+        if ((store = storeOfRecord(record->getUid())))
             break;
     }
     ZNoteSession* session = ZNoteSession::getInstance();
     if (!store)
         store = session->getCurrStore() ? session->getCurrStore() : session->defaultStore;
     const QString file = ZAttachFiles::resolve(store, link);
-    if (file.isEmpty())
-        return;
-    if (!QFileInfo(file).isFile()) {
-        ZLOG_WARN() << "attachment file not found:" << file;
+    if (name.isEmpty())
+        name = file.isEmpty() ? link : QFileInfo(file).fileName();
+    if (file.isEmpty()) {
+        tellNotOpened(tr("The attachment \"%1\" cannot be opened: it names no file in the note store's "
+                         "attachments.")
+                          .arg(name));
         return;
     }
-    ZUrlOpener::openUrl(QUrl::fromLocalFile(file), {QStringLiteral("file")});
+    if (!QFileInfo(file).isFile()) {
+        ZLOG_WARN() << "attachment file not found:" << file;
+        tellNotOpened(tr("The attachment \"%1\" cannot be opened: its file is missing (%2).")
+                          .arg(name, QDir::toNativeSeparators(file)));
+        return;
+    }
+    if (!ZUrlOpener::openUrl(QUrl::fromLocalFile(file), {QStringLiteral("file")})) {
+        ZLOG_WARN() << "attachment not opened:" << file;
+        tellNotOpened(tr("The attachment \"%1\" was not opened: no program to open this kind of file was "
+                         "found. The file is %2.")
+                          .arg(name, QDir::toNativeSeparators(file)));
+    }
+}
+
+void ZAttachViewer::tellNotOpened(const QString& text)
+{
+    ZDialogProvider::instance()->warning(this, tr("Open Attachment"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ZAttachViewer::onBrowseClicked()

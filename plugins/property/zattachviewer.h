@@ -37,6 +37,8 @@ protected:
 private:
     // A local file is attached, another address becomes a web link.
     void addUrl(const QUrl& url);
+    // Says why a clicked attachment did not open.
+    void tellNotOpened(const QString& text);
 
     QAction* m_browseAction = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "zlinkviewer.h"
 
+#include "zdialogprovider.h"
 #include "zextdata.h"
 #include "zextwidget.h"
 #include "zlog.h"
@@ -9,6 +10,7 @@
 #include "znotestore.h"
 #include "zurlopener.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -94,10 +96,18 @@ void ZLinkViewer::onLinkActivated(const QString& link)
     }
     const QUrl url(link);
     if (url.isLocalFile()) {
-        if (QFileInfo(url.toLocalFile()).isFile())
-            ZUrlOpener::openUrl(url, {QStringLiteral("file")});
-        else
+        // A file that is gone, or that no program opens, is told.
+        const QString file = QDir::toNativeSeparators(url.toLocalFile());
+        QString why;
+        if (!QFileInfo(url.toLocalFile()).isFile()) {
             ZLOG_WARN() << "linked file not found:" << url.toLocalFile();
+            why = tr("The linked file cannot be opened: it is missing (%1).").arg(file);
+        } else if (!ZUrlOpener::openUrl(url, {QStringLiteral("file")})) {
+            ZLOG_WARN() << "linked file not opened:" << url.toLocalFile();
+            why = tr("The linked file %1 was not opened: no program to open this kind of file was found.").arg(file);
+        }
+        if (!why.isEmpty())
+            ZDialogProvider::instance()->warning(this, tr("Open Link"), why, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     ZUrlOpener::openUrl(url, ZUrlOpener::defaultSchemes() << QStringLiteral("ftp"));

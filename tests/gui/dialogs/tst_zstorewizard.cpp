@@ -315,7 +315,10 @@ private slots:
         QTest::newRow("below notes") << "Outer/notes" << "Inner" << "inside the note store";
         QTest::newRow("cache of an open store") << "Opened" << "cache" << "inside the note store";
         QTest::newRow("through a link") << "link" << "Inner" << "inside the note store";
-        QTest::newRow("dot-dot") << "chosen" << ".." << "cannot be used";
+        QTest::newRow("dot-dot") << "chosen" << ".." << "only of dots";
+        QTest::newRow("a dot") << "chosen" << "." << "only of dots";
+        QTest::newRow("three dots") << "chosen" << "..." << "only of dots";
+        QTest::newRow("five dots in blanks") << "chosen" << " ..... " << "only of dots";
         QTest::newRow("dot-dot, then a name") << "chosen" << "../Escaped" << "cannot be used";
         QTest::newRow("a sub-folder") << "chosen" << "sub/Store" << "cannot be used";
         QTest::newRow("a backslash") << "chosen" << "sub\\Store" << "cannot be used";

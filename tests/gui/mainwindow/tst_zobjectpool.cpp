@@ -9,6 +9,7 @@
 #include "znotecategory.h"
 #include "znotelistview.h"
 #include "znotepreview.h"
+#include "znotetablemodel.h"
 #include "znotestoretestaccess.h"
 #include "znotetag.h"
 #include "zobjectpool.h"
@@ -320,6 +321,45 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 1);
         }
         QVERIFY(m_win->gui->getPoolList().isEmpty());
+        QVERIFY(pool()->isVisible());
+    }
+
+    // A batch the store refuses is told, each note named as its tab names
+    // it (an untitled one by the start of its text); the pool stays for
+    // another try, whatever the toggles say.
+    void refusedBatchTold_data()
+    {
+        QTest::addColumn<int>("action");  // index in the tool actions
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("delete") << 10 << "BEFORE UPDATE ON note"
+                                << "These notes could not be deleted: Note 1, Shopping, Note 3";
+        QTest::newRow("link to note") << 8 << "BEFORE INSERT ON extdata"
+                                      << "These notes could not be linked from \"Note 1\": Note 1, Shopping, Note 3";
+    }
+    void refusedBatchTold()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, trigger);
+        QFETCH(QString, told);
+        m_notes.at(1)->setName(QString());
+        m_notes.at(1)->setDigest(QStringLiteral("Shopping, milk and bread"));
+        QList<ZNote*> shown = m_notes;
+        m_win->gui->onNoteListBrowse(shown);
+        ZNoteListView* list = m_win->gui->noteListView();
+        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, m_notes.first()->getUid());
+        list->tableView()->setCurrentIndex(list->proxyModel()->mapFromSource(found.first()));
+        QCOMPARE(m_win->gui->getCurrNote(), m_notes.first());
+        setToggles(true, true);
+        m_win->gui->add2PoolList(m_notes);
+        QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER test_fail %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(trigger)));
+        const int warnings = m_dialogs->warnings;
+        pool()->toolActions().at(action)->trigger();
+        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER test_fail")));
+        QCOMPARE(m_dialogs->warnings, warnings + 1);
+        QCOMPARE(m_dialogs->lastWarning, told);
+        QCOMPARE(m_win->gui->getPoolList().size(), 3);
         QVERIFY(pool()->isVisible());
     }
 

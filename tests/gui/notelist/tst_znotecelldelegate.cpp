@@ -382,6 +382,76 @@ private slots:
         QVERIFY(QString::fromUtf8(body.readAll()).contains(QLatin1String("Kedit")));
     }
 
+    // A rich note's edit that cannot be written stays in its frame when a
+    // plain note is opened (the frame leaves the cell with it). Opening that
+    // note again shows the frame with its edit; opening another rich note
+    // shows that edit too, in its note's cell, rather than doing nothing.
+    // Once writes work, the edit is stored.
+    void heldEditShownAgain_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("its note opened") << "open";
+        QTest::newRow("its note focused") << "focus";
+        QTest::newRow("another rich note opened") << "open other";
+        QTest::newRow("another rich note focused") << "focus other";
+    }
+    void heldEditShownAgain()
+    {
+        QFETCH(QString, road);
+        ZNoteSession::getInstance(); // the archive file engine
+        FrameFixture f;
+        ZNote* rich = f.note(1, QStringLiteral("rich"), QStringLiteral("<p>R</p>"), nullptr);
+        ZNote* plain = f.note(2, QStringLiteral("plain"), QStringLiteral("P"), nullptr);
+        ZNote* other = f.note(1, QStringLiteral("other"), QStringLiteral("<p>O</p>"), nullptr);
+        QVERIFY(rich && plain && other);
+        Grid grid({rich, plain, other}, 3);
+        grid.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+        FakeDialogProvider dialogs;
+        QSignalSpy status(grid.htmlFrame.data(), &ZNoteCellEditor::statusChanged);
+        const QModelIndex richCell = grid.model.index(0, 0);
+        const QModelIndex plainCell = grid.model.index(0, 1);
+        const QModelIndex otherCell = grid.model.index(0, 2);
+
+        grid.delegate->onOpenEditor(richCell);
+        typeInto(*grid.htmlFrame, QStringLiteral("held"));
+        QVERIFY(f.failNoteWrites());
+        grid.delegate->onOpenEditor(plainCell);
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QCOMPARE(grid.delegate->currentFrame(), grid.textFrame.data());
+        QVERIFY(!grid.htmlFrame->isVisible());
+        QCOMPARE(grid.htmlFrame->getNote(), rich);
+        status.clear();
+
+        const QModelIndex target = road.endsWith(QLatin1String("other")) ? otherCell : richCell;
+        if (road.startsWith(QLatin1String("open")))
+            grid.delegate->onOpenEditor(target);
+        else
+            grid.delegate->onNoteTableFocused(target, plainCell);
+
+        QCOMPARE(grid.delegate->currentFrame(), grid.htmlFrame.data());
+        QCOMPARE(grid.htmlFrame->getNote(), rich);
+        QVERIFY(grid.htmlFrame->isVisible());
+        QVERIFY(grid.view.indexWidget(richCell));
+        QCOMPARE(grid.htmlFrame->parentWidget(), grid.view.indexWidget(richCell));
+        QCOMPARE(grid.delegate->editIndex(), richCell);
+        QVERIFY(!grid.view.indexWidget(plainCell));
+        QVERIFY(!grid.view.indexWidget(otherCell));
+        QVERIFY(grid.htmlFrame->getEditor()->isDirty());
+        QVERIFY(grid.htmlFrame->getEditor()->htmlString().contains(QLatin1String("Rheld")));
+        if (target == otherCell) {
+            // Why the note asked for is not opened: the status says again.
+            QVERIFY(!status.isEmpty());
+            QVERIFY(status.last().first().toString().contains(QLatin1String("rich")));
+        }
+        QVERIFY(!f.archiveBody(rich).contains("held"));
+
+        QVERIFY(QSqlQuery(ZNoteStoreTestAccess::database(f.store)).exec(QStringLiteral("DROP TRIGGER test_fail")));
+        QVERIFY(grid.htmlFrame->saveData());
+        QVERIFY2(f.archiveBody(rich).contains("Rheld"), f.archiveBody(rich).constData());
+        QVERIFY(f.archiveBody(other).contains("<p>O</p>"));
+    }
+
     // A reset of the grid writes the edited note and both shared frames live on.
     void resetKeepsFrames()
     {

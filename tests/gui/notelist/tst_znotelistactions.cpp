@@ -271,6 +271,57 @@ private slots:
         QCOMPARE(l.f.store->getNoteTagList(note), QList<ZNoteTag*>{red});
     }
 
+    // A tag that carries a script may change the note it tags: the frame
+    // showing that note is shown anew. A frame showing another note, still
+    // holding an edit that could not be written, is not touched: the edit
+    // stays and is stored once writes work.
+    void scriptedTagLeavesOtherFrames()
+    {
+        ZNoteSession::getInstance(); // the archive file engine
+        ListFixture l(0);
+        ZNote* kept = l.f.note(1, QStringLiteral("kept"), QStringLiteral("<p>K</p>"), l.category);
+        ZNote* tagged = l.f.note(1, QStringLiteral("tagged"), QStringLiteral("<p>T</p>"), l.category);
+        QVERIFY(kept && tagged);
+        ZNoteTag* stamp = new ZNoteTag;
+        stamp->setName(QStringLiteral("stamp"));
+        stamp->setStore(l.f.store);
+        stamp->setScript(QStringLiteral("(function(tag){ this.setName('stamped'); })"));
+        QVERIFY(l.f.store->insertTag(stamp));
+        QList<ZNote*> listed{kept, tagged};
+        l.show(QSize(900, 600));
+        l.view.setModelData(listed, false);
+        layOut(l.view, 880);
+        FakeDialogProvider dialogs;
+        const auto cellOf = [&l](ZNote* of) {
+            const QModelIndexList found = l.view.noteModel()->findMatchItem(ZUidRole, of->getUid());
+            return l.view.proxyModel()->mapFromSource(found.first());
+        };
+
+        l.view.tableView()->setCurrentIndex(cellOf(kept));
+        l.view.cellDelegate()->onOpenEditor(cellOf(kept));
+        ZNoteCellEditor* frame = l.view.cellDelegate()->currentFrame();
+        QVERIFY(frame && frame->getNote() == kept);
+        typeInto(*frame, QStringLiteral("unwritten"));
+        QVERIFY(l.f.failNoteWrites());
+        // The cell changes; the edit that cannot be written stays in sight.
+        l.view.tableView()->setCurrentIndex(cellOf(tagged));
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QCOMPARE(l.view.getCurrNote(), tagged);
+        QVERIFY(frame->isVisible());
+
+        QScopedPointer<QMenu> menu(l.view.createNoteContextMenu());
+        entry(l.view.tagMenu(), QStringLiteral("stamp"))->trigger();
+        QCOMPARE(l.f.store->getNoteTagList(tagged), QList<ZNoteTag*>{stamp});
+        QCOMPARE(dialogs.dialogRuns, 0);
+        QCOMPARE(frame->getNote(), kept);
+        QVERIFY(frame->getEditor()->isDirty());
+        QVERIFY(frame->getEditor()->htmlString().contains(QLatin1String("Kunwritten")));
+
+        QVERIFY(QSqlQuery(ZNoteStoreTestAccess::database(l.f.store)).exec(QStringLiteral("DROP TRIGGER test_fail")));
+        QVERIFY(frame->saveData());
+        QVERIFY2(l.f.archiveBody(kept).contains("Kunwritten"), l.f.archiveBody(kept).constData());
+    }
+
     // New Note: inserted next to the current note, the grid reloaded, the
     // editor opened in the new cell a moment later.
     void newNoteFlow()
@@ -392,6 +443,9 @@ private slots:
         QVERIFY(second && second != made);
         const QList<ZNote*> last = l.category->fetchNoteList();
         QCOMPARE(qAbs(last.indexOf(second) - last.indexOf(made)), 1);
+        // The note asked for takes the editor from the one being edited.
+        QTRY_VERIFY(l.view.cellDelegate()->currentFrame()
+                    && l.view.cellDelegate()->currentFrame()->getNote() == second);
 
         // Outside the grid the window's Ctrl+N runs; the list makes nothing.
         l.view.searchBox()->setFocus();
@@ -710,6 +764,63 @@ private slots:
         // An empty pool stores nothing.
         press(l, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(links(l.f.store, l.notes.at(0)->getUid()).size(), 2);
+
+        // A link the store refuses is told, the notes named as their tabs
+        // name them; the pool stays for another try.
+        FakeDialogProvider dialogs;
+        QVERIFY(QSqlQuery(ZNoteStoreTestAccess::database(l.f.store))
+                    .exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE INSERT ON extdata "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        l.gui.pool = {l.notes.at(1), l.notes.at(2)};
+        press(l, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(links(l.f.store, l.notes.at(0)->getUid()).size(), 2);
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QCOMPARE(dialogs.warnings.first(),
+                 QStringLiteral("These notes could not be linked from \"Note 1\": Shopping, Note 3"));
+        QCOMPARE(l.gui.pool.size(), 2);
+    }
+
+    // A note that cannot be deleted (or put back, or put on top) is named in
+    // the message as its tab names it: by its title, or, without one, by the
+    // start of its text.
+    void failuresNameNotesAsTheirTabs_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("delete") << "delete" << "\"Shopping\" could not be deleted.";
+        QTest::newRow("delete in the editor") << "editor" << "\"Shopping\" could not be deleted.";
+        QTest::newRow("put on top") << "top" << "\"Shopping\" could not be put on top.";
+        QTest::newRow("titled note") << "titled" << "\"Note 1\" could not be deleted.";
+    }
+    void failuresNameNotesAsTheirTabs()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, told);
+        ZNoteSession::getInstance(); // the archive file engine
+        ListFixture l(2);
+        ZNote* note = l.notes.at(0);
+        if (road != QLatin1String("titled")) {
+            note->setName(QString());
+            note->setContent(QStringLiteral("<p>Shopping, milk and bread</p>"));
+            note->setDigest(QStringLiteral("Shopping, milk and bread"));
+            QVERIFY(note->saveNote(true));
+        }
+        l.view.setModelData(l.notes, false);
+        const QModelIndexList found = l.view.noteModel()->findMatchItem(ZUidRole, note->getUid());
+        l.view.tableView()->setCurrentIndex(l.view.proxyModel()->mapFromSource(found.first()));
+        QCOMPARE(l.view.getCurrNote(), note);
+        FakeDialogProvider dialogs;
+        QVERIFY(l.f.failNoteWrites());
+        if (road == QLatin1String("editor")) {
+            ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+            frame.setNote(note);
+            frame.onDeleteAction();
+        } else if (road == QLatin1String("top")) {
+            l.view.onMakeNoteTopAction();
+        } else {
+            l.view.onDeleteNoteAction();
+        }
+        QCOMPARE(dialogs.warnings, QStringList{told});
     }
 
     void derivedTitle_data()

@@ -1,8 +1,10 @@
 #include "listfixture.h"
+#include "../../widgets/fakedialogprovider.h"
 #include "tolvartableview.h"
 #include "zappsettings.h"
 #include "zfakenotegui.h"
 #include "zguiclock.h"
+#include "zitemroles.h"
 #include "znotecelldelegate.h"
 #include "znotecelleditor.h"
 #include "znotelistfilterproxymodel.h"
@@ -567,6 +569,117 @@ private slots:
         l.view.setModelData(list, false);
         QTest::qWait(30);
         QCOMPARE(l.view.modelData(), shown);
+    }
+
+    // The grid's editor and another editor (a window) on one note, both
+    // typed in, the window saved first: the grid editor's save keeps the
+    // window's version beside the note as a conflicting copy, which the
+    // store adds. The grid lists the copy; its editor stays on the note it
+    // was editing, in its cell or maximised, and what is typed next goes
+    // into that note. A copy of another note, made by two other editors
+    // while the grid edits one, is only listed too.
+    void conflictingCopyListedNotOpened_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QString>("road");
+        QTest::newRow("rich note, grid saves second") << 1u << "grid";
+        QTest::newRow("plain note, grid saves second") << 2u << "grid";
+        QTest::newRow("rich note, grid editor maximised") << 1u << "maximised";
+        QTest::newRow("another note's copy") << 1u << "other";
+    }
+    void conflictingCopyListedNotOpened()
+    {
+        QFETCH(uint, type);
+        QFETCH(QString, road);
+        ZNoteSession::getInstance(); // the archive file engine
+        ListFixture l(0);
+        const bool plain = type == 2;
+        ZNote* note = l.f.note(type, QStringLiteral("Plan"),
+                               plain ? QStringLiteral("Milk") : QStringLiteral("<p>Milk</p>"), l.category);
+        ZNote* trip = l.f.note(1, QStringLiteral("Trip"), QStringLiteral("<p>Tent</p>"), l.category);
+        QVERIFY(note && trip);
+        l.view.onStoreLoaded(l.f.store);
+        QList<ZNote*> listed = l.category->fetchNoteList();
+        l.show(QSize(900, 700));
+        l.view.setModelData(listed, false);
+        layOut(l.view, 880);
+        FakeDialogProvider dialogs;
+        // What an editor holds, in the form its note stores it.
+        const auto text = [](ZNoteCellEditor& frame, ZNote* of) {
+            return (of->getContentType() & ZNOTE_TYPE_TEXT) ? frame.getEditor()->htmlDigestString()
+                                                              : frame.getEditor()->htmlString();
+        };
+        const auto cellOf = [&l](ZNote* of) {
+            const QModelIndexList found = l.view.noteModel()->findMatchItem(ZUidRole, of->getUid());
+            return found.isEmpty() ? QModelIndex() : l.view.proxyModel()->mapFromSource(found.first());
+        };
+
+        ZNote* edited = road == QLatin1String("other") ? trip : note;
+        l.view.tableView()->setCurrentIndex(cellOf(edited));
+        l.view.cellDelegate()->onOpenEditor(cellOf(edited));
+        QPointer<ZNoteCellEditor> grid = l.view.cellDelegate()->currentFrame();
+        QVERIFY(grid && grid->getNote() == edited);
+        if (road == QLatin1String("maximised")) {
+            l.view.cellDelegate()->onMaxNoteEditor(edited);
+            QVERIFY(l.view.isMaxNoteEditor());
+        }
+        typeInto(*grid, QStringLiteral(" typed in the grid"));
+
+        ZNoteCellEditor window(ZNoteCellEditor::editorTypeFor(note));
+        window.resize(600, 400);
+        window.show();
+        window.setNote(note);
+        typeInto(window, QStringLiteral(" typed in the window"));
+        const QString windowText = text(window, note);
+        QScopedPointer<ZNoteCellEditor> tab;
+        if (road == QLatin1String("other")) {
+            tab.reset(new ZNoteCellEditor(ZNoteCellEditor::editorTypeFor(note)));
+            tab->resize(600, 400);
+            tab->show();
+            tab->setNote(note);
+            typeInto(*tab, QStringLiteral(" typed in the tab"));
+        }
+        QVERIFY(window.saveData());
+        QVERIFY((tab ? tab.data() : grid.data())->saveData());
+        QCOMPARE(dialogs.warnings.size(), 1);
+        const QList<ZNote*> copies = l.f.conflictingCopies(QStringLiteral("Plan"));
+        QCOMPARE(copies.size(), 1);
+        const QString copyUid = copies.first()->getUid();
+        const auto listedUids = [&l]() {
+            QStringList uids;
+            for (ZNote* n : l.view.modelData())
+                uids << n->getUid();
+            return uids;
+        };
+        QTRY_VERIFY(listedUids().contains(copyUid));
+        // An added note would be opened 8 ms after the grid shows it.
+        QTest::qWait(40);
+
+        QVERIFY(grid);
+        QCOMPARE(grid->getNote(), edited);
+        QCOMPARE(l.view.cellDelegate()->currentFrame(), grid.data());
+        QVERIFY(grid->isVisible());
+        auto* stack = qobject_cast<QStackedLayout*>(l.view.layout());
+        if (road == QLatin1String("maximised")) {
+            QVERIFY(l.view.isMaxNoteEditor());
+            QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(grid.data()));
+        } else {
+            QCOMPARE(grid->parentWidget(), l.view.tableView()->indexWidget(cellOf(edited)));
+            QCOMPARE(l.view.cellDelegate()->editIndex(), cellOf(edited));
+        }
+        typeInto(*grid, QStringLiteral(" and more"));
+        const QString gridText = text(*grid, edited);
+        QVERIFY(gridText.contains(QLatin1String("typed in the grid and more")));
+        QVERIFY(grid->saveData());
+        QCOMPARE(l.f.storedBody(edited), gridText.toUtf8());
+        QCOMPARE(l.f.storedBody(copies.first()), windowText.toUtf8());
+        QCOMPARE(l.f.conflictingCopies(QStringLiteral("Plan")).size(), 1);
+        if (road == QLatin1String("maximised")) {
+            // Restored, the editor goes back into its note's cell.
+            l.view.onMinNoteEditor(edited);
+            QCOMPARE(grid->parentWidget(), l.view.tableView()->indexWidget(cellOf(edited)));
+            QVERIFY(grid->isVisible());
+        }
     }
 
     // Ctrl+Enter on a focused cell opens its note in a centre tab.

@@ -184,29 +184,47 @@ void TestZAttachViewer::deleteRecord()
     QCOMPARE(log.has(ZLogging::WarnLevel, QStringLiteral("attachment refused:")), refused);
 }
 
+// A file that is gone, or that no program opens, is told; an opened one
+// says nothing.
 void TestZAttachViewer::open_data()
 {
     QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("desktopOpens");
     QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("told");
 
-    QTest::newRow("attachment") << "note://tolvarnote/attachments/photo.png" << true;
-    QTest::newRow("missing attachment") << "note://tolvarnote/attachments/nothing.png" << false;
-    QTest::newRow("store database by traversal") << "note://tolvarnote/attachments/..%2Findex.zns" << false;
-    QTest::newRow("dot dot") << "note://tolvarnote/attachments/.." << false;
+    QTest::newRow("attachment") << "note://tolvarnote/attachments/photo.png" << true << true << "";
+    QTest::newRow("no program for it") << "note://tolvarnote/attachments/photo.png" << false << true
+                                       << "no program to open this kind of file";
+    QTest::newRow("missing attachment") << "note://tolvarnote/attachments/nothing.png" << true << false
+                                        << "its file is missing";
+    QTest::newRow("store database by traversal") << "note://tolvarnote/attachments/..%2Findex.zns" << true
+                                                 << false << "names no file";
+    QTest::newRow("dot dot") << "note://tolvarnote/attachments/.." << true << false << "names no file";
 }
 
 void TestZAttachViewer::open()
 {
     QFETCH(QString, link);
+    QFETCH(bool, desktopOpens);
     QFETCH(bool, opens);
+    QFETCH(QString, told);
 
     QVERIFY(writeFile(attachments() + QStringLiteral("/photo.png"), "png"));
     ZNoteSession::getInstance()->setDefaultStore(m_store);
     ZRecordingUrlOpener opener;
+    opener.answer = desktopOpens;
+    m_dialogs->warnings.clear();
     m_panel->onLinkActivated(link);
     QCOMPARE(opener.opened.size(), opens ? 1 : 0);
     if (opens)
         QCOMPARE(opener.opened.first(), QUrl::fromLocalFile(attachments() + QStringLiteral("/photo.png")));
+    if (told.isEmpty()) {
+        QVERIFY2(m_dialogs->warnings.isEmpty(), qPrintable(m_dialogs->warnings.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(m_dialogs->warnings.size(), 1);
+        QVERIFY2(m_dialogs->warnings.first().contains(told), qPrintable(m_dialogs->warnings.first()));
+    }
 }
 
 void TestZAttachViewer::drops()

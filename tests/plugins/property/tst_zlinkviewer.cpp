@@ -250,19 +250,24 @@ void TestZLinkViewer::followsTheStore()
     Q_UNUSED(mine);
 }
 
+// A local file that is gone, or that no program opens, is told.
 void TestZLinkViewer::opening_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<bool>("toNote");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<QString>("told");
 
-    QTest::newRow("note link") << "note://tolvarnote/notes/NOTE" << "" << true;
-    QTest::newRow("note in no open store") << "note://tolvarnote/notes/nothing-here" << "" << false;
-    QTest::newRow("web link") << "https://example.com/page" << "https://example.com/page" << false;
-    QTest::newRow("mail") << "mailto:someone@example.com" << "mailto:someone@example.com" << false;
-    QTest::newRow("script address refused") << "javascript:alert(1)" << "" << false;
-    QTest::newRow("existing local file") << "FILE" << "FILE" << false;
-    QTest::newRow("missing local file") << "file:///nothing/here.txt" << "" << false;
+    QTest::newRow("note link") << "note://tolvarnote/notes/NOTE" << "" << true << true << "";
+    QTest::newRow("note in no open store") << "note://tolvarnote/notes/nothing-here" << "" << false << true << "";
+    QTest::newRow("web link") << "https://example.com/page" << "https://example.com/page" << false << true << "";
+    QTest::newRow("mail") << "mailto:someone@example.com" << "mailto:someone@example.com" << false << true << "";
+    QTest::newRow("script address refused") << "javascript:alert(1)" << "" << false << true << "";
+    QTest::newRow("existing local file") << "FILE" << "FILE" << false << true << "";
+    QTest::newRow("local file no program opens") << "FILE" << "FILE" << false << false
+                                                 << "no program to open this kind of file";
+    QTest::newRow("missing local file") << "file:///nothing/here.txt" << "" << false << true << "it is missing";
 }
 
 void TestZLinkViewer::opening()
@@ -270,16 +275,26 @@ void TestZLinkViewer::opening()
     QFETCH(QString, link);
     QFETCH(QString, opened);
     QFETCH(bool, toNote);
+    QFETCH(bool, desktopOpens);
+    QFETCH(QString, told);
 
     const QString file = QUrl::fromLocalFile(m_store->getStoreRootPath() + QStringLiteral("/index.zns")).toString();
     link.replace(QStringLiteral("NOTE"), m_note->getUid());
     link.replace(QStringLiteral("FILE"), file);
     opened.replace(QStringLiteral("FILE"), file);
+    CatalogFixture::Dialogs dialogs;
     ZRecordingUrlOpener opener;
+    opener.answer = desktopOpens;
     m_panel->onLinkActivated(link);
     QCOMPARE(opener.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     QCOMPARE(m_gui->calls, toNote ? QStringList{QStringLiteral("openCenterTab ") + m_note->getUid() + QLatin1Char(' ')}
                                   : QStringList());
+    if (told.isEmpty()) {
+        QVERIFY(dialogs.warnings.isEmpty());
+    } else {
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY2(dialogs.warnings.first().contains(told), qPrintable(dialogs.warnings.first()));
+    }
 }
 
 void TestZLinkViewer::replacedRecordsAreReleased()

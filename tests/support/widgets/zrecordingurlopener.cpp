@@ -4,7 +4,7 @@ ZRecordingUrlOpener::ZRecordingUrlOpener()
 {
     ZUrlOpener::setBackend([this](const QUrl& url) {
         opened << url;
-        return true;
+        return answer;
     });
 }
 

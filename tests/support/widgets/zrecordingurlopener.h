@@ -15,6 +15,8 @@ public:
     ~ZRecordingUrlOpener();
 
     QList<QUrl> opened;
+    // What the desktop answers: false as when no program opens the address.
+    bool answer = true;
 };
 
 #endif
