@@ -1042,6 +1042,25 @@ private slots:
                  qPrintable(editor->webView()->page()->mainFrame()->toPlainText()));
     }
 
+    // A click made while the page loads waits with the keys: keys typed
+    // before it land where the caret was then, keys typed after it where
+    // the click put the caret.
+    void heldClickKeepsItsPlace()
+    {
+        const ParsingPage page;
+        QScopedPointer<TolvarHtmlEditor> editor(page.editor());
+        QVERIFY(page.loadInto(*editor));
+        typeInto(*editor, QStringLiteral("ab"));
+        QTest::mouseClick(editor->webView(), Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+        QTest::keyClicks(editor->webView(), QStringLiteral("cd"));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), kParseMs);
+        const QString text = editor->webView()->page()->mainFrame()->toPlainText();
+        QVERIFY2(!text.contains(QLatin1String("abcd")), qPrintable(text.left(200)));
+        QVERIFY(text.indexOf(QLatin1String("ab")) >= 0);
+        QVERIFY(text.indexOf(QLatin1String("cd")) >= 0);
+        QVERIFY(text.indexOf(QLatin1String("cd")) < text.indexOf(QLatin1String("ab")));
+    }
+
     // A page given another body while it loads: what was held for the first
     // (keys, a table insert, a page action) never reaches the second, and no
     // save of it is left waiting.
