@@ -5,6 +5,7 @@
 #include "zheldinput.h"
 #include "zkeytextfilter.h"
 #include "zmenuview.h"
+#include "zpageparsewatch.h"
 #include "ztoolbar.h"
 #include "zwebpage.h"
 #include "zwebview.h"
@@ -78,6 +79,11 @@ TolvarHtmlEditor::TolvarHtmlEditor(QWidget* parent)
     // What would edit the page waits while its body loads.
     m_heldInput = new ZHeldInput(m_view);
     connect(m_heldInput, &ZHeldInput::editHeld, this, &TolvarHtmlEditor::adjustSource);
+    m_parseWatch = new ZPageParseWatch(m_view->page()->mainFrame(), this);
+    connect(m_parseWatch, &ZPageParseWatch::parsed, this, [this](quint64 load) {
+        // Reported from inside the page's parse: taken from the event loop.
+        QMetaObject::invokeMethod(this, [this, load]() { endLoad(load); }, Qt::QueuedConnection);
+    });
     m_view->editorPage()->setActionGate([this](QWebPage::WebAction action, bool checked) {
         if (!m_heldInput->isHolding())
             return false;
@@ -119,6 +125,7 @@ TolvarHtmlEditor::~TolvarHtmlEditor()
     // The view outlives this part of the editor; its page and page actions
     // must not call back into it while they are taken down.
     m_view->editorPage()->setActionGate({});
+    m_parseWatch->forget();
     QWebPage* page = m_view->page();
     page->disconnect(this);
     m_view->disconnect(this);

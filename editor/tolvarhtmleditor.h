@@ -7,6 +7,7 @@
 #include <QModelIndex>
 #include <QPixmap>
 #include <QStringList>
+#include <QUrl>
 
 class QAction;
 class QCloseEvent;
@@ -19,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class ZHeldInput;
 class ZMenuView;
+class ZPageParseWatch;
 class ZSearchBox;
 class ZTextGridDialog;
 class ZToolBar;
@@ -59,10 +61,12 @@ public:
     void setFontStyle(const QString& font) override;
     QString getFontStyle() override;
 
-    // Whether the page is still loading the body last given to it. Until it
-    // has loaded whole nothing is taken from it: htmlString() is that body
-    // as given, a save waits for the end of the load, and what would edit
-    // the page (keys typed, commands, pastes) is held and done then.
+    // Whether the page is still parsing the body last given to it (its own
+    // markup; pictures and style sheets may come later or never). Until the
+    // page holds the whole body nothing is taken from it: htmlString() is
+    // that body as given, a save waits for the end of the parse, and what
+    // would edit the page (keys typed, commands, pastes) is held and done
+    // then.
     bool isLoading() const { return m_loading; }
 
     // Read access for owners and tests.
@@ -180,9 +184,11 @@ private:
     // Gives the page a new body; what was held for the page before is
     // dropped. The page may still be loading when this returns.
     void startLoad(const QByteArray& content, const QString& mimeType, const QUrl& base);
-    // After startLoad: a page that loaded at once is taken as loaded now.
-    void endLoadIfDone();
+    // After startLoad: follows the page's parse of the body; a body parsed
+    // at once is taken now.
+    void watchLoad();
     void endLoad(quint64 load);
+    void showSource();
     // Runs a script that edits the page, once the page has loaded.
     void runEditScript(const QString& script);
     bool writeHtmlTo(const QString& path);
@@ -251,13 +257,18 @@ private:
     QString m_fileName;
     bool m_dirty = false;
     ZHeldInput* m_heldInput = nullptr;
-    // The load in progress: its number, its body, whether the page said it
-    // finished, and whether a save waits for it.
+    ZPageParseWatch* m_parseWatch = nullptr;
+    // The load in progress: its number, its body and whether a save waits
+    // for it.
     bool m_loading = false;
     quint64 m_loadId = 0;
     QByteArray m_pageSource;
-    bool m_loadEnded = false;
+    QString m_pageMimeType;
+    QUrl m_pageBase;
     bool m_saveAfterLoad = false;
+    bool m_showing = false;
+    // The page never held the whole body: it is not taken as the note.
+    bool m_partialPage = false;
     QString m_displayStyle;
     QString m_bgColor;
     QString m_bgImage;

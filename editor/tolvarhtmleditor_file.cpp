@@ -7,6 +7,7 @@
 #include "zfilewriter.h"
 #include "zheldinput.h"
 #include "zlog.h"
+#include "zpageparsewatch.h"
 #include "zpreformattedbreaks.h"
 #include "zwebpage.h"
 #include "zwebview.h"
@@ -32,52 +33,82 @@ const int kDigestLength = 500;
 // while it loads all the same, and then the editor's own scripts may run.
 void TolvarHtmlEditor::showPageContent(const QByteArray& content, const QUrl& base)
 {
-    QWebSettings* s = m_view->settings();
-    s->setAttribute(QWebSettings::JavascriptEnabled, false);
     startLoad(ZActiveContentFilter::clean(content), QStringLiteral("text/html; charset=utf-8"), base);
-    s->setAttribute(QWebSettings::JavascriptEnabled, true);
     m_view->page()->setContentEditable(true);
     m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-    endLoadIfDone();
+    watchLoad();
 }
 
 // A small body is parsed whole before the page returns; a large one goes on
-// loading from the event loop for seconds, and the page holds only its first
-// part meanwhile.
+// being parsed from the event loop for seconds, and the page holds only its
+// first part meanwhile. Pictures and style sheets the body links load after
+// that, or never: they hold nothing.
 void TolvarHtmlEditor::startLoad(const QByteArray& content, const QString& mimeType, const QUrl& base)
 {
     m_heldInput->drop();
+    m_parseWatch->forget();
     m_saveAfterLoad = false;
+    m_partialPage = false;
     ++m_loadId;
     m_loading = true;
-    m_loadEnded = false;
     m_pageSource = content;
+    m_pageMimeType = mimeType;
+    m_pageBase = base;
     m_heldInput->hold();
-    m_view->editorPage()->showContent(content, mimeType, base);
+    showSource();
 }
 
-void TolvarHtmlEditor::endLoadIfDone()
+// Gives the page the body of the load in progress, with scripting off while
+// the page takes it.
+void TolvarHtmlEditor::showSource()
 {
-    if (m_loading && m_loadEnded)
+    QWebSettings* s = m_view->settings();
+    const bool scripts = s->testAttribute(QWebSettings::JavascriptEnabled);
+    s->setAttribute(QWebSettings::JavascriptEnabled, false);
+    m_showing = true;
+    m_view->editorPage()->showContent(m_pageSource, m_pageMimeType, m_pageBase);
+    m_showing = false;
+    s->setAttribute(QWebSettings::JavascriptEnabled, scripts);
+}
+
+void TolvarHtmlEditor::watchLoad()
+{
+    if (!m_loading)
+        return;
+    // Without scripts the page cannot say when its parse ends; its load
+    // finishing says it then (onFinishLoading).
+    if (m_parseWatch->watch(m_loadId) == ZPageParseWatch::Parsed)
         endLoad(m_loadId);
 }
 
-// The page finished its load (connected to the view's loadFinished). Taken
-// from the event loop, not inside the page's own signal: the held edits
-// and a waiting save run on a clean stack.
+// The page finished its load, pictures and all (connected to the view's
+// loadFinished). The body's own end normally came before (the parse watch).
+// A page still waiting for it was stopped short, whatever the load says:
+// it holds the first part of the body only. A page that runs no script
+// cannot tell, and its finished load is taken as its end. Taken from the
+// event loop, not inside the page's own signal: the held edits and a
+// waiting save run on a clean stack.
 void TolvarHtmlEditor::onFinishLoading(bool ok)
 {
-    if (!m_loading || m_loadEnded)
+    // A load the page gives up while it takes the next body is not the
+    // next body's.
+    if (!m_loading || m_showing)
         return;
-    if (!ok) {
-        // Part of the body may be missing: the page is never taken, and
-        // what waits for it waits for the next load.
-        ZLOG_WARN() << "note page did not load whole:" << m_baseUrl;
+    const quint64 load = m_loadId;
+    if (ok && !m_parseWatch->isWaiting()) {
+        QMetaObject::invokeMethod(this, [this, load]() { endLoad(load); }, Qt::QueuedConnection);
         return;
     }
-    m_loadEnded = true;
-    const quint64 load = m_loadId;
-    QMetaObject::invokeMethod(this, [this, load]() { endLoad(load); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, load]() {
+        if (!m_loading || load != m_loadId)
+            return;
+        // Not held for good, and never taken as the note either: the body
+        // as given stays what the editor hands out, and a save is refused.
+        ZLOG_ERROR() << "note page stopped before its end:" << m_baseUrl;
+        m_partialPage = true;
+        emit statusChanged(tr("The note could not be shown whole; it is not saved from this editor."));
+        endLoad(load);
+    }, Qt::QueuedConnection);
 }
 
 void TolvarHtmlEditor::endLoad(quint64 load)
@@ -85,7 +116,9 @@ void TolvarHtmlEditor::endLoad(quint64 load)
     if (!m_loading || load != m_loadId)
         return;
     m_loading = false;
-    m_pageSource.clear();
+    m_parseWatch->forget();
+    if (!m_partialPage)
+        m_pageSource.clear();
     const bool save = m_saveAfterLoad;
     m_saveAfterLoad = false;
     QPointer<TolvarHtmlEditor> self(this);
@@ -152,7 +185,7 @@ bool TolvarHtmlEditor::isDirty()
 QString TolvarHtmlEditor::htmlString()
 {
     // A page still loading holds the first part of its body only.
-    if (m_loading)
+    if (m_loading || m_partialPage)
         return QString::fromUtf8(m_pageSource);
     // The page writes a <pre> block's text as it holds it; the block's
     // first empty line would not survive the next load.
@@ -203,9 +236,16 @@ bool TolvarHtmlEditor::fileSave()
     if (!isDirty())
         return false;
     if (m_loading) {
-        // The edits are held until the page has loaded whole; so is the
-        // save. The editor stays dirty meanwhile.
+        // The edits are held until the page holds the whole body; so is
+        // the save. The editor stays dirty meanwhile.
         m_saveAfterLoad = true;
+        return false;
+    }
+    if (m_partialPage) {
+        // Saved, the part of the body the page holds would stand for all of
+        // it: the edits stay in the editor, and the user is told.
+        ZLOG_WARN() << "save refused, the note page is not whole:" << m_baseUrl;
+        emit statusChanged(tr("The note could not be shown whole; it is not saved from this editor."));
         return false;
     }
     if (hasOwnFile()) {
@@ -255,7 +295,7 @@ void TolvarHtmlEditor::fileNew()
     m_view->page()->setContentEditable(true);
     setCurrentFileName(QString());
     setWindowModified(false);
-    endLoadIfDone();
+    watchLoad();
 }
 
 void TolvarHtmlEditor::fileOpen()

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,6 +26,16 @@ std::shared_ptr<QEvent> copyOf(QEvent* event)
     }
     case QEvent::InputMethod:
         return std::make_shared<QInputMethodEvent>(*static_cast<QInputMethodEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        // A click moves the caret: it waits with the keys, so that keys
+        // typed before it land where the caret was then.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        return std::make_shared<QMouseEvent>(mouse->type(), mouse->localPos(), mouse->windowPos(),
+                                             mouse->screenPos(), mouse->button(), mouse->buttons(),
+                                             mouse->modifiers(), mouse->source());
+    }
     default:
         return nullptr;
     }

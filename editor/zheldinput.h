@@ -13,8 +13,8 @@ class QEvent;
 class QWidget;
 
 // Keeps what would change a page while the page cannot take it yet (its
-// body still loading): the keys and input method text that reach the page's
-// widget, and the steps an owner adds (page actions, editing commands).
+// body still loading): the keys, input method text and mouse clicks that
+// reach the page's widget, and the steps an owner adds (page actions, editing commands).
 // Released, everything runs in the order it came, as if it came then (a key
 // goes through the shortcuts again); dropped, none of it runs.
 class TOLVAREDITOR_EXPORT ZHeldInput : public QObject

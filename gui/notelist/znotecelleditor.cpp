@@ -67,6 +67,10 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
     layout->setSpacing(0);
     m_editor = createEditor(type, this);
     layout->addWidget(m_editor);
+    // The keyboard focus given to the frame (a tab opened or chosen) goes
+    // to the editing area: what the user types next lands in the note.
+    m_editor->setFocusProxy(m_editor->getEditor());
+    setFocusProxy(m_editor);
     connect(m_editor, &TolvarEditorAbs::onSaveReq, this, &ZNoteCellEditor::onEditorSaveReq);
     connect(m_editor, &TolvarEditorAbs::onThumbnailReq, this, &ZNoteCellEditor::onThumbnailReq);
     connect(m_editor, &TolvarEditorAbs::dirtyChanged, this, &ZNoteCellEditor::onEditorDirtyChanged);

@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -118,41 +120,6 @@ QString controlsIn(const QString& body)
     return found;
 }
 
-// A note page whose picture the test's network holds back: the page does not
-// finish loading until FakeNoteReply::releaseHeld(). Each page has a picture
-// of its own, which no cache of the page's can answer.
-struct HeldPage
-{
-    HeldPage()
-    {
-        static int count = 0;
-        const QString name = QStringLiteral("held%1.png").arg(++count);
-        const QString path = QStringLiteral("/root/notes/held.znf/") + name;
-        FakeNoteManager::files().insert(path, pngBytes(Qt::red, 4, 4));
-        FakeNoteReply::held() = QStringList(path);
-        html = QStringLiteral("<p>first part</p><img src='%1'><p>last part</p>").arg(name);
-    }
-    // An editor on the held picture's network, shown.
-    TolvarHtmlEditor* editor() const
-    {
-        ZWebView::setNetworkAccessManagerFactory(
-            [](QNetworkAccessManager* current, QObject* parent) { return new FakeNoteManager(current, parent); });
-        auto* made = new TolvarHtmlEditor;
-        ZWebView::setNetworkAccessManagerFactory({});
-        made->resize(600, 400);
-        made->show();
-        // Active, so that Ctrl+S reaches the editor's save shortcut.
-        QApplication::setActiveWindow(made);
-        return made;
-    }
-    void loadInto(TolvarHtmlEditor& target) const
-    {
-        target.loadHtml(html, QUrl(QStringLiteral("note://host/root/notes/held.znf/")));
-    }
-
-    QString html;
-};
-
 // A body the page cannot parse in one go: many small paragraphs of many
 // elements each (the page parses a slice of elements at a time), each with
 // its number, and a last one saying so.
@@ -164,6 +131,47 @@ QString longBody(int paragraphs)
         body += QStringLiteral("<p><span>%1</span><span>&amp;</span><span>&lt;</span><span>x</span></p>").arg(i);
     return body + QStringLiteral("<p>the very end</p>");
 }
+
+// Longest a page's parse of a test body may take.
+const int kParseMs = 120000;
+
+// A note page that the page is still parsing when loadHtml returns: until it
+// holds the whole body, the editor holds what would edit it. The page parses
+// for a slice of time before it returns, so the body grows until a load
+// outlasts that slice, whatever the machine's speed.
+struct ParsingPage
+{
+    static int& paragraphs()
+    {
+        static int count = 30000;
+        return count;
+    }
+    static QString html(int count)
+    {
+        return QStringLiteral("<p>first part</p>") + longBody(count) + QStringLiteral("<p>last part</p>");
+    }
+    // An editor, shown and active, so that Ctrl+S reaches its save shortcut.
+    TolvarHtmlEditor* editor() const
+    {
+        auto* made = new TolvarHtmlEditor;
+        made->resize(600, 400);
+        made->show();
+        QApplication::setActiveWindow(made);
+        return made;
+    }
+    // Loads the body; false when no body could outlast the slice.
+    bool loadInto(TolvarHtmlEditor& target) const
+    {
+        for (;;) {
+            target.loadHtml(html(paragraphs()), QUrl(QStringLiteral("note://host/root/notes/long.znf/")));
+            if (target.isLoading())
+                return true;
+            if (paragraphs() > 1000000)
+                return false;
+            paragraphs() *= 2;
+        }
+    }
+};
 
 // What Ctrl+S hands the owner, the editor's note being `note`.
 QString savedByCtrlS(TolvarHtmlEditor& editor)
@@ -1023,7 +1031,7 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("pending");
-        QTest::newRow("typed") << "typed" << "early words" << true;
+        QTest::newRow("typed") << "typed" << "qw" << true;
         QTest::newRow("input method") << "composed" << "composed words" << true;
         QTest::newRow("owner paste") << "paste" << "pasted words" << true;
         QTest::newRow("insert command") << "insert" << "inserted words" << true;
@@ -1035,13 +1043,13 @@ private slots:
         QFETCH(QString, road);
         QFETCH(QString, text);
         QFETCH(bool, pending);
-        const HeldPage page;
+        const ParsingPage page;
         QScopedPointer<TolvarHtmlEditor> editor(page.editor());
         int note = 0;
         editor->setUserData(&note);
         QStringList stored;
         connect(editor.data(), &TolvarEditorAbs::onSaveReq, this, [&](void*) { stored << editor->htmlString(); });
-        page.loadInto(*editor);
+        QVERIFY(page.loadInto(*editor));
 
         caretToEnd(*editor);
         if (road == QLatin1String("typed")) {
@@ -1066,8 +1074,7 @@ private slots:
         QVERIFY(editor->htmlString().contains(QLatin1String("last part")));
         QVERIFY(!editor->htmlString().contains(text));
 
-        FakeNoteReply::releaseHeld();
-        QTRY_VERIFY(!editor->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), kParseMs);
         if (!pending) {
             QVERIFY(stored.isEmpty());
             QVERIFY(editor->isDirty());
@@ -1084,9 +1091,9 @@ private slots:
     // order they were made.
     void heldEditsKeepTheirOrder()
     {
-        const HeldPage page;
+        const ParsingPage page;
         QScopedPointer<TolvarHtmlEditor> editor(page.editor());
-        page.loadInto(*editor);
+        QVERIFY(page.loadInto(*editor));
         typeInto(*editor, QStringLiteral("ab"));
         editor->pasteText(QStringLiteral("P"));
         QTest::keyClicks(editor->webView(), QStringLiteral("cd"));
@@ -1094,32 +1101,153 @@ private slots:
         QTest::keyClick(editor->webView(), Qt::Key_Backspace);
         QTest::keyClicks(editor->webView(), QStringLiteral("e"));
         QVERIFY(!editor->webView()->page()->mainFrame()->toPlainText().contains(QLatin1String("ab")));
-        FakeNoteReply::releaseHeld();
-        QTRY_VERIFY(!editor->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), kParseMs);
         QVERIFY2(editor->webView()->page()->mainFrame()->toPlainText().contains(QLatin1String("abPcde")),
                  qPrintable(editor->webView()->page()->mainFrame()->toPlainText()));
     }
 
+    // A click made while the page loads waits with the keys: keys typed
+    // before it land where the caret was then, keys typed after it where
+    // the click put the caret.
+    void heldClickKeepsItsPlace()
+    {
+        const ParsingPage page;
+        QScopedPointer<TolvarHtmlEditor> editor(page.editor());
+        QVERIFY(page.loadInto(*editor));
+        typeInto(*editor, QStringLiteral("ab"));
+        QTest::mouseClick(editor->webView(), Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+        QTest::keyClicks(editor->webView(), QStringLiteral("cd"));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), kParseMs);
+        const QString text = editor->webView()->page()->mainFrame()->toPlainText();
+        QVERIFY2(!text.contains(QLatin1String("abcd")), qPrintable(text.left(200)));
+        QVERIFY(text.indexOf(QLatin1String("ab")) >= 0);
+        QVERIFY(text.indexOf(QLatin1String("cd")) >= 0);
+        QVERIFY(text.indexOf(QLatin1String("cd")) < text.indexOf(QLatin1String("ab")));
+    }
+
     // A page given another body while it loads: what was held for the first
-    // never reaches the second, and no save of it is left waiting.
+    // (keys, a table insert, a page action) never reaches the second, and no
+    // save of it is left waiting.
+    void newBodyDropsHeldEdits_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("table insert") << "table";
+        QTest::newRow("page action") << "action";
+    }
+
     void newBodyDropsHeldEdits()
     {
-        const HeldPage page;
+        QFETCH(QString, road);
+        const ParsingPage page;
         QScopedPointer<TolvarHtmlEditor> editor(page.editor());
         int note = 0;
         editor->setUserData(&note);
         QSignalSpy save(editor.data(), &TolvarEditorAbs::onSaveReq);
-        page.loadInto(*editor);
-        typeInto(*editor, QStringLiteral("meant for the first"));
+        QVERIFY(page.loadInto(*editor));
+        caretToEnd(*editor);
+        if (road == QLatin1String("typed")) {
+            QTest::keyClicks(editor->webView(), QStringLiteral("meant for the first"));
+        } else if (road == QLatin1String("table")) {
+            editor->onInserTable(2, 3);
+        } else {
+            QTest::keyClicks(editor->webView(), QStringLiteral("meant for the first"));
+            editor->webView()->page()->triggerAction(QWebPage::SelectAll);
+            editor->webView()->page()->triggerAction(QWebPage::ToggleBold);
+        }
+        QVERIFY(editor->isLoading());
         QVERIFY(!editor->fileSave());
         editor->loadHtml(QStringLiteral("<p>second note</p>"), QUrl());
-        FakeNoteReply::releaseHeld();
-        QTRY_VERIFY(!editor->isLoading());
+        QVERIFY(!editor->isLoading());
         QTest::qWait(50);
-        QVERIFY(!editor->htmlString().contains(QLatin1String("meant for")));
-        QVERIFY(editor->htmlString().contains(QLatin1String("second note")));
+        const QString shown = editor->htmlString();
+        QVERIFY2(!shown.contains(QLatin1String("meant for")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1String("<table"), Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1String("<b>"), Qt::CaseInsensitive)
+                     && !shown.contains(QLatin1String("bold"), Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY(shown.contains(QLatin1String("second note")));
         QVERIFY(!editor->isDirty());
         QCOMPARE(save.count(), 0);
+    }
+
+    // The pictures a note links come late, fail or never come: the editor
+    // takes the page as soon as it holds the whole body. What is typed
+    // shows at once, and Ctrl+S stores it with the rest of the note.
+    void picturesHoldNothing_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<bool>("parsedLate");
+        QTest::newRow("never answers") << "silent" << false;
+        QTest::newRow("not found") << "missing" << false;
+        QTest::newRow("connection dropped") << "dropped" << false;
+        QTest::newRow("connection refused") << "refused" << false;
+        QTest::newRow("never answers, long body") << "silent" << true;
+    }
+
+    void picturesHoldNothing()
+    {
+        QFETCH(QString, picture);
+        QFETCH(bool, parsedLate);
+        ZFakeHttpServer server;
+        QVERIFY(server.start());
+        server.route("GET", QStringLiteral("/silent.jpg"), ZFakeHttpResponse::silent());
+        server.route("GET", QStringLiteral("/missing.jpg"), ZFakeHttpResponse::withStatus(404));
+        server.route("GET", QStringLiteral("/dropped.jpg"), ZFakeHttpResponse::ok(pngBytes(Qt::red), "image/png"));
+        server.setFault(ZFakeHttpFault::DroppedConnection,
+                        [](const ZFakeHttpRequest& request) { return request.path == QLatin1String("/dropped.jpg"); });
+        const QString path = QLatin1Char('/') + picture + QStringLiteral(".jpg");
+        QUrl url = server.url(path);
+        if (picture == QLatin1String("refused")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            url.setPort(closed.serverPort());
+            closed.close();
+        }
+        const QString body = parsedLate ? longBody(ParsingPage::paragraphs()) : QString();
+        const QString html = QStringLiteral("<p>first part</p>%1<img src='%2'><p>last part</p>")
+                                 .arg(body, url.toString().toHtmlEscaped());
+
+        TolvarHtmlEditor editor;
+        showLoaded(editor, html, QUrl(QStringLiteral("note://host/root/notes/pictures.znf/")));
+        QApplication::setActiveWindow(&editor);
+        if (parsedLate)
+            QTRY_VERIFY_WITH_TIMEOUT(!editor.isLoading(), kParseMs);
+        QVERIFY(!editor.isLoading());
+        if (picture != QLatin1String("refused"))
+            QTRY_VERIFY(!server.requestsTo(path).isEmpty());
+
+        typeInto(editor, QStringLiteral("typed at once"));
+        QVERIFY(editor.webView()->page()->mainFrame()->toPlainText().contains(QLatin1String("typed at once")));
+        QVERIFY(editor.isDirty());
+        const QString saved = savedByCtrlS(editor);
+        QVERIFY2(saved.contains(QLatin1String("typed at once")), qPrintable(saved.left(300)));
+        QVERIFY(saved.contains(QLatin1String("first part")));
+        QVERIFY(saved.contains(QLatin1String("last part")));
+        QVERIFY(!editor.isDirty());
+    }
+
+    // A page stopped before it holds the whole body is not held for good:
+    // what was typed shows, and the part it holds never stands for the
+    // note (a save is refused and said; the body as given is kept).
+    void stoppedPageIsNotTaken()
+    {
+        const ParsingPage page;
+        QScopedPointer<TolvarHtmlEditor> editor(page.editor());
+        int note = 0;
+        editor->setUserData(&note);
+        QSignalSpy save(editor.data(), &TolvarEditorAbs::onSaveReq);
+        QSignalSpy status(editor.data(), &TolvarEditorAbs::statusChanged);
+        QVERIFY(page.loadInto(*editor));
+        typeInto(*editor, QStringLiteral("typed while loading"));
+        QVERIFY(!editor->fileSave());
+        editor->webView()->page()->QWebPage::triggerAction(QWebPage::Stop);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), 20000);
+        QVERIFY(editor->webView()->page()->mainFrame()->toPlainText().contains(QLatin1String("typed while loading")));
+        QVERIFY(!editor->fileSave());
+        QCOMPARE(save.count(), 0);
+        QVERIFY(!status.isEmpty());
+        QVERIFY(editor->htmlString().contains(QLatin1String("last part")));
+        QVERIFY(editor->isDirty());
     }
 
     // A body large enough that the page parses it over several turns of the

@@ -99,6 +99,8 @@ private slots:
     void openSelectsExistingTab();
     void frameTypeFollowsContent_data();
     void frameTypeFollowsContent();
+    void openedTabTakesKeys_data();
+    void openedTabTakesKeys();
     void retitleAndIconOnEditorChange();
     void untitledNoteNamedAsItsTab_data();
     void untitledNoteNamedAsItsTab();
@@ -341,6 +343,42 @@ void TestZBrowsing::frameTypeFollowsContent()
     QVERIFY(frame);
     QCOMPARE(textEditor(*frame) != nullptr, plain);
     QCOMPARE(htmlEditor(*frame) != nullptr, !plain);
+}
+
+// A note opened in a tab, or its tab chosen again, has the keyboard: what is
+// typed next, without a click, lands in the note at once.
+void TestZBrowsing::openedTabTakesKeys_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<bool>("again");
+    QTest::newRow("rich, new tab") << uint(ZNOTE_TYPE_ZNF) << false;
+    QTest::newRow("plain text, new tab") << uint(ZNOTE_TYPE_TEXT) << false;
+    QTest::newRow("rich, tab chosen again") << uint(ZNOTE_TYPE_ZNF) << true;
+}
+
+void TestZBrowsing::openedTabTakesKeys()
+{
+    QFETCH(uint, type);
+    QFETCH(bool, again);
+    ZNoteStore* store = openStore(QStringLiteral("keys"));
+    ZNote* n = note(store, QStringLiteral("Keys"), QStringLiteral("<p>start</p>"), type);
+    ZNote* other = note(store, QStringLiteral("Other"), QStringLiteral("<p>other</p>"));
+    QVERIFY(n && other);
+    QApplication::setActiveWindow(m_win->host);
+    QCOMPARE(m_win->gui->openCenterTab(n, QString()), 0);
+    if (again) {
+        QCOMPARE(m_win->gui->openCenterTab(other, QString()), 0);
+        QVERIFY(m_win->gui->openCenterTab(n, QString()) > 0);
+    }
+    ZNoteCellEditor* frame = frameOf(n);
+    QVERIFY(frame);
+    QWidget* inner = frame->getEditor()->getEditor();
+    QTRY_COMPARE(QApplication::focusWidget(), inner);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("qwz"));
+    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QStringLiteral("qwz")));
+    QVERIFY(frame->getEditor()->htmlDigestString().contains(QStringLiteral("start")));
+    if (again)
+        QVERIFY(!frameOf(other)->getEditor()->htmlDigestString().contains(QStringLiteral("qwz")));
 }
 
 void TestZBrowsing::retitleAndIconOnEditorChange()

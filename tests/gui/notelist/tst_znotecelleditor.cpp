@@ -384,8 +384,8 @@ private slots:
         QCOMPARE(file.readAll(), before);
     }
 
-    // A note whose page goes on loading after setNote: its picture is held
-    // back by the network. What is saved meanwhile (the autosave, the tab
+    // A note whose page goes on parsing after setNote: its body is long.
+    // What is saved meanwhile (the autosave, the tab
     // closing) takes nothing from the page: untouched, nothing is written;
     // typed into, the edit is kept (the tab asks and stays) and written
     // whole once the page has loaded.
@@ -407,22 +407,28 @@ private slots:
         QVERIFY(f.ok);
         FakeDialogProvider dialogs;
         dialogs.dialogResult = QMessageBox::Cancel;
-        static int pictures = 0;
-        const QString picture = QStringLiteral("held%1.png").arg(++pictures);
-        ZNote* note = f.note(1, QStringLiteral("n"),
-                             QStringLiteral("<p>first part</p><img src='%1'><p>last part</p>").arg(picture), nullptr);
-        QVERIFY(note);
-        const QByteArray stored = f.archiveBody(note);
-        const QString picturePath = QUrl::fromUserInput(note->getContentResPath()).path() + picture;
-        FakeNoteReply::held() = QStringList(picturePath);
-        ZWebView::setNetworkAccessManagerFactory(
-            [](QNetworkAccessManager* current, QObject* parent) { return new FakeNoteManager(current, parent); });
         ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
-        ZWebView::setNetworkAccessManagerFactory({});
         showFrame(frame);
-        frame.setNote(note);
+        // The page parses for a slice of time before setNote returns: the
+        // body grows until it outlasts that slice.
+        static int paragraphs = 30000;
+        ZNote* note = nullptr;
+        for (;;) {
+            QString body = QStringLiteral("<p>first part</p>");
+            body.reserve(paragraphs * 40);
+            for (int i = 0; i < paragraphs; ++i)
+                body += QStringLiteral("<p><span>%1</span><span>x</span></p>").arg(i);
+            note = f.note(1, QStringLiteral("n"), body + QStringLiteral("<p>last part</p>"), nullptr);
+            QVERIFY(note);
+            frame.setNote(note);
+            if (htmlEditor(frame)->isLoading())
+                break;
+            QVERIFY(paragraphs < 1000000);
+            paragraphs *= 2;
+        }
+        const QByteArray stored = f.archiveBody(note);
         if (typed)
-            typeInto(frame, QStringLiteral(" typed at once"));
+            typeInto(frame, QStringLiteral(" qw"));
         const bool written = road == QLatin1String("close") ? frame.letGo() : frame.saveData();
         QCOMPARE(written, !typed);
         QCOMPARE(dialogs.dialogRuns, road == QLatin1String("close") && typed ? 1 : 0);
@@ -431,15 +437,14 @@ private slots:
         QCOMPARE(frame.hasUnsavedEdits(), typed);
         QVERIFY(htmlEditor(frame)->isLoading());
 
-        FakeNoteReply::releaseHeld();
-        QTRY_VERIFY(!htmlEditor(frame)->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(frame)->isLoading(), 120000);
         QTRY_VERIFY(!frame.hasUnsavedEdits());
         const QByteArray saved = f.archiveBody(note);
         if (!typed) {
             QCOMPARE(saved, stored);
             return;
         }
-        QVERIFY(saved.contains("typed at once"));
+        QVERIFY(saved.contains("qw"));
         QVERIFY(saved.contains("first part"));
         QVERIFY(saved.contains("last part"));
         QVERIFY(frame.lastError().isEmpty());
