@@ -8,6 +8,7 @@
 
 #include <gumbo.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -178,28 +179,54 @@ void appendStyleText(QByteArray* out, const char* text, size_t length)
     }
 }
 
-// Where the parser takes its memory: every block is known, so the tree is
-// released in one sweep instead of gumbo's own walk over it, which
-// recurses once per level.
+// Where the parser takes its memory: every block is linked into one list,
+// so the tree is released in one sweep instead of gumbo's own walk over it,
+// which recurses once per level. Linking costs no lookup, which matters for
+// bodies of millions of nodes.
 struct ParserMemory {
-    std::unordered_set<void*> blocks;
+    struct Link {
+        Link* prev;
+        Link* next;
+    };
+    // Keeps what follows the link aligned as malloc's own blocks are.
+    static constexpr size_t kHeader = sizeof(std::max_align_t) > sizeof(Link) ? sizeof(std::max_align_t)
+                                                                              : 2 * sizeof(std::max_align_t);
+    Link* first = nullptr;
 
     ~ParserMemory()
     {
-        for (void* block : blocks)
-            std::free(block);
+        while (first) {
+            Link* next = first->next;
+            std::free(first);
+            first = next;
+        }
     }
     static void* allocate(void* self, size_t size)
     {
-        void* block = std::malloc(size);
-        if (block)
-            static_cast<ParserMemory*>(self)->blocks.insert(block);
-        return block;
+        auto* memory = static_cast<ParserMemory*>(self);
+        auto* link = static_cast<Link*>(std::malloc(kHeader + size));
+        if (!link)
+            return nullptr;
+        link->prev = nullptr;
+        link->next = memory->first;
+        if (memory->first)
+            memory->first->prev = link;
+        memory->first = link;
+        return reinterpret_cast<char*>(link) + kHeader;
     }
     static void release(void* self, void* block)
     {
-        if (block && static_cast<ParserMemory*>(self)->blocks.erase(block))
-            std::free(block);
+        if (!block)
+            return;
+        auto* memory = static_cast<ParserMemory*>(self);
+        auto* link = reinterpret_cast<Link*>(static_cast<char*>(block) - kHeader);
+        if (link->prev)
+            link->prev->next = link->next;
+        else
+            memory->first = link->next;
+        if (link->next)
+            link->next->prev = link->prev;
+        std::free(link);
     }
 };
 
