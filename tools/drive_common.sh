@@ -30,6 +30,19 @@ drive_work_copy() {
   drive_make_home "$work/home" "$work/xdg"
 }
 
+# drive_installed_copy BUILD
+#   Sets work, a new temporary folder holding prefix/ (BUILD installed there
+#   with cmake --install), home/ and xdg/, and ini, the Settings.ini of that
+#   home, which names the theme $THEME (graphite by default).
+drive_installed_copy() {
+  work=$(mktemp -d)
+  cmake --install "$1" --prefix "$work/prefix" >/dev/null
+  drive_make_home "$work/home" "$work/xdg"
+  mkdir -p "$work/home/.config/TolvarNote"
+  ini="$work/home/.config/TolvarNote/Settings.ini"
+  printf '[Settings]\napp.theme=%s\n' "${THEME:-graphite}" > "$ini"
+}
+
 # drive_out DIR
 #   Sets out to DIR, made if missing, as an absolute path.
 drive_out() {

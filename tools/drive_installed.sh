@@ -14,12 +14,7 @@ out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
-work=$(mktemp -d)
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-drive_make_home "$work/home" "$work/xdg"
-mkdir -p "$work/home/.config/TolvarNote"
-printf '[Settings]\napp.theme=%s\n' "${THEME:-graphite}" > "$work/home/.config/TolvarNote/Settings.ini"
-ini="$work/home/.config/TolvarNote/Settings.ini"
+drive_installed_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
