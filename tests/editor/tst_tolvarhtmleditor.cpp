@@ -1,3 +1,4 @@
+#include "completednamecase.h"
 #include "tolvarhtmleditor.h"
 
 #include "fakenotemanager.h"
@@ -730,12 +731,7 @@ private slots:
     // that name without the user's "yes"; a "no" writes nothing.
     void completedNameAsks_data()
     {
-        QTest::addColumn<bool>("pdf");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("existing");
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("asked");
-        QTest::addColumn<bool>("written");
+        CompletedNameCase::addColumns();
         const int yes = QMessageBox::Yes;
         const int no = QMessageBox::No;
         QTest::newRow("save as, ending added, no") << false << "notes" << "notes.htm" << no << true << false;
@@ -758,10 +754,7 @@ private slots:
         QFETCH(bool, written);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        if (!existing.isEmpty()) {
-            QFile old(dir.filePath(existing));
-            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-        }
+        QVERIFY(CompletedNameCase::placeOld(dir, existing));
         TolvarHtmlEditor editor;
         showLoaded(editor, QStringLiteral("<p>the page</p>"));
         QTRY_VERIFY(!editor.isLoading());
@@ -778,13 +771,8 @@ private slots:
                                                   : dir.filePath(existing);
         if (asked)
             QVERIFY(m_dialogs.texts.first().startsWith(target + QStringLiteral(" already exists.")));
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        if (!written)
-            QCOMPARE(bytes, QByteArray("old"));
-        else
-            QVERIFY(pdf ? bytes.startsWith("%PDF") : bytes.contains("the page"));
+        const QString wrong = CompletedNameCase::outcome(target, written, pdf, "the page");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void saveAsInOwnerModeKeepsEdits()

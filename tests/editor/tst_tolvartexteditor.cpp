@@ -1,3 +1,4 @@
+#include "completednamecase.h"
 #include "tolvartexteditor.h"
 
 #include "filesizelimit.h"
@@ -286,12 +287,7 @@ private slots:
     // that name without the user's "yes"; a "no" writes nothing.
     void completedNameAsks_data()
     {
-        QTest::addColumn<bool>("pdf");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("existing");
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("asked");
-        QTest::addColumn<bool>("written");
+        CompletedNameCase::addColumns();
         const int yes = QMessageBox::Yes;
         const int no = QMessageBox::No;
         QTest::newRow("save as, ending added, no") << false << "notes" << "notes.txt" << no << true << false;
@@ -313,10 +309,7 @@ private slots:
         QFETCH(bool, written);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        if (!existing.isEmpty()) {
-            QFile old(dir.filePath(existing));
-            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-        }
+        QVERIFY(CompletedNameCase::placeOld(dir, existing));
         TolvarTextEditor editor;
         editor.loadHtml(QStringLiteral("the text"), QUrl());
         m_dialogs.saveName = dir.filePath(typed);
@@ -331,11 +324,8 @@ private slots:
         const QString target = existing.isEmpty() ? dir.filePath(typed + QStringLiteral(".txt")) : dir.filePath(existing);
         if (asked)
             QVERIFY(m_dialogs.questions.first().startsWith(target + QStringLiteral(" already exists.")));
-        const QByteArray bytes = readAll(target);
-        if (!written)
-            QCOMPARE(bytes, QByteArray("old"));
-        else
-            QVERIFY(pdf ? bytes.startsWith("%PDF") : bytes.contains("the text"));
+        const QString wrong = CompletedNameCase::outcome(target, written, pdf, "the text");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void resourceNameAsksOwner()
