@@ -268,6 +268,12 @@ bool TolvarHtmlEditor::fileSave()
 
 bool TolvarHtmlEditor::fileSaveAs()
 {
+    // A page not shown whole holds only part of the note: a copy of it is
+    // refused as the save is, and the edits stay in the editor.
+    if (m_partialPage) {
+        emit statusChanged(tr("The note could not be shown whole; it is not saved from this editor."));
+        return false;
+    }
     const QString answered = ZDialogProvider::instance()->getSaveFileName(
         this, tr("Save as..."), QString(), tr("HTML-Files (*.htm *.html);;All Files (*)"));
     if (answered.isEmpty())

@@ -106,10 +106,11 @@ QByteArray drawIcon(const QString& name)
         else
             drawPage(p, Qt::white);
     }
+    // Empty when the picture could not be written.
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return QByteArray();
     return bytes;
 }
 
@@ -144,8 +145,10 @@ int main(int argc, char** argv)
                 ok = false;
             }
         }
-        if (ok && !files.contains(QStringLiteral("icon.png")))
-            ok = archive.add(QStringLiteral("icon.png"), drawIcon(folder.dirName()));
+        if (ok && !files.contains(QStringLiteral("icon.png"))) {
+            const QByteArray icon = drawIcon(folder.dirName());
+            ok = !icon.isEmpty() && archive.add(QStringLiteral("icon.png"), icon);
+        }
         ok = archive.close() && ok;
     }
     if (!ok || (QFile::exists(output) && !QFile::remove(output)) || !QFile::rename(partial, output)) {

@@ -341,12 +341,8 @@ void ZcsManager::reportUnboundStore(QObject* source, bool roundEnded)
     }
     // Stores bound to storages speak for themselves; a round that was
     // running here ends with their standing.
-    if (!roundEnded)
-        return;
-    if (hasFailedRound())
-        showCloudStatus(tr("Sync failed"), StatusFailed);
-    else
-        showCloudStatus(tr("Synced"), StatusDone);
+    if (roundEnded)
+        reportSyncRound(nullptr, false);
 }
 
 void ZcsManager::showNetworkStatus(const QString& text, int level)

@@ -177,26 +177,25 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
     for (const QString& uid : uids) {
         if (!store)
             break;
+        // The integrity check's question about this archive is answered by
+        // this download, whatever it brought: a later download of the uid
+        // is an ordinary one.
+        const bool named = m_namedFetches.remove(uid);
         const QString got = intake + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
         if (isWholeArchive(got)) {
             const ZNoteStore::AdoptResult result = store->adoptNoteArchive(uid, got);
-            if (result == ZNoteStore::ArchiveAdopted) {
-                m_namedFetches.remove(uid);
+            if (result == ZNoteStore::ArchiveAdopted)
                 continue;
-            }
             if (result == ZNoteStore::ArchiveKeptAsCopy) {
-                m_namedFetches.remove(uid);
                 ++m_conflictCopies;
                 continue;
             }
-            if (result == ZNoteStore::ArchiveNotNamed && m_namedFetches.contains(uid)) {
+            if (result == ZNoteStore::ArchiveNotNamed && named) {
                 // Asked for by the integrity check: the cloud does not hold
                 // the archive the row names, so the one here is the note's.
                 store->endAwaiting(QStringList(uid));
-                if (store->takeArchiveInPlace(uid)) {
-                    m_namedFetches.remove(uid);
+                if (store->takeArchiveInPlace(uid))
                     continue;
-                }
                 store->awaitArchives(QStringList(uid));
             }
             if (result == ZNoteStore::ArchiveNotNamed) {

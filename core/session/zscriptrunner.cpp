@@ -2,6 +2,7 @@
 
 #include "zlog.h"
 
+#include <QPointer>
 #include <QScriptContext>
 #include <QScriptEngine>
 
@@ -48,8 +49,11 @@ QScriptValue ZScriptRunner::evaluate(QScriptEngine* engine, const QString& text,
                                      int line)
 {
     enter(engine);
+    // Events flow while it runs: the engine is not touched again if
+    // something they ran took it away.
+    const QPointer<QScriptEngine> alive(engine);
     QScriptValue result = engine->evaluate(text, fileName, line);
-    if (m_stopped && engine->hasUncaughtException())
+    if (alive && m_stopped && engine->hasUncaughtException())
         engine->clearExceptions();
     leave();
     return result;
@@ -73,11 +77,14 @@ QScriptValue ZScriptRunner::call(QScriptEngine* engine, const QScriptValue& func
     scope.setProperty(QStringLiteral("__tolvarnote_this"),
                       thisObject.isValid() ? thisObject : engine->undefinedValue());
     scope.setProperty(QStringLiteral("__tolvarnote_args"), list);
+    const QPointer<QScriptEngine> alive(engine);
     QScriptValue result = engine->evaluate(
         QStringLiteral("__tolvarnote_function.apply(__tolvarnote_this, __tolvarnote_args)"));
-    engine->popContext();
-    if (m_stopped && engine->hasUncaughtException())
-        engine->clearExceptions();
+    if (alive) {
+        engine->popContext();
+        if (m_stopped && engine->hasUncaughtException())
+            engine->clearExceptions();
+    }
     leave();
     return result;
 }

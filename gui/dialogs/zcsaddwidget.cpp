@@ -324,7 +324,7 @@ void ZCSAddWidget::onNameTextEdited(const QString& text)
     renameCurrent(text);
 }
 
-bool ZCSAddWidget::renameCurrent(const QString& text)
+bool ZCSAddWidget::renameCurrent(const QString& text, bool tellAgain)
 {
     // The stores bound to the account follow its new name.
     if (ZcsManager::getInstance()->renameCloudStorage(m_currentStorage.data(), text)) {
@@ -336,7 +336,7 @@ bool ZCSAddWidget::renameCurrent(const QString& text)
     const QString why = tr("An account needs a name no other account has: this one keeps the name \"%1\".")
                             .arg(m_currentStorage->getDisplayName());
     m_nameEdit->setToolTip(why);
-    if (!m_nameRefused)
+    if (!m_nameRefused || tellAgain)
         ZTipsWidget::showTips(why, 3);
     m_nameRefused = true;
     return false;
@@ -346,7 +346,7 @@ void ZCSAddWidget::onSaveWebdav()
 {
     if (m_currentStorage) {
         // Saved under a name of its own, or not at all.
-        if (!renameCurrent(m_nameEdit->text()))
+        if (!renameCurrent(m_nameEdit->text(), true))
             return;
         QString url = m_urlEdit->text();
         if (url.endsWith(QLatin1Char('/'))) {

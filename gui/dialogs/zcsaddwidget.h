@@ -106,8 +106,9 @@ private:
     // Nothing of an account shown: after Delete.
     void clearStorageInfo();
     // Renames the current storage's account (its stores follow); a name
-    // that is empty or another account's is refused and the user told.
-    bool renameCurrent(const QString& text);
+    // that is empty or another account's is refused and the user told
+    // (once while typing; again each time tellAgain asks).
+    bool renameCurrent(const QString& text, bool tellAgain = false);
     void showWebView(bool web);
     void reloadAccounts();
     void discardNewStorage();

@@ -131,6 +131,8 @@ void ZNoteMainGui::onTestBtn1()
         return;
     ZScriptRunner* runner = ZScriptRunner::instance();
     QScriptValue function = runner->evaluate(engine, QString::fromLatin1(kStyleScript));
+    if (runner->wasStopped())
+        return;
     const QScriptValue saved = runner->call(engine, function, engine->newQObject(note));
     if (runner->wasStopped())
         return;

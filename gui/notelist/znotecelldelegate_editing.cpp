@@ -12,6 +12,7 @@
 #include "znotesession.h"
 #include "znotestore.h"
 #include "zutils.h"
+#include "ztabtitle.h"
 #include "zwritefailure.h"
 
 #include <QAbstractItemModel>
@@ -467,7 +468,7 @@ void ZNoteCellDelegate::afterResetTable()
 void ZNoteCellDelegate::onEditorSave(ZNote* note)
 {
     if (note && !note->saveNote(true))
-        ZWriteFailure::tell(m_view, tr("Save"), tr("Could not save note \"%1\".").arg(note->getName()));
+        ZWriteFailure::tell(m_view, tr("Save"), tr("Could not save note \"%1\".").arg(ZTabTitle::forNote(note)));
 }
 
 void ZNoteCellDelegate::onNoteAdded(ZNoteStore*, ZNote*)

@@ -1236,6 +1236,11 @@ private slots:
         QVERIFY(!status.isEmpty());
         QVERIFY(editor->htmlString().contains(QLatin1String("last part")));
         QVERIFY(editor->isDirty());
+        // Nor is a copy of it written, which would drop what was typed.
+        m_dialogs.saveName = m_dir.filePath(QStringLiteral("stopped.htm"));
+        QVERIFY(!editor->fileSaveAs());
+        QVERIFY(!QFile::exists(m_dialogs.saveName));
+        QVERIFY(editor->isDirty());
     }
 
     // A body large enough that the page parses it over several turns of the
