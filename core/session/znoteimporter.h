@@ -96,9 +96,12 @@ public:
     // --- export ---------------------------------------------------------------
     // One note to target: a copy of its archive (".znf") or an HTML page
     // with the files it shows beside it (".htm", ".html"), the ending in any
-    // case; any other target is refused. An existing target (the file the
-    // user chose) is replaced; the page's files never replace files beside
-    // it. 0, or -1 when refused or nothing could be written.
+    // case; any other target is refused, and so is a target that is a link.
+    // An existing target (the file the user chose) is replaced, and with a
+    // page that shows files the folder "<name>_files" beside it too: it then
+    // holds what the page shows and nothing else. Other files beside the
+    // page stay. 0, or -1 when refused or nothing could be written (then
+    // the old page and its files stay as they were).
     int exportTolvarNote(ZNote* note, const QString& target);
     // Whether exportTolvarNote takes target by its ending.
     static bool isNoteExportTarget(const QString& target);
@@ -107,6 +110,10 @@ public:
     int exportNote(ZNote* note, const QString& folder, int flags);
     // Each note of the list; the sum of their results.
     int exportNote(QList<ZNote*> notes, const QString& folder, int flags);
+    // The note folders that exportNote(notes, folder, flags) would write
+    // into and that are there already (a link too), each once: an earlier
+    // export's, whose files that export replaces.
+    QStringList exportedBefore(const QList<ZNote*>& notes, const QString& folder, int flags);
     // A category as the folder <folder>/<category name>.
     int exportNote(ZNoteCategory* category, const QString& folder, int flags);
     // A whole store as the folder <folder>/<root category name>.
@@ -167,6 +174,10 @@ private:
     // Stores an ENEX note read whole; false when the store refused it.
     bool storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsByName& tags);
 
+    // The folder a list export puts note into: folder, or with
+    // ExportByCategory the sub-folder named after its category, made with
+    // make.
+    QString listTarget(ZNote* note, const QString& folder, int flags, bool make);
     int exportCategory(ZNoteCategory* category, const QString& folder, const QString& name,
                        int flags);
     int exportChildren(const QList<ZNoteCategory*>& children, const QString& folder, int flags);

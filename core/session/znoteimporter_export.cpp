@@ -120,15 +120,26 @@ bool writeEntries(const Entries& entries, const QString& folder, bool replace,
     return ok;
 }
 
-// Takes back what a failed export made: the files, then the folder.
-void removeMade(const QStringList& files, const QString& folder)
+// A name beside a page that nothing has: base followed by suffix, numbered
+// when that is taken; with make the folder is made under it. "" when no
+// name is free or the folder cannot be made.
+QString pageFolderBeside(const QString& folder, const QString& base, const QString& suffix, bool make)
 {
-    for (const QString& file : files) {
-        if (!QFile::remove(file))
-            ZLOG_WARN() << "file of a failed export not removed:" << file;
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = base + suffix + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (existsOnDisk(folder + QLatin1Char('/') + name))
+            continue;
+        return !make || QDir(folder).mkdir(name) ? name : QString();
     }
-    if (!folder.isEmpty() && !QDir().rmdir(folder))
-        ZLOG_WARN() << "folder of a failed export not removed:" << folder;
+    return QString();
+}
+
+// Takes away a files folder of a page export; a link is never entered.
+void removePageFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir() || !QDir(path).removeRecursively())
+        ZLOG_WARN() << "folder of a page export not removed:" << path;
 }
 
 // Folder names for sibling categories: each name made safe, and names that
@@ -260,6 +271,12 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
         ZLOG_WARN() << "note export refused, the name has no known ending:" << target;
         return -1;
     }
+    // A link in the chosen file's place is not written through: what it
+    // leads to is no file the user chose.
+    if (QFileInfo(target).isSymLink()) {
+        ZLOG_WARN() << "note export refused, the target is a link:" << target;
+        return -1;
+    }
     const bool asArchive = target.endsWith(QLatin1String(".znf"), Qt::CaseInsensitive);
     const bool asPage = !asArchive;
 
@@ -310,30 +327,57 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
         return ZFileWriter::writeFile(target, page) ? 0 : -1;
     page = body.toUtf8();
 
-    // The files go first and the page last, so that a failed export leaves
-    // nothing it wrote, and a page it was to replace stays as it was.
+    // The files go into a new folder and the page is written beside its
+    // old self; only then does the new folder take the place of the page's
+    // files folder and the page that of the old one. A failed export leaves
+    // the old page and its files as they were, and no file of an earlier
+    // page stays with the new one.
     const QString folder = QFileInfo(target).absolutePath();
     const QString filesFolder = folder + QLatin1Char('/') + filesName;
     if (!QFileInfo(folder).isDir()) {
         ZLOG_WARN() << "no folder for the page:" << folder;
         return -1;
     }
+    const QFileInfo filesInfo(filesFolder);
     const bool folderExisted = existsOnDisk(filesFolder);
-    if (!ZPathGuard::isBelow(filesFolder, folder) || (!folderExisted && !QDir(folder).mkdir(filesName))
-        || !QFileInfo(filesFolder).isDir() || !ZPathGuard::isBelow(filesFolder, folder)) {
-        ZLOG_WARN() << "export folder outside the page's folder or not made:" << filesFolder;
-        if (!folderExisted && QFileInfo(filesFolder).isDir())
-            removeMade(QStringList(), filesFolder);
+    if (filesInfo.isSymLink() || (folderExisted && !filesInfo.isDir()) || !ZPathGuard::isBelow(filesFolder, folder)) {
+        ZLOG_WARN() << "export folder outside the page's folder or not a folder:" << filesFolder;
         return -1;
     }
-    // The page's files never replace files already there.
-    QStringList made;
-    const bool filesWritten = writeEntries(files, filesFolder, false, QString(), &made);
-    if (!filesWritten || !ZFileWriter::writeFile(target, page)) {
+    const QString staged = pageFolderBeside(folder, filesName, QStringLiteral(".new"), true);
+    if (staged.isEmpty()) {
+        ZLOG_WARN() << "export folder not made beside:" << target;
+        return -1;
+    }
+    const QString stagedPath = folder + QLatin1Char('/') + staged;
+    ZFileWriter pageWriter(target);
+    if (!writeEntries(files, stagedPath, false) || !pageWriter.open() || !pageWriter.write(page)) {
         ZLOG_WARN() << "page not exported, what it wrote is taken back:" << target;
-        removeMade(made, folderExisted ? QString() : filesFolder);
+        removePageFolder(stagedPath);
         return -1;
     }
+    QDir dir(folder);
+    QString old;
+    if (folderExisted) {
+        old = pageFolderBeside(folder, filesName, QStringLiteral(".old"), false);
+        if (old.isEmpty() || !dir.rename(filesName, old)) {
+            ZLOG_WARN() << "page not exported, its old files folder cannot be moved aside:" << filesFolder;
+            removePageFolder(stagedPath);
+            return -1;
+        }
+    }
+    const bool placed = dir.rename(staged, filesName);
+    if (!placed || !pageWriter.commit()) {
+        ZLOG_WARN() << "page not exported, what it wrote is taken back:" << target;
+        if (placed && !dir.rename(filesName, staged))
+            ZLOG_WARN() << "files folder of a failed export not moved aside:" << filesFolder;
+        removePageFolder(stagedPath);
+        if (!old.isEmpty() && !dir.rename(old, filesName))
+            ZLOG_WARN() << "old files folder not put back:" << folder + QLatin1Char('/') + old;
+        return -1;
+    }
+    if (!old.isEmpty())
+        removePageFolder(folder + QLatin1Char('/') + old);
     return 0;
 }
 
@@ -375,25 +419,41 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
     return ZFileWriter::writeFile(path, note->getContent(true).toUtf8()) ? 0 : -1;
 }
 
+QString ZNoteImporter::listTarget(ZNote* note, const QString& folder, int flags, bool make)
+{
+    ZNoteStore* store = note ? note->getStore() : nullptr;
+    if ((flags & ExportByCategory) && store) {
+        // A note whose category is gone goes into the folder itself.
+        if (ZNoteCategory* category = store->loadCategory(note->getCategoryId(), false)) {
+            const QString sub = folder + QLatin1Char('/')
+                                + ZPathGuard::fileName(category->getName(), category->getUid());
+            if (ZPathGuard::isBelow(sub, folder) && (!make || QDir().mkpath(sub)))
+                return sub;
+        }
+    }
+    return folder;
+}
+
 int ZNoteImporter::exportNote(QList<ZNote*> notes, const QString& folder, int flags)
 {
     QDir().mkpath(folder);
     int result = 0;
-    for (ZNote* note : qAsConst(notes)) {
-        QString target = folder;
-        ZNoteStore* store = note ? note->getStore() : nullptr;
-        if ((flags & ExportByCategory) && store) {
-            // A note whose category is gone goes into the folder itself.
-            if (ZNoteCategory* category = store->loadCategory(note->getCategoryId(), false)) {
-                const QString sub = folder + QLatin1Char('/')
-                                    + ZPathGuard::fileName(category->getName(), category->getUid());
-                if (ZPathGuard::isBelow(sub, folder) && QDir().mkpath(sub))
-                    target = sub;
-            }
-        }
-        result += exportNote(note, target, flags);
-    }
+    for (ZNote* note : qAsConst(notes))
+        result += exportNote(note, listTarget(note, folder, flags, true), flags);
     return result;
+}
+
+QStringList ZNoteImporter::exportedBefore(const QList<ZNote*>& notes, const QString& folder, int flags)
+{
+    QStringList found;
+    for (ZNote* note : notes) {
+        if (!note)
+            continue;
+        const QString noteFolder = listTarget(note, folder, flags, false) + QLatin1Char('/') + note->getUid();
+        if (existsOnDisk(noteFolder) && !found.contains(noteFolder))
+            found << noteFolder;
+    }
+    return found;
 }
 
 int ZNoteImporter::exportNote(ZNoteCategory* category, const QString& folder, int flags)

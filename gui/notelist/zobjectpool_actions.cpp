@@ -23,6 +23,7 @@
 #include "zwritefailure.h"
 
 #include <QAction>
+#include <QDir>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
@@ -214,6 +215,18 @@ void ZObjectPool::onExportAction()
     if (folder.isEmpty())
         return;
     ZNoteImporter exporter;
+    // Notes exported there before are replaced only when the user agrees,
+    // as every other export asks before it replaces what is there.
+    const QStringList before = exporter.exportedBefore(notes(), folder, 20);
+    if (!before.isEmpty()
+        && ZDialogProvider::instance()->warning(
+               this, tr("Export Selected Notes"),
+               tr("%1 already holds %n of these notes from an earlier export.\nDo you want to replace them?",
+                  nullptr, before.size())
+                   .arg(QDir::toNativeSeparators(folder)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
     if (exporter.exportNote(notes(), folder, 20) < 0) {
         ZLOG_WARN() << "pool export incomplete:" << folder;
         ZDialogProvider::instance()->warning(this, tr("Export Selected Notes"),

@@ -46,6 +46,12 @@ private slots:
     void roundTrip();
     void pageFailureLeavesNothing_data();
     void pageFailureLeavesNothing();
+    void pageExportedAgain_data();
+    void pageExportedAgain();
+    void linkedTargetNotFollowed_data();
+    void linkedTargetNotFollowed();
+    void pageFilesNotWrittenKeepOldPage_data();
+    void pageFilesNotWrittenKeepOldPage();
     void plainTextNotes();
 };
 
@@ -143,9 +149,9 @@ void TestZNoteExport::exportTolvarNote()
         QString page = body;
         page.replace(QLatin1String("\"pic.jpg\""), QStringLiteral("\"%1_files/pic.jpg\"").arg(QFileInfo(target).completeBaseName()));
         QCOMPARE(QString::fromUtf8(readFile(path)), page);
-        // The chosen page is replaced; files beside it never are.
+        // The chosen page is replaced, and with it the picture it shows.
         QCOMPARE(readFile(out + QStringLiteral("/%1_files/pic.jpg").arg(QFileInfo(target).completeBaseName())),
-                 existing ? QByteArray("old picture") : QByteArray("JPEG bytes"));
+                 QByteArray("JPEG bytes"));
     } else {
         QCOMPARE(readFile(path), textPage(body));
     }
@@ -695,6 +701,158 @@ void TestZNoteExport::pageFailureLeavesNothing()
     const QString clear = folder(QStringLiteral("page"));
     QCOMPARE(importer.exportTolvarNote(note, clear + QStringLiteral("/meeting.htm")), 0);
     QCOMPARE(filesBelow(clear), (QStringList{"meeting.htm", "meeting_files/pic.jpg"}));
+}
+
+void TestZNoteExport::pageExportedAgain_data()
+{
+    QTest::addColumn<QString>("earlier");   // "note": the same note, "other": another one, "folder": files only
+    QTest::addColumn<QString>("oldPicture"); // the picture the earlier page showed
+    QTest::addColumn<QString>("picture");    // the picture the note shows now
+    QTest::newRow("the same note, its picture changed") << "note" << "pic.jpg" << "pic.jpg";
+    QTest::newRow("the same note, its picture renamed") << "note" << "pic.jpg" << "photo.png";
+    QTest::newRow("another note, a picture of the same name") << "other" << "pic.jpg" << "pic.jpg";
+    QTest::newRow("another note, other pictures") << "other" << "a.png" << "b.png";
+    QTest::newRow("a files folder without its page") << "folder" << "pic.jpg" << "pic.jpg";
+}
+
+// A page exported where an earlier one stands: afterwards the page and every
+// file of its folder are the note's now.
+void TestZNoteExport::pageExportedAgain()
+{
+    QFETCH(QString, earlier);
+    QFETCH(QString, oldPicture);
+    QFETCH(QString, picture);
+    const auto bodyShowing = [](const QString& name) { return QStringLiteral("<p><img src=\"%1\"></p>").arg(name); };
+    const QString out = folder(QStringLiteral("again"));
+    const QString page = out + QStringLiteral("/page.htm");
+    ZNoteImporter importer;
+
+    ZNote* note = nullptr;
+    if (earlier == QLatin1String("folder")) {
+        QVERIFY(writeFile(out + QStringLiteral("/page_files/") + oldPicture, "old picture"));
+        note = addNote(QStringLiteral("Note"), nullptr, ZNOTE_TYPE_ZNF, bodyShowing(picture), {{picture, "new picture"}});
+    } else {
+        ZNote* first = addNote(QStringLiteral("First"), nullptr, ZNOTE_TYPE_ZNF, bodyShowing(oldPicture),
+                               {{oldPicture, "old picture"}});
+        QVERIFY(first);
+        QCOMPARE(importer.exportTolvarNote(first, page), 0);
+        QCOMPARE(readFile(out + QStringLiteral("/page_files/") + oldPicture), QByteArray("old picture"));
+        if (earlier == QLatin1String("note")) {
+            // The note's picture is changed (or another shown) after the export.
+            QVERIFY(ZZipEngine::updateContentToArchive(archiveOf(first), bodyShowing(picture).toUtf8(),
+                                                       QStringLiteral("index.htm")));
+            QVERIFY(ZZipEngine::appendContentToArchive(archiveOf(first), "new picture", picture));
+            note = first;
+        } else {
+            note = addNote(QStringLiteral("Second"), nullptr, ZNOTE_TYPE_ZNF, bodyShowing(picture),
+                           {{picture, "new picture"}});
+        }
+    }
+    QVERIFY(note);
+
+    QCOMPARE(importer.exportTolvarNote(note, page), 0);
+    QCOMPARE(filesBelow(out), (QStringList{"page.htm", QStringLiteral("page_files/") + picture}));
+    QCOMPARE(readFile(out + QStringLiteral("/page_files/") + picture), QByteArray("new picture"));
+    QCOMPARE(QString::fromUtf8(readFile(page)), bodyShowing(QStringLiteral("page_files/") + picture));
+    // No folder of the export's own is left beside the page.
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"page.htm", "page_files"}));
+}
+
+void TestZNoteExport::linkedTargetNotFollowed_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("page with pictures over a link to a file") << "page.htm" << 1u << false;
+    QTest::newRow("page without pictures over a link to a file") << "plain.html" << 1u << false;
+    QTest::newRow("page over a link that leads nowhere") << "page.htm" << 1u << true;
+    QTest::newRow("archive copy over a link to a file") << "copy.znf" << 1u << false;
+    QTest::newRow("page of a body in the row over a link") << "row.html" << 2u << false;
+    QTest::newRow("archive of a body in the row over a link") << "row.znf" << 2u << true;
+}
+
+// The chosen name is a symbolic link: the export is refused, the link stays
+// as it was and nothing is written where it leads.
+void TestZNoteExport::linkedTargetNotFollowed()
+{
+    QFETCH(QString, target);
+    QFETCH(uint, type);
+    QFETCH(bool, dangling);
+    const bool pictures = target != QLatin1String("plain.html");
+    ZNote* note = addNote(QStringLiteral("Note"), nullptr, type,
+                          pictures ? QStringLiteral("<p><img src=\"pic.jpg\"></p>") : QStringLiteral("<p>plain</p>"),
+                          type == ZNOTE_TYPE_ZNF ? QMap<QString, QByteArray>{{"pic.jpg", "JPEG bytes"}}
+                                                 : QMap<QString, QByteArray>());
+    QVERIFY(note);
+    const QString out = folder(QStringLiteral("linked"));
+    const QString elsewhere = folder(QStringLiteral("elsewhere")) + QStringLiteral("/theirs.txt");
+    if (!dangling)
+        QVERIFY(writeFile(elsewhere, "their file"));
+    const QString path = out + QLatin1Char('/') + target;
+    QVERIFY(QFile::link(elsewhere, path));
+
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, path), -1);
+    QCOMPARE(QFileInfo(path).symLinkTarget(), elsewhere);
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(elsewhere));
+    else
+        QCOMPARE(readFile(elsewhere), QByteArray("their file"));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{target});
+}
+
+void TestZNoteExport::pageFilesNotWrittenKeepOldPage_data()
+{
+    QTest::addColumn<QStringList>("large"); // the pictures that cannot be written
+    QTest::addColumn<bool>("oldPage");
+    QTest::newRow("every picture, over an old page") << QStringList{"a.png", "b.png"} << true;
+    QTest::newRow("the last picture, over an old page") << QStringList{"b.png"} << true;
+    QTest::newRow("the first picture, over an old page") << QStringList{"a.png"} << true;
+    QTest::newRow("the last picture, no page yet") << QStringList{"b.png"} << false;
+}
+
+// The page fits on the disk, a picture it shows does not: the export fails,
+// and an old page of that name and the files it showed stay as they were.
+void TestZNoteExport::pageFilesNotWrittenKeepOldPage()
+{
+    QFETCH(QStringList, large);
+    QFETCH(bool, oldPage);
+    QByteArray noise(4096, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QMap<QString, QByteArray> pictures{{"a.png", "small A"}, {"b.png", "small B"}};
+    for (const QString& name : large)
+        pictures[name] = noise;
+    ZNote* note = addNote(QStringLiteral("Note"), nullptr, ZNOTE_TYPE_ZNF,
+                          QStringLiteral("<p><img src=\"a.png\"><img src=\"b.png\"></p>"), pictures);
+    QVERIFY(note);
+    const QString out = folder(QStringLiteral("keep"));
+    const QString page = out + QStringLiteral("/page.htm");
+    if (oldPage) {
+        QVERIFY(writeFile(page, "old page"));
+        QVERIFY(writeFile(out + QStringLiteral("/page_files/a.png"), "old A"));
+        QVERIFY(writeFile(out + QStringLiteral("/page_files/b.png"), "old B"));
+    }
+    const auto contents = [](const QString& root) {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(QDir(root).relativeFilePath(path), readFile(path));
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = contents(out);
+
+    ZNoteImporter importer;
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.ok());
+        QCOMPARE(importer.exportTolvarNote(note, page), -1);
+    }
+    QCOMPARE(contents(out), before);
 }
 
 // A plain text note leaves as text: a text file in a note folder (the pool,

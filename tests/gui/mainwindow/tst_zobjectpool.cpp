@@ -324,6 +324,49 @@ private slots:
         QVERIFY(pool()->isVisible());
     }
 
+    void exportAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("earlier"); // a note folder of an earlier export is there
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("nothing there yet") << false << int(QMessageBox::No) << true;
+        QTest::newRow("exported before, replace refused") << true << int(QMessageBox::No) << false;
+        QTest::newRow("exported before, replace agreed") << true << int(QMessageBox::Yes) << true;
+    }
+    // Notes exported into a folder that holds them from an earlier export
+    // replace them only when the user agrees.
+    void exportAsksBeforeReplacing()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(int, answer);
+        QFETCH(bool, exported);
+        m_win->gui->add2PoolList(m_notes);
+        QTemporaryDir out;
+        m_dialogs->folder = out.path();
+        const QString first = out.path() + QStringLiteral("/Inbox/") + m_notes.first()->getUid();
+        const QString second = out.path() + QStringLiteral("/Inbox/") + m_notes.at(1)->getUid();
+        if (earlier) {
+            QVERIFY(QDir().mkpath(first));
+            QFile old(first + QStringLiteral("/index.htm"));
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("earlier export") == 14);
+        }
+        m_dialogs->warningAnswer = QMessageBox::StandardButton(answer);
+        const int warnings = m_dialogs->warnings;
+        pool()->toolActions().at(9)->trigger();
+        m_dialogs->warningAnswer = QMessageBox::No;
+
+        QCOMPARE(m_dialogs->warnings, warnings + (earlier ? 1 : 0));
+        if (earlier)
+            QCOMPARE(m_dialogs->lastWarning,
+                     QStringLiteral("%1 already holds 1 of these notes from an earlier export.\n"
+                                    "Do you want to replace them?")
+                         .arg(QDir::toNativeSeparators(out.path())));
+        QCOMPARE(QFileInfo(second + QStringLiteral("/index.htm")).isFile(), exported);
+        if (earlier)
+            QCOMPARE(readAll(first + QStringLiteral("/index.htm")) != QByteArray("earlier export"), exported);
+        QCOMPARE(m_win->gui->getPoolList().size(), 3);
+    }
+
     // A batch the store refuses is told, each note named as its tab names
     // it (an untitled one by the start of its text); the pool stays for
     // another try, whatever the toggles say.
