@@ -48,10 +48,10 @@ click() { at \$1 \$2; xdotool click \${3:-1}; }
 # Travel's first note in the grid's cell editor, typed into.
 edit_first() {
   click 88 180; sleep 1.5
-  click 400 200; sleep 1.5
+  at 400 200; xdotool click --repeat 2 --delay 80 1; sleep 2
   click 400 260; sleep 0.5
-  xdotool key ctrl+End
-  xdotool type --delay 30 " \$1"
+  xdotool key ctrl+End Return
+  xdotool type --delay 30 "\$1"
   sleep 0.5
 }
 shot 00-main-window
@@ -63,7 +63,7 @@ xdotool type --delay 30 "line after the hot key"
 shot 02-after-hot-key
 
 edit_first "edited before the tool bar menu"
-click 700 45 3; sleep 1
+click 200 20 3; sleep 1
 shot 03-tool-bar-menu 0
 xdotool key Down Return; sleep 2.5
 xdotool type --delay 30 "line after the tray menu"
