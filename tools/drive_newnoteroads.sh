@@ -70,7 +70,9 @@ xdotool type --delay 30 "line after the tray menu"
 shot 04-after-tray-menu
 
 edit_first "edited before Ctrl+N"
-click \$((WIDTH - 120)) 100; sleep 0.5
+# The search box takes the focus; Ctrl+N there is the window's New Note.
+click 600 85; sleep 0.5
+shot 05a-search-box-focused 0
 xdotool key ctrl+n; sleep 2.5
 xdotool type --delay 30 "line after Ctrl+N outside the grid"
 shot 05-after-ctrl-n
