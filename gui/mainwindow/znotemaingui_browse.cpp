@@ -497,6 +497,9 @@ void ZNoteMainGui::onNewNoteWin()
     note->setStore(category->getStore());
     note->setName(QString());
     note->setCategoryId(category->getUid());
+    // In sight, the note list opens the new note for typing.
+    if (!m_hiddenToTray)
+        m_noteListView->openWhenAdded(note);
     if (!category->getStore()->insertNote(note, category, nullptr, true)) {
         ZLOG_WARN() << "new note not inserted into" << category->getName();
         delete note;

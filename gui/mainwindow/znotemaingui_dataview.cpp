@@ -80,6 +80,8 @@ void ZNoteMainGui::initNoteView()
     connect(this, &ZNoteMainGui::storeLoaded, m_noteListView, &ZNoteListView::onStoreLoaded);
     connect(this, &ZNoteMainGui::storeClosed, m_noteListView, &ZNoteListView::onStoreClosed);
     connect(m_noteListView, &ZNoteListView::noteSelected, this, &ZNoteMainGui::notifyZThingSelected);
+    // A note made in the category tree opens in the grid as the grid's own.
+    connect(m_catalogView, &ZCatalogView::noteMaking, m_noteListView, &ZNoteListView::openWhenAdded);
     connect(m_noteListView, &ZNoteListView::editStatusChanged, this, &ZNoteMainGui::showEditStatus);
     // The status box counts the notes the list shows of the browsed
     // category, also after notes were added, deleted or restored there.

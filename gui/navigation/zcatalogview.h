@@ -85,6 +85,9 @@ public:
 
 signals:
     void catalogSelected(ZNoteCategory* category);
+    // The user is making this note here (New Note, a template); sent just
+    // before the store adds it, so that the note list opens it for typing.
+    void noteMaking(ZNote* note);
 
 public slots:
     void onCategorylistPressed(const QModelIndex& index);

@@ -45,6 +45,7 @@ void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
     // A note of another category is no place to insert next to.
     if (currentNote && currentNote->getCategoryId() != category->getUid())
         currentNote = nullptr;
+    emit noteMaking(note);
     if (!store->insertNote(note, category, currentNote, true)) {
         delete note;
         return;

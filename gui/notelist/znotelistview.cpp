@@ -570,11 +570,15 @@ void ZNoteListView::autoEnterEditor()
     }
     // A note the store added is listed; it takes the grid's editor only when
     // none is open on another note, or when it is the note just made for
-    // the user (the current one): a conflicting copy, a synchronised or
-    // imported note never replaces the note being edited.
+    // the user (the current one, or one made outside the grid): a
+    // conflicting copy, a synchronised or imported note never replaces the
+    // note being edited.
     ZNote* added = m_model->noteAt(found.first());
     ZNote* edited = m_delegate->editedNote();
-    if (edited && edited != added && ZNoteSession::getInstance()->getCurrNote() != added)
+    const bool madeByUser = added && added == m_userNote;
+    if (madeByUser)
+        m_userNote = nullptr;
+    if (edited && edited != added && ZNoteSession::getInstance()->getCurrNote() != added && !madeByUser)
         return;
     const QModelIndex previous = m_table->currentIndex();
     const QModelIndex target = m_proxy->mapFromSource(found.first());

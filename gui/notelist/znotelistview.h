@@ -76,6 +76,11 @@ public:
     bool letGoEditors(ZNote* note = nullptr);
     // The note of the table's current cell; null when none.
     ZNote* getCurrNote() const;
+    // A note the user is making elsewhere (the window's New Note, the
+    // category tree, a template): once the store lists it, the grid opens it
+    // in its editor like its own new notes, the open editor written first.
+    // Called before or right after the store adds the note.
+    void openWhenAdded(ZNote* note) { m_userNote = note; }
     // The note actions and their menus.
     ZNoteListActions* noteActions() const { return m_actions; }
     // The "New Note" action of the note list, for menus elsewhere.
@@ -345,6 +350,8 @@ private:
     QTimer* m_hideTimer = nullptr;
 
     QString m_pendingNoteUid;
+    // The note the user made outside the grid, waiting to be opened.
+    QPointer<ZNote> m_userNote;
     // Store signals waiting for the next refresh pass.
     QPointer<ZNoteCategory> m_refreshCategory;
     QString m_refreshNoteUid;

@@ -11,6 +11,10 @@
 #include "zdockfloatpanel.h"
 #include "zcollapsibleframe.h"
 #include "zexactvariant.h"
+#include "zglobalshortcut.h"
+#include "zitemroles.h"
+#include "znotecelldelegate.h"
+#include "zzipengine.h"
 #include "zmenuview.h"
 #include "zextension.h"
 #include "zextensionmanager.h"
@@ -125,6 +129,8 @@ private slots:
     void lazyDefaultPanels();
     void altNMakesTextNoteAnywhere_data();
     void altNMakesTextNoteAnywhere();
+    void userMadeNoteOpensForTyping_data();
+    void userMadeNoteOpensForTyping();
     void switchingAndExitSave();
 
 private:
@@ -974,6 +980,93 @@ void TestZBrowsing::altNMakesTextNoteAnywhere()
     QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), m_win->gui->noteListView());
     if (focus == QLatin1String("tab"))
         m_win->gui->centerTabWidget()->closeTab(1);
+}
+
+// Every road by which the user makes a note outside the grid opens it in the
+// grid's editor, also while that editor is open on another note: the
+// edit there is written first, and the line typed next lands in the new note.
+void TestZBrowsing::userMadeNoteOpensForTyping_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("new-note hot key") << "hot key";
+    QTest::newRow("tray menu's New Note") << "tray";
+    QTest::newRow("Ctrl+N in the category tree") << "ctrl+n";
+    QTest::newRow("category tree's New Note") << "tree";
+    QTest::newRow("template opened from outside") << "template";
+}
+
+void TestZBrowsing::userMadeNoteOpensForTyping()
+{
+    QFETCH(QString, road);
+    ZNoteStore* store = openStore(QStringLiteral("made"));
+    QVERIFY(store);
+    ZNoteCategory* category = m_win->gui->getCurrCategory();
+    QVERIFY(category);
+    QCOMPARE(category->getStore(), store);
+    auto* edited = new ZNote;
+    edited->setStore(store);
+    edited->setContentType(ZNOTE_TYPE_ZNF);
+    edited->setName(QStringLiteral("Plan"));
+    edited->setContent(QStringLiteral("<p>Milk</p>"));
+    QVERIFY(store->insertNote(edited, category));
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+
+    ZNoteListView* list = m_win->gui->noteListView();
+    m_win->gui->onCatalogSelected(category);
+    QTRY_VERIFY(list->modelData().contains(edited));
+    const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, edited->getUid());
+    QCOMPARE(found.size(), 1);
+    const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
+    list->tableView()->setCurrentIndex(cell);
+    list->cellDelegate()->onOpenEditor(cell);
+    QPointer<ZNoteCellEditor> grid = list->cellDelegate()->currentFrame();
+    QVERIFY(grid && grid->getNote() == edited);
+    typeInto(*grid, QStringLiteral(" and eggs"));
+    QVERIFY(grid->getEditor()->isDirty());
+
+    if (road == QLatin1String("hot key")) {
+        QVERIFY(m_win->gui->newNoteHotKey());
+        emit m_win->gui->newNoteHotKey()->activated();
+    } else if (road == QLatin1String("tray")) {
+        QVERIFY(m_win->gui->trayMenu());
+        const QList<QAction*> entries = m_win->gui->trayMenu()->actions();
+        QVERIFY(!entries.isEmpty());
+        QCOMPARE(entries.first()->objectName(), QStringLiteral("actNewNote"));
+        entries.first()->trigger();
+    } else if (road == QLatin1String("ctrl+n")) {
+        auto* tree = m_win->gui->catalogView()->findChild<ZTreeView*>();
+        QVERIFY(tree);
+        tree->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), tree);
+        QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+    } else if (road == QLatin1String("tree")) {
+        m_win->gui->catalogView()->onNewExtNoteAction();
+    } else {
+        const QString path = m_dir.path() + QStringLiteral("/outside/shopping.znt");
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        QVERIFY(ZZipEngine::appendContentToArchive(
+            path, QByteArray(R"({ "templeName" : "Shopping", "templeIcon" : "icon.png" })"),
+            QStringLiteral("tolvarnote_template.json")));
+        QVERIFY(ZZipEngine::appendContentToArchive(path, QByteArray("<p>List</p>"), QStringLiteral("index.htm")));
+        m_win->gui->onMainAppMsg(path);
+    }
+
+    QList<ZNote*> made = store->fetchNoteList(category);
+    made.removeAll(edited);
+    QCOMPARE(made.size(), 1);
+    ZNote* fresh = made.first();
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), fresh);
+    // The note left was written before the grid's editor took the new one.
+    QVERIFY(edited->getContent(true).contains(QStringLiteral("and eggs")));
+    ZNoteCellEditor* frame = list->cellDelegate()->currentFrame();
+    QVERIFY(frame && frame->getNote() == fresh);
+    QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
+    typeInto(*frame, QStringLiteral("bread"));
+    QVERIFY(frame->saveData());
+    QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
+    QVERIFY(!edited->getContent(true).contains(QStringLiteral("bread")));
 }
 
 // Runs last: the exit takes the window down.
