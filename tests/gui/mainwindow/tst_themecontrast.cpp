@@ -909,10 +909,13 @@ void TestThemeContrast::textWidgetsAreReadable()
             QTabBar* bar = general->tabWidget->tabBar();
             bar->setFont(big);
             QApplication::processEvents();
-            shown = bar;
+            // On the ground the window shows behind the bar: a tab not
+            // chosen may leave it uncovered.
+            shown = view;
             const QFontMetrics metrics(bar->font());
             part = QRect(0, 0, metrics.horizontalAdvance(bar->tabText(1)), metrics.height());
             part.moveCenter(bar->tabRect(1).center());
+            part.moveTopLeft(bar->mapTo(view, part.topLeft()));
         }
     } else if (widget == QLatin1String("menu bar")) {
         // The title row's menus, a bar of the window itself.
