@@ -117,6 +117,7 @@ STEPS
   echo "drive_stop" >> "$work/steps.sh"
   xvfb-run $server -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
   kill "$fake" 2>/dev/null || true
+  trap - EXIT
   echo "log of the program ($name): $work/app.log"
 done
 done
