@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QWidget>
 #include <QtMath>
 
 namespace {
@@ -71,6 +72,18 @@ QColor ZReadableText::stateColor(bool good, const QColor& ground)
         }
     }
     return best;
+}
+
+QColor ZReadableText::groundBehind(const QWidget* widget)
+{
+    for (const QWidget* each = widget; each; each = each->parentWidget()) {
+        const QColor color = each->palette().color(each->backgroundRole());
+        const bool paints =
+            each->isWindow() || each->autoFillBackground() || each->testAttribute(Qt::WA_StyledBackground);
+        if (paints && color.alpha() == 255)
+            return color;
+    }
+    return widget ? widget->palette().color(QPalette::Window) : QColor();
 }
 
 QColor ZReadableText::groundOf(const QString& style)

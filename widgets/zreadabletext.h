@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+class QWidget;
+
 // Text that stays readable on a ground the user chose for a note: near black
 // or near white, whichever stands further from the ground.
 class TOLVARNOTEWIDGET_EXPORT ZReadableText
@@ -19,6 +21,10 @@ public:
     // few shades, light and dark, that stands 4.5 : 1 from it, else the one
     // that stands furthest.
     static QColor stateColor(bool good, const QColor& ground);
+    // The colour painted behind a widget: that of the first widget up its
+    // chain that paints an opaque ground (one a sheet gives a background,
+    // one that fills its own, or the window).
+    static QColor groundBehind(const QWidget* widget);
     // The ground a background style fragment ("background-color: azure;",
     // "background-image: url( path );") paints: the colour, or a picture's
     // mean colour; invalid when neither can be told.

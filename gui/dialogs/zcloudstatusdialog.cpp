@@ -2,6 +2,7 @@
 
 #include "zcloudstorage.h"
 #include "zcsmanager.h"
+#include "zstatetext.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -79,9 +80,8 @@ void ZCloudStatusDialog::onBoxIndexChanged(const QString& name)
         return;
     const ZCloudStorageStat* stat = storage->stat;
     m_providerLabel->setText(storage->getProvider());
-    m_statusLabel->setText(storage->isDisabled()
-                               ? QStringLiteral("<font color=\"red\">%1</font>").arg(tr("Disabled"))
-                               : QStringLiteral("<font color=\"green\">%1</font>").arg(tr("Enabled")));
+    // Green or red in a shade that reads on the dialog's colour.
+    ZStateText::show(m_statusLabel, storage->isDisabled() ? tr("Disabled") : tr("Enabled"), !storage->isDisabled());
     m_totalRequestEdit->setText(QString::number(stat->totalRequest));
     m_errorRequestEdit->setText(QString::number(stat->errorRequest));
     m_uploadEdit->setText(QString::number(stat->uploadKBytes, 'g', 6));

@@ -18,6 +18,7 @@
 #include "zmenuview.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
+#include "zstatetext.h"
 #include "ztabwidget.h"
 #include "ztimer.h"
 #include "ztipswidget.h"
@@ -40,10 +41,11 @@
 
 namespace {
 
-QString enabledText(bool disabled)
+// "Enabled" in green or "Disabled" in red, in a shade that reads on the
+// widget's colour.
+void showEnabled(QLabel* label, bool disabled)
 {
-    return disabled ? QStringLiteral("<font color=\"red\">%1</font>").arg(ZCSAddWidget::tr("Disabled"))
-                    : QStringLiteral("<font color=\"green\">%1</font>").arg(ZCSAddWidget::tr("Enabled"));
+    ZStateText::show(label, disabled ? ZCSAddWidget::tr("Disabled") : ZCSAddWidget::tr("Enabled"), !disabled);
 }
 
 } // namespace
@@ -232,7 +234,7 @@ void ZCSAddWidget::showStorageInfo()
         return;
     m_providerLabel->setText(m_currentStorage->getProvider());
     m_nameEdit->setText(m_currentStorage->getDisplayName());
-    m_statusLabel->setText(enabledText(m_currentStorage->isDisabled()));
+    showEnabled(m_statusLabel, m_currentStorage->isDisabled());
 }
 
 void ZCSAddWidget::showWebDavInfo()
@@ -368,7 +370,7 @@ void ZCSAddWidget::onCheckProvider()
         return;
     m_statusLabel->setText(tr("Checking"));
     const bool available = m_currentStorage->checkAvailable().toBool();
-    m_statusLabel->setText(enabledText(!available));
+    showEnabled(m_statusLabel, !available);
 }
 
 void ZCSAddWidget::onDelAct()

@@ -67,16 +67,7 @@ QString ZLabelStatus::stateHtml(const QString& leadHtml, const QString& state, b
 
 QColor ZLabelStatus::ground() const
 {
-    // The first widget up the chain that paints an opaque ground: one a
-    // sheet gives a background, one that fills its own, or the window.
-    for (const QWidget* widget = this; widget; widget = widget->parentWidget()) {
-        const QColor color = widget->palette().color(widget->backgroundRole());
-        const bool paints = widget->isWindow() || widget->autoFillBackground()
-                            || widget->testAttribute(Qt::WA_StyledBackground);
-        if (paints && color.alpha() == 255)
-            return color;
-    }
-    return palette().color(QPalette::Window);
+    return ZReadableText::groundBehind(this);
 }
 
 bool ZLabelStatus::event(QEvent* event)

@@ -8,6 +8,7 @@
 #include "zlog.h"
 #include "znotesession.h"
 #include "zsettingsaver.h"
+#include "zstatetext.h"
 #include "zurlopener.h"
 
 #include <QCheckBox>
@@ -26,10 +27,9 @@ namespace {
 
 const char kMaskedPassword[] = "******";
 
-QString okText()
-{
-    return QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:green;'>OK</font>");
-}
+// The sign-in's state beside the user name, in a green or red that reads on
+// the dialog's colour.
+const char kStateFont[] = "FONT-SIZE: 12pt;";
 
 // Keeps a link label's link in the colour of the label's text (bold and
 // underlined, so it still stands out): the text's colour is the one the
@@ -202,7 +202,7 @@ void ZLoginDialog::onLoginAction()
 
     if (check == ZAccountManager::LoginAccepted) {
         ZLOG_DEBUG() << "onLoginAction succ";
-        m_statusLabel->setText(okText());
+        ZStateText::show(m_statusLabel, QStringLiteral("OK"), true, QLatin1String(kStateFont));
         m_okButton->setEnabled(true);
         // Enter now confirms.
         m_okButton->setDefault(true);
@@ -215,9 +215,8 @@ void ZLoginDialog::onLoginAction()
     }
     ZLOG_DEBUG() << "onLoginAction failed";
     // Says why: the service turned the user away, or did not answer.
-    m_statusLabel->setText(QStringLiteral("<font style='FONT-SIZE: 12pt;COLOR:red;'>%1</font>")
-                               .arg((tr("failed") + QStringLiteral(": ") + ZAccountManager::loginFailureReason(check))
-                                        .toHtmlEscaped()));
+    ZStateText::show(m_statusLabel, tr("failed") + QStringLiteral(": ") + ZAccountManager::loginFailureReason(check),
+                     false, QLatin1String(kStateFont));
     session->loginFlag = 0;
     // The typed user is nobody's sign-in: the status bar goes back to the
     // stored user.

@@ -4,7 +4,7 @@
 // Usage: picturegen <output dir> [<preview dir>]
 //        picturegen --icons <theme dir>   (the icon theme of the main window)
 //        picturegen --emoticons <dir>     (the editor's pictures, assets/emoticon)
-//        picturegen --themes <themes dir> (window themes: previews and arrows)
+//        picturegen --themes <themes dir> (window themes: previews, arrows, ticks)
 // Everything is drawn with QPainter; the animation is written by the small
 // GIF encoder below because Qt has no GIF writer. With a preview dir, enlarged
 // contact sheets of the written files are saved there for review.
@@ -1577,6 +1577,7 @@ struct ThemeLook {
     QColor accent;   // selection
     QColor card;     // note cards
     QColor branch;   // tree arrows
+    QColor ink;      // the tick and the dot in a check box or radio button's box
 };
 
 // A small picture of the main window in the theme's colours: tool bar, left
@@ -1645,15 +1646,34 @@ void drawTreeArrow(QPainter &p, bool open, const QColor &color) // on a 12-unit 
     p.drawPolyline(line);
 }
 
-// Into <themes dir>/<theme>/: preview.png, the tree arrows and the drop-down
-// arrow of each theme.
+// The tick of a ticked check box, on a 12-unit grid.
+void drawTick(QPainter &p, const QColor &color)
+{
+    QPolygonF line;
+    line << QPointF(2.5, 6.5) << QPointF(5.0, 9.0) << QPointF(9.5, 3.5);
+    p.setPen(roundPen(color, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(line);
+}
+
+// The dot of a chosen radio button, on a 12-unit grid.
+void drawRadioDot(QPainter &p, const QColor &color)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(6.0, 6.0), 3.0, 3.0);
+}
+
+// Into <themes dir>/<theme>/: preview.png, the tree arrows, the drop-down
+// arrow, and the tick and dot of the dialogs' check boxes and radio buttons
+// of each theme.
 bool writeWindowThemes(const QString &themesDir)
 {
     const std::vector<ThemeLook> looks = {
         {"default", rgb("#F4F5F7"), rgb("#FFFFFF"), rgb("#EEF1F5"), rgb("#D5DAE1"), rgb("#64748B"),
-         rgb("#3B82F6"), rgb("#FFFFFF"), rgb("#64748B")},
+         rgb("#3B82F6"), rgb("#FFFFFF"), rgb("#64748B"), rgb("#1E293B")},
         {"graphite", rgb("#2B3038"), rgb("#ECEFF4"), rgb("#23272E"), rgb("#15181D"), rgb("#AEB6C2"),
-         rgb("#2E5D63"), rgb("#353B45"), rgb("#4C566A")},
+         rgb("#2E5D63"), rgb("#353B45"), rgb("#4C566A"), rgb("#E5E9F0")},
     };
     bool ok = true;
     for (const ThemeLook &look : looks) {
@@ -1667,6 +1687,8 @@ bool writeWindowThemes(const QString &themesDir)
                       "branch-open.png");
         ok &= savePng(renderIcon(10, 12, [&](QPainter &p) { drawTreeArrow(p, true, look.text); }), dir,
                       "arrow-down.png");
+        ok &= savePng(renderIcon(12, 12, [&](QPainter &p) { drawTick(p, look.ink); }), dir, "check.png");
+        ok &= savePng(renderIcon(12, 12, [&](QPainter &p) { drawRadioDot(p, look.ink); }), dir, "radio.png");
     }
     return ok;
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
@@ -194,7 +195,12 @@ void TestZCloudStatus::statistics()
     QCOMPARE(dialog.totalRequestEdit()->text(), QStringLiteral("0"));
     dialog.providerBox()->setCurrentIndex(1);
     QCOMPARE(dialog.providerLabel()->text(), QStringLiteral("Stub"));
-    QVERIFY(dialog.statusLabel()->text().contains(disabled ? QStringLiteral("red") : QStringLiteral("green")));
+    // "Disabled" in a red, "Enabled" in a green.
+    const QString status = dialog.statusLabel()->text();
+    QVERIFY2(status.contains(disabled ? QStringLiteral("Disabled") : QStringLiteral("Enabled")), qPrintable(status));
+    const int hue =
+        QColor(QRegularExpression(QStringLiteral("COLOR:(#[0-9a-f]{6})")).match(status).captured(1)).hue();
+    QVERIFY2(hue >= 0 && (disabled ? hue <= 15 || hue >= 345 : hue >= 90 && hue <= 150), qPrintable(status));
     QCOMPARE(dialog.totalRequestEdit()->text(), QStringLiteral("12"));
     QCOMPARE(dialog.errorRequestEdit()->text(), QStringLiteral("3"));
     QCOMPARE((QStringList{dialog.uploadEdit()->text(), dialog.downloadEdit()->text(),

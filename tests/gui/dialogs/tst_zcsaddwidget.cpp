@@ -11,6 +11,7 @@
 #include "zcstoremenumodel.h"
 #include "zfakepluginhost.h"
 #include "zfakewebservice.h"
+#include "zinkmeter.h"
 #include "zitemroles.h"
 #include "zlogcapture.h"
 #include "znotestore.h"
@@ -23,6 +24,7 @@
 #include <QListView>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QWebFrame>
 #include <QWebPage>
@@ -70,6 +72,8 @@ private slots:
     void renameKeepsStores();
     void deleteAccountWithoutPlugin();
     void checkAvailable();
+    void stateReadsOnItsGround_data();
+    void stateReadsOnItsGround();
     void addToStore();
     void dialogAndTabModes();
     void sslErrorsNeverIgnored();
@@ -468,11 +472,50 @@ void TestZCSAddWidget::checkAvailable()
     ZCSAddWidget widget(false, nullptr);
     auto* stub = static_cast<StubProvider*>(chooseStub(widget));
     widget.onCheckProvider();
-    QVERIFY(widget.statusLabel()->text().contains(QStringLiteral("green")));
+    QVERIFY(widget.statusLabel()->text().contains(QStringLiteral("Enabled")));
+    // In a green.
+    const QColor enabled(
+        QRegularExpression(QStringLiteral("COLOR:(#[0-9a-f]{6})")).match(widget.statusLabel()->text()).captured(1));
+    QVERIFY2(enabled.hue() >= 90 && enabled.hue() <= 150, qPrintable(widget.statusLabel()->text()));
     stub->available = false;
     widget.onCheckProvider();
     QVERIFY(widget.statusLabel()->text().contains(QStringLiteral("Disabled")));
     QCOMPARE(stub->checks, 2);
+}
+
+void TestZCSAddWidget::stateReadsOnItsGround_data()
+{
+    QTest::addColumn<QString>("ground");
+    QTest::addColumn<bool>("available");
+    // The themes' own colours (graphite's tab ground among them), and light
+    // and dark colours the user picked.
+    for (const char* ground : {"#f4f5f7", "#23272e", "#2b3038", "#303060", "#9999ff", "#ffffff"}) {
+        QTest::addRow("enabled on %s", ground) << QString::fromLatin1(ground) << true;
+        QTest::addRow("disabled on %s", ground) << QString::fromLatin1(ground) << false;
+    }
+}
+
+// The Provider Info. group tells a storage's check as "Enabled" or
+// "Disabled" in a colour that reads on the widget's colour.
+void TestZCSAddWidget::stateReadsOnItsGround()
+{
+    QFETCH(QString, ground);
+    QFETCH(bool, available);
+    ZCSAddWidget widget(false, nullptr);
+    widget.setStyleSheet(
+        QStringLiteral("ZCSAddWidget { background-color: %1; } QGroupBox, QLabel { background: transparent; }")
+            .arg(ground));
+    widget.resize(800, 600);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    auto* stub = static_cast<StubProvider*>(chooseStub(widget));
+    QVERIFY(stub);
+    stub->available = available;
+    widget.onCheckProvider();
+    QVERIFY(widget.statusLabel()->text().contains(available ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
+    QString colours;
+    const qreal ratio = ZInkMeter::inkContrast(widget.statusLabel(), &colours);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
 }
 
 void TestZCSAddWidget::addToStore()

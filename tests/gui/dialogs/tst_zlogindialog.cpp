@@ -5,6 +5,7 @@
 #include "zaccountmanager.h"
 #include "zfakehttpserver.h"
 #include "zfakewebservice.h"
+#include "zinkmeter.h"
 #include "zlogcapture.h"
 #include "zlogindialog.h"
 #include "zsettingbroker.h"
@@ -14,10 +15,33 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
 
 using namespace AccountsFixture;
+
+namespace {
+
+// The colour a state text in a label is shown in.
+QColor stateColour(const QLabel* label)
+{
+    const QRegularExpression colour(QStringLiteral("COLOR:(#[0-9a-fA-F]{6})"));
+    return QColor(colour.match(label->text()).captured(1));
+}
+
+// Told as good: a green; as bad: a red.
+bool isGreen(const QColor& colour)
+{
+    return colour.isValid() && colour.hue() >= 90 && colour.hue() <= 150;
+}
+
+bool isRed(const QColor& colour)
+{
+    return colour.isValid() && (colour.hue() <= 15 || colour.hue() >= 345);
+}
+
+} // namespace
 
 class TestZLoginDialog : public QObject
 {
@@ -32,6 +56,8 @@ private slots:
     void loginButtonDisabledWhileChecking();
     void failedLoginSaysWhy_data();
     void failedLoginSaysWhy();
+    void stateReadsOnItsGround_data();
+    void stateReadsOnItsGround();
     void okWrites_data();
     void okWrites();
     void rememberAutoLoginCoupling();
@@ -169,7 +195,7 @@ void TestZLoginDialog::loginStateMachine()
     dialog.onLoginAction();
     QVERIFY(dialog.isLoginOk());
     QVERIFY(dialog.okButton()->isEnabled());
-    QVERIFY(dialog.statusLabel()->text().contains(QStringLiteral("green")));
+    QVERIFY2(isGreen(stateColour(dialog.statusLabel())), qPrintable(dialog.statusLabel()->text()));
     QVERIFY(ZNoteSession::getInstance()->isUserLogined());
     QCOMPARE(reports.cloud.value(0), QStringLiteral("Login.../1"));
     // No profile at the service: the load fails, reported as stopped (3).
@@ -182,7 +208,7 @@ void TestZLoginDialog::loginStateMachine()
     dialog.onLoginAction();
     QVERIFY(!dialog.isLoginOk());
     QVERIFY(dialog.okButton()->isEnabled());
-    QVERIFY(dialog.statusLabel()->text().contains(QStringLiteral("red")));
+    QVERIFY2(isRed(stateColour(dialog.statusLabel())), qPrintable(dialog.statusLabel()->text()));
     QVERIFY(!ZNoteSession::getInstance()->isUserLogined());
     QCOMPARE(reports.cloud, (QStringList{QStringLiteral("Login.../1"), QStringLiteral("Stopped/3")}));
     QVERIFY(reports.network.contains(QStringLiteral("Login failed: wrong user name or password/3")));
@@ -223,12 +249,61 @@ void TestZLoginDialog::failedLoginSaysWhy()
     dialog.onLoginAction();
     QVERIFY(!dialog.isLoginOk());
     QVERIFY2(dialog.statusLabel()->text().contains(reason), qPrintable(dialog.statusLabel()->text()));
-    QVERIFY(dialog.statusLabel()->text().contains(QStringLiteral("red")));
+    QVERIFY2(isRed(stateColour(dialog.statusLabel())), qPrintable(dialog.statusLabel()->text()));
     QCOMPARE(reports.network.last(), QStringLiteral("Login failed: %1/3").arg(reason));
     QCOMPARE(reports.cloud.last(), QStringLiteral("Stopped/3"));
     QVERIFY(!ZNoteSession::getInstance()->isUserLogined());
     QCOMPARE(ZNoteSession::getInstance()->getCurrUserName(), QStringLiteral("bob"));
     QCOMPARE(usersShown, QStringList{QStringLiteral("bob")});
+}
+
+void TestZLoginDialog::stateReadsOnItsGround_data()
+{
+    QTest::addColumn<QString>("ground");
+    QTest::addColumn<bool>("accepted");
+    // The default and graphite themes' own colours, and light and dark
+    // colours the user picked.
+    for (const char* ground : {"#f4f5f7", "#23272e", "#303060", "#9999ff", "#ffffff", "#000000"}) {
+        QTest::addRow("signed in on %s", ground) << QString::fromLatin1(ground) << true;
+        QTest::addRow("refused on %s", ground) << QString::fromLatin1(ground) << false;
+    }
+}
+
+// After the Login button the state beside the user name ("OK", or why the
+// sign-in failed) reads on the dialog's colour, and again when the colour
+// changes while it is shown.
+void TestZLoginDialog::stateReadsOnItsGround()
+{
+    QFETCH(QString, ground);
+    QFETCH(bool, accepted);
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    // The themed dialogs' sheet: the chosen colour on the dialog, its group
+    // and labels transparent.
+    const QString sheet =
+        QStringLiteral("QDialog { background-color: %1; } QGroupBox, QLabel { background: transparent; }");
+    ZLoginDialog dialog;
+    dialog.setStyleSheet(sheet.arg(ground));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.userEdit()->setText(QStringLiteral("alice"));
+    dialog.passwordEdit()->setText(accepted ? QStringLiteral("secret") : QStringLiteral("wrong"));
+    dialog.onLoginAction();
+    QCOMPARE(dialog.isLoginOk(), accepted);
+    QVERIFY(dialog.statusLabel()->text().contains(accepted ? QStringLiteral(">OK<") : QStringLiteral("failed")));
+    const QColor shown = stateColour(dialog.statusLabel());
+    QVERIFY2(accepted ? isGreen(shown) : isRed(shown), qPrintable(dialog.statusLabel()->text()));
+    QString colours;
+    qreal ratio = ZInkMeter::inkContrast(dialog.statusLabel(), &colours);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
+
+    // A light colour picked after a dark one, and the other way round.
+    const QString other = QColor(ground).lightnessF() < 0.5 ? QStringLiteral("#ffffff") : QStringLiteral("#1a1a1a");
+    dialog.setStyleSheet(sheet.arg(other));
+    ratio = ZInkMeter::inkContrast(dialog.statusLabel(), &colours);
+    QVERIFY2(ratio >= 4.5,
+             qPrintable(QStringLiteral("on %1 then: %2: %3 : 1").arg(other, colours).arg(ratio, 0, 'f', 2)));
 }
 
 void TestZLoginDialog::loginButtonDisabledWhileChecking()

@@ -32,25 +32,33 @@
 #include "znotestore.h"
 #include "zscripteditor.h"
 #include "zsearchbox.h"
+#include "zsettingextension.h"
 #include "zsettinggeneral.h"
+#include "zsettinghotkey.h"
+#include "zsettingmainstyle.h"
 #include "zsettingnoteview.h"
+#include "zsettingstoretab.h"
 #include "zsettingview.h"
 #include "ztabwidget.h"
 #include "zthumbnaildialog.h"
 #include "zunsavededits.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -73,6 +81,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QStackedLayout>
 #include <QStyleOptionProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -355,6 +365,175 @@ QStringList unreadableProgress(QWidget* dialog)
     return faults;
 }
 
+
+// Controls a person must make out, at the common 3 : 1 for the parts of a
+// control: the box of a check box or radio button against its ground,
+// ticked or not, and the tick or dot against the box.
+const qreal kControl = 3.0;
+
+// The most common colour of a part of a picture.
+QColor commonColour(const QImage& image, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    }
+    QRgb common = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    return QColor(common);
+}
+
+// The pixels of a part of a picture that stand kControl : 1 or more from a
+// colour.
+int pixelsApart(const QImage& image, const QRect& area, const QColor& from)
+{
+    int apart = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            apart += contrast(QColor(image.pixel(x, y)), from) >= kControl;
+    }
+    return apart;
+}
+
+// Each visible check box and radio button of a window, unticked and ticked:
+// its box stands out from the ground around it (at least half of its edge),
+// and when ticked its tick or dot stands out from the box.
+QStringList unseenIndicators(QWidget* window)
+{
+    QStringList faults;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        auto* check = qobject_cast<QCheckBox*>(button);
+        auto* radio = qobject_cast<QRadioButton*>(button);
+        if ((!check && !radio) || !button->isVisibleTo(window) || !button->isEnabled() || button->window() != window)
+            continue;
+        const QString name = QStringLiteral("%1 \"%2\"").arg(
+            button->objectName().isEmpty() ? QString::fromLatin1(button->metaObject()->className())
+                                           : button->objectName(),
+            button->text().left(40));
+        // Ticked and unticked by hand, so nothing in the window reacts.
+        const QSignalBlocker quiet(button);
+        const bool wasChecked = button->isChecked();
+        const bool wasExclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        QColor box;
+        for (bool ticked : {false, true}) {
+            button->setChecked(ticked);
+            QApplication::processEvents();
+            const QImage picture = window->grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.state |= ticked ? QStyle::State_On : QStyle::State_Off;
+            QRect indicator = button->style()->subElementRect(
+                check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button);
+            indicator.moveTopLeft(button->mapTo(window, indicator.topLeft()));
+            const QColor ground = commonColour(picture, QRect(button->mapTo(window, QPoint(0, 0)), button->size()));
+            const QRect inner = indicator.adjusted(3, 3, -3, -3);
+            if (!ticked)
+                box = commonColour(picture, inner);
+            // Half the length of its edge: a square's, or a circle's.
+            const int outline = check ? 2 * (indicator.width() + indicator.height() - 2)
+                                      : qRound(M_PI * (indicator.width() - 1));
+            const int edge = pixelsApart(picture, indicator, ground);
+            if (edge < outline / 2)
+                faults << QStringLiteral("%1 %2: its box is %3 pixels apart from %4")
+                              .arg(name, ticked ? QStringLiteral("ticked") : QStringLiteral("unticked"))
+                              .arg(edge)
+                              .arg(ground.name());
+            if (ticked) {
+                const int mark = pixelsApart(picture, inner, box);
+                if (mark < 6)
+                    faults << QStringLiteral("%1 ticked: its mark is %2 pixels apart from the box's %3")
+                                  .arg(name)
+                                  .arg(mark)
+                                  .arg(box.name());
+            }
+        }
+        button->setChecked(wasChecked);
+        button->setAutoExclusive(wasExclusive);
+    }
+    return faults;
+}
+
+// Each visible, enabled tool button of a window that shows an icon: enough
+// of the icon's pixels stand out from the button's ground.
+QStringList unseenToolIcons(QWidget* window)
+{
+    QStringList faults;
+    QApplication::processEvents();
+    const QImage picture = window->grab().toImage();
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        if (!button->isVisibleTo(window) || !button->isEnabled() || button->window() != window
+            || button->icon().isNull() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
+            continue;
+        const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
+        const QColor ground = commonColour(picture, area.adjusted(2, 2, -2, -2));
+        QRect icon(QPoint(0, 0), button->iconSize().boundedTo(area.size()));
+        icon.moveCenter(area.center());
+        int distinct = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y) {
+            for (int x = icon.left(); x <= icon.right(); ++x)
+                distinct += standsOut(QColor(picture.pixel(x, y)), ground);
+        }
+        if (distinct < kDistinctPixels)
+            faults << QStringLiteral("%1: %2 pixels of its icon stand out on %3")
+                          .arg(button->objectName().isEmpty() ? button->toolTip() : button->objectName())
+                          .arg(distinct)
+                          .arg(ground.name());
+    }
+    return faults;
+}
+
+// The controls of a window, on each page of a wizard, each page of the
+// settings window and each tab of a tab widget.
+QStringList unseenControls(QWidget* window)
+{
+    QStringList faults;
+    auto walkTabs = [&](const QString& where) {
+        const QList<QTabWidget*> tabWidgets = window->findChildren<QTabWidget*>();
+        QList<QTabWidget*> shown;
+        for (QTabWidget* tabs : tabWidgets) {
+            if (tabs->isVisibleTo(window))
+                shown << tabs;
+        }
+        if (shown.isEmpty()) {
+            for (const QString& fault : unseenIndicators(window) + unseenToolIcons(window))
+                faults << where + fault;
+            return;
+        }
+        for (QTabWidget* tabs : shown) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                for (const QString& fault : unseenIndicators(window) + unseenToolIcons(window))
+                    faults << where + tabs->tabText(i) + QStringLiteral(": ") + fault;
+            }
+        }
+    };
+    if (auto* wizard = qobject_cast<QWizard*>(window)) {
+        for (int id : wizard->pageIds()) {
+            wizard->setStartId(id);
+            wizard->restart();
+            walkTabs(QStringLiteral("page %1: ").arg(id));
+        }
+    } else if (auto* settings = qobject_cast<ZSettingView*>(window)) {
+        for (int i = 0; i < settings->pageStack()->count(); ++i) {
+            settings->pageStack()->setCurrentIndex(i);
+            walkTabs(settings->pageList()->item(i) ? settings->pageList()->item(i)->text() + QStringLiteral(": ")
+                                                   : QString());
+        }
+    } else {
+        walkTabs(QString());
+    }
+    return faults;
+}
 } // namespace
 
 class TestThemeContrast : public QObject
@@ -374,6 +553,8 @@ private slots:
     void questionsAreReadable();
     void dialogsAreReadable_data();
     void dialogsAreReadable();
+    void controlsStandOut_data();
+    void controlsStandOut();
 
 private:
     // Settings.ini of a program wearing theme on ground ("" for its own).
@@ -728,10 +909,13 @@ void TestThemeContrast::textWidgetsAreReadable()
             QTabBar* bar = general->tabWidget->tabBar();
             bar->setFont(big);
             QApplication::processEvents();
-            shown = bar;
+            // On the ground the window shows behind the bar: a tab not
+            // chosen may leave it uncovered.
+            shown = view;
             const QFontMetrics metrics(bar->font());
             part = QRect(0, 0, metrics.horizontalAdvance(bar->tabText(1)), metrics.height());
             part.moveCenter(bar->tabRect(1).center());
+            part.moveTopLeft(bar->mapTo(view, part.topLeft()));
         }
     } else if (widget == QLatin1String("menu bar")) {
         // The title row's menus, a bar of the window itself.
@@ -1150,6 +1334,94 @@ void TestThemeContrast::dialogsAreReadable()
     if (!qEnvironmentVariableIsEmpty("TOLVARNOTE_SHOT_DIR"))
         shown->grab().save(QStringLiteral("%1/dialog-%2%3-%4.png")
                                .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, ground, dialog));
+    // Its check boxes and radio buttons show their box, its tool buttons
+    // their icons, on every page.
+    faults << unseenControls(shown.data());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void TestThemeContrast::controlsStandOut_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("ground");
+    QTest::addColumn<QString>("window");
+    for (const char* theme : {"default", "graphite"}) {
+        for (const char* ground : kGrounds) {
+            for (const char* window : {"settings window", "find box", "open file chooser", "save file chooser",
+                                       "folder chooser"})
+                QTest::addRow("%s on %s: %s", theme, qPrintable(groundName(ground)), window)
+                    << QString::fromLatin1(theme) << QString::fromLatin1(ground) << QString::fromLatin1(window);
+        }
+    }
+}
+
+// The windows with options that are not dialog classes of the program: the
+// settings window with all its pages, the editor's find box, and the file
+// choosers the dialog provider runs. Their check boxes and radio buttons
+// show their box, ticked or not, and their tool buttons their icons; the
+// texts of the find box and the file choosers read.
+void TestThemeContrast::controlsStandOut()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, ground);
+    QFETCH(QString, window);
+    pickTheme(theme, ground);
+    auto themed = [&](const char* file) { return sheet(theme, QLatin1String(file), ground); };
+    QIcon::setThemeSearchPaths(QStringList{iconsFolder()} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("silk"));
+
+    QMainWindow host;
+    host.setStyleSheet(themed("mainWindow.qss"));
+    auto* tree = new QTreeView(&host);
+    tree->setStyleSheet(themed("categoryView.qss"));
+    host.setCentralWidget(tree);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    QScopedPointer<QWidget> shown;
+    if (window == QLatin1String("settings window")) {
+        // Built with its pages as the window builds it.
+        auto* view = new ZSettingView(nullptr);
+        shown.reset(view);
+        view->addSetting(QStringLiteral("General Setting"), QIcon(), new ZSettingGeneral(nullptr));
+        view->addSetting(QStringLiteral("Custom UI"), QIcon(), new ZSettingMainStyle(nullptr));
+        view->addSetting(QStringLiteral("Key Setting"), QIcon(), new ZSettingHotKey(nullptr));
+        view->addSetting(QStringLiteral("NoteStore Setting"), QIcon(), new ZSettingStoreTab(nullptr));
+        view->addSetting(QStringLiteral("Extensions"), QIcon(), new ZSettingExtension(nullptr));
+        QVERIFY(ZDialogTheme::apply(view, false));
+        view->resize(820, 640);
+    } else if (window == QLatin1String("find box")) {
+        auto* box = new ZSearchBox;
+        shown.reset(box);
+        box->setStyleSheet(themed("dialog.qss"));
+        box->resize(box->sizeHint().expandedTo(QSize(420, 150)));
+    } else {
+        // As the dialog provider runs them, from the category tree.
+        auto* chooser = new QFileDialog(tree, QStringLiteral("Choose"), m_home.path());
+        shown.reset(chooser);
+        chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+        if (window == QLatin1String("save file chooser")) {
+            chooser->setFileMode(QFileDialog::AnyFile);
+            chooser->setAcceptMode(QFileDialog::AcceptSave);
+        } else if (window == QLatin1String("folder chooser")) {
+            chooser->setFileMode(QFileDialog::Directory);
+            chooser->setOption(QFileDialog::ShowDirsOnly, true);
+        } else {
+            chooser->setFileMode(QFileDialog::ExistingFile);
+        }
+        QVERIFY(ZDialogTheme::dress(chooser));
+        QCOMPARE(chooser->findChildren<QToolButton*>().size(), 6);
+    }
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.data()));
+    QStringList faults = unseenControls(shown.data());
+    // The settings window's texts are read page by page elsewhere.
+    if (window != QLatin1String("settings window"))
+        faults << unreadable(shown.data());
+    if (!qEnvironmentVariableIsEmpty("TOLVARNOTE_SHOT_DIR"))
+        shown->grab().save(QStringLiteral("%1/controls-%2%3-%4.png")
+                               .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, ground,
+                                    window.replace(QLatin1Char(' '), QLatin1Char('-'))));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
