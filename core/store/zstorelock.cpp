@@ -138,17 +138,31 @@ bool namesAProcess(const QLockFile& file)
     return file.getLockInfo(&pid, &host, &application);
 }
 
+// Whether another process keeps a record lock (fcntl) on the open file: a
+// lock taken where whole-file locks do not reach (a network file system)
+// shows only as one. Only looked at, never taken.
+bool hasRecordLock(int fd)
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    return ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
 // Whether nobody keeps the regular file at path locked. A live lock keeps
-// its file locked from the moment it made it, before writing a byte, so an
-// unlocked file that names no process is one its maker left behind. Opened
-// without waiting and without following a link.
+// its file locked (both ways) from the moment it made it, before writing a
+// byte, so an unlocked file that names no process is one its maker left
+// behind. Opened without waiting and without following a link.
 bool isUnlocked(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status;
-    const bool unheld = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool unheld = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && !hasRecordLock(fd)
+                        && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return unheld;
 }

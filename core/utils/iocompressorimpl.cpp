@@ -2,6 +2,7 @@
 
 #include "zfilewriter.h"
 #include "zlog.h"
+#include "zregularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,11 @@ IOCompressorImpl::IOCompressorImpl(QIODevice* device)
 {
     if (m_device) {
         QFile* file = qobject_cast<QFile*>(m_device);
-        if (m_device->open(QIODevice::ReadOnly)) {
+        // A file is read only when it is a regular one: a pipe in an
+        // archive's place would keep the read waiting for ever.
+        const bool opened = file && !file->fileName().isEmpty() ? ZRegularFile::open(*file, file->fileName())
+                                                                : m_device->open(QIODevice::ReadOnly);
+        if (opened) {
             m_image = m_device->readAll();
             if (file && m_image.size() != file->size())
                 m_loadFailed = true;
