@@ -207,7 +207,11 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
     QSharedPointer<QLockFile> file(new QLockFile(path));
     // A writer may keep a store open for days: only a gone process frees it.
     file->setStaleLockTime(0);
-    bool locked = file->tryLock(0);
+    // A lock file that another process keeps locked is its live lock,
+    // whatever it says (nothing yet, just made; a process id the lock's own
+    // staleness test takes for gone): it is never taken over.
+    const bool keptLocked = QFileInfo::exists(path) && !isUnlocked(path);
+    bool locked = !keptLocked && file->tryLock(0);
     // A lock file naming this process for a folder it holds no lock of was
     // copied with its folder while that store was open here: nobody holds
     // it. Removing it fails while a lock file object of this process still
@@ -227,8 +231,11 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
             qint64 pid = 0;
             QString host;
             QString application;
-            if (file->error() == QLockFile::LockFailedError && file->getLockInfo(&pid, &host, &application))
+            if ((keptLocked || file->error() == QLockFile::LockFailedError)
+                && file->getLockInfo(&pid, &host, &application))
                 *holder = QStringLiteral("%1 (process %2 on %3)").arg(application).arg(pid).arg(host);
+            else if (keptLocked)
+                *holder = QStringLiteral("another program, which keeps the lock file locked");
             else
                 *holder = QStringLiteral("the lock file cannot be written");
         }

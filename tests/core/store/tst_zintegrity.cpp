@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 using SaveFixture::OpenStore;
+using SaveFixture::bodyOf;
 using SaveFixture::fileBytes;
 using SaveFixture::md5;
 using StoreFixture::Db;
