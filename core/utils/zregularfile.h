@@ -21,7 +21,8 @@ public:
     // not a regular file or cannot be opened. A path that runs on through a
     // file (an entry inside a note, template or store archive) is opened
     // through the archive file engine, which reads that archive the same
-    // way.
+    // way. Give it a file object of its own: one opened on a handle no
+    // longer knows its name once closed.
     static bool open(QFile& file, const QString& path);
 };
 
