@@ -17,15 +17,21 @@ common="$src/tools/drive_common.sh"
 . "$common"
 drive_work_copy "$build" keep-example
 mkdir -p "$work/backup"
-uid=$(sqlite3 "$work/app/example/index.zns" "select uid from note where title='Mountain lake weekend'")
-rm -f "$work/app/example/notes/$uid.znf"
-mkfifo "$work/app/example/notes/$uid.znf"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
 cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
 drive_openbox
+# A first start unpacks the example store; then a note's archive becomes a
+# pipe and the program starts again.
+drive_start "$work/app.log" 8 5 1
+drive_main_window
+xdotool key alt+F4; sleep 2
+kill \$pid 2>/dev/null || true; wait \$pid 2>/dev/null || true
+uid=\$(sqlite3 example/index.zns "select uid from note where title='Mountain lake weekend'")
+rm -f "example/notes/\$uid.znf"
+mkfifo "example/notes/\$uid.znf"
 drive_start "$work/app.log" 8 5 1
 drive_main_window activate
 at() { ax=\$1; ay=\$2; shift 2; xdotool mousemove \$((X + ax)) \$((Y + ay)) "\$@"; }
@@ -38,11 +44,12 @@ at 450 260 click 1; sleep 2
 shot 2-pipe-note-opened
 at 761 260 click 1; sleep 2
 shot 3-other-note-opened
+at 88 179 click 1; sleep 1
 xdotool key ctrl+b; sleep 1.5
 xdotool type --delay 30 "$work/backup"; xdotool key Return; sleep 3
 shot 4-after-backup
 echo "window still answers: \$(xdotool search --onlyvisible --name '^TolvarNote\$' | head -1)" >> "$out/log.txt"
-echo "backup holds: \$(ls "$work/backup/example/notes" | wc -l) archives, pipe copied: \$(test -e "$work/backup/example/notes/$uid.znf" && echo yes || echo no)" >> "$out/log.txt"
+echo "backup holds: \$(ls "$work/backup/example/notes" | wc -l) archives, pipe copied: \$(test -e "$work/backup/example/notes/\$uid.znf" && echo yes || echo no)" >> "$out/log.txt"
 grep -c "not a regular file" "$work/app.log" | sed 's/^/pipe refusals logged: /' >> "$out/log.txt" || true
 drive_stop
 STEPS
