@@ -410,6 +410,11 @@ bool ZNoteStore::backupDb(const QString& fileName)
     return true;
 }
 
+bool ZNoteStore::copyDatabase(const QString& path)
+{
+    return copyOpenDatabase(m_db, path);
+}
+
 void ZNoteStore::checkpointDatabase()
 {
     QSqlQuery checkpoint(m_db);
