@@ -75,12 +75,14 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     QDir().mkpath(root + QStringLiteral("/cache"));
     QDir().mkpath(root + QStringLiteral("/revisions"));
 
-    // The database file must hold every committed change before it is read.
-    store->checkpointDatabase();
+    // The database is packed from a copy SQLite makes: its own files are
+    // never read while it is open.
     const QString database = store->getStoreFileFullName();
     const QString archive = root + QStringLiteral("/revisions/%1.zip").arg(ver);
-    if (!ZZipEngine::appendFileToArchive(archive, database, fileNameOf(database)))
+    const QString copy = root + QStringLiteral("/cache/") + fileNameOf(database) + QStringLiteral(".full");
+    if (!store->copyDatabase(copy) || !ZZipEngine::appendFileToArchive(archive, copy, fileNameOf(database)))
         ZLOG_WARN() << "zip file error: " << database;
+    QFile::remove(copy);
     tasks << makeTask(ZCloudTask::Upload, archive, revisions, storage);
 
     const QString notes = root + QStringLiteral("/notes/");
@@ -394,7 +396,6 @@ QString ZNoteStoreCStorage::keepUnsentJournal()
     if (rows == 0)
         return QString();
     if (rows < 0) {
-        store->checkpointDatabase();
         keepDatabaseCopy(store->getStoreFileFullName());
         return QString();
     }
@@ -438,7 +439,9 @@ void ZNoteStoreCStorage::keepDatabaseCopy(const QString& file)
     QString copy;
     for (int n = 0; copy.isEmpty() || QFile::exists(copy); ++n)
         copy = file + QStringLiteral(".kept-%1").arg(QDateTime::currentMSecsSinceEpoch() + n);
-    if (QFile::copy(file, copy))
+    // The open database is copied through SQLite, never read as a file.
+    const bool open = file == store->getStoreFileFullName();
+    if (open ? store->copyDatabase(copy) : QFile::copy(file, copy))
         ZLOG_WARN() << "old database kept:" << copy;
     else
         ZLOG_ERROR() << "old database could not be kept:" << file;

@@ -20,9 +20,15 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,8 +61,10 @@ bool isInside(const QString& path, const QString& folder)
 
 // Copies a folder tree file by file. A file already in the target is kept
 // when its size and modification time match the source, else replaced;
-// copies take the source's modification time. Symbolic links are skipped.
-bool copyDirectoryTree(const QString& source, const QString& target)
+// copies take the source's modification time. Symbolic links are skipped,
+// and so is anything that is no regular file (a pipe would keep the copy
+// waiting). Files named in skipped are left out of the top folder.
+bool copyDirectoryTree(const QString& source, const QString& target, const QStringList& skipped = QStringList())
 {
     bool ok = true;
     QDir().mkpath(target);
@@ -64,7 +72,8 @@ bool copyDirectoryTree(const QString& source, const QString& target)
     const QFileInfoList files = src.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& info : files) {
         // A lock file belongs to the process that holds the original.
-        if (info.isSymLink() || info.fileName() == QLatin1String("store.lock"))
+        if (info.isSymLink() || !info.isFile() || info.fileName() == QLatin1String("store.lock")
+            || skipped.contains(info.fileName()))
             continue;
         const QString dest = target + QLatin1Char('/') + info.fileName();
         const QFileInfo destInfo(dest);
@@ -87,6 +96,63 @@ bool copyDirectoryTree(const QString& source, const QString& target)
         ok = copyDirectoryTree(info.absoluteFilePath(), target + QLatin1Char('/') + info.fileName()) && ok;
     }
     return ok;
+}
+
+// The files SQLite keeps for the database file named name.
+QStringList databaseFileNames(const QString& name)
+{
+    return {name, name + QStringLiteral("-wal"), name + QStringLiteral("-shm"), name + QStringLiteral("-journal")};
+}
+
+// Writes a consistent copy of the open database to dest through SQLite
+// itself. The database files are never opened here: closing any handle of
+// this process on them would drop the locks SQLite holds on them, and the
+// next program to read the store would then take itself for the last
+// reader and remove the write-ahead log this process still writes into.
+bool copyOpenDatabase(QSqlDatabase& db, const QString& dest)
+{
+    const QString partial = dest + QStringLiteral(".partial");
+    const QFileInfo partialInfo(partial);
+    if ((partialInfo.exists() || partialInfo.isSymLink()) && !QFile::remove(partial)) {
+        ZLOG_ERROR() << "backup database copy cannot be started:" << partial;
+        return false;
+    }
+    QSqlQuery copy(db);
+    copy.prepare(QStringLiteral("VACUUM main INTO :file"));
+    copy.bindValue(QStringLiteral(":file"), partial);
+    const bool copied = copy.exec();
+    const QString error = copy.lastError().text();
+    copy.finish();
+    if (!copied) {
+        ZLOG_ERROR() << "backup database copy error:" << dest << error;
+        QFile::remove(partial);
+        return false;
+    }
+    const QByteArray partialName = QFile::encodeName(partial);
+    const int fd = ::open(partialName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced) {
+        ZLOG_ERROR() << "backup database copy not written:" << partial;
+        QFile::remove(partial);
+        return false;
+    }
+    // An earlier backup's log beside the new copy would be replayed into it.
+    for (const QString& name : databaseFileNames(dest).mid(1)) {
+        const QFileInfo stale(name);
+        if ((stale.exists() || stale.isSymLink()) && !QFile::remove(name)) {
+            ZLOG_ERROR() << "backup database copy: an old log cannot be removed:" << name;
+            QFile::remove(partial);
+            return false;
+        }
+    }
+    if (::rename(partialName.constData(), QFile::encodeName(dest).constData()) != 0) {
+        ZLOG_ERROR() << "backup database copy cannot be put in place:" << dest << ::strerror(errno);
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
 }
 
 // SQLite opens any file lazily; a store database is one whose setting table
@@ -326,18 +392,27 @@ bool ZNoteStore::backupDb(const QString& fileName)
     QSqlQuery vacuum(m_db);
     vacuum.exec(QStringLiteral("VACUUM main"));
     vacuum.finish();
-    // The copy of the database file must hold every committed change.
-    vacuum.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
-    vacuum.finish();
     waitWithEvents(100, 10);
 
     const QString target = fileName + QLatin1Char('/') + QFileInfo(root).fileName();
     QDir().mkpath(target);
-    if (!copyDirectoryTree(root, target)) {
+    // The database goes through SQLite; its own files are not copied.
+    const QFileInfo database(m_storeFile);
+    const bool inRoot = QDir(database.absolutePath()) == QDir(root);
+    const QStringList skipped = inRoot ? databaseFileNames(database.fileName()) : QStringList();
+    bool ok = copyDirectoryTree(root, target, skipped);
+    if (!copyOpenDatabase(m_db, target + QLatin1Char('/') + database.fileName()))
+        ok = false;
+    if (!ok) {
         ZLOG_ERROR() << "backup error:" << target;
         return false;
     }
     return true;
+}
+
+bool ZNoteStore::copyDatabase(const QString& path)
+{
+    return copyOpenDatabase(m_db, path);
 }
 
 void ZNoteStore::checkpointDatabase()

@@ -95,6 +95,11 @@ public:
     // Moves every committed change from the write-ahead log into the
     // database file, so that a copy of that file holds them.
     void checkpointDatabase();
+    // Writes a consistent copy of the open database to path through SQLite;
+    // the database's own files are never opened (closing a handle of this
+    // process on them would drop the locks SQLite holds). False, logged,
+    // when it fails.
+    bool copyDatabase(const QString& path);
     // Runs a prepared query; the first column of its rows as text, none when
     // it fails.
     static QStringList firstColumn(QSqlQuery& query);

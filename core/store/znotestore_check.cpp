@@ -5,6 +5,7 @@
 #include "znote.h"
 #include "znotestorecstorage.h"
 #include "znotestoretransaction.h"
+#include "zregularfile.h"
 #include "zuid.h"
 
 #include <QDir>
@@ -145,8 +146,8 @@ int ZNoteStore::checkStoreAll()
     const QString positionFile = root + QStringLiteral("/cache/check-position");
     qint64 position = -1;
     {
-        QFile file(positionFile);
-        if (file.open(QIODevice::ReadOnly)) {
+        QFile file;
+        if (ZRegularFile::open(file, positionFile)) {
             bool read = false;
             position = file.readAll().trimmed().toLongLong(&read);
             if (!read)

@@ -13,12 +13,14 @@
 #include "znotecontent.h"
 #include "znotestorecstorage.h"
 #include "znotestoretransaction.h"
+#include "zregularfile.h"
 #include "zuid.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -542,8 +544,8 @@ bool ZNoteStore::keepConflictingCopy(const QString& uid, QString* copyUid)
     // Only an archive note's copy takes the image; a missing or damaged
     // archive of one makes no copy.
     QByteArray image;
-    QFile file(noteArchivePath(uid));
-    if (file.exists() && file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (QFileInfo::exists(noteArchivePath(uid)) && ZRegularFile::open(file, noteArchivePath(uid)))
         image = file.readAll();
     QString copy;
     if (!addCopyOfRow(uid, image, &copy))

@@ -86,8 +86,8 @@ QByteArray archiveWithEntry(const QString& path, const QString& entry, const QBy
 {
     QByteArray image;
     if (QFile::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!ZRegularFile::open(file, path))
             return QByteArray();
         image = file.readAll();
         if (image.size() != file.size())

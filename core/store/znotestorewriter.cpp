@@ -22,6 +22,7 @@
 
 #include "zlog.h"
 #include "znote.h"
+#include "zregularfile.h"
 #include "zstorelock.h"
 #include "zzipengine.h"
 
@@ -77,8 +78,8 @@ bool syncPath(const QString& path, bool directory)
 // Whether the file is an archive that reads back whole.
 bool archiveReadsWhole(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && ZNoteStore::archiveImageReadsWhole(file.readAll());
+    QFile file;
+    return ZRegularFile::open(file, path) && ZNoteStore::archiveImageReadsWhole(file.readAll());
 }
 
 // A name "<path>.XXXXXX" that no file has yet, other than avoid.
@@ -628,8 +629,9 @@ void ZNoteStoreWriter::removeWriteLeftovers()
 
 QString ZNoteStoreWriter::archiveMd5(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe in an archive's place would never answer.
+    QFile file;
+    if (!ZRegularFile::open(file, path))
         return QString();
     QCryptographicHash hash(QCryptographicHash::Md5);
     if (!hash.addData(&file))

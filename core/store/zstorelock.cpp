@@ -138,17 +138,31 @@ bool namesAProcess(const QLockFile& file)
     return file.getLockInfo(&pid, &host, &application);
 }
 
+// Whether another process keeps a record lock (fcntl) on the open file: a
+// lock taken where whole-file locks do not reach (a network file system)
+// shows only as one. Only looked at, never taken.
+bool hasRecordLock(int fd)
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    return ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
 // Whether nobody keeps the regular file at path locked. A live lock keeps
-// its file locked from the moment it made it, before writing a byte, so an
-// unlocked file that names no process is one its maker left behind. Opened
-// without waiting and without following a link.
+// its file locked (both ways) from the moment it made it, before writing a
+// byte, so an unlocked file that names no process is one its maker left
+// behind. Opened without waiting and without following a link.
 bool isUnlocked(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status;
-    const bool unheld = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool unheld = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && !hasRecordLock(fd)
+                        && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return unheld;
 }
@@ -193,7 +207,11 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
     QSharedPointer<QLockFile> file(new QLockFile(path));
     // A writer may keep a store open for days: only a gone process frees it.
     file->setStaleLockTime(0);
-    bool locked = file->tryLock(0);
+    // A lock file that another process keeps locked is its live lock,
+    // whatever it says (nothing yet, just made; a process id the lock's own
+    // staleness test takes for gone): it is never taken over.
+    const bool keptLocked = QFileInfo::exists(path) && !isUnlocked(path);
+    bool locked = !keptLocked && file->tryLock(0);
     // A lock file naming this process for a folder it holds no lock of was
     // copied with its folder while that store was open here: nobody holds
     // it. Removing it fails while a lock file object of this process still
@@ -213,8 +231,11 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
             qint64 pid = 0;
             QString host;
             QString application;
-            if (file->error() == QLockFile::LockFailedError && file->getLockInfo(&pid, &host, &application))
+            if ((keptLocked || file->error() == QLockFile::LockFailedError)
+                && file->getLockInfo(&pid, &host, &application))
                 *holder = QStringLiteral("%1 (process %2 on %3)").arg(application).arg(pid).arg(host);
+            else if (keptLocked)
+                *holder = QStringLiteral("another program, which keeps the lock file locked");
             else
                 *holder = QStringLiteral("the lock file cannot be written");
         }

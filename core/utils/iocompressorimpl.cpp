@@ -2,6 +2,7 @@
 
 #include "zfilewriter.h"
 #include "zlog.h"
+#include "zregularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,14 +15,28 @@ IOCompressorImpl::IOCompressorImpl(QIODevice* device)
 {
     if (m_device) {
         QFile* file = qobject_cast<QFile*>(m_device);
-        if (m_device->open(QIODevice::ReadOnly)) {
+        if (file && !file->fileName().isEmpty()) {
+            // A file is read only when it is a regular one: a pipe in an
+            // archive's place would keep the read waiting for ever. Read
+            // through a file object of its own, as one opened on a handle
+            // no longer knows its name, which the write back needs.
+            QFile reader;
+            if (ZRegularFile::open(reader, file->fileName())) {
+                m_image = reader.readAll();
+                if (m_image.size() != reader.size())
+                    m_loadFailed = true;
+            } else {
+                // A missing file simply gives an empty image; an existing
+                // one that cannot be read (a folder, a pipe, no permission)
+                // must be kept.
+                m_loadFailed = QFileInfo::exists(file->fileName());
+            }
+        } else if (m_device->open(QIODevice::ReadOnly)) {
             m_image = m_device->readAll();
             if (file && m_image.size() != file->size())
                 m_loadFailed = true;
             m_device->close();
         } else if (file) {
-            // A missing file simply gives an empty image; an existing one
-            // that cannot be read (a folder, no permission) must be kept.
             m_loadFailed = QFileInfo::exists(file->fileName());
         } else {
             m_loadFailed = true;

@@ -1,6 +1,7 @@
 #include "zfilewriter.h"
 
 #include "zlog.h"
+#include "zregularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,8 +160,9 @@ bool ZFileWriter::writeNewFile(const QString& path, const QByteArray& bytes)
 
 bool ZFileWriter::copyFile(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
+    // Only a regular file is copied: a pipe would keep the copy waiting.
+    QFile source;
+    if (!ZRegularFile::open(source, from)) {
         ZLOG_WARN() << "copy source not read:" << from << source.errorString();
         return false;
     }

@@ -9,15 +9,20 @@ class QFile;
 
 // Opens a file for reading only when it is a regular file. A pipe, a
 // device or a socket standing where a file is expected could keep a read
-// waiting for ever (or never end): it is looked at without waiting on it,
-// on the opened handle itself, so a swap after a look at the name cannot
-// slip one in.
+// waiting for ever (or never end): its type is looked at before it is
+// opened, so a pipe never gets a reader, not even for a moment; the opened
+// handle is looked at again, so a swap after the look at the name cannot
+// slip one in either.
 class TOLVARNOTECORE_EXPORT ZRegularFile
 {
 public:
     // Opens path read-only into file (a link is followed to its target);
     // false, with file left closed and a WARN line, for anything that is
-    // not a regular file or cannot be opened.
+    // not a regular file or cannot be opened. A path that runs on through a
+    // file (an entry inside a note, template or store archive) is opened
+    // through the archive file engine, which reads that archive the same
+    // way. Give it a file object of its own: one opened on a handle no
+    // longer knows its name once closed.
     static bool open(QFile& file, const QString& path);
 };
 

@@ -4,6 +4,7 @@
 #include "zfilewriter.h"
 #include "zipsalvage.h"
 #include "zlog.h"
+#include "zregularfile.h"
 #include "znotelocationresolver.h"
 
 #include <QBuffer>
@@ -23,8 +24,8 @@ namespace {
 // Reads a whole file; false when it cannot be opened or reads short.
 bool readWholeFile(const QString& filePath, QByteArray* bytes)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!ZRegularFile::open(file, filePath))
         return false;
     const qint64 expected = file.size();
     *bytes = file.readAll();

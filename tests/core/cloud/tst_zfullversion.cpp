@@ -4,7 +4,9 @@
 #include "zlogcapture.h"
 
 #include <QSharedPointer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QSharedPointer<int>)
@@ -92,6 +94,35 @@ private slots:
         QVERIFY(QFile::exists(cloud(a, "/Work/notes/" + uid + ".znf")));
         QVERIFY(QFile::exists(local)); // stays after the upload
         QVERIFY(QFile::exists(copy.root() + "/logs/" + title + ".log"));
+    }
+
+    // After a full version was packed, another program reads the open store
+    // (a shell, a backup program) and the store goes on writing: what it
+    // writes reaches the database on disk, where any other reader finds it.
+    void fullUploadKeepsLaterChangesForOtherReaders()
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (tool.isEmpty())
+            QSKIP("the sqlite3 tool is not installed (./dev.sh installs it)");
+        auto read = [&tool](const QString& file, const QString& sql) {
+            QProcess process;
+            process.start(tool, {file, sql});
+            if (!process.waitForFinished(60000))
+                return QStringLiteral("<sqlite3 did not finish>");
+            return QString::fromUtf8(process.readAll()).trimmed();
+        };
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QCOMPARE(copy.cs->uploadFull(QList<ZCloudTask*>()), 3);
+        const QString database = copy.store.getStoreFileFullName();
+        QCOMPARE(read(database, QStringLiteral("SELECT count(*) FROM tag")), QStringLiteral("0"));
+
+        copy.addNote("after the upload");
+        QCOMPARE(read(database, QStringLiteral("SELECT count(*) FROM note WHERE title='after the upload'")),
+                 QStringLiteral("1"));
+        QVERIFY(copy.idle());
     }
 
     void forcedUpload_data()

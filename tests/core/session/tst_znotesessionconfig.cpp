@@ -10,10 +10,13 @@
 #include "ztagitem.h"
 #include "zsecretstore.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScriptEngine>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -54,6 +57,8 @@ private slots:
     void lockFileHuge();
     void lockFileNotRegular_data();
     void lockFileNotRegular();
+    void lockFileNamingNoProcessKeptLocked_data();
+    void lockFileNamingNoProcessKeptLocked();
     void loadConfig_data();
     void loadConfig();
     void closeStoreKeepsConfig();
@@ -676,6 +681,65 @@ void TestZNoteSessionConfig::lockFileNotRegular()
     // Left as it was.
     const QFileInfo after(lock);
     QVERIFY(after.isSymLink() || after.exists());
+}
+
+// A lock file that names no process yet (its maker has just made it and not
+// written it, or was cut short) while another program keeps it locked is
+// that program's live lock: never taken over, the store is in use. Whole-
+// file locks and record locks (all a network file system may give) alike.
+void TestZNoteSessionConfig::lockFileNamingNoProcessKeptLocked_data()
+{
+    const QString recordLock = QStringLiteral("import fcntl, sys, time\n"
+                                              "f = open(sys.argv[1], 'r+')\n"
+                                              "fcntl.lockf(f, fcntl.LOCK_EX)\n"
+                                              "print('locked', flush=True)\n"
+                                              "time.sleep(600)\n");
+    const QStringList wholeFile{QStringLiteral("-F"), QStringLiteral("%1"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("echo locked; exec sleep 600")};
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("empty, whole-file lock") << QByteArray() << "flock" << wholeFile;
+    QTest::newRow("empty, record lock") << QByteArray() << "python3"
+                                        << QStringList{QStringLiteral("-c"), recordLock, QStringLiteral("%1")};
+    QTest::newRow("cut short, record lock") << QByteArray("12") << "python3"
+                                            << QStringList{QStringLiteral("-c"), recordLock, QStringLiteral("%1")};
+}
+
+void TestZNoteSessionConfig::lockFileNamingNoProcessKeptLocked()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    const QString tool = QStandardPaths::findExecutable(program);
+    if (tool.isEmpty())
+        QSKIP(qPrintable(program + QStringLiteral(" is not installed (./dev.sh installs it)")));
+    const QString file = makeStore(dir(), unique(QStringLiteral("HeldLock")));
+    const QString lock = QFileInfo(file).path() + QStringLiteral("/store.lock");
+    {
+        QFile out(lock);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(contents), qint64(contents.size()));
+    }
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("%1"), lock);
+    QProcess holder;
+    holder.start(tool, arguments);
+    QVERIFY(holder.waitForStarted());
+    auto stop = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    QByteArray said;
+    while (!said.contains("locked") && holder.waitForReadyRead(60000))
+        said += holder.readAllStandardOutput();
+    QVERIFY2(said.contains("locked"), holder.readAllStandardError().constData());
+
+    QSignalSpy inUse(m_session, &ZNoteSession::storeInUse);
+    QCOMPARE(m_session->loadStore(file), nullptr);
+    QCOMPARE(inUse.count(), 1);
+    QVERIFY(m_session->storeList.isEmpty());
+    QCOMPARE(fileBytes(lock), contents);
 }
 
 // A store copied by hand keeps the root id of its original: while one is

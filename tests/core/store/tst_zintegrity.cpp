@@ -1,11 +1,16 @@
 #include "savefixture.h"
 #include "storewatch.h"
+#include "znoteimporter.h"
+#include "zpipewatch.h"
 #include "zuid.h"
 #include "zzipengine.h"
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 using SaveFixture::OpenStore;
+using SaveFixture::bodyOf;
 using SaveFixture::fileBytes;
 using SaveFixture::md5;
 using StoreFixture::Db;
@@ -31,6 +36,8 @@ private slots:
     void noStorageNoRequest();
     void queuedCheck_data();
     void queuedCheck();
+    void pipeInNotesNeverRead_data();
+    void pipeInNotesNeverRead();
 
 private:
     // Notes with archives and matching hashes, inserted in this order.
@@ -305,6 +312,67 @@ void TestZIntegrity::queuedCheck()
     QTest::qWait(1300);
     QCOMPARE(log.lines.filter(QStringLiteral(":checkStoreAll time=>")).size(), runs);
     QCOMPARE(messages.holding(QStringLiteral("database not open")), QStringList());
+}
+
+
+// A store folder from elsewhere with a named pipe among its note archives:
+// no road that reads a store's files opens it (a read would wait for a
+// writer for ever), and each road goes on with the other notes.
+void TestZIntegrity::pipeInNotesNeverRead_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("integrity check") << "check";
+    QTest::newRow("entry through the archive file engine") << "entry";
+    QTest::newRow("entry looked for") << "exists";
+    QTest::newRow("archive listing") << "list";
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("export as page") << "page";
+    QTest::newRow("export as archive") << "archive";
+}
+
+void TestZIntegrity::pipeInNotesNeverRead()
+{
+    QFETCH(QString, road);
+    const QStringList uids = addNotes(2);
+    ZNote* note = m_open->store.loadNote(uids.first());
+    QVERIFY(note);
+    const QString pipe = m_open->archive(uids.first());
+    QVERIFY(QFile::remove(pipe));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString other = m_open->archive(uids.last());
+    const QByteArray otherBytes = fileBytes(other);
+
+    ZPipeWatch watch(pipe);
+    QVERIFY(watch.isValid());
+    if (road == QLatin1String("check")) {
+        StoreWatch::LogCapture log;
+        QCOMPARE(m_open->store.checkStoreAll(), 0);
+        QVERIFY(!log.contains(QStringLiteral("HashError:")));
+    } else if (road == QLatin1String("entry")) {
+        QFile entry(pipe + QStringLiteral("/index.htm"));
+        QVERIFY(!entry.open(QIODevice::ReadOnly));
+        QCOMPARE(bodyOf(other), QStringLiteral("<p>1</p>"));
+    } else if (road == QLatin1String("exists")) {
+        QVERIFY(!QFile::exists(pipe + QStringLiteral("/index.htm")));
+        QVERIFY(QFile::exists(other + QStringLiteral("/index.htm")));
+    } else if (road == QLatin1String("list")) {
+        QVERIFY(ZZipEngine::getFileList(pipe).isEmpty());
+        QCOMPARE(ZZipEngine::getFileList(other), QStringList(QStringLiteral("index.htm")));
+    } else if (road == QLatin1String("backup")) {
+        const QString target = m_dir.path() + QStringLiteral("/pipe-backup%1").arg(m_counter);
+        QVERIFY(m_open->store.backupDb(target));
+        const QString copy = target + QLatin1Char('/') + QFileInfo(m_open->root()).fileName();
+        QCOMPARE(fileBytes(copy + QStringLiteral("/notes/") + QFileInfo(other).fileName()), otherBytes);
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/notes/") + QFileInfo(pipe).fileName()));
+    } else {
+        ZNoteImporter importer;
+        const QString ending = road == QLatin1String("page") ? QStringLiteral(".htm") : QStringLiteral(".znf");
+        const QString target = m_dir.path() + QStringLiteral("/pipe-export%1").arg(m_counter) + ending;
+        QCOMPARE(importer.exportTolvarNote(note, target), -1);
+        QVERIFY(!QFileInfo::exists(target));
+    }
+    QVERIFY2(!watch.read(), "the pipe was opened");
+    QCOMPARE(fileBytes(other), otherBytes);
 }
 
 QTEST_GUILESS_MAIN(TestZIntegrity)

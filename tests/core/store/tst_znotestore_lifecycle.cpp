@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QScopedPointer>
+#include <QStandardPaths>
 
 using StoreFixture::Db;
 
@@ -46,6 +48,8 @@ private slots:
     void backupTargetInsideStoreRefused();
     void backupCopyFailureReported();
     void backupOntoFullDiskKeepsOldCopy();
+    void backupKeepsLaterChangesForOtherReaders_data();
+    void backupKeepsLaterChangesForOtherReaders();
 
     void rootIdReparenting_data();
     void rootIdReparenting();
@@ -569,6 +573,64 @@ void TestZNoteStoreLifecycle::backupOntoFullDiskKeepsOldCopy()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("small first version"));
     QCOMPARE(QDir(QFileInfo(copy).path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("big.znf")));
+}
+
+namespace {
+
+// What another program (the sqlite3 tool) reads from a database file.
+QString readByOtherProgram(const QString& tool, const QString& file, const QString& sql)
+{
+    QProcess process;
+    process.start(tool, {file, sql});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("<sqlite3 did not finish>");
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed()
+           + QString::fromUtf8(process.readAllStandardError()).trimmed();
+}
+
+} // namespace
+
+// After a backup another program reads the open store (a shell, a backup
+// tool), and then the store goes on writing: what it writes reaches the
+// database on disk, where any other reader finds it. The backup's copy holds
+// what was written before it.
+void TestZNoteStoreLifecycle::backupKeepsLaterChangesForOtherReaders_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("row added") << "add" << "SELECT value FROM setting WHERE key='after'" << "backup";
+    QTest::newRow("row removed") << "remove" << "SELECT count(*) FROM userdata WHERE key='before'" << "0";
+}
+
+void TestZNoteStoreLifecycle::backupKeepsLaterChangesForOtherReaders()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (tool.isEmpty())
+        QSKIP("the sqlite3 tool is not installed (./dev.sh installs it)");
+    const QString name = QStringLiteral("Later%1").arg(++m_counter);
+    ZNoteStore* store = newStore(name);
+    QVERIFY(store);
+    QVERIFY(store->loadDb());
+    QVERIFY(store->setUserData(QStringLiteral("before"), QStringLiteral("the backup")));
+    const QString file = store->getStoreFileFullName();
+
+    const QString target = m_dir.path() + QStringLiteral("/backups-later%1").arg(m_counter);
+    QVERIFY(store->backupDb(target));
+    const QString copy = target + QLatin1Char('/') + name + QStringLiteral("/index.zns");
+    QCOMPARE(readByOtherProgram(tool, copy, QStringLiteral("SELECT value FROM userdata WHERE key='before'")),
+             QStringLiteral("the backup"));
+    QCOMPARE(readByOtherProgram(tool, file, QStringLiteral("SELECT count(*) FROM tag")), QStringLiteral("0"));
+
+    if (change == QLatin1String("add"))
+        QVERIFY(store->setSetting(QStringLiteral("after"), QStringLiteral("backup")));
+    else
+        store->delUserData(QStringLiteral("before"));
+    // Read while the store is still open: nothing of it was checkpointed.
+    QCOMPARE(readByOtherProgram(tool, file, query), expected);
 }
 
 // A table that holds the placeholder text, or no root id at all, gets a

@@ -11,6 +11,7 @@
 #include "zdialogprovider.h"
 #include "zitemroles.h"
 #include "zlogcapture.h"
+#include "zpipewatch.h"
 #include "znotehistory.h"
 #include "znotesession.h"
 #include "zsnapshotlistmodel.h"
@@ -21,12 +22,7 @@
 #include <QListView>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 // Records the warnings the dialog gives instead of showing them.
@@ -55,42 +51,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
-
-// Tells whether anything opened a named pipe for reading while it watched.
-// A reader that would wait on the pipe for ever is let go at once (the
-// watcher opens the other end and closes it, so the reader sees its end),
-// so a test of code that must never read a pipe cannot hang.
-class PipeWatch
-{
-public:
-    explicit PipeWatch(const QString& path) : m_path(QFile::encodeName(path))
-    {
-        m_thread = std::thread([this] {
-            while (!m_stop.load()) {
-                // Opening the writing end without waiting succeeds only
-                // while someone holds the reading end.
-                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    m_read.store(true);
-                    ::close(fd);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    ~PipeWatch()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    bool read() const { return m_read.load(); }
-
-private:
-    const QByteArray m_path;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_read{false};
-    std::thread m_thread;
-};
 
 // Makes every archive image a save builds fail its read-back check, so a
 // save fails while replacing an archive with an older one still works.
@@ -312,7 +272,8 @@ private slots:
         WarningRecorder answers;
         ZLogCapture logs;
         {
-            PipeWatch watch(path);
+            ZPipeWatch watch(path);
+            QVERIFY(watch.isValid());
             const QModelIndex middle = dialog.model()->index(1, 0);
             dialog.onListClicked(middle);
             dialog.view()->setCurrentIndex(middle);
