@@ -80,6 +80,8 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     // it back with this editor's text.
     QString keptAs;
     const bool gone = rowGone(note);
+    QString trashedIn;
+    const bool trashed = !gone && rowTrashed(note, &trashedIn);
     if ((!gone && !keepOtherVersion(note, edit.body, &keptAs)) || !ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
         tellOtherVersionKept(note, keptAs);
@@ -91,6 +93,8 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     tellOtherVersionKept(note, keptAs);
     if (gone)
         tellNoteBack(note);
+    else if (trashed)
+        bringBackFromTrash(note, trashedIn);
 
     if (m_saveThumbnail && ZGuiClock::nowMs() - g_lastThumbnailMs > ThumbnailIntervalMs) {
         m_editor->saveThumbnail(note->getIconFile());
@@ -135,6 +139,35 @@ bool ZNoteCellEditor::rowGone(ZNote* note)
         || !store->isDatabaseOpen())
         return false;
     return !store->hasNoteRow(note->getUid());
+}
+
+bool ZNoteCellEditor::rowTrashed(ZNote* note, QString* categoryId)
+{
+    ZNoteStore* store = note ? note->getStore() : nullptr;
+    if (!store || (note->getContentType() & ZNOTE_TYPE_SINGLE) || !ZUid::isAssigned(note->getUid())
+        || !store->isDatabaseOpen())
+        return false;
+    return store->isNoteRowTrashed(note->getUid(), categoryId);
+}
+
+void ZNoteCellEditor::bringBackFromTrash(ZNote* note, const QString& categoryId)
+{
+    ZNoteStore* store = note->getStore();
+    ZNoteCategory* home = store->loadCategory(categoryId, false);
+    const bool homeHoldsNotes = home && !(home->getFlag() & (ZCATEGORY_VIRTUAL | ZCATEGORY_TRASH));
+    if (homeHoldsNotes && store->restoreNote(note->getUid())) {
+        // The object follows its row: where it is, and out of the trash.
+        note->setCategoryId(categoryId);
+        note->setNoteflag(note->getNoteflag() & ~1);
+        tellNoteBack(note);
+        return;
+    }
+    const QString text = tr("Note \"%1\" was moved to the trash while this editor had it open. The text of this "
+                            "editor is saved in it, in the trash.")
+                             .arg(tabTitle());
+    ZLOG_WARN() << "edit saved into a note in the trash, which stays there:" << note->getUid();
+    emit statusChanged(text);
+    ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ZNoteCellEditor::tellNoteBack(ZNote* note)
