@@ -2,9 +2,9 @@
 # Drives the installed program under openbox on Xvfb through a note removed
 # while a tab holds unsaved text: "Mountain lake weekend" is opened in a tab
 # and a line typed there, unsaved; from Travel's note list the note is
-# deleted (moved to the trash). The tab keeps the note: Ctrl+S in it saves
-# the text and takes the note out of the trash, back into Travel, and the
-# user is told so; a line typed after that stays in the tab. Pictures and a
+# deleted (moved to the trash). The tab keeps the note: a line typed there
+# and Ctrl+S save the text and take the note out of the trash, back into
+# Travel, and the user is told so; Travel lists it again. Pictures and a
 # log go to the folder given (default /tmp/tolvarnote-removedopen). Needs a
 # build in build/, xvfb-run, openbox, xdotool, ImageMagick's import, sqlite3
 # and unzip.
@@ -75,20 +75,27 @@ sleep 2
 import -window root "$out/2-deleted.png"
 state "after Delete" "Typed before the trash"
 
-# Back to the tab: Ctrl+S writes the text, takes the note out of the
-# trash, and says so.
+# Back to the tab: what was typed before went in as the tab was left. A
+# line typed into the trashed note and Ctrl+S: the text is written, the
+# note comes out of the trash, back into Travel, and the user is told so.
 xdotool mousemove \$((mx + 552)) \$((my + 57)) click 1
 sleep 1
-xdotool mousemove \$((mx + 600)) \$((my + 450)) click 1
+type_line "Typed into the trash"
+import -window root "$out/3-tab-typed-in-trash.png"
 xdotool key ctrl+s
 sleep 1.5
-import -window root "$out/3-saved-told.png"
-state "after Ctrl+S in the tab" "Typed before the trash"
+import -window root "$out/4-saved-told.png"
+state "after Ctrl+S in the tab" "Typed before the trash" "Typed into the trash"
 xdotool key Return
 sleep 0.5
-import -window root "$out/3b-after-message.png"
-type_line "Typed before the destroy"
-import -window root "$out/4-tab-typed-again.png"
+import -window root "$out/5-after-message.png"
+
+# Travel lists the note again.
+xdotool mousemove \$((mx + 364)) \$((my + 57)) click 1
+sleep 1
+xdotool mousemove \$((mx + 88)) \$((my + 179)) click 1
+sleep 1.5
+import -window root "$out/6-travel-again.png"
 drive_stop
 STEPS
 drive_run_steps

@@ -153,19 +153,37 @@ bool ZNoteCellEditor::rowTrashed(ZNote* note, QString* categoryId)
 void ZNoteCellEditor::bringBackFromTrash(ZNote* note, const QString& categoryId)
 {
     ZNoteStore* store = note->getStore();
+    const QString uid = note->getUid();
     ZNoteCategory* home = store->loadCategory(categoryId, false);
     const bool homeHoldsNotes = home && !(home->getFlag() & (ZCATEGORY_VIRTUAL | ZCATEGORY_TRASH));
-    if (homeHoldsNotes && store->restoreNote(note->getUid())) {
-        // The object follows its row: where it is, and out of the trash.
-        note->setCategoryId(categoryId);
+    const bool back = homeHoldsNotes && store->restoreNote(uid);
+    // The object follows its row: where it is, and whether in the trash.
+    note->setCategoryId(categoryId);
+    if (back)
         note->setNoteflag(note->getNoteflag() & ~1);
-        tellNoteBack(note);
-        return;
+    // So does an object the store loaded while the note was in the trash
+    // (the trash list's): the lists show the note by it.
+    ZNote* listed = store->loadNote(uid);
+    if (listed && listed != note) {
+        listed->setName(note->getName());
+        listed->setDigest(note->getDigest());
+        const QString styles = note->getStyleValues();
+        listed->setStyleValues(styles.isEmpty() ? QStringLiteral("{}") : styles);
+        listed->setMd5sum(note->getMd5sum());
+        listed->setCategoryId(categoryId);
     }
-    const QString text = tr("Note \"%1\" was moved to the trash while this editor had it open. The text of this "
-                            "editor is saved in it, in the trash.")
-                             .arg(tabTitle());
-    ZLOG_WARN() << "edit saved into a note in the trash, which stays there:" << note->getUid();
+    QString text;
+    if (back) {
+        text = tr("Note \"%1\" was moved to the trash while this editor had it open. It is taken out of the "
+                  "trash, back into \"%2\", with the text of this editor.")
+                   .arg(tabTitle(), home->getName());
+        ZLOG_WARN() << "note in the trash taken out by a save from its editor:" << uid;
+    } else {
+        text = tr("Note \"%1\" was moved to the trash while this editor had it open. The text of this editor "
+                  "is saved in it, in the trash.")
+                   .arg(tabTitle());
+        ZLOG_WARN() << "edit saved into a note in the trash, which stays there:" << uid;
+    }
     emit statusChanged(text);
     ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
 }

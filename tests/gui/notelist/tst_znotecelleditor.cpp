@@ -932,6 +932,9 @@ private slots:
         QCOMPARE(b->hasNoteRow(uid), trashed);
         QVERIFY(frame.getNote());
         QVERIFY(frame.getEditor()->isDirty());
+        // A view listing the trash here has an object of its own.
+        if (here && trashed)
+            QVERIFY(b->loadNote(uid) != frame.getNote());
         if (second) {
             delete second;
             QVERIFY(QFile::exists(b->noteArchivePath(uid)));
@@ -956,6 +959,15 @@ private slots:
         else
             QVERIFY2(told.contains("\"Trips\""), qPrintable(told));
         QCOMPARE(frame.statusText(), told);
+        // Whichever object the store lists the note by shows what was saved.
+        ZNote* listed = b->loadNote(uid);
+        QVERIFY(listed);
+        QVERIFY(listed->getDigest().contains(QStringLiteral(" typed on B")));
+        if (type == 1) {
+            QSqlQuery hash(QSqlDatabase::database(b->getStoreFileFullName(), false));
+            QVERIFY(hash.exec(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)) && hash.next());
+            QCOMPARE(listed->getMd5sum(), hash.value(0).toString());
+        }
 
         // Both copies end with the editor's text, where B keeps it.
         for (ZNoteStore* store : {b, a})
