@@ -1,28 +1,33 @@
 #!/bin/sh
-# Drives the real program under openbox on Xvfb through a note removed while
-# a tab holds unsaved text: "Mountain lake weekend" is opened in a tab and a
-# line typed there, unsaved; from Travel's note list the note is deleted
-# (moved to the trash). The tab keeps the note: Ctrl+S in it saves into
-# the trashed note, and a line typed after that stays in the tab. Pictures and a log go
-# to the folder given (default /tmp/tolvarnote-removedopen). Needs a build in
-# build/, xvfb-run, openbox, xdotool, ImageMagick's import, sqlite3 and unzip.
+# Drives the installed program under openbox on Xvfb through a note removed
+# while a tab holds unsaved text: "Mountain lake weekend" is opened in a tab
+# and a line typed there, unsaved; from Travel's note list the note is
+# deleted (moved to the trash). The tab keeps the note: a line typed there
+# and Ctrl+S save the text and take the note out of the trash, back into
+# Travel, and the user is told so; Travel lists it again. Pictures and a
+# log go to the folder given (default /tmp/tolvarnote-removedopen). Needs a
+# build in build/, xvfb-run, openbox, xdotool, ImageMagick's import, sqlite3
+# and unzip.
 set -e
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
 drive_out "${1:-/tmp/tolvarnote-removedopen}"
-drive_work_copy "$build" keep-example
+drive_installed_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-cd "$work/app"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
 drive_openbox
-drive_start "$work/app.log" 8 5 1
+"$work/prefix/bin/tolvarnote" >>"$work/app.log" 2>&1 & pid=\$!
+sleep 8
+xdotool key Escape; sleep 5
+xdotool key Escape; sleep 1
 drive_main_window
 main=\$win
 mx=\$X
 my=\$Y
+cd "\$(dirname "\$(find "\$HOME" -name index.zns -path '*example*' | head -1)")/.."
 uid=\$(sqlite3 example/index.zns "select uid from note where title = 'Mountain lake weekend'")
 state() {
   row=\$(sqlite3 example/index.zns "select noteflag || ' ' || categoryId from note where uid = '\$uid'")
@@ -70,18 +75,27 @@ sleep 2
 import -window root "$out/2-deleted.png"
 state "after Delete" "Typed before the trash"
 
-# Back to the tab: Ctrl+S writes into the trashed note.
+# Back to the tab: what was typed before went in as the tab was left. A
+# line typed into the trashed note and Ctrl+S: the text is written, the
+# note comes out of the trash, back into Travel, and the user is told so.
 xdotool mousemove \$((mx + 552)) \$((my + 57)) click 1
 sleep 1
-xdotool mousemove \$((mx + 600)) \$((my + 450)) click 1
+type_line "Typed into the trash"
+import -window root "$out/3-tab-typed-in-trash.png"
 xdotool key ctrl+s
 sleep 1.5
-import -window root "$out/3-saved-in-trash.png"
-state "after Ctrl+S in the tab" "Typed before the trash"
+import -window root "$out/4-saved-told.png"
+state "after Ctrl+S in the tab" "Typed before the trash" "Typed into the trash"
 xdotool key Return
 sleep 0.5
-type_line "Typed before the destroy"
-import -window root "$out/4-tab-typed-again.png"
+import -window root "$out/5-after-message.png"
+
+# Travel lists the note again.
+xdotool mousemove \$((mx + 364)) \$((my + 57)) click 1
+sleep 1
+xdotool mousemove \$((mx + 88)) \$((my + 179)) click 1
+sleep 1.5
+import -window root "$out/6-travel-again.png"
 drive_stop
 STEPS
 drive_run_steps

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -318,6 +319,10 @@ bool ZNoteStore::closeDb()
         // A write transaction still open (a bulk run never ended) goes back.
         while (m_writer.isWriting())
             m_writer.popWriteLevel(false);
+        // Only now that no write is left open do the rows say which notes
+        // are gone for good.
+        if (!m_swappingDb)
+            removeArchivesAwaitingEditors();
         clearCachedQueries();
         if (m_db.isValid()) {
             const QString name = m_db.connectionName();
@@ -427,6 +432,9 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     if (!QFile::exists(dbFileName))
         return -1;
 
+    // Archives kept for open editors stay for the rows of the database
+    // that comes in to decide on.
+    const QScopedValueRollback<bool> swapping(m_swappingDb, true);
     const QString storeFile = m_storeFile;
     const QString bakFile = storeFile + QStringLiteral(".bak");
     const QString oldBak = bakFile + QStringLiteral(".old");

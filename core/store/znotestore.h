@@ -92,6 +92,9 @@ public:
     // Whether the note table has a row of uid; false also when it cannot be
     // asked.
     bool hasNoteRow(const QString& uid);
+    // Whether the note's row is in the trash (note flag 1); its category
+    // goes to categoryId. False without a row or when it cannot be asked.
+    bool isNoteRowTrashed(const QString& uid, QString* categoryId = nullptr);
     // Moves every committed change from the write-ahead log into the
     // database file, so that a copy of that file holds them.
     void checkpointDatabase();
@@ -517,6 +520,9 @@ private:
     // open) goes back: the category it was in, when that is still there and
     // holds notes of its own; else none (the root).
     ZNoteCategory* homeOfRowlessNote(ZNote* note);
+    // Closing: the archives whose removal waited for open editors go, when
+    // no row names them; no editor saves into a closed store.
+    void removeArchivesAwaitingEditors();
     bool addMappedNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before,
                        const char* failure);
     // Runs an approved script in engine; applyScript passes the session's.
@@ -570,6 +576,9 @@ private:
     QHash<QString, QString> m_supersededArchives; // uid -> hash of the archive an edit replaced unseen
     QHash<QString, int> m_heldArchives;           // uid -> open editors working on its archive
     QSet<QString> m_removalsAwaitingEditors;      // archives without a row kept for an open editor
+    // Set while changeDBFile swaps the database: the closing it makes is no
+    // closing of the store.
+    bool m_swappingDb = false;
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;

@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <utility>
+
 void ZNoteStore::awaitArchives(const QStringList& uids)
 {
     for (const QString& uid : uids) {
@@ -207,4 +209,19 @@ void ZNoteStore::releaseNoteArchive(const QString& uid)
     // saved the note back meanwhile (a row names the archive again).
     if (m_removalsAwaitingEditors.remove(uid) && m_db.isOpen())
         removeUnnamedArchive(uid);
+}
+
+void ZNoteStore::removeArchivesAwaitingEditors()
+{
+    const QSet<QString> awaiting = std::exchange(m_removalsAwaitingEditors, QSet<QString>());
+    if (!m_db.isOpen())
+        return;
+    for (const QString& uid : awaiting) {
+        // The editors still holding it go on counting; their release finds
+        // nothing left waiting.
+        const int holders = m_heldArchives.take(uid);
+        removeUnnamedArchive(uid);
+        if (holders > 0)
+            m_heldArchives.insert(uid, holders);
+    }
 }

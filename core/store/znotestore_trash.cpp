@@ -178,6 +178,18 @@ bool ZNoteStore::destoryNote(const QString& id)
     return true;
 }
 
+bool ZNoteStore::isNoteRowTrashed(const QString& uid, QString* categoryId)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT noteflag, categoryId FROM note WHERE uid = :id"));
+    query.bindValue(QStringLiteral(":id"), uid);
+    if (!query.exec() || !query.next() || !(query.value(0).toInt() & 1))
+        return false;
+    if (categoryId)
+        *categoryId = query.value(1).toString();
+    return true;
+}
+
 bool ZNoteStore::emptyTrash()
 {
     QStringList uids;

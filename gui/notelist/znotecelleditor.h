@@ -181,6 +181,15 @@ private:
     static bool rowGone(ZNote* note);
     // Tells the user that the removed note is stored again, and where.
     void tellNoteBack(ZNote* note);
+    // Whether the note's row is in the trash (moved there here or on
+    // another copy while this frame had it open); its category goes to
+    // categoryId.
+    static bool rowTrashed(ZNote* note, QString* categoryId);
+    // After a save into a note in the trash: the note comes out of it, back
+    // into its category, and the user is told where; when that category is
+    // gone or the restore fails, the user is told the text is saved in the
+    // trash.
+    void bringBackFromTrash(ZNote* note, const QString& categoryId);
     // The frame works on the archive of note (none for null): its store
     // keeps it from removal until the frame lets go of it.
     void holdArchiveOf(ZNote* note);

@@ -142,6 +142,10 @@ void ZNoteCellEditor::onDeleteAction()
 {
     if (!m_note || !m_note->getStore())
         return;
+    // What was typed goes with the note into the trash: written later, it
+    // would take the note back out. Edits that cannot be written keep it here.
+    if (!saveData())
+        return;
     if (!m_note->getStore()->deleteNote(m_note.data()))
         ZWriteFailure::tell(this, tr("Delete"), tr("\"%1\" could not be deleted.").arg(tabTitle()));
 }

@@ -80,6 +80,8 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     // it back with this editor's text.
     QString keptAs;
     const bool gone = rowGone(note);
+    QString trashedIn;
+    const bool trashed = !gone && rowTrashed(note, &trashedIn);
     if ((!gone && !keepOtherVersion(note, edit.body, &keptAs)) || !ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
         tellOtherVersionKept(note, keptAs);
@@ -91,6 +93,8 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     tellOtherVersionKept(note, keptAs);
     if (gone)
         tellNoteBack(note);
+    else if (trashed)
+        bringBackFromTrash(note, trashedIn);
 
     if (m_saveThumbnail && ZGuiClock::nowMs() - g_lastThumbnailMs > ThumbnailIntervalMs) {
         m_editor->saveThumbnail(note->getIconFile());
@@ -135,6 +139,53 @@ bool ZNoteCellEditor::rowGone(ZNote* note)
         || !store->isDatabaseOpen())
         return false;
     return !store->hasNoteRow(note->getUid());
+}
+
+bool ZNoteCellEditor::rowTrashed(ZNote* note, QString* categoryId)
+{
+    ZNoteStore* store = note ? note->getStore() : nullptr;
+    if (!store || (note->getContentType() & ZNOTE_TYPE_SINGLE) || !ZUid::isAssigned(note->getUid())
+        || !store->isDatabaseOpen())
+        return false;
+    return store->isNoteRowTrashed(note->getUid(), categoryId);
+}
+
+void ZNoteCellEditor::bringBackFromTrash(ZNote* note, const QString& categoryId)
+{
+    ZNoteStore* store = note->getStore();
+    const QString uid = note->getUid();
+    ZNoteCategory* home = store->loadCategory(categoryId, false);
+    const bool homeHoldsNotes = home && !(home->getFlag() & (ZCATEGORY_VIRTUAL | ZCATEGORY_TRASH));
+    const bool back = homeHoldsNotes && store->restoreNote(uid);
+    // The object follows its row: where it is, and whether in the trash.
+    note->setCategoryId(categoryId);
+    if (back)
+        note->setNoteflag(note->getNoteflag() & ~1);
+    // So does an object the store loaded while the note was in the trash
+    // (the trash list's): the lists show the note by it.
+    ZNote* listed = store->loadNote(uid);
+    if (listed && listed != note) {
+        listed->setName(note->getName());
+        listed->setDigest(note->getDigest());
+        const QString styles = note->getStyleValues();
+        listed->setStyleValues(styles.isEmpty() ? QStringLiteral("{}") : styles);
+        listed->setMd5sum(note->getMd5sum());
+        listed->setCategoryId(categoryId);
+    }
+    QString text;
+    if (back) {
+        text = tr("Note \"%1\" was moved to the trash while this editor had it open. It is taken out of the "
+                  "trash, back into \"%2\", with the text of this editor.")
+                   .arg(tabTitle(), home->getName());
+        ZLOG_WARN() << "note in the trash taken out by a save from its editor:" << uid;
+    } else {
+        text = tr("Note \"%1\" was moved to the trash while this editor had it open. The text of this editor "
+                  "is saved in it, in the trash.")
+                   .arg(tabTitle());
+        ZLOG_WARN() << "edit saved into a note in the trash, which stays there:" << uid;
+    }
+    emit statusChanged(text);
+    ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ZNoteCellEditor::tellNoteBack(ZNote* note)

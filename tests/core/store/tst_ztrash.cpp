@@ -34,6 +34,8 @@ private slots:
     void destroyRefusesPathUid();
     void emptyTrash();
     void emptyTrashKeepsRefusedNote();
+    void destroyedWhileHeld_data();
+    void destroyedWhileHeld();
 
 private:
     QString addCategory(int flag);
@@ -401,6 +403,68 @@ void TestZTrash::emptyTrashKeepsRefusedNote()
     QCOMPARE(db.rows(QStringLiteral("SELECT title FROM note WHERE noteflag = 1")), QStringList{QStringLiteral("held")});
     QVERIFY(QFile::exists(m_open->archive(heldUid)));
     QVERIFY(!QFile::exists(m_open->archive(goneUid)));
+}
+
+void TestZTrash::destroyedWhileHeld_data()
+{
+    QTest::addColumn<QString>("road"); // how the store's database goes while an editor holds the note
+    QTest::addColumn<bool>("archiveKept");
+    QTest::newRow("store closed, editor lets go after") << "closed" << false;
+    QTest::newRow("store released with the editor holding") << "released" << false;
+    QTest::newRow("database swapped for one naming the note") << "swapped" << true;
+}
+
+// A note an editor holds is trashed and destroyed: its archive waits for the
+// editor. Closing the store does the waiting removal; the release of the
+// editor after that finds no row and no open database to ask. A swap of
+// the database leaves the decision to the rows that come in.
+void TestZTrash::destroyedWhileHeld()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, archiveKept);
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(1, QStringLiteral("held"));
+    ZNote* other = m_open->inserted(1, QStringLiteral("other"));
+    QVERIFY(note && other);
+    for (ZNote* n : {note, other}) {
+        n->setContent(QStringLiteral("<p>%1</p>").arg(n->getName()));
+        QVERIFY(n->saveNote(true));
+    }
+    const QString uid = note->getUid();
+    const QString archive = m_open->archive(uid);
+    const QString otherArchive = m_open->archive(other->getUid());
+    const QString file = m_open->file();
+    const QString before = m_dir.filePath(QStringLiteral("before-%1.zns").arg(m_counter));
+    store.checkpointDatabase();
+    QVERIFY(QFile::copy(file, before));
+
+    store.holdNoteArchive(uid);
+    QVERIFY(store.deleteNote(uid));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(store.destoryNote(uid));
+    QVERIFY(QFile::exists(archive));
+
+    if (road == QLatin1String("closed")) {
+        QVERIFY(store.closeDb());
+        QCOMPARE(QFile::exists(archive), archiveKept);
+        store.releaseNoteArchive(uid);
+    } else if (road == QLatin1String("released")) {
+        closeStore();
+    } else {
+        QCOMPARE(store.changeDBFile(before), 0);
+        QVERIFY(store.hasNoteRow(uid));
+        QVERIFY(QFile::exists(archive));
+        store.releaseNoteArchive(uid);
+        QVERIFY(store.closeDb());
+    }
+    QCOMPARE(QFile::exists(archive), archiveKept);
+    QVERIFY(QFile::exists(otherArchive));
+
+    ZNoteStore again;
+    QVERIFY(again.initDb(file) && again.loadDb());
+    QCOMPARE(again.hasNoteRow(uid), archiveKept);
+    QCOMPARE(QFile::exists(archive), archiveKept);
+    QVERIFY(again.closeDb());
 }
 
 QTEST_GUILESS_MAIN(TestZTrash)

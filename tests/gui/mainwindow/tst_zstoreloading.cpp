@@ -35,6 +35,7 @@ private slots:
 
     void closeRemovesTheStoresTabs();
     void closeRefusedChangesNothing();
+    void closeRemovesArchiveOfNoteDestroyedInTab();
 
     void exampleStore_data();
     void exampleStore();
@@ -227,6 +228,50 @@ void TestZStoreLoading::closeRefusedChangesNothing()
     QCOMPARE(centerTabNames(), (QStringList{QStringLiteral("Note ListView"), QStringLiteral("outside")}));
     m_win->gui->centerTabWidget()->closeTab(1);
     QTRY_COMPARE(m_win->gui->centerTabWidget()->count(), 1);
+}
+
+// A note open in a tab is moved to the trash and destroyed from there; the
+// tab still holds it when its store is closed. The archive, which waited for
+// the tab, goes with the store: no text of the destroyed note is left in
+// the store's folder, then or after the store is opened again.
+void TestZStoreLoading::closeRemovesArchiveOfNoteDestroyedInTab()
+{
+    const QString file = makeStoreFile(folder("destroyedInTab"));
+    ZNoteStore* store = m_win->gui->loadNoteStore(file);
+    QVERIFY(store);
+    ZNote* note = CatalogFixture::addNote(store, store->getRootCategory(), QStringLiteral("doomed"));
+    ZNote* other = CatalogFixture::addNote(store, store->getRootCategory(), QStringLiteral("kept"));
+    QVERIFY(note && other);
+    for (ZNote* n : {note, other}) {
+        n->setContent(QStringLiteral("<p>text of %1</p>").arg(n->getName()));
+        QVERIFY(n->saveNote(true));
+        QVERIFY(store->addNoteArchiveEntry(n->getUid(), QStringLiteral("pic.png"), QByteArray("\x89PNG", 4)));
+    }
+    const QString uid = note->getUid();
+    const QString archive = store->noteArchivePath(uid);
+    const QString otherUid = other->getUid();
+    const QString otherArchive = store->noteArchivePath(otherUid);
+
+    auto* frame = new ZNoteCellEditor(ZNOTE_EDITOR_HTML);
+    addTab(QStringLiteral("doomed"), QVariant::fromValue(note), frame);
+    frame->setNote(note);
+    QPointer<QWidget> page(frame);
+    QVERIFY(store->deleteNote(uid));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(store->destoryNote(uid));
+    QVERIFY(QFile::exists(archive));
+
+    m_win->gui->closeNoteStore(store);
+    QVERIFY(!openStoreFiles().contains(file));
+    QTRY_VERIFY(!page);
+    QVERIFY(!QFile::exists(archive));
+
+    ZNoteStore* again = m_win->gui->loadNoteStore(file);
+    QVERIFY(again);
+    QVERIFY(!again->hasNoteRow(uid));
+    QVERIFY(!QFile::exists(archive));
+    QVERIFY(again->hasNoteRow(otherUid));
+    QVERIFY(QFile::exists(otherArchive));
 }
 
 void TestZStoreLoading::exampleStore_data()

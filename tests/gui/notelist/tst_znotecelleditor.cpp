@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include "zmenuview.h"
@@ -817,28 +818,42 @@ private slots:
     void removedWhileOpen_data()
     {
         QTest::addColumn<uint>("type");
-        QTest::addColumn<QString>("removal"); // "destroyed on A", "trashed on A", "destroyed here"
-        QTest::addColumn<QString>("road");    // "autosave", "Ctrl+S", "close"
-        QTest::newRow("rich, destroyed on A, autosave") << 1u << "destroyed on A" << "autosave";
-        QTest::newRow("rich, destroyed on A, Ctrl+S") << 1u << "destroyed on A" << "Ctrl+S";
-        QTest::newRow("rich, destroyed on A, close") << 1u << "destroyed on A" << "close";
-        QTest::newRow("plain, destroyed on A, autosave") << 2u << "destroyed on A" << "autosave";
-        QTest::newRow("plain, destroyed on A, close") << 2u << "destroyed on A" << "close";
-        QTest::newRow("rich, trashed on A, autosave") << 1u << "trashed on A" << "autosave";
-        QTest::newRow("rich, destroyed here, autosave") << 1u << "destroyed here" << "autosave";
-        QTest::newRow("plain, destroyed here, close") << 2u << "destroyed here" << "close";
+        // "destroyed on A", "trashed on A", "destroyed here", "trashed here",
+        // "trashed here, category deleted"
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<QString>("road");       // "autosave", "Ctrl+S", "close"
+        QTest::addColumn<bool>("secondEditor");  // a second frame, nothing typed, has it open too and goes first
+        QTest::newRow("rich, destroyed on A, autosave") << 1u << "destroyed on A" << "autosave" << false;
+        QTest::newRow("rich, destroyed on A, Ctrl+S") << 1u << "destroyed on A" << "Ctrl+S" << false;
+        QTest::newRow("rich, destroyed on A, close") << 1u << "destroyed on A" << "close" << false;
+        QTest::newRow("plain, destroyed on A, autosave") << 2u << "destroyed on A" << "autosave" << false;
+        QTest::newRow("plain, destroyed on A, close") << 2u << "destroyed on A" << "close" << false;
+        QTest::newRow("rich, trashed on A, autosave") << 1u << "trashed on A" << "autosave" << false;
+        QTest::newRow("plain, trashed on A, close") << 2u << "trashed on A" << "close" << false;
+        QTest::newRow("rich, destroyed here, autosave") << 1u << "destroyed here" << "autosave" << false;
+        QTest::newRow("plain, destroyed here, close") << 2u << "destroyed here" << "close" << false;
+        QTest::newRow("rich, trashed here, Ctrl+S") << 1u << "trashed here" << "Ctrl+S" << false;
+        QTest::newRow("plain, trashed here, autosave") << 2u << "trashed here" << "autosave" << false;
+        QTest::newRow("rich, trashed here, category deleted, autosave")
+            << 1u << "trashed here, category deleted" << "autosave" << false;
+        QTest::newRow("rich, destroyed on A, two editors, autosave") << 1u << "destroyed on A" << "autosave" << true;
+        QTest::newRow("rich, destroyed here, two editors, close") << 1u << "destroyed here" << "close" << true;
     }
     // Two copies of a store over a folder cloud. B has a note open with
     // unsaved typing when the note goes: A removes it for good and B syncs,
-    // A moves it to the trash, or it is trashed and destroyed on B. The
-    // editor's text is saved, byte for byte: into the note where it is
-    // still there (the trash), else the note comes back in its category
-    // with its archive and the user is told where; both copies end with it.
+    // A moves it to the trash, or it is trashed (and destroyed) on B. The
+    // editor's text is saved, byte for byte, and the note comes back in its
+    // category, out of the trash, with its archive, and the user is told
+    // where; only when its category is gone it stays in the trash with the
+    // text, and the user is told so. Both copies end with it. A second
+    // editor that had the note open and goes first leaves the archive to
+    // the one still holding it.
     void removedWhileOpen()
     {
         QFETCH(uint, type);
         QFETCH(QString, removal);
         QFETCH(QString, road);
+        QFETCH(bool, secondEditor);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString appDir = ZAppSettings::appDirPath();
@@ -861,6 +876,7 @@ private slots:
         ZNoteStore* b = scenario.b();
         ZNoteCategory* trips = scenario.addCategory(a, "Trips");
         QVERIFY(trips);
+        const QString tripsUid = trips->getUid();
         ZNote* made = new ZNote;
         made->setStore(a);
         made->setContentType(type);
@@ -886,22 +902,43 @@ private slots:
         frame.setNote(note);
         typeInto(frame, QStringLiteral(" typed on B"));
         QVERIFY(frame.getEditor()->isDirty());
+        QPointer<ZNoteCellEditor> second;
+        if (secondEditor) {
+            second = new ZNoteCellEditor(ZNoteCellEditor::editorTypeFor(note));
+            showFrame(*second);
+            second->setNote(note);
+        }
 
-        if (removal == "destroyed here") {
+        const bool here = removal.contains(QLatin1String("here"));
+        const bool trashed = removal.startsWith(QLatin1String("trashed"));
+        const bool categoryGone = removal.endsWith(QLatin1String("category deleted"));
+        if (here) {
             QVERIFY(b->deleteNote(uid));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(b->destoryNote(uid));
+            if (!trashed)
+                QVERIFY(b->destoryNote(uid));
+            if (categoryGone) {
+                ZNoteCategory* tripsOnB = b->loadCategory(tripsUid, false);
+                QVERIFY(tripsOnB);
+                QVERIFY(b->deleteCategory(tripsOnB));
+            }
         } else {
             QVERIFY(a->deleteNote(uid));
-            if (removal == "destroyed on A")
+            if (!trashed)
                 QVERIFY(a->destoryNote(uid));
             QVERIFY(scenario.sync(a));
             QVERIFY(scenario.sync(b));
         }
-        const bool trashed = removal == "trashed on A";
         QCOMPARE(b->hasNoteRow(uid), trashed);
         QVERIFY(frame.getNote());
         QVERIFY(frame.getEditor()->isDirty());
+        // A view listing the trash here has an object of its own.
+        if (here && trashed)
+            QVERIFY(b->loadNote(uid) != frame.getNote());
+        if (second) {
+            delete second;
+            QVERIFY(QFile::exists(b->noteArchivePath(uid)));
+        }
 
         const QString text = savedText(frame);
         QVERIFY(text.contains(stored + QStringLiteral(" typed on B")));
@@ -914,13 +951,22 @@ private slots:
         QVERIFY(!frame.getEditor()->isDirty());
         QVERIFY(frame.lastError().isEmpty());
         QVERIFY(b->hasNoteRow(uid));
-        if (trashed) {
-            QVERIFY(dialogs.warnings.isEmpty());
-        } else {
-            QCOMPARE(dialogs.warnings.size(), 1);
-            QVERIFY2(dialogs.warnings.first().contains("\"Trip plan\"") && dialogs.warnings.first().contains("\"Trips\""),
-                     qPrintable(dialogs.warnings.first()));
-            QCOMPARE(frame.statusText(), dialogs.warnings.first());
+        QCOMPARE(dialogs.warnings.size(), 1);
+        const QString told = dialogs.warnings.first();
+        QVERIFY2(told.contains("\"Trip plan\""), qPrintable(told));
+        if (categoryGone)
+            QVERIFY2(told.contains("trash"), qPrintable(told));
+        else
+            QVERIFY2(told.contains("\"Trips\""), qPrintable(told));
+        QCOMPARE(frame.statusText(), told);
+        // Whichever object the store lists the note by shows what was saved.
+        ZNote* listed = b->loadNote(uid);
+        QVERIFY(listed);
+        QVERIFY(listed->getDigest().contains(QStringLiteral(" typed on B")));
+        if (type == 1) {
+            QSqlQuery hash(QSqlDatabase::database(b->getStoreFileFullName(), false));
+            QVERIFY(hash.exec(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)) && hash.next());
+            QCOMPARE(listed->getMd5sum(), hash.value(0).toString());
         }
 
         // Both copies end with the editor's text, where B keeps it.
@@ -932,8 +978,8 @@ private slots:
             QSqlQuery row(QSqlDatabase::database(store->getStoreFileFullName(), false));
             QVERIFY(row.exec(QStringLiteral("SELECT categoryId, noteflag, content FROM note WHERE uid='%1'").arg(uid)));
             QVERIFY(row.next());
-            QCOMPARE(row.value(0).toString(), trips->getUid());
-            QCOMPARE(row.value(1).toInt(), trashed ? 1 : 0);
+            QCOMPARE(row.value(0).toString(), tripsUid);
+            QCOMPARE(row.value(1).toInt(), categoryGone ? 1 : 0);
             if (type == 2) {
                 QCOMPARE(row.value(2).toString().toUtf8(), text.toUtf8());
                 continue;
@@ -944,6 +990,36 @@ private slots:
             QVERIFY(zip.extract(QStringLiteral("pic.png"), &kept));
             QCOMPARE(kept, picture);
         }
+    }
+
+    void deleteFromFrameKeepsTyping_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::newRow("rich") << 1u;
+        QTest::newRow("plain") << 2u;
+    }
+    // The frame's own Delete moves its note to the trash with what was typed
+    // into it; no later save takes the note back out.
+    void deleteFromFrameKeepsTyping()
+    {
+        QFETCH(uint, type);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        ZNoteCategory* home = f.category(QStringLiteral("Home"));
+        ZNote* note = f.note(type, QStringLiteral("n"), type == 1 ? QStringLiteral("<p>A</p>") : QStringLiteral("A"), home);
+        QVERIFY(home && note);
+        const QString uid = note->getUid();
+        ZNoteCellEditor frame(ZNoteCellEditor::editorTypeFor(note));
+        showFrame(frame);
+        frame.setNote(note);
+        typeInto(frame, QStringLiteral("typed before Delete"));
+        frame.onDeleteAction();
+        QVERIFY(!frame.getEditor()->isDirty());
+        QVERIFY(f.storedBody(note).contains("typed before Delete"));
+        QVERIFY(frame.saveData());
+        QVERIFY(f.store->isNoteRowTrashed(uid));
+        QVERIFY(dialogs.warnings.isEmpty());
     }
 
     void untouchedFrameLetsRemovedNoteGo_data()
