@@ -618,7 +618,8 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
         return false;
     }
     const bool hasRow = select.next();
-    const bool archiveRow = hasRow && (select.value(0).toUInt() & ZNOTE_TYPE_ZNF);
+    const uint contentType = hasRow ? select.value(0).toUInt() : 0;
+    const bool archiveRow = hasRow && (contentType & ZNOTE_TYPE_ZNF);
     select.finish();
     QString unseen;
     if (archiveRow) {
@@ -633,11 +634,19 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
         return false;
     }
     const QString hash = bytesMd5(image);
+    // A new body (a note filled from a template) brings its preview text,
+    // as a save of the body does.
+    const bool body = entryName == QLatin1String(kBodyEntry);
+    const QString digest = body ? bodyDigest(QString::fromUtf8(bytes), contentType) : QString();
     bool ok = true;
     if (archiveRow) {
         QSqlQuery update(m_db);
-        update.prepare(QStringLiteral("update note set modifytime=DATETIME('NOW'),hash=:hash,ver=ver+1 WHERE uid = :id"));
+        update.prepare(body ? QStringLiteral("update note set modifytime=DATETIME('NOW'),hash=:hash,digest=:digest,"
+                                             "ver=ver+1 WHERE uid = :id")
+                            : QStringLiteral("update note set modifytime=DATETIME('NOW'),hash=:hash,ver=ver+1 WHERE uid = :id"));
         update.bindValue(QStringLiteral(":hash"), hash);
+        if (body)
+            update.bindValue(QStringLiteral(":digest"), digest);
         update.bindValue(QStringLiteral(":id"), uid);
         ok = update.exec();
         if (!ok)
@@ -651,6 +660,8 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
         if (ZNote* note = m_noteMap.value(uid)) {
             note->setMd5sum(hash);
             note->setModifytime(nowText());
+            if (body)
+                note->setDigest(digest);
         }
         if (m_cloudStorage)
             m_cloudStorage->addDirtyNote(uid);

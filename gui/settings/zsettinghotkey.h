@@ -29,8 +29,12 @@ public:
     static QStringList knownKeys();
     static QString defaultKey(const QString& name);
 
-    // The portable text of the combination a key press makes.
+    // The portable text of the combination a key press makes; empty when
+    // the press makes no hot key (a modifier alone, a key Qt cannot name).
     static QString keyText(const QKeyEvent* event);
+    // Whether text is one key, with or without modifiers, in portable
+    // text form, as keyText gives it.
+    static bool isKeyText(const QString& text);
 
     ZTableWidget* keyTable = nullptr;
     ZLineEdit* keyEdit = nullptr;

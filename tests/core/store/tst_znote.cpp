@@ -308,6 +308,15 @@ void TestZNote::fromTemplate()
     // The chosen template's script ran and counts as approved from now on.
     QCOMPARE(note->getName(), QStringLiteral("made from Letter"));
     QVERIFY(fx.store->isScriptApproved(QString::fromUtf8(script)));
+    // The body brought its preview text, on the card and in the row, so the
+    // note is found by a word of its body.
+    QCOMPARE(note->getDigest(), QStringLiteral("template body"));
+    QCOMPARE(fx.db->value(QStringLiteral("SELECT digest FROM note WHERE uid = '%1'").arg(note->getUid())).toString(),
+             QStringLiteral("template body"));
+    bool found = false;
+    for (ZThing* thing : fx.store->queryByKeyword(QStringLiteral("body"), 1))
+        found = found || thing == note;
+    QVERIFY(found);
 }
 
 void TestZNote::templateWithoutContent()

@@ -1,0 +1,71 @@
+#include "zpageparsewatch.h"
+
+#include <QSignalSpy>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+#include <QtTest>
+
+// The end of a body's parse is told only by the document of the load that
+// is watched: a report carrying another load's token ends nothing.
+class TestZPageParseWatch : public QObject
+{
+    Q_OBJECT
+
+    // A body long enough to be parsed on from the event loop. Its first
+    // script keeps every DOMContentLoaded listener the watch adds, so that
+    // the test can call one of them at a time.
+    static QString longBody()
+    {
+        QString body = QStringLiteral(
+            "<html><head><script>"
+            "window.kept = [];"
+            "var add = document.addEventListener;"
+            "document.addEventListener = function(type, listener, capture) {"
+            "  if (type == 'DOMContentLoaded') window.kept.push(listener);"
+            "  return add.call(document, type, listener, capture);"
+            "};"
+            "</script></head><body>");
+        for (int i = 0; i < 40000; ++i)
+            body += QStringLiteral("<p>paragraph %1 of a long note</p>").arg(i);
+        return body + QStringLiteral("</body></html>");
+    }
+
+private slots:
+    void initTestCase() { QWebSettings::globalSettings()->setAttribute(QWebSettings::JavascriptEnabled, true); }
+
+    void otherLoadsTokenEndsNothing()
+    {
+        QWebPage page;
+        ZPageParseWatch watch(page.mainFrame());
+        QSignalSpy parsed(&watch, &ZPageParseWatch::parsed);
+        page.mainFrame()->setHtml(longBody());
+        if (watch.watch(1) != ZPageParseWatch::Waiting)
+            QSKIP("the body was parsed whole before the frame returned");
+        // The same document watched again, for a later load.
+        QCOMPARE(watch.watch(2), ZPageParseWatch::Waiting);
+        QCOMPARE(page.mainFrame()->evaluateJavaScript(QStringLiteral("window.kept.length")).toInt(), 2);
+
+        // The first load's listener reports with its own token: the wait of
+        // the second load goes on.
+        page.mainFrame()->evaluateJavaScript(QStringLiteral("window.kept[0]()"));
+        QCOMPARE(parsed.count(), 0);
+        QVERIFY(watch.isWaiting());
+        // A guessed token, or none, ends nothing either.
+        watch.documentParsed(QStringLiteral("0123456789abcdef"));
+        watch.documentParsed(QString());
+        QCOMPARE(parsed.count(), 0);
+        QVERIFY(watch.isWaiting());
+
+        // The second load's own report ends its wait, once.
+        page.mainFrame()->evaluateJavaScript(QStringLiteral("window.kept[1]()"));
+        QCOMPARE(parsed.count(), 1);
+        QCOMPARE(parsed.first().at(0).toULongLong(), quint64(2));
+        QVERIFY(!watch.isWaiting());
+        page.mainFrame()->evaluateJavaScript(QStringLiteral("window.kept[1]()"));
+        QCOMPARE(parsed.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestZPageParseWatch)
+#include "tst_zpageparsewatch.moc"
