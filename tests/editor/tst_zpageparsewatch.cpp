@@ -12,23 +12,21 @@ class TestZPageParseWatch : public QObject
 {
     Q_OBJECT
 
-    // A body long enough to be parsed on from the event loop. Its first
+    // A document being written stays loading until it is closed. Its
     // script keeps every DOMContentLoaded listener the watch adds, so that
-    // the test can call one of them at a time.
-    static QString longBody()
+    // the test can call one at a time.
+    static void openDocument(QWebFrame* frame)
     {
-        QString body = QStringLiteral(
-            "<html><head><script>"
+        frame->setHtml(QStringLiteral("<html><body>a note</body></html>"));
+        frame->evaluateJavaScript(QStringLiteral(
+            "document.open();"
+            "document.write('<p>being written</p>');"
             "window.kept = [];"
             "var add = document.addEventListener;"
             "document.addEventListener = function(type, listener, capture) {"
             "  if (type == 'DOMContentLoaded') window.kept.push(listener);"
             "  return add.call(document, type, listener, capture);"
-            "};"
-            "</script></head><body>");
-        for (int i = 0; i < 40000; ++i)
-            body += QStringLiteral("<p>paragraph %1 of a long note</p>").arg(i);
-        return body + QStringLiteral("</body></html>");
+            "};"));
     }
 
 private slots:
@@ -39,9 +37,8 @@ private slots:
         QWebPage page;
         ZPageParseWatch watch(page.mainFrame());
         QSignalSpy parsed(&watch, &ZPageParseWatch::parsed);
-        page.mainFrame()->setHtml(longBody());
-        if (watch.watch(1) != ZPageParseWatch::Waiting)
-            QSKIP("the body was parsed whole before the frame returned");
+        openDocument(page.mainFrame());
+        QCOMPARE(watch.watch(1), ZPageParseWatch::Waiting);
         // The same document watched again, for a later load.
         QCOMPARE(watch.watch(2), ZPageParseWatch::Waiting);
         QCOMPARE(page.mainFrame()->evaluateJavaScript(QStringLiteral("window.kept.length")).toInt(), 2);
@@ -63,6 +60,8 @@ private slots:
         QCOMPARE(parsed.first().at(0).toULongLong(), quint64(2));
         QVERIFY(!watch.isWaiting());
         page.mainFrame()->evaluateJavaScript(QStringLiteral("window.kept[1]()"));
+        QCOMPARE(parsed.count(), 1);
+        page.mainFrame()->evaluateJavaScript(QStringLiteral("document.close()"));
         QCOMPARE(parsed.count(), 1);
     }
 };

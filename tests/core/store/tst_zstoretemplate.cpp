@@ -216,7 +216,7 @@ void TestZStoreTemplate::topTagsOfReopenedStore()
             lines += QByteArray("INSERT INTO [tag] ([uid], [name], [noteNum], [flag], [seq]) VALUES ('tag-") + name
                      + "', '" + name + "', 0, 0, " + QByteArray::number(++seq) + ")\n";
         }
-        for (const QString& link : links.split(QLatin1Char('\n'), QString::SkipEmptyParts)) {
+        for (const QString& link : links.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList ends = link.split(QLatin1Char('>'));
             const auto uid = [](const QString& end) {
                 return end == QLatin1String("root") ? QStringLiteral("root_id") : QStringLiteral("tag-") + end;

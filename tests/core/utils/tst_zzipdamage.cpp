@@ -590,11 +590,11 @@ void TestZZipDamage::salvageRefusesSizeAboveBound_data()
 void TestZZipDamage::salvageRefusesSizeAboveBound()
 {
     QFETCH(qint64, stated);
-    EntryBound bound(1000);
     const QByteArray big = QByteArray("big entry ").repeated(101).left(1001);
     QByteArray image;
     QVERIFY(ZZipEngine::compressContentToArchive(image, big, QStringLiteral("big.bin")));
     QVERIFY(ZZipEngine::compressContentToArchive(image, QByteArray("after the big one"), kText));
+    EntryBound bound(1000);
     // No directory: only the local headers tell the entries.
     image.truncate(image.indexOf(QByteArray("PK\x01\x02", 4)));
     if (stated > 0)

@@ -647,11 +647,15 @@ void TestZSettingPages::hotKeyOnlyKeysTaken()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(page.keyTable->item(0, 0)->text(), QStringLiteral("newNoteShortcut"));
     page.keyTable->setCurrentCell(0, 0);
-    QTest::keyPress(page.keyEdit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // Sent as the window system sends it (QTest's key names do not cover
+    // every key).
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QApplication::sendEvent(page.keyEdit, &press);
     const QString shown = taken.isEmpty() ? QStringLiteral("Alt+Q") : taken;
     QCOMPARE(page.keyEdit->text(), shown);
     QCOMPARE(page.keyTable->item(0, 2)->text(), shown);
-    QTest::keyPress(page.keyTable, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QKeyEvent again(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QApplication::sendEvent(page.keyTable, &again);
     QCOMPARE(page.keyTable->item(0, 2)->text(), shown);
     page.settingSave(true);
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
