@@ -103,6 +103,10 @@ ZSettingHotKey::ZSettingHotKey(QWidget* parent) : ZSettingPanel(parent)
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
+    // A combination that is also a shortcut of the program (Alt+N makes a
+    // note) is captured here, not run.
+    keyEdit->installEventFilter(this);
+    keyTable->installEventFilter(this);
     connect(keyEdit, &ZLineEdit::keyPressed, this, &ZSettingHotKey::onEditorKeyPressEvent);
     connect(keyTable, &ZTableWidget::keyPressed, this, &ZSettingHotKey::onEditorKeyPressEvent);
     connect(keyTable, &ZTableWidget::currentCellChanged, this, &ZSettingHotKey::onTableCellChanged);
@@ -145,6 +149,15 @@ bool ZSettingHotKey::isKeyText(const QString& text)
     // A code Qt has no name for comes out as characters that read back as
     // another key (or none): only a text that reads back as itself names a key.
     return sequence.toString(QKeySequence::PortableText) == text;
+}
+
+bool ZSettingHotKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && (watched == keyEdit || watched == keyTable)) {
+        event->accept();
+        return true;
+    }
+    return ZSettingPanel::eventFilter(watched, event);
 }
 
 void ZSettingHotKey::onEditorKeyPressEvent(QKeyEvent* event)

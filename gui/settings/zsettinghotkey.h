@@ -42,6 +42,9 @@ public:
     QPushButton* exportBtn = nullptr;
     QPushButton* importBtn = nullptr;
 
+    // Keeps the key presses meant for capture from the window's shortcuts.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void onEditorKeyPressEvent(QKeyEvent* event);
     void onTableCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);

@@ -15,6 +15,7 @@
 #include "zsettingtreepanel.h"
 #include "ztablewidget.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -26,7 +27,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace SettingsFixture;
@@ -100,6 +103,7 @@ private slots:
     void hotKeyDefaultsShown();
     void hotKeyOnlyKeysTaken_data();
     void hotKeyOnlyKeysTaken();
+    void hotKeyBeforeShortcuts();
     void hotKeyStoredTextNoKey_data();
     void hotKeyStoredTextNoKey();
 
@@ -660,6 +664,34 @@ void TestZSettingPages::hotKeyOnlyKeysTaken()
     page.settingSave(true);
     QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("ActionHotKey/newNoteShortcut")).toString(), shown);
+}
+
+// A combination that is also a shortcut of the window (Alt+N makes a note)
+// is captured by the page, not run, whether the capture field or the table
+// has the focus.
+void TestZSettingPages::hotKeyBeforeShortcuts()
+{
+    writeIni(QStringLiteral("[ActionHotKey]\nnewNoteShortcut=Alt+Q\n"));
+    QWidget window;
+    auto* page = new ZSettingHotKey(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(page);
+    QAction newNote(QStringLiteral("New Note"), &window);
+    newNote.setShortcut(QKeySequence(QStringLiteral("Alt+N")));
+    newNote.setShortcutContext(Qt::ApplicationShortcut);
+    window.addAction(&newNote);
+    QSignalSpy triggered(&newNote, &QAction::triggered);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    page->keyTable->setCurrentCell(0, 0);
+    for (QWidget* target : {static_cast<QWidget*>(page->keyEdit), static_cast<QWidget*>(page->keyTable)}) {
+        page->keyTable->item(0, 2)->setText(QStringLiteral("Alt+Q"));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(triggered.count(), 0);
+        QCOMPARE(page->keyTable->item(0, 2)->text(), QStringLiteral("Alt+N"));
+    }
 }
 
 void TestZSettingPages::hotKeyStoredTextNoKey_data()
