@@ -164,16 +164,6 @@ QByteArray readBodyEntry(const QString& archive)
     return file.readAll();
 }
 
-// The note list's preview of a body read back from an archive: what the
-// editors store on saving, the first 500 characters of the plain text (the
-// whole text of a plain text note).
-QString bodyDigest(const QString& body, uint contentType)
-{
-    if (contentType & ZNOTE_TYPE_TEXT)
-        return body;
-    return QTextDocumentFragment::fromHtml(body).toPlainText().left(500);
-}
-
 QString nowText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -216,6 +206,13 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
 }
 
 } // namespace
+
+QString ZNoteStore::bodyDigest(const QString& body, uint contentType)
+{
+    if (contentType & ZNOTE_TYPE_TEXT)
+        return body;
+    return QTextDocumentFragment::fromHtml(body).toPlainText().left(500);
+}
 
 bool ZNoteStore::archiveImageReadsWhole(const QByteArray& image)
 {
