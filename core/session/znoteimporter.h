@@ -92,6 +92,9 @@ public:
     // a title, tag or body, bytes a resource decodes to) and the longest
     // markup, in place of kMaxSourceBytes; 0 for that bound.
     static void setEnexTextBound(qint64 bytes);
+    // Test seam: the most the body and resources of one ENEX note may hold
+    // together, in place of kMaxSourceBytes; 0 for that bound.
+    static void setEnexNoteBound(qint64 bytes);
 
     // --- export ---------------------------------------------------------------
     // One note to target: a copy of its archive (".znf") or an HTML page

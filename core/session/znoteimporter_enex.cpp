@@ -42,6 +42,8 @@ const int kMaxBodyDepth = 512;
 
 // In place of the bound of one part of a note when set by a test (0: none).
 qint64 s_textBound = 0;
+// In place of the bound of a whole note when set by a test (0: none).
+qint64 s_noteBound = 0;
 
 // A title or tag name as the store keeps it: no control characters (line
 // breaks and tabs become blanks, NUL and the others go), trimmed, and cut
@@ -303,6 +305,8 @@ const QRegularExpression& externalDoctype()
 // then stored in one write.
 struct ZNoteImporter::EnexNote {
     bool started = false;
+    // Whether its title was read; a note without one is left out.
+    bool titled = false;
     // Why the note is left out; empty while it is not.
     QString refusal;
     // The bytes of its body and resources so far.
@@ -356,6 +360,8 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             return;
         if (!current.refusal.isEmpty())
             refuse(current.refusal);
+        else if (!current.titled)
+            refuse(tr("A note has no title."));
         else if (storeEnexNote(current, category, tags))
             ++imported;
         else
@@ -382,7 +388,8 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         return outcome == ElementText::Read && !reader.hasError();
     };
     // What the note may still take of the bound of its body and resources.
-    const auto room = [&]() { return qMin(maxText, kMaxSourceBytes - current.size); };
+    const qint64 maxNote = s_noteBound > 0 ? s_noteBound : kMaxSourceBytes;
+    const auto room = [&]() { return qMin(maxText, maxNote - current.size); };
     QString text;
     // The names of the open elements: a note's parts count only in their
     // own places (a task or a resource has titles of its own).
@@ -411,19 +418,32 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QStringRef name = reader.name();
-        if (name == QLatin1String("title") && parentIs(0, "note")) {
-            store1();
+        if (name == QLatin1String("note") && !current.started) {
+            // A note element starts a note: what comes before its title is
+            // the note's too.
+            open.append(name.toString());
             current = EnexNote();
+            current.started = true;
+            noteLevel = open.size();
+        } else if (name == QLatin1String("title") && parentIs(0, "note")
+                   && (!current.started || open.size() == noteLevel)) {
+            // A second title in one note element starts another note.
+            if (current.titled)
+                store1();
+            if (!current.started)
+                noteLevel = open.size();
+            current.started = true;
+            current.titled = true;
             const ElementText outcome = readPartText(feed, reader, kMaxBodyDepth, maxText, &text);
             if (outcome != ElementText::Read) {
                 // Nothing of a note whose title is refused is read.
-                refuse(partRefusal(outcome, QString()));
+                current.refusal = partRefusal(outcome, QString());
+                current.resources.clear();
+                current.body.clear();
                 continue;
             }
-            current.title = cleanName(text);
-            // A title cut short by an error starts nothing.
-            current.started = !reader.hasError();
-            noteLevel = open.size();
+            if (current.refusal.isEmpty())
+                current.title = cleanName(text);
         } else if (!current.started) {
             // Nothing to apply to before the first title.
             open.append(name.toString());
@@ -500,6 +520,11 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
 void ZNoteImporter::setEnexTextBound(qint64 bytes)
 {
     s_textBound = bytes;
+}
+
+void ZNoteImporter::setEnexNoteBound(qint64 bytes)
+{
+    s_noteBound = bytes;
 }
 
 bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsByName& tags)

@@ -295,8 +295,17 @@ bool ZNote::fromTemplate(ZNoteTemplate* temple)
             const QString text = QString::fromUtf8(script.readAll());
             script.close();
             // The user chose this template, so its script counts as approved.
-            if (!text.isEmpty() && m_store && m_store->approveScript(text))
+            if (!text.isEmpty() && m_store && m_store->approveScript(text)) {
                 m_store->applyScript(text, this, 1, static_cast<QObject*>(temple));
+                // The script may have changed the page (a date put in): the
+                // preview follows it.
+                const QString digest = ZNoteStore::bodyDigest(getContent(), m_contentType);
+                if (result && digest != m_digest) {
+                    setDigest(digest);
+                    if (!saveNote(false))
+                        ZLOG_WARN() << "preview of a note filled by its template not saved:" << m_uid;
+                }
+            }
         }
     }
     return result;

@@ -106,6 +106,10 @@ public:
     // Runs a prepared query; the first column of its rows as text, none when
     // it fails.
     static QStringList firstColumn(QSqlQuery& query);
+    // The note list's preview of a body: what the editors store on saving,
+    // the first 500 characters of the plain text (the whole text of a plain
+    // text note).
+    static QString bodyDigest(const QString& body, uint contentType);
     bool isLoaded() const { return m_loaded; }
     ZNoteStoreCStorage* cloudStorage() const { return m_cloudStorage; }
 

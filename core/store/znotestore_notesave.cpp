@@ -164,16 +164,6 @@ QByteArray readBodyEntry(const QString& archive)
     return file.readAll();
 }
 
-// The note list's preview of a body read back from an archive: what the
-// editors store on saving, the first 500 characters of the plain text (the
-// whole text of a plain text note).
-QString bodyDigest(const QString& body, uint contentType)
-{
-    if (contentType & ZNOTE_TYPE_TEXT)
-        return body;
-    return QTextDocumentFragment::fromHtml(body).toPlainText().left(500);
-}
-
 QString nowText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -216,6 +206,13 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
 }
 
 } // namespace
+
+QString ZNoteStore::bodyDigest(const QString& body, uint contentType)
+{
+    if (contentType & ZNOTE_TYPE_TEXT)
+        return body;
+    return QTextDocumentFragment::fromHtml(body).toPlainText().left(500);
+}
 
 bool ZNoteStore::archiveImageReadsWhole(const QByteArray& image)
 {
@@ -618,7 +615,8 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
         return false;
     }
     const bool hasRow = select.next();
-    const bool archiveRow = hasRow && (select.value(0).toUInt() & ZNOTE_TYPE_ZNF);
+    const uint contentType = hasRow ? select.value(0).toUInt() : 0;
+    const bool archiveRow = hasRow && (contentType & ZNOTE_TYPE_ZNF);
     select.finish();
     QString unseen;
     if (archiveRow) {
@@ -633,11 +631,19 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
         return false;
     }
     const QString hash = bytesMd5(image);
+    // A new body (a note filled from a template) brings its preview text,
+    // as a save of the body does.
+    const bool body = entryName == QLatin1String(kBodyEntry);
+    const QString digest = body ? bodyDigest(QString::fromUtf8(bytes), contentType) : QString();
     bool ok = true;
     if (archiveRow) {
         QSqlQuery update(m_db);
-        update.prepare(QStringLiteral("update note set modifytime=DATETIME('NOW'),hash=:hash,ver=ver+1 WHERE uid = :id"));
+        update.prepare(body ? QStringLiteral("update note set modifytime=DATETIME('NOW'),hash=:hash,digest=:digest,"
+                                             "ver=ver+1 WHERE uid = :id")
+                            : QStringLiteral("update note set modifytime=DATETIME('NOW'),hash=:hash,ver=ver+1 WHERE uid = :id"));
         update.bindValue(QStringLiteral(":hash"), hash);
+        if (body)
+            update.bindValue(QStringLiteral(":digest"), digest);
         update.bindValue(QStringLiteral(":id"), uid);
         ok = update.exec();
         if (!ok)
@@ -651,6 +657,8 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
         if (ZNote* note = m_noteMap.value(uid)) {
             note->setMd5sum(hash);
             note->setModifytime(nowText());
+            if (body)
+                note->setDigest(digest);
         }
         if (m_cloudStorage)
             m_cloudStorage->addDirtyNote(uid);

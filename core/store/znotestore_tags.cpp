@@ -306,10 +306,13 @@ QStringList ZNoteStore::fetchDescendantTagList(const QString& startId)
 QList<ZNoteTag*> ZNoteStore::fetchTopTags()
 {
     QList<ZNoteTag*> result;
-    // A top-level tag is the child of no link; the subquery keeps the child
-    // uids out of the statement text.
+    // A top-level tag is the child of no link from another tag; the
+    // subquery keeps the child uids out of the statement text. A link whose
+    // parent is no tag of the store (stores made from an older personal
+    // template link their tags to the root id) leaves its child on top.
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("select uid from tag where uid not  in ( select distinct endUid from taggroup )"
+    query.prepare(QStringLiteral("select uid from tag where uid not  in ( select distinct endUid from taggroup "
+                                 "where startUid in ( select uid from tag ) )"
                                  "ORDER by seq DESC"));
     const QStringList ids = firstColumn(query);
     query.finish();

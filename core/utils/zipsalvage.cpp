@@ -37,6 +37,25 @@ QByteArray inflateRaw(const char* data, qint64 length, qint64 size)
     return out;
 }
 
+// Whether a zip record, or the end of the image, starts at offset. An entry
+// that states no data at all must be followed by one: a header whose method,
+// sizes and CRC were wiped to zeros also reads as an empty entry, with its
+// data still behind it.
+bool salvageRecordStartsAt(const QByteArray& image, qint64 offset)
+{
+    if (offset == image.size())
+        return true;
+    if (!ZipRecord::fits(image, offset, 4) || image.at(int(offset)) != 'P' || image.at(int(offset) + 1) != 'K')
+        return false;
+    const char first = image.at(int(offset) + 2);
+    const char second = image.at(int(offset) + 3);
+    // Local header, central record, end record, zip64 end record and
+    // locator, data descriptor, digital signature.
+    return (first == 3 && second == 4) || (first == 1 && second == 2) || (first == 5 && second == 6)
+           || (first == 6 && second == 6) || (first == 6 && second == 7) || (first == 7 && second == 8)
+           || (first == 5 && second == 5);
+}
+
 } // namespace
 
 QList<ZipSalvage::Entry> ZipSalvage::entries(const QByteArray& image)
@@ -73,7 +92,8 @@ QList<ZipSalvage::Entry> ZipSalvage::entries(const QByteArray& image)
                 data = inflateRaw(image.constData() + dataAt, compressed, size);
             }
             const bool good = !data.isNull() && data.size() == size
-                              && crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())) == crc;
+                              && crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())) == crc
+                              && (compressed > 0 || salvageRecordStartsAt(image, dataAt));
             if (good) {
                 next = int(dataAt + compressed);
                 if (ArchiveImpl::isSafeEntryName(name) && !name.endsWith(QLatin1Char('/')) && !names.contains(name)) {

@@ -85,7 +85,11 @@ ZSettingHotKey::ZSettingHotKey(QWidget* parent) : ZSettingPanel(parent)
     }
     keyTable->setRowCount(keys.size());
     for (int row = 0; row < keys.size(); ++row) {
-        const QString value = settings.value(keys.at(row), defaultKey(keys.at(row))).toString();
+        QString value = settings.value(keys.at(row), defaultKey(keys.at(row))).toString();
+        // A stored text that names no key is not offered again: the key's
+        // default stands in its place.
+        if (!value.isEmpty() && !isKeyText(value))
+            value = defaultKey(keys.at(row));
         keyTable->setItem(row, 0, new QTableWidgetItem(keys.at(row)));
         keyTable->setItem(row, 1, new QTableWidgetItem(tr(keys.at(row).toUtf8().constData())));
         keyTable->setItem(row, 2, new QTableWidgetItem(value));
@@ -99,6 +103,10 @@ ZSettingHotKey::ZSettingHotKey(QWidget* parent) : ZSettingPanel(parent)
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
+    // A combination that is also a shortcut of the program (Alt+N makes a
+    // note) is captured here, not run.
+    keyEdit->installEventFilter(this);
+    keyTable->installEventFilter(this);
     connect(keyEdit, &ZLineEdit::keyPressed, this, &ZSettingHotKey::onEditorKeyPressEvent);
     connect(keyTable, &ZTableWidget::keyPressed, this, &ZSettingHotKey::onEditorKeyPressEvent);
     connect(keyTable, &ZTableWidget::currentCellChanged, this, &ZSettingHotKey::onTableCellChanged);
@@ -108,16 +116,60 @@ ZSettingHotKey::~ZSettingHotKey() = default;
 
 QString ZSettingHotKey::keyText(const QKeyEvent* event)
 {
-    return QKeySequence(event->key() | int(event->modifiers())).toString(QKeySequence::PortableText);
+    const QString text = QKeySequence(event->key() | int(event->modifiers())).toString(QKeySequence::PortableText);
+    return isKeyText(text) ? text : QString();
+}
+
+bool ZSettingHotKey::isKeyText(const QString& text)
+{
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+    if (text.isEmpty() || sequence.count() != 1)
+        return false;
+    const int key = sequence[0] & ~int(Qt::KeyboardModifierMask);
+    switch (key) {
+    case 0:
+    case Qt::Key_unknown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+        return false;
+    default:
+        break;
+    }
+    // A code Qt has no name for comes out as characters that read back as
+    // another key (or none): only a text that reads back as itself names a key.
+    return sequence.toString(QKeySequence::PortableText) == text;
+}
+
+bool ZSettingHotKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && (watched == keyEdit || watched == keyTable)) {
+        event->accept();
+        return true;
+    }
+    return ZSettingPanel::eventFilter(watched, event);
 }
 
 void ZSettingHotKey::onEditorKeyPressEvent(QKeyEvent* event)
 {
+    // A modifier pressed alone (the start of a combination) records nothing.
     const QString text = keyText(event);
+    event->accept();
+    if (text.isEmpty())
+        return;
     keyEdit->setText(text);
     if (QTableWidgetItem* item = keyTable->item(keyTable->currentRow(), 2))
         item->setText(text);
-    event->accept();
 }
 
 void ZSettingHotKey::onTableCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn)
@@ -143,6 +195,9 @@ void ZSettingHotKey::settingSave(bool save)
         if (!name || name->text().isEmpty())
             continue;
         const QString text = key ? key->text() : QString();
+        // Only a key is ever written.
+        if (!isKeyText(text))
+            continue;
         if (settings.value(name->text(), defaultKey(name->text())).toString() != text)
             settings.setValue(name->text(), text);
     }

@@ -29,14 +29,21 @@ public:
     static QStringList knownKeys();
     static QString defaultKey(const QString& name);
 
-    // The portable text of the combination a key press makes.
+    // The portable text of the combination a key press makes; empty when
+    // the press makes no hot key (a modifier alone, a key Qt cannot name).
     static QString keyText(const QKeyEvent* event);
+    // Whether text is one key, with or without modifiers, in portable
+    // text form, as keyText gives it.
+    static bool isKeyText(const QString& text);
 
     ZTableWidget* keyTable = nullptr;
     ZLineEdit* keyEdit = nullptr;
     QPushButton* resetBtn = nullptr;
     QPushButton* exportBtn = nullptr;
     QPushButton* importBtn = nullptr;
+
+    // Keeps the key presses meant for capture from the window's shortcuts.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
     void onEditorKeyPressEvent(QKeyEvent* event);

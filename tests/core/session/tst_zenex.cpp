@@ -72,6 +72,9 @@ private slots:
     void plainContent();
     void surrogateAtPieceEdge_data();
     void surrogateAtPieceEdge();
+    void partsAroundTheTitle_data();
+    void partsAroundTheTitle();
+    void resourcesTogetherBounded();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -326,13 +329,16 @@ void TestZEnex::notebook()
     QVERIFY(!body.contains(QStringLiteral("en-media")));
     QVERIFY(!body.contains(QStringLiteral("en-note")));
     QVERIFY(body.trimmed().startsWith(QStringLiteral("<div>")));
+    // What the note element holds before its title is the note's too.
+    const QString earlyMd5 = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray("before any title"), QCryptographicHash::Md5).toHex());
     QStringList entries = ZZipEngine::getFileList(archiveOf(first));
     entries.sort();
-    QStringList expected{"index.htm", pictureMd5 + QStringLiteral(".jpg")};
+    QStringList expected{"index.htm", pictureMd5 + QStringLiteral(".jpg"), earlyMd5 + QStringLiteral(".jpg")};
     expected.sort();
     QCOMPARE(entries, expected);
     QCOMPARE(readFile(archiveOf(first) + QLatin1Char('/') + pictureMd5 + QStringLiteral(".jpg")), picture);
-    QCOMPARE(tagNames(first), (QStringList{"first", "shared"}));
+    QCOMPARE(tagNames(first), (QStringList{"before any title", "first", "shared"}));
 
     ZNote* second = notes.value(QStringLiteral("Second"));
     // The re-serialisation's line break and indentation stay in front.
@@ -345,13 +351,14 @@ void TestZEnex::notebook()
     QCOMPARE(tagNames(second), QStringList{"shared"});
 
 
-    // One "shared" tag for both notes; nothing from before the first title.
-    QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 2);
-    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM tag WHERE name = 'before any title'")).toInt(), 0);
+    // One "shared" tag for both notes.
+    QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 3);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT count(*) FROM tag WHERE name = 'before any title'")).toInt(), 1);
 
     // The tags' note counts, counted once when the import commits, agree
     // with their links in the row and in the objects.
-    const QMap<QString, int> counts{{QStringLiteral("shared"), 2}, {QStringLiteral("first"), 1}};
+    const QMap<QString, int> counts{
+        {QStringLiteral("shared"), 2}, {QStringLiteral("first"), 1}, {QStringLiteral("before any title"), 1}};
     for (ZNoteTag* tag : m_store->getNoteTagList(first)) {
         QCOMPARE(tag->getNoteNum(), counts.value(tag->getName()));
         QCOMPARE(m_db->value(QStringLiteral("SELECT noteNum FROM tag WHERE uid = '%1'").arg(tag->getUid())).toInt(),
@@ -979,6 +986,7 @@ void TestZEnex::longMarkupEndsReading_data()
     QTest::newRow("comment") << QByteArray("<!--" + QByteArray(2000, 'c') + "-->");
     QTest::newRow("attribute") << QByteArray("<resource kind=\"" + QByteArray(2000, 'a') + "\"/>");
     QTest::newRow("instruction") << QByteArray("<?pi " + QByteArray(2000, 'p') + "?>");
+    QTest::newRow("reference without an end") << QByteArray("<content>&" + QByteArray(2000, 'a') + "</content>");
 }
 
 // Markup longer than the bound ends the reading after what came before it,
@@ -1308,6 +1316,81 @@ void TestZEnex::surrogateAtPieceEdge()
     ZNote* note = importedNotes().value(QStringLiteral("Edge"));
     QVERIFY(note);
     QCOMPARE(note->getContent(true), filler + wide);
+}
+
+void TestZEnex::partsAroundTheTitle_data()
+{
+    QTest::addColumn<QByteArray>("middle"); // the middle note element's content
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("body");   // a text its body holds
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<bool>("picture");   // whether it holds the resource "early"
+
+    const QByteArray content = "<content><![CDATA[<en-note><p>middle words</p></en-note>]]></content>";
+    const QByteArray resource = "<resource><data encoding=\"base64\">" + QByteArray("early").toBase64() + "</data></resource>";
+    QTest::newRow("content before the title") << QByteArray(content + "<title>Middle</title><tag>t</tag>") << true
+                                              << "middle words" << QStringList{"t"} << false;
+    QTest::newRow("tag and resource before the title")
+        << QByteArray("<tag>early</tag>" + resource + "<title>Middle</title>" + content) << true << "middle words"
+        << QStringList{"early"} << true;
+    QTest::newRow("title between the parts")
+        << QByteArray(content + "<title>Middle</title>" + resource) << true << "middle words" << QStringList{} << true;
+    QTest::newRow("no title") << QByteArray(content + "<tag>t</tag>" + resource) << false << QString() << QStringList{}
+                              << false;
+    QTest::newRow("nothing at all") << QByteArray() << false << QString() << QStringList{} << false;
+    QTest::newRow("only a task's title")
+        << QByteArray("<task><title>Task</title></task>" + content) << false << QString() << QStringList{} << false;
+}
+
+// Every part of a note element is the note's, wherever its title stands;
+// a note without a title is left out, counted and told.
+void TestZEnex::partsAroundTheTitle()
+{
+    QFETCH(QByteArray, middle);
+    QFETCH(bool, kept);
+    QFETCH(QString, body);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, picture);
+    const QList<QVariant> report = importBounded(writeEnex(threeNotes(middle)), 0);
+    QCOMPARE(report.size(), 4);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QStringList titles{"After", "Before"};
+    if (kept)
+        titles << QStringLiteral("Middle");
+    QCOMPARE(notes.keys(), titles);
+    QCOMPARE(report.at(0).toInt(), titles.size());
+    QCOMPARE(report.at(1).toInt(), kept ? 0 : 1);
+    QCOMPARE(report.at(2).toString().contains(QStringLiteral("no title")), !kept);
+    QCOMPARE(notes.value(QStringLiteral("After"))->getContent(true), QStringLiteral("\n <p>after</p>"));
+    QCOMPARE(tagNames(notes.value(QStringLiteral("After"))), QStringList{"t"});
+    if (!kept)
+        return;
+    ZNote* note = notes.value(QStringLiteral("Middle"));
+    QVERIFY2(note->getContent(true).contains(body), qPrintable(note->getContent(true)));
+    QCOMPARE(tagNames(note), tags);
+    const QString early =
+        QString::fromLatin1(QCryptographicHash::hash(QByteArray("early"), QCryptographicHash::Md5).toHex());
+    QCOMPARE(ZZipEngine::getFileList(archiveOf(note)).contains(early + QStringLiteral(".jpg")), picture);
+}
+
+// A note's body and resources count together against its bound: a note of
+// resources each under the bound, together over it, is left out.
+void TestZEnex::resourcesTogetherBounded()
+{
+    QByteArray middle = "<title>Middle</title>";
+    for (int i = 0; i < 3; ++i) {
+        QByteArray bytes;
+        const QByteArray data = base64Lines(900 + i, &bytes);
+        middle += "<resource><data encoding=\"base64\">" + data + "</data></resource>";
+    }
+    ZNoteImporter::setEnexNoteBound(2500);
+    const QList<QVariant> report = importBounded(writeEnex(threeNotes(middle)), 1000);
+    ZNoteImporter::setEnexNoteBound(0);
+    QCOMPARE(report.size(), 4);
+    QCOMPARE(importedNotes().keys(), (QStringList{"After", "Before"}));
+    QCOMPARE(report.at(0).toInt(), 2);
+    QCOMPARE(report.at(1).toInt(), 1);
+    QVERIFY2(report.at(2).toString().contains(QStringLiteral("larger")), qPrintable(report.at(2).toString()));
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)

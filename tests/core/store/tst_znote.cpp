@@ -267,32 +267,41 @@ void TestZNote::accessors()
 void TestZNote::fromTemplate_data()
 {
     QTest::addColumn<bool>("archive");
-    QTest::newRow("template folder") << false;
-    QTest::newRow("template .znt archive") << true;
+    QTest::addColumn<bool>("filling"); // the template's script changes the page
+    QTest::newRow("template folder") << false << false;
+    QTest::newRow("template .znt archive") << true << false;
+    QTest::newRow("template folder, page filled by its script") << false << true;
+    QTest::newRow("template .znt archive, page filled by its script") << true << true;
 }
 
 void TestZNote::fromTemplate()
 {
     QFETCH(bool, archive);
+    QFETCH(bool, filling);
     NoteFixture& fx = *m_fx;
-    const QByteArray script = "(function(t){ this.name = 'made from ' + t.objectName; })";
+    const QByteArray script =
+        filling ? QByteArray("(function(t){ this.name = 'made from ' + t.objectName;"
+                             " this.content = this.content.replace('template', 'filled'); this.saveNote(true); })")
+                : QByteArray("(function(t){ this.name = 'made from ' + t.objectName; })");
+    const QString text = filling ? QStringLiteral("filled body") : QStringLiteral("template body");
     const QMap<QString, QByteArray> files{{"index.htm", "<p>template body</p>"},
                                           {"pic.png", "png bytes"},
                                           {"tolvarnote_template.json", "{}"},
                                           {"tolvarnote_template.js", script}};
     QString location;
+    const QString tag = QString::number(int(archive)) + QString::number(int(filling));
     if (archive) {
-        location = m_dir.path() + QStringLiteral("/tpl/letter.znt");
+        location = m_dir.path() + QStringLiteral("/tpl/letter%1.znt").arg(tag);
         QDir().mkpath(m_dir.path() + QStringLiteral("/tpl"));
         for (auto it = files.constBegin(); it != files.constEnd(); ++it)
             QVERIFY(ZZipEngine::appendContentToArchive(location, it.value(), it.key()));
     } else {
-        location = m_dir.path() + QStringLiteral("/tpl/letter");
+        location = m_dir.path() + QStringLiteral("/tpl/letter") + tag;
         for (auto it = files.constBegin(); it != files.constEnd(); ++it)
-            QVERIFY(!writeFile(QStringLiteral("tpl/letter/") + it.key(), it.value()).isEmpty());
+            QVERIFY(!writeFile(QStringLiteral("tpl/letter%1/").arg(tag) + it.key(), it.value()).isEmpty());
     }
 
-    const QString name = QStringLiteral("templated %1").arg(archive);
+    const QString name = QStringLiteral("templated %1").arg(tag);
     QVERIFY(fx.addNote(name, QStringLiteral("Work"), 1, 0, ZNOTE_TYPE_ZNF));
     ZNote* note = fx.store->loadNote(fx.uid(name));
     ZNoteTemplate temple;
@@ -303,11 +312,20 @@ void TestZNote::fromTemplate()
     QStringList entries = ZZipEngine::getFileList(fx.archive(name));
     entries.sort();
     QCOMPARE(entries, (QStringList{"index.htm", "pic.png"}));
-    QCOMPARE(note->getContent(), QStringLiteral("<p>template body</p>"));
+    QCOMPARE(note->getContent(), QStringLiteral("<p>%1</p>").arg(text));
     QVERIFY(!fx.store->contentPool().isEdited(note->getUid()));
     // The chosen template's script ran and counts as approved from now on.
     QCOMPARE(note->getName(), QStringLiteral("made from Letter"));
     QVERIFY(fx.store->isScriptApproved(QString::fromUtf8(script)));
+    // The body brought its preview text, on the card and in the row, so the
+    // note is found by a word of its body.
+    QCOMPARE(note->getDigest(), text);
+    QCOMPARE(fx.db->value(QStringLiteral("SELECT digest FROM note WHERE uid = '%1'").arg(note->getUid())).toString(),
+             text);
+    bool found = false;
+    for (ZThing* thing : fx.store->queryByKeyword(text.section(QLatin1Char(' '), 0, 0), 1))
+        found = found || thing == note;
+    QVERIFY(found);
 }
 
 void TestZNote::templateWithoutContent()

@@ -1,5 +1,6 @@
 #include "storefixture.h"
 #include "znotetag.h"
+#include "ztagitem.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +20,8 @@ private slots:
     void templateScriptsCountAsApproved();
     void shippedTemplates_data();
     void shippedTemplates();
+    void topTagsOfReopenedStore_data();
+    void topTagsOfReopenedStore();
 
 private:
     QTemporaryDir m_dir;
@@ -127,34 +130,42 @@ void TestZStoreTemplate::shippedTemplates_data()
 }
 
 // Every row a shipped template adds hangs in the new store's trees: each
-// category below the root or another category, each tag below the root tag
-// or another tag, so the category tree and the tag tree show them all.
+// category below the root or another category, each tag on top or below
+// another tag, so the category tree and the tag tree show them all, also
+// once the store is opened again.
 void TestZStoreTemplate::shippedTemplates()
 {
     QFETCH(QString, dataFile);
     const QString folder = m_dir.path() + QStringLiteral("/shipped/") + QString::number(qHash(dataFile));
     QVERIFY(QDir().mkpath(folder));
-    ZNoteStore store;
-    QVERIFY(StoreFixture::createStore(store, folder + QStringLiteral("/index.zns"), dataFile));
-    QVERIFY(store.loadDb());
-    const QString rootId = store.getSetting(QStringLiteral("root_id"));
+    QString rootId;
+    {
+        ZNoteStore made;
+        QVERIFY(StoreFixture::createStore(made, folder + QStringLiteral("/index.zns"), dataFile));
+        rootId = made.getSetting(QStringLiteral("root_id"));
+    }
     QCOMPARE(rootId.length(), 34);
+    // The next start: a store object of its own on the file.
+    ZNoteStore store;
+    QVERIFY(store.initDb(folder + QStringLiteral("/index.zns")));
+    QVERIFY(store.loadDb());
 
     Db db(folder + QStringLiteral("/index.zns"), QStringLiteral("shipped"));
     QCOMPARE(db.rows(QStringLiteral("SELECT name FROM category WHERE parentUid NOT IN (SELECT uid FROM category) "
                                     "AND parentUid <> '%1'")
                          .arg(rootId)),
              QStringList());
-    QCOMPARE(db.rows(QStringLiteral("SELECT startUid FROM taggroup WHERE startUid NOT IN (SELECT uid FROM tag) "
-                                    "AND startUid <> '%1'")
-                         .arg(rootId)),
+    QCOMPARE(db.rows(QStringLiteral("SELECT startUid FROM taggroup WHERE startUid NOT IN (SELECT uid FROM tag)")),
              QStringList());
     QCOMPARE(db.rows(QStringLiteral("SELECT endUid FROM taggroup WHERE endUid NOT IN (SELECT uid FROM tag)")),
              QStringList());
 
-    // The tag tree, walked from the root tag as its view walks it.
+    // The tag tree, walked as its view walks it: the top-level tags below
+    // the root tag, then each tag's children.
     QStringList shown;
-    QList<ZNoteTag*> level{store.getRootTag()};
+    QList<ZNoteTag*> level = store.fetchTopTags();
+    for (ZNoteTag* tag : qAsConst(level))
+        shown << tag->getName();
     for (int depth = 0; depth < 8 && !level.isEmpty(); ++depth) {
         QList<ZNoteTag*> next;
         for (ZNoteTag* tag : qAsConst(level)) {
@@ -171,6 +182,69 @@ void TestZStoreTemplate::shippedTemplates()
     QCOMPARE(shown, all);
     if (dataFile.contains(QLatin1String("/personal/")))
         QCOMPARE(all, (QStringList{"Important", "To Do"}));
+}
+
+void TestZStoreTemplate::topTagsOfReopenedStore_data()
+{
+    QTest::addColumn<QString>("links"); // "parent>child" lines; "root" is the store's root id
+    QTest::addColumn<QStringList>("tops");
+    QTest::newRow("no links") << QString() << QStringList{"A", "B", "C"};
+    // Stores made from the personal template before it changed link its
+    // tags to the root id.
+    QTest::newRow("linked to the root id") << "root>A\nroot>B" << QStringList{"A", "B", "C"};
+    QTest::newRow("below another tag") << "A>B" << QStringList{"A", "C"};
+    QTest::newRow("below another tag and the root id") << "root>A\nroot>B\nA>B" << QStringList{"A", "C"};
+    QTest::newRow("below a tag below the root id") << "root>A\nA>B\nB>C" << QStringList{"A"};
+}
+
+// The tags on top of the tag tree of a store opened again, as the tag view
+// hangs them below the store's root tag.
+void TestZStoreTemplate::topTagsOfReopenedStore()
+{
+    QFETCH(QString, links);
+    QFETCH(QStringList, tops);
+    const QString folder = m_dir.path() + QStringLiteral("/tops/") + QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/index.zns");
+    const QString templateFile = folder + QStringLiteral("/data.sql");
+    {
+        QFile data(templateFile);
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        QByteArray lines;
+        int seq = 0;
+        for (const char* name : {"A", "B", "C"}) {
+            lines += QByteArray("INSERT INTO [tag] ([uid], [name], [noteNum], [flag], [seq]) VALUES ('tag-") + name
+                     + "', '" + name + "', 0, 0, " + QByteArray::number(++seq) + ")\n";
+        }
+        for (const QString& link : links.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList ends = link.split(QLatin1Char('>'));
+            const auto uid = [](const QString& end) {
+                return end == QLatin1String("root") ? QStringLiteral("root_id") : QStringLiteral("tag-") + end;
+            };
+            lines += QStringLiteral("INSERT INTO [taggroup] ([startUid], [endUid], [flag], [seq]) VALUES ('%1', '%2', 0, 1)\n")
+                         .arg(uid(ends.value(0)), uid(ends.value(1)))
+                         .toUtf8();
+        }
+        QVERIFY(data.write(lines) == lines.size());
+    }
+    {
+        ZNoteStore made;
+        QVERIFY(StoreFixture::createStore(made, file, templateFile));
+    }
+    ZNoteStore store;
+    QVERIFY(store.initDb(file));
+    QVERIFY(store.loadDb());
+    QVERIFY(store.initTagTree());
+    QStringList shown;
+    for (ZNoteTag* tag : store.fetchTopTags())
+        shown << tag->getName();
+    shown.sort();
+    QCOMPARE(shown, tops);
+    QStringList hung;
+    for (uint i = 0; i < store.getRootTagItem()->getChildNum(); ++i)
+        hung << store.getRootTagItem()->getChild(i)->getTag()->getName();
+    hung.sort();
+    QCOMPARE(hung, tops);
 }
 
 QTEST_GUILESS_MAIN(TestZStoreTemplate)

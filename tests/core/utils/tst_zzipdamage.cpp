@@ -1,6 +1,7 @@
 #include "archive.h"
 #include "entrybound.h"
 #include "zipfixture.h"
+#include "zipsalvage.h"
 #include "zzipengine.h"
 #include "zzipenginehandler.h"
 
@@ -145,6 +146,14 @@ QByteArray damaged(const QByteArray& zip, const QString& kind)
     } else if (kind == QLatin1String("local version")) {
         const int local = localHeader(zip, 2);
         put16(bad, local + 4, quint16(le16(zip, local + 4) + 25));
+    } else if (kind.startsWith(QLatin1String("wiped header "))) {
+        // Method, CRC and sizes of one local header zeroed: the header reads
+        // as that of an empty stored entry, its data still behind it.
+        const int local = localHeader(zip, kind.mid(13).toInt());
+        for (int at = local + 8; at < local + 10; ++at)
+            bad[at] = '\0';
+        for (int at = local + 14; at < local + 26; ++at)
+            bad[at] = '\0';
     } else if (kind == QLatin1String("central encryption flag")) {
         const int record = centralRecord(zip, 1);
         put16(bad, record + 8, quint16(le16(zip, record + 8) | 1));
@@ -224,6 +233,11 @@ private slots:
     void otherWritesLeaveDamaged_data();
     void otherWritesLeaveDamaged();
     void badCrcEntryDoesNotRead();
+    void wipedHeaderEntryDoesNotRead_data();
+    void wipedHeaderEntryDoesNotRead();
+    void emptyEntryOfDamagedArchiveReads();
+    void salvageRefusesSizeAboveBound_data();
+    void salvageRefusesSizeAboveBound();
     void truncatedEntryDoesNotRead();
     void singleNoteFileAppend_data();
     void singleNoteFileAppend();
@@ -254,6 +268,8 @@ void TestZZipDamage::saveMovesDamagedAside_data()
     QTest::newRow("central name") << "central name" << both;
     QTest::newRow("local version") << "local version" << both;
     QTest::newRow("central encryption flag") << "central encryption flag" << both;
+    QTest::newRow("picture's local header wiped") << "wiped header 1" << QStringList{kText};
+    QTest::newRow("text's local header wiped") << "wiped header 2" << QStringList{kPicture};
 }
 
 void TestZZipDamage::saveMovesDamagedAside()
@@ -506,6 +522,87 @@ void TestZZipDamage::badCrcEntryDoesNotRead()
     QVERIFY(QFile::exists(folder + QLatin1Char('/') + kText));
     QVERIFY(!QFile::exists(folder + QLatin1Char('/') + kPicture));
     QCOMPARE(fileBytes(zip), bad);
+}
+
+void TestZZipDamage::wipedHeaderEntryDoesNotRead_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("body") << 0;
+    QTest::newRow("picture") << 1;
+    QTest::newRow("last entry") << 2;
+}
+
+// An entry whose local header was wiped to that of an empty stored entry
+// is damaged, not empty: a body so damaged gives the unreadable notice, not
+// an empty note; the other entries still read whole.
+void TestZZipDamage::wipedHeaderEntryDoesNotRead()
+{
+    QFETCH(int, index);
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QByteArray bad = damaged(sampleArchive(zip), QStringLiteral("wiped header %1").arg(index));
+    QVERIFY(writeBytes(zip, bad));
+    const QList<QPair<QString, QByteArray>> entries = sampleEntries();
+    for (int i = 0; i < entries.size(); ++i) {
+        QByteArray bytes;
+        const ZZipEngine::EntryRead read = ZZipEngine::readEntry(zip, entries.at(i).first, &bytes);
+        QCOMPARE(int(read), int(i == index ? ZZipEngine::EntryRead_Damaged : ZZipEngine::EntryRead_Read));
+        QCOMPARE(bytes, i == index ? QByteArray() : entries.at(i).second);
+    }
+    QStringList salvaged;
+    for (const kavlo::ZipSalvage::Entry& entry : kavlo::ZipSalvage::entries(bad))
+        salvaged << entry.name;
+    QVERIFY(!salvaged.contains(entries.at(index).first));
+    QCOMPARE(salvaged.size(), entries.size() - 1);
+}
+
+// An entry that is empty indeed is read from a damaged archive as empty,
+// whether another entry or the directory follows it.
+void TestZZipDamage::emptyEntryOfDamagedArchiveReads()
+{
+    const QString zip = path(QStringLiteral("note.znf"));
+    QByteArray image;
+    QVERIFY(ZZipEngine::compressContentToArchive(image, kNewBody, kBody));
+    QVERIFY(ZZipEngine::compressContentToArchive(image, QByteArray(), QStringLiteral("empty.txt")));
+    QVERIFY(ZZipEngine::compressContentToArchive(image, QByteArray("words"), kText));
+    QVERIFY(ZZipEngine::compressContentToArchive(image, QByteArray(), QStringLiteral("last.txt")));
+    QVERIFY(writeBytes(zip, damaged(image, QStringLiteral("end signature"))));
+    QVERIFY(ZZipEngine::getFileList(zip).isEmpty());
+    const QList<QPair<QString, QByteArray>> expected{
+        {kBody, kNewBody}, {QStringLiteral("empty.txt"), QByteArray("")}, {kText, QByteArray("words")},
+        {QStringLiteral("last.txt"), QByteArray("")}};
+    for (const auto& entry : expected) {
+        QByteArray bytes;
+        QCOMPARE(int(ZZipEngine::readEntry(zip, entry.first, &bytes)), int(ZZipEngine::EntryRead_Read));
+        QCOMPARE(bytes, entry.second);
+    }
+}
+
+void TestZZipDamage::salvageRefusesSizeAboveBound_data()
+{
+    QTest::addColumn<qint64>("stated"); // the size the big entry's header states; 0: its true size
+    QTest::newRow("one byte above the bound") << qint64(0);
+    QTest::newRow("2 GB") << qint64(0x80000000LL);
+    QTest::newRow("just below 4 GB") << qint64(0xffffffffLL);
+}
+
+// Through its local headers, an entry whose header states more than the
+// bound is not read (nor room made for it); the entries after it are.
+void TestZZipDamage::salvageRefusesSizeAboveBound()
+{
+    QFETCH(qint64, stated);
+    const QByteArray big = QByteArray("big entry ").repeated(101).left(1001);
+    QByteArray image;
+    QVERIFY(ZZipEngine::compressContentToArchive(image, big, QStringLiteral("big.bin")));
+    QVERIFY(ZZipEngine::compressContentToArchive(image, QByteArray("after the big one"), kText));
+    EntryBound bound(1000);
+    // No directory: only the local headers tell the entries.
+    image.truncate(image.indexOf(QByteArray("PK\x01\x02", 4)));
+    if (stated > 0)
+        qToLittleEndian<quint32>(quint32(stated), image.data() + localHeader(image, 0) + 22);
+    const QList<kavlo::ZipSalvage::Entry> entries = kavlo::ZipSalvage::entries(image);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().name, kText);
+    QCOMPARE(entries.first().data, QByteArray("after the big one"));
 }
 
 // A stored length longer than the data inflates to: the entry ends early,

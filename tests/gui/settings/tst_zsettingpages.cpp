@@ -15,6 +15,7 @@
 #include "zsettingtreepanel.h"
 #include "ztablewidget.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -26,7 +27,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace SettingsFixture;
@@ -98,6 +101,11 @@ private slots:
     void hotKeyEmptyGroup();
     void hotKeyDefaultsShown_data();
     void hotKeyDefaultsShown();
+    void hotKeyOnlyKeysTaken_data();
+    void hotKeyOnlyKeysTaken();
+    void hotKeyBeforeShortcuts();
+    void hotKeyStoredTextNoKey_data();
+    void hotKeyStoredTextNoKey();
 
     void disableListTransitions_data();
     void disableListTransitions();
@@ -606,6 +614,121 @@ void TestZSettingPages::hotKeyDefaultsShown()
                      + QLatin1Char('=') + page.keyTable->item(row, 3)->text();
     }
     QCOMPARE(shown, rows);
+}
+
+void TestZSettingPages::hotKeyOnlyKeysTaken_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("taken"); // empty: the press records nothing
+    const int alt = int(Qt::AltModifier);
+    const int ctrl = int(Qt::ControlModifier);
+    const int shift = int(Qt::ShiftModifier);
+    QTest::newRow("Alt alone") << int(Qt::Key_Alt) << alt << QString();
+    QTest::newRow("Ctrl alone") << int(Qt::Key_Control) << ctrl << QString();
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << shift << QString();
+    QTest::newRow("Meta alone") << int(Qt::Key_Meta) << int(Qt::MetaModifier) << QString();
+    QTest::newRow("AltGr alone") << int(Qt::Key_AltGr) << int(Qt::GroupSwitchModifier) << QString();
+    QTest::newRow("Alt while Ctrl is held") << int(Qt::Key_Alt) << (ctrl | alt) << QString();
+    QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock) << 0 << QString();
+    QTest::newRow("unknown key") << int(Qt::Key_unknown) << alt << QString();
+    QTest::newRow("code with no name") << 0x0120ffff << alt << QString();
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << alt << QStringLiteral("Alt+N");
+    QTest::newRow("Ctrl+Shift+K") << int(Qt::Key_K) << (ctrl | shift) << QStringLiteral("Ctrl+Shift+K");
+    QTest::newRow("F5 alone") << int(Qt::Key_F5) << 0 << QStringLiteral("F5");
+}
+
+// Only a real key, with the modifiers held, is shown and written; a
+// modifier pressed on its way to a combination leaves the row as it was.
+void TestZSettingPages::hotKeyOnlyKeysTaken()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, taken);
+    writeIni(QStringLiteral("[ActionHotKey]\nnewNoteShortcut=Alt+Q\n"));
+    ZSettingHotKey page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.keyTable->item(0, 0)->text(), QStringLiteral("newNoteShortcut"));
+    page.keyTable->setCurrentCell(0, 0);
+    // Sent as the window system sends it (QTest's key names do not cover
+    // every key).
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QApplication::sendEvent(page.keyEdit, &press);
+    const QString shown = taken.isEmpty() ? QStringLiteral("Alt+Q") : taken;
+    QCOMPARE(page.keyEdit->text(), shown);
+    QCOMPARE(page.keyTable->item(0, 2)->text(), shown);
+    QKeyEvent again(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QApplication::sendEvent(page.keyTable, &again);
+    QCOMPARE(page.keyTable->item(0, 2)->text(), shown);
+    page.settingSave(true);
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("ActionHotKey/newNoteShortcut")).toString(), shown);
+}
+
+// A combination that is also a shortcut of the window (Alt+N makes a note)
+// is captured by the page, not run, whether the capture field or the table
+// has the focus.
+void TestZSettingPages::hotKeyBeforeShortcuts()
+{
+    writeIni(QStringLiteral("[ActionHotKey]\nnewNoteShortcut=Alt+Q\n"));
+    QWidget window;
+    auto* page = new ZSettingHotKey(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(page);
+    QAction newNote(QStringLiteral("New Note"), &window);
+    newNote.setShortcut(QKeySequence(QStringLiteral("Alt+N")));
+    newNote.setShortcutContext(Qt::ApplicationShortcut);
+    window.addAction(&newNote);
+    QSignalSpy triggered(&newNote, &QAction::triggered);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    page->keyTable->setCurrentCell(0, 0);
+    for (QWidget* target : {static_cast<QWidget*>(page->keyEdit), static_cast<QWidget*>(page->keyTable)}) {
+        page->keyTable->item(0, 2)->setText(QStringLiteral("Alt+Q"));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(triggered.count(), 0);
+        QCOMPARE(page->keyTable->item(0, 2)->text(), QStringLiteral("Alt+N"));
+    }
+}
+
+void TestZSettingPages::hotKeyStoredTextNoKey_data()
+{
+    QTest::addColumn<QString>("stored"); // as the settings file holds it
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("written");
+    // Alt pressed alone, once written as a key whose code has no name.
+    QTest::newRow("code with no name") << "Alt+\\x17c0\\xdc23" << "Meta+N" << "Meta+N";
+    QTest::newRow("modifier alone") << "Alt+" << "Meta+N" << "Meta+N";
+    QTest::newRow("two keys") << "\"Ctrl+A, Ctrl+B\"" << "Meta+N" << "Meta+N";
+    QTest::newRow("a word") << "hello" << "Meta+N" << "Meta+N";
+    QTest::newRow("a key") << "Ctrl+Shift+K" << "Ctrl+Shift+K" << "Ctrl+Shift+K";
+}
+
+// A stored text that names no key is refused when the page reads it: the
+// key's default stands in its place, and only a key is written back.
+void TestZSettingPages::hotKeyStoredTextNoKey()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    writeIni(QStringLiteral("[ActionHotKey]\nnewNoteShortcut=%1\nother=%1\n").arg(stored));
+    const QString otherBefore =
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat).value(QStringLiteral("ActionHotKey/other")).toString();
+    ZSettingHotKey page;
+    QMap<QString, QString> rows;
+    for (int row = 0; row < page.keyTable->rowCount(); ++row)
+        rows.insert(page.keyTable->item(row, 0)->text(), page.keyTable->item(row, 2)->text());
+    QCOMPARE(rows.value(QStringLiteral("newNoteShortcut")), shown);
+    QVERIFY(rows.value(QStringLiteral("other")).isEmpty() || ZSettingHotKey::isKeyText(rows.value(QStringLiteral("other"))));
+    page.settingSave(true);
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("ActionHotKey/newNoteShortcut")).toString(), written);
+    // A key the program does not use has no default: it is left as it is.
+    const QString other = settings.value(QStringLiteral("ActionHotKey/other")).toString();
+    QVERIFY2(other == otherBefore || ZSettingHotKey::isKeyText(other), qPrintable(other));
 }
 
 // --- Extensions --------------------------------------------------------------------
