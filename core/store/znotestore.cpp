@@ -252,6 +252,7 @@ bool ZNoteStore::closeDb()
         // A write transaction still open (a bulk run never ended) goes back.
         while (m_writer.isWriting())
             m_writer.popWriteLevel(false);
+        m_heldScripts.clear();
         clearCachedQueries();
         if (m_db.isValid()) {
             const QString name = m_db.connectionName();
