@@ -207,7 +207,7 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
             // Kept for the end of the run, where the widget gets it.
             auto* key = static_cast<QKeyEvent*>(event);
             m_heldKeys.append({widget, key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                               key->count(), key->nativeScanCode(), key->nativeVirtualKey(),
+                               ushort(key->count()), key->nativeScanCode(), key->nativeVirtualKey(),
                                key->nativeModifiers(), key->timestamp()});
         }
         event->accept();

@@ -282,6 +282,9 @@ private slots:
             entry(pool()->tagMenu(), QStringLiteral("stamp"))->trigger();
         }
         stopper.stop();
+        emit pool()->categoryMenu()->aboutToHide();
+        emit pool()->tagMenu()->aboutToHide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QCOMPARE(stops, 1);
         // The note whose script was stopped went; the others stayed.

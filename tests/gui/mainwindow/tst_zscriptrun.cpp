@@ -492,6 +492,7 @@ void TestZScriptRun::scriptsOwnRequestWaitsForItsEnd()
     QFETCH(QString, request);
     static int stores = 0;
     Window win;
+    win.gui->initScriptEngine(engine());
     ZNoteStore* store = win.gui->loadNoteStore(makeStoreFile(path(QStringLiteral("requested%1").arg(++stores))));
     QVERIFY(store);
     QWidget other;
@@ -538,6 +539,7 @@ void TestZScriptRun::stopReachesScriptInItsDialog()
     Window win;
     win.host->show();
     QVERIFY(QTest::qWaitForWindowExposed(win.host));
+    win.gui->initScriptEngine(engine());
     ZNoteStore* store = win.gui->loadNoteStore(makeStoreFile(path(QStringLiteral("dialogs"))));
     QVERIFY(store);
     QScriptValue global = engine()->globalObject();
