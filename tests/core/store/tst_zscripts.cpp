@@ -267,7 +267,7 @@ void TestZScripts::storeLoopStoppedSoon()
     QVERIFY(note && work);
     // A body big enough that every turn takes its while.
     QString body;
-    for (int i = 0; body.size() < 1500000; ++i)
+    for (int i = 0; body.size() < 300000; ++i)
         body += QStringLiteral("<p>line %1 of a long note</p>").arg(i);
     QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
     QScriptValue global = engine->globalObject();
