@@ -7,9 +7,9 @@
 #      Stop Script ends the dialog and the script.
 #   2. A script busy for 2.5 s while the user types into the script editor:
 #      the typed text arrives once the script ended.
-#   3. A script that closes the default store and then runs on: the store
-#      goes once the script ended, and its last line still runs (it writes
-#      the status).
+#   3. A script that closes the default store and then runs on (busy 2.5 s,
+#      then it opens a second script editor tab): the store is there while
+#      it runs and goes once it ended, beside the new tab.
 # Pictures and a log go to the folder given (default
 # /tmp/tolvarnote-scriptrequests). Needs a build in build/, xvfb-run,
 # openbox, xdotool and ImageMagick.
@@ -53,27 +53,33 @@ if [ -n "\$box" ]; then
   echo "   box at \$BX,\$BY size \$BWIDTH x \$BHEIGHT" >> "$out/log.txt"
   shot 03-stop-box-on-dialog 0.3
   # The Stop Script button sits at the box's lower right.
-  xdotool mousemove --sync \$((BX + BWIDTH - 60)) \$((BY + BHEIGHT - 22)); sleep 0.3
+  xdotool mousemove --window \$box \$((BWIDTH - 62)) \$((BHEIGHT - 26)); sleep 0.3
   xdotool click 1
+  echo "   Stop Script clicked at \$(date +%T.%N)" >> "$out/log.txt"
 fi
-shot 04-stopped 2
+shot 04-stopped 0.5
+echo "   box visible 0.5 s later: \$(xdotool search --onlyvisible --name '^Script Running\$' | wc -l)" >> "$out/log.txt"
+shot 04b-stopped-later 2
 echo "   dialogs left: \$(xdotool search --onlyvisible --name 'Thumbnail|Preview' 2>/dev/null | wc -l)" >> "$out/log.txt"
 echo "   stop box left: \$(xdotool search --onlyvisible --name '^Script Running\$' | wc -l)" >> "$out/log.txt"
 
-# 2. Keys typed while a script runs reach the editor after it.
+# 2. Keys typed while a script runs reach the editor after it. The preview
+# run showed the note list: back to the script editor's tab.
 drive_main_window activate
+click ${EDITOR_TAB_X:-514} ${EDITOR_TAB_Y:-56}; sleep 1
 script "var e = Date.now() + 2500; while (Date.now() < e) {} // "
 run
 sleep 0.3
-xdotool type --delay 30 'typed while running'
+xdotool type --delay 40 'typed while running, also after the stop box showed'
 shot 05-typed-while-running 0.2
 shot 06-after-the-run 3
 
 # 3. A script that closes the default store runs on to its end.
-script "tolvarnotegui.closeNoteStore(tolvarnotestore['default']); var e = Date.now() + 1500; while (Date.now() < e) {} tolvarnotegui.showMainStatus('The script ran on after closeNoteStore.');"
+script "tolvarnotegui.closeNoteStore(tolvarnotestore['default']); var e = Date.now() + 2500; while (Date.now() < e) {} tolvarnotegui.onOpenScriptEditor();"
 shot 07-close-store-script 0.3
 run
-shot 08-store-closed-after 3
+shot 08-store-still-open-while-running 1
+shot 09-store-closed-after 3
 top -b -n 1 -p \$pid | tail -2 >> "$out/log.txt"
 drive_stop
 STEPS

@@ -106,6 +106,9 @@ void ZScriptStopper::showBox()
     if (!m_box) {
         m_box = new QDialog(m_window, Qt::Dialog);
         m_box->setObjectName(QStringLiteral("scriptStopBox"));
+        // It does not take the keyboard from where the user is typing: what
+        // is typed there meanwhile waits for the end of the run.
+        m_box->setAttribute(Qt::WA_ShowWithoutActivating);
         m_box->setWindowTitle(tr("Script Running"));
         auto* layout = new QVBoxLayout(m_box);
         auto* label = new QLabel(tr("A script is running. The window takes clicks and keys again when it ends."),
@@ -139,7 +142,6 @@ void ZScriptStopper::placeBox()
     if (m_box->windowHandle() && over && m_box->windowHandle()->transientParent() != over)
         m_box->windowHandle()->setTransientParent(over);
     m_box->raise();
-    m_box->activateWindow();
 }
 
 void ZScriptStopper::onStopRequested()
