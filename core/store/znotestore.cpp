@@ -319,6 +319,7 @@ bool ZNoteStore::closeDb()
         // A write transaction still open (a bulk run never ended) goes back.
         while (m_writer.isWriting())
             m_writer.popWriteLevel(false);
+        m_heldScripts.clear();
         // Only now that no write is left open do the rows say which notes
         // are gone for good.
         if (!m_swappingDb)

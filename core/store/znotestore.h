@@ -145,7 +145,9 @@ public:
 
     // --- scripts --------------------------------------------------------
     // Runs script (a function expression, or statements) with object as
-    // `this` and count further QObject* arguments.
+    // `this` and count further QObject* arguments. Inside a write
+    // transaction the script is held until the outermost one has committed
+    // (true then), and dropped when its part is rolled back.
     bool applyScript(QString script, QObject* object, int count, ...);
     // Scripts that arrived from elsewhere run only once approved here.
     Q_INVOKABLE QStringList pendingScripts();
@@ -532,6 +534,22 @@ private:
     // Runs an approved script in engine; applyScript passes the session's.
     static bool runScript(QScriptEngine* engine, const QString& script, QObject* object,
                           const QList<QObject*>& args);
+    // A script asked for inside a write transaction. A running script lets
+    // events through, and what they write (an autosave from a timer) would
+    // join the open transaction and go with its rollback: so the script runs
+    // only once the outermost level has committed.
+    struct HeldScript {
+        QString script;
+        QPointer<QObject> object;
+        QList<QPointer<QObject>> args;
+        // The write depth it was asked at.
+        int depth = 0;
+    };
+    // After a write level ended (ok: committed, or handed to the level
+    // around it): the held scripts of a level rolled back go, those of a
+    // level handed up belong to the level around it, and once no level is
+    // open the held scripts run.
+    void afterWriteLevel(bool ok);
     friend class TestZScripts;
     // Tests read and plant rows directly on the store's connection.
     friend class ZNoteStoreTestAccess;
@@ -596,6 +614,7 @@ private:
     // it is given up once the outermost write commits and the archive is the
     // only copy needed (a rollback keeps it, as the archive went back).
     QList<QPointer<ZNote>> m_pendingBodyReleases;
+    QList<HeldScript> m_heldScripts;
     // Set by getInsertNoteSeq when it could not renumber the notes above the
     // insertion point; read by the placement that asked.
     bool m_placementFailed = false;

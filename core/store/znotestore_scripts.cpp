@@ -64,7 +64,51 @@ bool ZNoteStore::applyScript(QString script, QObject* object, int count, ...)
         warnUnapproved(object, args);
         return false;
     }
+    if (writeDepth() > 0) {
+        HeldScript held;
+        held.script = script;
+        held.object = object;
+        for (QObject* arg : qAsConst(args))
+            held.args.append(arg);
+        held.depth = writeDepth();
+        m_heldScripts.append(held);
+        return true;
+    }
     return runScript(ZNoteSession::getInstance()->getScriptEngine(), script, object, args);
+}
+
+void ZNoteStore::afterWriteLevel(bool ok)
+{
+    if (m_heldScripts.isEmpty())
+        return;
+    const int depth = writeDepth();
+    for (int i = m_heldScripts.size() - 1; i >= 0; --i) {
+        HeldScript& held = m_heldScripts[i];
+        if (held.depth <= depth)
+            continue;
+        if (ok)
+            held.depth = depth;
+        else
+            m_heldScripts.removeAt(i);
+    }
+    if (depth > 0)
+        return;
+    // Scripts may write and hold scripts of their own: those run after them.
+    const QList<HeldScript> due = m_heldScripts;
+    m_heldScripts.clear();
+    for (const HeldScript& held : due) {
+        QList<QObject*> args;
+        bool gone = !held.object;
+        for (const QPointer<QObject>& arg : held.args) {
+            gone = gone || !arg;
+            args.append(arg.data());
+        }
+        if (gone) {
+            ZLOG_WARN() << "script not run, its object is gone";
+            continue;
+        }
+        runScript(ZNoteSession::getInstance()->getScriptEngine(), held.script, held.object, args);
+    }
 }
 
 bool ZNoteStore::runScript(QScriptEngine* engine, const QString& script, QObject* object,

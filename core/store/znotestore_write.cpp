@@ -40,7 +40,9 @@ bool ZNoteStore::beginWrite()
 
 bool ZNoteStore::endWrite(bool commit)
 {
-    return m_writer.popWriteLevel(commit);
+    const bool ok = m_writer.popWriteLevel(commit);
+    afterWriteLevel(ok);
+    return ok;
 }
 
 bool ZNoteStore::beginBulk()
@@ -50,7 +52,9 @@ bool ZNoteStore::beginBulk()
 
 bool ZNoteStore::endBulk(bool commit)
 {
-    return m_writer.endBulk(commit);
+    const bool ok = m_writer.endBulk(commit);
+    afterWriteLevel(ok);
+    return ok;
 }
 
 bool ZNoteStore::isBulk() const

@@ -232,7 +232,8 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
     ZNoteSession* session = ZNoteSession::getInstance();
     if (!store || !session->storeList.contains(store))
         return;
-    // A running script may be using the store: it is stopped first.
+    // A running script may be using the store: it goes once the script has
+    // ended (a script closing it runs on to its end).
     if (ZScriptRunner::instance()->isRunning()) {
         QPointer<ZNoteMainGui> self(this);
         QPointer<ZNoteStore> later(store);

@@ -171,7 +171,8 @@ void ZNoteMainGui::onMainExitAction()
 {
     if (m_exiting)
         return;
-    // The engine goes with the window: a running script is stopped first.
+    // The engine goes with the window: the exit waits for a running script
+    // (which is stopped, unless it asked for the exit itself).
     if (ZScriptRunner::instance()->isRunning()) {
         QPointer<ZNoteMainGui> self(this);
         m_scriptStopper->afterScript([self]() {

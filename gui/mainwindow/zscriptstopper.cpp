@@ -6,10 +6,18 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+// QtGui's own road for a key as the window system delivers it: the shortcut
+// override, then the shortcuts (what QTest uses too). True when a shortcut
+// took the key.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
 
 ZScriptStopper::ZScriptStopper(QWidget* window, QObject* parent)
     : QObject(parent)
@@ -22,6 +30,7 @@ ZScriptStopper::ZScriptStopper(QWidget* window, QObject* parent)
     ZScriptRunner* runner = ZScriptRunner::instance();
     connect(runner, &ZScriptRunner::started, this, &ZScriptStopper::onStarted);
     connect(runner, &ZScriptRunner::finished, this, &ZScriptStopper::onFinished);
+    connect(runner, &ZScriptRunner::stopRequested, this, &ZScriptStopper::onStopRequested);
     if (runner->isRunning())
         onStarted();
 }
@@ -41,7 +50,10 @@ void ZScriptStopper::afterScript(std::function<void()> work)
         return;
     }
     m_after.append(std::move(work));
-    runner->stop();
+    // What the script asks of the window waits for its end without ending
+    // it; anything else that cannot wait for it stops it.
+    if (!runner->isScriptCalling())
+        runner->stop();
 }
 
 void ZScriptStopper::onStarted()
@@ -62,14 +74,22 @@ void ZScriptStopper::onFinished(bool stopped)
     }
     if (m_box)
         m_box->hide();
+    m_stopping = false;
+    m_runModals.clear();
     if (stopped)
         emit scriptStopped();
-    // What waited for the script runs once its evaluation has unwound.
+    // What waited for the script runs once its evaluation has unwound: the
+    // keys typed meanwhile first, in their order.
+    const QList<HeldKey> keys = m_heldKeys;
+    m_heldKeys.clear();
     const QList<QPointer<QWidget>> closes = m_closeAfter;
     m_closeAfter.clear();
     const QList<std::function<void()>> after = m_after;
     m_after.clear();
-    QTimer::singleShot(0, this, [closes, after]() {
+    QPointer<ZScriptStopper> self(this);
+    QTimer::singleShot(0, this, [self, keys, closes, after]() {
+        if (self)
+            self->deliverHeldKeys(keys);
         for (const QPointer<QWidget>& widget : closes) {
             if (widget)
                 widget->close();
@@ -86,6 +106,9 @@ void ZScriptStopper::showBox()
     if (!m_box) {
         m_box = new QDialog(m_window, Qt::Dialog);
         m_box->setObjectName(QStringLiteral("scriptStopBox"));
+        // It does not take the keyboard from where the user is typing: what
+        // is typed there meanwhile waits for the end of the run.
+        m_box->setAttribute(Qt::WA_ShowWithoutActivating);
         m_box->setWindowTitle(tr("Script Running"));
         auto* layout = new QVBoxLayout(m_box);
         auto* label = new QLabel(tr("A script is running. The window takes clicks and keys again when it ends."),
@@ -102,9 +125,61 @@ void ZScriptStopper::showBox()
         connect(stop, &QPushButton::clicked, ZScriptRunner::instance(), &ZScriptRunner::stop);
         m_box->setFixedSize(m_box->sizeHint());
     }
+    placeBox();
+}
+
+void ZScriptStopper::placeBox()
+{
+    if (!m_box)
+        return;
     m_box->show();
+    // A modal dialog blocks every window but its own and those that stand
+    // on it: the box stands on the topmost one.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* over = modal && modal != m_box ? modal->windowHandle() : nullptr;
+    if (!over && m_window)
+        over = m_window->windowHandle();
+    if (m_box->windowHandle() && over && m_box->windowHandle()->transientParent() != over)
+        m_box->windowHandle()->setTransientParent(over);
     m_box->raise();
-    m_box->activateWindow();
+}
+
+void ZScriptStopper::onStopRequested()
+{
+    m_stopping = true;
+    // The script waits in a dialog or menu it opened: each is ended, so its
+    // call returns and the stop takes effect (those it opens next go too).
+    const QList<QPointer<QWidget>> modals = m_runModals;
+    for (int i = modals.size() - 1; i >= 0; --i) {
+        if (modals.at(i) && modals.at(i)->isVisible())
+            closeForStop(modals.at(i));
+    }
+    for (int guard = 0; guard < 16 && QApplication::activePopupWidget(); ++guard)
+        QApplication::activePopupWidget()->close();
+}
+
+void ZScriptStopper::closeForStop(QWidget* widget)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(widget))
+        dialog->reject();
+    else
+        widget->close();
+}
+
+void ZScriptStopper::deliverHeldKeys(const QList<HeldKey>& keys)
+{
+    for (const HeldKey& held : keys) {
+        if (!held.target)
+            continue;
+        if (held.type == QEvent::KeyPress
+            && qt_sendShortcutOverrideEvent(held.target, held.timestamp, held.key, held.modifiers, held.text,
+                                            held.autoRepeat, held.count))
+            continue;
+        QKeyEvent event(held.type, held.key, held.modifiers, held.scanCode, held.virtualKey, held.nativeModifiers,
+                        held.text, held.autoRepeat, held.count);
+        event.setTimestamp(held.timestamp);
+        QCoreApplication::sendEvent(held.target, &event);
+    }
 }
 
 bool ZScriptStopper::mayTakeInput(QWidget* widget) const
@@ -126,11 +201,31 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (mayTakeInput(widget))
+            return false;
+        if (m_heldKeys.size() < kMostHeldKeys) {
+            // Kept for the end of the run, where the widget gets it.
+            auto* key = static_cast<QKeyEvent*>(event);
+            m_heldKeys.append({widget, key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                               ushort(key->count()), key->nativeScanCode(), key->nativeVirtualKey(),
+                               key->nativeModifiers(), key->timestamp()});
+        }
+        event->accept();
+        return true;
+    case QEvent::Show:
+        if (widget != m_box && widget->isWindow() && widget->isModal()) {
+            m_runModals.append(widget);
+            if (m_stopping)
+                QTimer::singleShot(0, widget, [widget]() { closeForStop(widget); });
+            else if (m_box && m_box->isVisible())
+                QTimer::singleShot(0, this, &ZScriptStopper::placeBox);
+        }
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::Wheel:
@@ -143,13 +238,15 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     case QEvent::Close:
-        // A window the user closes waits for the script, which is stopped.
+        // A window closed meanwhile waits for the script; the user closing
+        // it stops the script, the script closing it runs on.
         if (widget->isWindow() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog)
             && !mayTakeInput(widget)) {
             event->ignore();
             if (!m_closeAfter.contains(widget))
                 m_closeAfter.append(widget);
-            ZScriptRunner::instance()->stop();
+            if (event->spontaneous() || !ZScriptRunner::instance()->isScriptCalling())
+                ZScriptRunner::instance()->stop();
             return true;
         }
         return false;

@@ -4,6 +4,7 @@
 #include "tolvarnotegui_global.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,8 +18,12 @@ class QWidget;
 // while a script runs, so the window paints; the user's clicks and keys are
 // held back from everything but the stop box (and dialogs the script itself
 // opened), so nothing can start a second script or take away what the
-// running one uses. A run that lasts shows the box, whose button stops the
-// script; a window closed meanwhile stops it and closes once it ended.
+// running one uses. Keys are kept and delivered once the run ended, so
+// nothing typed meanwhile is lost. A run that lasts shows the box, whose
+// button stops the script, above any dialog the script opened; a stop
+// closes those dialogs so the script can end. A window the user closes
+// meanwhile stops the script and closes once it ended; one the script itself
+// closes closes once it ended, and the script runs on.
 class TOLVARNOTEGUI_EXPORT ZScriptStopper : public QObject
 {
     Q_OBJECT
@@ -26,12 +31,16 @@ class TOLVARNOTEGUI_EXPORT ZScriptStopper : public QObject
 public:
     // How long (ms) a script runs before the stop box shows.
     static const int kShowBoxAfter = 1000;
+    // At most this many keys are kept for the end of a run.
+    static const int kMostHeldKeys = 10000;
 
     explicit ZScriptStopper(QWidget* window, QObject* parent = nullptr);
     ~ZScriptStopper() override;
 
-    // Runs work now when no script runs; otherwise stops the script and
-    // runs work once it has ended.
+    // Runs work now when no script runs; otherwise runs it once the script
+    // has ended. Asked by the running script itself, the script runs on to
+    // its end; asked by anything else (an event let through) the script is
+    // stopped first.
     void afterScript(std::function<void()> work);
 
     // The stop box (null until a run lasted long enough).
@@ -48,10 +57,32 @@ private slots:
     void onStarted();
     void onFinished(bool stopped);
     void showBox();
+    void onStopRequested();
 
 private:
     // Whether a widget may take the user's input while a script runs.
     bool mayTakeInput(QWidget* widget) const;
+    // Puts the shown box above the topmost modal dialog, so a dialog the
+    // script opened does not keep the user from it.
+    void placeBox();
+    // Ends a dialog or menu the stopped script opened, so the script's call
+    // returns and the stop takes effect.
+    static void closeForStop(QWidget* widget);
+    // A key held back for the end of the run.
+    struct HeldKey {
+        QPointer<QWidget> target;
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+        ushort count;
+        quint32 scanCode;
+        quint32 virtualKey;
+        quint32 nativeModifiers;
+        ulong timestamp;
+    };
+    void deliverHeldKeys(const QList<HeldKey>& keys);
 
     QPointer<QWidget> m_window;
     QPointer<QDialog> m_box;
@@ -59,6 +90,11 @@ private:
     bool m_filtering = false;
     QList<QPointer<QWidget>> m_closeAfter;
     QList<std::function<void()>> m_after;
+    QList<HeldKey> m_heldKeys;
+    // Modal dialogs shown while the script runs (the script's own).
+    QList<QPointer<QWidget>> m_runModals;
+    // A stop was asked and the run has not ended yet.
+    bool m_stopping = false;
 };
 
 #endif // ZSCRIPTSTOPPER_H

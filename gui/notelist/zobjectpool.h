@@ -123,6 +123,8 @@ private:
     void updateDeTagList();
     void setActionsEnabled(int from, int to, bool enabled);
     void afterAction();
+    // Tells that a batch action ended where the user stopped a script of it.
+    void tellStopped(const QString& title, const QString& text);
     void writeToggle(const char* key, bool value);
 
     ZNoteGui* m_mainGui = nullptr;

@@ -16,6 +16,7 @@
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotetag.h"
+#include "zscriptrunner.h"
 #include "zstat.h"
 #include "zthingmenuviewmodel.h"
 #include "zusagepromotion.h"
@@ -67,6 +68,12 @@ void ZObjectPool::updateDeTagList()
     m_deTagMenu->setModel(m_deTagModel, false);
 }
 
+void ZObjectPool::tellStopped(const QString& title, const QString& text)
+{
+    ZLOG_WARN() << "batch action ended by a stopped script:" << text;
+    ZDialogProvider::instance()->warning(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void ZObjectPool::afterAction()
 {
     if (m_actAutoClear->isChecked())
@@ -87,9 +94,24 @@ void ZObjectPool::onTagMenuTriggered(const QModelIndex& index)
     if (!store)
         return;
     QStringList failed;
-    for (ZNote* note : notes()) {
-        if (!store->tagNote(note, tag))
+    const QList<ZNote*> batch = notes();
+    ZScriptRunner::Batch scripts;
+    int done = 0;
+    for (ZNote* note : batch) {
+        if (scripts.stopped())
+            break;
+        if (store->tagNote(note, tag))
+            ++done;
+        else
             failed << ZTabTitle::forNote(note);
+    }
+    if (scripts.stopped()) {
+        tellStopped(tr("Add Tag"), tr("The script of the tag \"%1\" was stopped. %2 of %3 notes were tagged; "
+                                      "the others were left as they were.")
+                                       .arg(tag->getName())
+                                       .arg(done)
+                                       .arg(batch.size()));
+        return;
     }
     // Failures keep the pool as it is, so the user sees which notes to try again.
     if (!failed.isEmpty()) {
@@ -152,11 +174,26 @@ void ZObjectPool::onPasteToCatalogAction()
     if (!store)
         return;
     QStringList failed;
-    for (ZNote* note : notes()) {
-        if (!store->copyNote(note, category, nullptr, true))
+    const QList<ZNote*> batch = notes();
+    ZScriptRunner::Batch scripts;
+    int done = 0;
+    for (ZNote* note : batch) {
+        if (scripts.stopped())
+            break;
+        if (store->copyNote(note, category, nullptr, true))
+            ++done;
+        else
             failed << ZTabTitle::forNote(note);
     }
     QTimer::singleShot(10, this, &ZObjectPool::catalogRefreshRequested);
+    if (scripts.stopped()) {
+        tellStopped(tr("Copy Here"), tr("The script of \"%1\" was stopped. %2 of %3 notes were copied there; "
+                                        "the others were not.")
+                                         .arg(category->getName())
+                                         .arg(done)
+                                         .arg(batch.size()));
+        return;
+    }
     if (!failed.isEmpty()) {
         ZWriteFailure::tell(this, tr("Copy Here"),
                             tr("These notes could not be copied to \"%1\": %2").arg(category->getName(), failed.join(tr(", "))));
@@ -173,14 +210,30 @@ void ZObjectPool::onCatalogMenuTriggered(const QModelIndex& index)
     if (!store || !m_mainGui)
         return;
     QStringList failed;
-    for (ZNote* note : notes()) {
+    const QList<ZNote*> batch = notes();
+    // One stop of the category's script ends the whole move.
+    ZScriptRunner::Batch scripts;
+    int done = 0;
+    for (ZNote* note : batch) {
+        if (scripts.stopped())
+            break;
         ZNoteCategory* present = store->loadCategory(note->getCategoryId(), false);
-        if (present && store->moveNote2Category(note, present, target))
+        if (present && store->moveNote2Category(note, present, target)) {
             note->setCategoryId(target->getUid());
-        else
+            ++done;
+        } else {
             failed << ZTabTitle::forNote(note);
+        }
     }
     QTimer::singleShot(10, this, &ZObjectPool::catalogRefreshRequested);
+    if (scripts.stopped()) {
+        tellStopped(tr("Move"), tr("The script of \"%1\" was stopped. %2 of %3 notes were moved there; "
+                                   "the others were left where they were.")
+                                    .arg(target->getName())
+                                    .arg(done)
+                                    .arg(batch.size()));
+        return;
+    }
     if (!failed.isEmpty()) {
         ZWriteFailure::tell(this, tr("Move"),
                             tr("These notes could not be moved to \"%1\": %2").arg(target->getName(), failed.join(tr(", "))));

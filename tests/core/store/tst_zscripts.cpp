@@ -9,6 +9,7 @@
 
 #include <QScriptEngine>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTimer>
 
 // Running category and tag scripts, and the approval they need first.
@@ -27,6 +28,9 @@ private slots:
     void pendingScripts();
     void callbackIntoStoreDoesNotHang();
     void endlessScriptStopped();
+    void storeLoopStoppedSoon();
+    void letThroughWriteOutlivesRollback_data();
+    void letThroughWriteOutlivesRollback();
 
 private:
     QTemporaryDir m_dir;
@@ -250,6 +254,100 @@ void TestZScripts::endlessScriptStopped()
     QVERIFY(m_fx->store->approveScript(rename));
     QVERIFY(m_fx->store->applyScript(rename, note, 1, static_cast<QObject*>(&category)));
     QCOMPARE(note->getName(), QStringLiteral("after"));
+}
+
+// A script whose loop calls the store (copying and saving notes) lets events
+// through by the clock, not by its count of steps: a stop asked from the
+// event loop ends it within a few of its turns.
+void TestZScripts::storeLoopStoppedSoon()
+{
+    ZNoteStore* store = m_fx->store;
+    ZNote* note = store->loadNote(m_fx->uid(QStringLiteral("Note")));
+    ZNoteCategory* work = store->loadCategory(m_fx->uid(QStringLiteral("Work")));
+    QVERIFY(note && work);
+    // A body big enough that every turn takes its while.
+    QString body;
+    for (int i = 0; body.size() < 300000; ++i)
+        body += QStringLiteral("<p>line %1 of a long note</p>").arg(i);
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    QScriptValue global = engine->globalObject();
+    global.setProperty(QStringLiteral("loopStore"), engine->newQObject(store));
+    global.setProperty(QStringLiteral("loopNote"), engine->newQObject(note));
+    global.setProperty(QStringLiteral("loopCategory"), engine->newQObject(work));
+    global.setProperty(QStringLiteral("loopBody"), body);
+
+    ZScriptRunner* runner = ZScriptRunner::instance();
+    QTimer::singleShot(0, runner, &ZScriptRunner::stop);
+    // Far fewer steps than the engine counts before it first lets events
+    // through of its own.
+    runner->evaluate(engine, QStringLiteral("turns = 0; for (var i = 0; i < 40; ++i) { "
+                                            "loopStore.copyNote(loopNote, loopCategory); "
+                                            "loopNote.setContent(loopBody + i); loopNote.saveNote(true); "
+                                            "turns = i + 1; }"));
+    const int turns = global.property(QStringLiteral("turns")).toInt32();
+    for (const char* name : {"loopStore", "loopNote", "loopCategory", "loopBody"})
+        global.setProperty(QLatin1String(name), QScriptValue());
+    QVERIFY(runner->wasStopped());
+    QVERIFY2(turns < 40, qPrintable(QString::number(turns)));
+}
+
+// What an event let through while a category script runs writes (an
+// autosave from a timer) is not part of the operation the script belongs
+// to: the operation rolled back does not take that write with it.
+void TestZScripts::letThroughWriteOutlivesRollback_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("a note filed into the category") << "file";
+    QTest::newRow("a category made under it") << "place";
+}
+
+void TestZScripts::letThroughWriteOutlivesRollback()
+{
+    QFETCH(QString, road);
+    ZNoteStore* store = m_fx->store;
+    QVERIFY(m_fx->addCategory(QStringLiteral("Inbox"), 0));
+    QVERIFY(m_fx->addNote(QStringLiteral("Filed"), QStringLiteral("Inbox"), 1));
+    QVERIFY(m_fx->addNote(QStringLiteral("Edited"), QStringLiteral("Inbox"), 2));
+    // The script runs until the autosave was made (bounded).
+    const QString script = QStringLiteral(
+        "(function(c){ var end = Date.now() + 10000; while (!autosaved && Date.now() < end) {} })");
+    QVERIFY(m_fx->db->exec(QStringLiteral("UPDATE category SET script = '%1' WHERE uid = '%2'")
+                               .arg(script, m_fx->uid(QStringLiteral("Work")))));
+    QVERIFY(store->approveScript(script));
+    store->loadDb();
+    ZNoteCategory* work = store->loadCategory(m_fx->uid(QStringLiteral("Work")));
+    ZNote* filed = store->loadNote(m_fx->uid(QStringLiteral("Filed")));
+    ZNote* edited = store->loadNote(m_fx->uid(QStringLiteral("Edited")));
+    QVERIFY(work && filed && edited);
+    QCOMPARE(work->getScript(), script);
+
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    engine->globalObject().setProperty(QStringLiteral("autosaved"), false);
+    bool saved = false;
+    QTimer::singleShot(0, this, [&]() {
+        edited->setName(QStringLiteral("autosaved title"));
+        saved = edited->saveNote(false);
+        engine->globalObject().setProperty(QStringLiteral("autosaved"), true);
+    });
+    // The operation fails after its script: its category rows are refused.
+    QVERIFY(m_fx->db->exec(QStringLiteral(
+        "CREATE TRIGGER test_refused BEFORE UPDATE ON category BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    if (road == QLatin1String("file")) {
+        QVERIFY(!store->addNote2Category(filed, work));
+    } else {
+        auto* child = new ZNoteCategory;
+        child->setName(QStringLiteral("Child"));
+        QVERIFY(!store->insertCategory(child, work));
+        delete child;
+    }
+    QTRY_VERIFY(saved);
+    QVERIFY(m_fx->db->exec(QStringLiteral("DROP TRIGGER test_refused")));
+    engine->globalObject().setProperty(QStringLiteral("autosaved"), QScriptValue());
+
+    QSqlQuery row(m_fx->db->db());
+    QVERIFY(row.exec(QStringLiteral("SELECT title FROM note WHERE uid = '%1'").arg(edited->getUid())));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), QStringLiteral("autosaved title"));
 }
 
 QTEST_GUILESS_MAIN(TestZScripts)

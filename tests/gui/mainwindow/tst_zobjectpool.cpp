@@ -13,6 +13,7 @@
 #include "znotestoretestaccess.h"
 #include "znotetag.h"
 #include "zobjectpool.h"
+#include "zscriptrunner.h"
 #include "zlabelstatus.h"
 #include "zstat.h"
 #include "ztreeview.h"
@@ -22,6 +23,7 @@
 #include <QDirIterator>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 using namespace StoresFixture;
@@ -227,6 +229,81 @@ private slots:
         QVERIFY(m_store->getNoteTagList(m_notes.at(1)).isEmpty());
         emit pool()->deTagMenu()->aboutToHide();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void oneStopEndsTheBatch_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("move to a category") << "move";
+        QTest::newRow("paste into a category") << "paste";
+        QTest::newRow("add a tag") << "tag";
+    }
+    // A batch action whose category or tag script does not end: one stop
+    // ends the whole action, and the user is told how far it got.
+    void oneStopEndsTheBatch()
+    {
+        QFETCH(QString, action);
+        // Bounded, so a fault fails the test rather than hanging it.
+        const QString script = QStringLiteral("(function(c) { var end = Date.now() + 20000; "
+                                              "while (Date.now() < end) {} })");
+        QVERIFY(m_store->approveScript(script));
+        auto* stamp = new ZNoteTag;
+        stamp->setName(QStringLiteral("stamp"));
+        stamp->setStore(m_store);
+        QVERIFY(m_store->insertTag(stamp));
+        if (action == QLatin1String("tag")) {
+            stamp->setScript(script);
+            QVERIFY(stamp->save());
+        } else {
+            m_work->setScript(script);
+            QVERIFY(m_store->saveCategory(m_work->getUid(), m_work));
+        }
+        m_win->gui->add2PoolList(m_notes);
+        m_dialogs->warnings = 0;
+
+        // The user presses Stop each time a script of the action runs.
+        ZScriptRunner* runner = ZScriptRunner::instance();
+        int stops = 0;
+        QTimer stopper;
+        stopper.setInterval(50);
+        connect(&stopper, &QTimer::timeout, [&]() {
+            if (runner->isRunning() && !runner->wasStopped()) {
+                ++stops;
+                runner->stop();
+            }
+        });
+        stopper.start();
+        if (action == QLatin1String("move")) {
+            entry(pool()->categoryMenu(), QStringLiteral("Work"))->trigger();
+        } else if (action == QLatin1String("paste")) {
+            QVERIFY(m_win->gui->catalogView()->selectCatalog(m_work));
+            pool()->toolActions().at(6)->trigger();
+        } else {
+            entry(pool()->tagMenu(), QStringLiteral("stamp"))->trigger();
+        }
+        stopper.stop();
+        emit pool()->categoryMenu()->aboutToHide();
+        emit pool()->tagMenu()->aboutToHide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(stops, 1);
+        // The note whose script was stopped went; the others stayed.
+        if (action == QLatin1String("move")) {
+            QCOMPARE(m_notes.at(0)->getCategoryId(), m_work->getUid());
+            QCOMPARE(m_notes.at(1)->getCategoryId(), m_inbox->getUid());
+            QCOMPARE(m_notes.at(2)->getCategoryId(), m_inbox->getUid());
+        } else if (action == QLatin1String("paste")) {
+            QCOMPARE(m_work->fetchNoteList().size(), 1);
+        } else {
+            QCOMPARE(m_store->getNoteTagList(m_notes.at(0)), QList<ZNoteTag*>{stamp});
+            QVERIFY(m_store->getNoteTagList(m_notes.at(1)).isEmpty());
+            QVERIFY(m_store->getNoteTagList(m_notes.at(2)).isEmpty());
+        }
+        QCOMPARE(m_dialogs->warnings, 1);
+        QVERIFY2(m_dialogs->lastWarning.contains(QStringLiteral("1 of 3")), qPrintable(m_dialogs->lastWarning));
+        QVERIFY2(m_dialogs->lastWarning.contains(QStringLiteral("stopped")), qPrintable(m_dialogs->lastWarning));
+        // What was not done stays pooled, to be tried again.
+        QCOMPARE(m_win->gui->getPoolList().size(), 3);
     }
 
     // Tags, favourites, copies, moves, links, export and the trash, each on

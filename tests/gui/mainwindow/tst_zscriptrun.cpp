@@ -2,6 +2,7 @@
 // extensions after them, and running script texts and files.
 #include "storesfixture.h"
 
+#include "zdialogprovider.h"
 #include "zextension.h"
 #include "zextensionmanager.h"
 #include "zfakeshortcutbackend.h"
@@ -16,7 +17,10 @@
 #include "tolvartableview.h"
 #include "ztabwidget.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScriptEngine>
@@ -53,6 +57,26 @@ QScriptEngine* engine()
 
 } // namespace
 
+// What a script sees of the window after it asked for something unsafe.
+class RequestProbe : public QObject
+{
+    Q_OBJECT
+public:
+    QPointer<ZNoteStore> store;
+    QPointer<QWidget> window;
+    QPointer<ZNoteMainGui> gui;
+    bool lookedAt = false;
+    bool stillThere = false;
+
+public slots:
+    void look()
+    {
+        lookedAt = true;
+        stillThere = gui && window && window->isVisible() && store
+                     && ZNoteSession::getInstance()->storeList.contains(store.data());
+    }
+};
+
 class TestZScriptRun : public QObject
 {
     Q_OBJECT
@@ -75,6 +99,10 @@ private slots:
     void longScriptStoppedFromItsBox();
     void closeAndExitWaitForScript_data();
     void closeAndExitWaitForScript();
+    void scriptsOwnRequestWaitsForItsEnd_data();
+    void scriptsOwnRequestWaitsForItsEnd();
+    void stopReachesScriptInItsDialog();
+    void keysTypedDuringRunArriveAfter();
 
 private:
     // Copies the recording plug-in into Extensions/<folder> under the name.
@@ -446,6 +474,158 @@ void TestZScriptRun::closeAndExitWaitForScript()
     } else {
         QTRY_VERIFY(win.gui.isNull());
     }
+}
+
+// What a script asks of the window that cannot be done under it (closing a
+// store, leaving the program, closing a window) is done once it ended; the
+// script runs on to its end and its run counts as a success.
+void TestZScriptRun::scriptsOwnRequestWaitsForItsEnd_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("closes a store") << "tolvarnotegui.closeNoteStore(requestedStore);";
+    QTest::newRow("exits") << "tolvarnotegui.onMainExitAction();";
+    QTest::newRow("closes a window") << "requestedWindow.close();";
+}
+
+void TestZScriptRun::scriptsOwnRequestWaitsForItsEnd()
+{
+    QFETCH(QString, request);
+    static int stores = 0;
+    Window win;
+    win.gui->initScriptEngine(engine());
+    ZNoteStore* store = win.gui->loadNoteStore(makeStoreFile(path(QStringLiteral("requested%1").arg(++stores))));
+    QVERIFY(store);
+    QWidget other;
+    other.show();
+    RequestProbe probe;
+    probe.store = store;
+    probe.window = &other;
+    probe.gui = win.gui;
+    QScriptValue global = engine()->globalObject();
+    global.setProperty(QStringLiteral("requestedStore"), engine()->newQObject(store));
+    global.setProperty(QStringLiteral("requestedWindow"), engine()->newQObject(&other));
+    global.setProperty(QStringLiteral("probe"), engine()->newQObject(&probe));
+    global.setProperty(QStringLiteral("ranOn"), false);
+
+    // After its request the script lets events through a while, looks, and
+    // ends.
+    QPointer<ZNoteMainGui> gui = win.gui;
+    const int result = gui->runScript(request
+                                      + QStringLiteral("var end = Date.now() + 300; while (Date.now() < end) {} "
+                                                       "probe.look(); ranOn = true;"));
+    const bool ranOn = global.property(QStringLiteral("ranOn")).toBool();
+    for (const char* name : {"requestedStore", "requestedWindow", "probe", "ranOn"})
+        global.setProperty(QLatin1String(name), QScriptValue());
+
+    QCOMPARE(result, 0);
+    QVERIFY(!ZScriptRunner::instance()->wasStopped());
+    QVERIFY(ranOn);
+    QVERIFY(probe.lookedAt);
+    QVERIFY(probe.stillThere);
+    // Then what it asked for is done.
+    if (request.contains(QLatin1String("closeNoteStore")))
+        QTRY_VERIFY(!ZNoteSession::getInstance()->storeList.contains(store));
+    else if (request.contains(QLatin1String("onMainExitAction")))
+        QTRY_VERIFY(gui.isNull());
+    else
+        QTRY_VERIFY(!other.isVisible());
+}
+
+// A script that opens a modal dialog again and again: the stop box stands
+// above the dialog, so the user reaches it, and its Stop ends the dialog
+// and the script.
+void TestZScriptRun::stopReachesScriptInItsDialog()
+{
+    Window win;
+    win.host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.host));
+    win.gui->initScriptEngine(engine());
+    ZNoteStore* store = win.gui->loadNoteStore(makeStoreFile(path(QStringLiteral("dialogs"))));
+    QVERIFY(store);
+    QScriptValue global = engine()->globalObject();
+    global.setProperty(QStringLiteral("looped"), engine()->newQObject(store));
+    global.setProperty(QStringLiteral("opened"), 0);
+    // The dialogs run their own loops here, as they do for the user.
+    ZDialogProvider::setInstance(nullptr);
+
+    bool clicked = false;
+    QPointer<QWidget> lastModal;
+    QElapsedTimer modalShown;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, [&]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = win.host->findChild<QDialog*>(QStringLiteral("scriptStopBox"));
+        if (modal && modal != box && box && box->isVisible() && box->windowHandle() && !clicked) {
+            // A click as the window system delivers it: a window a modal
+            // dialog blocks does not get it.
+            auto* stop = box->findChild<QPushButton*>(QStringLiteral("stopScriptButton"));
+            QVERIFY(stop);
+            clicked = true;
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              stop->mapTo(box, stop->rect().center()));
+        }
+        // The user gives up on a dialog after a while: a fault ends rather
+        // than hangs.
+        if (modal != lastModal) {
+            lastModal = modal;
+            modalShown.start();
+        } else if (modal && modalShown.elapsed() > 3000) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
+    });
+    poll.start();
+    const int result = win.gui->runScript(QStringLiteral(
+        "for (var i = 0; i < 3; ++i) { tolvarnotegui.thumbnailNoteStore(looped); opened = i + 1; }"));
+    poll.stop();
+    ZDialogProvider::setInstance(m_dialogs);
+    const int opened = global.property(QStringLiteral("opened")).toInt32();
+    global.setProperty(QStringLiteral("looped"), QScriptValue());
+
+    QVERIFY(clicked);
+    QCOMPARE(result, -1);
+    QVERIFY(ZScriptRunner::instance()->wasStopped());
+    QCOMPARE(opened, 0);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+// Keys typed while a script runs are not lost: they wait for its end and
+// then reach the widget they were typed into, shortcuts too, in order.
+void TestZScriptRun::keysTypedDuringRunArriveAfter()
+{
+    Window win;
+    QLineEdit typed;
+    int shortcuts = 0;
+    QAction shortcut(&typed);
+    shortcut.setShortcut(QKeySequence(Qt::Key_F7));
+    typed.addAction(&shortcut);
+    connect(&shortcut, &QAction::triggered, [&shortcuts]() { ++shortcuts; });
+    typed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typed));
+    typed.activateWindow();
+    typed.setFocus();
+
+    engine()->globalObject().setProperty(QStringLiteral("keysTyped"), false);
+    QTimer::singleShot(100, [&]() {
+        QTest::keyClicks(&typed, QStringLiteral("ab"));
+        QTest::keyClick(&typed, Qt::Key_F7);
+        QTest::keyClicks(&typed, QStringLiteral("c"));
+        engine()->globalObject().setProperty(QStringLiteral("keysTyped"), true);
+    });
+    // Bounded, so a fault fails the test rather than hanging it.
+    QCOMPARE(win.gui->runScript(QStringLiteral(
+                 "var end = Date.now() + 20000; while (!keysTyped && Date.now() < end) {}")),
+             0);
+    engine()->globalObject().setProperty(QStringLiteral("keysTyped"), QScriptValue());
+    // Nothing reached the widget under the script.
+    QCOMPARE(typed.text(), QString());
+    QCOMPARE(shortcuts, 0);
+
+    QTRY_COMPARE(typed.text(), QStringLiteral("abc"));
+    QCOMPARE(shortcuts, 1);
+    QTest::keyClicks(&typed, QStringLiteral("d"));
+    QCOMPARE(typed.text(), QStringLiteral("abcd"));
 }
 
 QTEST_MAIN(TestZScriptRun)
