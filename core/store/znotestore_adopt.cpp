@@ -100,8 +100,9 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
             m_awaitedArchives.remove(uid);
             return ArchiveKeptAsCopy;
         }
-        // The archive in place may already be the one the row names.
-        if (ZNoteStoreWriter::archiveMd5(archive) == named) {
+        // The archive in place may already be the one the row names; the
+        // version an edit here replaced unseen is then still to come.
+        if (ZNoteStoreWriter::archiveMd5(archive) == named && !m_supersededArchives.contains(uid)) {
             m_awaitedArchives.remove(uid);
             return ArchiveAdopted;
         }
