@@ -411,6 +411,9 @@ public:
     // waiting for the row's. True when a copy was made (its uid in
     // *copyUid).
     bool keepArchiveHere(const QString& uid, const QString& cloudDigest, QString* copyUid = nullptr);
+    // The archive in place is the one the note's row names, and no version
+    // an edit here replaced unseen is still to come.
+    bool holdsNamedArchive(const QString& uid);
     // uid -> the hash its row names, of every archive note.
     QHash<QString, QString> archiveNoteHashes();
     // After another copy's change took the note's row away: its archive,

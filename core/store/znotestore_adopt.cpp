@@ -154,6 +154,19 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
     return ArchiveAdopted;
 }
 
+bool ZNoteStore::holdsNamedArchive(const QString& uid)
+{
+    if (m_supersededArchives.contains(uid))
+        return false;
+    QSqlQuery row(m_db);
+    row.prepare(QStringLiteral("SELECT hash FROM note WHERE uid = :uid"));
+    row.bindValue(QStringLiteral(":uid"), uid);
+    if (!row.exec() || !row.next())
+        return false;
+    const QString named = row.value(0).toString();
+    return !named.isEmpty() && ZNoteStoreWriter::archiveMd5(noteArchivePath(uid)) == named;
+}
+
 bool ZNoteStore::removeUnnamedArchive(const QString& uid)
 {
     const QString path = noteArchivePath(uid);
