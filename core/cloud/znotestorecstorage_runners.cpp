@@ -242,8 +242,10 @@ void ZNoteStoreCStorage::reportMissingArchives()
         return;
     QStringList titles;
     for (const QString& uid : qAsConst(m_pendingDownloads)) {
+        // One whose archive in place is its row's (made here, not sent
+        // yet) lacks nothing.
         ZNote* note = store->loadNote(uid);
-        if (!note)
+        if (!note || store->holdsNamedArchive(uid))
             continue;
         QString title = note->getName();
         if (title.isEmpty())

@@ -213,10 +213,7 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
         }
         // Only a note that keeps its body in an archive can miss one.
         ZNote* note = store->loadNote(uid);
-        if (note && (note->getContentType() & 1) && store->holdsNamedArchive(uid)) {
-            // Made here (a conflicting copy not sent yet) or in place before.
-            store->endAwaiting(QStringList(uid));
-        } else if (note && (note->getContentType() & 1)) {
+        if (note && (note->getContentType() & 1)) {
             ZLOG_WARN() << "note download incomplete:" << uid;
             keepTextHere();
             missing << uid;
