@@ -192,9 +192,6 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // The store's standing changes only by its own rounds; work beside them
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
-    // Never in step while a row waits for its archive.
-    if (m_roundEnded && !m_pendingDownloads.isEmpty())
-        m_failed = true;
     const bool succeeded = m_roundEnded && !m_failed;
     // A round cut short as the store's last account went meanwhile: the
     // store is bound to nothing, and its failure does not stand.
