@@ -34,6 +34,11 @@ uint storeVersion(ZNoteStore* store)
     return store ? store->getSetting(QStringLiteral("store_ver")).toUInt() : 0;
 }
 
+// A notes listing this long may be one a provider cut short.
+constexpr int kWholeListing = 1000;
+// Archives sent again in one round at most.
+constexpr int kResentPerRound = 32;
+
 // A downloaded note archive that reads back whole.
 bool isWholeArchive(const QString& path)
 {
@@ -306,6 +311,9 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         ZLOG_WARN() << "notes listing failed, archives the cloud lacks not looked for";
         return 0;
     }
+    // A provider may cut a long listing short: an archive absent from one
+    // that long is not taken as lost, only one listed in another size.
+    const bool whole = sizes.size() < kWholeListing;
     // Notes changed here go with the check-in.
     const QStringList dirtyList = dirtyNoteList();
     const QSet<QString> dirty(dirtyList.begin(), dirtyList.end());
@@ -320,7 +328,7 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         if (path.isEmpty() || !local.isFile())
             continue;
         const auto cloudSize = sizes.constFind(uid + QStringLiteral(".znf"));
-        if (cloudSize != sizes.constEnd() && cloudSize.value() == local.size())
+        if (cloudSize == sizes.constEnd() ? !whole : cloudSize.value() == local.size())
             continue;
         if (ZNoteStoreWriter::archiveMd5(path) != it.value())
             continue;
@@ -330,6 +338,9 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         task->localPath = path;
         task->cloudPath = folder + QStringLiteral("/notes");
         tasks << task;
+        // Bounded per round; the rest go with the next ones.
+        if (tasks.size() >= kResentPerRound)
+            break;
     }
     if (tasks.isEmpty())
         return 0;
