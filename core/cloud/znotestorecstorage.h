@@ -60,8 +60,9 @@ public:
 
     void downloadFiles(QList<QString> uids);
     // The archives the integrity check found not to be the ones their rows
-    // name: each comes down and goes in when it is the row's; when the
-    // cloud holds another, the row takes the archive in place instead.
+    // name: each comes down and goes in when it is the row's; otherwise the
+    // row keeps waiting for it (another copy sends it again) and a text
+    // here that neither holds is kept beside the note.
     void fetchNamedArchives(const QStringList& uids);
     // Uids whose archive downloads were requested and not yet started.
     QStringList pendingDownloads() const { return m_pendingDownloads; }
