@@ -6,8 +6,9 @@
 # its files), and "local", bound to nothing. The program signs in by itself
 # and synchronises; then Sync All. The status box must tell the round of the
 # bound store ("Synced"), not the local store's "No Available Cloud
-# Storage". A second start with a profile that binds no store: Sync All says
-# "No Available Cloud Storage", cut in its box and whole on hover.
+# Storage"; Sync All's tip points out the local store once. A second
+# start with a profile that binds no store: Sync All says "No Available
+# Cloud Storage", cut in its box and whole on hover.
 # Pictures and a log go to the folder given (default /tmp/tolvarnote-syncstatus).
 # Needs a build in build/, xvfb-run, openbox, xdotool, ImageMagick's import,
 # python3, curl and openssl.
@@ -110,6 +111,9 @@ stop() { kill \$pid 2>/dev/null || true; wait \$pid 2>/dev/null || true; }
 start
 echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
 shot 1-signed-in 0; crop 1-signed-in
+syncall
+# The tip that points out the store without storage shows for 3 s.
+shot 2-sync-all-tip 1
 syncall; sleep 6
 shot 2-sync-all 0; crop 2-sync-all
 syncall; sleep 6

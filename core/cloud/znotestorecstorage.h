@@ -60,8 +60,9 @@ public:
 
     void downloadFiles(QList<QString> uids);
     // The archives the integrity check found not to be the ones their rows
-    // name: each comes down and goes in when it is the row's; when the
-    // cloud holds another, the row takes the archive in place instead.
+    // name: each comes down and goes in when it is the row's; otherwise the
+    // row keeps waiting for it (another copy sends it again) and a text
+    // here that neither holds is kept beside the note.
     void fetchNamedArchives(const QStringList& uids);
     // Uids whose archive downloads were requested and not yet started.
     QStringList pendingDownloads() const { return m_pendingDownloads; }
@@ -179,6 +180,7 @@ private:
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
     QSet<QString> m_namedFetches; // asked for by fetchNamedArchives, not settled yet
+    QStringList m_keptHere;       // conflicting copies of texts here whose notes' archives could not be had
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     // Work beside the rounds, and what ended since the last report.
@@ -199,6 +201,13 @@ private:
     bool writeSummary(const QString& path);
     void watchPublish(ZcsTransation* transation);
     QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments);
+    // Archives this copy holds as their rows name them, which the cloud
+    // lacks or holds in another size (cut, damaged, stale): sent again on a
+    // transaction of their own. The number of archives sent.
+    int resendLostArchives(ZCloudStorage* storage);
+    // After a failed round: the user is told which notes' archives could
+    // not be had.
+    void reportMissingArchives();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
     // Downloads each cloud path (with its size, 0 when unknown) into

@@ -6,6 +6,8 @@
 #include "zcstransation.h"
 #include "zjsonparser.h"
 #include "zlog.h"
+#include "znote.h"
+#include "znotestore.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +202,8 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         manager->reportSyncRound(this, m_failed);
     if (m_asideEnded && (m_asideFailed || !m_roundEnded))
         manager->reportSyncRound(nullptr, m_asideFailed);
+    if (m_roundEnded && m_failed && !unbound)
+        reportMissingArchives();
     if (m_roundEnded && m_conflictCopies > 0 && !m_failed && !manager->hasFailedRound()) {
         // Said once, when the round that kept them is done.
         manager->showCloudStatus(m_conflictCopies == 1
@@ -227,6 +231,43 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         m_cleanPending = false;
     }
     QDir().mkpath(root + QStringLiteral("/revisions"));
+}
+
+void ZNoteStoreCStorage::reportMissingArchives()
+{
+    if (!store)
+        return;
+    QStringList titles;
+    for (const QString& uid : qAsConst(m_pendingDownloads)) {
+        // One whose archive in place is its row's (made here, not sent
+        // yet) lacks nothing.
+        ZNote* note = store->loadNote(uid);
+        if (!note || store->holdsNamedArchive(uid))
+            continue;
+        QString title = note->getName();
+        if (title.isEmpty())
+            title = note->getDigest().left(30).simplified();
+        if (title.isEmpty())
+            title = uid;
+        titles << title;
+    }
+    if (titles.isEmpty()) {
+        m_keptHere.clear();
+        return;
+    }
+    QString text = titles.size() == 1
+                       ? tr("Sync failed: the note \"%1\" could not be had whole from the cloud; it is asked for "
+                            "again at each sync.")
+                             .arg(titles.first())
+                       : tr("Sync failed: %1 notes, \"%2\" among them, could not be had whole from the cloud; "
+                            "they are asked for again at each sync.")
+                             .arg(titles.size())
+                             .arg(titles.first());
+    if (!m_keptHere.isEmpty())
+        text += QLatin1Char(' ') + tr("The text this copy had is kept beside it as a conflicting copy.");
+    m_keptHere.clear();
+    ZLOG_WARN() << "note archives not had from the cloud:" << titles.size();
+    ZcsManager::getInstance()->showCloudStatus(text, ZcsManager::StatusFailed);
 }
 
 void ZNoteStoreCStorage::cleanCache()

@@ -34,6 +34,11 @@ uint storeVersion(ZNoteStore* store)
     return store ? store->getSetting(QStringLiteral("store_ver")).toUInt() : 0;
 }
 
+// A notes listing this long may be one a provider cut short.
+constexpr int kWholeListing = 1000;
+// Archives sent again in one round at most.
+constexpr int kResentPerRound = 32;
+
 // A downloaded note archive that reads back whole.
 bool isWholeArchive(const QString& path)
 {
@@ -182,6 +187,18 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
         // is an ordinary one.
         const bool named = m_namedFetches.remove(uid);
         const QString got = intake + QStringLiteral("/notes/") + uid + QStringLiteral(".znf");
+        // Asked for by the integrity check and not had: the row never takes
+        // the archive here, since another copy may hold the row's (it sends
+        // it again when it finds the cloud's missing or damaged); a text
+        // here that is neither goes beside the note meanwhile.
+        auto keepTextHere = [&]() {
+            if (!named)
+                return;
+            const QString cloudDigest = QFile::exists(got) ? ZNoteStoreWriter::archiveMd5(got) : QString();
+            QString copy;
+            if (store->keepArchiveHere(uid, cloudDigest, &copy))
+                m_keptHere << copy;
+        };
         if (isWholeArchive(got)) {
             const ZNoteStore::AdoptResult result = store->adoptNoteArchive(uid, got);
             if (result == ZNoteStore::ArchiveAdopted)
@@ -190,17 +207,11 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
                 ++m_conflictCopies;
                 continue;
             }
-            if (result == ZNoteStore::ArchiveNotNamed && named) {
-                // Asked for by the integrity check: the cloud does not hold
-                // the archive the row names, so the one here is the note's.
-                store->endAwaiting(QStringList(uid));
-                if (store->takeArchiveInPlace(uid))
-                    continue;
-                store->awaitArchives(QStringList(uid));
-            }
             if (result == ZNoteStore::ArchiveNotNamed) {
                 // Another copy's upload that no published version names
-                // yet: the version that does brings it again.
+                // yet, or a stale or rolled-back one: the version that
+                // names it, or the copy that holds the row's, brings it.
+                keepTextHere();
                 missing << uid;
                 continue;
             }
@@ -209,6 +220,7 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
         ZNote* note = store->loadNote(uid);
         if (note && (note->getContentType() & 1)) {
             ZLOG_WARN() << "note download incomplete:" << uid;
+            keepTextHere();
             missing << uid;
         } else {
             store->endAwaiting(QStringList(uid));
@@ -275,6 +287,69 @@ ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, c
     });
     startThread(thread);
     return thread;
+}
+
+int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
+{
+    if (!store || !storage)
+        return 0;
+    const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/notes")).toList();
+    QHash<QString, qint64> sizes;
+    for (int i = 0; i < listing.size(); ++i) {
+        ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
+        if (!info)
+            continue;
+        if (i > 0 && !info->isDir() && !info->isDeleted()) {
+            const QString path = info->path();
+            sizes.insert(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), info->bytes());
+        }
+        info->deleteLater();
+    }
+    // A listing holds at least the folder itself: an empty one failed and
+    // says nothing of what the cloud lacks.
+    if (listing.isEmpty()) {
+        ZLOG_WARN() << "notes listing failed, archives the cloud lacks not looked for";
+        return 0;
+    }
+    // A provider may cut a long listing short: an archive absent from one
+    // that long is not taken as lost, only one listed in another size.
+    const bool whole = sizes.size() < kWholeListing;
+    // Notes changed here go with the check-in.
+    const QStringList dirtyList = dirtyNoteList();
+    const QSet<QString> dirty(dirtyList.begin(), dirtyList.end());
+    const QHash<QString, QString> hashes = store->archiveNoteHashes();
+    QList<ZCloudTask*> tasks;
+    for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+        const QString& uid = it.key();
+        if (it.value().isEmpty() || dirty.contains(uid) || store->awaitsArchive(uid))
+            continue;
+        const QString path = store->noteArchivePath(uid);
+        const QFileInfo local(path);
+        if (path.isEmpty() || !local.isFile())
+            continue;
+        const auto cloudSize = sizes.constFind(uid + QStringLiteral(".znf"));
+        if (cloudSize == sizes.constEnd() ? !whole : cloudSize.value() == local.size())
+            continue;
+        if (ZNoteStoreWriter::archiveMd5(path) != it.value())
+            continue;
+        ZLOG_WARN() << "note archive missing or damaged in the cloud, sent again:" << uid;
+        ZCloudTask* task = new ZCloudTask;
+        task->type = ZCloudTask::Upload;
+        task->localPath = path;
+        task->cloudPath = folder + QStringLiteral("/notes");
+        tasks << task;
+        // Bounded per round; the rest go with the next ones.
+        if (tasks.size() >= kResentPerRound)
+            break;
+    }
+    if (tasks.isEmpty())
+        return 0;
+    const int sent = tasks.size();
+    ZcsTransation* transation = new ZcsTransation(this);
+    transation->title = QStringLiteral("archives");
+    transation->tasks = tasks;
+    startTransation(transation);
+    return sent;
 }
 
 int ZNoteStoreCStorage::checkoutCloud()
@@ -468,7 +543,9 @@ int ZNoteStoreCStorage::checkinCloud()
             verHistory.append(lastVer);
     } else {
         if (!needFull) {
-            if (!m_failed)
+            // A runner still at work (archives coming down or going up
+            // again) tells the round's outcome when it ends.
+            if (!m_failed && threads.isEmpty() && transations.isEmpty())
                 manager->reportSyncRound(this, false);
             return 0;
         }
@@ -730,8 +807,13 @@ int ZNoteStoreCStorage::syncAll()
     if (out < 0) {
         ZLOG_WARN() << "check-out failed, no check-in this round";
         m_failed = true;
-    } else if (checkinCloud() < 0) {
-        m_failed = true;
+    } else {
+        // In step with the cloud: what other copies cannot get from it,
+        // this copy holds, goes up again.
+        if (!storages.isEmpty() && storeVersion(store) >= lastVer)
+            resendLostArchives(storages.first());
+        if (checkinCloud() < 0)
+            m_failed = true;
     }
     ZLOG_DEBUG() << "checkin time:" << clock.elapsed();
     endSyncing();

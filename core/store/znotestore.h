@@ -418,10 +418,18 @@ public:
     // digest differs from the hash its row already names is not taken: the
     // cloud holds a copy no published version names (yet).
     AdoptResult adoptNoteArchive(const QString& uid, const QString& downloaded);
-    // The cloud holds another archive than the one the note's row names:
-    // the row takes the archive in place (without a journal row), the only
-    // body of it there is. False when there is none or the write failed.
-    bool takeArchiveInPlace(const QString& uid);
+    // The archive the note's row names could not be had (the cloud answered
+    // with another, a damaged one or none): the archive here, when it holds
+    // a text that neither the row's archive nor the cloud's (cloudDigest)
+    // is, becomes a conflicting copy beside the note, once; the note keeps
+    // waiting for the row's. True when a copy was made (its uid in
+    // *copyUid).
+    bool keepArchiveHere(const QString& uid, const QString& cloudDigest, QString* copyUid = nullptr);
+    // The archive in place is the one the note's row names, and no version
+    // an edit here replaced unseen is still to come.
+    bool holdsNamedArchive(const QString& uid);
+    // uid -> the hash its row names, of every archive note.
+    QHash<QString, QString> archiveNoteHashes();
     // After another copy's change took the note's row away: its archive,
     // which no row names any more, goes. One a row names, whose body an
     // editor holds unsaved, or that an open editor holds, stays. True when

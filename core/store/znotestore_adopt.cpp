@@ -102,8 +102,9 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
             m_awaitedArchives.remove(uid);
             return ArchiveKeptAsCopy;
         }
-        // The archive in place may already be the one the row names.
-        if (ZNoteStoreWriter::archiveMd5(archive) == named) {
+        // The archive in place may already be the one the row names; the
+        // version an edit here replaced unseen is then still to come.
+        if (ZNoteStoreWriter::archiveMd5(archive) == named && !m_supersededArchives.contains(uid)) {
             m_awaitedArchives.remove(uid);
             return ArchiveAdopted;
         }
@@ -153,6 +154,19 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
     if (m_contentPool.contains(uid) && !m_contentPool.isEdited(uid))
         m_contentPool.remove(uid);
     return ArchiveAdopted;
+}
+
+bool ZNoteStore::holdsNamedArchive(const QString& uid)
+{
+    if (m_supersededArchives.contains(uid))
+        return false;
+    QSqlQuery row(m_db);
+    row.prepare(QStringLiteral("SELECT hash FROM note WHERE uid = :uid"));
+    row.bindValue(QStringLiteral(":uid"), uid);
+    if (!row.exec() || !row.next())
+        return false;
+    const QString named = row.value(0).toString();
+    return !named.isEmpty() && ZNoteStoreWriter::archiveMd5(noteArchivePath(uid)) == named;
 }
 
 bool ZNoteStore::removeUnnamedArchive(const QString& uid)

@@ -68,14 +68,14 @@ bool ZNoteStore::repairHashes()
     return writeArchiveHashes(archiveMismatches());
 }
 
-bool ZNoteStore::takeArchiveInPlace(const QString& uid)
+QHash<QString, QString> ZNoteStore::archiveNoteHashes()
 {
-    const QString digest = ZNoteStoreWriter::archiveMd5(noteArchivePath(uid));
-    if (digest.isNull())
-        return false;
-    QHash<QString, QString> repaired;
-    repaired.insert(uid, digest);
-    return writeArchiveHashes(repaired);
+    const QMap<QString, QString> hashes =
+        readHashes(m_db, QStringLiteral("SELECT uid,hash FROM note WHERE contenttype & 1"));
+    QHash<QString, QString> out;
+    for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
 }
 
 bool ZNoteStore::writeArchiveHashes(const QHash<QString, QString>& repaired)
@@ -227,10 +227,11 @@ int ZNoteStore::checkStoreAll()
         if (m_cloudStorage && m_cloudStorage->hasStorage()) {
             // An archive that is not the one its row names may be an older
             // one the cloud has the row's for (a download that did not come
-            // in before the program ended): that one is asked for, and the
-            // row takes the archive here only when the cloud holds another.
-            // A note changed here, or whose row names no archive, keeps the
-            // archive it has.
+            // in before the program ended): that one is asked for. The row
+            // never takes the archive here while another copy may hold the
+            // row's; when the cloud cannot give it, the text here is kept
+            // beside the note. A note changed here, or whose row names no
+            // archive, keeps the archive it has.
             const QStringList dirtyList = m_cloudStorage->dirtyNoteList();
             const QSet<QString> dirty(dirtyList.begin(), dirtyList.end());
             QStringList asked;

@@ -556,6 +556,44 @@ bool ZNoteStore::keepConflictingCopy(const QString& uid, QString* copyUid)
     return true;
 }
 
+bool ZNoteStore::keepArchiveHere(const QString& uid, const QString& cloudDigest, QString* copyUid)
+{
+    if (copyUid)
+        copyUid->clear();
+    const QString path = noteArchivePath(uid);
+    if (path.isEmpty())
+        return false;
+    const QString digest = ZNoteStoreWriter::archiveMd5(path);
+    if (digest.isNull() || digest == cloudDigest)
+        return false;
+    bool ok = false;
+    const QVariantMap row = liveRow(m_db, uid, &ok);
+    if (!ok || row.isEmpty() || !(row.value(QStringLiteral("contenttype")).toInt() & ZNOTE_TYPE_ZNF)
+        || hashOf(row) == digest)
+        return false;
+    // Once: a note (the copy made before) holding this very archive keeps
+    // its text already.
+    QSqlQuery kept(m_db);
+    kept.prepare(QStringLiteral("SELECT count(*) FROM note WHERE hash = :hash AND uid <> :uid"));
+    kept.bindValue(QStringLiteral(":hash"), digest);
+    kept.bindValue(QStringLiteral(":uid"), uid);
+    if (!kept.exec() || !kept.next() || kept.value(0).toInt() > 0)
+        return false;
+    kept.finish();
+    QByteArray image;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        image = file.readAll();
+    file.close();
+    QString copy;
+    if (!archiveImageReadsWhole(image) || !addCopyOfRow(uid, image, &copy))
+        return false;
+    ZLOG_WARN() << "note archive not had from the cloud, the text here kept as:" << copy << "beside" << uid;
+    if (copyUid)
+        *copyUid = copy;
+    return true;
+}
+
 bool ZNoteStore::addCopyOfRow(const QString& uid, const QByteArray& image, QString* copyUid)
 {
     bool ok = false;

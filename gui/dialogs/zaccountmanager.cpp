@@ -186,16 +186,17 @@ void ZAccountManager::onSyncAllStoragAction()
         ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
         ZTipsWidget::showTips(syncingTip(), 3);
     }
-    // A store bound to nothing beside stores bound to storages is only not
-    // synchronised: the tip is for a store whose storages failed, or for
-    // a round with no storage at all.
-    const bool anyBound = ZcsManager::getInstance()->anyStoreBound();
+    // A store without a storage to use is pointed out once per Sync All,
+    // also beside stores that are bound; the status stays the bound
+    // stores' to tell.
+    bool unsynced = false;
     const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
     for (ZNoteStore* store : stores) {
-        ZNoteStoreCStorage* companion = store->cloudStorage();
-        if (store->syncAll() < 0 && (!anyBound || (companion && companion->isBound())))
-            ZTipsWidget::showTips(noStorageTip(), 3);
+        if (store->syncAll() < 0)
+            unsynced = true;
     }
+    if (unsynced)
+        ZTipsWidget::showTips(noStorageTip(), 3);
 }
 
 void ZAccountManager::onCancelAllSyncAction()

@@ -142,6 +142,23 @@ QStringList rowsApartFromArchives(ZNoteStore* store)
     return out;
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray md5Of(const QString& path)
+{
+    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Md5).toHex();
+}
+
 int conflictCopies(ZNoteStore* store)
 {
     QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
@@ -655,6 +672,141 @@ private slots:
         QVERIFY2(apart.isEmpty(), qPrintable(apart));
         for (ZNoteStore* store : {a, b})
             QCOMPARE(scenario.bodyOf(store, trashed), added);
+    }
+
+    // A's last text of a note is in A's archive, and the cloud's archive of
+    // the note is lost: missing, cut, damaged, or an older one (a stale or
+    // rolled-back cloud; with "found by the check" B's own file went back
+    // to that older one too and B's integrity check asks the cloud). B never
+    // takes another archive as the row's, never says "Synced" while the row
+    // has no archive, and names the note; an edit on B still leaves B. A,
+    // which holds the row's archive, sends it again, and then B comes into
+    // step: A's last text is on both copies, and B's edit with it.
+    void cloudArchiveLost_data()
+    {
+        QTest::addColumn<QString>("cloudArchive"); // "missing", "cut", "damaged", "stale"
+        QTest::addColumn<QString>("road");         // "patches", "found by the check", "full version"
+        QTest::addColumn<bool>("trashed");         // A trashed the note after its edit
+        QTest::addColumn<bool>("sameNote");        // B's later edit is of that note
+        for (const char* state : {"missing", "cut", "damaged", "stale"}) {
+            QTest::addRow("%s, B adds a note", state) << state << "patches" << false << false;
+            QTest::addRow("%s, B edits the note", state) << state << "patches" << false << true;
+        }
+        QTest::newRow("stale, found by the check") << "stale" << "found by the check" << false << false;
+        QTest::newRow("stale, found by the check, B edits the note") << "stale" << "found by the check" << false << true;
+        QTest::newRow("missing, in the trash") << "missing" << "patches" << true << false;
+        QTest::newRow("missing, in the trash, through a full version") << "missing" << "full version" << true << false;
+        QTest::newRow("cut, in the trash, through a full version") << "cut" << "full version" << true << false;
+    }
+    void cloudArchiveLost()
+    {
+        QFETCH(QString, cloudArchive);
+        QFETCH(QString, road);
+        QFETCH(bool, trashed);
+        QFETCH(bool, sameNote);
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* other = scenario.addNote(a, "other", "<p>other</p>");
+        QVERIFY(other);
+        const QString otherUid = other->getUid();
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
+        const QString inCloud = forA.localPath("/Work/notes/" + uid + ".znf");
+        const QByteArray older = fileBytes(inCloud);
+        QVERIFY(!older.isEmpty());
+
+        const QString fromA = "<p>one, and what A wrote after it</p>";
+        QVERIFY(scenario.editNote(a, uid, fromA));
+        if (trashed)
+            QVERIFY(a->deleteNote(uid));
+        QVERIFY(scenario.sync(a));
+        if (road == "full version") {
+            // More than the gap a copy bridges with patches.
+            for (int n = 0; n < 12; ++n) {
+                QVERIFY(scenario.editNote(a, otherUid, QStringLiteral("<p>other, %1</p>").arg(n)));
+                QVERIFY(scenario.sync(a));
+            }
+        }
+        auto rowHash = [&](ZNoteStore* store) {
+            QSqlQuery row(QSqlDatabase::database(store->getStoreFileFullName(), false));
+            row.prepare(QStringLiteral("SELECT hash FROM note WHERE uid = ?"));
+            row.addBindValue(uid);
+            return row.exec() && row.next() ? row.value(0).toString() : QString();
+        };
+        const QString named = rowHash(a);
+        QCOMPARE(QString::fromLatin1(md5Of(a->noteArchivePath(uid))), named);
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto saidSynced = [&]() {
+            for (const QList<QVariant>& report : status) {
+                if (report.at(1).toInt() == ZcsManager::StatusDone)
+                    return true;
+            }
+            return false;
+        };
+        if (road == "found by the check") {
+            // B came into step; then its file and the cloud's went back to
+            // the older archive.
+            QVERIFY(scenario.sync(b));
+            QCOMPARE(rowHash(b), named);
+            QVERIFY(putBytes(b->noteArchivePath(uid), older));
+            QVERIFY(putBytes(inCloud, older));
+            status.clear();
+            QCOMPARE(b->checkStoreAll(), 0);
+            QVERIFY(scenario.settle(b));
+        } else if (cloudArchive == "missing") {
+            QVERIFY(QFile::remove(inCloud));
+        } else if (cloudArchive == "cut") {
+            const QByteArray whole = fileBytes(inCloud);
+            QVERIFY(putBytes(inCloud, whole.left(whole.size() / 2)));
+        } else if (cloudArchive == "damaged") {
+            QVERIFY(putBytes(inCloud, QByteArray("PK\x03\x04 no archive at all")));
+        } else {
+            QVERIFY(putBytes(inCloud, older));
+        }
+
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(scenario.sync(b));
+            QVERIFY2(!saidSynced(), qPrintable(status.last().at(0).toString()));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+            QVERIFY2(status.last().at(0).toString().contains("\"first\""), qPrintable(status.last().at(0).toString()));
+            // The row still names A's archive: nothing else became it.
+            QCOMPARE(rowHash(b), named);
+            QVERIFY(QString::fromLatin1(md5Of(b->noteArchivePath(uid))) != named);
+        }
+
+        // B's edit, made meanwhile, still goes out.
+        const QString fromB = "<p>written on B meanwhile</p>";
+        if (sameNote)
+            QVERIFY(scenario.editNote(b, uid, fromB));
+        else
+            QVERIFY(scenario.addNote(b, "made on B", fromB));
+        QVERIFY(scenario.sync(b));
+        QVERIFY(!saidSynced());
+
+        // A finds the cloud's archive is not the one it holds, and sends it.
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(QString::fromLatin1(md5Of(inCloud)), named);
+        status.clear();
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        for (ZNoteStore* store : {a, b}) {
+            const QString notes = scenario.notesOf(store).join("\n");
+            QVERIFY2(notes.contains(fromA), qPrintable(notes));
+            QVERIFY2(notes.contains(fromB), qPrintable(notes));
+            QCOMPARE(rowsApartFromArchives(store), QStringList());
+        }
+        if (!sameNote)
+            QCOMPARE(scenario.bodyOf(b, uid), fromA);
     }
 
     // Two copies append words to the same few notes and sync over a cloud

@@ -590,13 +590,19 @@ private slots:
     // keeps its hash and waits for it.
     void checkAsksCloudBeforeRepair_data()
     {
-        QTest::addColumn<QString>("cloudHolds"); // "row's", "another", "none"
+        QTest::addColumn<QString>("cloudHolds"); // "row's", "another", "here", "none"
         QTest::addColumn<bool>("changedHere");
         QTest::newRow("cloud holds the row's archive") << "row's" << false;
         QTest::newRow("cloud holds another archive") << "another" << false;
+        QTest::newRow("cloud holds the archive here") << "here" << false;
         QTest::newRow("cloud holds none") << "none" << false;
         QTest::newRow("note changed here") << "row's" << true;
     }
+    // The integrity check finds an archive that is not the one its row
+    // names. The row takes the cloud's when that is the row's; otherwise it
+    // keeps its hash and waits (another copy may hold the row's archive),
+    // and a text here that the cloud does not hold is kept beside the note.
+    // A note changed here is repaired at once.
     void checkAsksCloudBeforeRepair()
     {
         QFETCH(QString, cloudHolds);
@@ -612,6 +618,8 @@ private slots:
             StoreCopy::writeFile(cloudArchive, rows);
         else if (cloudHolds == "another")
             StoreCopy::writeFile(cloudArchive, StoreCopy::zipped("yet another text"));
+        else if (cloudHolds == "here")
+            StoreCopy::writeFile(cloudArchive, older);
         const QByteArray named = QCryptographicHash::hash(rows, QCryptographicHash::Md5).toHex();
         QVERIFY(copy.db->exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'").arg(QString::fromLatin1(named), uid)));
         if (changedHere)
@@ -621,14 +629,79 @@ private slots:
         QVERIFY(copy.idle());
 
         const bool fromCloud = cloudHolds == "row's" && !changedHere;
-        const bool waits = cloudHolds == "none" && !changedHere;
+        const bool waits = cloudHolds != "row's" && !changedHere;
         QCOMPARE(StoreCopy::readFile(copy.archive(uid)), fromCloud ? rows : older);
         const QByteArray hash = copy.db->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toByteArray();
         QCOMPARE(hash, (fromCloud || waits) ? named : StoreCopy::md5(copy.archive(uid)));
         QCOMPARE(copy.cs->pendingDownloads(), waits ? QStringList{uid} : QStringList());
         QCOMPARE(copy.store.awaitsArchive(uid), waits);
+        // The text here, when the cloud holds it not, is in a note of its own.
+        const QString olderHash = QString::fromLatin1(QCryptographicHash::hash(older, QCryptographicHash::Md5).toHex());
+        const QStringList keeping = copy.db->rows(
+            QStringLiteral("SELECT uid FROM note WHERE hash='%1' AND uid<>'%2'").arg(olderHash, uid));
+        const bool keptBeside = waits && cloudHolds != "here";
+        QCOMPARE(keeping.size(), keptBeside ? 1 : 0);
+        if (keptBeside)
+            QCOMPARE(StoreCopy::body(copy.archive(keeping.first())), QByteArray("older text"));
         if (cloudHolds != "none")
-            QVERIFY(StoreCopy::readFile(cloudArchive) != older); // nothing went up
+            QVERIFY(StoreCopy::readFile(cloudArchive) != older || cloudHolds == "here"); // nothing went up
+        // A second check keeps no second copy.
+        QCOMPARE(copy.store.checkStoreAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(copy.db->rows(QStringLiteral("SELECT uid FROM note WHERE hash='%1' AND uid<>'%2'").arg(olderHash, uid)),
+                 keeping);
+    }
+
+    // The integrity check's question is answered by one download: the
+    // cloud's answer to it (here the archive this copy has, a stale one)
+    // leaves the row waiting with nothing kept aside, and a later ordinary
+    // download (another copy's upload no version names yet) is not taken as
+    // that answer: nothing is kept aside for it either, and once a version
+    // names that archive the newer text goes in. The older archive here is
+    // never stamped as the row's.
+    void checkAnsweredOnce()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        const QString uid = copy.addNote("t", 0, "older text");
+        const QByteArray older = StoreCopy::readFile(copy.archive(uid));
+        const QString olderHash = QString::fromLatin1(QCryptographicHash::hash(older, QCryptographicHash::Md5).toHex());
+        const QString cloudArchive = cloud(a, "/Work/notes/" + uid + ".znf");
+        StoreCopy::writeFile(cloudArchive, older);
+        const QByteArray rows = StoreCopy::zipped("the row's text");
+        const QString named = QString::fromLatin1(QCryptographicHash::hash(rows, QCryptographicHash::Md5).toHex());
+        QVERIFY(copy.db->exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'").arg(named, uid)));
+        auto rowHash = [&]() {
+            return copy.db->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString();
+        };
+        const int notes = copy.db->value(QStringLiteral("SELECT count(*) FROM note")).toInt();
+        auto keptAside = [&]() { return copy.db->value(QStringLiteral("SELECT count(*) FROM note")).toInt() - notes; };
+
+        QCOMPARE(copy.store.checkStoreAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(rowHash(), named);
+        QCOMPARE(keptAside(), 0);
+        QCOMPARE(copy.cs->pendingDownloads(), QStringList{uid});
+
+        // An ordinary download brings an archive no version names yet.
+        const QByteArray newer = StoreCopy::zipped("the newer text from another copy");
+        StoreCopy::writeFile(cloudArchive, newer);
+        copy.cs->downloadFiles({uid});
+        QVERIFY(copy.idle());
+        QCOMPARE(rowHash(), named);
+        QCOMPARE(keptAside(), 0);
+        QCOMPARE(StoreCopy::readFile(copy.archive(uid)), older);
+
+        // The version that names it comes: the newer text goes in.
+        const QString newerHash = QString::fromLatin1(QCryptographicHash::hash(newer, QCryptographicHash::Md5).toHex());
+        QVERIFY(copy.db->exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'").arg(newerHash, uid)));
+        copy.cs->downloadFiles({uid});
+        QVERIFY(copy.idle());
+        QCOMPARE(StoreCopy::body(copy.archive(uid)), QByteArray("the newer text from another copy"));
+        QCOMPARE(rowHash(), newerHash);
+        QVERIFY(rowHash() != olderHash);
+        QCOMPARE(keptAside(), 0);
     }
 };
 

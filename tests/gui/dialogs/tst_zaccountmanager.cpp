@@ -315,7 +315,8 @@ void TestZAccountManager::syncAllBoundAndLocal_data()
 
 // Sync All (or the timer) over a store bound to a storage that answers and
 // a store bound to nothing: the round ends on "Synced", twice in a row, and
-// neither the status nor a tip says there is no storage.
+// the status never says there is no storage. Sync All points out the store
+// without storage in one tip; the timer shows none.
 void TestZAccountManager::syncAllBoundAndLocal()
 {
     QFETCH(bool, timer);
@@ -334,17 +335,24 @@ void TestZAccountManager::syncAllBoundAndLocal()
 
     for (int round = 0; round < 2; ++round) {
         Reports reports;
+        const QWidgetList before = QApplication::topLevelWidgets();
         if (timer)
             m_manager->autoSyncAllStoragAction();
         else
             m_manager->actSyncAllStorage->trigger();
+        QStringList newTips;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* tip = qobject_cast<ZTipsWidget*>(widget);
+            if (tip && !before.contains(widget))
+                newTips << tip->text();
+        }
         QTRY_VERIFY(idle());
         QVERIFY(!reports.cloud.isEmpty());
         QCOMPARE(reports.cloud.last(), QStringLiteral("Synced/2"));
         QVERIFY2(!reports.cloud.contains(QStringLiteral("No Available Cloud Storage/2")),
                  qPrintable(reports.cloud.join(' ')));
-        QVERIFY2(!App::tips().contains(QStringLiteral("No Available Cloud Storage,Please Check NoteStore Setting")),
-                 qPrintable(App::tips().join(' ')));
+        QCOMPARE(newTips.count(QStringLiteral("No Available Cloud Storage,Please Check NoteStore Setting")),
+                 timer ? 0 : 1);
     }
 }
 
