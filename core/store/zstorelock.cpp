@@ -3,6 +3,7 @@
 #include "zlog.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +168,17 @@ bool isUnlocked(const QString& path)
     return unheld;
 }
 
+// A live lock's maker locks its file right after making it, before writing
+// a byte; a file naming no process that was made this recently may still be
+// one whose maker has not locked it yet.
+constexpr qint64 kLockMakingMs = 2000;
+
+bool madeJustNow(const QString& path)
+{
+    const QDateTime made = QFileInfo(path).lastModified();
+    return !made.isValid() || qAbs(made.msecsTo(QDateTime::currentDateTime())) < kLockMakingMs;
+}
+
 } // namespace
 
 QString ZStoreLock::lockFilePath(const QString& root)
@@ -211,7 +223,10 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
     // whatever it says (nothing yet, just made; a process id the lock's own
     // staleness test takes for gone): it is never taken over.
     const bool keptLocked = QFileInfo::exists(path) && !isUnlocked(path);
-    bool locked = !keptLocked && file->tryLock(0);
+    // One that names no process yet and was made only just now may be
+    // another program's that it is about to lock: not taken over now.
+    const bool beingMade = !keptLocked && QFileInfo::exists(path) && !namesAProcess(*file) && madeJustNow(path);
+    bool locked = !keptLocked && !beingMade && file->tryLock(0);
     // A lock file naming this process for a folder it holds no lock of was
     // copied with its folder while that store was open here: nobody holds
     // it. Removing it fails while a lock file object of this process still
@@ -221,7 +236,8 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
         locked = file->tryLock(0);
     // A lock file that names no process (empty, cut short, garbage) and
     // that nobody keeps locked was left by a process that is gone.
-    if (!locked && file->error() == QLockFile::LockFailedError && !namesAProcess(*file) && isUnlocked(path)) {
+    if (!locked && !beingMade && file->error() == QLockFile::LockFailedError && !namesAProcess(*file)
+        && isUnlocked(path)) {
         ZLOG_INFO() << "left-over store lock naming no process taken over:" << path;
         if (file->removeStaleLockFile())
             locked = file->tryLock(0);
@@ -236,6 +252,8 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
                 *holder = QStringLiteral("%1 (process %2 on %3)").arg(application).arg(pid).arg(host);
             else if (keptLocked)
                 *holder = QStringLiteral("another program, which keeps the lock file locked");
+            else if (beingMade)
+                *holder = QStringLiteral("another program, which is just taking the lock");
             else
                 *holder = QStringLiteral("the lock file cannot be written");
         }

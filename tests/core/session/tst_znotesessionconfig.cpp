@@ -10,6 +10,7 @@
 #include "ztagitem.h"
 #include "zsecretstore.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScriptEngine>
@@ -574,27 +575,40 @@ void TestZNoteSessionConfig::migrationOnlyOfStores()
 
 // A lock file naming no process (a crash while it was written, a hand
 // edit) that nobody keeps locked is left over: the store opens and the
-// lock is its own again.
+// lock is its own again. One made only just now may be another program's
+// that has not locked it yet: it is not taken over.
 void TestZNoteSessionConfig::lockFileLeftOver_data()
 {
     QTest::addColumn<QByteArray>("contents");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock\n\xff");
-    QTest::newRow("cut short") << QByteArray("12");
+    QTest::addColumn<bool>("justMade");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock\n\xff") << false;
+    QTest::newRow("cut short") << QByteArray("12") << false;
+    QTest::newRow("empty, just made") << QByteArray() << true;
 }
 
 void TestZNoteSessionConfig::lockFileLeftOver()
 {
     QFETCH(QByteArray, contents);
+    QFETCH(bool, justMade);
     const QString file = makeStore(dir(), unique(QStringLiteral("LeftLock")));
     const QString lock = QFileInfo(file).path() + QStringLiteral("/store.lock");
     {
         QFile out(lock);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(out.write(contents), qint64(contents.size()));
+        out.flush();
+        if (!justMade)
+            QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     }
     QSignalSpy inUse(m_session, &ZNoteSession::storeInUse);
     ZNoteStore* store = m_session->loadStore(file);
+    if (justMade) {
+        QCOMPARE(store, nullptr);
+        QCOMPARE(inUse.count(), 1);
+        QCOMPARE(fileBytes(lock), contents);
+        return;
+    }
     QVERIFY(store);
     QVERIFY(!store->isReadOnly());
     QCOMPARE(inUse.count(), 0);
