@@ -85,7 +85,7 @@ xdotool mousemove \$((X + 785)) \$((Y + 19)) click 1
 sleep 1
 tab
 import -window root "$out/3-tab-shows-window-text.png"
-type_line \$main 600 450 "Typed in the tab after"
+type_line \$main 700 640 "Typed in the tab after"
 xdotool key ctrl+s
 sleep 1
 import -window root "$out/4-tab-saved.png"
@@ -95,7 +95,7 @@ has "Mountain lake weekend" "Typed in the tab after"
 # 2. Both edited: the window saves first, then the tab.
 open_window
 tab
-type_line \$main 600 450 "Tab edit while the window is open"
+type_line \$main 700 640 "Tab edit while the window is open"
 type_line \$note 400 380 "Window edit saved first"
 xdotool key ctrl+s
 sleep 1
