@@ -241,6 +241,8 @@ class TestZSyncFaults : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void roundInStepSendsNothing_data();
+    void roundInStepSendsNothing();
     void faultsThenConverge_data();
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
@@ -271,6 +273,45 @@ void TestZSyncFaults::cleanup()
     ZcsManager::getInstance()->storages.clear();
     ZcsManager::getInstance()->accounts.clear();
     setTimeOuts(10000);
+}
+
+void TestZSyncFaults::roundInStepSendsNothing_data()
+{
+    addProviderRows();
+}
+
+// Copies in step with the cloud and unchanged: a round of each sends
+// nothing up, whether or not the provider's listing tells the files' sizes,
+// and ends on "Synced".
+void TestZSyncFaults::roundInStepSendsNothing()
+{
+    QFETCH(QString, provider);
+    ProviderCopies copies(provider);
+    FakeCloud* cloud = copies.cloud.get();
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    scenario.startBothSides();
+    if (QTest::currentTestFailed())
+        return;
+    const uint version = cloud->version();
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+        const int before = cloud->server().requests().size();
+        status.clear();
+        QVERIFY(scenario.sync(store));
+        const QList<ZFakeHttpRequest> requests = cloud->server().requests();
+        QStringList uploads;
+        for (int i = before; i < requests.size(); ++i) {
+            if (cloud->isUpload(requests.at(i)))
+                uploads << QString::fromLatin1(requests.at(i).method) + QLatin1Char(' ') + requests.at(i).path;
+        }
+        QVERIFY2(uploads.isEmpty(), qPrintable(uploads.join(QStringLiteral(", "))));
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(scenario.atRest(store, version));
+    }
+    QCOMPARE(cloud->version(), version);
 }
 
 void TestZSyncFaults::faultsThenConverge_data()
