@@ -295,6 +295,7 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         return 0;
     const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/notes")).toList();
     QHash<QString, qint64> sizes;
+    bool sized = false; // the listing tells the files' sizes
     for (int i = 0; i < listing.size(); ++i) {
         ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
         if (!info)
@@ -302,6 +303,7 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         if (i > 0 && !info->isDir() && !info->isDeleted()) {
             const QString path = info->path();
             sizes.insert(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), info->bytes());
+            sized = sized || info->bytes() > 0;
         }
         info->deleteLater();
     }
@@ -327,8 +329,10 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         const QFileInfo local(path);
         if (path.isEmpty() || !local.isFile())
             continue;
+        // A provider whose listing gives no sizes (every file at 0 bytes)
+        // tells only which archives it holds, not that one is cut.
         const auto cloudSize = sizes.constFind(uid + QStringLiteral(".znf"));
-        if (cloudSize == sizes.constEnd() ? !whole : cloudSize.value() == local.size())
+        if (cloudSize == sizes.constEnd() ? !whole : (!sized || cloudSize.value() == local.size()))
             continue;
         if (ZNoteStoreWriter::archiveMd5(path) != it.value())
             continue;

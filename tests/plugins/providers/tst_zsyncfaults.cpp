@@ -53,6 +53,8 @@ public:
     virtual bool isRevisionsListing(const ZFakeHttpRequest& request) const = 0;
     // A file below the cloud folders the sync uses ("/Work/...").
     virtual QByteArray file(const QString& path) const = 0;
+    // Takes that file away, as if lost at the service.
+    virtual void remove(const QString& path) = 0;
 
     // The version the cloud's summary names, 0 without a readable one.
     uint version() const
@@ -113,6 +115,7 @@ public:
     {
         return fake.items.value(fake.idOf(QStringLiteral("/TolvarNote") + path)).data;
     }
+    void remove(const QString& path) override { fake.items.remove(fake.idOf(QStringLiteral("/TolvarNote") + path)); }
 };
 
 class DropboxCloud : public CloudOf<DropboxFake>
@@ -142,6 +145,7 @@ public:
         return request.path == QLatin1String("/api/1/metadata/sandbox/Work/revisions");
     }
     QByteArray file(const QString& path) const override { return fake.nodes.value(path).data; }
+    void remove(const QString& path) override { fake.nodes.remove(path); }
 };
 
 class BaiduCloud : public CloudOf<BaiduFake>
@@ -173,6 +177,7 @@ public:
                       == BaiduFake::folder() + QStringLiteral("/Work/revisions");
     }
     QByteArray file(const QString& path) const override { return fake.nodes.value(BaiduFake::folder() + path).data; }
+    void remove(const QString& path) override { fake.nodes.remove(BaiduFake::folder() + path); }
 };
 
 std::unique_ptr<FakeCloud> makeCloud(const QString& provider)
@@ -241,6 +246,10 @@ class TestZSyncFaults : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void roundInStepSendsNothing_data();
+    void roundInStepSendsNothing();
+    void lostArchiveSentAgain_data();
+    void lostArchiveSentAgain();
     void faultsThenConverge_data();
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
@@ -271,6 +280,83 @@ void TestZSyncFaults::cleanup()
     ZcsManager::getInstance()->storages.clear();
     ZcsManager::getInstance()->accounts.clear();
     setTimeOuts(10000);
+}
+
+void TestZSyncFaults::roundInStepSendsNothing_data()
+{
+    addProviderRows();
+}
+
+// Copies in step with the cloud and unchanged: a round of each sends
+// nothing up, whether or not the provider's listing tells the files' sizes,
+// and ends on "Synced".
+void TestZSyncFaults::roundInStepSendsNothing()
+{
+    QFETCH(QString, provider);
+    ProviderCopies copies(provider);
+    FakeCloud* cloud = copies.cloud.get();
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    scenario.startBothSides();
+    if (QTest::currentTestFailed())
+        return;
+    const uint version = cloud->version();
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+        const int before = cloud->server().requests().size();
+        status.clear();
+        QVERIFY(scenario.sync(store));
+        const QList<ZFakeHttpRequest> requests = cloud->server().requests();
+        QStringList uploads;
+        for (int i = before; i < requests.size(); ++i) {
+            if (cloud->isUpload(requests.at(i)))
+                uploads << QString::fromLatin1(requests.at(i).method) + QLatin1Char(' ') + requests.at(i).path;
+        }
+        QVERIFY2(uploads.isEmpty(), qPrintable(uploads.join(QStringLiteral(", "))));
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(scenario.atRest(store, version));
+    }
+    QCOMPARE(cloud->version(), version);
+}
+
+void TestZSyncFaults::lostArchiveSentAgain_data()
+{
+    addProviderRows();
+}
+
+// A note archive the service lost: the next round of a copy that holds it
+// as its row names it sends it up again, on a listing with sizes or without.
+void TestZSyncFaults::lostArchiveSentAgain()
+{
+    QFETCH(QString, provider);
+    ProviderCopies copies(provider);
+    FakeCloud* cloud = copies.cloud.get();
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    scenario.startBothSides();
+    if (QTest::currentTestFailed())
+        return;
+    ZNoteStore* a = scenario.a();
+    QString uid;
+    for (ZNote* note : a->fetchNoteList(nullptr)) {
+        if (note->getName() == QLatin1String("first"))
+            uid = note->getUid();
+    }
+    QVERIFY(!uid.isEmpty());
+    const QString inCloud = QStringLiteral("/Work/notes/") + uid + QStringLiteral(".znf");
+    QFile archive(a->noteArchivePath(uid));
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    const QByteArray held = archive.readAll();
+    QVERIFY(!held.isEmpty());
+    QCOMPARE(cloud->file(inCloud), held);
+    cloud->remove(inCloud);
+    QVERIFY(cloud->file(inCloud).isEmpty());
+
+    QVERIFY(scenario.sync(a));
+    QCOMPARE(cloud->file(inCloud), held);
 }
 
 void TestZSyncFaults::faultsThenConverge_data()
