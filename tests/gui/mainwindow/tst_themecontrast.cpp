@@ -19,6 +19,7 @@
 #include "zfakenotegui.h"
 #include "zhtmlbutton.h"
 #include "zhtmllabeleditor.h"
+#include "zinkmeter.h"
 #include "zlabelstatus.h"
 #include "zlabelwithmenu.h"
 #include "zlineeditor.h"
@@ -99,12 +100,9 @@ qreal luminance(const QColor& color)
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
 }
 
-qreal contrast(const QColor& a, const QColor& b)
-{
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
+using ZInkMeter::contrast;
+// What a person sees of text in a part of a grabbed widget.
+using ZInkMeter::inkContrast;
 
 // Text that people read: at least the common 4.5 : 1.
 const qreal kReadable = 4.5;
@@ -151,39 +149,6 @@ bool standsOut(const QColor& pixel, const QColor& ground)
 // The black of a name shown in its stored display style (the default style
 // of categories and tags).
 const QColor kNameBlack(0, 0, 0);
-
-// What a person sees of text in a part of a grabbed widget: the ground is
-// the most common colour there, the ink the colour (of a few pixels at
-// least) that stands furthest from it. Anti-aliased edges lie between the
-// two, so the ink is the text's own colour.
-qreal inkContrast(const QImage& image, const QRect& area, QString* colours)
-{
-    QHash<QRgb, int> counts;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
-    }
-    QRgb ground = 0;
-    int most = -1;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            ground = it.key();
-        }
-    }
-    qreal best = 1;
-    QRgb ink = ground;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        const qreal ratio = contrast(QColor(it.key()), QColor(ground));
-        if (it.value() >= 3 && ratio > best) {
-            best = ratio;
-            ink = it.key();
-        }
-    }
-    *colours = QStringLiteral("%1 on %2").arg(QColor(ink).name(), QColor(ground).name());
-    return best;
-}
 
 QString iconsFolder()
 {
