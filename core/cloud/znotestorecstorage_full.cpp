@@ -80,8 +80,15 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     const QString database = store->getStoreFileFullName();
     const QString archive = root + QStringLiteral("/revisions/%1.zip").arg(ver);
     const QString copy = root + QStringLiteral("/cache/") + fileNameOf(database) + QStringLiteral(".full");
-    if (!store->copyDatabase(copy) || !ZZipEngine::appendFileToArchive(archive, copy, fileNameOf(database)))
+    if (!store->copyDatabase(copy) || !ZZipEngine::appendFileToArchive(archive, copy, fileNameOf(database))) {
+        // Without the database the version cannot be published: nothing of
+        // it goes up, and the round fails.
         ZLOG_WARN() << "zip file error: " << database;
+        QFile::remove(copy);
+        QFile::remove(archive);
+        m_failed = true;
+        return tasks;
+    }
     QFile::remove(copy);
     tasks << makeTask(ZCloudTask::Upload, archive, revisions, storage);
 

@@ -344,6 +344,13 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
         ZLOG_WARN() << "export folder outside the page's folder or not a folder:" << filesFolder;
         return -1;
     }
+    // A files folder goes with the page it served: replacing that page (as
+    // the user agreed to) replaces it. One standing without its page is not
+    // the export's to take away.
+    if (folderExisted && !existsOnDisk(target)) {
+        ZLOG_WARN() << "page not exported, a folder of its files' name stands without it:" << filesFolder;
+        return -1;
+    }
     const QString staged = pageFolderBeside(folder, filesName, QStringLiteral(".new"), true);
     if (staged.isEmpty()) {
         ZLOG_WARN() << "export folder not made beside:" << target;

@@ -125,6 +125,37 @@ private slots:
         QVERIFY(copy.idle());
     }
 
+    // A full version whose database cannot be copied is not published, not
+    // even with an archive an earlier attempt left: no summary names it, and
+    // the round fails.
+    void fullUploadWithoutDatabaseCopy()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        const QString database = copy.store.getStoreFileFullName();
+        const QString blocked = copy.root() + QStringLiteral("/cache/") + QFileInfo(database).fileName()
+                                + QStringLiteral(".full.partial");
+        QVERIFY(QDir().mkpath(blocked + QStringLiteral("/in the way")));
+        // An earlier attempt's archive of the same version is still there.
+        const uint ver = qMax(copy.cs->verHistory.isEmpty() ? 0u : copy.cs->verHistory.last(), copy.cs->lastVer);
+        QVERIFY(QDir().mkpath(copy.root() + QStringLiteral("/revisions")));
+        QFile earlier(copy.root() + QStringLiteral("/revisions/%1.zip").arg(ver));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        QVERIFY(earlier.write("an earlier attempt's archive") > 0);
+        earlier.close();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+
+        copy.cs->uploadFull(QList<ZCloudTask*>());
+        QVERIFY(copy.idle());
+        QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
+        // Nothing of the version went up.
+        QCOMPARE(copy.cs->threads.size() + copy.cs->transations.size(), 0);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+    }
+
     void forcedUpload_data()
     {
         QTest::addColumn<uint>("lastVer");

@@ -716,7 +716,8 @@ void TestZNoteExport::pageExportedAgain_data()
 }
 
 // A page exported where an earlier one stands: afterwards the page and every
-// file of its folder are the note's now.
+// file of its folder are the note's now. A files folder without its page is
+// left alone.
 void TestZNoteExport::pageExportedAgain()
 {
     QFETCH(QString, earlier);
@@ -750,6 +751,14 @@ void TestZNoteExport::pageExportedAgain()
     }
     QVERIFY(note);
 
+    if (earlier == QLatin1String("folder")) {
+        // A folder standing without its page is nobody's export to replace:
+        // the export is refused and the folder kept as it is.
+        QCOMPARE(importer.exportTolvarNote(note, page), -1);
+        QCOMPARE(filesBelow(out), (QStringList{QStringLiteral("page_files/") + oldPicture}));
+        QCOMPARE(readFile(out + QStringLiteral("/page_files/") + oldPicture), QByteArray("old picture"));
+        return;
+    }
     QCOMPARE(importer.exportTolvarNote(note, page), 0);
     QCOMPARE(filesBelow(out), (QStringList{"page.htm", QStringLiteral("page_files/") + picture}));
     QCOMPARE(readFile(out + QStringLiteral("/page_files/") + picture), QByteArray("new picture"));
