@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -321,6 +322,9 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
     const QSet<QString> dirty(dirtyList.begin(), dirtyList.end());
     const QHash<QString, QString> hashes = store->archiveNoteHashes();
     QList<ZCloudTask*> tasks;
+    QSet<QString> suspects;
+    // Whatever ends the loop, this round's sightings are the next round's.
+    auto keepSuspects = qScopeGuard([this, &suspects] { m_sizeSuspects = suspects; });
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
         const QString& uid = it.key();
         if (it.value().isEmpty() || dirty.contains(uid) || store->awaitsArchive(uid))
@@ -336,6 +340,15 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
             continue;
         if (ZNoteStoreWriter::archiveMd5(path) != it.value())
             continue;
+        // An archive of another size may be another copy's newer one, sent
+        // ahead of the version that names it: only one still the same at
+        // the next round in step with the same version is taken as damaged.
+        if (cloudSize != sizes.constEnd()) {
+            const QString seen = QStringLiteral("%1:%2:%3").arg(uid).arg(cloudSize.value()).arg(lastVer);
+            suspects.insert(seen);
+            if (!m_sizeSuspects.contains(seen))
+                continue;
+        }
         ZLOG_WARN() << "note archive missing or damaged in the cloud, sent again:" << uid;
         ZCloudTask* task = new ZCloudTask;
         task->type = ZCloudTask::Upload;

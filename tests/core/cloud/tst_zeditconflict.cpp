@@ -682,6 +682,41 @@ private slots:
     // has no archive, and names the note; an edit on B still leaves B. A,
     // which holds the row's archive, sends it again, and then B comes into
     // step: A's last text is on both copies, and B's edit with it.
+    // A copy in step never sends its archive over another copy's newer one
+    // that went up ahead of the version naming it: B's round between A's
+    // archive and A's summary leaves A's archive in the cloud.
+    void newerArchiveAheadOfItsVersionKept()
+    {
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
+        const QString inCloud = forA.localPath("/Work/notes/" + uid + ".znf");
+        QVERIFY(scenario.sync(b));
+
+        // A's edit, a good deal longer; its archive is in the cloud, the
+        // version naming it not yet.
+        const QString fromA = "<p>one, and a good deal that A wrote after it: " + QString(400, QLatin1Char('x')) + "</p>";
+        QVERIFY(scenario.editNote(a, uid, fromA));
+        const QByteArray newer = fileBytes(a->noteArchivePath(uid));
+        QVERIFY(!newer.isEmpty());
+        QVERIFY(newer.size() != fileBytes(b->noteArchivePath(uid)).size());
+        QVERIFY(putBytes(inCloud, newer));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(fileBytes(inCloud), newer);
+
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.bodyOf(b, uid), fromA);
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+    }
+
     void cloudArchiveLost_data()
     {
         QTest::addColumn<QString>("cloudArchive"); // "missing", "cut", "damaged", "stale"
@@ -789,7 +824,11 @@ private slots:
         QVERIFY(scenario.sync(b));
         QVERIFY(!saidSynced());
 
-        // A finds the cloud's archive is not the one it holds, and sends it.
+        // A finds the cloud's archive is not the one it holds, and sends it:
+        // one missing at once, one of another size when it is still so at
+        // A's next round (a newer one sent ahead of its version would have
+        // been named by then).
+        QVERIFY(scenario.sync(a));
         QVERIFY(scenario.sync(a));
         QCOMPARE(QString::fromLatin1(md5Of(inCloud)), named);
         status.clear();
