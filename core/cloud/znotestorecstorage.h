@@ -138,7 +138,8 @@ private slots:
 private:
     // Full transfers (znotestorecstorage_full.cpp).
     // The summary goes into summaryFolder, a folder of the upload's own.
-    QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder);
+    QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder,
+                                       bool* published);
     int installFullVersion(const QString& base, bool withAttachments, const char* followUp,
                            const QString& followUpArg);
     int replaceByFullVersion(const QString& base, bool withAttachments, const char* followUp,

@@ -66,9 +66,14 @@ QString fileNameOf(const QString& path)
 } // namespace
 
 // Archive of version ver, every note archive and the summary, in that order;
-// each task for storage (none: every storage of the transaction).
-QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder)
+// each task for storage (none: every storage of the transaction). None when
+// the database could not be packed; published turns true only when the
+// archive and the summary both go up.
+QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder,
+                                                       bool* published)
 {
+    if (published)
+        *published = false;
     QList<ZCloudTask*> tasks;
     const QString root = getStoreRootPath();
     const QString revisions = folder + QStringLiteral("/revisions");
@@ -105,10 +110,13 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     QDir().mkpath(summaryFolder);
     const QString summary = summaryFolder + QStringLiteral("/summary.json");
     // Without its summary the version is not published, and the round fails.
-    if (writeVersionSummary(summary, ver, store->getNoteCount(), verHistory))
+    if (writeVersionSummary(summary, ver, store->getNoteCount(), verHistory)) {
         tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
-    else
+        if (published)
+            *published = true;
+    } else {
         m_failed = true;
+    }
     return tasks;
 }
 
@@ -121,13 +129,27 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     uint ver = verHistory.isEmpty() ? 0 : verHistory.last();
     if (lastVer > ver)
         ver = lastVer;
+    const QList<uint> history = verHistory;
     if (verHistory.isEmpty() || verHistory.last() < ver)
         verHistory.append(ver);
 
     const QString title = QStringLiteral("%1").arg(lastVer);
+    bool published = false;
+    const QList<ZCloudTask*> version = fullUploadTasks(ver, nullptr, outgoingFolder(getStoreRootPath(), title),
+                                                       &published);
+    if (version.isEmpty()) {
+        // Nothing of the version goes up, so nothing it would replace goes,
+        // in the cloud or here; the failure is told once no runner is left.
+        qDeleteAll(preTaskList);
+        verHistory = history;
+        m_failed = true;
+        finishIfIdle(false);
+        return -1;
+    }
     QList<ZCloudTask*> tasks = preTaskList;
-    tasks << fullUploadTasks(ver, nullptr, outgoingFolder(getStoreRootPath(), title));
-    if (lastVer > 10) {
+    tasks << version;
+    // The patches the version replaces go only after its summary is up.
+    if (lastVer > 10 && published) {
         for (const QString& path : listOldPatchRevs())
             tasks << makeTask(ZCloudTask::Delete, QString(), path, nullptr);
         cleanLocalPatchRevs();
@@ -155,14 +177,23 @@ int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
 
     ZCloudThread* thread = new ZCloudThread;
     thread->target = this;
-    thread->tasks = fullUploadTasks(ver, storage, outgoingFolder(getStoreRootPath(), QString::number(ver)));
+    thread->tasks = fullUploadTasks(ver, storage, outgoingFolder(getStoreRootPath(), QString::number(ver)), nullptr);
     startThread(thread);
     return 0;
 }
 
 int ZNoteStoreCStorage::uploadFullForce()
 {
-    const uint local = store->getSetting(QStringLiteral("store_ver")).toUInt();
+    // The version is packed from what the store has committed: not while a
+    // write of its own is still open.
+    if (store->writeDepth() > 0) {
+        ZLOG_WARN() << "forced upload waits, a write of the store is open";
+        ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
+        return -1;
+    }
+    const QString before = store->getSetting(QStringLiteral("store_ver"));
+    const uint known = lastVer;
+    const uint local = before.toUInt();
     if (lastVer == 0 || local >= lastVer)
         lastVer = local;
     ++lastVer;
@@ -172,7 +203,12 @@ int ZNoteStoreCStorage::uploadFullForce()
         return -1;
     }
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
-    uploadFull(QList<ZCloudTask*>());
+    if (uploadFull(QList<ZCloudTask*>()) < 0) {
+        // Not published: the store keeps the version it had.
+        lastVer = known;
+        if (!store->setSetting(QStringLiteral("store_ver"), before))
+            ZLOG_ERROR() << "store version not put back:" << before;
+    }
     return 0;
 }
 

@@ -429,6 +429,7 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     if (lastVer - current <= kFullVersionGap || newestFull <= current) {
+        const bool failedBefore = m_failed;
         ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer, true);
         const uint reached = storeVersion(store);
         if (diff->isFailed()) {
@@ -443,6 +444,9 @@ int ZNoteStoreCStorage::checkoutCloud()
             // store up instead.
             ZLOG_INFO() << "patches end at" << int(reached) << "full version" << int(newestFull);
             diff->deleteLater();
+            // Where the patches end is no failure of the round: the full
+            // version tells whether the store reaches the cloud's version.
+            m_failed = failedBefore;
         } else {
             QStringList notes = diff->noteList;
             for (const QString& uid : qAsConst(m_pendingDownloads)) {
@@ -483,6 +487,8 @@ int ZNoteStoreCStorage::checkoutCloud()
     ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
     int result = 0;
     QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+    if (result < 0)
+        m_failed = true;
     return 0;
 }
 
@@ -526,7 +532,16 @@ int ZNoteStoreCStorage::checkinCloud()
     }
 
     const bool needFull = verHistory.isEmpty() || (lastVer > verHistory.last() && lastVer - verHistory.last() > kFullVersionGap);
+    // A full version is packed from what the store has committed: not while
+    // a write of its own is still open.
+    if (needFull && store->writeDepth() > 0) {
+        ZLOG_INFO() << "check-in waits, a write of the store is open";
+        m_failed = true;
+        return 0;
+    }
     const uint from = current == 0 ? 1 : current;
+    const uint known = lastVer;
+    const QList<uint> history = verHistory;
     const QStringList notes = dirtyNoteList();
     const QString root = getStoreRootPath();
     const QString patch = store->dumpHistory(int(lastVer));
@@ -554,7 +569,9 @@ int ZNoteStoreCStorage::checkinCloud()
             m_failed = true;
             return -1;
         }
-        QFile::remove(patch);
+        // A full version gives its journal back should it not be published.
+        if (!needFull)
+            QFile::remove(patch);
         ++lastVer;
         if (needFull)
             verHistory.append(lastVer);
@@ -577,19 +594,36 @@ int ZNoteStoreCStorage::checkinCloud()
 
     if (needFull) {
         // The packed database names the version it is published as.
-        if (!store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer))) {
+        int result = -1;
+        if (store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer)))
+            QMetaObject::invokeMethod(this, "uploadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result),
+                                      Q_ARG(QList<ZCloudTask*>, QList<ZCloudTask*>()));
+        else
             ZLOG_ERROR() << "store version not written:" << lastVer;
-            m_failed = true;
-            return -1;
-        }
-        int result = 0;
-        QMetaObject::invokeMethod(this, "uploadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result),
-                                  Q_ARG(QList<ZCloudTask*>, QList<ZCloudTask*>()));
-        // Every note archive goes up with the full version; should it fail,
-        // the dirty notes come back with the version it numbered.
-        if (result >= 0)
+        if (result >= 0) {
+            // Every note archive goes up with the full version; should its
+            // upload fail, the dirty notes come back with the version it
+            // numbered.
             clearDirtyNotes();
-        return result;
+            if (!patch.isEmpty())
+                QFile::remove(patch);
+            return result;
+        }
+        // Not published: nothing went up, and the store takes its version
+        // back, journal and all, for the next round to publish.
+        if (!patch.isEmpty()) {
+            if (store->restoreHistory(patch))
+                QFile::remove(patch);
+            else
+                ZLOG_ERROR() << "journal kept in:" << patch;
+        }
+        if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
+            ZLOG_ERROR() << "store version not put back:" << from;
+        lastVer = known;
+        verHistory = history;
+        QDir(out).removeRecursively();
+        m_failed = true;
+        return -1;
     }
 
     const QString summary = out + QStringLiteral("/summary.json");

@@ -418,7 +418,34 @@ bool ZNoteStore::backupDb(const QString& fileName)
 
 bool ZNoteStore::copyDatabase(const QString& path)
 {
-    return copyOpenDatabase(m_db, path);
+    if (!m_db.isOpen()) {
+        ZLOG_ERROR() << "database copy of a closed store:" << m_storeFile;
+        return false;
+    }
+    // Rows of a write still open are not the store's yet; SQLite would
+    // refuse the copy on that connection anyway.
+    if (m_writer.isWriting()) {
+        ZLOG_WARN() << "database not copied while a write is open:" << m_storeFile;
+        return false;
+    }
+    // The copy is made on a connection of its own, which runs nothing else:
+    // no statement of the store's left running can make SQLite refuse it.
+    // It reads what is committed, the write-ahead log included.
+    static int copies = 0;
+    const QString name = QStringLiteral("%1#copy-%2").arg(m_db.connectionName()).arg(++copies);
+    bool copied = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_storeFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open())
+            copied = copyOpenDatabase(db, path);
+        else
+            ZLOG_ERROR() << "database copy cannot read the store:" << m_storeFile << db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return copied;
 }
 
 void ZNoteStore::checkpointDatabase()
@@ -460,6 +487,19 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
         }
         return -1;
     };
+
+    // Closed as its last connection, the database is all in its file: SQLite
+    // has moved its write-ahead log in and removed it. A log still there
+    // (another program holds the database open, or the log could not be
+    // moved in) holds changes the file lacks, which the kept database would
+    // not have, and it would be replayed into the new file: the database
+    // stays until it can be replaced whole.
+    for (const QString& log : databaseFileNames(storeFile).mid(1)) {
+        if (QFileInfo::exists(log)) {
+            ZLOG_ERROR() << "database in use, not replaced:" << log;
+            return restore(false);
+        }
+    }
 
     // The previous backup is set aside until the new file is in place.
     QFile::remove(oldBak);

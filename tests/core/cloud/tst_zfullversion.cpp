@@ -2,6 +2,7 @@
 #include "zcloudtask.h"
 #include "zfakenotegui.h"
 #include "zlogcapture.h"
+#include "znotestoretestaccess.h"
 
 #include <QSharedPointer>
 #include <QProcess>
@@ -154,6 +155,177 @@ private slots:
         QCOMPARE(copy.cs->threads.size() + copy.cs->transations.size(), 0);
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+    }
+
+    // A store synced round by round until its next version is due as a full
+    // one: the cloud holds the first full version, a patch per round and the
+    // summary. When that version cannot be packed (the copy fails, a write
+    // of the store is still open), nothing in the cloud is removed or
+    // replaced, the round or the forced upload says it failed and the store
+    // keeps its version; the next one publishes it. A statement of the
+    // store's left running does not keep the database from being packed.
+    void unpublishedFullVersionRemovesNothing_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<QString>("hindrance");
+        for (const bool forced : {false, true}) {
+            for (const char* hindrance : {"copy fails", "write open", "statement running"})
+                QTest::addRow("%s, %s", forced ? "forced upload" : "round", hindrance) << forced
+                                                                                      << QString::fromLatin1(hindrance);
+        }
+    }
+    void unpublishedFullVersionRemovesNothing()
+    {
+        QFETCH(bool, forced);
+        QFETCH(QString, hindrance);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QVERIFY(!copy.store.dumpHistory(0).isEmpty());
+        QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
+        QVERIFY(copy.idle());
+        const QString revisions = cloud(a, "/Work/revisions");
+        auto summaryVer = [&]() { return CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt(); };
+        const uint full = summaryVer();
+        QVERIFY(full > 0);
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto lastStatus = [&]() {
+            return status.isEmpty() ? QString()
+                                    : QStringLiteral("%1/%2").arg(status.last().at(0).toString()).arg(status.last().at(1).toInt());
+        };
+        // Rounds until the next one publishes a full version.
+        for (int round = 0; summaryVer() - full <= 10; ++round) {
+            QVERIFY(round < 20);
+            copy.addNote(QStringLiteral("round %1").arg(round));
+            QCOMPARE(copy.cs->syncAll(), 0);
+            QVERIFY(copy.idle());
+            QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
+        }
+        copy.addNote("last");
+        auto cloudFiles = [&]() {
+            QStringList files;
+            for (const QString& name : QDir(revisions).entryList(QDir::Files, QDir::Name))
+                files << name + QLatin1Char(' ') + QString::fromLatin1(StoreCopy::md5(revisions + "/" + name));
+            return files;
+        };
+        const QStringList before = cloudFiles();
+        QVERIFY(before.size() > 10);
+        const QString ver = copy.storeVer();
+        const int journal = copy.journalRows();
+        QVERIFY(journal > 0);
+
+        // The hindrance.
+        const QString blocked = copy.root() + "/cache/index.zns.full.partial";
+        QSqlQuery running(ZNoteStoreTestAccess::database(copy.store));
+        bool writing = false;
+        if (hindrance == "copy fails") {
+            QVERIFY(QDir().mkpath(blocked + "/in the way"));
+        } else if (hindrance == "write open") {
+            writing = copy.store.beginWrite();
+            QVERIFY(writing);
+        } else {
+            QVERIFY(running.exec("SELECT uid FROM note"));
+            QVERIFY(running.next());
+            QVERIFY(running.isActive());
+        }
+        status.clear();
+        if (forced) {
+            copy.cs->uploadFullForce();
+        } else {
+            QCOMPARE(copy.cs->syncAll(), 0);
+        }
+        QVERIFY(copy.idle());
+        QVERIFY(!copy.cs->isSyncing());
+        if (hindrance == "statement running") {
+            QVERIFY(running.isActive());
+            running.finish();
+            // Packed and published: the patches it replaces go.
+            QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
+            QCOMPARE(QString::number(summaryVer()), copy.storeVer());
+            QVERIFY(summaryVer() > ver.toUInt());
+            QVERIFY(QFile::exists(revisions + QStringLiteral("/%1.zip").arg(summaryVer())));
+            QCOMPARE(cloudFiles().size(), 3); // the first full version, the new one and the summary
+            return;
+        }
+        QCOMPARE(cloudFiles(), before);
+        QCOMPARE(lastStatus(), QStringLiteral("Sync failed/3"));
+        const QStringList said = [&]() {
+            QStringList out;
+            for (const QList<QVariant>& report : status)
+                out << report.at(0).toString();
+            return out;
+        }();
+        QVERIFY2(!said.contains("Synced"), qPrintable(said.join(" | ")));
+        if (writing)
+            QVERIFY(copy.store.endWrite(true));
+        QCOMPARE(copy.storeVer(), ver);
+        QCOMPARE(copy.journalRows(), journal);
+
+        // The next attempt, unhindered, publishes the version.
+        QVERIFY(QDir(blocked).removeRecursively() || !QFileInfo::exists(blocked));
+        status.clear();
+        if (forced)
+            QCOMPARE(copy.cs->uploadFullForce(), 0);
+        else
+            QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
+        const uint published = summaryVer();
+        QCOMPARE(QString::number(published), copy.storeVer());
+        QVERIFY(published > ver.toUInt());
+        const QString unpacked = unpackFullVersion(revisions + QStringLiteral("/%1.zip").arg(published));
+        QVERIFY(!unpacked.isEmpty());
+        StoreFixture::Db db(unpacked, "packed");
+        QVERIFY(db.rows("SELECT title FROM note").contains("last"));
+        QCOMPARE(cloudFiles().size(), 3);
+    }
+
+    // The database kept beside the store when a full version replaces it
+    // holds every change made before, also those still in the write-ahead
+    // log while another program reads the store: then the database is not
+    // replaced until that program lets go.
+    void keptDatabaseHoldsLatestChanges()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        first.addNote("from cloud");
+        first.store.dumpHistory(0);
+        QCOMPARE(first.cs->uploadFullForce(), 0);
+        QVERIFY(first.idle());
+
+        StoreCopy second(m_dir->filePath("b"), {a});
+        const QString bak = second.file + ".bak";
+        QCOMPARE(second.titles(), QStringList()); // the reader has read
+        // Written by the store's own connection after its last checkpoint:
+        // still in the write-ahead log, which the reader keeps open.
+        second.store.checkpointDatabase();
+        QVERIFY(second.store.setSetting("root_name", "latest"));
+        QVERIFY(QFileInfo(second.file + "-wal").size() > 0);
+        const QString ver = second.storeVer();
+        auto keptName = [&bak]() {
+            StoreFixture::Db kept(bak, "kept");
+            return kept.value("SELECT value FROM setting WHERE key='root_name'").toString();
+        };
+
+        const int swapped = second.cs->downloadFull();
+        QVERIFY(second.idle());
+        if (QFile::exists(bak))
+            QCOMPARE(keptName(), QStringLiteral("latest"));
+        QCOMPARE(swapped, -1);
+        QCOMPARE(second.store.getSetting("root_name"), QStringLiteral("latest"));
+        QCOMPARE(second.storeVer(), ver);
+        QCOMPARE(second.db->value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+
+        // Once the reader has let go, the full version comes in and the
+        // kept database holds the change.
+        second.disconnect();
+        QCOMPARE(second.cs->downloadFull(), 0);
+        QVERIFY(second.idle());
+        second.reconnect();
+        QVERIFY(second.titles().contains("from cloud"));
+        QVERIFY(QFile::exists(bak));
+        QCOMPARE(keptName(), QStringLiteral("latest"));
     }
 
     void forcedUpload_data()

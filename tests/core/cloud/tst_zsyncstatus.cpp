@@ -231,6 +231,63 @@ private slots:
         }
     }
 
+    // A new copy bound to a cloud folder that holds a full version and a
+    // patch after it: the patches cannot bring it up from its own first
+    // version, the full version does, and the round that caught up so says
+    // "Synced". A patch after the full version that does not go in leaves
+    // the store short of the cloud's version: that round failed.
+    void newCopyCatchesUpThroughFullVersion_data()
+    {
+        QTest::addColumn<bool>("wholePatch");
+        QTest::newRow("whole patch") << true;
+        QTest::newRow("broken patch") << false;
+    }
+    void newCopyCatchesUpThroughFullVersion()
+    {
+        QFETCH(bool, wholePatch);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        QVERIFY(first.ok);
+        first.addNote("kept");
+        QVERIFY(!first.store.dumpHistory(0).isEmpty());
+        QCOMPARE(first.cs->uploadFullForce(), 0);
+        QVERIFY(first.idle());
+        const QString revisions = cloud(a, "/Work/revisions");
+        const uint full = CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt();
+        QVERIFY(full > 1);
+        QVERIFY(QFile::exists(revisions + QStringLiteral("/%1.zip").arg(full)));
+        const QString later = first.addNote("later");
+        QVERIFY(a->requestUpload(first.archive(later), "/Work/notes", true).toBool());
+        if (wholePatch)
+            QVERIFY(CloudFiles::publishPatch(first, revisions, full));
+        else
+            StoreCopy::writeFile(revisions + QStringLiteral("/%1.%2.zip").arg(full).arg(full + 1), "PK\x03\x04 broken");
+        CloudFiles::writeSummary(revisions, full + 1, {QString::number(full)});
+        QCOMPARE(QDir(revisions).entryList(QDir::Files).size(), 3);
+
+        StoreCopy second(m_dir->filePath("b"), {a});
+        QVERIFY(second.ok);
+        QCOMPARE(second.storeVer(), QStringLiteral("1"));
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        second.disconnect();
+        QCOMPARE(second.cs->syncAll(), 0);
+        QVERIFY(second.idle());
+        QVERIFY(!second.cs->isSyncing());
+        second.reconnect();
+        const QStringList said = reports(status);
+        if (wholePatch) {
+            QCOMPARE(second.titles(), (QStringList{"kept", "later"}));
+            QVERIFY(second.storeVer().toUInt() >= full + 1);
+            QCOMPARE(last(status), QStringLiteral("Synced/2"));
+            QVERIFY2(!said.contains(QStringLiteral("Sync failed/3")), qPrintable(said.join(' ')));
+        } else {
+            QCOMPARE(second.titles(), QStringList{"kept"});
+            QCOMPARE(second.storeVer(), QString::number(full));
+            QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+            QVERIFY2(!said.contains(QStringLiteral("Synced/2")), qPrintable(said.join(' ')));
+        }
+    }
+
     // A full version that cannot be had changes nothing here and is no
     // synchronisation: asked from the menu, by a switch to a snapshot or on
     // the way back to the current version, it never ends "Synced", also
