@@ -78,8 +78,12 @@ QColor ZReadableText::groundBehind(const QWidget* widget)
 {
     for (const QWidget* each = widget; each; each = each->parentWidget()) {
         const QColor color = each->palette().color(each->backgroundRole());
-        const bool paints =
-            each->isWindow() || each->autoFillBackground() || each->testAttribute(Qt::WA_StyledBackground);
+        // A widget under a style sheet paints its ground only when a rule
+        // gave it one; a sheet's rule that leaves it transparent leaves the
+        // palette it had (a wizard's page frame keeps its light grey).
+        const bool styled = each->testAttribute(Qt::WA_StyledBackground)
+                            && each->palette().isBrushSet(QPalette::Active, each->backgroundRole());
+        const bool paints = each->isWindow() || each->autoFillBackground() || styled;
         if (paints && color.alpha() == 255)
             return color;
     }

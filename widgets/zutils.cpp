@@ -80,3 +80,22 @@ QToolButton* ZUtils::textButton(const QString& text, const QString& icon, QWidge
 {
     return textButton(text, QIcon::fromTheme(icon), parent);
 }
+
+void ZUtils::growWindowToFit(QWidget* changed)
+{
+    if (!changed)
+        return;
+    QWidget* window = changed->window();
+    // The layouts hear of the longer text only with their next layout
+    // request: their remembered sizes are dropped now, inside out.
+    for (QWidget* widget = changed; widget && widget != window; widget = widget->parentWidget()) {
+        widget->updateGeometry();
+        if (QLayout* around = widget->parentWidget() ? widget->parentWidget()->layout() : nullptr)
+            around->invalidate();
+    }
+    // The size the window asks for: a window that keeps its own minimum
+    // (a wizard) does not tell it through its minimum.
+    const QSize needed = window->size().expandedTo(window->minimumSizeHint()).expandedTo(window->sizeHint());
+    if (needed != window->size())
+        window->resize(needed);
+}

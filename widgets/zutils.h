@@ -46,6 +46,10 @@ public:
     static QToolButton* textButton(const QString& text, const QIcon& icon, QWidget* parent);
     // The same with the theme icon of that name.
     static QToolButton* textButton(const QString& text, const QString& icon, QWidget* parent);
+    // Widens and heightens changed's window, when need be, to the room its
+    // texts ask for now that changed shows a longer text: no text of the
+    // window is cut.
+    static void growWindowToFit(QWidget* changed);
 };
 
 #endif

@@ -16,8 +16,10 @@
 #include "zcswebservice.h"
 #include "zsettingmainstyle.h"
 #include "zsettingsaver.h"
+#include "zstatetext.h"
 #include "zstorewizard.h"
 #include "zurlopener.h"
+#include "zutils.h"
 #include "zwizardpage.h"
 
 #include <QAbstractButton>
@@ -57,9 +59,10 @@ void ZConfigWizard::onLoginAction()
         ZLOG_DEBUG() << "onLoginAction failed";
         session->setCurrUser(QString(), QString());
         ZAccountManager::markSignedIn(false);
-        loginStatus->setText(QStringLiteral("<font style='COLOR:red;'>%1</font>")
-                                 .arg((tr("failed") + QStringLiteral(": ") + ZAccountManager::loginFailureReason(check))
-                                          .toHtmlEscaped()));
+        // In a red that reads on the page's ground, as in the login dialog.
+        ZStateText::show(loginStatus, tr("failed") + QStringLiteral(": ") + ZAccountManager::loginFailureReason(check),
+                         false);
+        ZUtils::growWindowToFit(loginStatus);
         return;
     }
     ZLOG_DEBUG() << "onLoginAction succ";

@@ -114,7 +114,9 @@ void ZCSAddWidget::buildGui()
     infoLayout = new QHBoxLayout(infoGroup);
     m_providerLabel = new QLabel(infoGroup);
     m_nameEdit = new QLineEdit(infoGroup);
-    m_nameEdit->setMinimumWidth(120);
+    // The name takes the room the row leaves: the texts beside it stay
+    // whole in a narrow tab.
+    m_nameEdit->setMinimumWidth(60);
     m_statusLabel = new QLabel(infoGroup);
     m_statusLabel->setTextFormat(Qt::RichText);
     m_checkButton = ZUtils::textButton(tr("Check Available"), QStringLiteral("refresh"), infoGroup);

@@ -10,6 +10,7 @@
 #include "zsettingsaver.h"
 #include "zstatetext.h"
 #include "zurlopener.h"
+#include "zutils.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -217,6 +218,7 @@ void ZLoginDialog::onLoginAction()
     // Says why: the service turned the user away, or did not answer.
     ZStateText::show(m_statusLabel, tr("failed") + QStringLiteral(": ") + ZAccountManager::loginFailureReason(check),
                      false, QLatin1String(kStateFont));
+    ZUtils::growWindowToFit(m_statusLabel);
     session->loginFlag = 0;
     // The typed user is nobody's sign-in: the status bar goes back to the
     // stored user.

@@ -5,6 +5,8 @@
 #include "zaccountcredentials.h"
 #include "zappsettings.h"
 #include "zconfigwizard.h"
+#include "zdialogtheme.h"
+#include "zinkmeter.h"
 #include "zcswebservice.h"
 #include "zfakehttpserver.h"
 #include "zfakewebservice.h"
@@ -14,6 +16,7 @@
 #include "zrecordingurlopener.h"
 #include "zsettingbroker.h"
 #include "zthumbnailmodel.h"
+#include "zwholetext.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -28,6 +31,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace AccountsFixture;
@@ -130,6 +134,8 @@ private slots:
     void opacityRules_data();
     void opacityRules();
     void secondWizardStartsFresh();
+    void failureReadsWhole_data();
+    void failureReadsWhole();
 };
 
 void TestZConfigWizard::init()
@@ -608,3 +614,58 @@ void TestZConfigWizard::secondWizardStartsFresh()
 
 QTEST_MAIN(TestZConfigWizard)
 #include "tst_zconfigwizard.moc"
+
+void TestZConfigWizard::failureReadsWhole_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("answers");
+    for (const char* theme : {"default", "graphite"}) {
+        QTest::addRow("%s, turned away", theme) << QString::fromLatin1(theme) << true;
+        QTest::addRow("%s, no answer", theme) << QString::fromLatin1(theme) << false;
+    }
+}
+
+// Why the sign-in failed reads on the wizard's ground in a red, and whole,
+// with every other text of the page, in both themes as the main window
+// dresses the wizard.
+void TestZConfigWizard::failureReadsWhole()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, answers);
+    App app;
+    ZFakeWebService service(kUser, encoded());
+    QVERIFY(service.start());
+    if (!answers) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+    QString sheet;
+    const QString themes = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes"));
+    QVERIFY(ZDialogTheme::readSheet(themes + QLatin1Char('/') + theme, QStringLiteral("dialog.qss"), QString(),
+                                    QString(), &sheet));
+    ZConfigWizard wizard;
+    wizard.setStyleSheet(sheet);
+    showWizard(wizard);
+    signIn(wizard, kUser, QStringLiteral("wrong"));
+    QLabel* state = wizard.loginStatusLabel();
+    QVERIFY(state->text().contains(answers ? QStringLiteral("wrong") : QStringLiteral("no answer")));
+    QTest::qWait(50);
+    saveShot(&wizard, QStringLiteral("configwizard-failed-%1-%2").arg(theme).arg(answers ? "refused" : "noanswer"));
+    const QStringList cut = ZWholeText::cutTexts(&wizard);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    QString colours;
+    const qreal ratio = ZInkMeter::inkContrast(state, &colours);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
+    const QRegularExpression colour(QStringLiteral("COLOR:\\s*(#[0-9a-fA-F]{6})"));
+    const QColor shown(colour.match(state->text()).captured(1));
+    QVERIFY2(shown.isValid() && (shown.hue() <= 15 || shown.hue() >= 345), qPrintable(state->text()));
+
+    // A sign-in that passes afterwards says "OK" in place of the reason.
+    ZAppSettings::setQuickValue(ZcsWebService::settingKey(), service.server.url().toString());
+    signIn(wizard, kUser, kPassword);
+    QCOMPARE(state->text(), QStringLiteral("OK"));
+    wizard.reject();
+}

@@ -17,8 +17,13 @@
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 #include "ztabwidget.h"
+#include "zwholetext.h"
+#include "zdialogtheme.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -74,6 +79,8 @@ private slots:
     void checkAvailable();
     void stateReadsOnItsGround_data();
     void stateReadsOnItsGround();
+    void infoRowWholeInTab_data();
+    void infoRowWholeInTab();
     void addToStore();
     void dialogAndTabModes();
     void sslErrorsNeverIgnored();
@@ -516,6 +523,63 @@ void TestZCSAddWidget::stateReadsOnItsGround()
     QString colours;
     const qreal ratio = ZInkMeter::inkContrast(widget.statusLabel(), &colours);
     QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
+}
+
+void TestZCSAddWidget::infoRowWholeInTab_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("available");
+    for (const char* theme : {"default", "graphite"}) {
+        QTest::addRow("%s, enabled", theme) << QString::fromLatin1(theme) << true;
+        QTest::addRow("%s, disabled", theme) << QString::fromLatin1(theme) << false;
+    }
+}
+
+// In the Cloud Storage tab, as wide as the main window's centre is when it
+// opens at its first size (about 620 pixels on a 1280 pixel screen), the
+// Provider Info. row shows each of its texts whole: "Check Available" among
+// them, beside a provider's name and its state.
+void TestZCSAddWidget::infoRowWholeInTab()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, available);
+    QString sheet;
+    const QString themes = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes"));
+    QVERIFY(ZDialogTheme::readSheet(themes + QLatin1Char('/') + theme, QStringLiteral("mainWindow.qss"), QString(),
+                                    QString(), &sheet));
+    // The tab's page is laid out in the room the centre has, whatever it
+    // asks for.
+    QMainWindow host;
+    // The desktop's font, as the program has it on X11 (offscreen, Qt
+    // takes a larger one).
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    struct FontBack {
+        QFont font;
+        ~FontBack() { QApplication::setFont(font); }
+    } fontBack{before};
+    host.setStyleSheet(sheet);
+    auto* centre = new QWidget(&host);
+    host.setCentralWidget(centre);
+    auto* widget = new ZCSAddWidget(false, centre);
+    widget->setGeometry(0, 0, 620, 580);
+    host.resize(640, 600);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto* stub = static_cast<StubProvider*>(chooseStub(*widget));
+    QVERIFY(stub);
+    stub->setDisplayName(QStringLiteral("Local Cloud"));
+    stub->available = available;
+    widget->onCheckProvider();
+    QVERIFY(widget->statusLabel()->text().contains(available ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
+    // The provider's name as long as the longest one shipped.
+    for (QLabel* label : widget->findChildren<QLabel*>()) {
+        if (label->text() == stub->getProvider())
+            label->setText(QStringLiteral("BaiduPCS"));
+    }
+    QTest::qWait(50);
+    const QStringList cut = ZWholeText::cutTexts(widget);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 void TestZCSAddWidget::addToStore()

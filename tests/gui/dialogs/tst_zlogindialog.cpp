@@ -3,14 +3,18 @@
 #include "shots.h"
 #include "zaccountcredentials.h"
 #include "zaccountmanager.h"
+#include "zdialogtheme.h"
 #include "zfakehttpserver.h"
 #include "zfakewebservice.h"
 #include "zinkmeter.h"
 #include "zlogcapture.h"
 #include "zlogindialog.h"
+#include "zwholetext.h"
 #include "zsettingbroker.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -67,6 +71,8 @@ private slots:
     void passwordFieldsHidden();
     void profileLoadUsesCheckedPassword();
     void layoutFillsDialog();
+    void failureKeepsTextsWhole_data();
+    void failureKeepsTextsWhole();
 };
 
 void TestZLoginDialog::checkRule_data()
@@ -520,4 +526,54 @@ void TestZLoginDialog::layoutFillsDialog()
     for (QWidget* field : {static_cast<QWidget*>(dialog.userEdit()), static_cast<QWidget*>(dialog.passwordEdit())})
         QVERIFY(group->rect().contains(field->geometry()));
     saveShot(&dialog, QStringLiteral("logindialog"));
+}
+
+void TestZLoginDialog::failureKeepsTextsWhole_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("answers");
+    for (const char* theme : {"default", "graphite"}) {
+        QTest::addRow("%s, turned away", theme) << QString::fromLatin1(theme) << true;
+        QTest::addRow("%s, no answer", theme) << QString::fromLatin1(theme) << false;
+    }
+}
+
+// Why the sign-in failed, beside the user name, takes the room it needs
+// without cutting another text of the dialog ("Remember Password"), at the
+// size the dialog opens with, in both themes.
+void TestZLoginDialog::failureKeepsTextsWhole()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, answers);
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    if (!answers) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+    QString sheet;
+    const QString themes = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes"));
+    QVERIFY(ZDialogTheme::readSheet(themes + QLatin1Char('/') + theme, QStringLiteral("dialog.qss"), QString(),
+                                    QString(), &sheet));
+    ZLoginDialog dialog;
+    dialog.setStyleSheet(sheet);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(ZWholeText::cutTexts(&dialog).isEmpty(), qPrintable(ZWholeText::cutTexts(&dialog).join("; ")));
+    dialog.userEdit()->setText(QStringLiteral("alice"));
+    dialog.passwordEdit()->setText(QStringLiteral("wrong"));
+    dialog.onLoginAction();
+    QVERIFY(!dialog.isLoginOk());
+    QVERIFY(dialog.statusLabel()->text().contains(answers ? QStringLiteral("wrong") : QStringLiteral("no answer")));
+    QTest::qWait(50);
+    const QStringList cut = ZWholeText::cutTexts(&dialog);
+    saveShot(&dialog, QStringLiteral("logindialog-failed-%1-%2").arg(theme).arg(answers ? "refused" : "noanswer"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    QString colours;
+    const qreal ratio = ZInkMeter::inkContrast(dialog.statusLabel(), &colours);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
 }
