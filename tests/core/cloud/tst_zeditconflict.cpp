@@ -848,6 +848,60 @@ private slots:
             QCOMPARE(scenario.bodyOf(b, uid), fromA);
     }
 
+    // B's row names A's archive of a note, which the cloud cannot give;
+    // B's own text of it is neither. Round after round, and at every
+    // integrity check that asks the cloud for it again, B keeps its text
+    // beside the note once: one "(conflicting copy …)", told once. When the
+    // archive comes, both copies end in step with that one copy.
+    void unavailableArchiveKeptOnce()
+    {
+        FlakyCloud forA(m_dir->filePath("cloud"), 1);
+        FlakyCloud forB(m_dir->filePath("cloud"), 2);
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
+        const QByteArray older = fileBytes(b->noteArchivePath(uid));
+        QVERIFY(!older.isEmpty());
+        const QString fromA = "<p>one, and what A wrote after it</p>";
+        QVERIFY(scenario.editNote(a, uid, fromA));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.bodyOf(b, uid), fromA);
+
+        // B's file went back to the older archive, and the cloud cannot
+        // give the row's.
+        QVERIFY(putBytes(b->noteArchivePath(uid), older));
+        forB.lostDownloads << "/Work/notes/" + uid + ".znf";
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        for (int round = 0; round < 4; ++round) {
+            QCOMPARE(b->checkStoreAll(), 0);
+            QVERIFY(scenario.settle(b));
+            QVERIFY(scenario.sync(b));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+            QCOMPARE(conflictCopies(b), 1);
+        }
+        int said = 0;
+        for (const QList<QVariant>& report : qAsConst(status))
+            said += report.at(0).toString().contains("conflicting copy");
+        QCOMPARE(said, 1);
+        QVERIFY(scenario.notesOf(b).join("\n").contains("first (conflicting copy "));
+
+        forB.lostDownloads.clear();
+        QVERIFY(scenario.sync(b));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, uid), fromA);
+            QCOMPARE(conflictCopies(store), 1);
+        }
+    }
+
     // Two copies append words to the same few notes and sync over a cloud
     // that fails a quarter of its requests, for many rounds: once the
     // failures stop, both copies end equal and at rest, and every word
