@@ -849,8 +849,8 @@ private slots:
     }
 
     // B's row names A's archive of a note, which the cloud cannot give;
-    // B's own text of it is neither. Round after round, and at every
-    // integrity check that asks the cloud for it again, B keeps its text
+    // B's own text of it is neither. Round after round, and at every start
+    // whose integrity check asks the cloud for it again, B keeps its text
     // beside the note once: one "(conflicting copy …)", told once. When the
     // archive comes, both copies end in step with that one copy.
     void unavailableArchiveKeptOnce()
@@ -877,7 +877,17 @@ private slots:
         QVERIFY(putBytes(b->noteArchivePath(uid), older));
         forB.lostDownloads << "/Work/notes/" + uid + ".znf";
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        const QString fileOfB = b->getStoreFileFullName();
         for (int round = 0; round < 4; ++round) {
+            if (round > 0) {
+                // As after a restart: the store opens again and its
+                // integrity check asks the cloud for the archive anew.
+                QVERIFY(b->closeDb());
+                QVERIFY(b->initDb(fileOfB));
+                QVERIFY(b->loadDb());
+                QVERIFY(b->cloudStorage());
+                b->cloudStorage()->storages = {&forB};
+            }
             QCOMPARE(b->checkStoreAll(), 0);
             QVERIFY(scenario.settle(b));
             QVERIFY(scenario.sync(b));
