@@ -1,11 +1,13 @@
 #include "../store/storefixture.h"
 #include "archive.h"
 #include "zcsmanager.h"
+#include "zcsfileinfo.h"
 #include "zdircloudstorage.h"
 #include "zjsonparser.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "znotestorebulk.h"
 #include "znotestorecstorage.h"
 #include "zsyncscenario.h"
 
@@ -87,6 +89,35 @@ private:
     }
 
     QRandomGenerator m_random;
+};
+
+// A folder cloud whose notes listing a provider cuts short after its
+// first entries; it notes every archive sent up into the notes folder.
+class CutListingCloud : public ZDirCloudStorage
+{
+    Q_OBJECT
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+
+    int cut = 1000;
+    QStringList sentArchives;
+
+public slots:
+    QVariant requestMetadata(QString path) override
+    {
+        QVariantList listing = ZDirCloudStorage::requestMetadata(path).toList();
+        if (path.endsWith(QLatin1String("/notes"))) {
+            while (listing.size() > cut + 1)
+                delete listing.takeLast().value<ZcsFileInfo*>();
+        }
+        return listing;
+    }
+    QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
+    {
+        if (cloudFolder.endsWith(QLatin1String("/notes")))
+            sentArchives << QFileInfo(localFile).fileName();
+        return ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite);
+    }
 };
 
 namespace {
@@ -846,6 +877,66 @@ private slots:
         }
         if (!sameNote)
             QCOMPARE(scenario.bodyOf(b, uid), fromA);
+    }
+
+    // A store of 1,100 notes on a provider that cuts its notes listing
+    // after 1,000 entries: archives the service lost, listed or not, all go
+    // up again within a few rounds, a bounded number each; an archive the
+    // service still holds beyond the cut is never sent over.
+    void lostArchivesBeyondACutListing()
+    {
+        CutListingCloud forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        {
+            ZNoteStoreBulk bulk(a);
+            for (int i = 0; i < 1100; ++i) {
+                ZNote* note = new ZNote;
+                note->setStore(a);
+                note->setName(QStringLiteral("note %1").arg(i));
+                note->setContentType(ZNOTE_TYPE_ZNF);
+                note->setContent(QStringLiteral("<p>note %1</p>").arg(i));
+                QVERIFY(a->importNote(note, nullptr));
+            }
+            QVERIFY(bulk.commit());
+        }
+        QVERIFY(scenario.sync(a, 60000));
+        const QString notes = forA.localPath("/Work/notes");
+        QStringList names = QDir(notes).entryList({"*.znf"}, QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 1100);
+
+        // Lost: every 25th archive of those listed, and every 3rd beyond
+        // the cut (the listing is in name order).
+        QStringList lost;
+        for (int i = 0; i < names.size(); i += i < 1000 ? 25 : 3)
+            lost << names.at(i);
+        QVERIFY(lost.size() > 64);
+        for (const QString& name : qAsConst(lost))
+            QVERIFY(QFile::remove(notes + "/" + name));
+        forA.sentArchives.clear();
+
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY(scenario.sync(a));
+            QVERIFY(forA.sentArchives.size() <= 32 * (round + 1));
+        }
+        QStringList missing;
+        for (const QString& name : qAsConst(lost)) {
+            if (!QFile::exists(notes + "/" + name))
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + " still missing"));
+        for (const QString& name : qAsConst(names)) {
+            QCOMPARE(fileBytes(notes + "/" + name), fileBytes(a->getStoreRootPath() + "/notes/" + name));
+        }
+        QStringList sentOver;
+        for (const QString& name : qAsConst(forA.sentArchives)) {
+            if (!lost.contains(name))
+                sentOver << name;
+        }
+        QVERIFY2(sentOver.isEmpty(), qPrintable(sentOver.join(", ")));
     }
 
     // B's row names A's archive of a note, which the cloud cannot give;
