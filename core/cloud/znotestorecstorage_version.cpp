@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -384,8 +385,10 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
                 askFolder = newIntakeFolder();
             const QString got = askFolder + QStringLiteral("/notes/") + name;
             QFile::remove(got);
-            storage->requestDownload(folder + QStringLiteral("/notes/") + name, askFolder + QStringLiteral("/notes/"), 0);
-            if (!store) {
+            const QPointer<ZNoteStore> asking(store);
+            storage->requestDownload(folder + QStringLiteral("/notes/") + name, askFolder + QStringLiteral("/notes/"),
+                                     0);
+            if (!asking || !store) {
                 // The store went while the cloud answered.
                 qDeleteAll(tasks);
                 return 0;
