@@ -404,7 +404,9 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         // An archive of another size may be another copy's newer one, sent
         // ahead of the version that names it: only one still the same at
         // the next round in step with the same version is taken as damaged.
-        if (inCloud) {
+        // So is one the cloud did not give when asked: the answer may have
+        // been lost on its way.
+        if (inCloud || ask) {
             const QString seen = QStringLiteral("%1:%2:%3").arg(uid).arg(cloudSize).arg(lastVer);
             suspects.insert(seen);
             if (!m_sizeSuspects.contains(seen))

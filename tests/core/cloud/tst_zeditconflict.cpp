@@ -101,6 +101,8 @@ public:
 
     int cut = 1000;
     QStringList sentArchives;
+    // Archives whose next download fails, once each.
+    QStringList failOnce;
 
 public slots:
     QVariant requestMetadata(QString path) override
@@ -111,6 +113,14 @@ public slots:
                 delete listing.takeLast().value<ZcsFileInfo*>();
         }
         return listing;
+    }
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        if (failOnce.removeOne(cloudPath.mid(cloudPath.lastIndexOf(QLatin1Char('/')) + 1))) {
+            ++stat->errorRequest;
+            return QVariant(false);
+        }
+        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
     }
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
     {
@@ -882,7 +892,8 @@ private slots:
     // A store of 1,100 notes on a provider that cuts its notes listing
     // after 1,000 entries: archives the service lost, listed or not, all go
     // up again within a few rounds, a bounded number each; an archive the
-    // service still holds beyond the cut is never sent over.
+    // service still holds beyond the cut is never sent over, not even when
+    // asking for it failed once.
     void lostArchivesBeyondACutListing()
     {
         CutListingCloud forA(m_dir->filePath("cloud"));
@@ -917,6 +928,10 @@ private slots:
         for (const QString& name : qAsConst(lost))
             QVERIFY(QFile::remove(notes + "/" + name));
         forA.sentArchives.clear();
+        // An archive the service holds beyond the cut, whose first download
+        // fails: it is still never sent over.
+        QVERIFY(!lost.contains(names.at(1098)));
+        forA.failOnce << names.at(1098);
 
         for (int round = 0; round < 12; ++round) {
             QVERIFY(scenario.sync(a));
@@ -937,6 +952,7 @@ private slots:
                 sentOver << name;
         }
         QVERIFY2(sentOver.isEmpty(), qPrintable(sentOver.join(", ")));
+        QVERIFY(forA.failOnce.isEmpty());
     }
 
     // B's row names A's archive of a note, which the cloud cannot give;

@@ -392,9 +392,9 @@ void TestZSyncFaults::lostArchivesOfAnyStore_data()
 }
 
 // Three note archives the service lost, in a small store and in one whose
-// notes listing is long enough to be one a provider cut short. The next
-// round of the copy sends up again the one whose archive here is its row's;
-// one here older than its row, or damaged, is never sent up as the row's.
+// notes listing is long enough to be one a provider cut short. The copy's
+// next rounds send up again the one whose archive here is its row's; one
+// here older than its row, or damaged, is never sent up as the row's.
 void TestZSyncFaults::lostArchivesOfAnyStore()
 {
     QFETCH(QString, provider);
@@ -459,7 +459,11 @@ void TestZSyncFaults::lostArchivesOfAnyStore()
         QVERIFY(file.write("PK\x03\x04 no archive at all") > 0);
     }
 
+    // An archive absent from a listing that may be cut short is taken as
+    // lost when the cloud did not give it at two rounds in a row.
     QVERIFY(scenario.sync(a));
+    if (filler > 0)
+        QVERIFY(scenario.sync(a));
     QCOMPARE(cloud->file(inCloud(keptUid)), held);
     QVERIFY(cloud->file(inCloud(olderUid)).isEmpty());
     QVERIFY(cloud->file(inCloud(damagedUid)).isEmpty());
