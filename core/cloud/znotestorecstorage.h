@@ -183,6 +183,8 @@ private:
     QSet<QString> m_namedFetches; // asked for by fetchNamedArchives, not settled yet
     QStringList m_keptHere;       // conflicting copies of texts here whose notes' archives could not be had
     QSet<QString> m_sizeSuspects; // "uid:cloud size:version" of archives the last round found in another size
+    QSet<QString> m_heldInCloud;  // "uid:digest" of archives the cloud gave as their rows' when asked
+    QString m_heldWhere;          // the storage and folder m_heldInCloud speaks of
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     // Work beside the rounds, and what ended since the last report.

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -39,6 +40,9 @@ uint storeVersion(ZNoteStore* store)
 constexpr int kWholeListing = 1000;
 // Archives sent again in one round at most.
 constexpr int kResentPerRound = 32;
+// Archives absent from a listing that may be cut short asked of the cloud
+// in one round at most.
+constexpr int kAskedPerRound = 32;
 
 // A downloaded note archive that reads back whole.
 bool isWholeArchive(const QString& path)
@@ -314,17 +318,39 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         ZLOG_WARN() << "notes listing failed, archives the cloud lacks not looked for";
         return 0;
     }
+    if (!store)
+        return 0;
     // A provider may cut a long listing short: an archive absent from one
-    // that long is not taken as lost, only one listed in another size.
+    // that long is asked of the cloud itself before it is taken as lost.
     const bool whole = sizes.size() < kWholeListing;
     // Notes changed here go with the check-in.
     const QStringList dirtyList = dirtyNoteList();
     const QSet<QString> dirty(dirtyList.begin(), dirtyList.end());
     const QHash<QString, QString> hashes = store->archiveNoteHashes();
+    // What the cloud was found to hold is remembered for this storage and
+    // folder only, and only while the row still names that archive.
+    const QString where = QString::number(quintptr(storage)) + QLatin1Char(':') + folder;
+    if (m_heldWhere != where) {
+        m_heldInCloud.clear();
+        m_heldWhere = where;
+    }
+    for (auto it = m_heldInCloud.begin(); it != m_heldInCloud.end();) {
+        const int colon = it->indexOf(QLatin1Char(':'));
+        if (hashes.value(it->left(colon)) != it->mid(colon + 1))
+            it = m_heldInCloud.erase(it);
+        else
+            ++it;
+    }
     QList<ZCloudTask*> tasks;
     QSet<QString> suspects;
     // Whatever ends the loop, this round's sightings are the next round's.
     auto keepSuspects = qScopeGuard([this, &suspects] { m_sizeSuspects = suspects; });
+    QString askFolder; // where the archives asked of the cloud come down
+    auto dropAsked = qScopeGuard([&askFolder] {
+        if (!askFolder.isEmpty())
+            QDir(askFolder).removeRecursively();
+    });
+    int asked = 0;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
         const QString& uid = it.key();
         if (it.value().isEmpty() || dirty.contains(uid) || store->awaitsArchive(uid))
@@ -333,18 +359,55 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         const QFileInfo local(path);
         if (path.isEmpty() || !local.isFile())
             continue;
-        // A provider whose listing gives no sizes (every file at 0 bytes)
-        // tells only which archives it holds, not that one is cut.
-        const auto cloudSize = sizes.constFind(uid + QStringLiteral(".znf"));
-        if (cloudSize == sizes.constEnd() ? !whole : (!sized || cloudSize.value() == local.size()))
+        const QString name = uid + QStringLiteral(".znf");
+        const QString held = uid + QLatin1Char(':') + it.value();
+        const auto listed = sizes.constFind(name);
+        bool inCloud = listed != sizes.constEnd();
+        qint64 cloudSize = inCloud ? listed.value() : -1;
+        const bool ask = !inCloud && !whole;
+        if (ask) {
+            if (asked >= kAskedPerRound || m_heldInCloud.contains(held))
+                continue;
+        } else if (inCloud ? (!sized || cloudSize == local.size()) : !whole) {
+            // A provider whose listing gives no sizes (every file at 0
+            // bytes) tells only which archives it holds, not that one is cut.
             continue;
+        }
+        // Only the archive the row names goes up as the row's: one here
+        // that is older or damaged stays here.
         if (ZNoteStoreWriter::archiveMd5(path) != it.value())
             continue;
+        if (ask) {
+            // The cloud is asked for this very archive, a bounded number
+            // per round; one it gives as the row's is not asked again.
+            ++asked;
+            if (askFolder.isEmpty())
+                askFolder = newIntakeFolder();
+            const QString got = askFolder + QStringLiteral("/notes/") + name;
+            QFile::remove(got);
+            const QPointer<ZNoteStore> asking(store);
+            storage->requestDownload(folder + QStringLiteral("/notes/") + name, askFolder + QStringLiteral("/notes/"),
+                                     0);
+            if (!asking || !store) {
+                // The store went while the cloud answered.
+                qDeleteAll(tasks);
+                return 0;
+            }
+            const QFileInfo arrived(got);
+            inCloud = arrived.isFile() && arrived.size() > 0;
+            if (inCloud && ZNoteStoreWriter::archiveMd5(got) == it.value()) {
+                m_heldInCloud.insert(held);
+                continue;
+            }
+            cloudSize = inCloud ? arrived.size() : -1;
+        }
         // An archive of another size may be another copy's newer one, sent
         // ahead of the version that names it: only one still the same at
         // the next round in step with the same version is taken as damaged.
-        if (cloudSize != sizes.constEnd()) {
-            const QString seen = QStringLiteral("%1:%2:%3").arg(uid).arg(cloudSize.value()).arg(lastVer);
+        // So is one the cloud did not give when asked: the answer may have
+        // been lost on its way.
+        if (inCloud || ask) {
+            const QString seen = QStringLiteral("%1:%2:%3").arg(uid).arg(cloudSize).arg(lastVer);
             suspects.insert(seen);
             if (!m_sizeSuspects.contains(seen))
                 continue;

@@ -1,11 +1,13 @@
 #include "../store/storefixture.h"
 #include "archive.h"
 #include "zcsmanager.h"
+#include "zcsfileinfo.h"
 #include "zdircloudstorage.h"
 #include "zjsonparser.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "znotestorebulk.h"
 #include "znotestorecstorage.h"
 #include "zsyncscenario.h"
 
@@ -87,6 +89,45 @@ private:
     }
 
     QRandomGenerator m_random;
+};
+
+// A folder cloud whose notes listing a provider cuts short after its
+// first entries; it notes every archive sent up into the notes folder.
+class CutListingCloud : public ZDirCloudStorage
+{
+    Q_OBJECT
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+
+    int cut = 1000;
+    QStringList sentArchives;
+    // Archives whose next download fails, once each.
+    QStringList failOnce;
+
+public slots:
+    QVariant requestMetadata(QString path) override
+    {
+        QVariantList listing = ZDirCloudStorage::requestMetadata(path).toList();
+        if (path.endsWith(QLatin1String("/notes"))) {
+            while (listing.size() > cut + 1)
+                delete listing.takeLast().value<ZcsFileInfo*>();
+        }
+        return listing;
+    }
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        if (failOnce.removeOne(cloudPath.mid(cloudPath.lastIndexOf(QLatin1Char('/')) + 1))) {
+            ++stat->errorRequest;
+            return QVariant(false);
+        }
+        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+    }
+    QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
+    {
+        if (cloudFolder.endsWith(QLatin1String("/notes")))
+            sentArchives << QFileInfo(localFile).fileName();
+        return ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite);
+    }
 };
 
 namespace {
@@ -846,6 +887,136 @@ private slots:
         }
         if (!sameNote)
             QCOMPARE(scenario.bodyOf(b, uid), fromA);
+    }
+
+    // A store of 1,100 notes on a provider that cuts its notes listing
+    // after 1,000 entries: archives the service lost, listed or not, all go
+    // up again within a few rounds, a bounded number each; an archive the
+    // service still holds beyond the cut is never sent over, not even when
+    // asking for it failed once.
+    void lostArchivesBeyondACutListing()
+    {
+        CutListingCloud forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        {
+            ZNoteStoreBulk bulk(a);
+            for (int i = 0; i < 1100; ++i) {
+                ZNote* note = new ZNote;
+                note->setStore(a);
+                note->setName(QStringLiteral("note %1").arg(i));
+                note->setContentType(ZNOTE_TYPE_ZNF);
+                note->setContent(QStringLiteral("<p>note %1</p>").arg(i));
+                QVERIFY(a->importNote(note, nullptr));
+            }
+            QVERIFY(bulk.commit());
+        }
+        QVERIFY(scenario.sync(a, 60000));
+        const QString notes = forA.localPath("/Work/notes");
+        QStringList names = QDir(notes).entryList({"*.znf"}, QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 1100);
+
+        // Lost: every 25th archive of those listed, and every 3rd beyond
+        // the cut (the listing is in name order).
+        QStringList lost;
+        for (int i = 0; i < names.size(); i += i < 1000 ? 25 : 3)
+            lost << names.at(i);
+        QVERIFY(lost.size() > 64);
+        for (const QString& name : qAsConst(lost))
+            QVERIFY(QFile::remove(notes + "/" + name));
+        forA.sentArchives.clear();
+        // An archive the service holds beyond the cut, whose first download
+        // fails: it is still never sent over.
+        QVERIFY(!lost.contains(names.at(1098)));
+        forA.failOnce << names.at(1098);
+
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY(scenario.sync(a));
+            QVERIFY(forA.sentArchives.size() <= 32 * (round + 1));
+        }
+        QStringList missing;
+        for (const QString& name : qAsConst(lost)) {
+            if (!QFile::exists(notes + "/" + name))
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + " still missing"));
+        for (const QString& name : qAsConst(names)) {
+            QCOMPARE(fileBytes(notes + "/" + name), fileBytes(a->getStoreRootPath() + "/notes/" + name));
+        }
+        QStringList sentOver;
+        for (const QString& name : qAsConst(forA.sentArchives)) {
+            if (!lost.contains(name))
+                sentOver << name;
+        }
+        QVERIFY2(sentOver.isEmpty(), qPrintable(sentOver.join(", ")));
+        QVERIFY(forA.failOnce.isEmpty());
+    }
+
+    // B's row names A's archive of a note, which the cloud cannot give;
+    // B's own text of it is neither. Round after round, and at every start
+    // whose integrity check asks the cloud for it again, B keeps its text
+    // beside the note once: one "(conflicting copy …)", told once. When the
+    // archive comes, both copies end in step with that one copy.
+    void unavailableArchiveKeptOnce()
+    {
+        FlakyCloud forA(m_dir->filePath("cloud"), 1);
+        FlakyCloud forB(m_dir->filePath("cloud"), 2);
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
+        QVERIFY(!uid.isEmpty());
+        const QByteArray older = fileBytes(b->noteArchivePath(uid));
+        QVERIFY(!older.isEmpty());
+        const QString fromA = "<p>one, and what A wrote after it</p>";
+        QVERIFY(scenario.editNote(a, uid, fromA));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.bodyOf(b, uid), fromA);
+
+        // B's file went back to the older archive, and the cloud cannot
+        // give the row's.
+        QVERIFY(putBytes(b->noteArchivePath(uid), older));
+        forB.lostDownloads << "/Work/notes/" + uid + ".znf";
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        const QString fileOfB = b->getStoreFileFullName();
+        for (int round = 0; round < 4; ++round) {
+            if (round > 0) {
+                // As after a restart: the store opens again and its
+                // integrity check asks the cloud for the archive anew.
+                QVERIFY(b->closeDb());
+                QVERIFY(b->initDb(fileOfB));
+                QVERIFY(b->loadDb());
+                QVERIFY(b->cloudStorage());
+                b->cloudStorage()->storages = {&forB};
+            }
+            QCOMPARE(b->checkStoreAll(), 0);
+            QVERIFY(scenario.settle(b));
+            QVERIFY(scenario.sync(b));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+            QCOMPARE(conflictCopies(b), 1);
+        }
+        int said = 0;
+        for (const QList<QVariant>& report : qAsConst(status))
+            said += report.at(0).toString().contains("conflicting copy");
+        QCOMPARE(said, 1);
+        QVERIFY(scenario.notesOf(b).join("\n").contains("first (conflicting copy "));
+
+        forB.lostDownloads.clear();
+        QVERIFY(scenario.sync(b));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, uid), fromA);
+            QCOMPARE(conflictCopies(store), 1);
+        }
     }
 
     // Two copies append words to the same few notes and sync over a cloud

@@ -14,6 +14,7 @@
 #include "zjsonparser.h"
 #include "znote.h"
 #include "znotestore.h"
+#include "znotestorebulk.h"
 #include "znotestorecstorage.h"
 #include "zsyncscenario.h"
 
@@ -55,6 +56,8 @@ public:
     virtual QByteArray file(const QString& path) const = 0;
     // Takes that file away, as if lost at the service.
     virtual void remove(const QString& path) = 0;
+    // Puts a file into an existing folder, as if it had been sent up.
+    virtual void put(const QString& path, const QByteArray& data) = 0;
 
     // The version the cloud's summary names, 0 without a readable one.
     uint version() const
@@ -116,6 +119,11 @@ public:
         return fake.items.value(fake.idOf(QStringLiteral("/TolvarNote") + path)).data;
     }
     void remove(const QString& path) override { fake.items.remove(fake.idOf(QStringLiteral("/TolvarNote") + path)); }
+    void put(const QString& path, const QByteArray& data) override
+    {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        fake.add(QStringLiteral("file"), path.mid(slash + 1), fake.idOf(QStringLiteral("/TolvarNote") + path.left(slash)), data);
+    }
 };
 
 class DropboxCloud : public CloudOf<DropboxFake>
@@ -146,6 +154,13 @@ public:
     }
     QByteArray file(const QString& path) const override { return fake.nodes.value(path).data; }
     void remove(const QString& path) override { fake.nodes.remove(path); }
+    void put(const QString& path, const QByteArray& data) override
+    {
+        DropboxFake::Node node;
+        node.data = data;
+        node.modified = QStringLiteral("Mon, 14 Dec 2026 09:00:00 +0000");
+        fake.nodes.insert(path, node);
+    }
 };
 
 class BaiduCloud : public CloudOf<BaiduFake>
@@ -178,6 +193,10 @@ public:
     }
     QByteArray file(const QString& path) const override { return fake.nodes.value(BaiduFake::folder() + path).data; }
     void remove(const QString& path) override { fake.nodes.remove(BaiduFake::folder() + path); }
+    void put(const QString& path, const QByteArray& data) override
+    {
+        fake.nodes.insert(BaiduFake::folder() + path, BaiduFake::Node{false, data});
+    }
 };
 
 std::unique_ptr<FakeCloud> makeCloud(const QString& provider)
@@ -250,6 +269,8 @@ private slots:
     void roundInStepSendsNothing();
     void lostArchiveSentAgain_data();
     void lostArchiveSentAgain();
+    void lostArchivesOfAnyStore_data();
+    void lostArchivesOfAnyStore();
     void faultsThenConverge_data();
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
@@ -357,6 +378,95 @@ void TestZSyncFaults::lostArchiveSentAgain()
 
     QVERIFY(scenario.sync(a));
     QCOMPARE(cloud->file(inCloud), held);
+}
+
+void TestZSyncFaults::lostArchivesOfAnyStore_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("filler"); // notes besides the three the test loses
+    for (const char* provider : {"Box", "Dropbox", "BaiduPCS"}) {
+        QTest::addRow("%s, 3 notes", provider) << QString::fromLatin1(provider) << 0;
+        // A notes listing this long may be one a provider cut short.
+        QTest::addRow("%s, 1004 notes", provider) << QString::fromLatin1(provider) << 1001;
+    }
+}
+
+// Three note archives the service lost, in a small store and in one whose
+// notes listing is long enough to be one a provider cut short. The copy's
+// next rounds send up again the one whose archive here is its row's; one
+// here older than its row, or damaged, is never sent up as the row's.
+void TestZSyncFaults::lostArchivesOfAnyStore()
+{
+    QFETCH(QString, provider);
+    QFETCH(int, filler);
+    ProviderCopies copies(provider);
+    FakeCloud* cloud = copies.cloud.get();
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    ZNoteStore* a = scenario.a();
+    auto archiveOf = [a](const QString& uid) {
+        QFile file(a->noteArchivePath(uid));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto inCloud = [](const QString& uid) { return QStringLiteral("/Work/notes/") + uid + QStringLiteral(".znf"); };
+
+    // The filler notes go in as one bulk run; their archives are put into
+    // the cloud as the check-in would have sent them.
+    if (filler > 0) {
+        ZNoteStoreBulk bulk(a);
+        for (int i = 0; i < filler; ++i) {
+            ZNote* note = new ZNote;
+            note->setStore(a);
+            note->setName(QStringLiteral("filler %1").arg(i));
+            note->setContentType(ZNOTE_TYPE_ZNF);
+            note->setContent(QStringLiteral("<p>filler %1</p>").arg(i));
+            QVERIFY(a->importNote(note, nullptr));
+        }
+        QVERIFY(bulk.commit());
+        for (const QString& uid : a->cloudStorage()->dirtyNoteList()) {
+            const QByteArray bytes = archiveOf(uid);
+            QVERIFY(!bytes.isEmpty());
+            cloud->put(inCloud(uid), bytes);
+        }
+        a->cloudStorage()->clearDirtyNotes();
+    }
+    ZNote* kept = scenario.addNote(a, QStringLiteral("kept"), QStringLiteral("<p>kept here</p>"));
+    ZNote* older = scenario.addNote(a, QStringLiteral("older"), QStringLiteral("<p>first text</p>"));
+    ZNote* damaged = scenario.addNote(a, QStringLiteral("damaged"), QStringLiteral("<p>damaged here</p>"));
+    QVERIFY(kept && older && damaged);
+    const QString keptUid = kept->getUid();
+    const QString olderUid = older->getUid();
+    const QString damagedUid = damaged->getUid();
+    const QByteArray firstText = archiveOf(olderUid);
+    QVERIFY(scenario.editNote(a, olderUid, QStringLiteral("<p>first text, and the row's</p>")));
+    QVERIFY(scenario.sync(a));
+    QCOMPARE(a->getNoteCount(), uint(filler + 3));
+    const QByteArray held = archiveOf(keptUid);
+    for (const QString& uid : {keptUid, olderUid, damagedUid}) {
+        QCOMPARE(cloud->file(inCloud(uid)), archiveOf(uid));
+        cloud->remove(inCloud(uid));
+    }
+    // Here: an older archive than the row names, and a damaged one.
+    {
+        QFile file(a->noteArchivePath(olderUid));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(firstText), qint64(firstText.size()));
+    }
+    {
+        QFile file(a->noteArchivePath(damagedUid));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write("PK\x03\x04 no archive at all") > 0);
+    }
+
+    // An archive absent from a listing that may be cut short is taken as
+    // lost when the cloud did not give it at two rounds in a row.
+    QVERIFY(scenario.sync(a));
+    if (filler > 0)
+        QVERIFY(scenario.sync(a));
+    QCOMPARE(cloud->file(inCloud(keptUid)), held);
+    QVERIFY(cloud->file(inCloud(olderUid)).isEmpty());
+    QVERIFY(cloud->file(inCloud(damagedUid)).isEmpty());
 }
 
 void TestZSyncFaults::faultsThenConverge_data()
