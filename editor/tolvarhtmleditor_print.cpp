@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUuid>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -86,7 +87,8 @@ void TolvarHtmlEditor::printPage(QPrinter* printer)
             wide << picture;
         }
     }
-    static const QString ruleId = QStringLiteral("tolvar-print-fit");
+    // An id no note holds, so that only the rule added here is taken away.
+    const QString ruleId = QStringLiteral("tolvar-print-fit-") + QUuid::createUuid().toString(QUuid::Id128);
     if (!wide.isEmpty()) {
         frame->evaluateJavaScript(
             QStringLiteral("(function(){var s=document.createElement('style');s.id='%1';"
