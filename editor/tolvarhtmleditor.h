@@ -15,6 +15,7 @@ class QFontComboBox;
 class QKeyEvent;
 class QMenu;
 class QPaintEvent;
+class QPrinter;
 class QStringListModel;
 class QToolButton;
 class QVBoxLayout;
@@ -86,6 +87,11 @@ public:
 
     bool maybeSave();
     void setCurrentFileName(const QString& name);
+
+    // Prints the page on printer, as Print and Export PDF Format do: a
+    // picture wider than the printed page is printed at the page's width,
+    // whole. The note's markup is as it was afterwards.
+    void printPage(QPrinter* printer);
 
     // Runs document.execCommand(command, false, value) in the page, the
     // value as a string literal; the one-argument form passes null.

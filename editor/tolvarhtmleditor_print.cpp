@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUuid>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
 
@@ -48,7 +50,7 @@ void TolvarHtmlEditor::actPrint()
         dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
     dialog.setWindowTitle(tr("Print Document"));
     if (ZDialogProvider::instance()->execDialog(&dialog) == QDialog::Accepted)
-        m_view->print(&printer);
+        printPage(&printer);
 }
 
 void TolvarHtmlEditor::actfilePrintPdf()
@@ -62,8 +64,45 @@ void TolvarHtmlEditor::actfilePrintPdf()
         name += QStringLiteral(".pdf");
     if (!ZCompletedName::mayReplace(this, tr("Export PDF to..."), answered, name))
         return;
-    if (!ZPdfExport::write(name, [this](QPrinter* printer) { m_view->print(printer); }))
+    if (!ZPdfExport::write(name, [this](QPrinter* printer) { printPage(printer); }))
         emit statusChanged(tr("Could not export %1").arg(name));
+}
+
+void TolvarHtmlEditor::printPage(QPrinter* printer)
+{
+    // The page is laid out at the printed page's width in CSS pixels; a
+    // picture wider than that would be cut at the page's edge and run over
+    // pages. Such pictures are marked and fitted to the width (keeping
+    // their proportions) while the page prints; afterwards the marks and
+    // the rule are taken away again.
+    static const QString mark = QStringLiteral("data-tolvar-print-fit");
+    QWebFrame* frame = m_view->page()->mainFrame();
+    const qreal dpi = printer->logicalDpiX() > 0 ? printer->logicalDpiX() : 96;
+    const qreal pageWidth = printer->pageLayout().paintRectPixels(printer->resolution()).width() * 96.0 / dpi;
+    QList<QWebElement> wide;
+    const QWebElementCollection pictures = frame->findAllElements(QStringLiteral("img"));
+    for (QWebElement picture : pictures) {
+        if (picture.geometry().width() > pageWidth && !picture.hasAttribute(mark)) {
+            picture.setAttribute(mark, QStringLiteral("1"));
+            wide << picture;
+        }
+    }
+    // An id no note holds, so that only the rule added here is taken away.
+    const QString ruleId = QStringLiteral("tolvar-print-fit-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!wide.isEmpty()) {
+        frame->evaluateJavaScript(
+            QStringLiteral("(function(){var s=document.createElement('style');s.id='%1';"
+                           "s.textContent='img[%2]{max-width:100%!important;height:auto!important;}';"
+                           "(document.head||document.documentElement).appendChild(s);})()")
+                .arg(ruleId, mark));
+    }
+    m_view->print(printer);
+    if (!wide.isEmpty()) {
+        QWebElement rule = frame->findFirstElement(QStringLiteral("style#") + ruleId);
+        rule.removeFromDocument();
+    }
+    for (QWebElement& picture : wide)
+        picture.removeAttribute(mark);
 }
 
 bool TolvarHtmlEditor::loadJQuery()

@@ -142,6 +142,47 @@ void removePageFolder(const QString& path)
         ZLOG_WARN() << "folder of a page export not removed:" << path;
 }
 
+// Moves each named file from staged into filesFolder, an existing file of
+// that name first into aside. What was moved is listed in placed and
+// movedAside, so that a failure can be taken back.
+bool placePageFiles(const QStringList& names, const QString& filesFolder, const QString& staged,
+                    const QString& aside, QStringList* placed, QStringList* movedAside)
+{
+    QDir dir;
+    for (const QString& name : names) {
+        const QString current = filesFolder + QLatin1Char('/') + name;
+        if (existsOnDisk(current)) {
+            if (!dir.rename(current, aside + QLatin1Char('/') + name)) {
+                ZLOG_WARN() << "file of an earlier page not moved aside:" << current;
+                return false;
+            }
+            movedAside->append(name);
+        }
+        if (!dir.rename(staged + QLatin1Char('/') + name, current)) {
+            ZLOG_WARN() << "file of the page not placed:" << current;
+            return false;
+        }
+        placed->append(name);
+    }
+    return true;
+}
+
+// Takes back what placePageFiles did: the new files go back to staged, the
+// earlier ones to their places.
+void takeBackPageFiles(const QString& filesFolder, const QString& staged, const QString& aside,
+                       const QStringList& placed, const QStringList& movedAside)
+{
+    QDir dir;
+    for (const QString& name : placed) {
+        if (!dir.rename(filesFolder + QLatin1Char('/') + name, staged + QLatin1Char('/') + name))
+            ZLOG_WARN() << "file of a failed export not taken back:" << filesFolder + QLatin1Char('/') + name;
+    }
+    for (const QString& name : movedAside) {
+        if (!dir.rename(aside + QLatin1Char('/') + name, filesFolder + QLatin1Char('/') + name))
+            ZLOG_WARN() << "file of an earlier page not put back:" << aside + QLatin1Char('/') + name;
+    }
+}
+
 // Folder names for sibling categories: each name made safe, and names that
 // are taken already (ignoring case) numbered "Name (2)", "Name (3)" ...
 QStringList siblingFolderNames(const QList<ZNoteCategory*>& categories)
@@ -190,11 +231,29 @@ QString pageFilesFolder(const QString& page)
            + QStringLiteral("_files");
 }
 
+// The names in a page's files folder that a file of the page may not take
+// (in lower case): every entry there but a plain file, so a folder, link or
+// pipe of the user's is never taken for a file of the page.
+QSet<QString> namesNotFiles(const QString& filesFolder)
+{
+    QSet<QString> names;
+    const QFileInfo info(filesFolder);
+    if (info.isSymLink() || !info.isDir())
+        return names;
+    const QFileInfoList found = QDir(filesFolder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : found) {
+        if (entry.isSymLink() || !entry.isFile())
+            names.insert(entry.fileName().toLower());
+    }
+    return names;
+}
+
 // The entries a page's body refers to by a relative name (in a src, href or
-// background attribute) under the names they get in filesFolder; the body
-// is changed to refer to them there. Entries it does not refer to are not
-// listed.
-Entries pageFiles(QString* body, const Entries& entries, const QString& filesFolder)
+// background attribute) under the names they get in filesFolder, none of
+// them one of taken (lower case); the body is changed to refer to them
+// there. Entries it does not refer to are not listed.
+Entries pageFiles(QString* body, const Entries& entries, const QString& filesFolder, QSet<QString> taken)
 {
     QHash<QString, int> byName;
     for (int i = 0; i < entries.size(); ++i) {
@@ -205,7 +264,6 @@ Entries pageFiles(QString* body, const Entries& entries, const QString& filesFol
         QStringLiteral("\\b(?:src|href|background)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
         QRegularExpression::CaseInsensitiveOption);
     QHash<int, QString> chosen; // entry index -> file name
-    QSet<QString> taken;
     Entries files;
     QString result;
     int copied = 0;
@@ -318,22 +376,23 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
     }
     // Only what the page shows goes with it, into a folder of its own
     // beside it and under names chosen here: an entry's name never makes a
-    // hidden file or a folder of its choice.
+    // hidden file or a folder of its choice, nor takes the name of anything
+    // but a file there.
+    const QString folder = QFileInfo(target).absolutePath();
     const QString filesName = pageFilesFolder(target);
+    const QString filesFolder = folder + QLatin1Char('/') + filesName;
     QString body = QString::fromUtf8(page);
-    const Entries files = pageFiles(&body, entries, filesName);
+    const Entries files = pageFiles(&body, entries, filesName, namesNotFiles(filesFolder));
     entries.clear();
     if (files.isEmpty())
         return ZFileWriter::writeFile(target, page) ? 0 : -1;
     page = body.toUtf8();
 
     // The files go into a new folder and the page is written beside its
-    // old self; only then does the new folder take the place of the page's
-    // files folder and the page that of the old one. A failed export leaves
-    // the old page and its files as they were, and no file of an earlier
-    // page stays with the new one.
-    const QString folder = QFileInfo(target).absolutePath();
-    const QString filesFolder = folder + QLatin1Char('/') + filesName;
+    // old self; only then do the files take their places in the page's
+    // files folder and the page that of the old one. Afterwards every file
+    // the page names is the note's; what else the folder holds stays as it
+    // was. A failed export leaves the old page and its files as they were.
     if (!QFileInfo(folder).isDir()) {
         ZLOG_WARN() << "no folder for the page:" << folder;
         return -1;
@@ -345,8 +404,8 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
         return -1;
     }
     // A files folder goes with the page it served: replacing that page (as
-    // the user agreed to) replaces it. One standing without its page is not
-    // the export's to take away.
+    // the user agreed to) replaces the files it names. One standing without
+    // its page is not the export's to write into.
     if (folderExisted && !existsOnDisk(target)) {
         ZLOG_WARN() << "page not exported, a folder of its files' name stands without it:" << filesFolder;
         return -1;
@@ -364,27 +423,45 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
         return -1;
     }
     QDir dir(folder);
-    QString old;
-    if (folderExisted) {
-        old = pageFolderBeside(folder, filesName, QStringLiteral(".old"), false);
-        if (old.isEmpty() || !dir.rename(filesName, old)) {
-            ZLOG_WARN() << "page not exported, its old files folder cannot be moved aside:" << filesFolder;
+    if (!folderExisted) {
+        const bool placed = dir.rename(staged, filesName);
+        if (!placed || !pageWriter.commit()) {
+            ZLOG_WARN() << "page not exported, what it wrote is taken back:" << target;
+            if (placed && !dir.rename(filesName, staged))
+                ZLOG_WARN() << "files folder of a failed export not moved aside:" << filesFolder;
             removePageFolder(stagedPath);
             return -1;
         }
+        return 0;
     }
-    const bool placed = dir.rename(staged, filesName);
-    if (!placed || !pageWriter.commit()) {
-        ZLOG_WARN() << "page not exported, what it wrote is taken back:" << target;
-        if (placed && !dir.rename(filesName, staged))
-            ZLOG_WARN() << "files folder of a failed export not moved aside:" << filesFolder;
+
+    // Into the existing folder, file by file: an earlier file of a name the
+    // page uses waits aside until the page is in place.
+    const QString aside = pageFolderBeside(folder, filesName, QStringLiteral(".old"), true);
+    if (aside.isEmpty()) {
+        ZLOG_WARN() << "page not exported, no folder beside it for its earlier files:" << target;
         removePageFolder(stagedPath);
-        if (!old.isEmpty() && !dir.rename(old, filesName))
-            ZLOG_WARN() << "old files folder not put back:" << folder + QLatin1Char('/') + old;
         return -1;
     }
-    if (!old.isEmpty())
-        removePageFolder(folder + QLatin1Char('/') + old);
+    const QString asidePath = folder + QLatin1Char('/') + aside;
+    QStringList names;
+    for (const auto& file : files)
+        names << file.first;
+    QStringList placed;
+    QStringList movedAside;
+    if (!placePageFiles(names, filesFolder, stagedPath, asidePath, &placed, &movedAside) || !pageWriter.commit()) {
+        ZLOG_WARN() << "page not exported, what it wrote is taken back:" << target;
+        takeBackPageFiles(filesFolder, stagedPath, asidePath, placed, movedAside);
+        removePageFolder(stagedPath);
+        // Anything still aside is a file of the user's that could not be put
+        // back: it stays there.
+        if (!dir.rmdir(aside))
+            ZLOG_WARN() << "earlier files of the page kept aside:" << asidePath;
+        return -1;
+    }
+    removePageFolder(asidePath);
+    if (!dir.rmdir(staged))
+        ZLOG_WARN() << "folder of a page export not removed:" << stagedPath;
     return 0;
 }
 

@@ -4,12 +4,14 @@
 #include "zcompletedname.h"
 #include "zdialogprovider.h"
 #include "zdialogtheme.h"
+#include "zexactvariant.h"
 #include "zlog.h"
 #include "zmenumanager.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znoteguibroker.h"
 #include "znoteimporter.h"
+#include "ztabmetadata.h"
 #include "zthumbnaildialog.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QScopedPointer>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -33,6 +36,20 @@ public:
 QString askExportFolder()
 {
     return ZDialogProvider::instance()->getExistingDirectory(nullptr, ZCommonImporter::tr("Export to..."), QString());
+}
+
+// The note the window shows: the one of the centre tab in front when that
+// is a note's editor (opened from the list, a search result or a link),
+// else the note list's current note.
+ZNote* shownNote(QWidget* window)
+{
+    auto* tabs = window ? window->findChild<QTabWidget*>(QStringLiteral("centerTab")) : nullptr;
+    const ZTabMetaData* meta = tabs ? ZTabMetaData::fromWidget(tabs->currentWidget()) : nullptr;
+    if (meta && meta->getType() == ZTabMeta_ThingEditor) {
+        if (ZNote* note = zExactPointer<ZNote>(meta->getMetaData()))
+            return note;
+    }
+    return ZNoteGuiBroker::getInstance()->getCurrNote();
 }
 
 // The most categories a message names one by one.
@@ -189,7 +206,7 @@ void ZCommonImporter::onExportCurrNote()
     const QString file = ZDialogProvider::withFilterEnding(answered, filter, chosen);
     if (file.isEmpty())
         return;
-    ZNote* note = ZNoteGuiBroker::getInstance()->getCurrNote();
+    ZNote* note = shownNote(m_window.data());
     if (!note) {
         tellExportFailed(tr("The note was not exported to %1: no note is chosen. Choose a note in the note "
                             "list, then export it.")

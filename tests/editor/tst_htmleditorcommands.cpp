@@ -27,6 +27,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QPrintDialog>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QSettings>
 #include <QSignalSpy>
@@ -102,6 +105,135 @@ int dragAndAccept(QDialog* dialog, const QPoint& from, const QPoint& to, Qt::Mou
     QApplication::sendEvent(dialog, &key);
     return dialog->result();
 }
+
+// A printer that prints nowhere: an A4 page at 300 dots per inch whose
+// pages are counted and whose pictures are recorded as drawn on the page.
+struct RecordingEngines {
+    static const int kDpi = 300;
+    static QPageLayout layout()
+    {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(24, 24, 24, 24),
+                           QPageLayout::Point);
+    }
+    static QRect pageRect() { return layout().paintRectPixels(kDpi); }
+
+    class Paint : public QPaintEngine
+    {
+    public:
+        Paint() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                m_transform = state.transform();
+        }
+        void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override { record(r, pm.size(), sr); }
+        void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
+        {
+            record(r, image.size(), sr);
+        }
+        void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF&) override
+        {
+            record(r, pm.size(), QRectF(QPointF(0, 0), pm.size()));
+        }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        Type type() const override { return QPaintEngine::User; }
+
+        // Where each picture of at least 100 x 100 was drawn, in the page's
+        // dots, and which part of it.
+        QList<QRectF> drawn;
+        QList<QRectF> parts;
+        QSize pictureSize;
+
+    private:
+        void record(const QRectF& r, const QSize& size, const QRectF& sr)
+        {
+            if (size.width() < 100 || size.height() < 100)
+                return;
+            drawn << m_transform.mapRect(r);
+            parts << sr;
+            pictureSize = size;
+        }
+        QTransform m_transform;
+    };
+
+    class Print : public QPrintEngine
+    {
+    public:
+        void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { m_values.insert(key, value); }
+        QVariant property(PrintEnginePropertyKey key) const override
+        {
+            switch (key) {
+            case PPK_PageRect:
+                return pageRect();
+            case PPK_PaperRect:
+                return layout().fullRectPixels(kDpi);
+            case PPK_QPageLayout:
+                return QVariant::fromValue(layout());
+            case PPK_Resolution:
+                return kDpi;
+            case PPK_CopyCount:
+            case PPK_NumberOfCopies:
+                return 1;
+            case PPK_CollateCopies:
+            case PPK_SupportsMultipleCopies:
+                return false;
+            default:
+                return m_values.value(key);
+            }
+        }
+        bool newPage() override
+        {
+            ++newPages;
+            return true;
+        }
+        bool abort() override { return false; }
+        int metric(QPaintDevice::PaintDeviceMetric metric) const override
+        {
+            switch (metric) {
+            case QPaintDevice::PdmWidth:
+                return pageRect().width();
+            case QPaintDevice::PdmHeight:
+                return pageRect().height();
+            case QPaintDevice::PdmWidthMM:
+                return qRound(pageRect().width() * 25.4 / kDpi);
+            case QPaintDevice::PdmHeightMM:
+                return qRound(pageRect().height() * 25.4 / kDpi);
+            case QPaintDevice::PdmDpiX:
+            case QPaintDevice::PdmDpiY:
+            case QPaintDevice::PdmPhysicalDpiX:
+            case QPaintDevice::PdmPhysicalDpiY:
+                return kDpi;
+            case QPaintDevice::PdmDepth:
+                return 32;
+            case QPaintDevice::PdmNumColors:
+                return INT_MAX;
+            case QPaintDevice::PdmDevicePixelRatioScaled:
+                return int(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 1;
+            }
+        }
+        QPrinter::PrinterState printerState() const override { return QPrinter::Active; }
+
+        int newPages = 0;
+
+    private:
+        QHash<int, QVariant> m_values;
+    };
+
+    Paint paint;
+    Print print;
+};
+
+class RecordingPrinter : public RecordingEngines, public QPrinter
+{
+public:
+    RecordingPrinter() : QPrinter(QPrinter::HighResolution) { setEngines(&print, &paint); }
+};
 
 }
 
@@ -641,6 +773,64 @@ private slots:
         QFile pdf(out);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(4) == "%PDF");
+    }
+
+    void widePicturePrintedWhole_data()
+    {
+        QTest::addColumn<QString>("markup"); // the picture, 3000 x 2000 dots
+        QTest::addColumn<bool>("fitted");    // printed at the page's width; else at its own size
+        QTest::newRow("wider than the page") << "<img src=\"wide.png\">" << true;
+        QTest::newRow("its size given") << "<img src=\"wide.png\" width=\"3000\" height=\"2000\">" << true;
+        QTest::newRow("its size given in a style")
+            << "<img src=\"wide.png\" style=\"width: 3000px; height: 2000px\">" << true;
+        QTest::newRow("shown narrower than the page") << "<img src=\"wide.png\" width=\"300\" height=\"100\">"
+                                                      << false;
+    }
+
+    // A picture wider than the printed page is printed at the page's width,
+    // whole and in its proportions, on one page; a narrower one as it is
+    // shown. The note's markup is as it was.
+    void widePicturePrintedWhole()
+    {
+        QFETCH(QString, markup);
+        QFETCH(bool, fitted);
+        const QString picture = m_dir.filePath(QStringLiteral("wide.png"));
+        if (!QFile::exists(picture)) {
+            QImage wide(3000, 2000, QImage::Format_Indexed8);
+            wide.fill(0);
+            wide.setColorTable({qRgb(200, 0, 0), qRgb(0, 0, 200)});
+            for (int y = 0; y < wide.height(); ++y)
+                memset(wide.scanLine(y), 1, size_t(wide.width() / 2));
+            QVERIFY(wide.save(picture));
+        }
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p>before</p>") + markup + QStringLiteral("<p>after</p>"));
+        QTRY_COMPARE(js(editor, QStringLiteral("document.querySelector('img').naturalWidth")).toInt(), 3000);
+        const QString before = editor.htmlString();
+
+        RecordingPrinter printer;
+        editor.printPage(&printer);
+
+        QCOMPARE(printer.print.newPages, 0);
+        QCOMPARE(printer.paint.drawn.size(), 1);
+        QCOMPARE(printer.paint.pictureSize, QSize(3000, 2000));
+        QCOMPARE(printer.paint.parts.first(), QRectF(0, 0, 3000, 2000));
+        const QRectF drawn = printer.paint.drawn.first();
+        const QString size = QStringLiteral("%1 x %2 at %3").arg(drawn.width()).arg(drawn.height()).arg(drawn.left());
+        if (fitted) {
+            // Within the page, nearly its width (less the body's margins),
+            // in the picture's proportions.
+            const int width = RecordingEngines::pageRect().width();
+            QVERIFY2(drawn.left() >= 0 && drawn.right() <= width, qPrintable(size));
+            QVERIFY2(drawn.width() > width * 0.95, qPrintable(size));
+            QVERIFY2(qAbs(drawn.width() / drawn.height() - 1.5) < 0.01, qPrintable(size));
+        } else {
+            // As shown: 300 x 100, not in the picture's proportions.
+            QVERIFY2(drawn.width() < RecordingEngines::pageRect().width() / 2, qPrintable(size));
+            QVERIFY2(qAbs(drawn.width() / drawn.height() - 3) < 0.01, qPrintable(size));
+        }
+        QCOMPARE(editor.htmlString(), before);
+        QVERIFY(!editor.isDirty());
     }
 
     void linksOpenOnlyOnTheWeb_data()

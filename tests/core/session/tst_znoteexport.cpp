@@ -48,6 +48,8 @@ private slots:
     void pageFailureLeavesNothing();
     void pageExportedAgain_data();
     void pageExportedAgain();
+    void pageExportKeepsFilesBeside_data();
+    void pageExportKeepsFilesBeside();
     void linkedTargetNotFollowed_data();
     void linkedTargetNotFollowed();
     void pageFilesNotWrittenKeepOldPage_data();
@@ -716,8 +718,8 @@ void TestZNoteExport::pageExportedAgain_data()
 }
 
 // A page exported where an earlier one stands: afterwards the page and every
-// file of its folder are the note's now. A files folder without its page is
-// left alone.
+// file it names are the note's now; other files stay. A files folder without
+// its page is left alone.
 void TestZNoteExport::pageExportedAgain()
 {
     QFETCH(QString, earlier);
@@ -760,12 +762,92 @@ void TestZNoteExport::pageExportedAgain()
         return;
     }
     QCOMPARE(importer.exportTolvarNote(note, page), 0);
-    QCOMPARE(filesBelow(out), (QStringList{"page.htm", QStringLiteral("page_files/") + picture}));
+    QStringList expected{"page.htm", QStringLiteral("page_files/") + picture};
+    if (oldPicture != picture) {
+        // A file the page no longer names is not the export's to take away.
+        expected << QStringLiteral("page_files/") + oldPicture;
+        expected.sort();
+        QCOMPARE(readFile(out + QStringLiteral("/page_files/") + oldPicture), QByteArray("old picture"));
+    }
+    QCOMPARE(filesBelow(out), expected);
     QCOMPARE(readFile(out + QStringLiteral("/page_files/") + picture), QByteArray("new picture"));
     QCOMPARE(QString::fromUtf8(readFile(page)), bodyShowing(QStringLiteral("page_files/") + picture));
     // No folder of the export's own is left beside the page.
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{"page.htm", "page_files"}));
+}
+
+void TestZNoteExport::pageExportKeepsFilesBeside_data()
+{
+    QTest::addColumn<QString>("inFolder");  // what stands as pic.jpg in project_files: "", "file" or "folder"
+    QTest::addColumn<QString>("placedAs");  // the name the note's picture gets there; "" when the export fails
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("an earlier picture of that name") << "file" << "pic.jpg" << false;
+    QTest::newRow("no picture there yet") << "" << "pic.jpg" << false;
+    QTest::newRow("a folder of the user's of that name") << "folder" << "pic-2.jpg" << false;
+    QTest::newRow("the picture does not fit on the disk") << "file" << "" << true;
+}
+
+// A note's page exported over an earlier page, as the user agreed to: the
+// files the page names are the note's now, and every other file and folder
+// beside them stays as it was. A failed export changes nothing.
+void TestZNoteExport::pageExportKeepsFilesBeside()
+{
+    QFETCH(QString, inFolder);
+    QFETCH(QString, placedAs);
+    QFETCH(bool, diskFull);
+    QByteArray picture = "new picture";
+    if (diskFull) {
+        picture = QByteArray(4096, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
+    }
+    ZNote* note = addNote(QStringLiteral("Note"), nullptr, ZNOTE_TYPE_ZNF,
+                          QStringLiteral("<p>Plan <img src=\"pic.jpg\"></p>"), {{"pic.jpg", picture}});
+    QVERIFY(note);
+    const QString out = folder(QStringLiteral("project"));
+    const QString page = out + QStringLiteral("/project.htm");
+    QVERIFY(writeFile(page, "old page <img src=\"project_files/pic.jpg\">"));
+    QVERIFY(writeFile(out + QStringLiteral("/project_files/budget.xlsx"), "the budget"));
+    QVERIFY(writeFile(out + QStringLiteral("/project_files/drafts/letter.odt"), "a letter"));
+    QVERIFY(QDir().mkpath(out + QStringLiteral("/project_files/empty")));
+    if (inFolder == QLatin1String("file"))
+        QVERIFY(writeFile(out + QStringLiteral("/project_files/pic.jpg"), "old picture"));
+    else if (inFolder == QLatin1String("folder"))
+        QVERIFY(writeFile(out + QStringLiteral("/project_files/pic.jpg/notes.txt"), "the user's notes"));
+    // Every entry below the folder, folders too, with the bytes of its files.
+    const auto contents = [](const QString& root) {
+        QMap<QString, QByteArray> entries;
+        QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            entries.insert(QDir(root).relativeFilePath(path),
+                           QFileInfo(path).isDir() ? QByteArray("<folder>") : readFile(path));
+        }
+        return entries;
+    };
+    const QMap<QString, QByteArray> before = contents(out);
+
+    ZNoteImporter importer;
+    int result = 0;
+    if (diskFull) {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.ok());
+        result = importer.exportTolvarNote(note, page);
+    } else {
+        result = importer.exportTolvarNote(note, page);
+    }
+    if (placedAs.isEmpty()) {
+        QCOMPARE(result, -1);
+        QCOMPARE(contents(out), before);
+        return;
+    }
+    QCOMPARE(result, 0);
+    QMap<QString, QByteArray> expected = before;
+    expected.insert(QStringLiteral("project.htm"),
+                    QStringLiteral("<p>Plan <img src=\"project_files/%1\"></p>").arg(placedAs).toUtf8());
+    expected.insert(QStringLiteral("project_files/") + placedAs, picture);
+    QCOMPARE(contents(out), expected);
 }
 
 void TestZNoteExport::linkedTargetNotFollowed_data()

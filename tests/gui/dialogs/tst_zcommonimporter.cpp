@@ -10,7 +10,14 @@
 #include "zzipengine.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QMenu>
 #include <QToolBar>
 
@@ -36,6 +43,8 @@ private slots:
     void exportFailureTold();
     void exportOverExistingName_data();
     void exportOverExistingName();
+    void savedKindReachesExport_data();
+    void savedKindReachesExport();
     void exportAgainTellsWhy_data();
     void exportAgainTellsWhy();
     void importEverNote_data();
@@ -363,6 +372,88 @@ void TestZCommonImporter::exportOverExistingName()
         QCOMPARE(ZZipEngine::getFileList(target), QStringList{"index.htm"});
     } else {
         QVERIFY(bytes.contains("the plan"));
+    }
+}
+
+namespace {
+// Answers as Answers does, but runs the save question in the real file
+// dialog.
+class RealSaveDialog : public Answers
+{
+public:
+    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                            QString* selectedFilter) override
+    {
+        captions << caption;
+        filters << filter;
+        return ZDialogProvider::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    }
+};
+} // namespace
+
+void TestZCommonImporter::savedKindReachesExport_data()
+{
+    QTest::addColumn<int>("kind"); // the entry chosen in the dialog's file kinds
+    QTest::addColumn<QString>("written");
+    QTest::newRow("HTML Files") << 1 << "meeting.htm";
+    QTest::newRow("TolvarNote Note File") << 0 << "meeting.znf";
+}
+
+// In the save dialog the user picks a kind of file and types a name without
+// an ending: the export writes that kind, a page for "HTML Files", never a
+// note archive.
+void TestZCommonImporter::savedKindReachesExport()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, written);
+    const QString out = folder(QStringLiteral("kind"));
+    // The fixture's answers come back once the real dialog's are gone.
+    const auto restore = qScopeGuard([this]() { ZDialogProvider::setInstance(m_answers); });
+    RealSaveDialog answers;
+    m_gui->currNoteAnswer = m_note;
+    QString shownKinds;
+    bool answered = false;
+    // The dialog is answered as a user would: the kind chosen in its list,
+    // the name typed, Save pressed.
+    std::function<void()> answer = [&]() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        dialog->setDirectory(out);
+        auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!kinds || !name || !buttons) {
+            dialog->reject();
+            return;
+        }
+        for (int i = 0; i < kinds->count(); ++i)
+            shownKinds += kinds->itemText(i) + QLatin1Char(';');
+        kinds->setFocus();
+        QTest::keyClick(kinds, kind > kinds->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("meeting"));
+        answered = true;
+        buttons->button(QDialogButtonBox::Save)->click();
+    };
+    QTimer::singleShot(0, answer);
+    m_importer->actions().at(2)->trigger();
+
+    QVERIFY(answered);
+    QCOMPARE(shownKinds, QStringLiteral("TolvarNote Note File (*.znf);HTML Files (*.htm);"));
+    QCOMPARE(answers.warnings, QStringList());
+    QCOMPARE(filesBelow(out), QStringList{written});
+    const QString path = out + QLatin1Char('/') + written;
+    if (written.endsWith(QLatin1String(".znf"))) {
+        QCOMPARE(ZZipEngine::getFileList(path), QStringList{"index.htm"});
+    } else {
+        QFile page(path);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray bytes = page.readAll();
+        QVERIFY2(!bytes.startsWith("PK") && bytes.contains("the plan"), bytes.constData());
     }
 }
 

@@ -75,9 +75,20 @@ public:
         lastWarning = text;
         return warningAnswer;
     }
+    // A save question is answered with saveFile ("" as cancelled).
+    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString&,
+                            QString* selectedFilter) override
+    {
+        ++dialogRuns;
+        captions << caption;
+        if (selectedFilter)
+            selectedFilter->clear();
+        return saveFile;
+    }
     QMessageBox::StandardButton warningAnswer = QMessageBox::No;
     int warnings = 0;
     QString lastWarning;
+    QString saveFile;
 };
 
 inline QByteArray readAll(const QString& path)

@@ -124,6 +124,8 @@ private slots:
     void tagBrowse();
     void categoryChangesCoalesced();
     void noteTabTellsListeners();
+    void exportCurrentNoteIsTheShownOne_data();
+    void exportCurrentNoteIsTheShownOne();
     void extensionCommands();
     void messagesToTheWindow();
     void lazyDefaultPanels();
@@ -829,6 +831,58 @@ void TestZBrowsing::noteTabTellsListeners()
 
 // Commands of the Extensions menu and of the per-kind lists go to their
 // extension; a disabled extension's command is listed but does nothing.
+void TestZBrowsing::exportCurrentNoteIsTheShownOne_data()
+{
+    QTest::addColumn<bool>("listHasOther"); // the note list's current note is another one
+    QTest::addColumn<bool>("listInFront");  // the note list is shown again after the search
+    QTest::newRow("opened from a search, no note current in the list") << false << false;
+    QTest::newRow("opened from a search, another note current in the list") << true << false;
+    QTest::newRow("the list in front again") << true << true;
+}
+
+// Export Current Note exports the note the window shows: one opened from a
+// search result in its tab, the list's current note when the list is in
+// front.
+void TestZBrowsing::exportCurrentNoteIsTheShownOne()
+{
+    QFETCH(bool, listHasOther);
+    QFETCH(bool, listInFront);
+    ZNoteStore* store = openStore(QStringLiteral("shown"));
+    ZNote* found = note(store, QStringLiteral("Found"), QStringLiteral("<p>found by a search</p>"));
+    ZNote* other = note(store, QStringLiteral("Other"), QStringLiteral("<p>the list's own</p>"));
+    QVERIFY(found && other);
+    m_win->gui->onCatalogSelected(store->getRootCategory());
+    ZNoteListView* list = m_win->gui->noteListView();
+    list->tableView()->setCurrentIndex(QModelIndex());
+    // The grid's cells are searched for the other note.
+    QAbstractItemModel* cells = list->proxyModel();
+    for (int row = 0; listHasOther && row < cells->rowCount() && list->getCurrNote() != other; ++row) {
+        for (int column = 0; column < cells->columnCount() && list->getCurrNote() != other; ++column)
+            list->tableView()->setCurrentIndex(cells->index(row, column));
+    }
+    QCOMPARE(list->getCurrNote(), listHasOther ? other : nullptr);
+
+    // A search result opens its note as the search box does.
+    ZExtensionManager::getInstance()->sendMessage2Main(QStringLiteral("zthingSelected"),
+                                                       {{QStringLiteral("thing"), QVariant::fromValue(found)}});
+    QVERIFY(frameOf(found));
+    QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), static_cast<QWidget*>(frameOf(found)));
+    if (listInFront)
+        m_win->gui->onToNoteListView();
+
+    auto* exportNote = m_win->host->findChild<QAction*>(QStringLiteral("actExportCurrNote"));
+    QVERIFY(exportNote);
+    const QString page = m_dir.path() + QStringLiteral("/shown%1.htm").arg(m_stores);
+    m_dialogs->saveFile = page;
+    const int warningsBefore = m_dialogs->warnings;
+    exportNote->trigger();
+    m_dialogs->saveFile.clear();
+    QCOMPARE(m_dialogs->warnings, warningsBefore);
+    const QByteArray written = readAll(page);
+    const QByteArray expected = listInFront ? "the list's own" : "found by a search";
+    QVERIFY2(written.contains(expected), written.constData());
+}
+
 void TestZBrowsing::extensionCommands()
 {
     RecordingPlugin off;
