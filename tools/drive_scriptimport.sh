@@ -18,7 +18,7 @@ build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
 FOLDERX=${FOLDERX:-291} FOLDERY=${FOLDERY:-21} STARTX=${STARTX:-463} STARTY=${STARTY:-82}
-KEEPX=${KEEPX:-30} KEEPY=${KEEPY:-80}
+KEEPX=${KEEPX:-38} KEEPY=${KEEPY:-102}
 drive_installed_copy "$build"
 sources="$work/sources"
 mkdir -p "$sources"
@@ -42,7 +42,7 @@ click() { at \$1 \$2; xdotool click \${3:-1}; }
 at 417 23; sleep 1.2
 click 474 52; sleep 2
 click 600 300
-xdotool type --delay 5 "var s = tolvarnotestore['default']; var cs = s.getRootCategory().getChildList(); var t = '(function(c){ var e = Date.now() + 7000; while (Date.now() < e) {} })'; for (var i = 0; i < cs.length; ++i) { if (cs[i].getName() == 'Travel') { cs[i].setScript(t); s.approveScript(t); } }"
+xdotool type --delay 5 "var s = tolvarnotestore['default']; var r = s.getRootCategory(); var t = '(function(c){ var e = Date.now() + 7000; while (Date.now() < e) {} })'; for (var i = 0; i < r.getChildNum(); ++i) { var c = r.getChild(i); if (c.getName() == 'Travel') { c.setScript(t); s.approveScript(t); } }"
 click \$((${RUN_X:-471})) \$((${RUN_Y:-98}))
 shot 01-script-set 1
 # Travel chosen; File > Import From FileSystem.
@@ -71,7 +71,7 @@ xdotool mousemove --sync \$((IX + $STARTX)) \$((IY + $STARTY)); sleep 0.3; xdoto
 shot 03-first-run 1.5
 box_state "1.5 s into the first run"
 # The title bar's close button (openbox draws it at the frame's top right).
-xdotool mousemove --sync \$((IX + IWIDTH - 12)) \$((IY - 10)); sleep 0.3
+xdotool mousemove --sync \$((IX + IWIDTH - 12)) \$((IY - 31)); sleep 0.3
 shot 04-before-close 0
 xdotool click 1
 shot 05-closed-while-running 0.7

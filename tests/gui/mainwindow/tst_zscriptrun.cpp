@@ -825,14 +825,16 @@ void TestZScriptRun::stopBoxStandsOnModalFromFirstShow()
             ZScriptRunner::instance()->stop();
     });
     poll.start();
-    QCOMPARE(win.gui->runScript(busyFor(20)), -1);
+    const int result = win.gui->runScript(busyFor(20));
     poll.stop();
     qApp->removeEventFilter(&probe);
     during.hide();
 
-    QCOMPARE(probe.standsOn.size(), 2);
+    QVERIFY(!probe.standsOn.isEmpty());
     QCOMPARE(probe.standsOn.at(0), before.windowHandle());
+    QCOMPARE(probe.standsOn.size(), 2);
     QCOMPARE(probe.standsOn.at(1), during.windowHandle());
+    QCOMPARE(result, -1);
 }
 
 // The keys typed during a run are kept up to the cap in characters, and
@@ -872,6 +874,7 @@ void TestZScriptRun::typingBeyondTheCapTold()
              0);
     engine()->globalObject().setProperty(QStringLiteral("keysTyped"), QScriptValue());
     QTRY_VERIFY(!edit.text().isEmpty());
+    QCOMPARE(edit.text().size(), qMin(typed, int(ZScriptStopper::kMostHeldKeys)));
     QCOMPARE(edit.text(), text.left(ZScriptStopper::kMostHeldKeys));
     auto* status = win.gui->findChild<ZLabelStatus*>(QStringLiteral("statusBox1"));
     QVERIFY(status);
