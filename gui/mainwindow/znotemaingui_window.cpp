@@ -148,6 +148,16 @@ void ZNoteMainGui::onCloseRequested()
 
 void ZNoteMainGui::onMainAppMsg(const QString& msg)
 {
+    // A second start's message comes past the window's event filters: during
+    // a script run it waits for the run's end, as the user's keys do.
+    if (ZScriptRunner::instance()->isRunning()) {
+        const QPointer<ZNoteMainGui> self(this);
+        m_scriptStopper->afterRun([self, msg]() {
+            if (self)
+                self->onMainAppMsg(msg);
+        });
+        return;
+    }
     if (!msg.isEmpty()) {
         onOpenNoteFile(msg);
         return;

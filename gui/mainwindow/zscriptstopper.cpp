@@ -269,8 +269,8 @@ bool ZScriptStopper::mayTakeInput(QWidget* widget) const
 //   below, so it cannot go while its code waits.
 // - keys: held and delivered after the run (at most kMostHeldKeys
 //   characters, the rest told), unless for the box, a dialog shown during
-//   the run or the open menu. Desktop hot keys come past this filter: the
-//   window holds them with afterRun.
+//   the run or the open menu. Desktop hot keys and a second start's
+//   message come past this filter: the window holds them with afterRun.
 // - clicks, wheel, shortcuts, context menus, drops, touch and input method:
 //   dropped unless for the box, a dialog shown during the run or the open
 //   menu (a menu closes before its action runs, so none waits for a run);

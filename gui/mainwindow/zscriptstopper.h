@@ -47,7 +47,7 @@ public:
 
     // Runs work now when no script runs; otherwise once the run ended,
     // without stopping the script: input the user gave meanwhile that no
-    // event filter holds (a hot key of the desktop).
+    // event filter holds (a hot key of the desktop, a second start).
     void afterRun(std::function<void()> work);
 
     // The stop box (null until a run lasted long enough).

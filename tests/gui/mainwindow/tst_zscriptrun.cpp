@@ -143,7 +143,8 @@ private slots:
     void stopBoxStandsOnModalFromFirstShow();
     void typingBeyondTheCapTold_data();
     void typingBeyondTheCapTold();
-    void hotKeyWaitsForRun();
+    void outsideInputWaitsForRun_data();
+    void outsideInputWaitsForRun();
 
 private:
     // Copies the recording plug-in into Extensions/<folder> under the name.
@@ -885,10 +886,20 @@ void TestZScriptRun::typingBeyondTheCapTold()
                  qPrintable(status->text()));
 }
 
-// A desktop hot key pressed during a run comes past the window's filters:
-// it waits for the run's end, as typed keys do, and is done then.
-void TestZScriptRun::hotKeyWaitsForRun()
+// What the user gives from outside the window's event filters during a run
+// (a desktop hot key, a second start naming a store) waits for the run's
+// end, as typed keys do, and is done then.
+void TestZScriptRun::outsideInputWaitsForRun_data()
 {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("show/hide hot key") << "hot key";
+    QTest::newRow("second start opens a store") << "second start";
+}
+
+void TestZScriptRun::outsideInputWaitsForRun()
+{
+    QFETCH(QString, road);
+    static int stores = 0;
     Window win;
     win.host->show();
     QVERIFY(QTest::qWaitForWindowExposed(win.host));
@@ -896,22 +907,35 @@ void TestZScriptRun::hotKeyWaitsForRun()
     QVERIFY(win.gui->showHideHotKey());
     const QKeySequence key = win.gui->showHideHotKey()->shortcut();
     QVERIFY(!key.isEmpty());
-    bool pressed = false;
-    bool changedDuringRun = false;
-    engine()->globalObject().setProperty(QStringLiteral("hotKeyPressed"), false);
+    const QString storeFile = makeStoreFile(path(QStringLiteral("outside%1").arg(++stores)));
+    const int storesBefore = ZNoteSession::getInstance()->storeList.size();
+    const auto done = [&]() {
+        if (road == QLatin1String("hot key"))
+            return win.host->isMinimized() || !win.host->isVisible();
+        return ZNoteSession::getInstance()->storeList.size() > storesBefore;
+    };
+
+    bool given = false;
+    bool doneDuringRun = false;
+    engine()->globalObject().setProperty(QStringLiteral("inputGiven"), false);
     QTimer::singleShot(100, [&]() {
-        pressed = m_keys.press(key);
+        // Each arrives as its own event let through: the desktop's key
+        // event, the local socket's message.
+        if (road == QLatin1String("hot key"))
+            given = m_keys.press(key);
+        else
+            given = QMetaObject::invokeMethod(win.gui, "onMainAppMsg", Q_ARG(QString, storeFile));
         QCoreApplication::processEvents();
-        changedDuringRun = win.host->isMinimized() || !win.host->isVisible();
-        engine()->globalObject().setProperty(QStringLiteral("hotKeyPressed"), true);
+        doneDuringRun = done();
+        engine()->globalObject().setProperty(QStringLiteral("inputGiven"), true);
     });
     QCOMPARE(win.gui->runScript(QStringLiteral(
-                 "var end = Date.now() + 20000; while (!hotKeyPressed && Date.now() < end) {}")),
+                 "var end = Date.now() + 20000; while (!inputGiven && Date.now() < end) {}")),
              0);
-    engine()->globalObject().setProperty(QStringLiteral("hotKeyPressed"), QScriptValue());
-    QVERIFY(pressed);
-    QVERIFY(!changedDuringRun);
-    QTRY_VERIFY(win.host->isMinimized() || !win.host->isVisible());
+    engine()->globalObject().setProperty(QStringLiteral("inputGiven"), QScriptValue());
+    QVERIFY(given);
+    QVERIFY(!doneDuringRun);
+    QTRY_VERIFY(done());
 }
 
 QTEST_MAIN(TestZScriptRun)
