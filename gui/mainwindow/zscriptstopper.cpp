@@ -123,10 +123,8 @@ void ZScriptStopper::onFinished(bool stopped)
     m_droppedCharacters = 0;
     if (stopped)
         emit scriptStopped();
-    if (dropped > 0) {
+    if (dropped > 0)
         ZLOG_WARN() << "typing during a script run not kept, characters:" << dropped;
-        emit typingNotKept(dropped);
-    }
     // What waited for the script runs once its evaluation has unwound: the
     // keys typed meanwhile first, in their order.
     const QList<HeldKey> keys = m_heldKeys;
@@ -136,9 +134,12 @@ void ZScriptStopper::onFinished(bool stopped)
     const QList<std::function<void()>> after = m_after;
     m_after.clear();
     QPointer<ZScriptStopper> self(this);
-    QTimer::singleShot(0, this, [self, keys, closes, after]() {
+    QTimer::singleShot(0, this, [self, keys, dropped, closes, after]() {
         if (self)
             self->deliverHeldKeys(keys);
+        // Told once what was kept has arrived, where the user looks then.
+        if (self && dropped > 0)
+            emit self->typingNotKept(dropped);
         for (const QPointer<QWidget>& widget : closes) {
             if (widget)
                 widget->close();
