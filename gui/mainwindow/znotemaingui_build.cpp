@@ -66,12 +66,9 @@ ZNoteMainGui::ZNoteMainGui(QMainWindow* window, QObject* layout)
                 showMainStatus(ZScriptRunner::stoppedText());
                 m_hostWindow->statusBar()->showMessage(ZScriptRunner::stoppedText(), 15000);
             });
+    // Short, so the status bar shows it whole beside its fixed fields.
     connect(m_scriptStopper, &ZScriptStopper::typingNotKept, this, [this](int characters) {
-        QString text = tr("%1 characters typed while a script ran were not kept: at most %2 are kept.")
-                           .arg(characters)
-                           .arg(ZScriptStopper::kMostHeldKeys);
-        if (ZScriptRunner::instance()->wasStopped())
-            text = ZScriptRunner::stoppedText() + QLatin1Char(' ') + text;
+        const QString text = tr("%1 typed characters were not kept.").arg(characters);
         showMainStatus(text);
         m_hostWindow->statusBar()->showMessage(text, 30000);
     });
