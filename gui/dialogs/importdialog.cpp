@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -390,6 +391,15 @@ void ImportDialog::importNextSource()
     m_importer->importFile(info, m_destination, flags);
     // Stop and closing the window are taken between sources.
     QTimer::singleShot(0, this, &ImportDialog::importNextSource);
+}
+
+void ImportDialog::hideEvent(QHideEvent* event)
+{
+    // Closing the window ends a run before its next source; the source
+    // under way (and its script) finishes.
+    if (!event->spontaneous())
+        m_pendingSources.clear();
+    QDialog::hideEvent(event);
 }
 
 void ImportDialog::onStop()

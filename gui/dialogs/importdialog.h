@@ -85,6 +85,9 @@ public slots:
     void onImportSkipped(const QString& path, const QString& reason);
     void onStop();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private slots:
     void importNextSource();
 

@@ -66,6 +66,12 @@ ZNoteMainGui::ZNoteMainGui(QMainWindow* window, QObject* layout)
                 showMainStatus(ZScriptRunner::stoppedText());
                 m_hostWindow->statusBar()->showMessage(ZScriptRunner::stoppedText(), 15000);
             });
+    // Short, so the status bar shows it whole beside its fixed fields.
+    connect(m_scriptStopper, &ZScriptStopper::typingNotKept, this, [this](int characters) {
+        const QString text = tr("%1 typed characters were not kept.").arg(characters);
+        showMainStatus(text);
+        m_hostWindow->statusBar()->showMessage(text, 30000);
+    });
 }
 
 QString ZNoteMainGui::configuredIconTheme()

@@ -108,10 +108,23 @@ void ZNoteMainGui::initHotKey()
     // A text that does not parse gives an empty key; the hot key still exists.
     m_newNoteHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("newNoteShortcut")));
     m_newNoteHotKey->setEnabled(true);
-    connect(m_newNoteHotKey, &ZGlobalShortcut::activated, this, &ZNoteMainGui::onNewNoteWin);
+    // A hot key comes past the window's event filters: during a script run
+    // it waits for the run's end, as typed keys do.
+    const QPointer<ZNoteMainGui> self(this);
+    connect(m_newNoteHotKey, &ZGlobalShortcut::activated, this, [this, self]() {
+        m_scriptStopper->afterRun([self]() {
+            if (self)
+                self->onNewNoteWin();
+        });
+    });
     m_showHideHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("hideShowWinShortcut")));
     m_showHideHotKey->setEnabled(true);
-    connect(m_showHideHotKey, &ZGlobalShortcut::activated, this, &ZNoteMainGui::onShowHideMainGui);
+    connect(m_showHideHotKey, &ZGlobalShortcut::activated, this, [this, self]() {
+        m_scriptStopper->afterRun([self]() {
+            if (self)
+                self->onShowHideMainGui();
+        });
+    });
 }
 
 bool ZNoteMainGui::trayAvailable()
@@ -135,6 +148,16 @@ void ZNoteMainGui::onCloseRequested()
 
 void ZNoteMainGui::onMainAppMsg(const QString& msg)
 {
+    // A second start's message comes past the window's event filters: during
+    // a script run it waits for the run's end, as the user's keys do.
+    if (ZScriptRunner::instance()->isRunning()) {
+        const QPointer<ZNoteMainGui> self(this);
+        m_scriptStopper->afterRun([self, msg]() {
+            if (self)
+                self->onMainAppMsg(msg);
+        });
+        return;
+    }
     if (!msg.isEmpty()) {
         onOpenNoteFile(msg);
         return;

@@ -1,5 +1,6 @@
 #include "zscriptstopper.h"
 
+#include "zlog.h"
 #include "zscriptrunner.h"
 
 #include <QApplication>
@@ -12,6 +13,38 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+namespace {
+
+// Key events kept at most, presses and releases of keys without characters
+// (modifiers, arrows) among them.
+const int kMostHeldEvents = 4 * ZScriptStopper::kMostHeldKeys;
+
+// The characters a key press types: its text; a key without text (an arrow,
+// a function key) counts as one, a modifier alone as none.
+int typedCharacters(const QKeyEvent* key)
+{
+    if (!key->text().isEmpty())
+        return key->text().size();
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
 
 // QtGui's own road for a key as the window system delivers it: the shortcut
 // override, then the shortcuts (what QTest uses too). True when a shortcut
@@ -56,6 +89,15 @@ void ZScriptStopper::afterScript(std::function<void()> work)
         runner->stop();
 }
 
+void ZScriptStopper::afterRun(std::function<void()> work)
+{
+    if (!ZScriptRunner::instance()->isRunning()) {
+        work();
+        return;
+    }
+    m_after.append(std::move(work));
+}
+
 void ZScriptStopper::onStarted()
 {
     if (!m_filtering && qApp) {
@@ -76,8 +118,13 @@ void ZScriptStopper::onFinished(bool stopped)
         m_box->hide();
     m_stopping = false;
     m_runModals.clear();
+    const int dropped = m_droppedCharacters;
+    m_heldCharacters = 0;
+    m_droppedCharacters = 0;
     if (stopped)
         emit scriptStopped();
+    if (dropped > 0)
+        ZLOG_WARN() << "typing during a script run not kept, characters:" << dropped;
     // What waited for the script runs once its evaluation has unwound: the
     // keys typed meanwhile first, in their order.
     const QList<HeldKey> keys = m_heldKeys;
@@ -87,9 +134,12 @@ void ZScriptStopper::onFinished(bool stopped)
     const QList<std::function<void()>> after = m_after;
     m_after.clear();
     QPointer<ZScriptStopper> self(this);
-    QTimer::singleShot(0, this, [self, keys, closes, after]() {
+    QTimer::singleShot(0, this, [self, keys, dropped, closes, after]() {
         if (self)
             self->deliverHeldKeys(keys);
+        // Told once what was kept has arrived, where the user looks then.
+        if (self && dropped > 0)
+            emit self->typingNotKept(dropped);
         for (const QPointer<QWidget>& widget : closes) {
             if (widget)
                 widget->close();
@@ -132,15 +182,24 @@ void ZScriptStopper::placeBox()
 {
     if (!m_box)
         return;
-    m_box->show();
     // A modal dialog blocks every window but its own and those that stand
-    // on it: the box stands on the topmost one.
+    // on it: the box stands on the topmost one. The window manager stacks a
+    // window by the one it stands on when it maps it (a stay-on-top dialog
+    // keeps a box mapped before above it), so that one is named before the
+    // box shows, and a box already shown over another is shown anew.
     QWidget* modal = QApplication::activeModalWidget();
     QWindow* over = modal && modal != m_box ? modal->windowHandle() : nullptr;
     if (!over && m_window)
         over = m_window->windowHandle();
-    if (m_box->windowHandle() && over && m_box->windowHandle()->transientParent() != over)
-        m_box->windowHandle()->setTransientParent(over);
+    if (!m_box->windowHandle())
+        m_box->winId();
+    QWindow* handle = m_box->windowHandle();
+    if (handle && over && handle->transientParent() != over) {
+        if (m_box->isVisible())
+            m_box->hide();
+        handle->setTransientParent(over);
+    }
+    m_box->show();
     m_box->raise();
 }
 
@@ -187,14 +246,39 @@ bool ZScriptStopper::mayTakeInput(QWidget* widget) const
     QWidget* top = widget->window();
     if (m_box && top == m_box)
         return true;
-    // A dialog or menu the script itself opened must be answerable.
-    if (QApplication::activeModalWidget() && top == QApplication::activeModalWidget())
+    // A dialog shown during the run must be answerable: the script waits
+    // for it. One shown before waits for the script (its code may be the
+    // caller), so it is held back like the window.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && top == modal && m_runModals.contains(modal))
         return true;
     if (QApplication::activePopupWidget() && top == QApplication::activePopupWidget())
         return true;
     return false;
 }
 
+// What the engine lets through while a script runs, and what it can do to
+// the code waiting for the script (the caller):
+// - painting, expose, resize, move, layout and the window system's show and
+//   hide: redraw and lay out; they close and delete nothing.
+// - the program's timers, queued calls and network replies (autosave, list
+//   refreshes, the note list's opening timer, sync rounds): run their work
+//   as they would, which may save notes, refresh views or apply cloud
+//   changes; their owners keep them off what a run holds.
+// - deferred deletes: what code let through handed to deleteLater goes at
+//   the next let-through; a window that deletes itself on close is held
+//   below, so it cannot go while its code waits.
+// - keys: held and delivered after the run (at most kMostHeldKeys
+//   characters, the rest told), unless for the box, a dialog shown during
+//   the run or the open menu. Desktop hot keys and a second start's
+//   message come past this filter: the window holds them with afterRun.
+// - clicks, wheel, shortcuts, context menus, drops, touch and input method:
+//   dropped unless for the box, a dialog shown during the run or the open
+//   menu (a menu closes before its action runs, so none waits for a run);
+//   a dialog shown before the run gets none (its code may be the caller).
+// - a window's close: held until the run ended (the user's close stops the
+//   script first), unless of the box or a dialog shown during the run,
+//   which the script waits for.
 bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType())
@@ -202,18 +286,26 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
         if (mayTakeInput(widget))
             return false;
-        if (m_heldKeys.size() < kMostHeldKeys) {
-            // Kept for the end of the run, where the widget gets it.
-            auto* key = static_cast<QKeyEvent*>(event);
+        // Kept for the end of the run, where the widget gets it. The cap
+        // counts typed characters (a release goes with its press); once
+        // typing passed it nothing more is kept, and the end says so.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int characters = key->type() == QEvent::KeyPress ? typedCharacters(key) : 0;
+        if (m_droppedCharacters == 0 && m_heldCharacters + characters <= kMostHeldKeys
+            && m_heldKeys.size() < kMostHeldEvents) {
+            m_heldCharacters += characters;
             m_heldKeys.append({widget, key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                                ushort(key->count()), key->nativeScanCode(), key->nativeVirtualKey(),
                                key->nativeModifiers(), key->timestamp()});
+        } else {
+            m_droppedCharacters += characters;
         }
         event->accept();
         return true;
+    }
     case QEvent::Show:
         if (widget != m_box && widget->isWindow() && widget->isModal()) {
             m_runModals.append(widget);

@@ -16,14 +16,16 @@ class QWidget;
 
 // The window's side of a running script. The engine lets events through
 // while a script runs, so the window paints; the user's clicks and keys are
-// held back from everything but the stop box (and dialogs the script itself
-// opened), so nothing can start a second script or take away what the
-// running one uses. Keys are kept and delivered once the run ended, so
-// nothing typed meanwhile is lost. A run that lasts shows the box, whose
-// button stops the script, above any dialog the script opened; a stop
-// closes those dialogs so the script can end. A window the user closes
-// meanwhile stops the script and closes once it ended; one the script itself
-// closes closes once it ended, and the script runs on.
+// held back from everything but the stop box (and dialogs and menus shown
+// during the run, which the script waits for), so nothing can start a second
+// script or take away what the running one uses. A dialog shown before the
+// run is held back too: its code may be the one waiting for the script.
+// Keys are kept and delivered once the run ended, up to kMostHeldKeys
+// characters; typing beyond that is told. A run that lasts shows the box,
+// whose button stops the script, above any modal dialog; a stop closes the
+// dialogs shown during the run so the script can end. A window the user
+// closes meanwhile stops the script and closes once it ended; one the script
+// itself closes closes once it ended, and the script runs on.
 class TOLVARNOTEGUI_EXPORT ZScriptStopper : public QObject
 {
     Q_OBJECT
@@ -31,7 +33,7 @@ class TOLVARNOTEGUI_EXPORT ZScriptStopper : public QObject
 public:
     // How long (ms) a script runs before the stop box shows.
     static const int kShowBoxAfter = 1000;
-    // At most this many keys are kept for the end of a run.
+    // At most this many typed characters are kept for the end of a run.
     static const int kMostHeldKeys = 10000;
 
     explicit ZScriptStopper(QWidget* window, QObject* parent = nullptr);
@@ -43,12 +45,20 @@ public:
     // stopped first.
     void afterScript(std::function<void()> work);
 
+    // Runs work now when no script runs; otherwise once the run ended,
+    // without stopping the script: input the user gave meanwhile that no
+    // event filter holds (a hot key of the desktop, a second start).
+    void afterRun(std::function<void()> work);
+
     // The stop box (null until a run lasted long enough).
     QDialog* stopBox() const { return m_box; }
 
 signals:
     // A script run ended because the user stopped it.
     void scriptStopped();
+    // A run ended with typing beyond kMostHeldKeys characters left out:
+    // characters is how many were not kept.
+    void typingNotKept(int characters);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,7 +101,11 @@ private:
     QList<QPointer<QWidget>> m_closeAfter;
     QList<std::function<void()>> m_after;
     QList<HeldKey> m_heldKeys;
-    // Modal dialogs shown while the script runs (the script's own).
+    // Characters kept in m_heldKeys, and those typed past the cap.
+    int m_heldCharacters = 0;
+    int m_droppedCharacters = 0;
+    // Modal dialogs shown while the script runs (the script's own, or one
+    // an event let through opened: the script waits for them).
     QList<QPointer<QWidget>> m_runModals;
     // A stop was asked and the run has not ended yet.
     bool m_stopping = false;

@@ -2,6 +2,8 @@
 // extensions after them, and running script texts and files.
 #include "storesfixture.h"
 
+#include "importdialog.h"
+#include "zcommonimporter.h"
 #include "zdialogprovider.h"
 #include "zextension.h"
 #include "zextensionmanager.h"
@@ -19,12 +21,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScriptEngine>
 #include <QSqlQuery>
+#include <QStatusBar>
+#include <QWindow>
 
 using namespace StoresFixture;
 
@@ -77,6 +83,35 @@ public slots:
     }
 };
 
+// Shows dialogs for real, as the window does, and answers the folder
+// question with folder.
+class ShownDialogs : public Dialogs
+{
+public:
+    void showDialog(QDialog* dialog) override { ZDialogProvider::showDialog(dialog); }
+};
+
+// Records, each time the stop box's window shows, the window it stands on
+// at that moment (the window manager stacks it by that one when it maps).
+class BoxShowProbe : public QObject
+{
+public:
+    QList<QWindow*> standsOn;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (window && event->type() == QEvent::Show) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QLatin1String("scriptStopBox") && top->windowHandle() == window)
+                    standsOn << window->transientParent();
+            }
+        }
+        return false;
+    }
+};
+
 class TestZScriptRun : public QObject
 {
     Q_OBJECT
@@ -103,6 +138,13 @@ private slots:
     void scriptsOwnRequestWaitsForItsEnd();
     void stopReachesScriptInItsDialog();
     void keysTypedDuringRunArriveAfter();
+    void importDialogWaitsForItsScript_data();
+    void importDialogWaitsForItsScript();
+    void stopBoxStandsOnModalFromFirstShow();
+    void typingBeyondTheCapTold_data();
+    void typingBeyondTheCapTold();
+    void outsideInputWaitsForRun_data();
+    void outsideInputWaitsForRun();
 
 private:
     // Copies the recording plug-in into Extensions/<folder> under the name.
@@ -626,6 +668,274 @@ void TestZScriptRun::keysTypedDuringRunArriveAfter()
     QCOMPARE(shortcuts, 1);
     QTest::keyClicks(&typed, QStringLiteral("d"));
     QCOMPARE(typed.text(), QStringLiteral("abcd"));
+}
+
+// File > Import From FileSystem into a category whose script is slow: what
+// the user does to the import dialog meanwhile waits for the script (the
+// dialog's own code waits for it). A close from the title bar stops the
+// script and closes the dialog once it returned, leaving the second source;
+// Escape closes it then; a click on it is not taken.
+void TestZScriptRun::importDialogWaitsForItsScript_data()
+{
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<int>("heldRun");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<int>("notes");
+    QTest::addColumn<bool>("openAfter");
+    QTest::newRow("closed from its title bar") << "close" << 1 << true << 1 << false;
+    QTest::newRow("Escape typed") << "escape" << 1 << false << 1 << false;
+    QTest::newRow("Stop clicked") << "click" << 2 << false << 2 << true;
+}
+
+void TestZScriptRun::importDialogWaitsForItsScript()
+{
+    QFETCH(QString, act);
+    QFETCH(int, heldRun);
+    QFETCH(bool, stopped);
+    QFETCH(int, notes);
+    QFETCH(bool, openAfter);
+    static int runs = 0;
+    ++runs;
+
+    Window win;
+    win.host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.host));
+    win.gui->initScriptEngine(engine());
+    ZNoteStore* store = win.gui->loadNoteStore(makeStoreFile(path(QStringLiteral("imported%1").arg(runs))));
+    QVERIFY(store);
+    ZNoteCategory* slow = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Slow"));
+    QVERIFY(slow);
+    // Waits in the chosen note's run until the test lets it go (bounded).
+    const QString script = QStringLiteral(
+        "(function(category){ ++importRuns; if (importRuns != heldRun) return;"
+        " var end = Date.now() + 20000; while (!released && Date.now() < end) {} })");
+    slow->setScript(script);
+    QVERIFY(store->approveScript(script));
+    QScriptValue global = engine()->globalObject();
+    global.setProperty(QStringLiteral("importRuns"), 0);
+    global.setProperty(QStringLiteral("heldRun"), heldRun);
+    global.setProperty(QStringLiteral("released"), false);
+    const QString sources = path(QStringLiteral("sources%1").arg(runs));
+    QVERIFY(QDir().mkpath(sources));
+    for (const char* name : {"a.txt", "b.txt"}) {
+        QFile file(sources + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("some text") > 0);
+    }
+    const uint before = store->getNoteCount();
+
+    // Puts the test's provider back once the shown dialogs' one is gone.
+    struct Restore {
+        Dialogs* dialogs;
+        ~Restore() { ZDialogProvider::setInstance(dialogs); }
+    } restore{m_dialogs};
+    ShownDialogs dialogs;
+    dialogs.folder = sources;
+    ZCommonImporter importer(win.host);
+    importer.actions().at(0)->trigger();
+    QPointer<ImportDialog> dialog;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<ImportDialog*>(top))
+            dialog = found;
+    }
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->onCatalogSelected(slow);
+    dialog->keepStructureBox()->setChecked(false);
+    dialog->onBrowseSrcDir();
+    QCOMPARE(dialog->sourceList()->count(), 2);
+    bool done = false;
+    connect(dialog.data(), &ImportDialog::noteImportDone, [&done]() { done = true; });
+
+    bool acted = false;
+    bool heldWhileRunning = true;
+    QElapsedTimer sinceHeld;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, [&]() {
+        if (!ZScriptRunner::instance()->isRunning()
+            || global.property(QStringLiteral("importRuns")).toInt32() != heldRun)
+            return;
+        if (!sinceHeld.isValid()) {
+            sinceHeld.start();
+            return;
+        }
+        if (!acted && sinceHeld.elapsed() > 200) {
+            acted = true;
+            if (act == QLatin1String("close")) {
+                // What the window manager sends for the title bar's button.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+            } else if (act == QLatin1String("escape")) {
+                QTest::keyClick(dialog.data(), Qt::Key_Escape);
+            } else {
+                QVERIFY(dialog->stopButton()->isEnabled());
+                QTest::mouseClick(dialog->stopButton(), Qt::LeftButton);
+            }
+        }
+        if (acted) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            heldWhileRunning = heldWhileRunning && dialog && dialog->isVisible() && dialog->isImporting();
+            if (sinceHeld.elapsed() > 600)
+                global.setProperty(QStringLiteral("released"), true);
+        }
+    });
+    poll.start();
+    QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    poll.stop();
+    QVERIFY(acted);
+    QVERIFY(heldWhileRunning);
+    QCOMPARE(ZScriptRunner::instance()->wasStopped(), stopped);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(!dialog.isNull() && dialog->isVisible(), openAfter);
+    QCOMPARE(int(store->getNoteCount() - before), notes);
+    QCOMPARE(global.property(QStringLiteral("importRuns")).toInt32(), notes);
+    for (const char* name : {"importRuns", "heldRun", "released"})
+        global.setProperty(QLatin1String(name), QScriptValue());
+    delete dialog;
+}
+
+// The stop box stands on the modal dialog from its first show: a stay-on-top
+// dialog shown before the run, and one shown during it.
+void TestZScriptRun::stopBoxStandsOnModalFromFirstShow()
+{
+    Window win;
+    win.host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.host));
+    QDialog before;
+    before.setWindowFlags(before.windowFlags() | Qt::WindowStaysOnTopHint);
+    before.setWindowModality(Qt::WindowModal);
+    before.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&before));
+    QDialog during;
+    during.setModal(true);
+    BoxShowProbe probe;
+    qApp->installEventFilter(&probe);
+
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, [&]() {
+        auto* box = win.host->findChild<QDialog*>(QStringLiteral("scriptStopBox"));
+        if (!box || !box->isVisible())
+            return;
+        if (!during.isVisible() && probe.standsOn.size() == 1)
+            during.show();
+        else if (probe.standsOn.size() >= 2)
+            ZScriptRunner::instance()->stop();
+    });
+    poll.start();
+    const int result = win.gui->runScript(busyFor(20));
+    poll.stop();
+    qApp->removeEventFilter(&probe);
+    during.hide();
+
+    QVERIFY(!probe.standsOn.isEmpty());
+    QCOMPARE(probe.standsOn.at(0), before.windowHandle());
+    QCOMPARE(probe.standsOn.size(), 2);
+    QCOMPARE(probe.standsOn.at(1), during.windowHandle());
+    QCOMPARE(result, -1);
+}
+
+// The keys typed during a run are kept up to the cap in characters, and
+// typing beyond it is told once the run ended.
+void TestZScriptRun::typingBeyondTheCapTold_data()
+{
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("up to the cap") << int(ZScriptStopper::kMostHeldKeys) << false;
+    QTest::newRow("beyond the cap") << int(ZScriptStopper::kMostHeldKeys) + 2000 << true;
+}
+
+void TestZScriptRun::typingBeyondTheCapTold()
+{
+    QFETCH(int, typed);
+    QFETCH(bool, told);
+
+    Window win;
+    QLineEdit edit;
+    edit.setMaxLength(typed + 1);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.activateWindow();
+    edit.setFocus();
+    QString text;
+    while (text.size() < typed)
+        text += QStringLiteral("abcdefghi ");
+    text.truncate(typed);
+
+    engine()->globalObject().setProperty(QStringLiteral("keysTyped"), false);
+    QTimer::singleShot(100, [&]() {
+        QTest::keyClicks(&edit, text);
+        engine()->globalObject().setProperty(QStringLiteral("keysTyped"), true);
+    });
+    QCOMPARE(win.gui->runScript(QStringLiteral(
+                 "var end = Date.now() + 60000; while (!keysTyped && Date.now() < end) {}")),
+             0);
+    engine()->globalObject().setProperty(QStringLiteral("keysTyped"), QScriptValue());
+    QTRY_VERIFY(!edit.text().isEmpty());
+    QCOMPARE(edit.text().size(), qMin(typed, int(ZScriptStopper::kMostHeldKeys)));
+    QCOMPARE(edit.text(), text.left(ZScriptStopper::kMostHeldKeys));
+    auto* status = win.gui->findChild<ZLabelStatus*>(QStringLiteral("statusBox1"));
+    QVERIFY(status);
+    QCOMPARE(status->text().contains(QStringLiteral("not kept")), told);
+    QCOMPARE(win.host->statusBar()->currentMessage().contains(QStringLiteral("not kept")), told);
+    if (told)
+        QVERIFY2(status->text().contains(QString::number(typed - ZScriptStopper::kMostHeldKeys)),
+                 qPrintable(status->text()));
+}
+
+// What the user gives from outside the window's event filters during a run
+// (a desktop hot key, a second start naming a store) waits for the run's
+// end, as typed keys do, and is done then.
+void TestZScriptRun::outsideInputWaitsForRun_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("show/hide hot key") << "hot key";
+    QTest::newRow("second start opens a store") << "second start";
+}
+
+void TestZScriptRun::outsideInputWaitsForRun()
+{
+    QFETCH(QString, road);
+    static int stores = 0;
+    Window win;
+    win.host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.host));
+    win.gui->initScriptEngine(engine());
+    QVERIFY(win.gui->showHideHotKey());
+    const QKeySequence key = win.gui->showHideHotKey()->shortcut();
+    QVERIFY(!key.isEmpty());
+    const QString storeFile = makeStoreFile(path(QStringLiteral("outside%1").arg(++stores)));
+    const int storesBefore = ZNoteSession::getInstance()->storeList.size();
+    const auto done = [&]() {
+        if (road == QLatin1String("hot key"))
+            return win.host->isMinimized() || !win.host->isVisible();
+        return ZNoteSession::getInstance()->storeList.size() > storesBefore;
+    };
+
+    bool given = false;
+    bool doneDuringRun = false;
+    engine()->globalObject().setProperty(QStringLiteral("inputGiven"), false);
+    QTimer::singleShot(100, [&]() {
+        // Each arrives as its own event let through: the desktop's key
+        // event, the local socket's message.
+        if (road == QLatin1String("hot key"))
+            given = m_keys.press(key);
+        else
+            given = QMetaObject::invokeMethod(win.gui, "onMainAppMsg", Q_ARG(QString, storeFile));
+        QCoreApplication::processEvents();
+        doneDuringRun = done();
+        engine()->globalObject().setProperty(QStringLiteral("inputGiven"), true);
+    });
+    QCOMPARE(win.gui->runScript(QStringLiteral(
+                 "var end = Date.now() + 20000; while (!inputGiven && Date.now() < end) {}")),
+             0);
+    engine()->globalObject().setProperty(QStringLiteral("inputGiven"), QScriptValue());
+    QVERIFY(given);
+    QVERIFY(!doneDuringRun);
+    QTRY_VERIFY(done());
 }
 
 QTEST_MAIN(TestZScriptRun)

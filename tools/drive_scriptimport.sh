@@ -1,0 +1,93 @@
+#!/bin/sh
+# Drives File > Import From FileSystem into a category whose script runs 7 s,
+# in the installed program under openbox on Xvfb: Tools > Script Editor gives
+# Travel the script; Travel chosen, the import dialog (Remain Folder
+# Structure off, a folder of two .txt files) is started; the session's first
+# stop box shows above the dialog; two seconds in, the dialog's title bar
+# close button is clicked: the dialog stays while the script ends, then
+# closes, and the program runs on. A second import is then left to run to
+# its end with its box shown again. Pictures and a log go to the folder
+# given (default /tmp/tolvarnote-scriptimport). Needs a build in build/,
+# xvfb-run, openbox, xdotool and ImageMagick.
+set -e
+out="${1:-/tmp/tolvarnote-scriptimport}"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out"/*.png "$out/log.txt"
+build="$(cd "$(dirname "$0")/../build" && pwd)"
+common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
+. "$common"
+FOLDERX=${FOLDERX:-291} FOLDERY=${FOLDERY:-21} STARTX=${STARTX:-463} STARTY=${STARTY:-82}
+KEEPX=${KEEPX:-38} KEEPY=${KEEPY:-102}
+drive_installed_copy "$build"
+sources="$work/sources"
+mkdir -p "$sources"
+echo "first imported text" > "$sources/a.txt"
+echo "second imported text" > "$sources/b.txt"
+cat > "$work/steps.sh" <<STEPS
+set -e
+. "$common"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
+drive_openbox
+"$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
+sleep 8
+shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
+xdotool key Escape; sleep 3
+xdotool key Escape; sleep 1
+drive_main_window activate
+at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
+click() { at \$1 \$2; xdotool click \${3:-1}; }
+# Tools > Script Editor: Travel gets a script that runs 7 s for every note
+# put into it (approved here, as the category's page would).
+at 417 23; sleep 1.2
+click 474 52; sleep 2
+click 600 300
+xdotool type --delay 5 "var s = tolvarnotestore['default']; var r = s.getRootCategory(); var t = '(function(c){ var e = Date.now() + 7000; while (Date.now() < e) {} })'; for (var i = 0; i < r.getChildNum(); ++i) { var c = r.getChild(i); if (c.getName() == 'Travel') { c.setScript(t); s.approveScript(t); } }"
+click \$((${RUN_X:-471})) \$((${RUN_Y:-98}))
+shot 01-script-set 1
+# Travel chosen; File > Import From FileSystem.
+click 306 57; sleep 1
+click 88 180; sleep 1
+import_dialog() {
+  xdotool windowactivate --sync \$win
+  at 248 23; sleep 1.5
+  click 353 273; sleep 3
+  imp=\$(xdotool search --sync --onlyvisible --name '^Import From Filesystem\$' | head -1)
+  eval \$(xdotool getwindowgeometry --shell \$imp | sed 's/^/I/')
+  echo "import dialog \$imp: \$IX,\$IY \${IWIDTH}x\${IHEIGHT}" >> "$out/log.txt"
+  # Remain Folder Structure off; Folder; the folder typed into the chooser.
+  xdotool mousemove --sync \$((IX + $KEEPX)) \$((IY + $KEEPY)); sleep 0.3; xdotool click 1; sleep 0.5
+  xdotool mousemove --sync \$((IX + $FOLDERX)) \$((IY + $FOLDERY)); sleep 0.3; xdotool click 1; sleep 3
+  xdotool key ctrl+a; xdotool type --delay 20 "$sources"; sleep 0.5; xdotool key Return; sleep 2
+}
+box_state() {
+  box=\$(xdotool search --onlyvisible --name '^Script Running\$' | head -1)
+  echo "\$1: stop box \${box:-none}; import dialog \$(xdotool search --onlyvisible --name '^Import From Filesystem\$' | head -1)" >> "$out/log.txt"
+}
+import_dialog
+shot 02-import-listed 0.5
+# Start; the script of the first note runs.
+xdotool mousemove --sync \$((IX + $STARTX)) \$((IY + $STARTY)); sleep 0.3; xdotool click 1
+shot 03-first-run 1.5
+box_state "1.5 s into the first run"
+# The title bar's close button (openbox draws it at the frame's top right).
+xdotool mousemove --sync \$((IX + IWIDTH - 12)) \$((IY - 31)); sleep 0.3
+shot 04-before-close 0
+xdotool click 1
+shot 05-closed-while-running 0.7
+box_state "just after the close"
+shot 06-script-ended 7
+box_state "after the script"
+if kill -0 \$pid 2>/dev/null; then echo "program running after the first import" >> "$out/log.txt"; else echo "PROGRAM ENDED after the first import" >> "$out/log.txt"; fi
+# A second import, left to run: both notes' scripts, the box shown again.
+import_dialog
+xdotool mousemove --sync \$((IX + $STARTX)) \$((IY + $STARTY)); sleep 0.3; xdotool click 1
+shot 07-second-run 2
+box_state "2 s into the second import"
+shot 08-second-ended 14
+box_state "after the second import"
+if kill -0 \$pid 2>/dev/null; then echo "program running at the end" >> "$out/log.txt"; else echo "PROGRAM ENDED" >> "$out/log.txt"; fi
+drive_stop
+STEPS
+drive_run_steps
+grep -i "script\|import" "$work/app.log" | tail -12 || true
