@@ -852,6 +852,7 @@ void TestZNoteStoreLifecycle::backupDatabaseCopyFailureReported_data()
     QTest::newRow("an earlier log that cannot be removed") << "log";
     QTest::newRow("a file where the backup's folder goes") << "file";
     QTest::newRow("a target under /proc") << "proc";
+    QTest::newRow("the store's database file gone") << "gone";
 }
 
 void TestZNoteStoreLifecycle::backupDatabaseCopyFailureReported()
@@ -882,15 +883,20 @@ void TestZNoteStoreLifecycle::backupDatabaseCopyFailureReported()
             QVERIFY(QDir().mkpath(target));
             QFile blocker(target + QLatin1Char('/') + name);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
-        } else {
+        } else if (road == QLatin1String("proc")) {
             target = QStringLiteral("/proc/self/fdinfo");
+        } else {
+            QVERIFY(QFile::remove(store->getStoreFileFullName()));
         }
         backedUp = store->backupDb(target);
     }
     QVERIFY(!backedUp);
-    QVERIFY(log.has(ZLogging::ErrorLevel, QStringLiteral("backup")));
+    QVERIFY(log.has(ZLogging::ErrorLevel,
+                    road == QLatin1String("gone") ? QStringLiteral("root path error") : QStringLiteral("backup")));
 
     // The earlier copy is whole and unchanged; no partial copy stays.
+    if (road == QLatin1String("log"))
+        QVERIFY(QDir(copy + QStringLiteral("-wal")).removeRecursively());
     {
         Db db(copy, QStringLiteral("earlier-copy"));
         QCOMPARE(db.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
