@@ -37,7 +37,8 @@ root=\$(dirname "\$store")
 holder=\$(dirname "\$root")
 echo "store: \$store" >> "$out/log.txt"
 ln -s "\$holder" "$work/link-to-holder"
-state() { (cd "\$holder" && find . -printf '%p %y %s %T@ %i\n' | sort); }
+# Everything under the folder holding the store but the program's own log.
+state() { (cd "\$holder" && find . -path ./logs -prune -o -printf '%p %y %s %T@ %i\n' | sort); }
 
 n=0
 for chosen in "\$holder" "$work/link-to-holder" "\$root/.."; do
@@ -60,12 +61,18 @@ for chosen in "\$holder" "$work/link-to-holder" "\$root/.."; do
   fi
 done
 
-# A backup into a folder of its own is made.
+# A backup into a folder of its own is made; two pipes in the store are
+# left out of it, and the user is told both.
 mkdir -p "$work/backups"
+mkfifo "\$root/notes/first.pipe" "\$root/cache/second.pipe"
 click 88 180; sleep 1
 xdotool key ctrl+b; sleep 1.5
 xdotool type --delay 30 "$work/backups"; xdotool key Return; sleep 3
+shot 4-backup-left-out
+xdotool key Return; sleep 1
 shot 4-backup-made
+rm -f "\$root/notes/first.pipe" "\$root/cache/second.pipe"
+grep -a "backup left out" "\$holder/logs/tolvarnote.log" >> "$out/log.txt" || true
 echo "backup made: \$(ls "$work/backups" | tr '\n' ' '); notes in it: \$(sqlite3 "$work/backups/\$(basename "\$root")/index.zns" 'select count(*) from note' 2>&1)" >> "$out/log.txt"
 
 # A new note in the grid, with a title, then the program killed.

@@ -142,15 +142,17 @@ void ZCatalogView::onBackupStoreAction()
         return;
     ZNoteStore::BackupReport report;
     const bool done = store->backupDb(folder, &report);
-    // The folder the copy went to (or would have gone to) is the one named.
-    const QString target = QDir::toNativeSeparators(report.target.isEmpty() ? folder : report.target);
     if (!done) {
-        QString text = tr("The note store \"%1\" could not be backed up to %2.").arg(storeLabel(store), target);
+        // The folder as chosen; a refusal names where the copy would really go.
+        QString text = tr("The note store \"%1\" could not be backed up to %2.")
+                           .arg(storeLabel(store), QDir::toNativeSeparators(folder));
         if (!report.refusal.isEmpty())
             text += QStringLiteral("\n\n") + report.refusal + QStringLiteral("\n\n") + tr("Nothing was written.");
         ZDialogProvider::instance()->warning(this, tr("Backup NoteStore"), text, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
+    // The folder the copy went to is the one named.
+    const QString target = QDir::toNativeSeparators(report.target);
     if (report.leftOutCount > 0) {
         // Every entry left out is counted; the first few are named here, the
         // rest in the log.
