@@ -513,10 +513,12 @@ void TestZCatalogViewStore::backupRefusedRoads()
                          info.lastModified().toMSecsSinceEpoch());
         return state;
     };
+    // Choosing the category may write to the store; only the backup counts.
+    select(m_work);
+    QCoreApplication::processEvents();
     const QStringList before = files();
     QVERIFY(!before.filter(QStringLiteral("index.zns-wal ")).isEmpty());
 
-    select(m_work);
     m_view->onBackupStoreAction();
     QCOMPARE(m_dialogs->warnings.size(), 1);
     const QString told = m_dialogs->warnings.first();
