@@ -3,6 +3,7 @@
 // znotestore_settings.cpp; the other store operations have files of their own.
 #include "znotestore.h"
 
+#include "zbackuptarget.h"
 #include "zfilewriter.h"
 #include "zlog.h"
 #include "znote.h"
@@ -53,29 +54,65 @@ void waitWithEvents(int msec, int slice)
         QCoreApplication::processEvents(QEventLoop::AllEvents, slice);
 }
 
-bool isInside(const QString& path, const QString& folder)
+// Notes an entry of the store folder the backup leaves out: counted, named
+// (with why) up to a bound, logged as it is named.
+void leaveOut(ZNoteStore::BackupReport& report, const QString& entry, const QString& why)
 {
-    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    return p == f || p.startsWith(f + QLatin1Char('/'));
+    ++report.leftOutCount;
+    if (report.leftOut.size() >= ZNoteStore::kBackupNamedLeftOut)
+        return;
+    const QString named = QStringLiteral("%1 (%2)").arg(entry, why);
+    report.leftOut.append(named);
+    ZLOG_WARN() << "backup left out:" << named;
 }
 
 // Copies a folder tree file by file. A file already in the target is kept
 // when its size and modification time match the source, else replaced;
-// copies take the source's modification time. Symbolic links are skipped,
-// and so is anything that is no regular file (a pipe would keep the copy
-// waiting). Files named in skipped are left out of the top folder.
-bool copyDirectoryTree(const QString& source, const QString& target, const QStringList& skipped = QStringList())
+// copies take the source's modification time. Only regular files and
+// folders are copied: links, hidden entries and what is no regular file (a
+// pipe would keep the copy waiting) are left out and reported, and so is a
+// folder that is the copy's own target (reached through a mount), which
+// the copy never enters. Files named in skipped are passed over in the top
+// folder (the database, copied apart), as is every lock file (it belongs to
+// the process that holds the original). relative is source's path in the
+// store folder, for the report.
+bool copyDirectoryTree(const QString& source, const QString& target, const QString& ownTarget,
+                       ZNoteStore::BackupReport& report, const QStringList& skipped = QStringList(),
+                       const QString& relative = QString())
 {
     bool ok = true;
-    QDir().mkpath(target);
+    if (!QDir().mkpath(target)) {
+        ZLOG_ERROR() << "backup folder cannot be made:" << target;
+        return false;
+    }
     const QDir src(source);
-    const QFileInfoList files = src.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& info : files) {
-        // A lock file belongs to the process that holds the original.
-        if (info.isSymLink() || !info.isFile() || info.fileName() == QLatin1String("store.lock")
-            || skipped.contains(info.fileName()))
+    const QFileInfoList entries =
+        src.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    if (entries.isEmpty() && !src.exists()) {
+        ZLOG_ERROR() << "backup source folder cannot be read:" << source;
+        return false;
+    }
+    QFileInfoList dirs;
+    for (const QFileInfo& info : entries) {
+        const QString entry = relative.isEmpty() ? info.fileName() : relative + QLatin1Char('/') + info.fileName();
+        if (info.fileName() == QLatin1String("store.lock") || skipped.contains(info.fileName()))
             continue;
+        if (info.isSymLink()) {
+            leaveOut(report, entry, QStringLiteral("a link"));
+            continue;
+        }
+        if (info.isHidden()) {
+            leaveOut(report, entry, QStringLiteral("hidden"));
+            continue;
+        }
+        if (info.isDir()) {
+            dirs.append(info);
+            continue;
+        }
+        if (!info.isFile()) {
+            leaveOut(report, entry, QStringLiteral("no regular file"));
+            continue;
+        }
         const QString dest = target + QLatin1Char('/') + info.fileName();
         const QFileInfo destInfo(dest);
         if (destInfo.exists() && destInfo.size() == info.size() && destInfo.lastModified() == info.lastModified())
@@ -90,11 +127,15 @@ bool copyDirectoryTree(const QString& source, const QString& target, const QStri
         if (copy.open(QIODevice::ReadWrite))
             copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
     }
-    const QFileInfoList dirs = src.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& info : dirs) {
-        if (info.isSymLink())
+    for (const QFileInfo& info : qAsConst(dirs)) {
+        const QString entry = relative.isEmpty() ? info.fileName() : relative + QLatin1Char('/') + info.fileName();
+        if (info.canonicalFilePath() == ownTarget) {
+            leaveOut(report, entry, QStringLiteral("the backup's own folder"));
             continue;
-        ok = copyDirectoryTree(info.absoluteFilePath(), target + QLatin1Char('/') + info.fileName()) && ok;
+        }
+        ok = copyDirectoryTree(info.absoluteFilePath(), target + QLatin1Char('/') + info.fileName(), ownTarget, report,
+                               QStringList(), entry)
+             && ok;
     }
     return ok;
 }
@@ -385,29 +426,53 @@ int ZNoteStore::getStoreVer()
 
 bool ZNoteStore::backupDb(const QString& fileName)
 {
+    return backupDb(fileName, nullptr);
+}
+
+bool ZNoteStore::backupDb(const QString& fileName, BackupReport* report)
+{
+    BackupReport own;
+    BackupReport& told = report ? *report : own;
+    told = BackupReport();
     if (!QFile::exists(m_storeFile)) {
         ZLOG_ERROR() << "root path error:" << m_storeFile;
-        return true;
-    }
-    const QString root = getStoreRootPath();
-    if (isInside(fileName, root)) {
-        ZLOG_ERROR() << "backup target inside the store:" << fileName;
         return false;
     }
+    const QString root = getStoreRootPath();
+    const QFileInfo database(m_storeFile);
+    // Where the copy really goes decides, not the folder as it was named.
+    auto refused = [&]() {
+        const ZBackupTarget target(fileName, root, database.fileName(), getSetting(QStringLiteral("root_id")));
+        told.target = target.path();
+        told.refusal = target.refusal();
+        if (told.refusal.isEmpty())
+            return false;
+        ZLOG_ERROR() << "backup refused:" << fileName << told.refusal;
+        return true;
+    };
+    if (refused())
+        return false;
 
     QSqlQuery vacuum(m_db);
     vacuum.exec(QStringLiteral("VACUUM main"));
     vacuum.finish();
     waitWithEvents(100, 10);
+    // What ran meanwhile may have opened a store there.
+    if (refused())
+        return false;
 
-    const QString target = fileName + QLatin1Char('/') + QFileInfo(root).fileName();
-    QDir().mkpath(target);
+    const QString target = told.target;
+    if (!QDir().mkpath(target)) {
+        ZLOG_ERROR() << "backup error: folder cannot be made:" << target;
+        return false;
+    }
     // The database goes through SQLite; its own files are not copied.
-    const QFileInfo database(m_storeFile);
     const bool inRoot = QDir(database.absolutePath()) == QDir(root);
     const QStringList skipped = inRoot ? databaseFileNames(database.fileName()) : QStringList();
-    bool ok = copyDirectoryTree(root, target, skipped);
-    if (!copyOpenDatabase(m_db, target + QLatin1Char('/') + database.fileName()))
+    bool ok = copyDirectoryTree(root, target, QFileInfo(target).canonicalFilePath(), told, skipped);
+    if (told.leftOutCount > told.leftOut.size())
+        ZLOG_WARN() << "backup left out" << told.leftOutCount << "entries in all";
+    if (!m_db.isOpen() || !copyOpenDatabase(m_db, target + QLatin1Char('/') + database.fileName()))
         ok = false;
     if (!ok) {
         ZLOG_ERROR() << "backup error:" << target;

@@ -79,6 +79,19 @@ public:
     Q_INVOKABLE QString getStoreFileFullName() const;
     Q_INVOKABLE int getStoreVer();
     [[nodiscard]] Q_INVOKABLE bool backupDb(const QString& fileName);
+    // What a backup tells beyond its result: the folder it writes, why it
+    // was refused (nothing was written then), and the entries of the store
+    // folder it left out (links, pipes, devices, sockets, hidden entries):
+    // all counted, the first kBackupNamedLeftOut named by their path in the
+    // store folder.
+    struct BackupReport {
+        QString target;
+        QString refusal;
+        QStringList leftOut;
+        int leftOutCount = 0;
+    };
+    static constexpr int kBackupNamedLeftOut = 200;
+    [[nodiscard]] bool backupDb(const QString& fileName, BackupReport* report);
     Q_INVOKABLE bool notifyNote(ZNote* note);
     Q_INVOKABLE bool notifyCategory(ZNoteCategory* category);
     Q_INVOKABLE bool notifyTag(ZNoteTag* tag);

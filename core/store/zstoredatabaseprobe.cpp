@@ -15,7 +15,13 @@ const char kMagic[] = "SQLite format 3";
 QAtomicInt probeCount;
 } // namespace
 
-bool ZStoreDatabaseProbe::hasStoreTables(const QString& file)
+namespace {
+
+// Runs read on an immutable, read-only connection to file once its header
+// shows an SQLite database; false when file is no regular file or no
+// database.
+template <typename Read>
+bool readDatabase(const QString& file, Read read)
 {
     const QFileInfo info(file);
     if (!info.isFile())
@@ -28,7 +34,6 @@ bool ZStoreDatabaseProbe::hasStoreTables(const QString& file)
             return false;
     }
     const QString connection = QStringLiteral("store-probe-%1").arg(probeCount.fetchAndAddRelaxed(1));
-    QSet<QString> tables;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         // Immutable: SQLite neither locks the file nor makes a journal,
@@ -36,16 +41,28 @@ bool ZStoreDatabaseProbe::hasStoreTables(const QString& file)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
                            + QStringLiteral("?immutable=1"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-                while (query.next())
-                    tables.insert(query.value(0).toString());
-            }
-        }
+        if (db.open())
+            read(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+    return true;
+}
+
+} // namespace
+
+bool ZStoreDatabaseProbe::hasStoreTables(const QString& file)
+{
+    QSet<QString> tables;
+    const bool database = readDatabase(file, [&tables](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            while (query.next())
+                tables.insert(query.value(0).toString());
+        }
+    });
+    if (!database)
+        return false;
     for (const char* name : {"category", "note", "tag", "setting"}) {
         if (!tables.contains(QLatin1String(name))) {
             ZLOG_INFO() << "no store database:" << file << "lacks the table" << name;
@@ -53,4 +70,15 @@ bool ZStoreDatabaseProbe::hasStoreTables(const QString& file)
         }
     }
     return true;
+}
+
+QString ZStoreDatabaseProbe::rootId(const QString& file)
+{
+    QString id;
+    readDatabase(file, [&id](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT value FROM setting WHERE key = 'root_id'")) && query.next())
+            id = query.value(0).toString();
+    });
+    return id;
 }

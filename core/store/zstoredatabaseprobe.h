@@ -13,6 +13,9 @@ class TOLVARNOTECORE_EXPORT ZStoreDatabaseProbe
 {
 public:
     static bool hasStoreTables(const QString& file);
+    // The store's root id (its setting root_id) when file is a store
+    // database that holds one; empty otherwise.
+    static QString rootId(const QString& file);
 };
 
 #endif

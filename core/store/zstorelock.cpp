@@ -290,3 +290,20 @@ bool ZStoreLock::isHeld(const QString& root)
     QMutexLocker locker(&heldMutex);
     return findHeld(root) != heldLocks().end();
 }
+
+QStringList ZStoreLock::heldFolders()
+{
+    QMutexLocker locker(&heldMutex);
+    return heldLocks().keys();
+}
+
+bool ZStoreLock::isInUse(const QString& root)
+{
+    if (isHeld(root))
+        return true;
+    const QString path = lockFilePath(root);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    return !info.isFile() || info.isSymLink() || !isUnlocked(path);
+}

@@ -4,6 +4,7 @@
 #include "tolvarnotecore_global.h"
 
 #include <QString>
+#include <QStringList>
 
 // The lock file of a store folder ("store.lock") held while a store is open
 // for writing. One process holds it; within that process every store object
@@ -23,6 +24,13 @@ public:
     static void release(const QString& root);
     // Whether this process holds the lock of root.
     static bool isHeld(const QString& root);
+    // The folders whose lock this process holds, as the file system knows
+    // them (links and ".." resolved).
+    static QStringList heldFolders();
+    // Whether a store is open for writing in root: this process holds its
+    // lock, or another process keeps its lock file locked (a lock file that
+    // cannot be looked at counts as kept). Nothing is taken or made.
+    static bool isInUse(const QString& root);
 };
 
 #endif

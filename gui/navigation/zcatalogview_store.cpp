@@ -140,16 +140,43 @@ void ZCatalogView::onBackupStoreAction()
     ZNoteStore* store = category ? category->getStore() : nullptr;
     if (!store)
         return;
-    const QString target = QDir::toNativeSeparators(folder);
-    if (!store->backupDb(folder)) {
-        ZDialogProvider::instance()->warning(
-            this, tr("Backup NoteStore"),
-            tr("The note store \"%1\" could not be backed up to %2.").arg(storeLabel(store), target),
-            QMessageBox::Ok, QMessageBox::Ok);
+    ZNoteStore::BackupReport report;
+    const bool done = store->backupDb(folder, &report);
+    if (!done) {
+        // The folder as chosen; a refusal names where the copy would really go.
+        QString text = tr("The note store \"%1\" could not be backed up to %2.")
+                           .arg(storeLabel(store), QDir::toNativeSeparators(folder));
+        if (!report.refusal.isEmpty())
+            text += QStringLiteral("\n\n") + report.refusal + QStringLiteral("\n\n") + tr("Nothing was written.");
+        ZDialogProvider::instance()->warning(this, tr("Backup NoteStore"), text, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    if (QStatusBar* bar = m_mainGui ? m_mainGui->getStatusBar() : nullptr)
-        bar->showMessage(tr("The note store \"%1\" was backed up to %2.").arg(storeLabel(store), target), 10000);
+    // The folder the copy went to is the one named.
+    const QString target = QDir::toNativeSeparators(report.target);
+    if (report.leftOutCount > 0) {
+        // Every entry left out is counted; the first few are named here, the
+        // rest in the log.
+        const int shown = 10;
+        QStringList lines = report.leftOut.mid(0, shown);
+        if (report.leftOutCount > lines.size())
+            lines << tr("... and %n more (named in the log)", nullptr, report.leftOutCount - lines.size());
+        ZDialogProvider::instance()->warning(
+            this, tr("Backup NoteStore"),
+            tr("The note store \"%1\" was backed up to %2, but %n entries of its folder were left out "
+               "(only regular files and folders are copied):",
+               nullptr, report.leftOutCount)
+                    .arg(storeLabel(store), target)
+                + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    if (QStatusBar* bar = m_mainGui ? m_mainGui->getStatusBar() : nullptr) {
+        const QString text = report.leftOutCount > 0
+                                 ? tr("The note store \"%1\" was backed up to %2; %n entries were left out.", nullptr,
+                                      report.leftOutCount)
+                                       .arg(storeLabel(store), target)
+                                 : tr("The note store \"%1\" was backed up to %2.").arg(storeLabel(store), target);
+        bar->showMessage(text, 10000);
+    }
 }
 
 void ZCatalogView::onConfigStoreAction()

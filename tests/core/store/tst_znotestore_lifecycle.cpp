@@ -6,6 +6,7 @@
 #include "zuid.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 #include <QScopedPointer>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 using StoreFixture::Db;
 
@@ -50,6 +53,13 @@ private slots:
     void backupOntoFullDiskKeepsOldCopy();
     void backupKeepsLaterChangesForOtherReaders_data();
     void backupKeepsLaterChangesForOtherReaders();
+    void backupTargetRefused_data();
+    void backupTargetRefused();
+    void backupTellsWhatWasLeftOut();
+    void backupDatabaseCopyFailureReported_data();
+    void backupDatabaseCopyFailureReported();
+    void backupDropsEarlierLogs_data();
+    void backupDropsEarlierLogs();
 
     void rootIdReparenting_data();
     void rootIdReparenting();
@@ -631,6 +641,321 @@ void TestZNoteStoreLifecycle::backupKeepsLaterChangesForOtherReaders()
         store->delUserData(QStringLiteral("before"));
     // Read while the store is still open: nothing of it was checkpointed.
     QCOMPARE(readByOtherProgram(tool, file, query), expected);
+}
+
+namespace {
+
+// Every entry under folder as the file system holds it (links not
+// followed): its kind, size, modification time and inode. A rename over a
+// file, a removed log or a new folder shows.
+QStringList treeState(const QString& folder)
+{
+    QStringList state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info = {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            state << path + QStringLiteral(" <gone>");
+            continue;
+        }
+        state << QStringLiteral("%1 %2 %3 %4.%5 %6")
+                     .arg(path)
+                     .arg(info.st_mode, 0, 8)
+                     .arg(qint64(info.st_size))
+                     .arg(qint64(info.st_mtim.tv_sec))
+                     .arg(qint64(info.st_mtim.tv_nsec))
+                     .arg(quint64(info.st_ino));
+    }
+    state.sort();
+    return state;
+}
+
+// A process of another program that keeps file locked (whole-file lock)
+// until it is killed.
+class OtherProgramLock
+{
+public:
+    explicit OtherProgramLock(const QString& file)
+    {
+        m_process.start(QStringLiteral("flock"),
+                        {file, QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 600")});
+        m_locked = m_process.waitForReadyRead(30000) && m_process.readAll().startsWith("locked");
+    }
+    ~OtherProgramLock()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+};
+
+} // namespace
+
+// The folder the backup really writes is <chosen>/<store folder name>, links
+// and ".." resolved. Where that is the store's own folder, inside it or
+// holding it, an open store's, inside or holding one, or another store's
+// folder, the backup is refused with a reason, and nothing anywhere is
+// written: the store goes on, and what it writes next is there after it is
+// opened again.
+void TestZNoteStoreLifecycle::backupTargetRefused_data()
+{
+    QTest::addColumn<QString>("road");
+    for (const char* road :
+         {"folder holding the store", "link to the folder holding the store", "store folder/..",
+          "link to the store's own folder", "folder holding a link named like the store to it",
+          "folder holding the store's folder deeper", "another store's folder of the same name",
+          "another store's folder of the same name, open", "an earlier backup, loaded here",
+          "an earlier backup, open in another program", "inside another open store",
+          "holding another open store"})
+        QTest::newRow(road) << QString::fromLatin1(road);
+}
+
+void TestZNoteStoreLifecycle::backupTargetRefused()
+{
+    QFETCH(QString, road);
+    StoreWatch::LogCapture log;
+    const QString base = QStringLiteral("refuse%1").arg(++m_counter);
+    const QString basePath = m_dir.path() + QLatin1Char('/') + base;
+    const bool deeper = road == QLatin1String("folder holding the store's folder deeper");
+    ZNoteStore* store = newStore(base + (deeper ? QStringLiteral("/home/Same/Same") : QStringLiteral("/home/Same")));
+    QVERIFY(store);
+    QVERIFY(store->loadDb());
+    QVERIFY(store->setSetting(QStringLiteral("before"), QStringLiteral("the backup")));
+    const QString root = store->getStoreRootPath();
+    QVERIFY(QFile::exists(store->getStoreFileFullName() + QStringLiteral("-wal")));
+
+    QString chosen;
+    QScopedPointer<OtherProgramLock> otherProgram;
+    if (road == QLatin1String("folder holding the store") || deeper) {
+        chosen = basePath + QStringLiteral("/home");
+    } else if (road == QLatin1String("link to the folder holding the store")) {
+        QVERIFY(QFile::link(basePath + QStringLiteral("/home"), basePath + QStringLiteral("/link")));
+        chosen = basePath + QStringLiteral("/link");
+    } else if (road == QLatin1String("store folder/..")) {
+        chosen = root + QStringLiteral("/..");
+    } else if (road == QLatin1String("link to the store's own folder")) {
+        QVERIFY(QFile::link(root, basePath + QStringLiteral("/self")));
+        chosen = basePath + QStringLiteral("/self");
+    } else if (road == QLatin1String("folder holding a link named like the store to it")) {
+        QVERIFY(QDir().mkpath(basePath + QStringLiteral("/links")));
+        QVERIFY(QFile::link(root, basePath + QStringLiteral("/links/Same")));
+        chosen = basePath + QStringLiteral("/links");
+    } else if (road.startsWith(QLatin1String("another store's folder"))) {
+        ZNoteStore* other = newStore(base + QStringLiteral("/other/Same"));
+        QVERIFY(other);
+        QVERIFY(other->setSetting(QStringLiteral("whose"), QStringLiteral("the other store")));
+        if (!road.endsWith(QLatin1String("open")))
+            QVERIFY(other->closeDb());
+        chosen = basePath + QStringLiteral("/other");
+    } else if (road.startsWith(QLatin1String("an earlier backup"))) {
+        chosen = basePath + QStringLiteral("/earlier");
+        QVERIFY(store->backupDb(chosen));
+        const QString copy = chosen + QStringLiteral("/Same/index.zns");
+        if (road.endsWith(QLatin1String("here"))) {
+            ZNoteStore* loaded = new ZNoteStore;
+            m_stores << loaded;
+            QVERIFY(loaded->initDb(copy));
+            QVERIFY(loaded->loadDb());
+        } else {
+            otherProgram.reset(new OtherProgramLock(chosen + QStringLiteral("/Same/store.lock")));
+            QVERIFY(otherProgram->locked());
+        }
+    } else if (road == QLatin1String("inside another open store")) {
+        ZNoteStore* other = newStore(base + QStringLiteral("/Other"));
+        QVERIFY(other);
+        chosen = other->getStoreRootPath() + QStringLiteral("/attachments");
+    } else if (road == QLatin1String("holding another open store")) {
+        ZNoteStore* other = newStore(base + QStringLiteral("/outer/Same/deep/Other"));
+        QVERIFY(other);
+        chosen = basePath + QStringLiteral("/outer");
+    }
+    QVERIFY(!chosen.isEmpty());
+
+    const QStringList before = treeState(basePath);
+    ZNoteStore::BackupReport report;
+    QVERIFY(!store->backupDb(chosen, &report));
+    QVERIFY2(!report.refusal.isEmpty(), qPrintable(report.target));
+    QVERIFY(log.has(ZLogging::ErrorLevel, QStringLiteral("backup refused")));
+    const QStringList after = treeState(basePath);
+    QCOMPARE(after, before);
+
+    // The store goes on; what it writes now is there when it is opened again.
+    QVERIFY(store->setSetting(QStringLiteral("after"), QStringLiteral("the refusal")));
+    const QString file = store->getStoreFileFullName();
+    QVERIFY(store->closeDb());
+    ZNoteStore* again = new ZNoteStore;
+    m_stores << again;
+    QVERIFY(again->initDb(file));
+    QCOMPARE(again->getSetting(QStringLiteral("before")), QStringLiteral("the backup"));
+    QCOMPARE(again->getSetting(QStringLiteral("after")), QStringLiteral("the refusal"));
+}
+
+// What the copy leaves out (pipes, links, hidden entries) is reported,
+// every entry of it, and logged by name; the rest is copied.
+void TestZNoteStoreLifecycle::backupTellsWhatWasLeftOut()
+{
+    StoreWatch::LogCapture log;
+    ZNoteStore* store = newStore(QStringLiteral("LeftOut"));
+    QVERIFY(store);
+    const QString root = store->getStoreRootPath();
+    {
+        QFile note(root + QStringLiteral("/notes/kept.znf"));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("kept");
+    }
+    QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/notes/first.pipe")).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/cache/second.pipe")).constData(), 0600), 0);
+    QVERIFY(QFile::link(root + QStringLiteral("/notes/kept.znf"), root + QStringLiteral("/notes/link.znf")));
+    {
+        QFile hidden(root + QStringLiteral("/.hidden"));
+        QVERIFY(hidden.open(QIODevice::WriteOnly));
+        hidden.write("hidden");
+    }
+
+    const QString target = m_dir.path() + QStringLiteral("/backups-leftout");
+    ZNoteStore::BackupReport report;
+    QVERIFY(store->backupDb(target, &report));
+    QVERIFY(report.refusal.isEmpty());
+    QCOMPARE(report.target, QFileInfo(target).canonicalFilePath() + QStringLiteral("/LeftOut"));
+    QCOMPARE(report.leftOutCount, 4);
+    QCOMPARE(report.leftOut.size(), 4);
+    for (const char* entry : {"notes/first.pipe", "cache/second.pipe", "notes/link.znf", ".hidden"}) {
+        const QString name = QString::fromLatin1(entry);
+        QVERIFY2(report.leftOut.filter(name + QStringLiteral(" (")).size() == 1, entry);
+        QVERIFY2(log.has(ZLogging::WarnLevel, name), entry);
+    }
+    QVERIFY(QFile::exists(target + QStringLiteral("/LeftOut/notes/kept.znf")));
+    QVERIFY(QFile::exists(target + QStringLiteral("/LeftOut/index.zns")));
+
+    // A store without such entries leaves nothing out.
+    for (const QString& entry : {QStringLiteral("/notes/first.pipe"), QStringLiteral("/cache/second.pipe"),
+                                 QStringLiteral("/notes/link.znf"), QStringLiteral("/.hidden")})
+        QVERIFY(QFile::remove(root + entry));
+    QVERIFY(store->backupDb(target, &report));
+    QCOMPARE(report.leftOutCount, 0);
+    QVERIFY(report.leftOut.isEmpty());
+}
+
+// A backup whose database copy cannot be made (the disk full, a target the
+// system refuses, an earlier log that cannot go) fails and says so; the
+// earlier backup's database stays as it was and no partial copy is left.
+void TestZNoteStoreLifecycle::backupDatabaseCopyFailureReported_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("full disk") << "full";
+    QTest::newRow("an earlier log that cannot be removed") << "log";
+    QTest::newRow("a file where the backup's folder goes") << "file";
+    QTest::newRow("a target under /proc") << "proc";
+    QTest::newRow("the store's database file gone") << "gone";
+}
+
+void TestZNoteStoreLifecycle::backupDatabaseCopyFailureReported()
+{
+    QFETCH(QString, road);
+    StoreWatch::LogCapture log;
+    const QString name = QStringLiteral("CopyFails%1").arg(++m_counter);
+    ZNoteStore* store = newStore(name);
+    QVERIFY(store);
+    QVERIFY(store->setSetting(QStringLiteral("v"), QStringLiteral("1")));
+    QString target = m_dir.path() + QStringLiteral("/backups-fail%1").arg(m_counter);
+    const QString copy = target + QLatin1Char('/') + name + QStringLiteral("/index.zns");
+    QVERIFY(store->backupDb(target));
+    const qint64 copySize = QFileInfo(copy).size();
+    QVERIFY(copySize > 4096);
+    QVERIFY(store->setSetting(QStringLiteral("v"), QStringLiteral("2")));
+
+    bool backedUp = true;
+    if (road == QLatin1String("full")) {
+        FileSizeLimit limit(rlim_t(copySize / 2));
+        QVERIFY(limit.ok());
+        backedUp = store->backupDb(target);
+    } else {
+        if (road == QLatin1String("log")) {
+            QVERIFY(QDir().mkpath(copy + QStringLiteral("-wal/held")));
+        } else if (road == QLatin1String("file")) {
+            target = m_dir.path() + QStringLiteral("/backups-file%1").arg(m_counter);
+            QVERIFY(QDir().mkpath(target));
+            QFile blocker(target + QLatin1Char('/') + name);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (road == QLatin1String("proc")) {
+            target = QStringLiteral("/proc/self/fdinfo");
+        } else {
+            QVERIFY(QFile::remove(store->getStoreFileFullName()));
+        }
+        backedUp = store->backupDb(target);
+    }
+    QVERIFY(!backedUp);
+    QVERIFY(log.has(ZLogging::ErrorLevel,
+                    road == QLatin1String("gone") ? QStringLiteral("root path error") : QStringLiteral("backup")));
+
+    // The earlier copy is whole and unchanged; no partial copy stays.
+    if (road == QLatin1String("log"))
+        QVERIFY(QDir(copy + QStringLiteral("-wal")).removeRecursively());
+    {
+        Db db(copy, QStringLiteral("earlier-copy"));
+        QCOMPARE(db.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(db.value(QStringLiteral("SELECT value FROM setting WHERE key='v'")).toString(), QStringLiteral("1"));
+    }
+    QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".partial")));
+}
+
+// An earlier backup's write-ahead log or rollback journal beside the new
+// copy is never replayed into it: the copy opens whole, with what the store
+// holds now.
+void TestZNoteStoreLifecycle::backupDropsEarlierLogs_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::newRow("write-ahead log") << "-wal";
+    QTest::newRow("rollback journal") << "-journal";
+}
+
+void TestZNoteStoreLifecycle::backupDropsEarlierLogs()
+{
+    QFETCH(QString, log);
+    const QString name = QStringLiteral("OldLog%1").arg(++m_counter);
+    ZNoteStore* store = newStore(name);
+    QVERIFY(store);
+    QVERIFY(store->setSetting(QStringLiteral("v"), QStringLiteral("1")));
+    const QString target = m_dir.path() + QStringLiteral("/backups-log%1").arg(m_counter);
+    const QString copy = target + QLatin1Char('/') + name + QStringLiteral("/index.zns");
+    QVERIFY(store->backupDb(target));
+
+    // A log of a change to the earlier copy, kept as a crash would leave it.
+    const QString kept = m_dir.path() + QStringLiteral("/kept-log%1").arg(m_counter);
+    {
+        Db db(copy, QStringLiteral("earlier-log"));
+        if (log == QLatin1String("-wal")) {
+            QCOMPARE(db.value(QStringLiteral("PRAGMA journal_mode=WAL")).toString(), QStringLiteral("wal"));
+            QVERIFY(db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+            QVERIFY(db.exec(QStringLiteral("UPDATE setting SET value='from the old log' WHERE key='v'")));
+            QVERIFY(QFile::copy(copy + log, kept));
+        } else {
+            QCOMPARE(db.value(QStringLiteral("PRAGMA journal_mode=DELETE")).toString(), QStringLiteral("delete"));
+            QVERIFY(db.exec(QStringLiteral("PRAGMA synchronous=OFF")));
+            QVERIFY(db.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(db.exec(QStringLiteral("UPDATE setting SET value='from the old log' WHERE key='v'")));
+            QVERIFY(QFile::copy(copy + log, kept));
+            QVERIFY(db.exec(QStringLiteral("ROLLBACK")));
+        }
+    }
+    QVERIFY(QFileInfo(kept).size() > 0);
+    QVERIFY(!QFile::exists(copy + log));
+    QVERIFY(QFile::copy(kept, copy + log));
+
+    QVERIFY(store->setSetting(QStringLiteral("v"), QStringLiteral("2")));
+    QVERIFY(store->backupDb(target));
+    QVERIFY(!QFile::exists(copy + log));
+    Db db(copy, QStringLiteral("new-copy"));
+    QCOMPARE(db.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(db.value(QStringLiteral("SELECT value FROM setting WHERE key='v'")).toString(), QStringLiteral("2"));
+    QCOMPARE(db.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(),
+             store->getRootCategory()->getUid());
 }
 
 // A table that holds the placeholder text, or no root id at all, gets a

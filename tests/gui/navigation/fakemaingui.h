@@ -8,6 +8,7 @@
 #include "znotestore.h"
 #include "ztabmetadata.h"
 
+#include <QStatusBar>
 #include <QStringList>
 
 // Records what the navigation views ask of the main window. With
@@ -53,6 +54,7 @@ public:
         tabs << meta;
         return 0;
     }
+    QStatusBar* getStatusBar() override { return statusBar; }
 
     QStringList pool;
     int poolCalls = 0;
@@ -63,6 +65,8 @@ public:
     QList<ZTabMetaData*> tabs;
     bool openStores = false;
     bool failLoads = false;
+    // The window's status line, when a test gives one.
+    QStatusBar* statusBar = nullptr;
 };
 
 #endif

@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace CatalogFixture;
 
 // A new-store wizard as the store dialogs provide it: it announces the
@@ -62,6 +64,9 @@ private slots:
     void storeLoadedMakesMissingPreviews_data();
     void storeLoadedMakesMissingPreviews();
     void backupThroughFolderChooser();
+    void backupRefusedRoads_data();
+    void backupRefusedRoads();
+    void backupTellsWhatWasLeftOut();
     void propertyAndSnapshot();
     void expansionRoundTrip();
     void expansionFirstStartAndAllCollapsed();
@@ -471,6 +476,88 @@ void TestZCatalogViewStore::backupThroughFolderChooser()
     m_view->onBackupStoreAction();
     QCOMPARE(m_dialogs->warnings.size(), 1);
     QVERIFY(m_dialogs->warnings.first().contains(QStringLiteral("could not be backed up")));
+}
+
+// The folder holding the store, a link to it, or the store folder's "..":
+// the copy would go over the store itself. The user is told why and that
+// nothing was written; the status line says no backup was made, and the
+// store's files are as they were.
+void TestZCatalogViewStore::backupRefusedRoads_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("folder holding the store") << "holding";
+    QTest::newRow("link to that folder") << "link";
+    QTest::newRow("store folder/..") << "dotdot";
+}
+
+void TestZCatalogViewStore::backupRefusedRoads()
+{
+    QFETCH(QString, road);
+    QStatusBar bar;
+    m_gui->statusBar = &bar;
+    const QString root = m_store->getStoreRootPath();
+    const QString holding = QFileInfo(root).path();
+    if (road == QLatin1String("holding")) {
+        m_dialogs->folder = holding;
+    } else if (road == QLatin1String("link")) {
+        m_dialogs->folder = m_dir.filePath(QStringLiteral("link%1").arg(m_count));
+        QVERIFY(QFile::link(holding, m_dialogs->folder));
+    } else {
+        m_dialogs->folder = root + QStringLiteral("/..");
+    }
+    const QString database = m_store->getStoreFileFullName();
+    auto files = [&]() {
+        QStringList state;
+        for (const QFileInfo& info : QDir(root).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            state << QStringLiteral("%1 %2 %3").arg(info.fileName()).arg(info.size()).arg(
+                         info.lastModified().toMSecsSinceEpoch());
+        return state;
+    };
+    // Choosing the category may write to the store; only the backup counts.
+    select(m_work);
+    QCoreApplication::processEvents();
+    const QStringList before = files();
+    QVERIFY(!before.filter(QStringLiteral("index.zns-wal ")).isEmpty());
+
+    m_view->onBackupStoreAction();
+    QCOMPARE(m_dialogs->warnings.size(), 1);
+    const QString told = m_dialogs->warnings.first();
+    QVERIFY2(told.contains(QStringLiteral("could not be backed up")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("the note store's own folder")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Nothing was written")), qPrintable(told));
+    QVERIFY(bar.currentMessage().isEmpty());
+    QCOMPARE(files(), before);
+    QVERIFY(!QFileInfo::exists(database + QStringLiteral(".partial")));
+    m_gui->statusBar = nullptr;
+}
+
+// A backup that leaves entries out (two pipes) says so, naming both, in a
+// message and on the status line.
+void TestZCatalogViewStore::backupTellsWhatWasLeftOut()
+{
+    QStatusBar bar;
+    m_gui->statusBar = &bar;
+    const QString root = m_store->getStoreRootPath();
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/notes")));
+    QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/notes/one.pipe")).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/notes/two.pipe")).constData(), 0600), 0);
+    m_dialogs->folder = m_dir.filePath(QStringLiteral("leftout%1").arg(m_count));
+
+    select(m_work);
+    m_view->onBackupStoreAction();
+    const QString copy = m_dialogs->folder + QLatin1Char('/') + QFileInfo(root).fileName();
+    QVERIFY(QFile::exists(copy + QStringLiteral("/index.zns")));
+    QCOMPARE(m_dialogs->warnings.size(), 1);
+    const QString told = m_dialogs->warnings.first();
+    QVERIFY2(told.contains(QStringLiteral("was backed up to")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("2 entries of its folder were left out")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("notes/one.pipe")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("notes/two.pipe")), qPrintable(told));
+    QVERIFY2(bar.currentMessage().contains(QStringLiteral("2 entries were left out")),
+             qPrintable(bar.currentMessage()));
+    QVERIFY(QFile::remove(root + QStringLiteral("/notes/one.pipe")));
+    QVERIFY(QFile::remove(root + QStringLiteral("/notes/two.pipe")));
+    m_gui->statusBar = nullptr;
 }
 
 void TestZCatalogViewStore::propertyAndSnapshot()
