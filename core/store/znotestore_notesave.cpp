@@ -208,6 +208,22 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
            && row.value(QStringLiteral("hash")).toString() == hash;
 }
 
+// Where a piece of a page at most length long may end: at a blank of its
+// text, or else before a tag; never inside a tag or a reference. 0 or less
+// when there is no such place.
+int pieceEnd(const QString& page, int length)
+{
+    const int open = page.lastIndexOf(QLatin1Char('<'), length - 1);
+    const int close = page.lastIndexOf(QLatin1Char('>'), length - 1);
+    if (close > open) {
+        for (int at = length - 1; at > close; --at) {
+            if (page.at(at).isSpace())
+                return at;
+        }
+    }
+    return open;
+}
+
 } // namespace
 
 QString ZNoteStore::bodyDigest(const QString& body, uint contentType)
@@ -215,12 +231,12 @@ QString ZNoteStore::bodyDigest(const QString& body, uint contentType)
     if (contentType & ZNOTE_TYPE_TEXT)
         return body;
     // Only the start of the text is kept, so only the start of a long page
-    // is read: a piece cut just before a tag (never inside one, nor inside a
-    // reference), grown until it holds well more text than is kept. The
-    // text of such a piece is the text the whole page starts with.
+    // is read: a piece of it (see pieceEnd), grown until it holds well more
+    // text than is kept. The text of such a piece is the text the whole
+    // page starts with.
     const int kept = 500;
-    for (qint64 length = 4096; length < body.size(); length *= 4) {
-        const int cut = body.lastIndexOf(QLatin1Char('<'), int(length));
+    for (qint64 length = 2048; length < body.size(); length *= 4) {
+        const int cut = pieceEnd(body, int(length));
         if (cut <= 0)
             continue;
         const QString text = QTextDocumentFragment::fromHtml(body.left(cut)).toPlainText();

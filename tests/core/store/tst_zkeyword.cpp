@@ -240,6 +240,9 @@ void TestZKeyword::digestOfLongPages_data()
     QTest::newRow("a picture given in its page")
         << QStringLiteral("<img src=\"data:image/png;base64,") + QString(50000, QLatin1Char('A'))
                + QStringLiteral("\">") + words;
+    QTest::newRow("long text in one element")
+        << QStringLiteral("<div>") + QStringLiteral("word &amp; &#x263A;\tw\u00f6rd&nbsp;").repeated(2000)
+               + QStringLiteral("</div>");
     QTest::newRow("no tags at all") << QString(30000, QLatin1Char('t'));
     QTest::newRow("only markup") << QString(styled + styled);
 }
