@@ -29,6 +29,7 @@
 #include "zuid.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -333,7 +334,12 @@ int main(int argc, char* argv[])
 {
     // As in the application (see ZHeapTuning).
     ZHeapTuning::keepFreedHeap();
-    QCoreApplication app(argc, argv);
+    // As in the application: the preview text of each page is read through
+    // Qt's rich text, which asks the application's palette for the colour
+    // of a link. Offscreen: nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     ZLogging::gStaticLog.setLoggingLevel(ZLogging::ErrorLevel);
 
     int small = 1000;

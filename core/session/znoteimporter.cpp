@@ -109,8 +109,8 @@ enum class ArchiveCheck { Note, NotNote, TooLarge };
 // Whether bytes are a note archive: a zip archive that reads back whole and
 // holds a page, with no entry larger than an entry read into memory may be
 // (their stated sizes are looked at before anything is inflated; reading
-// back whole proves them).
-ArchiveCheck checkNoteArchive(QByteArray bytes)
+// back whole proves them). The page goes to body.
+ArchiveCheck checkNoteArchive(QByteArray bytes, QByteArray* body)
 {
     if (bytes.isEmpty())
         return ArchiveCheck::NotNote;
@@ -124,7 +124,8 @@ ArchiveCheck checkNoteArchive(QByteArray bytes)
         archive.close();
         return ArchiveCheck::TooLarge;
     }
-    const bool whole = archive.entryList().contains(QStringLiteral("index.htm")) && archive.verify();
+    const bool whole = archive.entryList().contains(QStringLiteral("index.htm")) && archive.verify()
+                       && archive.extract(QStringLiteral("index.htm"), body);
     archive.close();
     return whole ? ArchiveCheck::Note : ArchiveCheck::NotNote;
 }
@@ -350,7 +351,8 @@ bool ZNoteImporter::importSingleFile(const QFileInfo& info, ZNoteCategory* categ
         // A note archive named after the note it holds. It is copied in
         // under its own uid when that is free, else under a new one, so
         // the archive of another note is never written to.
-        const ArchiveCheck check = checkNoteArchive(bytes);
+        QByteArray page;
+        const ArchiveCheck check = checkNoteArchive(bytes, &page);
         if (check != ArchiveCheck::Note) {
             delete note;
             skip(info.filePath(), check == ArchiveCheck::TooLarge
@@ -361,6 +363,9 @@ bool ZNoteImporter::importSingleFile(const QFileInfo& info, ZNoteCategory* categ
         const bool namedByUid = !QUuid(base).isNull() || base.length() == 34;
         if (!namedByUid)
             note->setName(base);
+        // Its preview text is stored with it, so its words are found at once.
+        note->setDigest(ZNoteStore::bodyDigest(utf8Text(page), note->getContentType()));
+        page.clear();
         note->setUid(importUid(store, base));
         if (!addArchiveNote(note, category, bytes)) {
             skip(info.filePath(), tr("The store refused the note."));
@@ -373,6 +378,7 @@ bool ZNoteImporter::importSingleFile(const QFileInfo& info, ZNoteCategory* categ
         // The body is set before the note has a uid, so the new
         // archive is written once, holding it.
         note->setContent(info.fileName().endsWith(QLatin1String(".txt")) ? textToHtml(text) : text);
+        note->setDigest(ZNoteStore::bodyDigest(note->getContentDirect(), note->getContentType()));
         if (!store->importNote(note, category, nullptr, true)) {
             delete note;
             skip(info.filePath(), tr("The store refused the note."));
@@ -467,6 +473,7 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
         ZNote* note = newNote(store, ZNOTE_TYPE_TEXT);
         note->setUid(importUid(store, info.fileName()));
         note->setContent(utf8Text(entries.value(textFile ? texts.first() : pages.first())));
+        note->setDigest(ZNoteStore::bodyDigest(note->getContentDirect(), note->getContentType()));
         if (!store->importNote(note, category, nullptr, true)) {
             delete note;
             skip(info.filePath(), tr("The store refused the note."));
@@ -476,6 +483,7 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
         return true;
     }
 
+    const QString digest = ZNoteStore::bodyDigest(utf8Text(entries.value(QStringLiteral("index.htm"))), ZNOTE_TYPE_ZNF);
     const QByteArray image = archiveImage(entries);
     entries.clear();
     if (image.isNull()) {
@@ -483,6 +491,7 @@ bool ZNoteImporter::importNoteFolder(const QFileInfo& info, ZNoteCategory* categ
         return false;
     }
     ZNote* note = newNote(store, ZNOTE_TYPE_ZNF);
+    note->setDigest(digest);
     note->setUid(importUid(store, info.fileName()));
     if (!addArchiveNote(note, category, image)) {
         skip(info.filePath(), tr("The store refused the note."));

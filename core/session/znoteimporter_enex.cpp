@@ -309,6 +309,8 @@ struct ZNoteImporter::EnexNote {
     bool titled = false;
     // Why the note is left out; empty while it is not.
     QString refusal;
+    // The note elements inside its own: each is left out with it.
+    int innerNotes = 0;
     // The bytes of its body and resources so far.
     qint64 size = 0;
     QString title;
@@ -358,9 +360,10 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     const auto store1 = [&]() {
         if (!current.started)
             return;
-        if (!current.refusal.isEmpty())
+        if (!current.refusal.isEmpty()) {
             refuse(current.refusal);
-        else if (!current.titled)
+            refused += current.innerNotes;
+        } else if (!current.titled)
             refuse(tr("A note has no title."));
         else if (storeEnexNote(current, category, tags))
             ++imported;
@@ -376,6 +379,14 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         if (outcome == ElementText::TooLarge)
             return tr("%1 is larger than %2 MB.").arg(name).arg(kMaxSourceBytes >> 20);
         return QString();
+    };
+    // Leaves the current note out for reason (the first reason given), and
+    // lets go of what was read of it.
+    const auto leaveOut = [&](const QString& reason) {
+        if (current.refusal.isEmpty())
+            current.refusal = reason;
+        current.resources.clear();
+        current.body.clear();
     };
     // Whether the part just read leaves its note whole: a part cut short by
     // an error leaves it out with its note.
@@ -425,14 +436,19 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             current = EnexNote();
             current.started = true;
             noteLevel = open.size();
-        } else if (name == QLatin1String("title") && parentIs(0, "note")
-                   && (!current.started || open.size() == noteLevel)) {
-            // A second title in one note element starts another note.
-            if (current.titled)
-                store1();
-            if (!current.started)
-                noteLevel = open.size();
-            current.started = true;
+        } else if (name == QLatin1String("note")) {
+            // A note element inside a note's: which text, tags and pictures
+            // belong to which note cannot be told, so neither is stored.
+            open.append(name.toString());
+            ++current.innerNotes;
+            leaveOut(current.title.isEmpty() ? tr("A note holds another note.")
+                                             : tr("The note \"%1\" holds another note.").arg(current.title));
+        } else if (name == QLatin1String("title") && parentIs(0, "note") && current.titled
+                   && open.size() == noteLevel) {
+            // Two titles in one note element: neither names the note alone.
+            leaveOut(tr("The note \"%1\" has more than one title.").arg(current.title));
+            readPartPieces(feed, reader, 0, [](const QStringRef&) { return true; });
+        } else if (name == QLatin1String("title") && parentIs(0, "note") && open.size() == noteLevel) {
             current.titled = true;
             const ElementText outcome = readPartText(feed, reader, kMaxBodyDepth, maxText, &text);
             if (outcome != ElementText::Read) {
@@ -534,9 +550,13 @@ bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsB
     note->setContentType(ZNOTE_TYPE_ZNF);
     note->setName(enex.title);
     note->setUid(ZUid::create());
-    enex.resources.insert(QStringLiteral("index.htm"),
-                          (enex.hasBody ? enex.body : ZNote::emptyNotePage()).toUtf8());
-    enex.body = QString();
+    {
+        // Let go of before the archive is made: a large body is held once.
+        const QString body = enex.hasBody ? std::exchange(enex.body, QString()) : ZNote::emptyNotePage();
+        // Its preview text is stored with it, so its words are found at once.
+        note->setDigest(ZNoteStore::bodyDigest(body, ZNOTE_TYPE_ZNF));
+        enex.resources.insert(QStringLiteral("index.htm"), body.toUtf8());
+    }
     const QByteArray image = archiveImage(enex.resources);
     if (image.isNull()) {
         delete note;

@@ -27,9 +27,10 @@ IOCompressorImpl::IOCompressorImpl(QIODevice* device)
                     m_loadFailed = true;
             } else {
                 // A missing file simply gives an empty image; an existing
-                // one that cannot be read (a folder, a pipe, no permission)
-                // must be kept.
-                m_loadFailed = QFileInfo::exists(file->fileName());
+                // one that cannot be read (a folder, a pipe, no permission,
+                // a link that leads nowhere or round in a loop) must be kept.
+                const QFileInfo info(file->fileName());
+                m_loadFailed = info.exists() || info.isSymLink();
             }
         } else if (m_device->open(QIODevice::ReadOnly)) {
             m_image = m_device->readAll();

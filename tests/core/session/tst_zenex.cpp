@@ -75,6 +75,10 @@ private slots:
     void partsAroundTheTitle_data();
     void partsAroundTheTitle();
     void resourcesTogetherBounded();
+    void bodyWordsFound_data();
+    void bodyWordsFound();
+    void notesInNotesLeftOut_data();
+    void notesInNotesLeftOut();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -1391,6 +1395,104 @@ void TestZEnex::resourcesTogetherBounded()
     QCOMPARE(report.at(0).toInt(), 2);
     QCOMPARE(report.at(1).toInt(), 1);
     QVERIFY2(report.at(2).toString().contains(QStringLiteral("larger")), qPrintable(report.at(2).toString()));
+}
+
+void TestZEnex::bodyWordsFound_data()
+{
+    QTest::addColumn<QByteArray>("body"); // the content of the middle note's en-note
+    QTest::addColumn<QString>("word");    // a word of its text that search finds
+    QTest::newRow("short page") << QByteArray("<div>The <b>quokkaberry</b> harvest</div>") << "quokkaberry";
+    QByteArray styled;
+    for (int i = 0; i < 400; ++i)
+        styled += "<span style=\"font-family: Helvetica; color: rgb(0, 0, 0);\"> </span>";
+    QTest::newRow("much markup before the words")
+        << QByteArray(styled + "<div>Notes on the quokkaberry</div>") << "quokkaberry";
+    QTest::newRow("long text")
+        << QByteArray("<div>quokkaberry " + QByteArray(20000, 'w') + "</div>") << "quokkaberry";
+    QTest::newRow("picture before the words")
+        << QByteArray("<div><en-media hash=\"00112233445566778899aabbccddeeff\" type=\"image/png\"/>"
+                      "quokka&amp;berry</div>")
+        << "quokka&berry";
+}
+
+// An imported note is found by the words of its body, and its card shows
+// them, as soon as it is stored: no editor and no preview pass has to
+// open it first, also after the store is opened again.
+void TestZEnex::bodyWordsFound()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, word);
+    const QByteArray middle = "<title>Middle</title><content><![CDATA[<en-note>" + body + "</en-note>]]></content>";
+    QCOMPARE(importBounded(writeEnex(threeNotes(middle)), 0).value(0).toInt(), 3);
+    for (const bool reopened : {false, true}) {
+        if (reopened) {
+            // As after a restart: only the rows tell.
+            m_store->closeDb();
+            QVERIFY(m_store->initDb(m_file));
+            QVERIFY(m_store->loadDb());
+        }
+        const QString uid = m_db->value(QStringLiteral("SELECT uid FROM note WHERE title = 'Middle'")).toString();
+        const QString digest = m_db->value(QStringLiteral("SELECT digest FROM note WHERE uid = '%1'").arg(uid)).toString();
+        QVERIFY2(digest.contains(word), qPrintable(digest));
+        QVERIFY(digest.size() <= 500);
+        QStringList found;
+        for (ZThing* thing : m_store->queryByKeyword(word, 1))
+            found << thing->getUid();
+        QCOMPARE(found, QStringList{uid});
+        QVERIFY(m_db->value(QStringLiteral("SELECT digest FROM note WHERE title = 'After'")).toString().contains(
+            QStringLiteral("after")));
+    }
+}
+
+void TestZEnex::notesInNotesLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("middle"); // the middle note element's content
+    QTest::addColumn<int>("leftOut");
+    QTest::addColumn<QString>("told");
+    const QByteArray outer = "<title>Outer</title><content><![CDATA[<en-note><p>outer words</p></en-note>]]></content>"
+                             "<tag>outer tag</tag>";
+    const QByteArray inner = "<note><title>Inner</title><content><![CDATA[<en-note><p>inner words</p></en-note>]]>"
+                             "</content><tag>inner tag</tag></note>";
+    QTest::newRow("a note after the parts") << QByteArray(outer + inner) << 2 << "holds another note";
+    QTest::newRow("a note before the title") << QByteArray(inner + outer) << 2 << "holds another note";
+    QTest::newRow("a note without a title of its own")
+        << QByteArray(outer + "<note><content>inner words</content></note>") << 2 << "holds another note";
+    QTest::newRow("a note inside a resource")
+        << QByteArray(outer + "<resource>" + inner + "</resource>") << 2 << "holds another note";
+    QTest::newRow("two notes inside, one deeper")
+        << QByteArray(outer + "<note><title>Inner</title>" + inner + "</note>") << 3 << "holds another note";
+    QTest::newRow("two titles, the body between")
+        << QByteArray("<title>One</title><content><![CDATA[<en-note><p>outer words</p></en-note>]]></content>"
+                      "<title>Two</title><tag>outer tag</tag>")
+        << 1 << "more than one title";
+    QTest::newRow("two titles, the body after")
+        << QByteArray("<title>One</title><title>Two</title>"
+                      "<content><![CDATA[<en-note><p>outer words</p></en-note>]]></content>")
+        << 1 << "more than one title";
+}
+
+// A note element holding another note's, or two titles, cannot tell which
+// text belongs to which title: it is left out whole, counted and told, and
+// the notes around it come in whole.
+void TestZEnex::notesInNotesLeftOut()
+{
+    QFETCH(QByteArray, middle);
+    QFETCH(int, leftOut);
+    QFETCH(QString, told);
+    const int tagsBefore = rowCount(QStringLiteral("tag"));
+    const QList<QVariant> report = importBounded(writeEnex(threeNotes(middle)), 0);
+    QCOMPARE(report.size(), 4);
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), (QStringList{"After", "Before"}));
+    QCOMPARE(report.at(0).toInt(), 2);
+    QCOMPARE(report.at(1).toInt(), leftOut);
+    QVERIFY2(report.at(2).toString().contains(told), qPrintable(report.at(2).toString()));
+    QCOMPARE(report.at(3).toBool(), false);
+    QCOMPARE(notes.value(QStringLiteral("Before"))->getContent(true), QStringLiteral("\n <p>before</p>"));
+    QCOMPARE(notes.value(QStringLiteral("After"))->getContent(true), QStringLiteral("\n <p>after</p>"));
+    QCOMPARE(tagNames(notes.value(QStringLiteral("After"))), QStringList{"t"});
+    // Nothing of the note left out stays behind: no tag of its own.
+    QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 1);
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)

@@ -48,6 +48,8 @@ private slots:
     void noteFolderTotalBound();
     void textNoteFolders_data();
     void textNoteFolders();
+    void bodyWordsFound_data();
+    void bodyWordsFound();
 
 private:
     // A note archive file holding body and a picture.
@@ -714,6 +716,72 @@ void TestZNoteImport::textNoteFolders()
     QVERIFY(note);
     QCOMPARE(note->getContentType(), uint(ZNOTE_TYPE_TEXT));
     QCOMPARE(note->getContent(true).toUtf8(), text);
+}
+
+void TestZNoteImport::bodyWordsFound_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("page") << "page";
+    QTest::newRow("note archive") << "archive";
+    QTest::newRow("note folder") << "folder";
+    QTest::newRow("plain text note folder") << "text folder";
+    QTest::newRow("folder tree") << "tree";
+}
+
+// An imported note is found by the words of its body, and its card shows
+// them, as soon as it is stored: no editor and no preview pass has to
+// open it first, also after the store is opened again.
+void TestZNoteImport::bodyWordsFound()
+{
+    QFETCH(QString, source);
+    const QByteArray page = "<html><head><style>p { color: red }</style></head>"
+                            "<body><p>Notes on the <b>quokkaberry</b> harvest</p></body></html>";
+    const QString from = folder(QStringLiteral("words"));
+    QString path;
+    int flags = 0;
+    if (source == QLatin1String("text")) {
+        path = from + QStringLiteral("/Harvest.txt");
+        QVERIFY(writeFile(path, "Notes on the quokkaberry harvest\nsecond line"));
+    } else if (source == QLatin1String("page")) {
+        path = from + QStringLiteral("/Harvest.html");
+        QVERIFY(writeFile(path, page));
+    } else if (source == QLatin1String("archive")) {
+        path = from + QLatin1Char('/') + ZUid::create() + QStringLiteral(".znf");
+        QVERIFY(makeArchive(path, page));
+    } else if (source == QLatin1String("folder")) {
+        path = from + QLatin1Char('/') + ZUid::create();
+        QVERIFY(writeFile(path + QStringLiteral("/index.htm"), page));
+        QVERIFY(writeFile(path + QStringLiteral("/pic.jpg"), "PIC"));
+    } else if (source == QLatin1String("text folder")) {
+        path = from + QLatin1Char('/') + ZUid::create();
+        QVERIFY(writeFile(path + QStringLiteral("/Harvest.txt"), "Notes on the quokkaberry harvest"));
+    } else {
+        path = from + QStringLiteral("/Tree");
+        QVERIFY(writeFile(path + QStringLiteral("/sub/Harvest.htm"), page));
+        flags = ZNoteImporter::ImportSubFolders;
+    }
+    ZNoteImporter importer;
+    QSignalSpy imported(&importer, &ZNoteImporter::noteImported);
+    QFileInfo info(path);
+    QCOMPARE(importer.importFile(info, m_store->getRootCategory(), flags), 1);
+    QCOMPARE(imported.count(), 1);
+    const QString uid = imported.first().at(0).value<ZNote*>()->getUid();
+    for (const bool reopened : {false, true}) {
+        if (reopened) {
+            // As after a restart: only the rows tell.
+            m_store->closeDb();
+            QVERIFY(m_store->initDb(m_file));
+            QVERIFY(m_store->loadDb());
+        }
+        const QString digest = m_db->value(QStringLiteral("SELECT digest FROM note WHERE uid = '%1'").arg(uid)).toString();
+        QVERIFY2(digest.startsWith(QStringLiteral("Notes on the quokkaberry harvest")), qPrintable(digest));
+        QVERIFY(!digest.contains(QStringLiteral("color")));
+        QStringList found;
+        for (ZThing* thing : m_store->queryByKeyword(QStringLiteral("quokkaberry"), 1))
+            found << thing->getUid();
+        QCOMPARE(found, QStringList{uid});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZNoteImport)

@@ -5,6 +5,7 @@
 #include "zpinyin.h"
 
 #include <QDir>
+#include <QTextDocumentFragment>
 
 using StoreFixture::Db;
 
@@ -21,6 +22,8 @@ private slots:
     void search();
     void prefixLimitCountsRows();
     void notesNewestFirstAndBounded();
+    void digestOfLongPages_data();
+    void digestOfLongPages();
 
 private:
     void addCategory(const QString& name, bool withAbbr = true);
@@ -215,6 +218,43 @@ void TestZKeyword::notesNewestFirstAndBounded()
     QCOMPARE(diary.first(), QStringLiteral("n:Diary %1").arg(count - 1));
     QCOMPARE(diary.at(1), QStringLiteral("n:Diary %1").arg(count - 2));
     QCOMPARE(diary.last(), QStringLiteral("n:Diary %1").arg(count - ZNoteStore::kKeywordNoteLimit));
+}
+
+void TestZKeyword::digestOfLongPages_data()
+{
+    QTest::addColumn<QString>("body");
+    QString words;
+    for (int i = 0; i < 3000; ++i)
+        words += QStringLiteral("<p>word %1 <b>bold</b> &amp; &#x263A;</p>").arg(i);
+    QTest::newRow("short page") << QStringLiteral("<p>few words</p>");
+    QTest::newRow("long page of words") << words;
+    QString styled;
+    for (int i = 0; i < 3000; ++i)
+        styled += QStringLiteral("<span style=\"color: red\"> </span>");
+    QTest::newRow("long markup before the words") << styled + words;
+    QTest::newRow("a style sheet longer than a piece")
+        << QStringLiteral("<style>") + QString(20000, QLatin1Char('a')) + QStringLiteral("<b></style>") + words;
+    QTest::newRow("a comment holding tags across a piece")
+        << QStringLiteral("<p>start</p><!--") + QString(5000, QLatin1Char('x')) + QStringLiteral("<p>hidden</p>-->")
+               + words;
+    QTest::newRow("a picture given in its page")
+        << QStringLiteral("<img src=\"data:image/png;base64,") + QString(50000, QLatin1Char('A'))
+               + QStringLiteral("\">") + words;
+    QTest::newRow("long text in one element")
+        << QStringLiteral("<div>") + QStringLiteral("word &amp; &#x263A;\tw\u00f6rd&nbsp;").repeated(2000)
+               + QStringLiteral("</div>");
+    QTest::newRow("no tags at all") << QString(30000, QLatin1Char('t'));
+    QTest::newRow("only markup") << QString(styled + styled);
+}
+
+// The preview text a page is searched by: the start of its text, as the
+// whole page gives it, however long the page and wherever its markup ends.
+void TestZKeyword::digestOfLongPages()
+{
+    QFETCH(QString, body);
+    const QString whole = QTextDocumentFragment::fromHtml(body).toPlainText().left(500);
+    QCOMPARE(ZNoteStore::bodyDigest(body, ZNOTE_TYPE_ZNF), whole);
+    QCOMPARE(ZNoteStore::bodyDigest(body, ZNOTE_TYPE_TEXT), body);
 }
 
 QTEST_GUILESS_MAIN(TestZKeyword)

@@ -14,6 +14,8 @@
 #include <QtEndian>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using SaveFixture::OpenStore;
 using SaveFixture::bodyOf;
@@ -112,6 +114,8 @@ private slots:
     void saveArchiveOnlyFailure();
     void saveUnknownUidInserts();
     void saveIntoDamagedArchive();
+    void unreadableArchiveNeverTakenForEmpty_data();
+    void unreadableArchiveNeverTakenForEmpty();
     void saveIntoDamagedArchiveKeepsPictures_data();
     void saveIntoDamagedArchiveKeepsPictures();
 
@@ -608,6 +612,83 @@ void TestZNoteSave::saveArchiveOnlyFailure()
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history")).toInt(), historyBefore);
     QCOMPARE(note->getMd5sum(), md5Before);
     QVERIFY(store.contentPool().isEdited(uid));
+}
+
+void TestZNoteSave::unreadableArchiveNeverTakenForEmpty_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("kind");
+    // Every write that reads the archive first: a body saved, a picture or
+    // attachment added (through the note's location), and both into a
+    // single-note file opened outside a store.
+    const QStringList roads{"save", "entry", "single save", "single entry"};
+    // What root, too, cannot read: a pipe, a folder, a link that leads
+    // round in a loop or to nothing.
+    const QStringList kinds{"pipe", "folder", "link loop", "link to nothing"};
+    for (const QString& road : roads) {
+        for (const QString& kind : kinds)
+            QTest::newRow(qPrintable(road + QStringLiteral(", ") + kind)) << road << kind;
+    }
+}
+
+// An archive that is there but cannot be read is never taken for an empty
+// one: no write puts an archive holding only the new entry in its place,
+// and the edit stays pending.
+void TestZNoteSave::unreadableArchiveNeverTakenForEmpty()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, kind);
+    ZNoteStore& store = m_open->store;
+    const bool single = road.startsWith(QLatin1String("single"));
+    ZNote* note = m_open->inserted(1);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    note->setContent(QStringLiteral("<p>version one</p>"));
+    QVERIFY(note->saveNote());
+    const QString archive = single ? m_open->root() + QStringLiteral("/opened.znf") : m_open->archive(uid);
+    if (single)
+        QVERIFY(ZZipEngine::updateContentToArchive(archive, "<p>version one</p>", QStringLiteral("index.htm")));
+
+    // The archive's place taken by what cannot be read.
+    const QByteArray name = QFile::encodeName(archive);
+    QVERIFY(QFile::remove(archive));
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(archive));
+    else if (kind == QLatin1String("link loop"))
+        QCOMPARE(::symlink(name.constData(), name.constData()), 0);
+    else
+        QCOMPARE(::symlink(QFile::encodeName(archive + QStringLiteral(".gone")).constData(), name.constData()), 0);
+    struct stat before;
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+    Db db(m_open->file());
+    const QStringList rowBefore = db.rows(QStringLiteral("SELECT ver, hash FROM note WHERE uid='%1'").arg(uid));
+
+    bool written = true;
+    if (road == QLatin1String("save")) {
+        note->setContent(QStringLiteral("<p>version two</p>"));
+        written = store.saveNote(uid, note, true);
+        QVERIFY(store.contentPool().isEdited(uid));
+    } else if (road == QLatin1String("entry")) {
+        written = store.addNoteArchiveEntry(uid, QStringLiteral("pic.png"), QByteArray("\x89PNG", 4));
+    } else if (road == QLatin1String("single save")) {
+        written = ZZipEngine::updateContentToArchive(archive, "<p>version two</p>", QStringLiteral("index.htm"));
+    } else {
+        written = ZZipEngine::appendContentToZNF(QUrl::fromLocalFile(archive).toString() + QLatin1Char('/'),
+                                                 QByteArray("\x89PNG", 4), QStringLiteral("pic.png"));
+    }
+    QVERIFY(!written);
+    struct stat after;
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(db.rows(QStringLiteral("SELECT ver, hash FROM note WHERE uid='%1'").arg(uid)), rowBefore);
+    // Nothing new was left beside it either.
+    QStringList beside = QDir(QFileInfo(archive).path())
+                             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    beside = beside.filter(QFileInfo(archive).fileName());
+    QCOMPARE(beside, QStringList{QFileInfo(archive).fileName()});
 }
 
 // The edit reaches a new archive; the damaged one stays beside it.

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include "zmenuview.h"
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -1020,6 +1021,48 @@ private slots:
         QVERIFY(frame.saveData());
         QVERIFY(f.store->isNoteRowTrashed(uid));
         QVERIFY(dialogs.warnings.isEmpty());
+    }
+
+    // Delete from a frame whose typed text the disk cannot take: the note
+    // stays where it is, out of the trash, and the text stays in the frame,
+    // told; once the disk takes writes again it is stored.
+    void deleteWithUnwritableTypingKeepsNote()
+    {
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        ZNoteCategory* home = f.category(QStringLiteral("Home"));
+        ZNote* note = f.note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), home);
+        QVERIFY(home && note);
+        const QString uid = note->getUid();
+        // A picture that does not compress: the archive written with the
+        // typed text is larger than the room left on the disk, while the
+        // few pages of a move to the trash would still fit.
+        QByteArray picture(2 << 20, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
+        QVERIFY(f.store->addNoteArchiveEntry(uid, QStringLiteral("pic.png"), picture));
+        ZNoteCellEditor frame(ZNoteCellEditor::editorTypeFor(note));
+        showFrame(frame);
+        frame.setNote(note);
+        typeInto(frame, QStringLiteral("typed before Delete"));
+        const QByteArray stored = f.storedBody(note);
+        f.store->checkpointDatabase();
+        {
+            FileSizeLimit full(1 << 20);
+            QVERIFY(full.ok());
+            frame.onDeleteAction();
+        }
+        QVERIFY(!f.store->isNoteRowTrashed(uid));
+        QVERIFY(f.store->hasNoteRow(uid));
+        QCOMPARE(f.storedBody(note), stored);
+        QVERIFY(frame.getEditor()->isDirty());
+        QVERIFY(frame.getEditor()->htmlString().contains(QStringLiteral("typed before Delete")));
+        QCOMPARE(frame.getNote(), note);
+        QCOMPARE(dialogs.warnings.size(), 1);
+        // The disk takes writes again: the text is stored, the note where it was.
+        QVERIFY(frame.saveData());
+        QVERIFY(f.storedBody(note).contains("typed before Delete"));
+        QVERIFY(!f.store->isNoteRowTrashed(uid));
     }
 
     void untouchedFrameLetsRemovedNoteGo_data()
