@@ -183,11 +183,6 @@ void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
         style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
     }
     note->setStyle(QStringLiteral("znote_preview_style"), style);
-    // The note is the user's to type into: the grid opens it when it is
-    // listed, also when that happens while the template's or the tag's
-    // script still runs (events let through meanwhile list it before the
-    // session's current note is set below).
-    m_view->openWhenAdded(note);
     if (!store->insertNote(note, category, neighbour, true)) {
         delete note;
         ZWriteFailure::tell(m_view, tr("New Note"), tr("The new note could not be added to \"%1\".").arg(category->getName()));

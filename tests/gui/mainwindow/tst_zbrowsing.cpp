@@ -46,6 +46,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <functional>
+
 using namespace StoresFixture;
 
 namespace {
@@ -1003,8 +1005,12 @@ public:
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] { ++m_turns; });
     }
+    // Run at every ask while the script runs.
+    std::function<void()> onAsk;
     Q_INVOKABLE bool turned()
     {
+        if (onAsk)
+            onAsk();
         if (!m_timer.isActive()) {
             m_turns = 0;
             m_timer.start();
@@ -1062,6 +1068,9 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     QVERIFY(grid && grid->getNote() == edited);
     typeInto(*grid, QStringLiteral(" and eggs"));
     QVERIFY(grid->getEditor()->isDirty());
+    // A script the road runs is done with the new note before an editor
+    // shows it: the grid's editor stays where it was while the script runs.
+    bool editorMovedDuringRun = false;
 
     if (road == QLatin1String("hot key")) {
         QVERIFY(m_win->gui->newNoteHotKey());
@@ -1095,6 +1104,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         ZNoteTemplate temple;
         QVERIFY(temple.loadFromFolder(folder));
         PumpProbe probe;
+        probe.onAsk = [&] { editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited; };
         QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
         QVERIFY(engine);
         engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
@@ -1131,6 +1141,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QCOMPARE(m_win->gui->getCurrTag(), tag);
         QCOMPARE(m_win->gui->getCurrCategory(), category);
         PumpProbe probe;
+        probe.onAsk = [&] { editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited; };
         QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
         QVERIFY(engine);
         engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
@@ -1158,10 +1169,17 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     ZNoteCellEditor* frame = list->cellDelegate()->currentFrame();
     QVERIFY(frame && frame->getNote() == fresh);
     QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(!editorMovedDuringRun);
+    // The keys typed next go into it, where its editor put the caret.
+    QCoreApplication::sendPostedEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("jam"));
+    QTRY_VERIFY(frame->getEditor()->isDirty());
     typeInto(*frame, QStringLiteral("bread"));
     QVERIFY(frame->saveData());
     QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
+    QVERIFY(fresh->getContent(true).contains(QStringLiteral("jam")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("bread")));
+    QVERIFY(!edited->getContent(true).contains(QStringLiteral("jam")));
 }
 
 // Runs last: the exit takes the window down.
