@@ -1,5 +1,6 @@
 #include "zmenubutton.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
@@ -12,11 +13,54 @@ QPointer<ZMenuButton>& lastPopped()
     static QPointer<ZMenuButton> button;
     return button;
 }
+
+// Where the pointer rested when a popup (any menu) last closed. A button
+// entered there was uncovered by the popup's going; the pointer did not
+// come onto it.
+class PopupCloseWatch : public QObject
+{
+public:
+    static PopupCloseWatch* instance()
+    {
+        static QPointer<PopupCloseWatch> watch;
+        if (!watch && qApp) {
+            watch = new PopupCloseWatch(qApp);
+            qApp->installEventFilter(watch);
+        }
+        return watch;
+    }
+    // Whether such a popup closed with the pointer at globalPos and no
+    // button was entered since.
+    bool closedAt(const QPoint& globalPos) const { return m_valid && m_restPoint == globalPos; }
+    void forget() { m_valid = false; }
+    // The menu a button is showing: its closing is that button's to judge.
+    void setButtonMenu(QWidget* menu) { m_buttonMenu = menu; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->windowType() == Qt::Popup && widget != m_buttonMenu) {
+                m_restPoint = QCursor::pos();
+                m_valid = true;
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    QPoint m_restPoint;
+    bool m_valid = false;
+    QPointer<QWidget> m_buttonMenu;
+};
 }
 
 ZMenuButton::ZMenuButton(QWidget* parent)
     : QToolButton(parent)
 {
+    PopupCloseWatch::instance();
 }
 
 ZMenuButton::~ZMenuButton() = default;
@@ -60,6 +104,8 @@ void ZMenuButton::popupMenu(bool byHover)
     QPointer<ZMenuButton> self(this);
     QPointer<QMenu> watched(shown);
     m_opening = true;
+    if (PopupCloseWatch* watch = PopupCloseWatch::instance())
+        watch->setButtonMenu(shown);
     showMenu(); // returns once the menu has closed
     if (watched)
         watched->removeEventFilter(self);
@@ -113,6 +159,14 @@ void ZMenuButton::mousePressEvent(QMouseEvent*)
 
 void ZMenuButton::enterEvent(QEvent*)
 {
+    // A popup that closed with the pointer resting here (an entry chosen
+    // from a context menu lying over the bar) is no hover: as after this
+    // button's own menu, it opens again once the pointer has left.
+    if (PopupCloseWatch* watch = PopupCloseWatch::instance()) {
+        if (watch->closedAt(QCursor::pos()) && pointerOnButton())
+            m_waitForLeave = true;
+        watch->forget();
+    }
     if (!m_waitForLeave)
         popupMenu(true);
 }

@@ -9,7 +9,8 @@
 // presses on it. Opening closes the menu another such button opened before,
 // so moving along a row of these buttons behaves like a menu bar. A menu that
 // closes while the pointer rests on its button (Escape, a click outside)
-// opens again by hovering only once the pointer has left the button. A click
+// opens again by hovering only once the pointer has left the button; so does
+// a button that another popup uncovered as it closed over it. A click
 // on the button whose menu the hover has just opened (the pointer still on
 // the button) is the click that meant to open it: the menu stays open.
 class TOLVARNOTEWIDGET_EXPORT ZMenuButton : public QToolButton

@@ -603,6 +603,8 @@ private:
     // stored one; false when that write failed.
     bool storeCategoryNoteNum(ZNoteCategory* category);
     bool writeCategoryNoteNum(ZNoteCategory* category);
+    // The trash category counts the notes in the trash again.
+    void recountTrash();
     bool storeTagNoteNum(ZNoteTag* tag);
     bool writeTagNoteNum(ZNoteTag* tag);
 

@@ -69,10 +69,7 @@ bool ZNoteStore::deleteNote(ZNote* note)
 
     emit noteDeleted(this, uid);
 
-    QSqlQuery count(m_db);
-    if (count.exec(QStringLiteral("SELECT count(*) FROM note WHERE noteflag =1 ")) && count.next()
-        && m_trashCategory)
-        m_trashCategory->setNoteNum(count.value(QStringLiteral("count(*)")).toInt());
+    recountTrash();
 
     if (m_currNote == note)
         m_currNote = nullptr;
@@ -117,7 +114,17 @@ bool ZNoteStore::restoreNote(const QString& id)
     // take it for trashed and leave the restored note out.
     if (ZNote* loaded = m_noteMap.value(id))
         loaded->setNoteflag(loaded->getNoteflag() & ~1);
+    recountTrash();
     return true;
+}
+
+void ZNoteStore::recountTrash()
+{
+    if (!m_trashCategory)
+        return;
+    QSqlQuery count(m_db);
+    if (count.exec(QStringLiteral("SELECT count(*) FROM note WHERE noteflag =1 ")) && count.next())
+        m_trashCategory->setNoteNum(count.value(0).toInt());
 }
 
 bool ZNoteStore::destoryNote(const QString& id)
@@ -150,6 +157,7 @@ bool ZNoteStore::destoryNote(const QString& id)
 
     removeContentFromCachePool(id);
     m_noteMap.remove(id);
+    recountTrash();
 
     const QString root = getStoreRootPath();
     const QString folder = root + QStringLiteral("/notes/") + id;

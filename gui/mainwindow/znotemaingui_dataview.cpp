@@ -3,6 +3,7 @@
 #include "znotemaingui.h"
 
 #include "zcatalogview.h"
+#include "ztreeview.h"
 #include "zdateview.h"
 #include "zdockfloatpanel.h"
 #include "znotelistactions.h"
@@ -85,7 +86,11 @@ void ZNoteMainGui::initNoteView()
     connect(m_noteListView, &ZNoteListView::editStatusChanged, this, &ZNoteMainGui::showEditStatus);
     // The status box counts the notes the list shows of the browsed
     // category, also after notes were added, deleted or restored there.
+    // The category tree's counts (the category's, the trash's) changed with
+    // them: it shows them at once.
     const auto recount = [this]() {
+        if (m_catalogView && m_catalogView->treeView())
+            m_catalogView->treeView()->viewport()->update();
         if (!m_summaryCategory)
             return;
         m_summaryNotes = m_noteListView->modelData().size();

@@ -144,6 +144,11 @@ void ZNoteCellEditor::setNote(ZNote* note)
         holdArchiveOf(nullptr);
         return;
     }
+    // A note opened from the trash is edited there; only a trash made while
+    // the frame holds it is a trash its saves undo. Loading the same note
+    // again (reload) keeps what the frame knows of it.
+    if (note != m_editorNote.data())
+        m_openedInTrash = rowTrashed(note, nullptr);
     m_editor->setFontStyle(note->getStyle(QStringLiteral("znote_fontstyle")));
     m_loadedBody = note->getContent(true);
     m_editor->loadHtml(m_loadedBody, QUrl::fromUserInput(note->getContentResPath()));
@@ -157,8 +162,10 @@ void ZNoteCellEditor::setNote(ZNote* note)
     if (store && store != m_menuStore)
         fillMenus(store);
     // Other editors of the same note save through the same store.
-    if (store)
+    if (store) {
         connect(store, &ZNoteStore::noteBodyWritten, this, &ZNoteCellEditor::onNoteBodyWritten, Qt::UniqueConnection);
+        connect(store, &ZNoteStore::noteDeleted, this, &ZNoteCellEditor::onNoteTrashed, Qt::UniqueConnection);
+    }
 }
 
 void ZNoteCellEditor::reload()

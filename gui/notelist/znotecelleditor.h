@@ -181,14 +181,16 @@ private:
     static bool rowGone(ZNote* note);
     // Tells the user that the removed note is stored again, and where.
     void tellNoteBack(ZNote* note);
-    // Whether the note's row is in the trash (moved there here or on
-    // another copy while this frame had it open); its category goes to
+    // Whether the note's row is in the trash; its category goes to
     // categoryId.
     static bool rowTrashed(ZNote* note, QString* categoryId);
-    // After a save into a note in the trash: the note comes out of it, back
-    // into its category, and the user is told where; when that category is
-    // gone or the restore fails, the user is told the text is saved in the
-    // trash.
+    // The store moved a note to the trash: when it is this frame's, that
+    // happened while the frame had it open.
+    void onNoteTrashed(ZNoteStore* store, const QString& uid);
+    // After a save into a note moved to the trash (here or on another copy)
+    // while this frame had it open: the note comes out of it, back into its
+    // category, and the user is told where; when that category is gone or
+    // the restore fails, the user is told the text is saved in the trash.
     void bringBackFromTrash(ZNote* note, const QString& categoryId);
     // The frame works on the archive of note (none for null): its store
     // keeps it from removal until the frame lets go of it.
@@ -201,6 +203,9 @@ private:
     QPointer<ZNote> m_editorNote;
     // The body the editor started from: loaded, or written by its last save.
     QString m_loadedBody;
+    // The note was in the trash when the frame opened it (the user opened it
+    // from the trash) and has not left it since: a save keeps it there.
+    bool m_openedInTrash = false;
     QPointer<ZNoteStore> m_menuStore;
     // The store and uid whose archive the frame holds from removal.
     QPointer<ZNoteStore> m_heldStore;

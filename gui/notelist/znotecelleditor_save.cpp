@@ -82,6 +82,9 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     const bool gone = rowGone(note);
     QString trashedIn;
     const bool trashed = !gone && rowTrashed(note, &trashedIn);
+    // Out of the trash now: a later trash is one made while the frame has it.
+    if (!gone && !trashed)
+        m_openedInTrash = false;
     if ((!gone && !keepOtherVersion(note, edit.body, &keptAs)) || !ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
         tellOtherVersionKept(note, keptAs);
@@ -93,7 +96,7 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     tellOtherVersionKept(note, keptAs);
     if (gone)
         tellNoteBack(note);
-    else if (trashed)
+    else if (trashed && !m_openedInTrash)
         bringBackFromTrash(note, trashedIn);
 
     if (m_saveThumbnail && ZGuiClock::nowMs() - g_lastThumbnailMs > ThumbnailIntervalMs) {
@@ -148,6 +151,13 @@ bool ZNoteCellEditor::rowTrashed(ZNote* note, QString* categoryId)
         || !store->isDatabaseOpen())
         return false;
     return store->isNoteRowTrashed(note->getUid(), categoryId);
+}
+
+void ZNoteCellEditor::onNoteTrashed(ZNoteStore* store, const QString& uid)
+{
+    ZNote* note = m_editorNote.data();
+    if (note && note->getStore() == store && note->getUid() == uid)
+        m_openedInTrash = false;
 }
 
 void ZNoteCellEditor::bringBackFromTrash(ZNote* note, const QString& categoryId)

@@ -15,6 +15,7 @@
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotetablemodel.h"
+#include "zscriptrunner.h"
 #include "zscrollbtn.h"
 #include "zmenuview.h"
 #include "zsettingbroker.h"
@@ -563,6 +564,20 @@ void ZNoteListView::refill(const QList<ZNote*>& list)
 
 void ZNoteListView::autoEnterEditor()
 {
+    // Not while a script runs (the new note's template or tag script among
+    // them): the editor would show the note before the script is done with
+    // it, and the click that puts its caret in place is held back until the
+    // run ends. It opens once the run has ended.
+    ZScriptRunner* runner = ZScriptRunner::instance();
+    if (runner->isRunning()) {
+        if (!m_enterAfterScript)
+            m_enterAfterScript = connect(runner, &ZScriptRunner::finished, this, [this] {
+                disconnect(m_enterAfterScript);
+                m_enterAfterScript = {};
+                QTimer::singleShot(0, this, &ZNoteListView::autoEnterEditor);
+            });
+        return;
+    }
     const QModelIndexList found = m_model->findMatchItem(ZUidRole, m_pendingNoteUid);
     if (found.isEmpty()) {
         ZLOG_WARN() << "note not found:" << m_pendingNoteUid;

@@ -350,6 +350,8 @@ private:
     QTimer* m_hideTimer = nullptr;
 
     QString m_pendingNoteUid;
+    // Set while the opening of the pending note waits for a script's end.
+    QMetaObject::Connection m_enterAfterScript;
     // The note the user made outside the grid, waiting to be opened.
     QPointer<ZNote> m_userNote;
     // Store signals waiting for the next refresh pass.

@@ -88,6 +88,8 @@ private slots:
     void buttonClickAfterHover_data();
     void buttonClickAfterHover();
     void buttonOpensAgainAlongTheBar();
+    void buttonUncoveredByPopup_data();
+    void buttonUncoveredByPopup();
 };
 
 void TestZMenuView::separators_data()
@@ -537,6 +539,65 @@ void TestZMenuView::buttonOpensAgainAlongTheBar()
     QCOMPARE(showsB, 1);
     QCOMPARE(showsA, 2);
     QVERIFY(!menuA.isVisible() && !menuB.isVisible());
+}
+
+// Another popup (a context menu lying over the bar) closes with the pointer
+// resting on a button, its entry chosen by a click there or by Return: the
+// enter event its going brings is no hover, and the button's menu stays
+// closed until the pointer has left and come back. A pointer that moved onto
+// the button meanwhile opens it.
+void TestZMenuView::buttonUncoveredByPopup_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::addColumn<bool>("movedOn");
+    QTest::newRow("entry clicked over the button") << true << false;
+    QTest::newRow("entry chosen by Return over the button") << false << false;
+    QTest::newRow("pointer moved on the button after") << true << true;
+}
+
+void TestZMenuView::buttonUncoveredByPopup()
+{
+    QFETCH(bool, byClick);
+    QFETCH(bool, movedOn);
+    OneButtonBar bar;
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.bar));
+    ZMenuButton& a = bar.a;
+    int shows = 0;
+    connect(&bar.menuA, &QMenu::aboutToShow, [&] {
+        ++shows;
+        QTimer::singleShot(0, &bar.menuA, [&] { bar.menuA.hide(); });
+    });
+    QCursor::setPos(bar.away());
+    QMenu context;
+    QAction* entry = context.addAction(QStringLiteral("New Note"));
+    int chosen = 0;
+    connect(entry, &QAction::triggered, [&] { ++chosen; });
+    const QPoint onButton = bar.onButton();
+    context.popup(onButton - QPoint(10, 5));
+    QVERIFY(QTest::qWaitForWindowExposed(&context));
+    QCursor::setPos(onButton);
+    const QPoint inMenu = context.mapFromGlobal(onButton);
+    if (byClick) {
+        QTest::mouseMove(&context, inMenu);
+        QTest::mouseClick(&context, Qt::LeftButton, Qt::NoModifier, inMenu);
+    } else {
+        context.setActiveAction(entry);
+        QTest::keyClick(&context, Qt::Key_Return);
+    }
+    QCOMPARE(chosen, 1);
+    QTRY_VERIFY(!context.isVisible());
+    if (movedOn)
+        QCursor::setPos(onButton + QPoint(3, 1));
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(shows, movedOn ? 1 : 0);
+    // Leaving and coming back opens it.
+    QCursor::setPos(bar.away());
+    QApplication::sendEvent(&a, &leave);
+    QCursor::setPos(onButton);
+    QApplication::sendEvent(&a, &enter);
+    QCOMPARE(shows, movedOn ? 2 : 1);
 }
 
 QTEST_MAIN(TestZMenuView)

@@ -119,10 +119,12 @@ void TestZTrash::trashRoundTrip()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watch);
 
-    // Back from the trash: no signal, trash count as it was, category recounted.
+    // Back from the trash: no signal; the trash and the category recounted,
+    // as a delete recounts them.
     QVERIFY(store.restoreNote(uid));
     QCOMPARE(deleted.count(), 1);
-    QCOMPARE(store.getTrashCategory()->getNoteNum(), 1);
+    QCOMPARE(store.getTrashCategory()->getNoteNum(), 0);
+    QCOMPARE(category->getNoteNum(), 2);
     QCOMPARE(db.value(QStringLiteral("SELECT noteflag FROM note WHERE uid='%1'").arg(uid)).toInt(), 0);
     QCOMPARE(db.value(QStringLiteral("SELECT noteNum FROM category WHERE uid='%1'").arg(categoryId)).toInt(), 2);
     ZNote* again = store.loadNote(uid);
@@ -297,6 +299,9 @@ void TestZTrash::destroy()
     QCOMPARE(db.value(QStringLiteral("SELECT noteNum FROM category WHERE uid='%1'").arg(virtualA)).toInt(), 4);
     QCOMPARE(db.value(QStringLiteral("SELECT noteNum FROM category WHERE uid='%1'").arg(virtualB)).toInt(), 4);
     QCOMPARE(db.value(QStringLiteral("SELECT noteNum FROM category WHERE uid='%1'").arg(home)).toInt(), homeCount);
+    // The trash counts what is left in it.
+    QVERIFY(store.getTrashCategory());
+    QCOMPARE(store.getTrashCategory()->getNoteNum(), 0);
     QVERIFY(!QFile::exists(archive));
     QVERIFY(!QFile::exists(thumbnail));
     QVERIFY(!QDir(legacy).exists());

@@ -24,6 +24,10 @@
 #include "znotelistview.h"
 #include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
+#include "znotetemplate.h"
+#include "znotetag.h"
+#include "znotesession.h"
+#include <QScriptEngine>
 #include "ztabbar.h"
 #include "ztabmetadata.h"
 #include "ztabtitle.h"
@@ -40,6 +44,9 @@
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
 
 using namespace StoresFixture;
 
@@ -1039,6 +1046,41 @@ void TestZBrowsing::altNMakesTextNoteAnywhere()
 // Every road by which the user makes a note outside the grid opens it in the
 // grid's editor, also while that editor is open on another note: the
 // edit there is written first, and the line typed next lands in the new note.
+namespace {
+// Seen by a script as "pump": answers true once the events let through
+// while the script runs have turned the event loop a few times, so a script
+// looping on it lasts as long as a slow one would, whatever the machine.
+class PumpProbe : public QObject
+{
+    Q_OBJECT
+public:
+    PumpProbe()
+    {
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] { ++m_turns; });
+    }
+    // Run at every ask while the script runs.
+    std::function<void()> onAsk;
+    Q_INVOKABLE bool turned()
+    {
+        if (onAsk)
+            onAsk();
+        if (!m_timer.isActive()) {
+            m_turns = 0;
+            m_timer.start();
+        }
+        if (m_turns < 3)
+            return false;
+        m_timer.stop();
+        return true;
+    }
+
+private:
+    QTimer m_timer;
+    int m_turns = 0;
+};
+}
+
 void TestZBrowsing::userMadeNoteOpensForTyping_data()
 {
     QTest::addColumn<QString>("road");
@@ -1047,6 +1089,8 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
     QTest::newRow("Ctrl+N in the category tree") << "ctrl+n";
     QTest::newRow("category tree's New Note") << "tree";
     QTest::newRow("template opened from outside") << "template";
+    QTest::newRow("grid's template menu, slow script") << "slow template";
+    QTest::newRow("grid's New Note under a tag with a slow script") << "slow tag";
 }
 
 void TestZBrowsing::userMadeNoteOpensForTyping()
@@ -1078,6 +1122,9 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     QVERIFY(grid && grid->getNote() == edited);
     typeInto(*grid, QStringLiteral(" and eggs"));
     QVERIFY(grid->getEditor()->isDirty());
+    // A script the road runs is done with the new note before an editor
+    // shows it: the grid's editor stays where it was while the script runs.
+    bool editorMovedDuringRun = false;
 
     if (road == QLatin1String("hot key")) {
         QVERIFY(m_win->gui->newNoteHotKey());
@@ -1096,6 +1143,65 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
     } else if (road == QLatin1String("tree")) {
         m_win->gui->catalogView()->onNewExtNoteAction();
+    } else if (road == QLatin1String("slow template")) {
+        // Create > New Note From Templates with a template whose script
+        // runs while the grid lists the note.
+        const QString folder = m_dir.path() + QStringLiteral("/slowtemplate");
+        QDir().mkpath(folder);
+        const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+            QFile file(folder + QLatin1Char('/') + name);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(QStringLiteral("tolvarnote_template.json"), R"({ "templeName" : "Slow", "templeIcon" : "icon.png" })"));
+        QVERIFY(write(QStringLiteral("index.htm"), "<p>Agenda</p>"));
+        QVERIFY(write(QStringLiteral("tolvarnote_template.js"), "(function () { while (!pump.turned()) {} })"));
+        ZNoteTemplate temple;
+        QVERIFY(temple.loadFromFolder(folder));
+        PumpProbe probe;
+        probe.onAsk = [&] { editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited; };
+        QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+        QVERIFY(engine);
+        engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
+        list->newNoteAction(ZNOTE_TYPE_ZNF, &temple);
+        engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
+    } else if (road == QLatin1String("slow tag")) {
+        // The grid's New Note while a tag is chosen in the tag panel: the
+        // note is tagged, and the tag's script runs while the grid lists it.
+        const QString script = QStringLiteral("(function () { while (!pump.turned()) {} })");
+        auto* tag = new ZNoteTag;
+        tag->setStore(store);
+        tag->setName(QStringLiteral("Slow"));
+        tag->setScript(script);
+        QVERIFY(store->insertTag(tag));
+        QVERIFY(store->approveScript(script));
+        ZTagView* tags = m_win->gui->tagView();
+        m_win->gui->leftTabWidget()->setCurrentWidget(tags);
+        QTRY_VERIFY(tags->isVisible());
+        tags->onRefreshAction();
+        QAbstractItemModel* model = tags->treeView()->model();
+        QModelIndex tagRow;
+        QModelIndexList queue{QModelIndex()};
+        while (!queue.isEmpty() && !tagRow.isValid()) {
+            const QModelIndex parent = queue.takeFirst();
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                const QModelIndex row = model->index(r, 0, parent);
+                if (row.data(ZUidRole).toString() == tag->getUid() && parent.isValid())
+                    tagRow = row;
+                queue << row;
+            }
+        }
+        QVERIFY(tagRow.isValid());
+        tags->treeView()->selectionModel()->setCurrentIndex(tagRow, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(m_win->gui->getCurrTag(), tag);
+        QCOMPARE(m_win->gui->getCurrCategory(), category);
+        PumpProbe probe;
+        probe.onAsk = [&] { editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited; };
+        QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+        QVERIFY(engine);
+        engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
+        list->onNewExtNoteAction();
+        engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
+        m_win->gui->leftTabWidget()->setCurrentWidget(m_win->gui->catalogView());
     } else {
         const QString path = m_dir.path() + QStringLiteral("/outside/shopping.znt");
         QDir().mkpath(QFileInfo(path).path());
@@ -1117,10 +1223,17 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     ZNoteCellEditor* frame = list->cellDelegate()->currentFrame();
     QVERIFY(frame && frame->getNote() == fresh);
     QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(!editorMovedDuringRun);
+    // The keys typed next go into it, where its editor put the caret.
+    QCoreApplication::sendPostedEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("jam"));
+    QTRY_VERIFY(frame->getEditor()->isDirty());
     typeInto(*frame, QStringLiteral("bread"));
     QVERIFY(frame->saveData());
     QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
+    QVERIFY(fresh->getContent(true).contains(QStringLiteral("jam")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("bread")));
+    QVERIFY(!edited->getContent(true).contains(QStringLiteral("jam")));
 }
 
 // Runs last: the exit takes the window down.

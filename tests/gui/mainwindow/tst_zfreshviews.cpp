@@ -4,6 +4,9 @@
 #include "storesfixture.h"
 
 #include "tolvartableview.h"
+#include "zcatalogview.h"
+#include "zitemroles.h"
+#include "ztreeview.h"
 #include "zdateview.h"
 #include "zlabelstatus.h"
 #include "znotelistfilterproxymodel.h"
@@ -32,6 +35,9 @@ private:
     ZNoteStore* openStore(const QString& name);
     // The "Notes:" count the status box shows, -1 without one.
     int shownCount() const;
+    // The note count the category tree gives for category's row, -1 when
+    // the tree has no such row.
+    int treeCount(ZNoteCategory* category) const;
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
@@ -79,6 +85,43 @@ int TestZFreshViews::shownCount() const
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+int TestZFreshViews::treeCount(ZNoteCategory* category) const
+{
+    QAbstractItemModel* model = m_win->gui->catalogView()->treeView()->model();
+    QModelIndexList queue{QModelIndex()};
+    while (!queue.isEmpty()) {
+        const QModelIndex parent = queue.takeFirst();
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex row = model->index(r, 0, parent);
+            if (row.data(ZUidRole).toString() == category->getUid()) {
+                const QRegularExpressionMatch match =
+                    QRegularExpression(QStringLiteral("notes:(\\d+)")).match(row.data(Qt::ToolTipRole).toString());
+                return match.hasMatch() ? match.captured(1).toInt() : -1;
+            }
+            queue << row;
+        }
+    }
+    return -1;
+}
+
+namespace {
+// Counts the paintings of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+}
+
 // Added, deleted and restored notes change the count of the browsed
 // category at once, as they change the list.
 void TestZFreshViews::statusCountFollowsNotes()
@@ -110,9 +153,18 @@ void TestZFreshViews::statusCountFollowsNotes()
     list->tableView()->setCurrentIndex(list->proxyModel()->index(0, 0));
     QVERIFY(list->getCurrNote());
     QCOMPARE(list->getCurrNote()->getUid(), uid);
+    // The category tree counts the trash and the category anew, and shows
+    // them at once, as after the delete.
+    QCOMPARE(treeCount(trash), 1);
+    QCOMPARE(treeCount(category), 2);
+    m_win->gui->catalogView()->treeView()->repaint();
+    PaintCounter painted(m_win->gui->catalogView()->treeView()->viewport());
     list->onRestoreNoteAction();
     QTRY_COMPARE(list->modelData().size(), 0);
     QCOMPARE(shownCount(), 0);
+    QCOMPARE(treeCount(trash), 0);
+    QCOMPARE(treeCount(category), 3);
+    QTRY_VERIFY(painted.paints > 0);
 }
 
 // The Date tab built before any store was open (a first start) shows a

@@ -73,6 +73,7 @@ private slots:
     void labelWithoutMenu();
     void labelOpensMenuAtItsPlace();
     void harnessToolBar();
+    void entryChosenOverMenuButton();
 
 private:
     QTemporaryDir m_dir;
@@ -212,6 +213,71 @@ void TestZMainMenuBar::harnessToolBar()
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(edit, &enter);
     QCOMPARE(popup, static_cast<QWidget*>(manager.topMenu(Menu_Edit)));
+}
+
+// The title row's menu (the tray menu) lies over the bar's Edit button; its
+// New Note is clicked there. As the menu goes, the window system tells the
+// button the pointer entered it: that is no hover, and Edit's menu stays
+// closed, so the keys typed next reach the new note.
+void TestZMainMenuBar::entryChosenOverMenuButton()
+{
+    QWidget window;
+    window.setWindowTitle("TolvarNote");
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(&window);
+    layout->addWidget(bar);
+    layout->addStretch();
+    ZMenuManager manager;
+    manager.setupMenu(bar);
+    auto* copy = new QAction("Copy", &window);
+    copy->setObjectName("actCopy");
+    manager.addChildMenu(Menu_Edit, copy);
+    manager.freshMenuList();
+    window.resize(760, 200);
+    window.move(20, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QToolButton* edit = manager.menuButton(Menu_Edit);
+    QMenu* editMenu = manager.topMenu(Menu_Edit);
+    QVERIFY(edit && editMenu);
+    int editShows = 0;
+    connect(editMenu, &QMenu::aboutToShow, [&] {
+        ++editShows;
+        QTimer::singleShot(0, editMenu, [editMenu] { editMenu->hide(); });
+    });
+    struct EnterWatch : QObject {
+        bool entered = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Enter)
+                entered = true;
+            return false;
+        }
+    } enterWatch;
+    edit->installEventFilter(&enterWatch);
+
+    const QPoint onEdit = edit->mapToGlobal(edit->rect().center());
+    QCursor::setPos(window.mapToGlobal(QPoint(700, 150)));
+    QTRY_COMPARE(QCursor::pos(), window.mapToGlobal(QPoint(700, 150)));
+    QMenu tray;
+    QAction* newNote = tray.addAction("New Note");
+    tray.addAction("Hide Main Window");
+    int chosen = 0;
+    connect(newNote, &QAction::triggered, [&] { ++chosen; });
+    tray.popup(onEdit - QPoint(20, 8));
+    QVERIFY(QTest::qWaitForWindowExposed(&tray));
+    QVERIFY(tray.actionGeometry(newNote).contains(tray.mapFromGlobal(onEdit)));
+    QCursor::setPos(onEdit);
+    QTRY_COMPARE(QCursor::pos(), onEdit);
+    enterWatch.entered = false;
+    QTest::mouseClick(&tray, Qt::LeftButton, Qt::NoModifier, tray.mapFromGlobal(onEdit));
+    QCOMPARE(chosen, 1);
+    QTRY_VERIFY(!tray.isVisible());
+    QTRY_VERIFY(enterWatch.entered);
+    QCOMPARE(editShows, 0);
+    QVERIFY(!editMenu->isVisible());
 }
 
 QTEST_MAIN(TestZMainMenuBar)

@@ -1065,6 +1065,85 @@ private slots:
         QVERIFY(!f.store->isNoteRowTrashed(uid));
     }
 
+    void noteOpenedFromTrash_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QString>("road");          // "Ctrl+S", "autosave", "close"
+        QTest::addColumn<QString>("whileOpen");     // "", "restored", "restored, trashed again", "saved, restored, trashed again"
+        QTest::newRow("rich, Ctrl+S") << 1u << "Ctrl+S" << "";
+        QTest::newRow("plain, autosave") << 2u << "autosave" << "";
+        QTest::newRow("rich, close") << 1u << "close" << "";
+        QTest::newRow("rich, restored, Ctrl+S") << 1u << "Ctrl+S" << "restored";
+        QTest::newRow("rich, restored and trashed again, Ctrl+S") << 1u << "Ctrl+S" << "restored, trashed again";
+        QTest::newRow("plain, saved, restored and trashed again, autosave")
+            << 2u << "autosave" << "saved, restored, trashed again";
+    }
+    // A note the user opened from the trash is edited there: its saves keep
+    // the text and leave it in the trash, and nothing is said. Only a trash
+    // made while the frame has the note open (after a restore, say) is one
+    // that a save takes the note back out of, saying so.
+    void noteOpenedFromTrash()
+    {
+        QFETCH(uint, type);
+        QFETCH(QString, road);
+        QFETCH(QString, whileOpen);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        ZNoteCategory* travel = f.category(QStringLiteral("Travel"));
+        ZNote* made = f.note(type, QStringLiteral("Packing"), type == 1 ? QStringLiteral("<p>A</p>") : QStringLiteral("A"),
+                             travel);
+        QVERIFY(travel && made);
+        const QString uid = made->getUid();
+        QVERIFY(f.store->deleteNote(made));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The object the trash list shows it by.
+        QVERIFY(f.store->getTrashCategory());
+        const QList<ZNote*> trash = f.store->fetchNoteList(f.store->getTrashCategory());
+        QCOMPARE(trash.size(), 1);
+        ZNote* note = trash.first();
+        QCOMPARE(note->getUid(), uid);
+
+        ZNoteCellEditor frame(ZNoteCellEditor::editorTypeFor(note));
+        showFrame(frame);
+        frame.setNote(note);
+        if (whileOpen.startsWith(QLatin1String("saved"))) {
+            typeInto(frame, QStringLiteral(" first"));
+            QVERIFY(frame.saveData());
+            QVERIFY(f.store->isNoteRowTrashed(uid));
+        }
+        if (whileOpen.contains(QLatin1String("restored")))
+            QVERIFY(f.store->restoreNote(uid));
+        const bool trashedWhileOpen = whileOpen.endsWith(QLatin1String("trashed again"));
+        if (trashedWhileOpen)
+            QVERIFY(f.store->deleteNote(uid));
+        typeInto(frame, QStringLiteral(" typed in the trash"));
+        const QString text = savedText(frame);
+        if (road == "autosave")
+            QVERIFY(frame.saveData());
+        else if (road == "Ctrl+S")
+            frame.getEditor()->fileSave();
+        else
+            QVERIFY(frame.close());
+        QVERIFY(!frame.getEditor()->isDirty());
+        QVERIFY(frame.lastError().isEmpty());
+        QCOMPARE(f.storedBody(note), text.toUtf8());
+
+        const bool restored = whileOpen == QLatin1String("restored");
+        // Out of the trash only as the user put it (a restore) or, after a
+        // trash made while open, by the save, which says so.
+        QCOMPARE(f.store->isNoteRowTrashed(uid), !restored && !trashedWhileOpen);
+        if (trashedWhileOpen) {
+            QCOMPARE(dialogs.warnings.size(), 1);
+            QVERIFY2(dialogs.warnings.first().contains(QLatin1String("\"Travel\"")), qPrintable(dialogs.warnings.first()));
+        } else {
+            QVERIFY2(dialogs.warnings.isEmpty(), qPrintable(dialogs.warnings.join(QLatin1Char('\n'))));
+            QVERIFY2(!frame.statusText().contains(QLatin1String("trash")), qPrintable(frame.statusText()));
+        }
+        QCOMPARE(f.store->getTrashCategory()->getNoteNum(), restored || trashedWhileOpen ? 0 : 1);
+        QCOMPARE(travel->getNoteNum(), restored || trashedWhileOpen ? 1 : 0);
+    }
+
     void untouchedFrameLetsRemovedNoteGo_data()
     {
         QTest::addColumn<uint>("type");
