@@ -9,6 +9,7 @@
 #include "zmenumanager.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotecelleditor.h"
 #include "znoteguibroker.h"
 #include "znoteimporter.h"
 #include "ztabmetadata.h"
@@ -46,8 +47,12 @@ ZNote* shownNote(QWidget* window)
     auto* tabs = window ? window->findChild<QTabWidget*>(QStringLiteral("centerTab")) : nullptr;
     const ZTabMetaData* meta = tabs ? ZTabMetaData::fromWidget(tabs->currentWidget()) : nullptr;
     if (meta && meta->getType() == ZTabMeta_ThingEditor) {
-        if (ZNote* note = zExactPointer<ZNote>(meta->getMetaData()))
-            return note;
+        // The note as its editor holds it, guarded: a note whose object
+        // went while the tab kept an unsaved edit (its store closed or
+        // replaced) is no note to export, and no other note stands in.
+        if (auto* frame = qobject_cast<ZNoteCellEditor*>(meta->getWidget()))
+            return frame->getNote();
+        return zExactPointer<ZNote>(meta->getMetaData());
     }
     return ZNoteGuiBroker::getInstance()->getCurrNote();
 }

@@ -842,9 +842,11 @@ void TestZBrowsing::exportCurrentNoteIsTheShownOne_data()
 {
     QTest::addColumn<bool>("listHasOther"); // the note list's current note is another one
     QTest::addColumn<bool>("listInFront");  // the note list is shown again after the search
-    QTest::newRow("opened from a search, no note current in the list") << false << false;
-    QTest::newRow("opened from a search, another note current in the list") << true << false;
-    QTest::newRow("the list in front again") << true << true;
+    QTest::addColumn<bool>("noteGone");     // the tab's note object went, the tab stayed
+    QTest::newRow("opened from a search, no note current in the list") << false << false << false;
+    QTest::newRow("opened from a search, another note current in the list") << true << false << false;
+    QTest::newRow("the list in front again") << true << true << false;
+    QTest::newRow("the tab's note object gone") << true << false << true;
 }
 
 // Export Current Note exports the note the window shows: one opened from a
@@ -854,6 +856,7 @@ void TestZBrowsing::exportCurrentNoteIsTheShownOne()
 {
     QFETCH(bool, listHasOther);
     QFETCH(bool, listInFront);
+    QFETCH(bool, noteGone);
     ZNoteStore* store = openStore(QStringLiteral("shown"));
     ZNote* found = note(store, QStringLiteral("Found"), QStringLiteral("<p>found by a search</p>"));
     ZNote* other = note(store, QStringLiteral("Other"), QStringLiteral("<p>the list's own</p>"));
@@ -876,6 +879,16 @@ void TestZBrowsing::exportCurrentNoteIsTheShownOne()
     QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), static_cast<QWidget*>(frameOf(found)));
     if (listInFront)
         m_win->gui->onToNoteListView();
+    if (noteGone) {
+        // As when the store's notes go (a full version replaces its
+        // database) while the tab keeps an edit that could not be written.
+        ZNoteCellEditor* frame = frameOf(found);
+        QVERIFY(frame);
+        store->closeDb();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frame->getNote());
+        QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), static_cast<QWidget*>(frame));
+    }
 
     auto* exportNote = m_win->host->findChild<QAction*>(QStringLiteral("actExportCurrNote"));
     QVERIFY(exportNote);
@@ -884,6 +897,13 @@ void TestZBrowsing::exportCurrentNoteIsTheShownOne()
     const int warningsBefore = m_dialogs->warnings;
     exportNote->trigger();
     m_dialogs->saveFile.clear();
+    if (noteGone) {
+        // Told there is no note, and no other note exported in its place.
+        QCOMPARE(m_dialogs->warnings, warningsBefore + 1);
+        QVERIFY(!QFileInfo::exists(page));
+        m_win->gui->centerTabWidget()->closeTab();
+        return;
+    }
     QCOMPARE(m_dialogs->warnings, warningsBefore);
     const QByteArray written = readAll(page);
     const QByteArray expected = listInFront ? "the list's own" : "found by a search";
