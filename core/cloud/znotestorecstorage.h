@@ -200,6 +200,7 @@ private:
     static QString outgoingFolder(const QString& root, const QString& title);
     bool readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last, QList<uint>* history);
     void keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
+    void leaveForReturn(const QString& title);
     bool returnUnpublishedVersions();
     bool mayRepublish(const QString& title);
     bool writeSummary(const QString& path);

@@ -281,6 +281,71 @@ private slots:
         QCOMPARE(cloudFiles().size(), 3);
     }
 
+    // A full version that cannot be packed whose journal cannot go back
+    // either (the disk is full for both): the journal stays with the
+    // version, and the next round takes it back before anything else; no
+    // row of it is lost.
+    void unpublishedFullVersionKeepsJournalNotReturned()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QVERIFY(!copy.store.dumpHistory(0).isEmpty());
+        QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
+        QVERIFY(copy.idle());
+        const QString revisions = cloud(a, "/Work/revisions");
+        auto summaryVer = [&]() { return CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt(); };
+        const uint full = summaryVer();
+        QVERIFY(full > 0);
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto lastStatus = [&]() {
+            return status.isEmpty() ? QString()
+                                    : QStringLiteral("%1/%2").arg(status.last().at(0).toString()).arg(status.last().at(1).toInt());
+        };
+        for (int round = 0; summaryVer() - full <= 10; ++round) {
+            QVERIFY(round < 20);
+            copy.addNote(QStringLiteral("round %1").arg(round));
+            QCOMPARE(copy.cs->syncAll(), 0);
+            QVERIFY(copy.idle());
+        }
+        copy.addNote("last");
+        const QStringList before = QDir(revisions).entryList(QDir::Files, QDir::Name);
+        const QString ver = copy.storeVer();
+        const int journal = copy.journalRows();
+        QVERIFY(journal > 0);
+
+        // The copy fails, and so does every row written back to the journal.
+        const QString blocked = copy.root() + "/cache/index.zns.full.partial";
+        QVERIFY(QDir().mkpath(blocked + "/in the way"));
+        QSqlQuery full_disk(ZNoteStoreTestAccess::database(copy.store));
+        QVERIFY(full_disk.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON main.history "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        status.clear();
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(QDir(revisions).entryList(QDir::Files, QDir::Name), before);
+        QVERIFY(full_disk.exec("DROP TRIGGER temp.full_disk"));
+
+        // The next round, still unable to pack, has the journal back whole.
+        status.clear();
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(copy.journalRows(), journal);
+        QCOMPARE(copy.storeVer(), ver);
+
+        // Unhindered, the version is published.
+        QVERIFY(QDir(blocked).removeRecursively());
+        status.clear();
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
+        QCOMPARE(QString::number(summaryVer()), copy.storeVer());
+        QVERIFY(summaryVer() > ver.toUInt());
+    }
+
     // The database kept beside the store when a full version replaces it
     // holds every change made before, also those still in the write-ahead
     // log while another program reads the store: then the database is not
