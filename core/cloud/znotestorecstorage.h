@@ -74,9 +74,10 @@ public:
     // With withOwnChanges, notes this copy changed too are settled: its
     // change keeps the note, the other version is kept beside it. The diff
     // is failed, with no patch applied, when what that needs did not come
-    // down.
+    // down. A chain that ends before to fails the round, unless chainEnded
+    // is given: then it is told there for the caller to judge.
     ZNoteStoreDiff* applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
-                               bool withOwnChanges = false);
+                               bool withOwnChanges = false, bool* chainEnded = nullptr);
     QStringList listOldPatchRevs();
     void cleanLocalPatchRevs();
     int fetchVerHistoryFromCloud(ZCloudStorage* storage, QString cloudFolder);

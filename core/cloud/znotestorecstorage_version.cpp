@@ -492,8 +492,10 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     if (lastVer - current <= kFullVersionGap || newestFull <= current) {
-        const bool failedBefore = m_failed;
-        ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer, true);
+        // Where the chain ends is judged here; every other failure of the
+        // application stands.
+        bool chainEnded = false;
+        ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer, true, &chainEnded);
         const uint reached = storeVersion(store);
         if (diff->isFailed()) {
             // Nothing went in: the round is tried again as it is.
@@ -509,7 +511,6 @@ int ZNoteStoreCStorage::checkoutCloud()
             diff->deleteLater();
             // Where the patches end is no failure of the round: the full
             // version tells whether the store reaches the cloud's version.
-            m_failed = failedBefore;
         } else {
             QStringList notes = diff->noteList;
             for (const QString& uid : qAsConst(m_pendingDownloads)) {
