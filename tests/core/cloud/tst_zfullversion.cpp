@@ -128,9 +128,18 @@ private slots:
 
     // A full version whose database cannot be copied is not published, not
     // even with an archive an earlier attempt left: no summary names it, and
-    // the round fails.
+    // the upload fails, also when it is the first one to a storage the
+    // store is bound to. The next round's summary names only versions the
+    // cloud holds.
+    void fullUploadWithoutDatabaseCopy_data()
+    {
+        QTest::addColumn<bool>("binding");
+        QTest::newRow("full upload") << false;
+        QTest::newRow("binding to a storage") << true;
+    }
     void fullUploadWithoutDatabaseCopy()
     {
+        QFETCH(bool, binding);
         ZDirCloudStorage* a = storage("A");
         StoreCopy copy(m_dir->filePath("a"), {a});
         QVERIFY(copy.ok);
@@ -148,13 +157,28 @@ private slots:
         earlier.close();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
 
-        copy.cs->uploadFull(QList<ZCloudTask*>());
+        if (binding)
+            QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), -1);
+        else
+            copy.cs->uploadFull(QList<ZCloudTask*>());
         QVERIFY(copy.idle());
         QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
         // Nothing of the version went up.
         QCOMPARE(copy.cs->threads.size() + copy.cs->transations.size(), 0);
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+
+        QVERIFY(QDir(blocked).removeRecursively());
+        copy.addNote("second");
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        const QVariantMap summary = CloudFiles::readSummary(cloud(a, "/Work/revisions/summary.json"));
+        const QVariantList named = summary.value("verHistory").toList();
+        QVERIFY(!named.isEmpty());
+        for (const QVariant& version : named)
+            QVERIFY2(QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(version.toString()))),
+                     qPrintable(version.toString()));
     }
 
     // A store synced round by round until its next version is due as a full
