@@ -756,10 +756,14 @@ void ZNoteStoreCStorage::keepUnpublished(const QString& out, uint from, uint to,
 void ZNoteStoreCStorage::leaveForReturn(const QString& title)
 {
     const QString out = outgoingFolder(getStoreRootPath(), title);
+    if (!QFile::exists(out + QStringLiteral("/pending.json"))) {
+        ZLOG_ERROR() << "journal not returned, and not kept for the next round:" << out;
+        return;
+    }
     ZcsTransation mark(this);
     mark.title = title;
     mark.dumpToLog();
-    if (QFile::exists(mark.logFilePath()) && QFile::exists(out + QStringLiteral("/pending.json")))
+    if (QFile::exists(mark.logFilePath()))
         ZLOG_ERROR() << "journal not returned, kept for the next round in:" << out;
     else
         ZLOG_ERROR() << "journal not returned, and not kept for the next round:" << out;
