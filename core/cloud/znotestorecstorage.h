@@ -74,9 +74,10 @@ public:
     // With withOwnChanges, notes this copy changed too are settled: its
     // change keeps the note, the other version is kept beside it. The diff
     // is failed, with no patch applied, when what that needs did not come
-    // down.
+    // down. A chain that ends before to fails the round, unless chainEnded
+    // is given: then it is told there for the caller to judge.
     ZNoteStoreDiff* applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
-                               bool withOwnChanges = false);
+                               bool withOwnChanges = false, bool* chainEnded = nullptr);
     QStringList listOldPatchRevs();
     void cleanLocalPatchRevs();
     int fetchVerHistoryFromCloud(ZCloudStorage* storage, QString cloudFolder);
@@ -200,6 +201,7 @@ private:
     static QString outgoingFolder(const QString& root, const QString& title);
     bool readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last, QList<uint>* history);
     void keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
+    void leaveForReturn(const QString& title);
     bool returnUnpublishedVersions();
     bool mayRepublish(const QString& title);
     bool writeSummary(const QString& path);

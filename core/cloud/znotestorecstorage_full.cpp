@@ -173,11 +173,23 @@ int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
     uint ver = qMax(verHistory.isEmpty() ? 0u : verHistory.last(), lastVer);
     if (ver < 2)
         ver = store->getSetting(QStringLiteral("store_ver")).toUInt();
+    const QList<uint> history = verHistory;
     verHistory.append(ver);
 
+    const QList<ZCloudTask*> tasks =
+        fullUploadTasks(ver, storage, outgoingFolder(getStoreRootPath(), QString::number(ver)), nullptr);
+    if (tasks.isEmpty()) {
+        // Nothing of the version went up: no summary may name it. The
+        // failure is told once no runner is left.
+        ZLOG_WARN() << "full version not published to the new storage:" << int(ver);
+        verHistory = history;
+        m_failed = true;
+        finishIfIdle(false);
+        return -1;
+    }
     ZCloudThread* thread = new ZCloudThread;
     thread->target = this;
-    thread->tasks = fullUploadTasks(ver, storage, outgoingFolder(getStoreRootPath(), QString::number(ver)), nullptr);
+    thread->tasks = tasks;
     startThread(thread);
     return 0;
 }

@@ -111,8 +111,10 @@ bool ZNoteStoreCStorage::parsePatchName(const QString& name, uint* from, uint* t
 }
 
 ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
-                                               bool withOwnChanges)
+                                               bool withOwnChanges, bool* chainEnded)
 {
+    if (chainEnded)
+        *chainEnded = false;
     ZNoteStoreDiff* result = new ZNoteStoreDiff;
     if (!storage || !store || from >= to)
         return result;
@@ -231,7 +233,10 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
     }
     if (applied && chainEnd) {
         chainEnd();
-        m_failed = true;
+        if (chainEnded)
+            *chainEnded = true;
+        else
+            m_failed = true;
     }
     settleConflicts(conflicts, conflictIntake, result);
     return result;

@@ -492,8 +492,10 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     if (lastVer - current <= kFullVersionGap || newestFull <= current) {
-        const bool failedBefore = m_failed;
-        ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer, true);
+        // Where the chain ends is judged here; every other failure of the
+        // application stands.
+        bool chainEnded = false;
+        ZNoteStoreDiff* diff = applyPatch(storage, folder, current, lastVer, true, &chainEnded);
         const uint reached = storeVersion(store);
         if (diff->isFailed()) {
             // Nothing went in: the round is tried again as it is.
@@ -509,7 +511,6 @@ int ZNoteStoreCStorage::checkoutCloud()
             diff->deleteLater();
             // Where the patches end is no failure of the round: the full
             // version tells whether the store reaches the cloud's version.
-            m_failed = failedBefore;
         } else {
             QStringList notes = diff->noteList;
             for (const QString& uid : qAsConst(m_pendingDownloads)) {
@@ -624,11 +625,20 @@ int ZNoteStoreCStorage::checkinCloud()
         if (!ZZipEngine::appendFileToArchive(journal, patch, name)) {
             ZLOG_WARN() << "zip file error: " << journal;
             // Nothing is numbered: the journal goes back where it was.
-            if (!store->restoreHistory(patch))
-                ZLOG_ERROR() << "journal kept in:" << patch;
-            else if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
-                ZLOG_ERROR() << "store version not put back:" << from;
-            QDir(out).removeRecursively();
+            if (store->restoreHistory(patch)) {
+                if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
+                    ZLOG_ERROR() << "store version not put back:" << from;
+                QDir(out).removeRecursively();
+            } else {
+                // Its rows stay with the version, unpacked, for the next
+                // round to take back.
+                QFile::remove(journal);
+                const QString kept = out + QLatin1Char('/') + name;
+                if (!QFile::rename(patch, kept))
+                    ZLOG_ERROR() << "journal not kept:" << patch << kept;
+                keepUnpublished(out, from, lastVer + 1, journal, notes);
+                leaveForReturn(QString::number(lastVer + 1));
+            }
             m_failed = true;
             return -1;
         }
@@ -674,18 +684,20 @@ int ZNoteStoreCStorage::checkinCloud()
         }
         // Not published: nothing went up, and the store takes its version
         // back, journal and all, for the next round to publish.
-        if (!patch.isEmpty()) {
-            if (store->restoreHistory(patch))
-                QFile::remove(patch);
-            else
-                ZLOG_ERROR() << "journal kept in:" << patch;
-        }
-        if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
-            ZLOG_ERROR() << "store version not put back:" << from;
+        const QString numbered = title;
         lastVer = known;
         verHistory = history;
-        QDir(out).removeRecursively();
         m_failed = true;
+        if (!patch.isEmpty() && !store->restoreHistory(patch)) {
+            // The journal stays with the version it numbered, which the next
+            // round takes back before anything else.
+            leaveForReturn(numbered);
+            return -1;
+        }
+        QFile::remove(patch);
+        if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
+            ZLOG_ERROR() << "store version not put back:" << from;
+        QDir(out).removeRecursively();
         return -1;
     }
 
@@ -739,6 +751,24 @@ void ZNoteStoreCStorage::keepUnpublished(const QString& out, uint from, uint to,
         ZLOG_ERROR() << "cannot keep the unpublished version:" << out;
 }
 
+// A version whose journal could not go back at once: its folder stays, and a
+// pending log names it for returnUnpublishedVersions().
+void ZNoteStoreCStorage::leaveForReturn(const QString& title)
+{
+    const QString out = outgoingFolder(getStoreRootPath(), title);
+    if (!QFile::exists(out + QStringLiteral("/pending.json"))) {
+        ZLOG_ERROR() << "journal not returned, and not kept for the next round:" << out;
+        return;
+    }
+    ZcsTransation mark(this);
+    mark.title = title;
+    mark.dumpToLog();
+    if (QFile::exists(mark.logFilePath()))
+        ZLOG_ERROR() << "journal not returned, kept for the next round in:" << out;
+    else
+        ZLOG_ERROR() << "journal not returned, and not kept for the next round:" << out;
+}
+
 bool ZNoteStoreCStorage::returnUnpublishedVersions()
 {
     const QString root = getStoreRootPath();
@@ -777,8 +807,10 @@ bool ZNoteStoreCStorage::returnUnpublishedVersions()
         if (!journal.isEmpty()) {
             const QString entry = QStringLiteral("%1.%2").arg(from).arg(version);
             const QString database = out + QLatin1Char('/') + entry;
-            if (!extractArchiveEntry(out + QLatin1Char('/') + journal, entry, database)
-                || !store->restoreHistory(database)) {
+            // A journal that could not be packed was kept unpacked.
+            const QString archive = out + QLatin1Char('/') + journal;
+            const bool unpacked = !QFile::exists(archive) && QFile::exists(database);
+            if ((!unpacked && !extractArchiveEntry(archive, entry, database)) || !store->restoreHistory(database)) {
                 ZLOG_ERROR() << "unpublished version not returned to the journal:" << out;
                 ok = false;
                 continue;

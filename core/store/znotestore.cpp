@@ -549,6 +549,9 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
         if (initDb(storeFile)) {
             m_loaded = false;
             loadDb();
+            // Objects views still hold describe the rows reloaded.
+            refreshRetiredCategories();
+            refreshRetiredTags();
         }
         return -1;
     };

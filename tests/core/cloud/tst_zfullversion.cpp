@@ -128,9 +128,18 @@ private slots:
 
     // A full version whose database cannot be copied is not published, not
     // even with an archive an earlier attempt left: no summary names it, and
-    // the round fails.
+    // the upload fails, also when it is the first one to a storage the
+    // store is bound to. The next round's summary names only versions the
+    // cloud holds.
+    void fullUploadWithoutDatabaseCopy_data()
+    {
+        QTest::addColumn<bool>("binding");
+        QTest::newRow("full upload") << false;
+        QTest::newRow("binding to a storage") << true;
+    }
     void fullUploadWithoutDatabaseCopy()
     {
+        QFETCH(bool, binding);
         ZDirCloudStorage* a = storage("A");
         StoreCopy copy(m_dir->filePath("a"), {a});
         QVERIFY(copy.ok);
@@ -148,13 +157,28 @@ private slots:
         earlier.close();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
 
-        copy.cs->uploadFull(QList<ZCloudTask*>());
+        if (binding)
+            QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), -1);
+        else
+            copy.cs->uploadFull(QList<ZCloudTask*>());
         QVERIFY(copy.idle());
         QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
         // Nothing of the version went up.
         QCOMPARE(copy.cs->threads.size() + copy.cs->transations.size(), 0);
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+
+        QVERIFY(QDir(blocked).removeRecursively());
+        copy.addNote("second");
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        const QVariantMap summary = CloudFiles::readSummary(cloud(a, "/Work/revisions/summary.json"));
+        const QVariantList named = summary.value("verHistory").toList();
+        QVERIFY(!named.isEmpty());
+        for (const QVariant& version : named)
+            QVERIFY2(QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(version.toString()))),
+                     qPrintable(version.toString()));
     }
 
     // A store synced round by round until its next version is due as a full
@@ -279,6 +303,71 @@ private slots:
         StoreFixture::Db db(unpacked, "packed");
         QVERIFY(db.rows("SELECT title FROM note").contains("last"));
         QCOMPARE(cloudFiles().size(), 3);
+    }
+
+    // A full version that cannot be packed whose journal cannot go back
+    // either (the disk is full for both): the journal stays with the
+    // version, and the next round takes it back before anything else; no
+    // row of it is lost.
+    void unpublishedFullVersionKeepsJournalNotReturned()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QVERIFY(!copy.store.dumpHistory(0).isEmpty());
+        QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
+        QVERIFY(copy.idle());
+        const QString revisions = cloud(a, "/Work/revisions");
+        auto summaryVer = [&]() { return CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt(); };
+        const uint full = summaryVer();
+        QVERIFY(full > 0);
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto lastStatus = [&]() {
+            return status.isEmpty() ? QString()
+                                    : QStringLiteral("%1/%2").arg(status.last().at(0).toString()).arg(status.last().at(1).toInt());
+        };
+        for (int round = 0; summaryVer() - full <= 10; ++round) {
+            QVERIFY(round < 20);
+            copy.addNote(QStringLiteral("round %1").arg(round));
+            QCOMPARE(copy.cs->syncAll(), 0);
+            QVERIFY(copy.idle());
+        }
+        copy.addNote("last");
+        const QStringList before = QDir(revisions).entryList(QDir::Files, QDir::Name);
+        const QString ver = copy.storeVer();
+        const int journal = copy.journalRows();
+        QVERIFY(journal > 0);
+
+        // The copy fails, and so does every row written back to the journal.
+        const QString blocked = copy.root() + "/cache/index.zns.full.partial";
+        QVERIFY(QDir().mkpath(blocked + "/in the way"));
+        QSqlQuery full_disk(ZNoteStoreTestAccess::database(copy.store));
+        QVERIFY(full_disk.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON main.history "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        status.clear();
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(QDir(revisions).entryList(QDir::Files, QDir::Name), before);
+        QVERIFY(full_disk.exec("DROP TRIGGER temp.full_disk"));
+
+        // The next round, still unable to pack, has the journal back whole.
+        status.clear();
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(copy.journalRows(), journal);
+        QCOMPARE(copy.storeVer(), ver);
+
+        // Unhindered, the version is published.
+        QVERIFY(QDir(blocked).removeRecursively());
+        status.clear();
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
+        QCOMPARE(QString::number(summaryVer()), copy.storeVer());
+        QVERIFY(summaryVer() > ver.toUInt());
     }
 
     // The database kept beside the store when a full version replaces it

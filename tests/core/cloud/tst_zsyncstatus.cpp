@@ -12,11 +12,21 @@
 namespace {
 
 // A directory storage that runs a step of the test inside its next
-// download, as a user's click is taken while a request waits.
+// download, as a user's click is taken while a request waits. Its next
+// refusedListings listings of a revisions folder fail.
 class WaitingStorage : public ZDirCloudStorage
 {
 public:
     using ZDirCloudStorage::ZDirCloudStorage;
+    QVariant requestMetadata(QString path) override
+    {
+        if (refusedListings > 0 && path.endsWith(QLatin1String("/revisions"))) {
+            --refusedListings;
+            return QVariant(false);
+        }
+        return ZDirCloudStorage::requestMetadata(path);
+    }
+    int refusedListings = 0;
     QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
     {
         if (meanwhile) {
@@ -235,17 +245,22 @@ private slots:
     // patch after it: the patches cannot bring it up from its own first
     // version, the full version does, and the round that caught up so says
     // "Synced". A patch after the full version that does not go in leaves
-    // the store short of the cloud's version: that round failed.
+    // the store short of the cloud's version: that round failed. So did one
+    // that caught up while another of its steps failed (the listing of the
+    // patches).
     void newCopyCatchesUpThroughFullVersion_data()
     {
         QTest::addColumn<bool>("wholePatch");
-        QTest::newRow("whole patch") << true;
-        QTest::newRow("broken patch") << false;
+        QTest::addColumn<bool>("listingFails");
+        QTest::newRow("whole patch") << true << false;
+        QTest::newRow("broken patch") << false << false;
+        QTest::newRow("whole patch, patch listing fails") << true << true;
     }
     void newCopyCatchesUpThroughFullVersion()
     {
         QFETCH(bool, wholePatch);
-        ZDirCloudStorage* a = storage("A");
+        QFETCH(bool, listingFails);
+        WaitingStorage* a = storage<WaitingStorage>("A");
         StoreCopy first(m_dir->filePath("a"), {a});
         QVERIFY(first.ok);
         first.addNote("kept");
@@ -270,16 +285,20 @@ private slots:
         QCOMPARE(second.storeVer(), QStringLiteral("1"));
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         second.disconnect();
+        a->refusedListings = listingFails ? 1 : 0;
         QCOMPARE(second.cs->syncAll(), 0);
         QVERIFY(second.idle());
         QVERIFY(!second.cs->isSyncing());
         second.reconnect();
+        QCOMPARE(a->refusedListings, 0);
         const QStringList said = reports(status);
         if (wholePatch) {
             QCOMPARE(second.titles(), (QStringList{"kept", "later"}));
             QVERIFY(second.storeVer().toUInt() >= full + 1);
-            QCOMPARE(last(status), QStringLiteral("Synced/2"));
-            QVERIFY2(!said.contains(QStringLiteral("Sync failed/3")), qPrintable(said.join(' ')));
+            const QString outcome = listingFails ? QStringLiteral("Sync failed/3") : QStringLiteral("Synced/2");
+            const QString never = listingFails ? QStringLiteral("Synced/2") : QStringLiteral("Sync failed/3");
+            QCOMPARE(last(status), outcome);
+            QVERIFY2(!said.contains(never), qPrintable(said.join(' ')));
         } else {
             QCOMPARE(second.titles(), QStringList{"kept"});
             QCOMPARE(second.storeVer(), QString::number(full));

@@ -385,6 +385,9 @@ void TestZNoteStoreLifecycle::changeDbFailureRestores_data()
     QTest::newRow("random bytes") << QByteArray("random");
     QTest::newRow("sqlite file without a setting table") << QByteArray("sqlite");
     QTest::newRow("empty file") << QByteArray("empty");
+    // Another program holds the database open: its log stays after the
+    // store's close, and the database is not replaced.
+    QTest::newRow("database held open elsewhere") << QByteArray("held");
 }
 
 void TestZNoteStoreLifecycle::changeDbFailureRestores()
@@ -395,7 +398,24 @@ void TestZNoteStoreLifecycle::changeDbFailureRestores()
     ZNoteStore* store = newStore(name);
     QVERIFY(store);
     QVERIFY(store->setSetting(QStringLiteral("root_name"), QStringLiteral("Keep me")));
+    {
+        Db db(store->getStoreFileFullName(), QStringLiteral("fail-rows"));
+        QSqlQuery query(db.db());
+        query.prepare(QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag) VALUES ('box',?,'Box',1,0)"));
+        query.addBindValue(store->getRootCategory()->getUid());
+        QVERIFY(query.exec());
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('label','Label')")));
+    }
     QVERIFY(store->loadDb());
+    // Objects a view holds, whose rows change meanwhile.
+    QPointer<ZNoteCategory> category = store->loadCategory(QStringLiteral("box"));
+    QPointer<ZNoteTag> tag = store->loadTag(QStringLiteral("label"));
+    QVERIFY(category && tag);
+    {
+        Db db(store->getStoreFileFullName(), QStringLiteral("fail-rename"));
+        QVERIFY(db.exec(QStringLiteral("UPDATE category SET name='Box renamed' WHERE uid='box'")));
+        QVERIFY(db.exec(QStringLiteral("UPDATE tag SET name='Label renamed' WHERE uid='label'")));
+    }
     const QString rootId = store->getRootCategory()->getUid();
     const QString bak = store->getStoreFileFullName() + QStringLiteral(".bak");
     {
@@ -405,7 +425,14 @@ void TestZNoteStoreLifecycle::changeDbFailureRestores()
     }
 
     const QString bad = m_dir.path() + QStringLiteral("/bad-%1.db").arg(m_counter);
-    if (kind == "sqlite") {
+    QScopedPointer<Db> holder;
+    if (kind == "held") {
+        holder.reset(new Db(store->getStoreFileFullName(), QStringLiteral("fail-holder")));
+        QCOMPARE(holder->rows(QStringLiteral("SELECT name FROM category WHERE uid='box'")),
+                 QStringList{QStringLiteral("Box renamed")});
+        QFile copy(store->getStoreFileFullName());
+        QVERIFY(copy.copy(bad));
+    } else if (kind == "sqlite") {
         Db db(bad, QStringLiteral("bad-maker"));
         QVERIFY(db.exec(QStringLiteral("CREATE TABLE other (a INT)")));
     } else {
@@ -421,6 +448,10 @@ void TestZNoteStoreLifecycle::changeDbFailureRestores()
 
     QCOMPARE(store->changeDBFile(bad), -1);
     QVERIFY(store->isLoaded());
+    // The objects loaded before describe the rows the store reloaded.
+    QVERIFY(category && tag);
+    QCOMPARE(category->getName(), QStringLiteral("Box renamed"));
+    QCOMPARE(tag->getName(), QStringLiteral("Label renamed"));
     QCOMPARE(store->getRootCategory()->getUid(), rootId);
     QCOMPARE(store->getRootCategory()->getName(), QStringLiteral("Keep me"));
     QCOMPARE(store->getSetting(QStringLiteral("root_name")), QStringLiteral("Keep me"));
