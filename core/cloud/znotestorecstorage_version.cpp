@@ -298,8 +298,8 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
     if (!store || !storage)
         return 0;
     // Each answer of the cloud lets events through: the user may unload the
-    // store or remove the account meanwhile.
-    const auto gone = [this, storage] { return !store || !store->isLoaded() || !storages.contains(storage); };
+    // store (its database closes) or remove the account meanwhile.
+    const auto gone = [this, storage] { return !store || !store->isDatabaseOpen() || !storages.contains(storage); };
     const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/notes")).toList();
     QHash<QString, qint64> sizes;
     bool sized = false; // the listing tells the files' sizes
@@ -930,9 +930,10 @@ int ZNoteStoreCStorage::syncAll()
         bool cut = false;
         if (!storages.isEmpty() && storeVersion(store) >= lastVer)
             cut = resendLostArchives(storages.first()) < 0;
-        if (cut || !store || !store->isLoaded()) {
-            // Unloaded, or without the storage it checked out from, while
-            // the cloud answered: nothing is checked in for it this round.
+        if (cut || !store || !store->isDatabaseOpen()) {
+            // Unloaded (its database closed), or without the storage it
+            // checked out from, while the cloud answered: nothing is checked
+            // in for it this round.
             m_failed = true;
         } else if (checkinCloud() < 0) {
             m_failed = true;
