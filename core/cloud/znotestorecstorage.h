@@ -209,7 +209,9 @@ private:
     QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments);
     // Archives this copy holds as their rows name them, which the cloud
     // lacks or holds in another size (cut, damaged, stale): sent again on a
-    // transaction of their own. The number of archives sent.
+    // transaction of their own. The number of archives sent; -1, with
+    // nothing sent, when the store was unloaded or stopped using the
+    // storage while the cloud answered.
     int resendLostArchives(ZCloudStorage* storage);
     // After a failed round: the user is told which notes' archives could
     // not be had.

@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -298,6 +297,9 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
 {
     if (!store || !storage)
         return 0;
+    // Each answer of the cloud lets events through: the user may unload the
+    // store (its database closes) or remove the account meanwhile.
+    const auto gone = [this, storage] { return !store || !store->isDatabaseOpen() || !storages.contains(storage); };
     const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/notes")).toList();
     QHash<QString, qint64> sizes;
     bool sized = false; // the listing tells the files' sizes
@@ -318,8 +320,8 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         ZLOG_WARN() << "notes listing failed, archives the cloud lacks not looked for";
         return 0;
     }
-    if (!store)
-        return 0;
+    if (gone())
+        return -1;
     // A provider may cut a long listing short: an archive absent from one
     // that long is asked of the cloud itself before it is taken as lost.
     const bool whole = sizes.size() < kWholeListing;
@@ -385,13 +387,14 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
                 askFolder = newIntakeFolder();
             const QString got = askFolder + QStringLiteral("/notes/") + name;
             QFile::remove(got);
-            const QPointer<ZNoteStore> asking(store);
             storage->requestDownload(folder + QStringLiteral("/notes/") + name, askFolder + QStringLiteral("/notes/"),
                                      0);
-            if (!asking || !store) {
-                // The store went while the cloud answered.
+            if (gone()) {
+                // Nothing more is asked or sent for a store unloaded, or an
+                // account it no longer uses.
+                ZLOG_INFO() << "archives not sent again: store unloaded or storage removed meanwhile";
                 qDeleteAll(tasks);
-                return 0;
+                return -1;
             }
             const QFileInfo arrived(got);
             inCloud = arrived.isFile() && arrived.size() > 0;
@@ -956,10 +959,17 @@ int ZNoteStoreCStorage::syncAll()
     } else {
         // In step with the cloud: what other copies cannot get from it,
         // this copy holds, goes up again.
+        bool cut = false;
         if (!storages.isEmpty() && storeVersion(store) >= lastVer)
-            resendLostArchives(storages.first());
-        if (checkinCloud() < 0)
+            cut = resendLostArchives(storages.first()) < 0;
+        if (cut || !store || !store->isDatabaseOpen()) {
+            // Unloaded (its database closed), or without the storage it
+            // checked out from, while the cloud answered: nothing is checked
+            // in for it this round.
             m_failed = true;
+        } else if (checkinCloud() < 0) {
+            m_failed = true;
+        }
     }
     ZLOG_DEBUG() << "checkin time:" << clock.elapsed();
     endSyncing();

@@ -1,4 +1,5 @@
 #include "../store/storefixture.h"
+#include "../store/storewatch.h"
 #include "archive.h"
 #include "zcsmanager.h"
 #include "zcsfileinfo.h"
@@ -21,6 +22,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <utility>
 
 // A folder cloud that fails one request in four while it is flaky: a
 // failure comes before the request reaches the folder, or, for half the
@@ -101,8 +105,13 @@ public:
 
     int cut = 1000;
     QStringList sentArchives;
+    // Every file sent up, whatever its folder.
+    QStringList uploads;
     // Archives whose next download fails, once each.
     QStringList failOnce;
+    // Run once, as the answer to the next download of an archive arrives:
+    // what the user may do while the cloud is waited for.
+    std::function<void()> whileAnswering;
 
 public slots:
     QVariant requestMetadata(QString path) override
@@ -120,10 +129,14 @@ public slots:
             ++stat->errorRequest;
             return QVariant(false);
         }
-        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+        const QVariant answer = ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+        if (whileAnswering && cloudPath.endsWith(QLatin1String(".znf")))
+            std::exchange(whileAnswering, nullptr)();
+        return answer;
     }
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
     {
+        uploads << cloudFolder + QLatin1Char('/') + QFileInfo(localFile).fileName();
         if (cloudFolder.endsWith(QLatin1String("/notes")))
             sentArchives << QFileInfo(localFile).fileName();
         return ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite);
@@ -953,6 +966,90 @@ private slots:
         }
         QVERIFY2(sentOver.isEmpty(), qPrintable(sentOver.join(", ")));
         QVERIFY(forA.failOnce.isEmpty());
+    }
+
+    // Archives lost beyond the cut of a 1,020-note store's listing are
+    // asked of the cloud again; while one answer is waited for, the user
+    // unloads the store or removes its account. The round asks and sends
+    // nothing more, checks nothing in, and does not end "Synced".
+    void lostArchivesResendStopsWhenStoreGoes_data()
+    {
+        QTest::addColumn<bool>("unload");
+        QTest::newRow("store unloaded") << true;
+        QTest::newRow("account removed") << false;
+    }
+    void lostArchivesResendStopsWhenStoreGoes()
+    {
+        QFETCH(bool, unload);
+        CutListingCloud forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        // Another account of A's, which the store goes on using.
+        CutListingCloud spare(m_dir->filePath("spare"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        {
+            ZNoteStoreBulk bulk(a);
+            for (int i = 0; i < 1020; ++i) {
+                ZNote* note = new ZNote;
+                note->setStore(a);
+                note->setName(QStringLiteral("note %1").arg(i));
+                note->setContentType(ZNOTE_TYPE_ZNF);
+                note->setContent(QStringLiteral("<p>note %1</p>").arg(i));
+                QVERIFY(a->importNote(note, nullptr));
+            }
+            QVERIFY(bulk.commit());
+        }
+        QVERIFY(scenario.sync(a, 60000));
+        const QString notes = forA.localPath("/Work/notes");
+        const QStringList names = QDir(notes).entryList({"*.znf"}, QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 1020);
+        // Lost beyond the cut: asked of the cloud in one round, and sent
+        // when the next finds them still missing.
+        for (int i = 1001; i < names.size(); i += 3)
+            QVERIFY(QFile::remove(notes + "/" + names.at(i)));
+        QVERIFY(scenario.sync(a));
+        a->cloudStorage()->storages << &spare;
+        // An edit of A's, which the round would check in.
+        QVERIFY(scenario.editNote(a, names.first().chopped(4), "<p>edited on A</p>"));
+
+        ZNoteStoreCStorage* companion = a->cloudStorage();
+        int answered = 0;
+        forA.whileAnswering = [&]() {
+            ++answered;
+            if (unload)
+                QVERIFY(a->closeDb());
+            else
+                QVERIFY(companion->removeCloudStorage(&forA));
+        };
+        forA.uploads.clear();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        {
+            // Nothing of the round asks the unloaded store's database.
+            StoreWatch::QtMessages messages;
+            QVERIFY(scenario.sync(a));
+            QCOMPARE(messages.holding("database not open"), QStringList());
+        }
+        QCOMPARE(answered, 1);
+        QCOMPARE(forA.uploads, QStringList());
+        QCOMPARE(spare.uploads, QStringList());
+        QVERIFY(!status.isEmpty());
+        for (const QList<QVariant>& report : qAsConst(status))
+            QVERIFY2(report.at(1).toInt() != ZcsManager::StatusDone, qPrintable(report.at(0).toString()));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QCOMPARE(a->isLoaded(), !unload);
+
+        // Loaded again with the account, the store's edit goes out.
+        if (unload) {
+            QVERIFY(a->initDb(a->getStoreFileFullName()));
+            QVERIFY(a->loadDb());
+        }
+        companion->storages = {&forA};
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(fileBytes(notes + "/" + names.first()), fileBytes(a->noteArchivePath(names.first().chopped(4))));
+        QVERIFY(scenario.sync(scenario.b()));
+        QCOMPARE(scenario.bodyOf(scenario.b(), names.first().chopped(4)), QString("<p>edited on A</p>"));
     }
 
     // B's row names A's archive of a note, which the cloud cannot give;
