@@ -149,6 +149,7 @@ void ZNoteCellEditor::setNote(ZNote* note)
     m_editor->loadHtml(m_loadedBody, QUrl::fromUserInput(note->getContentResPath()));
     m_editor->setUserData(note);
     m_editorNote = note;
+    m_heldTitle = titleText();
     holdArchiveOf(note);
 
     applyPreviewStyle(m_editor, note);
@@ -198,11 +199,15 @@ QString ZNoteCellEditor::titleText() const
 
 QString ZNoteCellEditor::tabTitle() const
 {
+    if (!m_note && !m_heldTitle.isEmpty() && editsCutOff())
+        return ZTabTitle::fromText(m_heldTitle);
     return ZTabTitle::fromText(titleText());
 }
 
 void ZNoteCellEditor::onEditorDirtyChanged(bool dirty)
 {
+    if (m_note)
+        m_heldTitle = titleText();
     emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), dirty, titleText());
 }
 
