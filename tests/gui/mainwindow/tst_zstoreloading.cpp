@@ -373,6 +373,9 @@ void TestZStoreLoading::storeClosedByScriptKeepsEdit()
     QVERIFY(!store->isLoaded());
     if (objectsGone)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The user goes to another tab and back to the note's.
+    m_win->gui->centerTabWidget()->setCurrentIndex(0);
+    m_win->gui->centerTabWidget()->setCurrentWidget(frame);
 
     const bool saved = ctrlS ? frame->getEditor()->fileSave() : frame->saveData();
     QVERIFY(!saved);
