@@ -208,7 +208,7 @@ void ZNoteCellEditor::onEditorDirtyChanged(bool dirty)
 {
     if (m_note)
         m_heldTitle = titleText();
-    emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), dirty, titleText());
+    emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), dirty, m_note ? titleText() : tabTitle());
 }
 
 void ZNoteCellEditor::setMaxEnable(bool enable)

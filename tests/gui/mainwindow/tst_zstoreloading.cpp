@@ -12,6 +12,8 @@
 #include "ztabwidget.h"
 #include "zzipengine.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QScriptEngine>
 #include <QSignalSpy>
@@ -19,6 +21,28 @@
 #include <QStatusBar>
 
 using namespace StoresFixture;
+
+namespace {
+
+// A theme with the two note tab icons, so that a test can tell them apart.
+void installTabIconTheme(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/testicons/16x16");
+    QDir().mkpath(folder);
+    QFile index(root + QStringLiteral("/testicons/index.theme"));
+    index.open(QIODevice::WriteOnly);
+    index.write("[Icon Theme]\nName=testicons\nDirectories=16x16\n\n[16x16]\nSize=16\nType=Fixed\n");
+    index.close();
+    for (const char* name : {"page", "page_dirty"}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    QIcon::setThemeSearchPaths(QStringList{root} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("testicons"));
+}
+
+} // namespace
 
 class TestZStoreLoading : public QObject
 {
@@ -348,6 +372,8 @@ void TestZStoreLoading::storeClosedByScriptKeepsEdit()
 {
     QFETCH(bool, objectsGone);
     QFETCH(bool, ctrlS);
+    const QString themeBefore = QIcon::themeName();
+    installTabIconTheme(folder(QStringLiteral("icons")));
     static int stores = 0;
     const QString name = QStringLiteral("closedByScript%1").arg(++stores);
     ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(folder(name)));
@@ -362,12 +388,12 @@ void TestZStoreLoading::storeClosedByScriptKeepsEdit()
     QVERIFY(kavlo::Archive(archive, kavlo::Archive::ZIP).extract(QStringLiteral("index.htm"), &body));
     QVERIFY(body.contains("stored words"));
 
-    auto* frame = new ZNoteCellEditor(ZNOTE_EDITOR_HTML);
-    addTab(QStringLiteral("kept"), QVariant::fromValue(note), frame);
-    m_win->gui->centerTabWidget()->setCurrentWidget(frame);
-    frame->setNote(note);
-    typeInto(*frame, QStringLiteral("unsaved words"));
-    QVERIFY(frame->hasUnsavedEdits());
+    m_win->gui->openCenterTab(note, QString());
+    auto* frame = qobject_cast<ZNoteCellEditor*>(m_win->gui->centerTabWidget()->currentWidget());
+    QVERIFY(frame);
+    QCOMPARE(frame->getNote(), note);
+    ZTabMetaData* meta = ZTabMetaData::fromWidget(frame);
+    QVERIFY(meta);
 
     QCOMPARE(m_win->gui->runScript(QStringLiteral("tolvarnotestore['%1'].closeDb();").arg(name)), 0);
     QVERIFY(!store->isLoaded());
@@ -376,6 +402,11 @@ void TestZStoreLoading::storeClosedByScriptKeepsEdit()
     // The user goes to another tab and back to the note's.
     m_win->gui->centerTabWidget()->setCurrentIndex(0);
     m_win->gui->centerTabWidget()->setCurrentWidget(frame);
+    // Then types into the note and saves.
+    typeInto(*frame, QStringLiteral("unsaved words"));
+    QVERIFY(frame->hasUnsavedEdits());
+    QCOMPARE(meta->getIcon().name(), QStringLiteral("page_dirty"));
+    QCOMPARE(meta->getName(), QStringLiteral("kept"));
 
     const bool saved = ctrlS ? frame->getEditor()->fileSave() : frame->saveData();
     QVERIFY(!saved);
@@ -397,6 +428,7 @@ void TestZStoreLoading::storeClosedByScriptKeepsEdit()
     frame->discardEdits();
     m_win->gui->centerTabWidget()->closeTab(index);
     QTRY_COMPARE(m_win->gui->centerTabWidget()->count(), 1);
+    QIcon::setThemeName(themeBefore);
 }
 
 void TestZStoreLoading::exampleStore_data()
