@@ -8,7 +8,7 @@
 #      Ctrl+S: the note could not be saved, said so, the text and its
 #      unsaved mark stay, no archive holds the text.
 #   2. A store made with New NoteStore is reached by a script at once
-#      (tolvarnotestore['Made']); the status box says what the script saw.
+#      (tolvarnotestore['Made']); the log says what the script saw.
 # UNDER_GDB=1 runs the program under gdb (a crash's stack in its log).
 # Pictures and a log go to the folder given (default
 # /tmp/tolvarnote-scriptstores). Needs a build in build/, xvfb-run, openbox,
@@ -103,10 +103,11 @@ shot 06-wizard-filled 0.5
 xdotool mousemove \$((WX + 466)) \$((WY + 289)) click 1
 shot 07-made 2
 editor_tab
-script "tolvarnotegui.showMainStatus('script sees: ' + (tolvarnotestore['Made'] ? tolvarnotestore['Made'].getStoreFileFullName() : 'nothing'));"
+script "throw 'script sees: ' + (tolvarnotestore['Made'] ? tolvarnotestore['Made'].getStoreFileFullName() : 'nothing');"
 run
 shot 08-script-sees-made 2
 echo "2. made: \$(ls "$work/stores/Made/index.zns" 2>/dev/null || echo none)" >> "$out/log.txt"
+echo "   \$(grep -o 'script sees: [^"]*' "$work/app.log" | tail -1)" >> "$out/log.txt"
 
 drive_stop
 STEPS
