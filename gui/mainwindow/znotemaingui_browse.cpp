@@ -389,9 +389,7 @@ void ZNoteMainGui::onCenterTabChanged(int index)
     if (!page)
         return;
     const ZTabMetaData* meta = tabOf(page);
-    // A note tab's note as its frame holds it: the frame lets go of a note
-    // whose store closed under it (a script closed it).
-    ZNote* note = front ? front->getNote() : (meta ? zExactPointer<ZNote>(meta->getMetaData()) : nullptr);
+    ZNote* note = meta ? zExactPointer<ZNote>(meta->getMetaData()) : nullptr;
     if (note)
         notifyZThingSelected(QLatin1String(note->metaObject()->className()), note->getUid());
 }

@@ -51,11 +51,6 @@ const int kMaxStoreFiles = 100;
 // The store whose thing a centre tab shows; null for any other tab.
 ZNoteStore* storeOfTab(const ZTabMetaData* meta)
 {
-    // A note tab's note as its frame holds it: a frame whose note went with
-    // a store closed under it (a script closed it) keeps its cut-off edit
-    // and belongs to no store.
-    if (auto* frame = qobject_cast<ZNoteCellEditor*>(meta->getWidget()))
-        return frame->getNote() ? frame->getNote()->getStore() : nullptr;
     const QVariant value = meta->getMetaData();
     if (ZNote* note = zExactPointer<ZNote>(value))
         return note->getStore();

@@ -6,11 +6,13 @@
 #include "zappsettings.h"
 #include "zcolormenuviewmodel.h"
 #include "zeditoricon.h"
+#include "zexactvariant.h"
 #include "zlog.h"
 #include "zmenuview.h"
 #include "znote.h"
 #include "znotecelldelegate.h"
 #include "znotestore.h"
+#include "ztabmetadata.h"
 #include "ztabtitle.h"
 #include "ztabwidget.h"
 #include "zthingmenuviewmodel.h"
@@ -157,9 +159,19 @@ void ZNoteCellEditor::setNote(ZNote* note)
     ZNoteStore* store = note->getStore();
     if (store && store != m_menuStore)
         fillMenus(store);
+    // A tab showing the note never names it after it went (its store
+    // closed under the frame).
+    connect(note, &QObject::destroyed, this, &ZNoteCellEditor::onNoteDestroyed, Qt::UniqueConnection);
     // Other editors of the same note save through the same store.
     if (store)
         connect(store, &ZNoteStore::noteBodyWritten, this, &ZNoteCellEditor::onNoteBodyWritten, Qt::UniqueConnection);
+}
+
+void ZNoteCellEditor::onNoteDestroyed(QObject* note)
+{
+    ZTabMetaData* meta = ZTabMetaData::fromWidget(this);
+    if (meta && zExactPointer<ZNote>(meta->getMetaData()) == note)
+        meta->setMetaData(QVariant::fromValue<ZNote*>(nullptr));
 }
 
 void ZNoteCellEditor::reload()

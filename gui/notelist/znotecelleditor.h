@@ -147,6 +147,9 @@ public slots:
     void onTagMenuTriggered(QModelIndex index);
     void onColorActivated(int position);
     void onColorMenuTriggered(QModelIndex index);
+    // The note went (its store closed under the frame): the frame's tab no
+    // longer names it.
+    void onNoteDestroyed(QObject* note);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -424,6 +424,11 @@ void TestZStoreLoading::storeClosedByScriptKeepsEdit()
     QVERIFY(!frame->letGo());
     QVERIFY(frame->hasUnsavedEdits());
     QCOMPARE(m_win->gui->centerTabWidget()->indexOf(frame), index);
+    // The window unloads the store: the tab holding the edit stays.
+    m_win->gui->closeNoteStore(store);
+    QVERIFY(!openStoreFiles().contains(store->getStoreFileFullName()));
+    QCOMPARE(m_win->gui->centerTabWidget()->indexOf(frame), index);
+    QVERIFY(frame->hasUnsavedEdits());
 
     frame->discardEdits();
     m_win->gui->centerTabWidget()->closeTab(index);
