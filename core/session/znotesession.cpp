@@ -345,6 +345,9 @@ ZNoteStore* ZNoteSession::createStore(const QString& path)
     }
 
     registerStore(store, path);
+    // Scripts reach a store made here (a new store, one taken from the
+    // cloud) as they reach one opened from its file.
+    publishStore(store->getStoreName(), store);
     const QString root = store->getStoreRootPath();
     QDir().mkpath(root + QStringLiteral("/notes/"));
     QDir().mkpath(root + QStringLiteral("/thumbnails/"));

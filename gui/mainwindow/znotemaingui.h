@@ -459,6 +459,9 @@ private:
     bool m_exiting = false;
     // Holds the user's input back while a script runs and offers to stop it.
     ZScriptStopper* m_scriptStopper = nullptr;
+    // Stores whose close waits for the running script's end; a load of one
+    // of them asked after its close takes the close back.
+    QList<QPointer<ZNoteStore>> m_closesAfterScript;
     bool m_lazyLoaded = false;
     // The start-up is opening the stores of Settings.ini; what it could not
     // open because another program holds it, told later.

@@ -416,12 +416,15 @@ void ZNoteMainGui::onCenterTabClosed(QWidget* page)
 void ZNoteMainGui::onCenterTabbarChanged(const QVariant& data, uint flag, const QString& text)
 {
     ZNote* changed = zExactPointer<ZNote>(data);
-    if (!changed)
+    // A frame whose note went with a store closed under it (a script closed
+    // it) still marks its tab while it holds the edit it could not write.
+    auto* cutOff = changed ? nullptr : qobject_cast<ZNoteCellEditor*>(sender());
+    if (!changed && !(cutOff && cutOff->hasUnsavedEdits()))
         return;
     const QString title = ZTabTitle::fromText(text);
     for (int i = 0; i < m_centerTab->count(); ++i) {
         ZTabMetaData* meta = tabOf(m_centerTab->widget(i));
-        if (!meta || zExactPointer<ZNote>(meta->getMetaData()) != changed)
+        if (!meta || (changed ? zExactPointer<ZNote>(meta->getMetaData()) != changed : m_centerTab->widget(i) != cutOff))
             continue;
         meta->setName(title);
         if (flag == 0)

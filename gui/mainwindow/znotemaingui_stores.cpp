@@ -140,6 +140,9 @@ ZNoteStore* ZNoteMainGui::loadNoteStore(const QString& fileName)
     ZNoteStore* store = session->loadStore(fileName);
     if (!store)
         return nullptr;
+    // Closed and loaded again while a script runs: the load comes after the
+    // close, so the store stays open and the held close is dropped.
+    m_closesAfterScript.removeAll(store);
 
     // A store opened before has loaded already; loading it again would fail.
     if (!store->isLoaded() && !store->loadDb()) {
@@ -237,8 +240,10 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
     if (ZScriptRunner::instance()->isRunning()) {
         QPointer<ZNoteMainGui> self(this);
         QPointer<ZNoteStore> later(store);
+        m_closesAfterScript.append(later);
         m_scriptStopper->afterScript([self, later]() {
-            if (self && later)
+            // Only while no later load took the close back.
+            if (self && later && self->m_closesAfterScript.removeAll(later) > 0)
                 self->closeNoteStore(later);
         });
         return;

@@ -6,11 +6,13 @@
 #include "zappsettings.h"
 #include "zcolormenuviewmodel.h"
 #include "zeditoricon.h"
+#include "zexactvariant.h"
 #include "zlog.h"
 #include "zmenuview.h"
 #include "znote.h"
 #include "znotecelldelegate.h"
 #include "znotestore.h"
+#include "ztabmetadata.h"
 #include "ztabtitle.h"
 #include "ztabwidget.h"
 #include "zthingmenuviewmodel.h"
@@ -154,6 +156,7 @@ void ZNoteCellEditor::setNote(ZNote* note)
     m_editor->loadHtml(m_loadedBody, QUrl::fromUserInput(note->getContentResPath()));
     m_editor->setUserData(note);
     m_editorNote = note;
+    m_heldTitle = titleText();
     holdArchiveOf(note);
 
     applyPreviewStyle(m_editor, note);
@@ -161,11 +164,21 @@ void ZNoteCellEditor::setNote(ZNote* note)
     ZNoteStore* store = note->getStore();
     if (store && store != m_menuStore)
         fillMenus(store);
+    // A tab showing the note never names it after it went (its store
+    // closed under the frame).
+    connect(note, &QObject::destroyed, this, &ZNoteCellEditor::onNoteDestroyed, Qt::UniqueConnection);
     // Other editors of the same note save through the same store.
     if (store) {
         connect(store, &ZNoteStore::noteBodyWritten, this, &ZNoteCellEditor::onNoteBodyWritten, Qt::UniqueConnection);
         connect(store, &ZNoteStore::noteDeleted, this, &ZNoteCellEditor::onNoteTrashed, Qt::UniqueConnection);
     }
+}
+
+void ZNoteCellEditor::onNoteDestroyed(QObject* note)
+{
+    ZTabMetaData* meta = ZTabMetaData::fromWidget(this);
+    if (meta && zExactPointer<ZNote>(meta->getMetaData()) == note)
+        meta->setMetaData(QVariant::fromValue<ZNote*>(nullptr));
 }
 
 void ZNoteCellEditor::reload()
@@ -205,12 +218,16 @@ QString ZNoteCellEditor::titleText() const
 
 QString ZNoteCellEditor::tabTitle() const
 {
+    if (!m_note && !m_heldTitle.isEmpty() && editsCutOff())
+        return ZTabTitle::fromText(m_heldTitle);
     return ZTabTitle::fromText(titleText());
 }
 
 void ZNoteCellEditor::onEditorDirtyChanged(bool dirty)
 {
-    emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), dirty, titleText());
+    if (m_note)
+        m_heldTitle = titleText();
+    emit editorChanged(QVariant::fromValue<ZNote*>(m_note.data()), dirty, m_note ? titleText() : tabTitle());
 }
 
 void ZNoteCellEditor::setMaxEnable(bool enable)

@@ -147,6 +147,9 @@ public slots:
     void onTagMenuTriggered(QModelIndex index);
     void onColorActivated(int position);
     void onColorMenuTriggered(QModelIndex index);
+    // The note went (its store closed under the frame): the frame's tab no
+    // longer names it.
+    void onNoteDestroyed(QObject* note);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,6 +169,10 @@ private:
     // directly.
     bool writeNote();
     bool storeOpen() const;
+    // Whether the editor holds edits of a store note whose store closed (or
+    // took another database) under the frame: nothing can write them now.
+    bool editsCutOff() const;
+    void tellEditsCutOff();
     void reportSaveFailure(ZNote* note, const QString& what);
     // Before an edit goes into the note: when the note holds a body that is
     // neither the one this editor started from nor the edit (another editor
@@ -210,6 +217,9 @@ private:
     // The store and uid whose archive the frame holds from removal.
     QPointer<ZNoteStore> m_heldStore;
     QString m_heldUid;
+    // The title of the note last loaded, as it was when the editor last
+    // changed: edits cut off from their note are named by it.
+    QString m_heldTitle;
     bool m_maximized = true;
     bool m_saveThumbnail = true;
     bool m_compat = false;

@@ -47,14 +47,37 @@ bool ZNoteCellEditor::storeOpen() const
 // only when it holds unsaved edits.
 bool ZNoteCellEditor::saveData()
 {
-    if (!m_note || !storeOpen())
+    if (m_note && storeOpen()) {
+        m_editor->fileSave();
+        return !m_editor->isDirty();
+    }
+    if (!editsCutOff())
         return true;
-    m_editor->fileSave();
-    return !m_editor->isDirty();
+    tellEditsCutOff();
+    return false;
+}
+
+bool ZNoteCellEditor::editsCutOff() const
+{
+    return !m_heldUid.isEmpty() && m_editor->isDirty() && !storeOpen();
+}
+
+void ZNoteCellEditor::tellEditsCutOff()
+{
+    reportSaveFailure(m_note.data(), tr("Could not save note \"%1\": its note store was closed while the note was "
+                                        "open. The changes are kept in this editor; copy them into another note "
+                                        "to keep them."));
 }
 
 void ZNoteCellEditor::onEditorSaveReq(void* p)
 {
+    // Nothing writes into a store that closed under the frame: the edit
+    // stays in the editor, and the user hears of it.
+    if (p && editsCutOff()) {
+        m_editor->keepDirty();
+        tellEditsCutOff();
+        return;
+    }
     // Only the note this frame loaded and that still exists is written: after
     // its store closed the pointer the editor carries is stale.
     if (!p || !m_editorNote || p != static_cast<void*>(m_editorNote.data())) {
@@ -239,7 +262,7 @@ void ZNoteCellEditor::onNoteBodyWritten(ZNoteStore* store, const QString& uid)
 
 bool ZNoteCellEditor::hasUnsavedEdits() const
 {
-    return m_note && storeOpen() && m_editor->isDirty();
+    return (m_note && storeOpen() && m_editor->isDirty()) || editsCutOff();
 }
 
 bool ZNoteCellEditor::letGo()
@@ -305,7 +328,7 @@ void ZNoteCellEditor::reportSaveFailure(ZNote* note, const QString& what)
     const QString text = what.arg(tabTitle());
     const bool repeated = text == m_lastError;
     m_lastError = text;
-    ZLOG_WARN() << "note save failed:" << note->getUid();
+    ZLOG_WARN() << "note save failed:" << (note ? note->getUid() : m_heldUid);
     emit statusChanged(m_lastError);
     if (!repeated)
         ZWriteFailure::tell(this, tr("Save"), text);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScriptEngine>
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -217,6 +218,28 @@ private slots:
         QVERIFY(store);
         store->loadDb();
         QCOMPARE(categoryNames(store), categories);
+    }
+
+    // A script reaches the new store by its name at once, as it reaches a
+    // store opened from its file, and works on it.
+    void finishedStoreReachesScripts()
+    {
+        ZStoreWizard wizard;
+        chooseTemplate(wizard, QStringLiteral("Plain"));
+        wizard.pathField()->setText(m_dir.filePath(QStringLiteral("scripted")));
+        wizard.nameField()->setText(QStringLiteral("ScriptedStore"));
+        wizard.onFinishWizard();
+        const QString file = wizard.getStorePath() + QStringLiteral("/index.zns");
+        ZNoteStore* store = ZNoteSession::getInstance()->loadStore(file);
+        QVERIFY(store);
+        QVERIFY(store->loadDb());
+        QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+        const QScriptValue found = engine->evaluate(QStringLiteral(
+            "typeof tolvarnotestore == 'undefined' || !tolvarnotestore['ScriptedStore'] ? 'none' "
+            ": tolvarnotestore['ScriptedStore'].getStoreFileFullName()"));
+        QCOMPARE(found.toString(), file);
+        QCOMPARE(qobject_cast<ZNoteStore*>(engine->evaluate(QStringLiteral("tolvarnotestore['ScriptedStore']")).toQObject()),
+                 store);
     }
 
     // The template's data does not fit on the disk (a file size limit

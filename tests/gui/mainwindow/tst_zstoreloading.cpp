@@ -6,17 +6,43 @@
 #include "zcatalogview.h"
 #include "zlogcapture.h"
 #include "zmenutablistmodel.h"
+#include "znotecelleditor.h"
 #include "znotetemplate.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
 #include "zzipengine.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QScriptEngine>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
 
 using namespace StoresFixture;
+
+namespace {
+
+// A theme with the two note tab icons, so that a test can tell them apart.
+void installTabIconTheme(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/testicons/16x16");
+    QDir().mkpath(folder);
+    QFile index(root + QStringLiteral("/testicons/index.theme"));
+    index.open(QIODevice::WriteOnly);
+    index.write("[Icon Theme]\nName=testicons\nDirectories=16x16\n\n[16x16]\nSize=16\nType=Fixed\n");
+    index.close();
+    for (const char* name : {"page", "page_dirty"}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    QIcon::setThemeSearchPaths(QStringList{root} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("testicons"));
+}
+
+} // namespace
 
 class TestZStoreLoading : public QObject
 {
@@ -35,7 +61,11 @@ private slots:
 
     void closeRemovesTheStoresTabs();
     void closeRefusedChangesNothing();
+    void scriptRequestsTakeEffectInOrder_data();
+    void scriptRequestsTakeEffectInOrder();
     void closeRemovesArchiveOfNoteDestroyedInTab();
+    void storeClosedByScriptKeepsEdit_data();
+    void storeClosedByScriptKeepsEdit();
 
     void exampleStore_data();
     void exampleStore();
@@ -230,6 +260,54 @@ void TestZStoreLoading::closeRefusedChangesNothing()
     QTRY_COMPARE(m_win->gui->centerTabWidget()->count(), 1);
 }
 
+// A script closes and loads a store: the close waits for the script's end,
+// yet the requests take effect in the order the script made them, so the
+// last of them decides whether the store is open when the script ended.
+void TestZStoreLoading::scriptRequestsTakeEffectInOrder_data()
+{
+    QTest::addColumn<QString>("requests");
+    QTest::addColumn<bool>("openAfter");
+    QTest::newRow("closed, loaded again") << "close load" << true;
+    QTest::newRow("closed twice, loaded again") << "close close load" << true;
+    QTest::newRow("loaded, closed") << "load close" << false;
+    QTest::newRow("closed, loaded, closed again") << "close load close" << false;
+}
+
+void TestZStoreLoading::scriptRequestsTakeEffectInOrder()
+{
+    QFETCH(QString, requests);
+    QFETCH(bool, openAfter);
+    const QString file = makeStoreFile(folder(QStringLiteral("ordered%1").arg(QTest::currentDataTag()).remove(' ')));
+    ZNoteStore* store = m_win->gui->loadNoteStore(file);
+    QVERIFY(store);
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    QScriptValue global = engine->globalObject();
+    global.setProperty(QStringLiteral("tolvarnotegui"), engine->newQObject(m_win->gui.data()));
+    global.setProperty(QStringLiteral("requestedStore"), engine->newQObject(store));
+    global.setProperty(QStringLiteral("requestedFile"), file);
+    global.setProperty(QStringLiteral("loadedStore"), QString());
+    QString script;
+    for (const QString& request : requests.split(QLatin1Char(' '))) {
+        script += request == QLatin1String("close")
+                      ? QStringLiteral("tolvarnotegui.closeNoteStore(requestedStore);")
+                      : QStringLiteral("loadedStore = tolvarnotegui.loadNoteStore(requestedFile).getStoreFileFullName();");
+    }
+    QCOMPARE(m_win->gui->runScript(script), 0);
+    const QString loaded = global.property(QStringLiteral("loadedStore")).toString();
+    for (const char* name : {"tolvarnotegui", "requestedStore", "requestedFile", "loadedStore"})
+        global.setProperty(QLatin1String(name), QScriptValue());
+    // The load answered with the store the script goes on with.
+    QCOMPARE(loaded, file);
+
+    // What waited for the script's end has run.
+    bool afterwards = false;
+    QTimer::singleShot(0, [&afterwards]() { afterwards = true; });
+    QTRY_VERIFY(afterwards);
+    QCOMPARE(openStoreFiles().contains(file), openAfter);
+    QCOMPARE(store->isLoaded(), openAfter);
+    QCOMPARE(storeRows().contains(file), openAfter);
+}
+
 // A note open in a tab is moved to the trash and destroyed from there; the
 // tab still holds it when its store is closed. The archive, which waited for
 // the tab, goes with the store: no text of the destroyed note is left in
@@ -272,6 +350,90 @@ void TestZStoreLoading::closeRemovesArchiveOfNoteDestroyedInTab()
     QVERIFY(!QFile::exists(archive));
     QVERIFY(again->hasNoteRow(otherUid));
     QVERIFY(QFile::exists(otherArchive));
+}
+
+// A script closes the database of a store whose note is open in a tab with
+// an edit not yet written. No save can write the edit any more: each fails
+// and says so, the edit stays in its editor, marked unsaved, and nothing
+// reaches the note's archive. Saved at once (the note object still there)
+// and after the closed store's note objects went, by the frame's save (the
+// minute's save, a tab or window letting go) and by Ctrl+S.
+void TestZStoreLoading::storeClosedByScriptKeepsEdit_data()
+{
+    QTest::addColumn<bool>("objectsGone");
+    QTest::addColumn<bool>("ctrlS");
+    QTest::newRow("at once, frame's save") << false << false;
+    QTest::newRow("at once, Ctrl+S") << false << true;
+    QTest::newRow("later, frame's save") << true << false;
+    QTest::newRow("later, Ctrl+S") << true << true;
+}
+
+void TestZStoreLoading::storeClosedByScriptKeepsEdit()
+{
+    QFETCH(bool, objectsGone);
+    QFETCH(bool, ctrlS);
+    const QString themeBefore = QIcon::themeName();
+    installTabIconTheme(folder(QStringLiteral("icons")));
+    static int stores = 0;
+    const QString name = QStringLiteral("closedByScript%1").arg(++stores);
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(folder(name)));
+    QVERIFY(store);
+    ZNote* note = CatalogFixture::addNote(store, store->getRootCategory(), QStringLiteral("kept"));
+    QVERIFY(note);
+    note->setContent(QStringLiteral("<p>stored words</p>"));
+    QVERIFY(note->saveNote(true));
+    const QString archive = store->noteArchivePath(note->getUid());
+    const QByteArray stored = readAll(archive);
+    QByteArray body;
+    QVERIFY(kavlo::Archive(archive, kavlo::Archive::ZIP).extract(QStringLiteral("index.htm"), &body));
+    QVERIFY(body.contains("stored words"));
+
+    m_win->gui->openCenterTab(note, QString());
+    auto* frame = qobject_cast<ZNoteCellEditor*>(m_win->gui->centerTabWidget()->currentWidget());
+    QVERIFY(frame);
+    QCOMPARE(frame->getNote(), note);
+    ZTabMetaData* meta = ZTabMetaData::fromWidget(frame);
+    QVERIFY(meta);
+
+    QCOMPARE(m_win->gui->runScript(QStringLiteral("tolvarnotestore['%1'].closeDb();").arg(name)), 0);
+    QVERIFY(!store->isLoaded());
+    if (objectsGone)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The user goes to another tab and back to the note's.
+    m_win->gui->centerTabWidget()->setCurrentIndex(0);
+    m_win->gui->centerTabWidget()->setCurrentWidget(frame);
+    // Then types into the note and saves.
+    typeInto(*frame, QStringLiteral("unsaved words"));
+    QVERIFY(frame->hasUnsavedEdits());
+    QCOMPARE(meta->getIcon().name(), QStringLiteral("page_dirty"));
+    QCOMPARE(meta->getName(), QStringLiteral("kept"));
+
+    const bool saved = ctrlS ? frame->getEditor()->fileSave() : frame->saveData();
+    QVERIFY(!saved);
+    QVERIFY(frame->getEditor()->isDirty());
+    QVERIFY(frame->hasUnsavedEdits());
+    QVERIFY(frame->getEditor()->htmlString().contains(QStringLiteral("unsaved words")));
+    QCOMPARE(m_dialogs->warnings, 1);
+    QVERIFY2(m_dialogs->lastWarning.startsWith(QStringLiteral("Could not save note \"kept\": its note store was closed")),
+             qPrintable(m_dialogs->lastWarning));
+    QCOMPARE(frame->lastError(), m_dialogs->lastWarning);
+    QCOMPARE(readAll(archive), stored);
+
+    // Closing its tab asks before the edit goes; kept, the tab stays.
+    const int index = m_win->gui->centerTabWidget()->indexOf(frame);
+    QVERIFY(!frame->letGo());
+    QVERIFY(frame->hasUnsavedEdits());
+    QCOMPARE(m_win->gui->centerTabWidget()->indexOf(frame), index);
+    // The window unloads the store: the tab holding the edit stays.
+    m_win->gui->closeNoteStore(store);
+    QVERIFY(!openStoreFiles().contains(store->getStoreFileFullName()));
+    QCOMPARE(m_win->gui->centerTabWidget()->indexOf(frame), index);
+    QVERIFY(frame->hasUnsavedEdits());
+
+    frame->discardEdits();
+    m_win->gui->centerTabWidget()->closeTab(index);
+    QTRY_COMPARE(m_win->gui->centerTabWidget()->count(), 1);
+    QIcon::setThemeName(themeBefore);
 }
 
 void TestZStoreLoading::exampleStore_data()

@@ -1171,9 +1171,11 @@ private slots:
         QVERIFY(!QFile::exists(f.store->noteArchivePath(uid)));
     }
 
-    // The store goes while a frame holds one of its notes.
+    // The store goes while a frame holds one of its notes: nothing is
+    // written, the edit stays, and the user is told once.
     void storeClosesUnderFrame()
     {
+        FakeDialogProvider dialogs;
         FrameFixture* f = new FrameFixture;
         ZNote* note = f->note(1, QStringLiteral("n"), QStringLiteral("<p>A</p>"), nullptr);
         ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
@@ -1189,6 +1191,7 @@ private slots:
         frame.saveData();
         frame.getEditor()->fileSave();
         QVERIFY(frame.getEditor()->isDirty());
+        QCOMPARE(dialogs.warnings, QStringList{frame.lastError()});
     }
 };
 
