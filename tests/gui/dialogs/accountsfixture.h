@@ -5,16 +5,20 @@
 #include "zappsettings.h"
 #include "zcsmanager.h"
 #include "zcswebservice.h"
+#include "zdialogtheme.h"
 #include "zdialogprovider.h"
 #include "znotesession.h"
 #include "zsecretstore.h"
 #include "ztipswidget.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -112,6 +116,30 @@ public:
     }
     QTemporaryDir dir;
 };
+
+// Points the web service at a port of this machine nobody listens on: an
+// account check gets no answer.
+inline bool serviceAnswersNothing()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return false;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    return true;
+}
+
+// A sheet of a theme the program ships (in the built program's folder), on
+// the theme's own ground; empty when it cannot be read.
+inline QString themeSheet(const QString& theme, const QString& file)
+{
+    const QString themes = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes"));
+    QString sheet;
+    if (!ZDialogTheme::readSheet(themes + QLatin1Char('/') + theme, file, QString(), QString(), &sheet))
+        return QString();
+    return sheet;
+}
 
 } // namespace AccountsFixture
 

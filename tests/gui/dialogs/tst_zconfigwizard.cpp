@@ -635,17 +635,10 @@ void TestZConfigWizard::failureReadsWhole()
     App app;
     ZFakeWebService service(kUser, encoded());
     QVERIFY(service.start());
-    if (!answers) {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:%1").arg(port));
-    }
-    QString sheet;
-    const QString themes = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes"));
-    QVERIFY(ZDialogTheme::readSheet(themes + QLatin1Char('/') + theme, QStringLiteral("dialog.qss"), QString(),
-                                    QString(), &sheet));
+    if (!answers)
+        QVERIFY(serviceAnswersNothing());
+    const QString sheet = themeSheet(theme, QStringLiteral("dialog.qss"));
+    QVERIFY(!sheet.isEmpty());
     ZConfigWizard wizard;
     wizard.setStyleSheet(sheet);
     showWizard(wizard);

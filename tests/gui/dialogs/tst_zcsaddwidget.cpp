@@ -543,10 +543,8 @@ void TestZCSAddWidget::infoRowWholeInTab()
 {
     QFETCH(QString, theme);
     QFETCH(bool, available);
-    QString sheet;
-    const QString themes = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes"));
-    QVERIFY(ZDialogTheme::readSheet(themes + QLatin1Char('/') + theme, QStringLiteral("mainWindow.qss"), QString(),
-                                    QString(), &sheet));
+    const QString sheet = themeSheet(theme, QStringLiteral("mainWindow.qss"));
+    QVERIFY(!sheet.isEmpty());
     // The tab's page is laid out in the room the centre has, whatever it
     // asks for.
     QMainWindow host;

@@ -548,17 +548,10 @@ void TestZLoginDialog::failureKeepsTextsWhole()
     App app;
     ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
     QVERIFY(service.start());
-    if (!answers) {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), QStringLiteral("http://127.0.0.1:%1").arg(port));
-    }
-    QString sheet;
-    const QString themes = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes"));
-    QVERIFY(ZDialogTheme::readSheet(themes + QLatin1Char('/') + theme, QStringLiteral("dialog.qss"), QString(),
-                                    QString(), &sheet));
+    if (!answers)
+        QVERIFY(serviceAnswersNothing());
+    const QString sheet = themeSheet(theme, QStringLiteral("dialog.qss"));
+    QVERIFY(!sheet.isEmpty());
     ZLoginDialog dialog;
     dialog.setStyleSheet(sheet);
     dialog.show();
