@@ -233,6 +233,48 @@ QString outOfStep(const ZSyncScenario& scenario)
     return apart.join(QStringLiteral("; "));
 }
 
+// Two copies over one folder cloud, A's through a storage whose notes
+// listing is cut short. fill() gives A that many small notes in one bulk
+// write and syncs them up; `names` are then the archives of the cloud's
+// notes folder `notes`, in name order (the order of the listing).
+struct CutListingCopies
+{
+    explicit CutListingCopies(const QString& base)
+        : forA(base + QStringLiteral("/cloud")), forB(base + QStringLiteral("/cloud")),
+          scenario(base + QStringLiteral("/copies"))
+    {
+    }
+
+    void fill(int count)
+    {
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        {
+            ZNoteStoreBulk bulk(a);
+            for (int i = 0; i < count; ++i) {
+                ZNote* note = new ZNote;
+                note->setStore(a);
+                note->setName(QStringLiteral("note %1").arg(i));
+                note->setContentType(ZNOTE_TYPE_ZNF);
+                note->setContent(QStringLiteral("<p>note %1</p>").arg(i));
+                QVERIFY(a->importNote(note, nullptr));
+            }
+            QVERIFY(bulk.commit());
+        }
+        QVERIFY(scenario.sync(a, 60000));
+        notes = forA.localPath("/Work/notes");
+        names = QDir(notes).entryList({"*.znf"}, QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), count);
+    }
+
+    CutListingCloud forA;
+    ZDirCloudStorage forB;
+    ZSyncScenario scenario;
+    QString notes;
+    QStringList names;
+};
+
 } // namespace
 
 // One note changed on two copies of a store before they synced, through a
@@ -909,63 +951,46 @@ private slots:
     // asking for it failed once.
     void lostArchivesBeyondACutListing()
     {
-        CutListingCloud forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
-        ZNoteStore* a = scenario.a();
-        {
-            ZNoteStoreBulk bulk(a);
-            for (int i = 0; i < 1100; ++i) {
-                ZNote* note = new ZNote;
-                note->setStore(a);
-                note->setName(QStringLiteral("note %1").arg(i));
-                note->setContentType(ZNOTE_TYPE_ZNF);
-                note->setContent(QStringLiteral("<p>note %1</p>").arg(i));
-                QVERIFY(a->importNote(note, nullptr));
-            }
-            QVERIFY(bulk.commit());
-        }
-        QVERIFY(scenario.sync(a, 60000));
-        const QString notes = forA.localPath("/Work/notes");
-        QStringList names = QDir(notes).entryList({"*.znf"}, QDir::Files, QDir::Name);
-        QCOMPARE(names.size(), 1100);
+        CutListingCopies copies(m_dir->path());
+        copies.fill(1100);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = copies.scenario.a();
 
         // Lost: every 25th archive of those listed, and every 3rd beyond
         // the cut (the listing is in name order).
         QStringList lost;
-        for (int i = 0; i < names.size(); i += i < 1000 ? 25 : 3)
-            lost << names.at(i);
+        for (int i = 0; i < copies.names.size(); i += i < 1000 ? 25 : 3)
+            lost << copies.names.at(i);
         QVERIFY(lost.size() > 64);
         for (const QString& name : qAsConst(lost))
-            QVERIFY(QFile::remove(notes + "/" + name));
-        forA.sentArchives.clear();
+            QVERIFY(QFile::remove(copies.notes + "/" + name));
+        copies.forA.sentArchives.clear();
         // An archive the service holds beyond the cut, whose first download
         // fails: it is still never sent over.
-        QVERIFY(!lost.contains(names.at(1098)));
-        forA.failOnce << names.at(1098);
+        QVERIFY(!lost.contains(copies.names.at(1098)));
+        copies.forA.failOnce << copies.names.at(1098);
 
         for (int round = 0; round < 12; ++round) {
-            QVERIFY(scenario.sync(a));
-            QVERIFY(forA.sentArchives.size() <= 32 * (round + 1));
+            QVERIFY(copies.scenario.sync(a));
+            QVERIFY(copies.forA.sentArchives.size() <= 32 * (round + 1));
         }
         QStringList missing;
         for (const QString& name : qAsConst(lost)) {
-            if (!QFile::exists(notes + "/" + name))
+            if (!QFile::exists(copies.notes + "/" + name))
                 missing << name;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + " still missing"));
-        for (const QString& name : qAsConst(names)) {
-            QCOMPARE(fileBytes(notes + "/" + name), fileBytes(a->getStoreRootPath() + "/notes/" + name));
+        for (const QString& name : qAsConst(copies.names)) {
+            QCOMPARE(fileBytes(copies.notes + "/" + name), fileBytes(a->getStoreRootPath() + "/notes/" + name));
         }
         QStringList sentOver;
-        for (const QString& name : qAsConst(forA.sentArchives)) {
+        for (const QString& name : qAsConst(copies.forA.sentArchives)) {
             if (!lost.contains(name))
                 sentOver << name;
         }
         QVERIFY2(sentOver.isEmpty(), qPrintable(sentOver.join(", ")));
-        QVERIFY(forA.failOnce.isEmpty());
+        QVERIFY(copies.forA.failOnce.isEmpty());
     }
 
     // Archives lost beyond the cut of a 1,020-note store's listing are
@@ -981,58 +1006,41 @@ private slots:
     void lostArchivesResendStopsWhenStoreGoes()
     {
         QFETCH(bool, unload);
-        CutListingCloud forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
         // Another account of A's, which the store goes on using.
         CutListingCloud spare(m_dir->filePath("spare"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
-        ZNoteStore* a = scenario.a();
-        {
-            ZNoteStoreBulk bulk(a);
-            for (int i = 0; i < 1020; ++i) {
-                ZNote* note = new ZNote;
-                note->setStore(a);
-                note->setName(QStringLiteral("note %1").arg(i));
-                note->setContentType(ZNOTE_TYPE_ZNF);
-                note->setContent(QStringLiteral("<p>note %1</p>").arg(i));
-                QVERIFY(a->importNote(note, nullptr));
-            }
-            QVERIFY(bulk.commit());
-        }
-        QVERIFY(scenario.sync(a, 60000));
-        const QString notes = forA.localPath("/Work/notes");
-        const QStringList names = QDir(notes).entryList({"*.znf"}, QDir::Files, QDir::Name);
-        QCOMPARE(names.size(), 1020);
+        CutListingCopies copies(m_dir->path());
+        copies.fill(1020);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = copies.scenario.a();
         // Lost beyond the cut: asked of the cloud in one round, and sent
         // when the next finds them still missing.
-        for (int i = 1001; i < names.size(); i += 3)
-            QVERIFY(QFile::remove(notes + "/" + names.at(i)));
-        QVERIFY(scenario.sync(a));
+        for (int i = 1001; i < copies.names.size(); i += 3)
+            QVERIFY(QFile::remove(copies.notes + "/" + copies.names.at(i)));
+        QVERIFY(copies.scenario.sync(a));
         a->cloudStorage()->storages << &spare;
         // An edit of A's, which the round would check in.
-        QVERIFY(scenario.editNote(a, names.first().chopped(4), "<p>edited on A</p>"));
+        QVERIFY(copies.scenario.editNote(a, copies.names.first().chopped(4), "<p>edited on A</p>"));
 
         ZNoteStoreCStorage* companion = a->cloudStorage();
         int answered = 0;
-        forA.whileAnswering = [&]() {
+        copies.forA.whileAnswering = [&]() {
             ++answered;
             if (unload)
                 QVERIFY(a->closeDb());
             else
-                QVERIFY(companion->removeCloudStorage(&forA));
+                QVERIFY(companion->removeCloudStorage(&copies.forA));
         };
-        forA.uploads.clear();
+        copies.forA.uploads.clear();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         {
             // Nothing of the round asks the unloaded store's database.
             StoreWatch::QtMessages messages;
-            QVERIFY(scenario.sync(a));
+            QVERIFY(copies.scenario.sync(a));
             QCOMPARE(messages.holding("database not open"), QStringList());
         }
         QCOMPARE(answered, 1);
-        QCOMPARE(forA.uploads, QStringList());
+        QCOMPARE(copies.forA.uploads, QStringList());
         QCOMPARE(spare.uploads, QStringList());
         QVERIFY(!status.isEmpty());
         for (const QList<QVariant>& report : qAsConst(status))
@@ -1045,11 +1053,13 @@ private slots:
             QVERIFY(a->initDb(a->getStoreFileFullName()));
             QVERIFY(a->loadDb());
         }
-        companion->storages = {&forA};
-        QVERIFY(scenario.sync(a));
-        QCOMPARE(fileBytes(notes + "/" + names.first()), fileBytes(a->noteArchivePath(names.first().chopped(4))));
-        QVERIFY(scenario.sync(scenario.b()));
-        QCOMPARE(scenario.bodyOf(scenario.b(), names.first().chopped(4)), QString("<p>edited on A</p>"));
+        companion->storages = {&copies.forA};
+        QVERIFY(copies.scenario.sync(a));
+        QCOMPARE(fileBytes(copies.notes + "/" + copies.names.first()),
+                 fileBytes(a->noteArchivePath(copies.names.first().chopped(4))));
+        QVERIFY(copies.scenario.sync(copies.scenario.b()));
+        QCOMPARE(copies.scenario.bodyOf(copies.scenario.b(), copies.names.first().chopped(4)),
+                 QString("<p>edited on A</p>"));
     }
 
     // B's row names A's archive of a note, which the cloud cannot give;

@@ -33,6 +33,61 @@ private:
     }
     int m_packed = 0;
 
+    // A storage and its revisions folder, and what a store's rounds say from
+    // its first full version there on.
+    struct FullVersionDue
+    {
+        explicit FullVersionDue(ZDirCloudStorage* on) : storage(on), revisions(cloud(on, "/Work/revisions")) {}
+
+        uint summaryVer() const
+        {
+            return CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt();
+        }
+        QString lastStatus() const
+        {
+            return status.isEmpty()
+                       ? QString()
+                       : QStringLiteral("%1/%2").arg(status.last().at(0).toString()).arg(status.last().at(1).toInt());
+        }
+
+        ZDirCloudStorage* const storage;
+        const QString revisions;
+        QSignalSpy status{ZcsManager::getInstance(), &ZcsManager::cloudStatus};
+    };
+
+    // A store bound to the storage and synced round by round until its next
+    // version is due as a full one: the cloud holds the first full version,
+    // a patch per round and the summary. The note "last" is not synced yet.
+    void syncUntilFullVersionDue(StoreCopy& copy, FullVersionDue& due)
+    {
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QVERIFY(!copy.store.dumpHistory(0).isEmpty());
+        QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(due.storage)), 0);
+        QVERIFY(copy.idle());
+        const uint full = due.summaryVer();
+        QVERIFY(full > 0);
+        due.status.clear();
+        for (int round = 0; due.summaryVer() - full <= 10; ++round) {
+            QVERIFY(round < 20);
+            copy.addNote(QStringLiteral("round %1").arg(round));
+            QCOMPARE(copy.cs->syncAll(), 0);
+            QVERIFY(copy.idle());
+            QCOMPARE(due.lastStatus(), QStringLiteral("Synced/2"));
+        }
+        copy.addNote("last");
+    }
+
+    // The copy's store, holding the note "from cloud", goes up as a full
+    // version for another copy to take; false when the forced upload fails
+    // or does not end.
+    static bool publishFullVersion(StoreCopy& first)
+    {
+        first.addNote("from cloud");
+        first.store.dumpHistory(0);
+        return first.cs->uploadFullForce() == 0 && first.idle();
+    }
+
 private slots:
     void init() { start(); }
     void cleanup() { finish(); }
@@ -202,35 +257,15 @@ private slots:
     {
         QFETCH(bool, forced);
         QFETCH(QString, hindrance);
-        ZDirCloudStorage* a = storage("A");
-        StoreCopy copy(m_dir->filePath("a"), {a});
-        QVERIFY(copy.ok);
-        copy.addNote("first");
-        QVERIFY(!copy.store.dumpHistory(0).isEmpty());
-        QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
-        QVERIFY(copy.idle());
-        const QString revisions = cloud(a, "/Work/revisions");
-        auto summaryVer = [&]() { return CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt(); };
-        const uint full = summaryVer();
-        QVERIFY(full > 0);
-        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
-        auto lastStatus = [&]() {
-            return status.isEmpty() ? QString()
-                                    : QStringLiteral("%1/%2").arg(status.last().at(0).toString()).arg(status.last().at(1).toInt());
-        };
-        // Rounds until the next one publishes a full version.
-        for (int round = 0; summaryVer() - full <= 10; ++round) {
-            QVERIFY(round < 20);
-            copy.addNote(QStringLiteral("round %1").arg(round));
-            QCOMPARE(copy.cs->syncAll(), 0);
-            QVERIFY(copy.idle());
-            QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
-        }
-        copy.addNote("last");
+        FullVersionDue due(storage("A"));
+        StoreCopy copy(m_dir->filePath("a"), {due.storage});
+        syncUntilFullVersionDue(copy, due);
+        if (QTest::currentTestFailed())
+            return;
         auto cloudFiles = [&]() {
             QStringList files;
-            for (const QString& name : QDir(revisions).entryList(QDir::Files, QDir::Name))
-                files << name + QLatin1Char(' ') + QString::fromLatin1(StoreCopy::md5(revisions + "/" + name));
+            for (const QString& name : QDir(due.revisions).entryList(QDir::Files, QDir::Name))
+                files << name + QLatin1Char(' ') + QString::fromLatin1(StoreCopy::md5(due.revisions + "/" + name));
             return files;
         };
         const QStringList before = cloudFiles();
@@ -253,7 +288,7 @@ private slots:
             QVERIFY(running.next());
             QVERIFY(running.isActive());
         }
-        status.clear();
+        due.status.clear();
         if (forced) {
             copy.cs->uploadFullForce();
         } else {
@@ -265,18 +300,18 @@ private slots:
             QVERIFY(running.isActive());
             running.finish();
             // Packed and published: the patches it replaces go.
-            QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
-            QCOMPARE(QString::number(summaryVer()), copy.storeVer());
-            QVERIFY(summaryVer() > ver.toUInt());
-            QVERIFY(QFile::exists(revisions + QStringLiteral("/%1.zip").arg(summaryVer())));
+            QCOMPARE(due.lastStatus(), QStringLiteral("Synced/2"));
+            QCOMPARE(QString::number(due.summaryVer()), copy.storeVer());
+            QVERIFY(due.summaryVer() > ver.toUInt());
+            QVERIFY(QFile::exists(due.revisions + QStringLiteral("/%1.zip").arg(due.summaryVer())));
             QCOMPARE(cloudFiles().size(), 3); // the first full version, the new one and the summary
             return;
         }
         QCOMPARE(cloudFiles(), before);
-        QCOMPARE(lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
         const QStringList said = [&]() {
             QStringList out;
-            for (const QList<QVariant>& report : status)
+            for (const QList<QVariant>& report : due.status)
                 out << report.at(0).toString();
             return out;
         }();
@@ -288,17 +323,17 @@ private slots:
 
         // The next attempt, unhindered, publishes the version.
         QVERIFY(QDir(blocked).removeRecursively() || !QFileInfo::exists(blocked));
-        status.clear();
+        due.status.clear();
         if (forced)
             QCOMPARE(copy.cs->uploadFullForce(), 0);
         else
             QCOMPARE(copy.cs->syncAll(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
-        const uint published = summaryVer();
+        QCOMPARE(due.lastStatus(), QStringLiteral("Synced/2"));
+        const uint published = due.summaryVer();
         QCOMPARE(QString::number(published), copy.storeVer());
         QVERIFY(published > ver.toUInt());
-        const QString unpacked = unpackFullVersion(revisions + QStringLiteral("/%1.zip").arg(published));
+        const QString unpacked = unpackFullVersion(due.revisions + QStringLiteral("/%1.zip").arg(published));
         QVERIFY(!unpacked.isEmpty());
         StoreFixture::Db db(unpacked, "packed");
         QVERIFY(db.rows("SELECT title FROM note").contains("last"));
@@ -311,30 +346,12 @@ private slots:
     // row of it is lost.
     void unpublishedFullVersionKeepsJournalNotReturned()
     {
-        ZDirCloudStorage* a = storage("A");
-        StoreCopy copy(m_dir->filePath("a"), {a});
-        QVERIFY(copy.ok);
-        copy.addNote("first");
-        QVERIFY(!copy.store.dumpHistory(0).isEmpty());
-        QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
-        QVERIFY(copy.idle());
-        const QString revisions = cloud(a, "/Work/revisions");
-        auto summaryVer = [&]() { return CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt(); };
-        const uint full = summaryVer();
-        QVERIFY(full > 0);
-        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
-        auto lastStatus = [&]() {
-            return status.isEmpty() ? QString()
-                                    : QStringLiteral("%1/%2").arg(status.last().at(0).toString()).arg(status.last().at(1).toInt());
-        };
-        for (int round = 0; summaryVer() - full <= 10; ++round) {
-            QVERIFY(round < 20);
-            copy.addNote(QStringLiteral("round %1").arg(round));
-            QCOMPARE(copy.cs->syncAll(), 0);
-            QVERIFY(copy.idle());
-        }
-        copy.addNote("last");
-        const QStringList before = QDir(revisions).entryList(QDir::Files, QDir::Name);
+        FullVersionDue due(storage("A"));
+        StoreCopy copy(m_dir->filePath("a"), {due.storage});
+        syncUntilFullVersionDue(copy, due);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList before = QDir(due.revisions).entryList(QDir::Files, QDir::Name);
         const QString ver = copy.storeVer();
         const int journal = copy.journalRows();
         QVERIFY(journal > 0);
@@ -345,29 +362,29 @@ private slots:
         QSqlQuery full_disk(ZNoteStoreTestAccess::database(copy.store));
         QVERIFY(full_disk.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON main.history "
                                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
-        status.clear();
+        due.status.clear();
         QCOMPARE(copy.cs->syncAll(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(lastStatus(), QStringLiteral("Sync failed/3"));
-        QCOMPARE(QDir(revisions).entryList(QDir::Files, QDir::Name), before);
+        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(QDir(due.revisions).entryList(QDir::Files, QDir::Name), before);
         QVERIFY(full_disk.exec("DROP TRIGGER temp.full_disk"));
 
         // The next round, still unable to pack, has the journal back whole.
-        status.clear();
+        due.status.clear();
         QCOMPARE(copy.cs->syncAll(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
         QCOMPARE(copy.journalRows(), journal);
         QCOMPARE(copy.storeVer(), ver);
 
         // Unhindered, the version is published.
         QVERIFY(QDir(blocked).removeRecursively());
-        status.clear();
+        due.status.clear();
         QCOMPARE(copy.cs->syncAll(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(lastStatus(), QStringLiteral("Synced/2"));
-        QCOMPARE(QString::number(summaryVer()), copy.storeVer());
-        QVERIFY(summaryVer() > ver.toUInt());
+        QCOMPARE(due.lastStatus(), QStringLiteral("Synced/2"));
+        QCOMPARE(QString::number(due.summaryVer()), copy.storeVer());
+        QVERIFY(due.summaryVer() > ver.toUInt());
     }
 
     // The database kept beside the store when a full version replaces it
@@ -378,10 +395,7 @@ private slots:
     {
         ZDirCloudStorage* a = storage("A");
         StoreCopy first(m_dir->filePath("a"), {a});
-        first.addNote("from cloud");
-        first.store.dumpHistory(0);
-        QCOMPARE(first.cs->uploadFullForce(), 0);
-        QVERIFY(first.idle());
+        QVERIFY(publishFullVersion(first));
 
         StoreCopy second(m_dir->filePath("b"), {a});
         const QString bak = second.file + ".bak";
@@ -825,10 +839,7 @@ private slots:
     {
         ZDirCloudStorage* a = storage("A");
         StoreCopy first(m_dir->filePath("a"), {a});
-        first.addNote("from cloud");
-        first.store.dumpHistory(0);
-        QCOMPARE(first.cs->uploadFullForce(), 0);
-        QVERIFY(first.idle());
+        QVERIFY(publishFullVersion(first));
 
         StoreCopy second(m_dir->filePath("b"), {a});
         second.addNote("local only");
