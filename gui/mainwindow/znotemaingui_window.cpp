@@ -112,7 +112,7 @@ void ZNoteMainGui::initHotKey()
     // it waits for the run's end, as typed keys do.
     const QPointer<ZNoteMainGui> self(this);
     connect(m_newNoteHotKey, &ZGlobalShortcut::activated, this, [this, self]() {
-        m_scriptStopper->afterRun([self]() {
+        m_scriptStopper->afterRun(QStringLiteral("newNoteHotKey"), [self]() {
             if (self)
                 self->onNewNoteWin();
         });
@@ -120,7 +120,7 @@ void ZNoteMainGui::initHotKey()
     m_showHideHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("hideShowWinShortcut")));
     m_showHideHotKey->setEnabled(true);
     connect(m_showHideHotKey, &ZGlobalShortcut::activated, this, [this, self]() {
-        m_scriptStopper->afterRun([self]() {
+        m_scriptStopper->afterRun(QStringLiteral("showHideHotKey"), [self]() {
             if (self)
                 self->onShowHideMainGui();
         });

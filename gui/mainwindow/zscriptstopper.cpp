@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -98,6 +99,18 @@ void ZScriptStopper::afterRun(std::function<void()> work)
     m_after.append(std::move(work));
 }
 
+void ZScriptStopper::afterRun(const QString& once, std::function<void()> work)
+{
+    if (!ZScriptRunner::instance()->isRunning()) {
+        work();
+        return;
+    }
+    if (m_afterOnce.contains(once))
+        return;
+    m_afterOnce.insert(once);
+    m_after.append(std::move(work));
+}
+
 void ZScriptStopper::onStarted()
 {
     if (!m_filtering && qApp) {
@@ -133,6 +146,7 @@ void ZScriptStopper::onFinished(bool stopped)
     m_closeAfter.clear();
     const QList<std::function<void()>> after = m_after;
     m_after.clear();
+    m_afterOnce.clear();
     QPointer<ZScriptStopper> self(this);
     QTimer::singleShot(0, this, [self, keys, dropped, closes, after]() {
         if (self)
@@ -271,9 +285,11 @@ bool ZScriptStopper::mayTakeInput(QWidget* widget) const
 // - keys: held and delivered after the run (at most kMostHeldKeys
 //   characters, the rest told), unless for the box, a dialog shown during
 //   the run or the open menu. Desktop hot keys and a second start's
-//   message come past this filter: the window holds them with afterRun.
+//   message come past this filter: the window holds them with afterRun,
+//   a hot key once however often it came.
 // - clicks, wheel, shortcuts, context menus, drops, touch and input method:
-//   dropped unless for the box, a dialog shown during the run or the open
+//   dropped (an input method's text counted among what was not kept)
+//   unless for the box, a dialog shown during the run or the open
 //   menu (a menu closes before its action runs, so none waits for a run);
 //   a dialog shown before the run gets none (its code may be the caller).
 // - a window's close: held until the run ended (the user's close stops the
@@ -324,9 +340,16 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ContextMenu:
     case QEvent::Drop:
     case QEvent::TouchBegin:
+        if (mayTakeInput(widget))
+            return false;
+        event->accept();
+        return true;
     case QEvent::InputMethod:
         if (mayTakeInput(widget))
             return false;
+        // What an input method commits cannot be held for the end: it is
+        // not kept, and the end says so as for typing beyond the cap.
+        m_droppedCharacters += static_cast<QInputMethodEvent*>(event)->commitString().size();
         event->accept();
         return true;
     case QEvent::Close:

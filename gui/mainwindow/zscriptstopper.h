@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -49,6 +50,9 @@ public:
     // without stopping the script: input the user gave meanwhile that no
     // event filter holds (a hot key of the desktop, a second start).
     void afterRun(std::function<void()> work);
+    // The same, once per run for each once: the same input given again
+    // meanwhile (a hot key held down repeats) adds nothing.
+    void afterRun(const QString& once, std::function<void()> work);
 
     // The stop box (null until a run lasted long enough).
     QDialog* stopBox() const { return m_box; }
@@ -100,6 +104,8 @@ private:
     bool m_filtering = false;
     QList<QPointer<QWidget>> m_closeAfter;
     QList<std::function<void()>> m_after;
+    // The onces of afterRun waiting for this run's end.
+    QSet<QString> m_afterOnce;
     QList<HeldKey> m_heldKeys;
     // Characters kept in m_heldKeys, and those typed past the cap.
     int m_heldCharacters = 0;

@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScriptEngine>
@@ -843,14 +844,17 @@ void TestZScriptRun::stopBoxStandsOnModalFromFirstShow()
 void TestZScriptRun::typingBeyondTheCapTold_data()
 {
     QTest::addColumn<int>("typed");
+    QTest::addColumn<QString>("committed"); // an input method's text, after the keys
     QTest::addColumn<bool>("told");
-    QTest::newRow("up to the cap") << int(ZScriptStopper::kMostHeldKeys) << false;
-    QTest::newRow("beyond the cap") << int(ZScriptStopper::kMostHeldKeys) + 2000 << true;
+    QTest::newRow("up to the cap") << int(ZScriptStopper::kMostHeldKeys) << QString() << false;
+    QTest::newRow("beyond the cap") << int(ZScriptStopper::kMostHeldKeys) + 2000 << QString() << true;
+    QTest::newRow("an input method's text") << 100 << QStringLiteral("\u65e5\u672c\u8a9e") << true;
 }
 
 void TestZScriptRun::typingBeyondTheCapTold()
 {
     QFETCH(int, typed);
+    QFETCH(QString, committed);
     QFETCH(bool, told);
 
     Window win;
@@ -868,6 +872,11 @@ void TestZScriptRun::typingBeyondTheCapTold()
     engine()->globalObject().setProperty(QStringLiteral("keysTyped"), false);
     QTimer::singleShot(100, [&]() {
         QTest::keyClicks(&edit, text);
+        if (!committed.isEmpty()) {
+            QInputMethodEvent input;
+            input.setCommitString(committed);
+            QCoreApplication::sendEvent(&edit, &input);
+        }
         engine()->globalObject().setProperty(QStringLiteral("keysTyped"), true);
     });
     QCOMPARE(win.gui->runScript(QStringLiteral(
@@ -882,7 +891,8 @@ void TestZScriptRun::typingBeyondTheCapTold()
     QCOMPARE(status->text().contains(QStringLiteral("not kept")), told);
     QCOMPARE(win.host->statusBar()->currentMessage().contains(QStringLiteral("not kept")), told);
     if (told)
-        QVERIFY2(status->text().contains(QString::number(typed - ZScriptStopper::kMostHeldKeys)),
+        QVERIFY2(status->text().contains(QString::number(qMax(0, typed - int(ZScriptStopper::kMostHeldKeys))
+                                                         + committed.size())),
                  qPrintable(status->text()));
 }
 
@@ -893,6 +903,7 @@ void TestZScriptRun::outsideInputWaitsForRun_data()
 {
     QTest::addColumn<QString>("road");
     QTest::newRow("show/hide hot key") << "hot key";
+    QTest::newRow("show/hide hot key pressed twice") << "hot key twice";
     QTest::newRow("second start opens a store") << "second start";
 }
 
@@ -910,7 +921,7 @@ void TestZScriptRun::outsideInputWaitsForRun()
     const QString storeFile = makeStoreFile(path(QStringLiteral("outside%1").arg(++stores)));
     const int storesBefore = ZNoteSession::getInstance()->storeList.size();
     const auto done = [&]() {
-        if (road == QLatin1String("hot key"))
+        if (road.startsWith(QLatin1String("hot key")))
             return win.host->isMinimized() || !win.host->isVisible();
         return ZNoteSession::getInstance()->storeList.size() > storesBefore;
     };
@@ -921,8 +932,10 @@ void TestZScriptRun::outsideInputWaitsForRun()
     QTimer::singleShot(100, [&]() {
         // Each arrives as its own event let through: the desktop's key
         // event, the local socket's message.
-        if (road == QLatin1String("hot key"))
-            given = m_keys.press(key);
+        // Pressed twice (a key held down repeats) it hides the window once
+        // after the run, not hides and shows it again.
+        if (road.startsWith(QLatin1String("hot key")))
+            given = m_keys.press(key) && (road == QLatin1String("hot key") || m_keys.press(key));
         else
             given = QMetaObject::invokeMethod(win.gui, "onMainAppMsg", Q_ARG(QString, storeFile));
         QCoreApplication::processEvents();
@@ -936,6 +949,10 @@ void TestZScriptRun::outsideInputWaitsForRun()
     QVERIFY(given);
     QVERIFY(!doneDuringRun);
     QTRY_VERIFY(done());
+    if (road == QLatin1String("hot key twice")) {
+        QTest::qWait(200);
+        QVERIFY(done());
+    }
 }
 
 QTEST_MAIN(TestZScriptRun)
