@@ -472,7 +472,9 @@ bool ZNoteStore::backupDb(const QString& fileName, BackupReport* report)
     bool ok = copyDirectoryTree(root, target, QFileInfo(target).canonicalFilePath(), told, skipped);
     if (told.leftOutCount > told.leftOut.size())
         ZLOG_WARN() << "backup left out" << told.leftOutCount << "entries in all";
-    if (!m_db.isOpen() || !copyOpenDatabase(m_db, target + QLatin1Char('/') + database.fileName()))
+    // Copied as a full version's database is: what is committed, on a
+    // connection of its own.
+    if (!copyDatabase(target + QLatin1Char('/') + database.fileName()))
         ok = false;
     if (!ok) {
         ZLOG_ERROR() << "backup error:" << target;
