@@ -112,6 +112,35 @@ drive_main_window() {
   eval "$(xdotool getwindowgeometry --shell "$win")"
 }
 
+# drive_installed_begin WORK OUT [gdb]
+#   The start of a steps script that drives an installed copy made by
+#   drive_installed_copy (WORK is its work folder): HOME and XDG_RUNTIME_DIR
+#   of WORK, openbox, WORK/prefix/bin/tolvarnote started (under gdb with
+#   gdb, a crash's stack in the log) with its output in WORK/app.log, setting
+#   pid; after 8 seconds Escape declines the first start's sign-in and, 3
+#   seconds on, the example store's previews; then the main window is
+#   waited for and raised (drive_main_window activate). Defines the helpers
+#   shot NAME [WAIT] (after WAIT seconds, 1 by default, a picture of the
+#   screen as OUT/NAME.png), at DX DY (the pointer to DX,DY of the main
+#   window) and click DX DY [BUTTON] (at, then a click).
+drive_installed_begin() {
+  export HOME="$1/home" XDG_RUNTIME_DIR="$1/xdg"
+  drive_shots="$2"
+  shot() { sleep "${2:-1}"; import -window root "$drive_shots/$1.png"; }
+  at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)); sleep 0.3; }
+  click() { at "$1" "$2"; xdotool click "${3:-1}"; }
+  drive_openbox
+  if [ "$3" = gdb ]; then
+    gdb -q -batch -ex run -ex bt --args "$1/prefix/bin/tolvarnote" >"$1/app.log" 2>&1 & pid=$!
+  else
+    "$1/prefix/bin/tolvarnote" >"$1/app.log" 2>&1 & pid=$!
+  fi
+  sleep 8
+  xdotool key Escape; sleep 3
+  xdotool key Escape; sleep 1
+  drive_main_window activate
+}
+
 # drive_stop
 #   Ends the program started by drive_start and the window manager.
 drive_stop() {

@@ -27,16 +27,7 @@ echo "second imported text" > "$sources/b.txt"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
-"$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
-sleep 8
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
-xdotool key Escape; sleep 3
-xdotool key Escape; sleep 1
-drive_main_window activate
-at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
-click() { at \$1 \$2; xdotool click \${3:-1}; }
+drive_installed_begin "$work" "$out"
 # Tools > Script Editor: Travel gets a script that runs 7 s for every note
 # put into it (approved here, as the category's page would).
 at 417 23; sleep 1.2

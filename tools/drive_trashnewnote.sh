@@ -45,17 +45,8 @@ sleep 2
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
-"$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
-sleep 8
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
-xdotool key Escape; sleep 3
-xdotool key Escape; sleep 1
-drive_main_window activate
+drive_installed_begin "$work" "$out"
 echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
-at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
-click() { at \$1 \$2; xdotool click \${3:-1}; }
 # Travel's first note in the grid's cell editor, typed into.
 edit_first() {
   click 88 180; sleep 1.5
