@@ -50,6 +50,21 @@ drive_out() {
   out=$(cd "$1" && pwd)
 }
 
+# drive_unpack_example ZIP FOLDER NAME
+#   The example store package ZIP unpacked into FOLDER (made if missing),
+#   its root id made NAME-<random hex>, so that each copy is a store of its
+#   own.
+drive_unpack_example() {
+  mkdir -p "$2"
+  python3 - "$1" "$2" "$3" <<'PY'
+import sqlite3, sys, uuid, zipfile
+zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
+db = sqlite3.connect(sys.argv[2] + "/index.zns")
+db.execute("UPDATE setting SET value=? WHERE key='root_id'", (sys.argv[3] + "-" + uuid.uuid4().hex,))
+db.commit()
+PY
+}
+
 # drive_tmpfs_work_copy BUILD
 #   Sets work, a new temporary folder whose disk/ is a 200 MB tmpfs (taken
 #   down when the script ends) holding app/ (drive_copy_app of BUILD/app),
