@@ -10,12 +10,10 @@
 # the folder given (default /tmp/tolvarnote-backuproads). Needs a build in
 # build/, xvfb-run, openbox, xdotool, ImageMagick's import and sqlite3.
 set -e
-out="${1:-/tmp/tolvarnote-backuproads}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-backuproads}"
 drive_installed_copy "$build"
 rm -f "$out/log.txt"
 cat > "$work/steps.sh" <<STEPS

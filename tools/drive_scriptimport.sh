@@ -10,13 +10,11 @@
 # given (default /tmp/tolvarnote-scriptimport). Needs a build in build/,
 # xvfb-run, openbox, xdotool and ImageMagick.
 set -e
-out="${1:-/tmp/tolvarnote-scriptimport}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out"/*.png "$out/log.txt"
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-scriptimport}"
+rm -f "$out"/*.png "$out/log.txt"
 FOLDERX=${FOLDERX:-291} FOLDERY=${FOLDERY:-21} STARTX=${STARTX:-463} STARTY=${STARTY:-82}
 KEEPX=${KEEPX:-38} KEEPY=${KEEPY:-102}
 drive_installed_copy "$build"

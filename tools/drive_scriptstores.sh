@@ -14,12 +14,10 @@
 # /tmp/tolvarnote-scriptstores). Needs a build in build/, xvfb-run, openbox,
 # xdotool and ImageMagick.
 set -e
-out="${1:-/tmp/tolvarnote-scriptstores}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-scriptstores}"
 drive_installed_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e

@@ -16,13 +16,11 @@
 # xdotool, ImageMagick's import, unzip and sqlite3. DISPLAY_NUM picks the
 # display (default 13).
 set -e
-out="${1:-/tmp/tolvarnote-trashnewnote}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out"/*.png "$out/log.txt"
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-trashnewnote}"
+rm -f "$out"/*.png "$out/log.txt"
 drive_installed_copy "$build"
 printf 'treeview.showNoteNum=true\n' >> "$ini"
 slow="$work/home/.local/share/TolvarNote/NoteTemplates/en/slow"
