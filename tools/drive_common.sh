@@ -78,6 +78,17 @@ drive_tmpfs_work_copy() {
   drive_make_home "$work/home" "$work/xdg"
 }
 
+# drive_xvfb NUMBER
+#   Starts Xvfb (1280x1024, -noreset) on display :$DISPLAY_NUM, :NUMBER when
+#   DISPLAY_NUM is not set, taken down when the script ends, and gives it two
+#   seconds; sets display to that display's name.
+drive_xvfb() {
+  display=":${DISPLAY_NUM:-$1}"
+  Xvfb "$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 & drive_xvfb_pid=$!
+  trap 'kill $drive_xvfb_pid 2>/dev/null || true' EXIT
+  sleep 2
+}
+
 # drive_run_steps
 #   Runs $work/steps.sh on a new Xvfb display, then prints where the
 #   program's log is and the steps' own log, $out/log.txt.

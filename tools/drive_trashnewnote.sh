@@ -36,10 +36,7 @@ cat > "$slow/tolvarnote_template.js" <<'JS'
     this.saveNote(true);
 })
 JS
-display=":${DISPLAY_NUM:-13}"
-Xvfb "$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 & xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 2
+drive_xvfb 13
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
