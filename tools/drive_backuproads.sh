@@ -10,28 +10,16 @@
 # the folder given (default /tmp/tolvarnote-backuproads). Needs a build in
 # build/, xvfb-run, openbox, xdotool, ImageMagick's import and sqlite3.
 set -e
-out="${1:-/tmp/tolvarnote-backuproads}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-backuproads}"
 drive_installed_copy "$build"
 rm -f "$out/log.txt"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
-"$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
-sleep 8
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
-# The sign-in a first start asks for, then the example store's previews.
-xdotool key Escape; sleep 3
-xdotool key Escape; sleep 1
-drive_main_window activate
-at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
-click() { at \$1 \$2; xdotool click \${3:-1}; }
+drive_installed_begin "$work" "$out"
 store=\$(find "$work/home" "$work/prefix" -name index.zns -path '*example*' | head -1)
 root=\$(dirname "\$store")
 holder=\$(dirname "\$root")

@@ -50,6 +50,21 @@ drive_out() {
   out=$(cd "$1" && pwd)
 }
 
+# drive_unpack_example ZIP FOLDER NAME
+#   The example store package ZIP unpacked into FOLDER (made if missing),
+#   its root id made NAME-<random hex>, so that each copy is a store of its
+#   own.
+drive_unpack_example() {
+  mkdir -p "$2"
+  python3 - "$1" "$2" "$3" <<'PY'
+import sqlite3, sys, uuid, zipfile
+zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
+db = sqlite3.connect(sys.argv[2] + "/index.zns")
+db.execute("UPDATE setting SET value=? WHERE key='root_id'", (sys.argv[3] + "-" + uuid.uuid4().hex,))
+db.commit()
+PY
+}
+
 # drive_tmpfs_work_copy BUILD
 #   Sets work, a new temporary folder whose disk/ is a 200 MB tmpfs (taken
 #   down when the script ends) holding app/ (drive_copy_app of BUILD/app),
@@ -61,6 +76,17 @@ drive_tmpfs_work_copy() {
   trap 'umount "$work/disk" 2>/dev/null || true' EXIT
   drive_copy_app "$1/app" "$work/disk/app"
   drive_make_home "$work/home" "$work/xdg"
+}
+
+# drive_xvfb NUMBER
+#   Starts Xvfb (1280x1024, -noreset) on display :$DISPLAY_NUM, :NUMBER when
+#   DISPLAY_NUM is not set, taken down when the script ends, and gives it two
+#   seconds; sets display to that display's name.
+drive_xvfb() {
+  display=":${DISPLAY_NUM:-$1}"
+  Xvfb "$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 & drive_xvfb_pid=$!
+  trap 'kill $drive_xvfb_pid 2>/dev/null || true' EXIT
+  sleep 2
 }
 
 # drive_run_steps
@@ -110,6 +136,35 @@ drive_main_window() {
     xdotool windowactivate --sync "$win"
   fi
   eval "$(xdotool getwindowgeometry --shell "$win")"
+}
+
+# drive_installed_begin WORK OUT [gdb]
+#   The start of a steps script that drives an installed copy made by
+#   drive_installed_copy (WORK is its work folder): HOME and XDG_RUNTIME_DIR
+#   of WORK, openbox, WORK/prefix/bin/tolvarnote started (under gdb with
+#   gdb, a crash's stack in the log) with its output in WORK/app.log, setting
+#   pid; after 8 seconds Escape declines the first start's sign-in and, 3
+#   seconds on, the example store's previews; then the main window is
+#   waited for and raised (drive_main_window activate). Defines the helpers
+#   shot NAME [WAIT] (after WAIT seconds, 1 by default, a picture of the
+#   screen as OUT/NAME.png), at DX DY (the pointer to DX,DY of the main
+#   window) and click DX DY [BUTTON] (at, then a click).
+drive_installed_begin() {
+  export HOME="$1/home" XDG_RUNTIME_DIR="$1/xdg"
+  drive_shots="$2"
+  shot() { sleep "${2:-1}"; import -window root "$drive_shots/$1.png"; }
+  at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)); sleep 0.3; }
+  click() { at "$1" "$2"; xdotool click "${3:-1}"; }
+  drive_openbox
+  if [ "$3" = gdb ]; then
+    gdb -q -batch -ex run -ex bt --args "$1/prefix/bin/tolvarnote" >"$1/app.log" 2>&1 & pid=$!
+  else
+    "$1/prefix/bin/tolvarnote" >"$1/app.log" 2>&1 & pid=$!
+  fi
+  sleep 8
+  xdotool key Escape; sleep 3
+  xdotool key Escape; sleep 1
+  drive_main_window activate
 }
 
 # drive_stop

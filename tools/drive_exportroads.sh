@@ -56,17 +56,8 @@ printf 'a letter' > "$home/project_files/drafts/letter.odt"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-export HOME="$home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
-"$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
-sleep 8
-# The sign-in a first start asks for, then the example store's previews.
-xdotool key Escape; sleep 3
-xdotool key Escape; sleep 1
-drive_main_window activate
+drive_installed_begin "$work" "$out"
 echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
-click() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; xdotool click \${3:-1}; }
 log() { echo "\$*" >> "$out/log.txt"; }
 # File › Export Current Note, a full name typed, Return.
 export_note() {

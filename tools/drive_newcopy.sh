@@ -37,14 +37,7 @@ config="$work/home/.config/TolvarNote"
 data="$work/home/.local/share/TolvarNote"
 mkdir -p "$config"
 for copy in first second; do
-  mkdir -p "$data/$copy/example"
-  python3 - "$work/prefix/share/tolvarnote/assets/example.zip" "$data/$copy/example" "$copy" <<'PY'
-import sqlite3, sys, uuid, zipfile
-zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
-db = sqlite3.connect(sys.argv[2] + "/index.zns")
-db.execute("UPDATE setting SET value=? WHERE key='root_id'", (sys.argv[3] + "-" + uuid.uuid4().hex,))
-db.commit()
-PY
+  drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$data/$copy/example" "$copy"
 done
 
 cat > "$work/steps.sh" <<STEPS

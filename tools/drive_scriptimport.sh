@@ -10,13 +10,11 @@
 # given (default /tmp/tolvarnote-scriptimport). Needs a build in build/,
 # xvfb-run, openbox, xdotool and ImageMagick.
 set -e
-out="${1:-/tmp/tolvarnote-scriptimport}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out"/*.png "$out/log.txt"
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-scriptimport}"
+rm -f "$out"/*.png "$out/log.txt"
 FOLDERX=${FOLDERX:-291} FOLDERY=${FOLDERY:-21} STARTX=${STARTX:-463} STARTY=${STARTY:-82}
 KEEPX=${KEEPX:-38} KEEPY=${KEEPY:-102}
 drive_installed_copy "$build"
@@ -27,16 +25,7 @@ echo "second imported text" > "$sources/b.txt"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
-"$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
-sleep 8
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
-xdotool key Escape; sleep 3
-xdotool key Escape; sleep 1
-drive_main_window activate
-at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
-click() { at \$1 \$2; xdotool click \${3:-1}; }
+drive_installed_begin "$work" "$out"
 # Tools > Script Editor: Travel gets a script that runs 7 s for every note
 # put into it (approved here, as the category's page would).
 at 417 23; sleep 1.2

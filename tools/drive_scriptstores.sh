@@ -14,30 +14,15 @@
 # /tmp/tolvarnote-scriptstores). Needs a build in build/, xvfb-run, openbox,
 # xdotool and ImageMagick.
 set -e
-out="${1:-/tmp/tolvarnote-scriptstores}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-scriptstores}"
 drive_installed_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
-if [ -n "$UNDER_GDB" ]; then
-  gdb -q -batch -ex run -ex bt --args "$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
-else
-  "$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
-fi
-sleep 8
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
-xdotool key Escape; sleep 3
-xdotool key Escape; sleep 1
-drive_main_window activate
-at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
-click() { at \$1 \$2; xdotool click \${3:-1}; }
+drive_installed_begin "$work" "$out" ${UNDER_GDB:+gdb}
 run() { click ${RUN_X:-471} ${RUN_Y:-98}; }
 editor_tab() { drive_main_window activate; click ${EDITOR_TAB_X:-514} ${EDITOR_TAB_Y:-56}; sleep 1; }
 # Replaces the script editor's text with the script given.

@@ -16,13 +16,11 @@
 # xdotool, ImageMagick's import, unzip and sqlite3. DISPLAY_NUM picks the
 # display (default 13).
 set -e
-out="${1:-/tmp/tolvarnote-trashnewnote}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out"/*.png "$out/log.txt"
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
+drive_out "${1:-/tmp/tolvarnote-trashnewnote}"
+rm -f "$out"/*.png "$out/log.txt"
 drive_installed_copy "$build"
 printf 'treeview.showNoteNum=true\n' >> "$ini"
 slow="$work/home/.local/share/TolvarNote/NoteTemplates/en/slow"
@@ -38,24 +36,12 @@ cat > "$slow/tolvarnote_template.js" <<'JS'
     this.saveNote(true);
 })
 JS
-display=":${DISPLAY_NUM:-13}"
-Xvfb "$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 & xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 2
+drive_xvfb 13
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
-"$work/prefix/bin/tolvarnote" >"$work/app.log" 2>&1 & pid=\$!
-sleep 8
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
-xdotool key Escape; sleep 3
-xdotool key Escape; sleep 1
-drive_main_window activate
+drive_installed_begin "$work" "$out"
 echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
-at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
-click() { at \$1 \$2; xdotool click \${3:-1}; }
 # Travel's first note in the grid's cell editor, typed into.
 edit_first() {
   click 88 180; sleep 1.5

@@ -12,6 +12,8 @@
 #include <QBoxLayout>
 #include <QDirIterator>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTest>
@@ -135,6 +137,25 @@ inline QStringList openStoreFiles()
     for (ZNoteStore* store : ZNoteSession::getInstance()->storeList)
         files << store->getStoreFileFullName();
     return files;
+}
+
+// A theme with the two note tab icons, "page" and "page_dirty", so that a
+// test can tell them apart.
+inline void installTabIconTheme(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/testicons/16x16");
+    QDir().mkpath(folder);
+    QFile index(root + QStringLiteral("/testicons/index.theme"));
+    index.open(QIODevice::WriteOnly);
+    index.write("[Icon Theme]\nName=testicons\nDirectories=16x16\n\n[16x16]\nSize=16\nType=Fixed\n");
+    index.close();
+    for (const char* name : {"page", "page_dirty"}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    QIcon::setThemeSearchPaths(QStringList{root} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("testicons"));
 }
 
 } // namespace StoresFixture

@@ -74,24 +74,6 @@ public:
 
 QStringList RecordingPlugin::told;
 
-// A theme with the two tab icons, so that a test can tell them apart.
-void installTabIconTheme(const QString& root)
-{
-    const QString folder = root + QStringLiteral("/testicons/16x16");
-    QDir().mkpath(folder);
-    QFile index(root + QStringLiteral("/testicons/index.theme"));
-    index.open(QIODevice::WriteOnly);
-    index.write("[Icon Theme]\nName=testicons\nDirectories=16x16\n\n[16x16]\nSize=16\nType=Fixed\n");
-    index.close();
-    for (const char* name : {"page", "page_dirty"}) {
-        QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(Qt::gray);
-        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-    }
-    QIcon::setThemeSearchPaths(QStringList{root} + QIcon::themeSearchPaths());
-    QIcon::setThemeName(QStringLiteral("testicons"));
-}
-
 } // namespace
 
 class TestZBrowsing : public QObject
