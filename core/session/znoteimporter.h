@@ -100,11 +100,12 @@ public:
     // One note to target: a copy of its archive (".znf") or an HTML page
     // with the files it shows beside it (".htm", ".html"), the ending in any
     // case; any other target is refused, and so is a target that is a link.
-    // An existing target (the file the user chose) is replaced, and with a
-    // page that shows files the folder "<name>_files" beside it too: it then
-    // holds what the page shows and nothing else. Other files beside the
-    // page stay. 0, or -1 when refused or nothing could be written (then
-    // the old page and its files stay as they were).
+    // An existing target (the file the user chose) is replaced; a page that
+    // shows files puts them in the folder "<name>_files" beside it, where
+    // it replaces only the files the old page names; a file of the page
+    // whose name anything else there has takes a numbered name. Everything
+    // else beside the page stays. 0, or -1 when refused or nothing could
+    // be written (then the old page and its files stay as they were).
     int exportTolvarNote(ZNote* note, const QString& target);
     // Whether exportTolvarNote takes target by its ending.
     static bool isNoteExportTarget(const QString& target);

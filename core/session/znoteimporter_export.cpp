@@ -9,6 +9,7 @@
 #include "znotecategory.h"
 #include "znotestore.h"
 #include "zpathguard.h"
+#include "zregularfile.h"
 #include "zuid.h"
 #include "zzipengine.h"
 
@@ -231,10 +232,66 @@ QString pageFilesFolder(const QString& page)
            + QStringLiteral("_files");
 }
 
+// The attributes by which a page refers to a file: src, href or background.
+const QRegularExpression& referenceAttribute()
+{
+    static const QRegularExpression attribute(
+        QStringLiteral("\\b(?:src|href|background)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return attribute;
+}
+
+// The group of a match of referenceAttribute that holds the value.
+int referenceGroup(const QRegularExpressionMatch& match)
+{
+    int group = 1;
+    while (group < 3 && match.capturedStart(group) < 0)
+        ++group;
+    return group;
+}
+
+// The names a reference's value may give a file by: as written (without a
+// leading "./"), with its ampersands as the page writes them, or
+// percent-encoded.
+QStringList referenceForms(QString value)
+{
+    if (value.startsWith(QLatin1String("./")))
+        value.remove(0, 2);
+    return {value, QString(value).replace(QLatin1String("&amp;"), QLatin1String("&")),
+            QUrl::fromPercentEncoding(value.toUtf8())};
+}
+
+// The names of the files in filesName that the page at path refers to, in
+// any of the forms a reference may take; none when the page is no plain
+// file or cannot be read whole within the bound.
+QSet<QString> namesPageGives(const QString& path, const QString& filesName)
+{
+    QSet<QString> names;
+    QFile file;
+    if (!ZRegularFile::open(file, path))
+        return names;
+    const QByteArray bytes = file.read(ZNoteImporter::kMaxSourceBytes + 1);
+    if (bytes.size() > ZNoteImporter::kMaxSourceBytes || file.error() != QFileDevice::NoError) {
+        ZLOG_WARN() << "earlier page not read, every file beside it is kept:" << path;
+        return names;
+    }
+    const QString prefix = filesName + QLatin1Char('/');
+    QRegularExpressionMatchIterator it = referenceAttribute().globalMatch(QString::fromUtf8(bytes));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        for (const QString& form : referenceForms(match.captured(referenceGroup(match)))) {
+            if (form.startsWith(prefix))
+                names.insert(form.mid(prefix.size()));
+        }
+    }
+    return names;
+}
+
 // The names in a page's files folder that a file of the page may not take
-// (in lower case): every entry there but a plain file, so a folder, link or
-// pipe of the user's is never taken for a file of the page.
-QSet<QString> namesNotFiles(const QString& filesFolder)
+// (in lower case): every entry there but a plain file the earlier page
+// names (in named), so neither a file of the user's nor a folder, link or
+// pipe is ever taken for a file of the page.
+QSet<QString> reservedNames(const QString& filesFolder, const QSet<QString>& named)
 {
     QSet<QString> names;
     const QFileInfo info(filesFolder);
@@ -243,7 +300,7 @@ QSet<QString> namesNotFiles(const QString& filesFolder)
     const QFileInfoList found = QDir(filesFolder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : found) {
-        if (entry.isSymLink() || !entry.isFile())
+        if (entry.isSymLink() || !entry.isFile() || !named.contains(entry.fileName()))
             names.insert(entry.fileName().toLower());
     }
     return names;
@@ -260,29 +317,20 @@ Entries pageFiles(QString* body, const Entries& entries, const QString& filesFol
         if (entries.at(i).first != QLatin1String(kBodyEntry))
             byName.insert(entries.at(i).first, i);
     }
-    static const QRegularExpression attribute(
-        QStringLiteral("\\b(?:src|href|background)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
-        QRegularExpression::CaseInsensitiveOption);
     QHash<int, QString> chosen; // entry index -> file name
     Entries files;
     QString result;
     int copied = 0;
-    QRegularExpressionMatchIterator it = attribute.globalMatch(*body);
+    QRegularExpressionMatchIterator it = referenceAttribute().globalMatch(*body);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        int group = 1;
-        while (group < 3 && match.capturedStart(group) < 0)
-            ++group;
-        QString value = match.captured(group);
-        if (value.startsWith(QLatin1String("./")))
-            value.remove(0, 2);
-        // As written, with its ampersands as the page writes them, or
-        // percent-encoded.
-        int index = byName.value(value, -1);
-        if (index < 0)
-            index = byName.value(QString(value).replace(QLatin1String("&amp;"), QLatin1String("&")), -1);
-        if (index < 0)
-            index = byName.value(QUrl::fromPercentEncoding(value.toUtf8()), -1);
+        const int group = referenceGroup(match);
+        int index = -1;
+        for (const QString& form : referenceForms(match.captured(group))) {
+            index = byName.value(form, -1);
+            if (index >= 0)
+                break;
+        }
         if (index < 0)
             continue;
         if (!chosen.contains(index)) {
@@ -377,12 +425,17 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
     // Only what the page shows goes with it, into a folder of its own
     // beside it and under names chosen here: an entry's name never makes a
     // hidden file or a folder of its choice, nor takes the name of anything
-    // but a file there.
+    // there but a file the earlier page names.
     const QString folder = QFileInfo(target).absolutePath();
     const QString filesName = pageFilesFolder(target);
     const QString filesFolder = folder + QLatin1Char('/') + filesName;
     QString body = QString::fromUtf8(page);
-    const Entries files = pageFiles(&body, entries, filesName, namesNotFiles(filesFolder));
+    // A file there is the page's to replace only when the earlier page
+    // names it; every other name stays its owner's.
+    const QSet<QString> named = existsOnDisk(filesFolder) && existsOnDisk(target)
+                                    ? namesPageGives(target, filesName)
+                                    : QSet<QString>();
+    const Entries files = pageFiles(&body, entries, filesName, reservedNames(filesFolder, named));
     entries.clear();
     if (files.isEmpty())
         return ZFileWriter::writeFile(target, page) ? 0 : -1;

@@ -128,8 +128,10 @@ void TestZNoteExport::exportTolvarNote()
     const QString out = folder(QStringLiteral("file"));
     const QString path = out + QLatin1Char('/') + target;
     if (existing) {
-        QVERIFY(writeFile(path, "old content"));
-        if (target.endsWith(QLatin1String(".htm")))
+        // An earlier page over its picture, which it names.
+        const bool page = target.endsWith(QLatin1String(".htm"));
+        QVERIFY(writeFile(path, page ? "old content <img src=\"page_files/pic.jpg\">" : "old content"));
+        if (page)
             QVERIFY(writeFile(out + QStringLiteral("/page_files/pic.jpg"), "old picture"));
     }
 
@@ -782,10 +784,20 @@ void TestZNoteExport::pageExportKeepsFilesBeside_data()
     QTest::addColumn<QString>("inFolder");  // what stands as pic.jpg in project_files: "", "file" or "folder"
     QTest::addColumn<QString>("placedAs");  // the name the note's picture gets there; "" when the export fails
     QTest::addColumn<bool>("diskFull");
-    QTest::newRow("an earlier picture of that name") << "file" << "pic.jpg" << false;
-    QTest::newRow("no picture there yet") << "" << "pic.jpg" << false;
-    QTest::newRow("a folder of the user's of that name") << "folder" << "pic-2.jpg" << false;
-    QTest::newRow("the picture does not fit on the disk") << "file" << "" << true;
+    QTest::addColumn<QString>("oldPage");   // the page project.htm before the export
+    const QString namesPicture = QStringLiteral("old page <img src=\"project_files/pic.jpg\">");
+    QTest::newRow("an earlier picture of that name") << "file" << "pic.jpg" << false << namesPicture;
+    QTest::newRow("no picture there yet") << "" << "pic.jpg" << false << namesPicture;
+    QTest::newRow("a folder of the user's of that name") << "folder" << "pic-2.jpg" << false << namesPicture;
+    QTest::newRow("the picture does not fit on the disk") << "file" << "" << true << namesPicture;
+    // Only a file the old page names is the export's to replace; one of the
+    // user's of the same name stays and the picture takes a numbered name.
+    QTest::newRow("a file of the user's with the name of a note entry, not named by the old page")
+        << "file" << "pic-2.jpg" << false << "old page <img src=\"project_files/budget.xlsx\">";
+    QTest::newRow("the old page names a file of that name in another folder")
+        << "file" << "pic-2.jpg" << false << "old page <img src=\"other_files/pic.jpg\">";
+    QTest::newRow("the old page names pic.jpg by a link, percent-encoded")
+        << "file" << "pic.jpg" << false << "old page <a href='./project_files/%70ic.jpg'>the picture</a>";
 }
 
 // A note's page exported over an earlier page, as the user agreed to: the
@@ -796,6 +808,7 @@ void TestZNoteExport::pageExportKeepsFilesBeside()
     QFETCH(QString, inFolder);
     QFETCH(QString, placedAs);
     QFETCH(bool, diskFull);
+    QFETCH(QString, oldPage);
     QByteArray picture = "new picture";
     if (diskFull) {
         picture = QByteArray(4096, Qt::Uninitialized);
@@ -806,7 +819,7 @@ void TestZNoteExport::pageExportKeepsFilesBeside()
     QVERIFY(note);
     const QString out = folder(QStringLiteral("project"));
     const QString page = out + QStringLiteral("/project.htm");
-    QVERIFY(writeFile(page, "old page <img src=\"project_files/pic.jpg\">"));
+    QVERIFY(writeFile(page, oldPage.toUtf8()));
     QVERIFY(writeFile(out + QStringLiteral("/project_files/budget.xlsx"), "the budget"));
     QVERIFY(writeFile(out + QStringLiteral("/project_files/drafts/letter.odt"), "a letter"));
     QVERIFY(QDir().mkpath(out + QStringLiteral("/project_files/empty")));
