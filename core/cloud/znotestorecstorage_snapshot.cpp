@@ -69,7 +69,8 @@ int ZNoteStoreCStorage::downloadSnapshot(const QString& name, const QString& dir
     for (const char* sub : {"/revisions/", "/notes/"}) {
         const uint before = storage->errorCount();
         const QVariant reply = storage->requestMetadata(snap + QLatin1String(sub));
-        if (!storage->succeeded(reply, before)) {
+        // Even an empty folder lists itself: nothing at all is no folder.
+        if (!storage->succeeded(reply, before) || reply.toList().isEmpty()) {
             ZLOG_WARN() << "snapshot not listed:" << snap + QLatin1String(sub);
             listed = false;
         }

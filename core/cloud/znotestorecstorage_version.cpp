@@ -347,11 +347,6 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
     QSet<QString> suspects;
     // Whatever ends the loop, this round's sightings are the next round's.
     auto keepSuspects = qScopeGuard([this, &suspects] { m_sizeSuspects = suspects; });
-    QString askFolder; // where the archives asked of the cloud come down
-    auto dropAsked = qScopeGuard([&askFolder] {
-        if (!askFolder.isEmpty())
-            QDir(askFolder).removeRecursively();
-    });
     int asked = 0;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
         const QString& uid = it.key();
@@ -380,15 +375,23 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         if (ZNoteStoreWriter::archiveMd5(path) != it.value())
             continue;
         if (ask) {
-            // The cloud is asked for this very archive, a bounded number
-            // per round; one it gives as the row's is not asked again.
+            // The cloud is asked about this very archive, a bounded number
+            // per round; one it holds at the row's size is not asked again.
             ++asked;
-            if (askFolder.isEmpty())
-                askFolder = newIntakeFolder();
-            const QString got = askFolder + QStringLiteral("/notes/") + name;
-            QFile::remove(got);
-            storage->requestDownload(folder + QStringLiteral("/notes/") + name, askFolder + QStringLiteral("/notes/"),
-                                     0);
+            const uint errorsBefore = storage->errorCount();
+            const QVariantList answer = storage->requestMetadata(folder + QStringLiteral("/notes/") + name).toList();
+            qint64 answeredSize = -1;
+            bool answeredDir = false;
+            for (int i = 0; i < answer.size(); ++i) {
+                ZcsFileInfo* info = answer.at(i).value<ZcsFileInfo*>();
+                if (!info)
+                    continue;
+                if (i == 0) {
+                    answeredDir = info->isDir() || info->isDeleted();
+                    answeredSize = info->bytes();
+                }
+                info->deleteLater();
+            }
             if (gone()) {
                 // Nothing more is asked or sent for a store unloaded, or an
                 // account it no longer uses.
@@ -396,19 +399,23 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
                 qDeleteAll(tasks);
                 return -1;
             }
-            const QFileInfo arrived(got);
-            inCloud = arrived.isFile() && arrived.size() > 0;
-            if (inCloud && ZNoteStoreWriter::archiveMd5(got) == it.value()) {
+            // A request that failed says nothing of what the cloud holds:
+            // the archive is asked again in a later round, nothing noted.
+            if (storage->errorCount() != errorsBefore || answeredDir)
+                continue;
+            // Judged by size as a listing entry would be.
+            inCloud = !answer.isEmpty();
+            if (inCloud && (!sized || answeredSize == local.size())) {
                 m_heldInCloud.insert(held);
                 continue;
             }
-            cloudSize = inCloud ? arrived.size() : -1;
+            cloudSize = inCloud ? answeredSize : -1;
         }
         // An archive of another size may be another copy's newer one, sent
         // ahead of the version that names it: only one still the same at
         // the next round in step with the same version is taken as damaged.
-        // So is one the cloud did not give when asked: the answer may have
-        // been lost on its way.
+        // So is one the cloud answered it does not hold: another copy may be
+        // sending it just now.
         if (inCloud || ask) {
             const QString seen = QStringLiteral("%1:%2:%3").arg(uid).arg(cloudSize).arg(lastVer);
             suspects.insert(seen);

@@ -78,7 +78,8 @@ int ZStoreSnapshot::addSnapshot()
         makeFolder(snap);
         makeFolder(snap + QStringLiteral("/revisions"));
         const QVariant listing = storage->requestMetadata(folder + QStringLiteral("/revisions"));
-        if (listing.type() != QVariant::List)
+        // Even an empty folder lists itself: nothing at all is no folder.
+        if (listing.toList().isEmpty())
             failed(folder + QStringLiteral("/revisions"));
         for (ZcsFileInfo* info : takeChildren(listing)) {
             if (info->path().isEmpty())

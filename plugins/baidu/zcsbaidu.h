@@ -86,6 +86,11 @@ private:
     Reply get(const QUrl& url);
     Reply finish(QNetworkReply* reply, int inactivityMsecs);
     void failed(const Reply& reply);
+    // Whether the service answered that the path is not there.
+    static bool notThere(const Reply& reply);
+    // A file's own record, as the first and only item of a listing; an
+    // empty listing when nothing is there.
+    QVariant metaOf(const QString& path);
     QUrl fileUrl(const QString& method, const ZcsBaiduQuery& query) const;
     QVariant simpleFileop(const QString& method, const ZcsBaiduQuery& query);
     static bool escapes(const QString& cloudPath);

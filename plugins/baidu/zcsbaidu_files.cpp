@@ -24,6 +24,9 @@ QString joined(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+// The service's error code for a path that is not there.
+const int kFileDoesNotExist = 31066;
+
 } // namespace
 
 // A cloud path holding a ".." segment would leave the application's folder.
@@ -69,6 +72,36 @@ void ZCSBaidu::parseFileFromMap(ZcsFileInfo* info, const QMap<QString, QVariant>
         info->m_isDir = true;
 }
 
+bool ZCSBaidu::notThere(const Reply& reply)
+{
+    bool isJson = false;
+    const QVariantMap map = reply.status == 404 ? jsonObject(reply.body, &isJson) : QVariantMap();
+    return isJson && map.value(QStringLiteral("error_code")).toInt() == kFileDoesNotExist;
+}
+
+QVariant ZCSBaidu::metaOf(const QString& path)
+{
+    const QUrl url = fileUrl(QStringLiteral("meta"), {{QStringLiteral("path"), appFolder() + path}});
+    ZLOG_DEBUG() << "baidu reqUrl:" << redacted(url);
+    const Reply reply = get(url);
+    QVariantList listing;
+    // Nothing there is an answer, not a failure.
+    if (notThere(reply))
+        return listing;
+    bool isJson = false;
+    const QVariantList found = reply.ok() ? jsonObject(reply.body, &isJson).value(QStringLiteral("list")).toList()
+                                          : QVariantList();
+    if (found.isEmpty() || found.first().toMap().isEmpty()) {
+        failed(reply);
+        return QVariant(QString());
+    }
+    auto* info = new ZcsFileInfo;
+    parseFileFromMap(info, found.first().toMap(), path);
+    info->m_path = cloudPathOf(info->m_path);
+    listing << QVariant::fromValue(info);
+    return listing;
+}
+
 QVariant ZCSBaidu::requestMetadata(QString path)
 {
     registerMetaTypes();
@@ -82,6 +115,10 @@ QVariant ZCSBaidu::requestMetadata(QString path)
     ZLOG_DEBUG() << "baidu reqUrl:" << redacted(url);
     const Reply reply = get(url);
     if (!reply.ok()) {
+        // The service lists folders only and answers a file's path, like a
+        // missing one's, "file does not exist": the path itself is asked.
+        if (notThere(reply))
+            return metaOf(path);
         failed(reply);
         return QVariant(QString());
     }

@@ -199,6 +199,16 @@ QVariant ZCSBox::requestMetadata(QString path)
     const QString id = getFileId(listed);
     if (id.isEmpty())
         return QVariant(QString());
+    const QString key = keyOf(listed);
+    if (!folders.contains(key)) {
+        // A file answers for itself, as its folder's listing gave it (the
+        // folder endpoint knows folders only).
+        auto* file = new ZcsFileInfo(nullptr);
+        file->m_path = key;
+        file->m_id = id;
+        file->m_etag = etags.value(key);
+        return QVariantList{QVariant::fromValue(file)};
+    }
 
     QList<QVariantMap> entries;
     QVariantList items;

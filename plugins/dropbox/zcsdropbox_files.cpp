@@ -104,16 +104,22 @@ QVariant ZcsDropbox::requestMetadata(QString path)
     const int status = ZcsReplyWaiter::httpStatus(reply);
     const QByteArray body = reply->readAll();
     reply->deleteLater();
-    if (status != 200)
+    // "Not found" is an answer: nothing is there. Anything else failed.
+    if (status == 404)
         return QVariantList();
     bool ok = false;
-    return parseListing(body, &ok);
+    const QVariant listing = status == 200 ? parseListing(body, &ok) : QVariant(QVariantList());
+    if (!ok)
+        stat->errorRequest++;
+    return listing;
 }
 
 QVariant ZcsDropbox::checkAvailable()
 {
-    stat->errorRequest = 0;
     const QVariantList items = requestMetadata(QStringLiteral("/")).toList();
+    // The check starts the count afresh; its own failure is told by the
+    // disabled flag.
+    stat->errorRequest = 0;
     if (items.isEmpty()) {
         stat->disabled = true;
         ZLOG_DEBUG() << "Dropbox checkAvailable failed.";

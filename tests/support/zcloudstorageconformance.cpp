@@ -190,6 +190,25 @@ void ZCloudStorageConformance::listingOfMissingFolderIsEmpty()
     QVERIFY(list(base() + QStringLiteral("/missing")).isEmpty());
 }
 
+// Asked of one file, the service answers with that file alone; asked of a
+// file that is not there, it answers with nothing, which is no failure.
+void ZCloudStorageConformance::metadataOfFileOrNothing()
+{
+    m_storage->requestUpload(writeLocal(QStringLiteral("a.znf"), "archive"), base(), true);
+
+    const QList<ZcsFileInfo*> listing = list(base() + QStringLiteral("/a.znf"));
+    QCOMPARE(listing.size(), 1);
+    QVERIFY(listing.at(0));
+    QCOMPARE(listing.at(0)->path(), listed(base() + QStringLiteral("/a.znf")));
+    QVERIFY(!listing.at(0)->isDir());
+    if (m_options.listsSizes)
+        QCOMPARE(listing.at(0)->bytes(), qint64(7));
+
+    const uint errorsBefore = m_storage->errorCount();
+    QVERIFY(list(base() + QStringLiteral("/gone.znf")).isEmpty());
+    QCOMPARE(m_storage->errorCount(), errorsBefore);
+}
+
 void ZCloudStorageConformance::downloadUnderLastSegment_data()
 {
     QTest::addColumn<QString>("folder");

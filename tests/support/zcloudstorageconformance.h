@@ -54,6 +54,7 @@ private slots:
     void uploadOverwrite();
     void listingItemZeroAndChildren();
     void listingOfMissingFolderIsEmpty();
+    void metadataOfFileOrNothing();
     void downloadUnderLastSegment_data();
     void downloadUnderLastSegment();
     void downloadOfMissingFileWritesNothing();

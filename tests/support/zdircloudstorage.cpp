@@ -217,11 +217,14 @@ QVariant ZDirCloudStorage::requestMetadata(QString path)
     bool ok = false;
     const QString cloudPath = normalised(path, &ok);
     const QFileInfo local(localPath(path));
-    if (!ok || !local.exists()) {
+    if (!ok) {
         fail(op, QStringLiteral("no such item: ") + path);
         return QVariant();
     }
     QVariantList list;
+    // Like the services: a path that is not there is answered, not failed.
+    if (!local.exists())
+        return list;
     list << QVariant::fromValue(infoFor(cloudPath));
     if (local.isDir()) {
         const QFileInfoList children = QDir(local.filePath())

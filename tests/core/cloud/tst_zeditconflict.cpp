@@ -107,32 +107,27 @@ public:
     QStringList sentArchives;
     // Every file sent up, whatever its folder.
     QStringList uploads;
-    // Archives whose next download fails, once each.
+    // Archives whose next question fails, once each.
     QStringList failOnce;
-    // Run once, as the answer to the next download of an archive arrives:
-    // what the user may do while the cloud is waited for.
+    // Run once, as the answer to the next question about an archive
+    // arrives: what the user may do while the cloud is waited for.
     std::function<void()> whileAnswering;
 
 public slots:
     QVariant requestMetadata(QString path) override
     {
+        if (failOnce.removeOne(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))) {
+            ++stat->errorRequest;
+            return QVariant();
+        }
         QVariantList listing = ZDirCloudStorage::requestMetadata(path).toList();
         if (path.endsWith(QLatin1String("/notes"))) {
             while (listing.size() > cut + 1)
                 delete listing.takeLast().value<ZcsFileInfo*>();
         }
-        return listing;
-    }
-    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
-    {
-        if (failOnce.removeOne(cloudPath.mid(cloudPath.lastIndexOf(QLatin1Char('/')) + 1))) {
-            ++stat->errorRequest;
-            return QVariant(false);
-        }
-        const QVariant answer = ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
-        if (whileAnswering && cloudPath.endsWith(QLatin1String(".znf")))
+        if (whileAnswering && path.endsWith(QLatin1String(".znf")))
             std::exchange(whileAnswering, nullptr)();
-        return answer;
+        return listing;
     }
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
     {
@@ -966,8 +961,8 @@ private slots:
         for (const QString& name : qAsConst(lost))
             QVERIFY(QFile::remove(copies.notes + "/" + name));
         copies.forA.sentArchives.clear();
-        // An archive the service holds beyond the cut, whose first download
-        // fails: it is still never sent over.
+        // An archive the service holds beyond the cut, the first question
+        // about which fails: it is still never sent over.
         QVERIFY(!lost.contains(copies.names.at(1098)));
         copies.forA.failOnce << copies.names.at(1098);
 

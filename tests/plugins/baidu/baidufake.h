@@ -211,6 +211,13 @@ public:
             map.insert(QStringLiteral("list"), list);
             return json(map);
         }
+        if (method == QLatin1String("meta") && request.method == "GET") {
+            if (!nodes.contains(p))
+                return pcsError(404, 31066, "file does not exist");
+            QVariantMap map;
+            map.insert(QStringLiteral("list"), QVariantList{meta(p)});
+            return json(map);
+        }
         if (method == QLatin1String("download") && request.method == "GET") {
             if (!nodes.contains(p) || nodes.value(p).dir)
                 return pcsError(404, 31066, "file does not exist");

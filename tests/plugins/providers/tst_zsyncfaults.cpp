@@ -243,6 +243,39 @@ void setTimeOuts(int msecs)
     ZCSBaidu::MinTimeOutMSec = ZCSBaidu::MaxTimeOutMSec = msecs;
 }
 
+QByteArray archiveHere(ZNoteStore* store, const QString& uid)
+{
+    QFile file(store->noteArchivePath(uid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString archiveInCloud(const QString& uid)
+{
+    return QStringLiteral("/Work/notes/") + uid + QStringLiteral(".znf");
+}
+
+// Filler notes, made as one bulk run; their archives are put into the
+// cloud as the check-in would have sent them.
+void fillStore(ZNoteStore* store, FakeCloud* cloud, int filler)
+{
+    ZNoteStoreBulk bulk(store);
+    for (int i = 0; i < filler; ++i) {
+        ZNote* note = new ZNote;
+        note->setStore(store);
+        note->setName(QStringLiteral("filler %1").arg(i));
+        note->setContentType(ZNOTE_TYPE_ZNF);
+        note->setContent(QStringLiteral("<p>filler %1</p>").arg(i));
+        QVERIFY(store->importNote(note, nullptr));
+    }
+    QVERIFY(bulk.commit());
+    for (const QString& uid : store->cloudStorage()->dirtyNoteList()) {
+        const QByteArray bytes = archiveHere(store, uid);
+        QVERIFY(!bytes.isEmpty());
+        cloud->put(archiveInCloud(uid), bytes);
+    }
+    store->cloudStorage()->clearDirtyNotes();
+}
+
 QStringList liveTitles(ZNoteStore* store)
 {
     QStringList titles;
@@ -271,6 +304,8 @@ private slots:
     void lostArchiveSentAgain();
     void lostArchivesOfAnyStore_data();
     void lostArchivesOfAnyStore();
+    void lostArchiveAskFailing_data();
+    void lostArchiveAskFailing();
     void faultsThenConverge_data();
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
@@ -405,31 +440,12 @@ void TestZSyncFaults::lostArchivesOfAnyStore()
     QVERIFY(scenario.ok());
     QVERIFY(copies.bind());
     ZNoteStore* a = scenario.a();
-    auto archiveOf = [a](const QString& uid) {
-        QFile file(a->noteArchivePath(uid));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    auto inCloud = [](const QString& uid) { return QStringLiteral("/Work/notes/") + uid + QStringLiteral(".znf"); };
-
-    // The filler notes go in as one bulk run; their archives are put into
-    // the cloud as the check-in would have sent them.
+    auto archiveOf = [a](const QString& uid) { return archiveHere(a, uid); };
+    auto inCloud = [](const QString& uid) { return archiveInCloud(uid); };
     if (filler > 0) {
-        ZNoteStoreBulk bulk(a);
-        for (int i = 0; i < filler; ++i) {
-            ZNote* note = new ZNote;
-            note->setStore(a);
-            note->setName(QStringLiteral("filler %1").arg(i));
-            note->setContentType(ZNOTE_TYPE_ZNF);
-            note->setContent(QStringLiteral("<p>filler %1</p>").arg(i));
-            QVERIFY(a->importNote(note, nullptr));
-        }
-        QVERIFY(bulk.commit());
-        for (const QString& uid : a->cloudStorage()->dirtyNoteList()) {
-            const QByteArray bytes = archiveOf(uid);
-            QVERIFY(!bytes.isEmpty());
-            cloud->put(inCloud(uid), bytes);
-        }
-        a->cloudStorage()->clearDirtyNotes();
+        fillStore(a, cloud, filler);
+        if (QTest::currentTestFailed())
+            return;
     }
     ZNote* kept = scenario.addNote(a, QStringLiteral("kept"), QStringLiteral("<p>kept here</p>"));
     ZNote* older = scenario.addNote(a, QStringLiteral("older"), QStringLiteral("<p>first text</p>"));
@@ -467,6 +483,70 @@ void TestZSyncFaults::lostArchivesOfAnyStore()
     QCOMPARE(cloud->file(inCloud(keptUid)), held);
     QVERIFY(cloud->file(inCloud(olderUid)).isEmpty());
     QVERIFY(cloud->file(inCloud(damagedUid)).isEmpty());
+}
+
+void TestZSyncFaults::lostArchiveAskFailing_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<ZFakeHttpFault>("fault");
+    // Box lists a folder whole, page by page: it is never asked.
+    for (const char* provider : {"Dropbox", "BaiduPCS"}) {
+        QTest::addRow("%s, server error", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::ServerError;
+        QTest::addRow("%s, time-out", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::SlowReply;
+    }
+}
+
+// In a store whose notes listing may be cut short, two archives are absent
+// from it. Every question about one of them fails: round after round at the
+// same version it is never sent up, since the cloud may well hold another
+// copy's newer one. The other, which the cloud answers it does not hold,
+// goes up again; so does the first once the cloud answers.
+void TestZSyncFaults::lostArchiveAskFailing()
+{
+    QFETCH(QString, provider);
+    QFETCH(ZFakeHttpFault, fault);
+    setTimeOuts(fault == ZFakeHttpFault::SlowReply ? kTimeOutMsecs : 10000);
+    ProviderCopies copies(provider);
+    FakeCloud* cloud = copies.cloud.get();
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    ZNoteStore* a = scenario.a();
+    fillStore(a, cloud, 1001);
+    if (QTest::currentTestFailed())
+        return;
+    ZNote* unknown = scenario.addNote(a, QStringLiteral("unknown"), QStringLiteral("<p>asked in vain</p>"));
+    ZNote* lost = scenario.addNote(a, QStringLiteral("lost"), QStringLiteral("<p>lost at the service</p>"));
+    QVERIFY(unknown && lost);
+    const QString unknownUid = unknown->getUid();
+    const QString lostUid = lost->getUid();
+    QVERIFY(scenario.sync(a));
+    const uint version = cloud->version();
+    for (const QString& uid : {unknownUid, lostUid}) {
+        QCOMPARE(cloud->file(archiveInCloud(uid)), archiveHere(a, uid));
+        cloud->remove(archiveInCloud(uid));
+    }
+
+    cloud->server().setFault(
+        fault,
+        [cloud, unknownUid](const ZFakeHttpRequest& r) {
+            return !cloud->isUpload(r) && QString::fromUtf8(QByteArray::fromPercentEncoding(r.target)).contains(unknownUid);
+        },
+        kSlowMsecs);
+    for (int round = 0; round < 3; ++round)
+        scenario.sync(a, 30000);
+    QVERIFY(cloud->file(archiveInCloud(unknownUid)).isEmpty());
+    QCOMPARE(cloud->file(archiveInCloud(lostUid)), archiveHere(a, lostUid));
+    QCOMPARE(cloud->version(), version);
+    // Asked at every round.
+    QVERIFY(cloud->server().faultedRequests() >= 3);
+
+    cloud->server().clearFault();
+    // Let replies that were still on their way arrive.
+    QTest::qWait(fault == ZFakeHttpFault::SlowReply ? kSlowMsecs : 50);
+    for (int round = 0; round < 2; ++round)
+        QVERIFY(scenario.sync(a, 30000));
+    QCOMPARE(cloud->file(archiveInCloud(unknownUid)), archiveHere(a, unknownUid));
 }
 
 void TestZSyncFaults::faultsThenConverge_data()
