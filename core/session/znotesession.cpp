@@ -446,6 +446,26 @@ void ZNoteSession::saveStatDatas(ZNoteStore* store)
         ZLOG_WARN() << "usage statistics not saved:" << store->getStoreFileFullName();
 }
 
+ZNoteCategory* ZNoteSession::getCurrCategory() const
+{
+    return m_currCategory.data();
+}
+
+ZNoteTag* ZNoteSession::getCurrTag() const
+{
+    return m_currTag.data();
+}
+
+ZNote* ZNoteSession::getCurrNote() const
+{
+    return m_currNote.data();
+}
+
+ZTagItem* ZNoteSession::getCurrTagItem() const
+{
+    return m_currTagItem.data();
+}
+
 void ZNoteSession::setCurrNote(ZNote* note)
 {
     m_currNote = note;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QScriptEngine;
@@ -48,10 +49,10 @@ public:
     void saveStatDatas(ZNoteStore* store);
 
     ZNoteStore* getCurrStore() const { return m_currStore; }
-    ZNoteCategory* getCurrCategory() const { return m_currCategory; }
-    ZNoteTag* getCurrTag() const { return m_currTag; }
-    ZNote* getCurrNote() const { return m_currNote; }
-    ZTagItem* getCurrTagItem() const { return m_currTagItem; }
+    ZNoteCategory* getCurrCategory() const;
+    ZNoteTag* getCurrTag() const;
+    ZNote* getCurrNote() const;
+    ZTagItem* getCurrTagItem() const;
 
     void setCurrNote(ZNote* note);
     void setCurrTag(ZNoteTag* tag);
@@ -115,10 +116,13 @@ private:
     ZNoteStore* openStoreWithRootId(const QString& rootId) const;
 
     ZNoteStore* m_currStore = nullptr;
-    ZNoteCategory* m_currCategory = nullptr;
-    ZNoteTag* m_currTag = nullptr;
-    ZNote* m_currNote = nullptr;
-    ZTagItem* m_currTagItem = nullptr;
+    // Guarded: a note, category, tag or item may go by any road (deleted,
+    // released with its store, an edit discarded) and the session never
+    // names one that went.
+    QPointer<ZNoteCategory> m_currCategory;
+    QPointer<ZNoteTag> m_currTag;
+    QPointer<ZNote> m_currNote;
+    QPointer<ZTagItem> m_currTagItem;
     QString m_currUserName;
     QString m_currPassword;
     QTimer* m_statTimer = nullptr;

@@ -11,6 +11,8 @@
 #include "znotecategory.h"
 #include "znoteimporter.h"
 #include "zpreviewrenderer.h"
+#include "zscriptrunner.h"
+#include "zscriptstopper.h"
 #include "zthumbnaildialog.h"
 
 #include <QAction>
@@ -168,6 +170,10 @@ void ImportDialog::initGui()
     connect(m_sourceList, &QListWidget::itemDoubleClicked, this, &ImportDialog::onLeftListDoubleClicked);
     connect(m_startButton, &QPushButton::clicked, this, &ImportDialog::on_ApplyButton_clicked);
     connect(m_stopButton, &QPushButton::clicked, this, &ImportDialog::onStop);
+    // A source's category script may be running when Stop is clicked: the
+    // click only asks the run to end after that source.
+    ZScriptStopper::takeClicksDuringRun(m_stopButton);
+    connect(ZScriptRunner::instance(), &ZScriptRunner::stopRequested, this, &ImportDialog::onScriptStopRequested);
     connect(browseButton, &QPushButton::clicked, this, &ImportDialog::onBrowseDest);
 }
 
@@ -388,7 +394,9 @@ void ImportDialog::importNextSource()
     int flags = m_importFlags;
     if (info.isDir())
         flags |= ZNoteImporter::ImportIntoCategory;
+    m_inSource = true;
     m_importer->importFile(info, m_destination, flags);
+    m_inSource = false;
     // Stop and closing the window are taken between sources.
     QTimer::singleShot(0, this, &ImportDialog::importNextSource);
 }
@@ -406,14 +414,36 @@ void ImportDialog::onStop()
 {
     if (!m_importing)
         return;
+    // A source under way (its script running, its previews letting events
+    // through) is finished first.
+    if (m_inSource) {
+        stopAfterSource();
+        return;
+    }
     m_pendingSources.clear();
     finishImport();
+}
+
+void ImportDialog::onScriptStopRequested()
+{
+    if (m_importing && m_inSource)
+        stopAfterSource();
+}
+
+void ImportDialog::stopAfterSource()
+{
+    m_pendingSources.clear();
+    m_stopping = true;
+    m_stopButton->setText(tr("Stopping..."));
+    m_stopButton->setEnabled(false);
 }
 
 void ImportDialog::finishImport()
 {
     m_importing = false;
+    m_stopping = false;
     m_pendingSources.clear();
+    m_stopButton->setText(tr("Stop"));
     m_stopButton->setEnabled(false);
     m_startButton->setEnabled(m_sourceList->count() > 0);
     if (!m_skipped.isEmpty()) {
@@ -442,7 +472,7 @@ void ImportDialog::onImportNote(ZNote* note)
     if (value + 1 > m_progressBar->maximum())
         m_progressBar->setMaximum(value + 1);
     m_progressBar->setValue(value + 1);
-    m_stopButton->setEnabled(m_importing);
+    m_stopButton->setEnabled(m_importing && !m_stopping);
     if (note)
         ZThumbnailDialog::thumbnailNote(note, m_textEditor, m_htmlEditor);
 }

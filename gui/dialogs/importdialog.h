@@ -28,7 +28,8 @@ class ZNoteImporter;
 // collected in a list that can be saved to and loaded from a text file;
 // Start hands them to the importer one per turn of the event loop, counts
 // the notes made on a progress bar and makes their previews. Stop ends a
-// run before the next source.
+// run before the next source; so does a stopped script of the source under
+// way, and closing the window.
 class TOLVARNOTEGUI_EXPORT ImportDialog : public QDialog
 {
     Q_OBJECT
@@ -62,6 +63,8 @@ public:
     TolvarHtmlEditor* htmlEditor() const { return m_htmlEditor; }
     ZNoteImporter* importer() const { return m_importer; }
     bool isImporting() const { return m_importing; }
+    // A stop was asked while a source was under way: the run ends after it.
+    bool isStopping() const { return m_stopping; }
     QAction* deleteAction() const { return m_deleteAction; }
     QAction* clearAction() const { return m_clearAction; }
     QAction* loadListAction() const { return m_loadListAction; }
@@ -90,6 +93,8 @@ protected:
 
 private slots:
     void importNextSource();
+    // A script of the source under way was stopped: the run ends after it.
+    void onScriptStopRequested();
 
 private:
     void initGui();
@@ -97,6 +102,8 @@ private:
     void insertSource(const QString& path);
     void updateListCount();
     void finishImport();
+    // Ends the run once the source under way is in; the dialog says so.
+    void stopAfterSource();
 
     QLineEdit* m_sourcePathEdit = nullptr;
     QGroupBox* m_optionsBox = nullptr;
@@ -122,6 +129,9 @@ private:
     QStringList m_pendingSources;
     int m_importFlags = 0;
     bool m_importing = false;
+    // A source is with the importer (its scripts may be running).
+    bool m_inSource = false;
+    bool m_stopping = false;
     // What the run left out, as "<path>: <reason>"; told when it ends.
     QStringList m_skipped;
 };

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Set on a control that takes clicks while a script runs.
+const char* const kTakesClicksDuringRun = "tolvarnote_takesClicksDuringRun";
+
 // Key events kept at most, presses and releases of keys without characters
 // (modifiers, arrows) among them.
 const int kMostHeldEvents = 4 * ZScriptStopper::kMostHeldKeys;
@@ -255,6 +258,17 @@ void ZScriptStopper::deliverHeldKeys(const QList<HeldKey>& keys)
     }
 }
 
+void ZScriptStopper::takeClicksDuringRun(QWidget* control)
+{
+    if (control)
+        control->setProperty(kTakesClicksDuringRun, true);
+}
+
+bool ZScriptStopper::takesClicksDuringRun(const QWidget* widget)
+{
+    return widget->isEnabled() && widget->property(kTakesClicksDuringRun).toBool();
+}
+
 bool ZScriptStopper::mayTakeInput(QWidget* widget) const
 {
     QWidget* top = widget->window();
@@ -291,7 +305,9 @@ bool ZScriptStopper::mayTakeInput(QWidget* widget) const
 //   dropped (an input method's text counted among what was not kept)
 //   unless for the box, a dialog shown during the run or the open
 //   menu (a menu closes before its action runs, so none waits for a run);
-//   a dialog shown before the run gets none (its code may be the caller).
+//   a dialog shown before the run gets none (its code may be the caller),
+//   but for a click on a control made to take clicks during a run (it
+//   only asks for an end once the run returned).
 // - a window's close: held until the run ended (the user's close stops the
 //   script first), unless of the box or a dialog shown during the run,
 //   which the script waits for.
@@ -334,6 +350,10 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        if (mayTakeInput(widget) || takesClicksDuringRun(widget))
+            return false;
+        event->accept();
+        return true;
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::Wheel:

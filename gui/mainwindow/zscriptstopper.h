@@ -57,6 +57,11 @@ public:
     // The stop box (null until a run lasted long enough).
     QDialog* stopBox() const { return m_box; }
 
+    // Lets a control take clicks while a script runs: one whose click only
+    // asks something to end once the run returned (an import's Stop), and
+    // so changes nothing the running script holds.
+    static void takeClicksDuringRun(QWidget* control);
+
 signals:
     // A script run ended because the user stopped it.
     void scriptStopped();
@@ -76,6 +81,8 @@ private slots:
 private:
     // Whether a widget may take the user's input while a script runs.
     bool mayTakeInput(QWidget* widget) const;
+    // Whether a click goes to a control that takes clicks during a run.
+    static bool takesClicksDuringRun(const QWidget* widget);
     // Puts the shown box above the topmost modal dialog, so a dialog the
     // script opened does not keep the user from it.
     void placeBox();

@@ -11,6 +11,7 @@
 #include "zsecretstore.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScriptEngine>
@@ -66,6 +67,8 @@ private slots:
     void scriptsSeeEachNewDefault();
     void closeStoreForgetsSelection();
     void closeCurrentStore();
+    void selectionForgetsWhatWent_data();
+    void selectionForgetsWhatWent();
     void nullSettersClearOnlyTheirItem_data();
     void nullSettersClearOnlyTheirItem();
     void copyOfOpenStoreRefused();
@@ -462,6 +465,77 @@ void TestZNoteSessionConfig::closeCurrentStore()
     QCOMPARE(m_session->getCurrStore(), fresh);
     QVERIFY(m_session->closeStore(fresh));
     QCOMPARE(m_session->getCurrStore(), nullptr);
+}
+
+// A current note, category, tag or tag item that goes by any road is no
+// longer current, and closing its store (or another) afterwards reads
+// nothing of it.
+void TestZNoteSessionConfig::selectionForgetsWhatWent_data()
+{
+    QTest::addColumn<QString>("road");
+    // A new note of the grid whose edit was discarded.
+    QTest::newRow("note object deleted") << "note object";
+    QTest::newRow("note deleted by its store") << "note";
+    QTest::newRow("category deleted") << "category";
+    QTest::newRow("tag item deleted") << "tag item";
+}
+
+void TestZNoteSessionConfig::selectionForgetsWhatWent()
+{
+    QFETCH(QString, road);
+    ZNoteStore* store = m_session->loadStore(makeStore(dir(), unique(QStringLiteral("Went"))));
+    ZNoteStore* other = m_session->loadStore(makeStore(dir(), unique(QStringLiteral("Other"))));
+    QVERIFY(store && store->loadDb());
+    QVERIFY(other && other->loadDb());
+
+    auto* note = new ZNote;
+    note->setStore(store);
+    note->setContentType(ZNOTE_TYPE_ZNF);
+    note->setName(QStringLiteral("went"));
+    if (road != QLatin1String("note object"))
+        QVERIFY(store->insertNote(note, store->getRootCategory()));
+    auto* category = new ZNoteCategory;
+    category->setName(QStringLiteral("went"));
+    QVERIFY(store->insertCategory(category, store->getRootCategory()));
+    auto* tag = new ZNoteTag;
+    tag->setName(QStringLiteral("went"));
+    tag->setStore(store);
+    QVERIFY(store->insertTag(tag));
+    auto* item = new ZTagItem;
+    item->setTag(tag);
+    m_session->setCurrNote(note);
+    m_session->setCurrCategory(category);
+    m_session->setCurrTag(tag);
+    m_session->setCurrTagItem(item);
+
+    const bool noteWent = road.startsWith(QLatin1String("note"));
+    const QPointer<QObject> went = noteWent ? static_cast<QObject*>(note)
+        : road == QLatin1String("category") ? static_cast<QObject*>(category)
+                                            : static_cast<QObject*>(item);
+    if (road == QLatin1String("note object")) {
+        delete note;
+    } else if (road == QLatin1String("note")) {
+        QVERIFY(store->deleteNote(note));
+    } else if (road == QLatin1String("category")) {
+        QVERIFY(store->deleteCategory(category));
+    } else {
+        delete item;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!went);
+    QCOMPARE(m_session->getCurrNote() == nullptr, noteWent);
+    QCOMPARE(m_session->getCurrCategory() == nullptr, road == QLatin1String("category"));
+    QCOMPARE(m_session->getCurrTag(), tag);
+    QCOMPARE(m_session->getCurrTagItem() == nullptr, road == QLatin1String("tag item"));
+
+    // Closing a store reads what is left of the selection.
+    QVERIFY(m_session->closeStore(other));
+    QVERIFY(m_session->closeStore(store));
+    QCOMPARE(m_session->getCurrNote(), nullptr);
+    QCOMPARE(m_session->getCurrTag(), nullptr);
+    QCOMPARE(m_session->getCurrTagItem(), nullptr);
+    if (road != QLatin1String("tag item"))
+        delete item;
 }
 
 void TestZNoteSessionConfig::nullSettersClearOnlyTheirItem_data()

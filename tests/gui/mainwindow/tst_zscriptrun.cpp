@@ -673,28 +673,33 @@ void TestZScriptRun::keysTypedDuringRunArriveAfter()
 
 // File > Import From FileSystem into a category whose script is slow: what
 // the user does to the import dialog meanwhile waits for the script (the
-// dialog's own code waits for it). A close from the title bar stops the
-// script and closes the dialog once it returned, leaving the second source;
-// Escape closes it then; a click on it is not taken.
+// dialog's own code waits for it), and every road that ends the import ends
+// it after the source under way, leaving the second. A close from the title
+// bar stops the script and closes the dialog once it returned; Escape closes
+// it then. The dialog's Stop lets the script end and the import stops after
+// it; the stop box's Stop Script stops the script and the import with it.
+// The dialog says it is stopping meanwhile.
 void TestZScriptRun::importDialogWaitsForItsScript_data()
 {
     QTest::addColumn<QString>("act");
-    QTest::addColumn<int>("heldRun");
     QTest::addColumn<bool>("stopped");
-    QTest::addColumn<int>("notes");
+    QTest::addColumn<bool>("showsStopping");
     QTest::addColumn<bool>("openAfter");
-    QTest::newRow("closed from its title bar") << "close" << 1 << true << 1 << false;
-    QTest::newRow("Escape typed") << "escape" << 1 << false << 1 << false;
-    QTest::newRow("Stop clicked") << "click" << 2 << false << 2 << true;
+    QTest::newRow("closed from its title bar") << "close" << true << true << false;
+    QTest::newRow("Escape typed") << "escape" << false << false << false;
+    QTest::newRow("Stop clicked") << "click" << false << true << true;
+    QTest::newRow("Stop Script clicked in the stop box") << "box" << true << true << true;
 }
 
 void TestZScriptRun::importDialogWaitsForItsScript()
 {
     QFETCH(QString, act);
-    QFETCH(int, heldRun);
     QFETCH(bool, stopped);
-    QFETCH(int, notes);
+    QFETCH(bool, showsStopping);
     QFETCH(bool, openAfter);
+    // The first source's script is held; the second source never comes.
+    const int heldRun = 1;
+    const int notes = 1;
     static int runs = 0;
     ++runs;
 
@@ -750,7 +755,9 @@ void TestZScriptRun::importDialogWaitsForItsScript()
 
     bool acted = false;
     bool heldWhileRunning = true;
+    bool stoppingShown = true;
     QElapsedTimer sinceHeld;
+    QElapsedTimer sinceActed;
     QTimer poll;
     poll.setInterval(50);
     connect(&poll, &QTimer::timeout, [&]() {
@@ -761,23 +768,33 @@ void TestZScriptRun::importDialogWaitsForItsScript()
             sinceHeld.start();
             return;
         }
-        if (!acted && sinceHeld.elapsed() > 200) {
+        auto* box = win.host->findChild<QDialog*>(QStringLiteral("scriptStopBox"));
+        const bool boxUp = box && box->isVisible();
+        if (!acted && sinceHeld.elapsed() > 200 && (act != QLatin1String("box") || boxUp)) {
             acted = true;
+            sinceActed.start();
             if (act == QLatin1String("close")) {
                 // What the window manager sends for the title bar's button.
                 QCloseEvent close;
                 QCoreApplication::sendEvent(dialog->windowHandle(), &close);
             } else if (act == QLatin1String("escape")) {
                 QTest::keyClick(dialog.data(), Qt::Key_Escape);
-            } else {
+            } else if (act == QLatin1String("click")) {
                 QVERIFY(dialog->stopButton()->isEnabled());
                 QTest::mouseClick(dialog->stopButton(), Qt::LeftButton);
+            } else {
+                auto* stop = box->findChild<QPushButton*>(QStringLiteral("stopScriptButton"));
+                QVERIFY(stop);
+                QTest::mouseClick(stop, Qt::LeftButton);
             }
         }
-        if (acted) {
+        if (acted && ZScriptRunner::instance()->isRunning()) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             heldWhileRunning = heldWhileRunning && dialog && dialog->isVisible() && dialog->isImporting();
-            if (sinceHeld.elapsed() > 600)
+            stoppingShown = stoppingShown && dialog && dialog->isStopping() == showsStopping
+                            && (dialog->stopButton()->text() == QLatin1String("Stopping...")) == showsStopping
+                            && (!showsStopping || !dialog->stopButton()->isEnabled());
+            if (sinceActed.elapsed() > 400)
                 global.setProperty(QStringLiteral("released"), true);
         }
     });
@@ -787,10 +804,18 @@ void TestZScriptRun::importDialogWaitsForItsScript()
     poll.stop();
     QVERIFY(acted);
     QVERIFY(heldWhileRunning);
+    QVERIFY(stoppingShown);
     QCOMPARE(ZScriptRunner::instance()->wasStopped(), stopped);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(!dialog.isNull() && dialog->isVisible(), openAfter);
+    if (openAfter) {
+        // Back to its stand before the run: Start imports the sources again.
+        QVERIFY(!dialog->isImporting() && !dialog->isStopping());
+        QCOMPARE(dialog->stopButton()->text(), QStringLiteral("Stop"));
+        QVERIFY(!dialog->stopButton()->isEnabled());
+        QVERIFY(dialog->startButton()->isEnabled());
+    }
     QCOMPARE(int(store->getNoteCount() - before), notes);
     QCOMPARE(global.property(QStringLiteral("importRuns")).toInt32(), notes);
     for (const char* name : {"importRuns", "heldRun", "released"})
@@ -902,14 +927,19 @@ void TestZScriptRun::typingBeyondTheCapTold()
 void TestZScriptRun::outsideInputWaitsForRun_data()
 {
     QTest::addColumn<QString>("road");
-    QTest::newRow("show/hide hot key") << "hot key";
-    QTest::newRow("show/hide hot key pressed twice") << "hot key twice";
-    QTest::newRow("second start opens a store") << "second start";
+    // Runs one after the other, the input given during each.
+    QTest::addColumn<int>("runs");
+    QTest::newRow("show/hide hot key") << "hot key" << 1;
+    QTest::newRow("show/hide hot key pressed twice") << "hot key twice" << 1;
+    // What waited for one run is done: the key waits for the next run anew.
+    QTest::newRow("show/hide hot key in the next run too") << "hot key" << 2;
+    QTest::newRow("second start opens a store") << "second start" << 1;
 }
 
 void TestZScriptRun::outsideInputWaitsForRun()
 {
     QFETCH(QString, road);
+    QFETCH(int, runs);
     static int stores = 0;
     Window win;
     win.host->show();
@@ -920,38 +950,42 @@ void TestZScriptRun::outsideInputWaitsForRun()
     QVERIFY(!key.isEmpty());
     const QString storeFile = makeStoreFile(path(QStringLiteral("outside%1").arg(++stores)));
     const int storesBefore = ZNoteSession::getInstance()->storeList.size();
-    const auto done = [&]() {
+    // The hot key hides the window after the first run, shows it after the
+    // second.
+    const auto done = [&](int run) {
         if (road.startsWith(QLatin1String("hot key")))
-            return win.host->isMinimized() || !win.host->isVisible();
+            return (win.host->isMinimized() || !win.host->isVisible()) == (run % 2 == 1);
         return ZNoteSession::getInstance()->storeList.size() > storesBefore;
     };
 
-    bool given = false;
-    bool doneDuringRun = false;
-    engine()->globalObject().setProperty(QStringLiteral("inputGiven"), false);
-    QTimer::singleShot(100, [&]() {
-        // Each arrives as its own event let through: the desktop's key
-        // event, the local socket's message.
-        // Pressed twice (a key held down repeats) it hides the window once
-        // after the run, not hides and shows it again.
-        if (road.startsWith(QLatin1String("hot key")))
-            given = m_keys.press(key) && (road == QLatin1String("hot key") || m_keys.press(key));
-        else
-            given = QMetaObject::invokeMethod(win.gui, "onMainAppMsg", Q_ARG(QString, storeFile));
-        QCoreApplication::processEvents();
-        doneDuringRun = done();
-        engine()->globalObject().setProperty(QStringLiteral("inputGiven"), true);
-    });
-    QCOMPARE(win.gui->runScript(QStringLiteral(
-                 "var end = Date.now() + 20000; while (!inputGiven && Date.now() < end) {}")),
-             0);
-    engine()->globalObject().setProperty(QStringLiteral("inputGiven"), QScriptValue());
-    QVERIFY(given);
-    QVERIFY(!doneDuringRun);
-    QTRY_VERIFY(done());
-    if (road == QLatin1String("hot key twice")) {
-        QTest::qWait(200);
-        QVERIFY(done());
+    for (int run = 1; run <= runs; ++run) {
+        bool given = false;
+        bool doneDuringRun = false;
+        engine()->globalObject().setProperty(QStringLiteral("inputGiven"), false);
+        QTimer::singleShot(100, [&]() {
+            // Each arrives as its own event let through: the desktop's key
+            // event, the local socket's message.
+            // Pressed twice (a key held down repeats) it hides the window
+            // once after the run, not hides and shows it again.
+            if (road.startsWith(QLatin1String("hot key")))
+                given = m_keys.press(key) && (road == QLatin1String("hot key") || m_keys.press(key));
+            else
+                given = QMetaObject::invokeMethod(win.gui, "onMainAppMsg", Q_ARG(QString, storeFile));
+            QCoreApplication::processEvents();
+            doneDuringRun = done(run);
+            engine()->globalObject().setProperty(QStringLiteral("inputGiven"), true);
+        });
+        QCOMPARE(win.gui->runScript(QStringLiteral(
+                     "var end = Date.now() + 20000; while (!inputGiven && Date.now() < end) {}")),
+                 0);
+        engine()->globalObject().setProperty(QStringLiteral("inputGiven"), QScriptValue());
+        QVERIFY(given);
+        QVERIFY(!doneDuringRun);
+        QTRY_VERIFY(done(run));
+        if (road == QLatin1String("hot key twice")) {
+            QTest::qWait(200);
+            QVERIFY(done(run));
+        }
     }
 }
 
