@@ -415,8 +415,8 @@ void ImportDialog::onStop()
     if (!m_importing)
         return;
     // A source under way (its script running, its previews letting events
-    // through) is finished first.
-    if (m_inSource) {
+    // through) is finished first; so is a script that let this click through.
+    if (m_inSource || ZScriptRunner::instance()->isRunning()) {
         stopAfterSource();
         return;
     }
