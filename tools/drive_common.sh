@@ -167,6 +167,40 @@ drive_installed_begin() {
   drive_main_window activate
 }
 
+# drive_travel_script SECONDS
+#   In the steps script after drive_installed_begin: Tools > Script Editor
+#   gives the example store's category Travel a script that runs SECONDS s
+#   for every note put into it (approved here, as the category's page would),
+#   then Travel is chosen. RUN_X, RUN_Y: the editor's Run button.
+drive_travel_script() {
+  at 417 23; sleep 1.2
+  click 474 52; sleep 2
+  click 600 300
+  xdotool type --delay 5 "var s = tolvarnotestore['default']; var r = s.getRootCategory(); var t = '(function(c){ var e = Date.now() + $(($1 * 1000)); while (Date.now() < e) {} })'; for (var i = 0; i < r.getChildNum(); ++i) { var c = r.getChild(i); if (c.getName() == 'Travel') { c.setScript(t); s.approveScript(t); } }"
+  click "${RUN_X:-471}" "${RUN_Y:-98}"
+  shot 01-script-set 1
+  click 306 57; sleep 1
+  click 88 180; sleep 1
+}
+
+# drive_import_folder SOURCES LOG
+#   File > Import From FileSystem from the main window; in the dialog
+#   Remain Folder Structure is unchecked and Folder lists the folder
+#   SOURCES. Sets IX, IY, IWIDTH and IHEIGHT to the dialog's geometry and
+#   writes it to LOG. KEEPX, KEEPY, FOLDERX, FOLDERY: the check box and the
+#   Folder button in the dialog.
+drive_import_folder() {
+  xdotool windowactivate --sync "$win"
+  at 248 23; sleep 1.5
+  click 353 273; sleep 3
+  imp=$(xdotool search --sync --onlyvisible --name '^Import From Filesystem$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$imp" | sed 's/^/I/')"
+  echo "import dialog $imp: $IX,$IY ${IWIDTH}x${IHEIGHT}" >> "$2"
+  xdotool mousemove --sync $((IX + ${KEEPX:-38})) $((IY + ${KEEPY:-102})); sleep 0.3; xdotool click 1; sleep 0.5
+  xdotool mousemove --sync $((IX + ${FOLDERX:-291})) $((IY + ${FOLDERY:-21})); sleep 0.3; xdotool click 1; sleep 3
+  xdotool key ctrl+a; xdotool type --delay 20 "$1"; sleep 0.5; xdotool key Return; sleep 2
+}
+
 # drive_stop
 #   Ends the program started by drive_start and the window manager.
 drive_stop() {

@@ -26,28 +26,12 @@ cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
 drive_installed_begin "$work" "$out"
-# Tools > Script Editor: Travel gets a script that runs 7 s for every note
-# put into it (approved here, as the category's page would).
-at 417 23; sleep 1.2
-click 474 52; sleep 2
-click 600 300
-xdotool type --delay 5 "var s = tolvarnotestore['default']; var r = s.getRootCategory(); var t = '(function(c){ var e = Date.now() + 7000; while (Date.now() < e) {} })'; for (var i = 0; i < r.getChildNum(); ++i) { var c = r.getChild(i); if (c.getName() == 'Travel') { c.setScript(t); s.approveScript(t); } }"
-click \$((${RUN_X:-471})) \$((${RUN_Y:-98}))
-shot 01-script-set 1
-# Travel chosen; File > Import From FileSystem.
-click 306 57; sleep 1
-click 88 180; sleep 1
+KEEPX=$KEEPX KEEPY=$KEEPY FOLDERX=$FOLDERX FOLDERY=$FOLDERY RUN_X=${RUN_X:-471} RUN_Y=${RUN_Y:-98}
+# Travel gets a script that runs 7 s for every note put into it, and is
+# chosen.
+drive_travel_script 7
 import_dialog() {
-  xdotool windowactivate --sync \$win
-  at 248 23; sleep 1.5
-  click 353 273; sleep 3
-  imp=\$(xdotool search --sync --onlyvisible --name '^Import From Filesystem\$' | head -1)
-  eval \$(xdotool getwindowgeometry --shell \$imp | sed 's/^/I/')
-  echo "import dialog \$imp: \$IX,\$IY \${IWIDTH}x\${IHEIGHT}" >> "$out/log.txt"
-  # Remain Folder Structure off; Folder; the folder typed into the chooser.
-  xdotool mousemove --sync \$((IX + $KEEPX)) \$((IY + $KEEPY)); sleep 0.3; xdotool click 1; sleep 0.5
-  xdotool mousemove --sync \$((IX + $FOLDERX)) \$((IY + $FOLDERY)); sleep 0.3; xdotool click 1; sleep 3
-  xdotool key ctrl+a; xdotool type --delay 20 "$sources"; sleep 0.5; xdotool key Return; sleep 2
+  drive_import_folder "$sources" "$out/log.txt"
 }
 box_state() {
   box=\$(xdotool search --onlyvisible --name '^Script Running\$' | head -1)
