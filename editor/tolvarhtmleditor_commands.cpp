@@ -207,8 +207,16 @@ void TolvarHtmlEditor::createLink()
     if (answer.isEmpty())
         return;
     const QUrl url = linkUrlFor(answer);
-    if (url.isValid())
+    if (!url.isValid())
+        return;
+    if (m_view->hasSelection()) {
         execCommand(QStringLiteral("createLink"), url.toString());
+        return;
+    }
+    // Nothing chosen to carry the link: its address becomes its text.
+    execCommand(QStringLiteral("insertHTML"), QStringLiteral("<a href=\"%1\">%2</a>")
+                                                  .arg(url.toString().toHtmlEscaped(),
+                                                       url.toDisplayString().toHtmlEscaped()));
 }
 
 void TolvarHtmlEditor::pasteText(const QString& text)

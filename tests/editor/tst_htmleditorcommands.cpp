@@ -579,6 +579,30 @@ private slots:
         QApplication::clipboard()->clear();
     }
 
+    // With only a caret the link comes in with its address as its text,
+    // where the caret stands.
+    void createLinkAtCaret()
+    {
+        AnsweringDialogs dialogs;
+        dialogs.answer = [](QDialog* dialog) {
+            auto* input = qobject_cast<QInputDialog*>(dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            input->setTextValue(QStringLiteral("example.com/a&b"));
+            return int(QDialog::Accepted);
+        };
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>see </p><p id=u>next</p>"));
+        caretInto(editor, QStringLiteral("t"));
+        editor.createLink();
+        QCOMPARE(count(editor, QStringLiteral("a")), 1);
+        const QWebElement link = doc(editor).findFirst(QStringLiteral("#t a"));
+        QCOMPARE(link.attribute(QStringLiteral("href")), QStringLiteral("http://example.com/a&b"));
+        QCOMPARE(link.toPlainText(), QStringLiteral("http://example.com/a&b"));
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("#t")).toPlainText(), QStringLiteral("see http://example.com/a&b"));
+        QVERIFY(editor.isDirty());
+    }
+
     void removeFormatClearsHighlight()
     {
         TolvarHtmlEditor editor;
