@@ -209,14 +209,20 @@ void TolvarHtmlEditor::createLink()
     const QUrl url = linkUrlFor(answer);
     if (!url.isValid())
         return;
-    if (m_view->hasSelection()) {
-        execCommand(QStringLiteral("createLink"), url.toString());
-        return;
-    }
-    // Nothing chosen to carry the link: its address becomes its text.
-    execCommand(QStringLiteral("insertHTML"), QStringLiteral("<a href=\"%1\">%2</a>")
-                                                  .arg(url.toString().toHtmlEscaped(),
-                                                       url.toDisplayString().toHtmlEscaped()));
+    // What is chosen becomes the link. With only a caret (or none: then at
+    // the end of the note) the link comes in with its address as its text,
+    // and the caret stands after it, so that what is typed next follows it.
+    runEditScript(QStringLiteral("(function() {"
+                                 "var s = window.getSelection();"
+                                 "if (!s.rangeCount) {"
+                                 "  var r = document.createRange(); r.selectNodeContents(document.body);"
+                                 "  r.collapse(false); s.addRange(r); }"
+                                 "var caret = s.isCollapsed;"
+                                 "document.execCommand('createLink', false, %1);"
+                                 "s = window.getSelection();"
+                                 "if (caret && s.rangeCount) s.collapseToEnd();"
+                                 "})()")
+                      .arg(ZScriptLiteral::quote(url.toString())));
 }
 
 void TolvarHtmlEditor::pasteText(const QString& text)

@@ -511,8 +511,11 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         if (reader.hasError()) {
             // Read up to an error, not to its end: never stored as if whole.
             refuse(!current.refusal.isEmpty() ? current.refusal
-                   : cut ? tr("The note \"%1\" is cut short: the file ends before it does.").arg(current.title)
-                       : tr("The note \"%1\" could not be read to its end.").arg(current.title));
+                   : cut ? (current.title.isEmpty()
+                                ? tr("A note is cut short: the file ends before it does.")
+                                : tr("The note \"%1\" is cut short: the file ends before it does.").arg(current.title))
+                       : current.title.isEmpty() ? tr("A note could not be read to its end.")
+                                                 : tr("The note \"%1\" could not be read to its end.").arg(current.title));
             current = EnexNote();
         } else {
             store1();

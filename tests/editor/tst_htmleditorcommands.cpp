@@ -591,6 +591,7 @@ private slots:
             input->setTextValue(QStringLiteral("example.com/a&b"));
             return int(QDialog::Accepted);
         };
+        QApplication::clipboard()->clear();
         TolvarHtmlEditor editor;
         show(editor, QStringLiteral("<p id=t>see </p><p id=u>next</p>"));
         caretInto(editor, QStringLiteral("t"));
@@ -601,6 +602,17 @@ private slots:
         QCOMPARE(link.toPlainText(), QStringLiteral("http://example.com/a&b"));
         QCOMPARE(doc(editor).findFirst(QStringLiteral("#t")).toPlainText(), QStringLiteral("see http://example.com/a&b"));
         QVERIFY(editor.isDirty());
+        // What is typed next follows the link and leaves it whole.
+        QTest::keyClicks(editor.webView(), QStringLiteral(" ok"));
+        QCOMPARE(count(editor, QStringLiteral("a")), 1);
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("#t a")).toPlainText(), QStringLiteral("http://example.com/a&b"));
+        QVERIFY2(doc(editor).findFirst(QStringLiteral("#t")).toPlainText().endsWith(QStringLiteral("ok")),
+                 qPrintable(doc(editor).findFirst(QStringLiteral("#t")).toOuterXml()));
+        // Without even a caret the link goes to the end of the note.
+        js(editor, QStringLiteral("window.getSelection().removeAllRanges()"));
+        editor.createLink();
+        QCOMPARE(count(editor, QStringLiteral("#u a")), 1);
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("#u")).toPlainText(), QStringLiteral("nexthttp://example.com/a&b"));
     }
 
     void removeFormatClearsHighlight()

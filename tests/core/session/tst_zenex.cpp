@@ -81,6 +81,8 @@ private slots:
     void notesInNotesLeftOut();
     void leftOutNotesNamed_data();
     void leftOutNotesNamed();
+    void cutFirstNote_data();
+    void cutFirstNote();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -1534,6 +1536,35 @@ void TestZEnex::leftOutNotesNamed()
     QCOMPARE(report.at(1).toInt(), deep + 3);
     QCOMPARE(report.at(2).toString().split(QLatin1Char('\n')), told);
     QCOMPARE(report.at(3).toBool(), false);
+}
+
+void TestZEnex::cutFirstNote_data()
+{
+    QTest::addColumn<QByteArray>("mark"); // the file ends right before it
+    QTest::addColumn<QString>("told");    // the line naming the cut note
+    QTest::newRow("inside the title") << QByteArray("rst</title>") << "A note is cut short: the file ends before it does.";
+    QTest::newRow("inside the content") << QByteArray("go on") << "The note \"First\" is cut short: the file ends before it does.";
+    QTest::newRow("before its end") << QByteArray("</note>") << "The note \"First\" is cut short: the file ends before it does.";
+}
+
+// A file cut in its first note imports nothing and says so: that it was
+// cut, the line it was read to, and the note it cut.
+void TestZEnex::cutFirstNote()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(QString, told);
+    const QByteArray whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>\n"
+                             "<note><title>First</title>\n<content><![CDATA[<en-note><div>words that go on</div></en-note>]]>"
+                             "</content></note>\n<note><title>Second</title></note>\n</en-export>\n";
+    const QList<QVariant> report = importBounded(writeEnex(whole.left(whole.indexOf(mark))), 0);
+    QCOMPARE(report.size(), 4);
+    QCOMPARE(importedNotes().keys(), QStringList());
+    QCOMPARE(report.at(0).toInt(), 0);
+    QCOMPARE(report.at(1).toInt(), 1);
+    QCOMPARE(report.at(2).toString().split(QLatin1Char('\n')),
+             (QStringList{mark == "rst</title>" ? "Line 3: Premature end of document." : "Line 4: Premature end of document.",
+                          told}));
+    QCOMPARE(report.at(3).toBool(), true);
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)
