@@ -526,7 +526,10 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         ZLOG_WARN() << "enex read error:" << path << reader.errorString() << "line"
                     << reader.lineNumber();
         // The read error comes first: it tells why the rest is missing.
-        reasons.prepend(tr("Line %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
+        // A file that ends early is told how far it goes.
+        reasons.prepend(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                            ? tr("It was read to line %1, where it ends.").arg(reader.lineNumber())
+                            : tr("Line %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
         skipped = qMax(refused, countNoteTags(&file) - imported);
     }
     // Notes past the named ones, inside others or never read are counted.

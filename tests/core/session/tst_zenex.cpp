@@ -1562,7 +1562,8 @@ void TestZEnex::cutFirstNote()
     QCOMPARE(report.at(0).toInt(), 0);
     QCOMPARE(report.at(1).toInt(), 1);
     QCOMPARE(report.at(2).toString().split(QLatin1Char('\n')),
-             (QStringList{mark == "rst</title>" ? "Line 3: Premature end of document." : "Line 4: Premature end of document.",
+             (QStringList{QStringLiteral("It was read to line %1, where it ends.")
+                              .arg(mark == "rst</title>" ? 3 : 4),
                           told}));
     QCOMPARE(report.at(3).toBool(), true);
 }
