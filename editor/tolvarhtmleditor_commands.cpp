@@ -207,8 +207,22 @@ void TolvarHtmlEditor::createLink()
     if (answer.isEmpty())
         return;
     const QUrl url = linkUrlFor(answer);
-    if (url.isValid())
-        execCommand(QStringLiteral("createLink"), url.toString());
+    if (!url.isValid())
+        return;
+    // What is chosen becomes the link. With only a caret (or none: then at
+    // the end of the note) the link comes in with its address as its text,
+    // and the caret stands after it, so that what is typed next follows it.
+    runEditScript(QStringLiteral("(function() {"
+                                 "var s = window.getSelection();"
+                                 "if (!s.rangeCount) {"
+                                 "  var r = document.createRange(); r.selectNodeContents(document.body);"
+                                 "  r.collapse(false); s.addRange(r); }"
+                                 "var caret = s.isCollapsed;"
+                                 "document.execCommand('createLink', false, %1);"
+                                 "s = window.getSelection();"
+                                 "if (caret && s.rangeCount) s.collapseToEnd();"
+                                 "})()")
+                      .arg(ZScriptLiteral::quote(url.toString())));
 }
 
 void TolvarHtmlEditor::pasteText(const QString& text)

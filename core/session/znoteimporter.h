@@ -134,11 +134,12 @@ signals:
     // At the end of an ENEX file read: the notes stored, the notes of the
     // file left out (cut short or after a read error, nested deeper or
     // larger than a note may be, holding another note or more than one
-    // title, each note inside counted too, or refused by the store), the
-    // first error met (empty when none), and whether the file was cut: it
-    // ended, or could not be read, before its document did (the note being
-    // read then is left out).
-    void enexImported(int imported, int skipped, const QString& firstError, bool cut);
+    // title, each note inside counted too, or refused by the store), why
+    // (one line each: the read error first, then the notes left out, the
+    // first ten by name, then how many more; empty when nothing was), and
+    // whether the file was cut: it ended, or could not be read, before its
+    // document did (the note being read then is left out).
+    void enexImported(int imported, int skipped, const QString& reasons, bool cut);
     // A category of a store or category export that could not be written
     // (its folder exists already or cannot be made); its notes and
     // sub-categories are missing from the export.

@@ -32,6 +32,9 @@ namespace {
 // blow up its size stops with an error instead.
 const int kEntityExpansionLimit = 4096;
 
+// The most left-out notes a report names one by one; the rest are counted.
+const int kMaxNamedNotes = 10;
+
 // The title column holds 512 characters; tag names share the rule.
 const int kMaxNameLength = 512;
 
@@ -350,12 +353,13 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     TagsByName tags = tagsByName(store);
     int imported = 0;
     int refused = 0;
-    QString firstError;
+    // Why each note was left out, in the file's order, the first few.
+    QStringList reasons;
     const auto refuse = [&](const QString& reason) {
         ++refused;
         ZLOG_WARN() << "enex note left out:" << path << reason;
-        if (firstError.isEmpty())
-            firstError = reason;
+        if (reasons.size() < kMaxNamedNotes)
+            reasons << reason;
     };
     const auto store1 = [&]() {
         if (!current.started)
@@ -507,8 +511,11 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         if (reader.hasError()) {
             // Read up to an error, not to its end: never stored as if whole.
             refuse(!current.refusal.isEmpty() ? current.refusal
-                   : cut ? tr("The note \"%1\" is cut short: the file ends before it does.").arg(current.title)
-                       : tr("The note \"%1\" could not be read to its end.").arg(current.title));
+                   : cut ? (current.title.isEmpty()
+                                ? tr("A note is cut short: the file ends before it does.")
+                                : tr("The note \"%1\" is cut short: the file ends before it does.").arg(current.title))
+                       : current.title.isEmpty() ? tr("A note could not be read to its end.")
+                                                 : tr("The note \"%1\" could not be read to its end.").arg(current.title));
             current = EnexNote();
         } else {
             store1();
@@ -518,18 +525,24 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     if (reader.hasError()) {
         ZLOG_WARN() << "enex read error:" << path << reader.errorString() << "line"
                     << reader.lineNumber();
-        const QString error = tr("Line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
         // The read error comes first: it tells why the rest is missing.
-        firstError = firstError.isEmpty() ? error : error + QLatin1Char('\n') + firstError;
+        // A file that ends early is told how far it goes.
+        reasons.prepend(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                            ? tr("It was read to line %1, where it ends.").arg(reader.lineNumber())
+                            : tr("Line %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
         skipped = qMax(refused, countNoteTags(&file) - imported);
     }
+    // Notes past the named ones, inside others or never read are counted.
+    const int named = reader.hasError() ? reasons.size() - 1 : reasons.size();
+    if (skipped > named)
+        reasons << tr("... and %n more", nullptr, skipped - named);
     if (!bulk.commit()) {
         ZLOG_ERROR() << "import not stored:" << path;
         return -1;
     }
     if (skipped > 0)
         ZLOG_WARN() << "enex notes left out:" << path << skipped << "of" << imported + skipped;
-    emit enexImported(imported, skipped, firstError, cut);
+    emit enexImported(imported, skipped, reasons.join(QLatin1Char('\n')), cut);
     return 0;
 }
 

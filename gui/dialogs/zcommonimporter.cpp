@@ -203,6 +203,11 @@ void ZCommonImporter::onExportCurrCatalog()
 
 void ZCommonImporter::onExportCurrNote()
 {
+    // Without a note there is nothing to name a file for.
+    if (!shownNote(m_window.data())) {
+        tellExportFailed(tr("No note is chosen. Choose a note in the note list, then export it."));
+        return;
+    }
     const QString filter = tr("TolvarNote Note File (*.znf);;HTML Files (*.htm)");
     QString chosen;
     const QString answered =
@@ -249,7 +254,7 @@ void ZCommonImporter::onImportEverNote()
     int imported = 0;
     int skipped = 0;
     bool cut = false;
-    QString firstError;
+    QString reasons;
     int result = 0;
     {
         BusyCursor busy;
@@ -258,7 +263,7 @@ void ZCommonImporter::onImportEverNote()
                 [&](int stored, int left, const QString& error, bool ended) {
                     imported = stored;
                     skipped = left;
-                    firstError = error;
+                    reasons = error;
                     cut = ended;
                 });
         result = importer.importEverNoteFile(file, category);
@@ -280,13 +285,13 @@ void ZCommonImporter::onImportEverNote()
                 .arg(QDir::toNativeSeparators(file))
                 .arg(imported)
                 .arg(skipped)
-                .arg(firstError),
+                .arg(reasons),
             QMessageBox::Ok, QMessageBox::Ok);
     } else if (skipped > 0) {
         // Notes of the file that were left out are told, with the first reason.
         ZDialogProvider::instance()->warning(
             nullptr, tr("Import EverNote File"),
-            tr("Notes left out of the import: %1\n%2").arg(skipped).arg(firstError), QMessageBox::Ok,
+            tr("Notes left out of the import: %1\n%2").arg(skipped).arg(reasons), QMessageBox::Ok,
             QMessageBox::Ok);
     }
     // Only notes without a preview, the imported ones among them, get one.

@@ -1,5 +1,6 @@
 #include "zcatalogview.h"
 
+#include "zappsettings.h"
 #include "zdialogprovider.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopedPointer>
+#include <QSettings>
 
 QMenu* ZCatalogView::buildContextMenu()
 {
@@ -158,8 +160,13 @@ void ZCatalogView::onSettingChanged(const QString& key, const QString& value)
 
 void ZCatalogView::onShowNoteNumAction()
 {
-    m_model->setShowNoteNum(m_actShowNoteNum->isChecked());
+    const bool show = m_actShowNoteNum->isChecked();
+    m_model->setShowNoteNum(show);
     resetTree();
+    // Kept for the next start, as the settings page keeps it.
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/treeview.showNoteNum"),
+                      show ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void ZCatalogView::onLockTreeAction()

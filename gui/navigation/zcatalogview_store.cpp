@@ -130,6 +130,25 @@ void ZCatalogView::onUnLoadStoreAction()
     resetTree();
 }
 
+namespace {
+
+// A status line cuts a long message off at the bar's end (a deep folder in
+// the middle of it); the pointer over the bar shows it whole while it stands.
+void showWholeOnHover(QStatusBar* bar, const QString& text)
+{
+    bar->setToolTip(text);
+    auto* watch = new QObject(bar);
+    QObject::connect(bar, &QStatusBar::messageChanged, watch, [bar, watch, text](const QString& shown) {
+        if (shown == text)
+            return;
+        if (bar->toolTip() == text)
+            bar->setToolTip(QString());
+        watch->deleteLater();
+    });
+}
+
+} // namespace
+
 void ZCatalogView::onBackupStoreAction()
 {
     const QString folder =
@@ -176,6 +195,7 @@ void ZCatalogView::onBackupStoreAction()
                                        .arg(storeLabel(store), target)
                                  : tr("The note store \"%1\" was backed up to %2.").arg(storeLabel(store), target);
         bar->showMessage(text, 10000);
+        showWholeOnHover(bar, text);
     }
 }
 

@@ -10,9 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
-#include <QPointer>
 #include <QTextDocument>
-#include <QTimer>
 
 ZHtmlLabelDelegate::ZHtmlLabelDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
@@ -117,11 +115,9 @@ void ZHtmlLabelDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     } else {
         label->setTextEx(QString());
     }
-    QPointer<ZHtmlLabelEditor> guard(label);
-    QTimer::singleShot(10, label, [guard]() {
-        if (guard)
-            guard->selectAll();
-    });
+    // Selected before the editor takes its first key, so that keys typed at
+    // once after the edit starts replace the name.
+    label->selectAll();
 }
 
 void ZHtmlLabelDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

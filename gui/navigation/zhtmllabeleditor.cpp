@@ -237,7 +237,11 @@ void ZHtmlLabelEditor::selectAll() { m_line->selectAll(); }
 void ZHtmlLabelEditor::focusInEvent(QFocusEvent* event)
 {
     QFrame::focusInEvent(event);
-    focusLineAtEnd();
+    // A name selected for replacing stays selected when the focus arrives.
+    if (m_line->textCursor().hasSelection())
+        m_line->setFocus(Qt::OtherFocusReason);
+    else
+        focusLineAtEnd();
 }
 
 void ZHtmlLabelEditor::focusOutEvent(QFocusEvent*) {}

@@ -1,5 +1,6 @@
 #include "ztagview.h"
 
+#include "zappsettings.h"
 #include "zdialogprovider.h"
 #include "zitemroles.h"
 #include "zlog.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopedPointer>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 
 // How the tag tree answers the keyboard and the mouse, its context menu and
@@ -170,9 +172,14 @@ void ZTagView::onActionSortByNoteNum()
 
 void ZTagView::onTagShowNum()
 {
-    m_model->setShowNoteNum(m_actShowNoteNum->isChecked());
+    const bool show = m_actShowNoteNum->isChecked();
+    m_model->setShowNoteNum(show);
     m_tree->reset();
     m_tree->expandToDepth(0);
+    // Kept for the next start, as the settings page keeps it.
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/treeview.showTagNoteNum"),
+                      show ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void ZTagView::onEnableDrop()

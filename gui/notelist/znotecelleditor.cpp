@@ -213,7 +213,14 @@ void ZNoteCellEditor::onLoadNote(ZNote* note)
 QString ZNoteCellEditor::titleText() const
 {
     const QString name = m_note ? m_note->getName() : QString();
-    return name.isEmpty() ? m_editor->htmlDigestString().left(kTitleDigestLength) : name;
+    if (!name.isEmpty())
+        return name;
+    // The page standing in for a body that cannot be shown is no title: the
+    // note goes by its stored words, as the list shows it.
+    ZNoteStore* store = m_note ? m_note->getStore() : nullptr;
+    if (store && store->isBodyUnreadable(m_note->getUid()))
+        return m_note->getDigest().left(kTitleDigestLength);
+    return m_editor->htmlDigestString().left(kTitleDigestLength);
 }
 
 QString ZNoteCellEditor::tabTitle() const

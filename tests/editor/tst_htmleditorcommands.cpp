@@ -579,6 +579,42 @@ private slots:
         QApplication::clipboard()->clear();
     }
 
+    // With only a caret the link comes in with its address as its text,
+    // where the caret stands.
+    void createLinkAtCaret()
+    {
+        AnsweringDialogs dialogs;
+        dialogs.answer = [](QDialog* dialog) {
+            auto* input = qobject_cast<QInputDialog*>(dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            input->setTextValue(QStringLiteral("example.com/a&b"));
+            return int(QDialog::Accepted);
+        };
+        QApplication::clipboard()->clear();
+        TolvarHtmlEditor editor;
+        show(editor, QStringLiteral("<p id=t>see </p><p id=u>next</p>"));
+        caretInto(editor, QStringLiteral("t"));
+        editor.createLink();
+        QCOMPARE(count(editor, QStringLiteral("a")), 1);
+        const QWebElement link = doc(editor).findFirst(QStringLiteral("#t a"));
+        QCOMPARE(link.attribute(QStringLiteral("href")), QStringLiteral("http://example.com/a&b"));
+        QCOMPARE(link.toPlainText(), QStringLiteral("http://example.com/a&b"));
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("#t")).toPlainText(), QStringLiteral("see http://example.com/a&b"));
+        QVERIFY(editor.isDirty());
+        // What is typed next follows the link and leaves it whole.
+        QTest::keyClicks(editor.webView(), QStringLiteral(" ok"));
+        QCOMPARE(count(editor, QStringLiteral("a")), 1);
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("#t a")).toPlainText(), QStringLiteral("http://example.com/a&b"));
+        QVERIFY2(doc(editor).findFirst(QStringLiteral("#t")).toPlainText().endsWith(QStringLiteral("ok")),
+                 qPrintable(doc(editor).findFirst(QStringLiteral("#t")).toOuterXml()));
+        // Without even a caret the link goes to the end of the note.
+        js(editor, QStringLiteral("window.getSelection().removeAllRanges()"));
+        editor.createLink();
+        QCOMPARE(count(editor, QStringLiteral("#u a")), 1);
+        QCOMPARE(doc(editor).findFirst(QStringLiteral("#u")).toPlainText(), QStringLiteral("nexthttp://example.com/a&b"));
+    }
+
     void removeFormatClearsHighlight()
     {
         TolvarHtmlEditor editor;

@@ -145,9 +145,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         editor.insertTable();
         save(dialogShot, QStringLiteral("commands_table_dialog.png"));
-        QTest::qWait(200);
+        QTRY_COMPARE(editor.webView()->page()->mainFrame()->findAllElements(QStringLiteral("td")).count(), 12);
         save(editor.grab(), QStringLiteral("commands_table.png"));
-        QCOMPARE(editor.webView()->page()->mainFrame()->findAllElements(QStringLiteral("td")).count(), 12);
     }
 
     void searchBox()

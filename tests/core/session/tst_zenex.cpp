@@ -79,6 +79,10 @@ private slots:
     void bodyWordsFound();
     void notesInNotesLeftOut_data();
     void notesInNotesLeftOut();
+    void leftOutNotesNamed_data();
+    void leftOutNotesNamed();
+    void cutFirstNote_data();
+    void cutFirstNote();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -1495,5 +1499,75 @@ void TestZEnex::notesInNotesLeftOut()
     QCOMPARE(rowCount(QStringLiteral("tag")) - tagsBefore, 1);
 }
 
+void TestZEnex::leftOutNotesNamed_data()
+{
+    QTest::addColumn<int>("deep");      // notes nested deeper than a note may be
+    QTest::addColumn<QStringList>("told"); // the report's lines
+    const auto deepLine = [](int i) {
+        return QStringLiteral("The note \"Deep %1\" nests its elements deeper than 512 levels.").arg(i);
+    };
+    QStringList three{QStringLiteral("The note \"Twice\" has more than one title."), deepLine(1),
+                      QStringLiteral("The note \"Outer\" holds another note."),
+                      QStringLiteral("... and 1 more")}; // the note inside "Outer"
+    QTest::newRow("three notes, three reasons") << 1 << three;
+    QStringList many{QStringLiteral("The note \"Twice\" has more than one title.")};
+    for (int i = 1; i <= 9; ++i)
+        many << deepLine(i);
+    many << QStringLiteral("... and 5 more");
+    QTest::newRow("past the bound, counted") << 12 << many;
+}
+
+// Every note left out is named with its reason, in the file's order, up to
+// a bound; past it and for notes inside others the rest are counted.
+void TestZEnex::leftOutNotesNamed()
+{
+    QFETCH(int, deep);
+    QFETCH(QStringList, told);
+    QByteArray notes = "<note><title>Twice</title><title>Other</title></note><note><title>Fine</title></note>";
+    const QByteArray nested = QByteArray(600, 'x').replace("x", "<b>") + QByteArray(600, 'x').replace("x", "</b>");
+    for (int i = 1; i <= deep; ++i)
+        notes += "<note><title>Deep " + QByteArray::number(i) + "</title><tag>" + nested + "</tag></note>";
+    notes += "<note><title>Outer</title><note><title>Inner</title></note></note>";
+    const QList<QVariant> report = importBounded(
+        writeEnex("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>" + notes + "</en-export>"), 0);
+    QCOMPARE(report.size(), 4);
+    QCOMPARE(importedNotes().keys(), QStringList{"Fine"});
+    QCOMPARE(report.at(0).toInt(), 1);
+    QCOMPARE(report.at(1).toInt(), deep + 3);
+    QCOMPARE(report.at(2).toString().split(QLatin1Char('\n')), told);
+    QCOMPARE(report.at(3).toBool(), false);
+}
+
+void TestZEnex::cutFirstNote_data()
+{
+    QTest::addColumn<QByteArray>("mark"); // the file ends right before it
+    QTest::addColumn<QString>("told");    // the line naming the cut note
+    QTest::newRow("inside the title") << QByteArray("rst</title>") << "A note is cut short: the file ends before it does.";
+    QTest::newRow("inside the content") << QByteArray("go on") << "The note \"First\" is cut short: the file ends before it does.";
+    QTest::newRow("before its end") << QByteArray("</note>") << "The note \"First\" is cut short: the file ends before it does.";
+}
+
+// A file cut in its first note imports nothing and says so: that it was
+// cut, the line it was read to, and the note it cut.
+void TestZEnex::cutFirstNote()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(QString, told);
+    const QByteArray whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>\n"
+                             "<note><title>First</title>\n<content><![CDATA[<en-note><div>words that go on</div></en-note>]]>"
+                             "</content></note>\n<note><title>Second</title></note>\n</en-export>\n";
+    const QList<QVariant> report = importBounded(writeEnex(whole.left(whole.indexOf(mark))), 0);
+    QCOMPARE(report.size(), 4);
+    QCOMPARE(importedNotes().keys(), QStringList());
+    QCOMPARE(report.at(0).toInt(), 0);
+    QCOMPARE(report.at(1).toInt(), 1);
+    QCOMPARE(report.at(2).toString().split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("It was read to line %1, where it ends.")
+                              .arg(mark == "rst</title>" ? 3 : 4),
+                          told}));
+    QCOMPARE(report.at(3).toBool(), true);
+}
+
 QTEST_GUILESS_MAIN(TestZEnex)
+
 #include "tst_zenex.moc"

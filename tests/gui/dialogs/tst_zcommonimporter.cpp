@@ -234,9 +234,16 @@ void TestZCommonImporter::exportCurrNote()
     m_answers->chosenFilter = chosen;
     m_gui->currNoteAnswer = current ? m_note : nullptr;
     m_importer->actions().at(2)->trigger();
+    QCOMPARE(filesBelow(out), written.isEmpty() ? QStringList() : QStringList{written});
+    if (!current) {
+        // Said before a file name is asked for, which would be for nothing.
+        QCOMPARE(m_answers->captions, QStringList());
+        QCOMPARE(m_answers->warnings,
+                 QStringList{"Export to...|No note is chosen. Choose a note in the note list, then export it."});
+        return;
+    }
     QCOMPARE(m_answers->captions, QStringList{"Export to..."});
     QCOMPARE(m_answers->filters, QStringList{"TolvarNote Note File (*.znf);;HTML Files (*.htm)"});
-    QCOMPARE(filesBelow(out), written.isEmpty() ? QStringList() : QStringList{written});
     if (written.endsWith(QLatin1String(".znf"), Qt::CaseInsensitive)) {
         QCOMPARE(ZZipEngine::getFileList(out + QLatin1Char('/') + written), QStringList{"index.htm"});
     } else if (!written.isEmpty()) {

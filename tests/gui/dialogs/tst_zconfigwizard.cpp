@@ -645,10 +645,10 @@ void TestZConfigWizard::failureReadsWhole()
     signIn(wizard, kUser, QStringLiteral("wrong"));
     QLabel* state = wizard.loginStatusLabel();
     QVERIFY(state->text().contains(answers ? QStringLiteral("wrong") : QStringLiteral("no answer")));
-    QTest::qWait(50);
+    // Once the message is laid out, nothing is cut.
+    QTRY_VERIFY2(ZWholeText::cutTexts(&wizard).isEmpty(),
+                 qPrintable(ZWholeText::cutTexts(&wizard).join(QStringLiteral("; "))));
     saveShot(&wizard, QStringLiteral("configwizard-failed-%1-%2").arg(theme).arg(answers ? "refused" : "noanswer"));
-    const QStringList cut = ZWholeText::cutTexts(&wizard);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     QString colours;
     const qreal ratio = ZInkMeter::inkContrast(state, &colours);
     QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));

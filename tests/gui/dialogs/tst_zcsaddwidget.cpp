@@ -575,9 +575,9 @@ void TestZCSAddWidget::infoRowWholeInTab()
         if (label->text() == stub->getProvider())
             label->setText(QStringLiteral("BaiduPCS"));
     }
-    QTest::qWait(50);
-    const QStringList cut = ZWholeText::cutTexts(widget);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    // Once the new text is laid out, nothing is cut.
+    QTRY_VERIFY2(ZWholeText::cutTexts(widget).isEmpty(),
+                 qPrintable(ZWholeText::cutTexts(widget).join(QStringLiteral("; "))));
 }
 
 void TestZCSAddWidget::addToStore()

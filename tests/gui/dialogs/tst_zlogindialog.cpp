@@ -562,10 +562,10 @@ void TestZLoginDialog::failureKeepsTextsWhole()
     dialog.onLoginAction();
     QVERIFY(!dialog.isLoginOk());
     QVERIFY(dialog.statusLabel()->text().contains(answers ? QStringLiteral("wrong") : QStringLiteral("no answer")));
-    QTest::qWait(50);
-    const QStringList cut = ZWholeText::cutTexts(&dialog);
+    // Once the message is laid out, nothing is cut.
+    QTRY_VERIFY2(ZWholeText::cutTexts(&dialog).isEmpty(),
+                 qPrintable(ZWholeText::cutTexts(&dialog).join(QStringLiteral("; "))));
     saveShot(&dialog, QStringLiteral("logindialog-failed-%1-%2").arg(theme).arg(answers ? "refused" : "noanswer"));
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     QString colours;
     const qreal ratio = ZInkMeter::inkContrast(dialog.statusLabel(), &colours);
     QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));

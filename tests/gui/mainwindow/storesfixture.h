@@ -5,6 +5,7 @@
 #include "../navigation/catalogfixture.h"
 #include "archive.h"
 #include "zappsettings.h"
+#include "zaccountmanager.h"
 #include "zmenumanager.h"
 #include "znotemaingui.h"
 #include "znotesession.h"
@@ -47,6 +48,14 @@ struct Window {
     QMainWindow* host = nullptr;
     QPointer<ZNoteMainGui> gui;
 };
+
+// Whether the start-up's first stage has run: the stores of the settings
+// are open, the trees show them, the proxy and the tab buttons follow the
+// settings, and the account manager (made in that stage) is in the window.
+inline bool firstStageRun(const Window& win)
+{
+    return win.host->findChild<ZAccountManager*>() != nullptr;
+}
 
 // Shows the window and lets its staged start-up run; false when the window
 // was not exposed.

@@ -129,7 +129,7 @@ void TestZStartup::twoListedStores()
     Window win;
     QSignalSpy loaded(win.gui.data(), &ZNoteMainGui::storeLoaded);
     win.host->show();
-    QTest::qWait(600);
+    QTRY_VERIFY(firstStageRun(win));
     QCOMPARE(openStoreFiles(), (QStringList{second, first}));
     QCOMPARE(ZNoteSession::getInstance()->defaultStore->getStoreFileFullName(), second);
     QCOMPARE(loaded.count(), 2);
@@ -269,7 +269,7 @@ void TestZStartup::proxyType()
     setValue(QStringLiteral("Settings/app.proxyUser"), QStringLiteral("me"));
 
     Window win;
-    QTest::qWait(200);
+    QTRY_VERIFY(firstStageRun(win));
     const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
     QCOMPARE(int(proxy.type()), expected);
     if (expected != int(QNetworkProxy::NoProxy)) {
@@ -290,7 +290,7 @@ void TestZStartup::proxyPasswordLeavesSettings()
     ZLogCapture log(ZLogging::TraceLevel);
     {
         Window win;
-        QTest::qWait(200);
+        QTRY_VERIFY(firstStageRun(win));
         QCOMPARE(QNetworkProxy::applicationProxy().password(), QStringLiteral("pa55-w0rd"));
     }
     QVERIFY(!readAll(ZAppSettings::settingsFilePath()).contains("pa55-w0rd"));
@@ -304,7 +304,7 @@ void TestZStartup::proxyPasswordLeavesSettings()
     // The next start finds it in the secret store.
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     Window again;
-    QTest::qWait(200);
+    QTRY_VERIFY(firstStageRun(again));
     QCOMPARE(QNetworkProxy::applicationProxy().password(), QStringLiteral("pa55-w0rd"));
 }
 
@@ -327,7 +327,7 @@ void TestZStartup::showCloseTab()
     if (value.isValid())
         setValue(QStringLiteral("Settings/notelist.showCloseTab"), value);
     Window win;
-    QTest::qWait(200);
+    QTRY_VERIFY(firstStageRun(win));
     QCOMPARE(win.gui->centerTabWidget()->tabsClosable(), closable);
 }
 
@@ -343,7 +343,7 @@ void TestZStartup::quickValuesAfterLastStage()
     setValue(QStringLiteral("Settings/notelist.focusHeight"), 240);
 
     Window win;
-    QTest::qWait(150);
+    QTRY_VERIFY(firstStageRun(win));
     setValue(QStringLiteral("Settings/notelist.previewStyle"), QStringLiteral("changed"));
     setValue(QStringLiteral("Settings/app.theme"), QStringLiteral("changed"));
     setValue(QStringLiteral("Settings/notelist.normalHeight"), 1);

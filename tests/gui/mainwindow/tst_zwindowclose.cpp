@@ -82,7 +82,7 @@ void TestZWindowClose::init()
     m_win->host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
     // The start-up has run its stores and tray stage.
-    QTest::qWait(300);
+    QTRY_VERIFY(firstStageRun(*m_win));
 }
 
 void TestZWindowClose::cleanup()

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -41,6 +42,7 @@ private slots:
     void construction();
     void settingsThroughBroker_data();
     void settingsThroughBroker();
+    void showNoteNumKeptForNextStart();
     void noteDraggedFromGrid();
     void contextMenuByKind_data();
     void contextMenuByKind();
@@ -106,6 +108,8 @@ void TestZCatalogView::cleanup()
 {
     delete m_view;
     m_view = nullptr;
+    // What a test chose in the view's menu is not the next test's start.
+    QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat).remove(QStringLiteral("Settings/treeview.showNoteNum"));
     delete m_gui;
     delete m_dialogs;
     closeAllStores();
@@ -182,6 +186,24 @@ void TestZCatalogView::settingsThroughBroker()
     ZSettingBroker::getInstance()->setChanged(key, value);
     QCOMPARE(m_view->treeModel()->isShowNoteNum(), showNoteNum);
     QCOMPARE(m_view->treeModel()->isLockDnd(), lockDnd);
+}
+
+// Show Note Num chosen in the view's menu is what the next start shows,
+// both ways.
+void TestZCatalogView::showNoteNumKeptForNextStart()
+{
+    for (const bool show : {true, false}) {
+        QAction* action = m_view->action(QStringLiteral("actShowNoteNum"));
+        QCOMPARE(action->isChecked(), !show);
+        action->trigger();
+        QCOMPARE(m_view->treeModel()->isShowNoteNum(), show);
+        // The next start builds its view from the settings file.
+        delete m_view;
+        m_view = new ZCatalogView;
+        m_view->setMainGui(m_gui);
+        QCOMPARE(m_view->action(QStringLiteral("actShowNoteNum"))->isChecked(), show);
+        QCOMPARE(m_view->treeModel()->isShowNoteNum(), show);
+    }
 }
 
 // A note cell of the grid dragged over a category of its store is accepted

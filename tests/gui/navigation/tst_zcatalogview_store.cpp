@@ -23,6 +23,8 @@
 #include <QInputDialog>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
+#include <QToolTip>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -67,6 +69,7 @@ private slots:
     void backupRefusedRoads_data();
     void backupRefusedRoads();
     void backupTellsWhatWasLeftOut();
+    void backupFolderWholeOnHover();
     void propertyAndSnapshot();
     void expansionRoundTrip();
     void expansionFirstStartAndAllCollapsed();
@@ -778,4 +781,34 @@ void TestZCatalogViewStore::scrollButtonShowsAndHides()
 }
 
 QTEST_MAIN(TestZCatalogViewStore)
+// The status line names the backup's folder; where the bar is too narrow
+// for a deep folder, the pointer over it shows the line whole, until the
+// line changes.
+void TestZCatalogViewStore::backupFolderWholeOnHover()
+{
+    QStatusBar bar;
+    bar.resize(240, bar.sizeHint().height());
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    m_gui->statusBar = &bar;
+    m_dialogs->folder = m_dir.filePath(QStringLiteral("a folder with a long name%1/holding another/and a third/"
+                                                      "where the backups go")
+                                           .arg(m_count));
+    QVERIFY(QDir().mkpath(m_dialogs->folder));
+    select(m_work);
+    m_view->onBackupStoreAction();
+    const QString target =
+        QDir::toNativeSeparators(m_dialogs->folder + QLatin1Char('/') + QFileInfo(m_store->getStoreRootPath()).fileName());
+    const QString line = bar.currentMessage();
+    QVERIFY2(line.contains(target), qPrintable(line));
+    QVERIFY(bar.fontMetrics().horizontalAdvance(line) > bar.width());
+    QHelpEvent hover(QEvent::ToolTip, QPoint(20, bar.height() / 2), bar.mapToGlobal(QPoint(20, bar.height() / 2)));
+    QApplication::sendEvent(&bar, &hover);
+    QTRY_COMPARE(QToolTip::text(), line);
+    QToolTip::hideText();
+    bar.showMessage(QStringLiteral("Something else"));
+    QCOMPARE(bar.toolTip(), QString());
+    m_gui->statusBar = nullptr;
+}
+
 #include "tst_zcatalogview_store.moc"

@@ -211,12 +211,20 @@ void TestZCatalogViewX11::editorOnF2()
     QCOMPARE(bool(qobject_cast<ZHtmlLabelEditor*>(tree->indexWidget(tree->currentIndex()))), true);
     auto* editor = tree->findChild<ZHtmlLabelEditor*>();
     QVERIFY(editor);
-    QTRY_VERIFY(editor->isVisible());
+    QVERIFY(editor->isVisible());
     QCOMPARE(editor->getPlainText(), QString("Work"));
-    QTest::qWait(50);
+    // The focus may reach the editor only when a busy display activates the
+    // window; the name stays selected through it.
+    QFocusEvent lateFocus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(editor, &lateFocus);
+    // Keys typed at once, before any other event is handled, go where the
+    // focus went and replace the whole name, as for a fast typist.
+    QWidget* typedInto = tree->window()->focusWidget();
+    QCOMPARE(typedInto, static_cast<QWidget*>(editor->lineEditor()));
+    QTest::keyClicks(typedInto, "Office");
+    QCOMPARE(editor->getPlainText(), QString("Office"));
     keepShot(m_view->grab(), "catalogview_editor.png");
-    QTest::keyClicks(editor->lineEditor(), "Office");
-    QTest::keyClick(editor->lineEditor(), Qt::Key_Return);
+    QTest::keyClick(typedInto, Qt::Key_Return);
     QTRY_VERIFY(!tree->indexWidget(tree->currentIndex()));
     QCOMPARE(m_first->loadCategory(m_work->getUid(), true)->getName(), QString("Office"));
     // The style read back from the category is written again unchanged in meaning.

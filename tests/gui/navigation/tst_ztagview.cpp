@@ -54,6 +54,7 @@ private slots:
     void contextMenus_data();
     void contextMenus();
     void preferences();
+    void showNoteNumKeptForNextStart();
     void selectAllNotes();
 
 private:
@@ -106,6 +107,8 @@ void TestZTagView::cleanup()
 {
     delete m_view;
     m_view = nullptr;
+    // What a test chose in the view's menu is not the next test's start.
+    QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat).remove(QStringLiteral("Settings/treeview.showTagNoteNum"));
     delete m_gui;
     delete m_dialogs;
     closeAllStores();
@@ -553,6 +556,24 @@ void TestZTagView::preferences()
     QVERIFY(!m_view->treeView()->isExpanded(storeViewRow()));
     QVERIFY(m_view->action(QStringLiteral("Show Note Num"))->isChecked());
     m_view->onSettingChanged(QStringLiteral("treeview.lockTag"), QStringLiteral("true"));
+}
+
+// Show Note Num chosen in the view's menu is what the next start shows,
+// both ways.
+void TestZTagView::showNoteNumKeptForNextStart()
+{
+    for (const bool show : {true, false}) {
+        QAction* action = m_view->action(QStringLiteral("Show Note Num"));
+        QCOMPARE(action->isChecked(), !show);
+        action->trigger();
+        // The next start builds its view from the settings file.
+        delete m_view;
+        m_view = new ZTagView;
+        m_view->setMainGui(m_gui);
+        m_view->onRefreshAction();
+        QCOMPARE(m_view->action(QStringLiteral("Show Note Num"))->isChecked(), show);
+        QCOMPARE(m_view->treeModel()->isShowNoteNum(), show);
+    }
 }
 
 void TestZTagView::selectAllNotes()

@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestZNoteCellEditor : public QObject
 {
     Q_OBJECT
@@ -384,6 +386,50 @@ private slots:
         QVERIFY(!frame.lastError().isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+    }
+
+    void unreadableNoteNamedAsListed_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("told"); // the name the message gives
+        QTest::newRow("titled") << "Travel plans" << "Travel plans";
+        // A note without a title goes by its first words, as in the list.
+        QTest::newRow("untitled") << "" << "Trip to the coast";
+    }
+
+    // A note whose archive cannot be read (a pipe in its place) opens as a
+    // page that says so; a save of what is typed over it fails, and the
+    // message names the note as the list does, not by that page's words.
+    void unreadableNoteNamedAsListed()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, told);
+        FrameFixture f;
+        QVERIFY(f.ok);
+        FakeDialogProvider dialogs;
+        const QString body = QStringLiteral("<p>Trip to the coast, then home.</p>");
+        ZNote* note = f.note(1, title, body, nullptr);
+        QVERIFY(note);
+        // The words the store keeps for the list, as a save of the body leaves them.
+        note->setDigest(ZNoteStore::bodyDigest(body, 1));
+        QVERIFY2(note->getDigest().startsWith(QLatin1String("Trip to the coast")), qPrintable(note->getDigest()));
+        const QString archive =
+            f.store->getStoreRootPath() + QStringLiteral("/notes/") + note->getUid() + QStringLiteral(".znf");
+        QVERIFY(QFile::remove(archive));
+        QCOMPARE(::mkfifo(QFile::encodeName(archive).constData(), 0600), 0);
+        f.store->removeContentFromCachePool(note->getUid());
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        QTRY_VERIFY(frame.getEditor()->htmlString().contains(QLatin1String("cannot be read")));
+        typeInto(frame, QStringLiteral("typed"));
+        QVERIFY(!frame.saveData());
+        QVERIFY(frame.getEditor()->isDirty());
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY2(dialogs.warnings.first().contains(QStringLiteral("\"%1\"").arg(told)),
+                 qPrintable(dialogs.warnings.first()));
+        QCOMPARE(frame.tabTitle(), told);
+        QVERIFY(QFileInfo(archive).isFile() == false && QFileInfo::exists(archive));
     }
 
     // A note whose page goes on parsing after setNote: its body is long.
