@@ -282,10 +282,8 @@ void ZCommonImporter::onImportEverNote()
             nullptr, tr("Import EverNote File"),
             tr("The file %1 is cut short: it ends, or could not be read, before its last note. "
                "Notes imported: %2. Notes left out: %3.\n%4")
-                .arg(QDir::toNativeSeparators(file))
-                .arg(imported)
-                .arg(skipped)
-                .arg(reasons),
+                .arg(QDir::toNativeSeparators(file), QString::number(imported), QString::number(skipped),
+                     reasons),
             QMessageBox::Ok, QMessageBox::Ok);
     } else if (skipped > 0) {
         // Notes of the file that were left out are told, with the first reason.

@@ -534,7 +534,8 @@ void TestZCommonImporter::importEverNote()
     QFETCH(bool, current);
     QFETCH(bool, deepNote);
     QFETCH(bool, cut);
-    const QString enex = m_dir->path() + QStringLiteral("/in.enex");
+    // A file name that holds place markers of a message is told as it is.
+    const QString enex = m_dir->path() + QStringLiteral("/in %2 %4.enex");
     QFile file(enex);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>");
@@ -568,7 +569,8 @@ void TestZCommonImporter::importEverNote()
     QCOMPARE(m_answers->warnings.size(), deepNote || cut ? 1 : 0);
     if (cut)
         QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("is cut short"))
-                     && m_answers->warnings.first().contains(QStringLiteral("Notes imported: 1. Notes left out: 1.")),
+                     && m_answers->warnings.first().contains(QStringLiteral("Notes imported: 1. Notes left out: 1."))
+                     && m_answers->warnings.first().contains(QDir::toNativeSeparators(enex)),
                  qPrintable(m_answers->warnings.first()));
     if (deepNote)
         QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("Notes left out of the import: 1\n"
