@@ -625,6 +625,7 @@ int ZNoteStoreCStorage::checkinCloud()
     const QString title = QString::number(lastVer + 1);
     const QString out = outgoingFolder(root, title);
     const QString entry = QStringLiteral("%1.%2").arg(from).arg(lastVer + 1);
+    QDir(out).removeRecursively();
     if (!recordUnpublished(from, lastVer + 1, entry + QStringLiteral(".zip"), notes)) {
         m_failed = true;
         return -1;
@@ -787,7 +788,6 @@ bool ZNoteStoreCStorage::recordUnpublished(uint from, uint to, const QString& jo
 {
     const QString title = QString::number(to);
     const QString out = outgoingFolder(getStoreRootPath(), title);
-    QDir(out).removeRecursively();
     if (keepUnpublished(out, from, to, journal, notes)) {
         ZcsTransation mark(this);
         mark.title = title;
@@ -796,7 +796,7 @@ bool ZNoteStoreCStorage::recordUnpublished(uint from, uint to, const QString& jo
             return true;
         ZLOG_ERROR() << "cannot log the unpublished version:" << mark.logFilePath();
     }
-    QDir(out).removeRecursively();
+    QFile::remove(out + QStringLiteral("/pending.json"));
     return false;
 }
 
