@@ -189,15 +189,25 @@ private slots:
     void fullUploadWithoutDatabaseCopy_data()
     {
         QTest::addColumn<bool>("binding");
-        QTest::newRow("full upload") << false;
-        QTest::newRow("binding to a storage") << true;
+        QTest::addColumn<uint>("storeVer");
+        QTest::newRow("full upload") << false << 1u;
+        QTest::newRow("binding to a storage") << true << 1u;
+        // Moved from the storage it synced with to a new one: what it knew
+        // of the old one stays in memory.
+        QTest::newRow("store past version 1 moved to a storage") << true << 5u;
     }
     void fullUploadWithoutDatabaseCopy()
     {
         QFETCH(bool, binding);
+        QFETCH(uint, storeVer);
         ZDirCloudStorage* a = storage("A");
         StoreCopy copy(m_dir->filePath("a"), {a});
         QVERIFY(copy.ok);
+        if (storeVer > 1) {
+            QVERIFY(copy.store.setSetting("store_ver", QString::number(storeVer)));
+            copy.cs->verHistory = {1};
+            copy.cs->lastVer = storeVer;
+        }
         copy.addNote("first");
         const QString database = copy.store.getStoreFileFullName();
         const QString blocked = copy.root() + QStringLiteral("/cache/") + QFileInfo(database).fileName()
@@ -234,6 +244,16 @@ private slots:
         for (const QVariant& version : named)
             QVERIFY2(QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(version.toString()))),
                      qPrintable(version.toString()));
+        QVERIFY(summary.value("lastVer").toUInt() > storeVer);
+        QCOMPARE(summary.value("lastVer").toString(), copy.storeVer());
+        // A new copy gets the store from there.
+        StoreCopy other(m_dir->filePath("b"), {a});
+        other.disconnect();
+        QCOMPARE(other.cs->syncAll(), 0);
+        QVERIFY(other.idle());
+        other.reconnect();
+        QCOMPARE(other.titles(), (QStringList{"first", "second"}));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
     }
 
     // A store synced round by round until its next version is due as a full
@@ -411,11 +431,24 @@ private slots:
             return kept.value("SELECT value FROM setting WHERE key='root_name'").toString();
         };
 
+        // A round that takes the full version says why it failed.
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(second.cs->syncAll(), 0);
+        QVERIFY(second.idle());
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QVERIFY2(status.last().at(0).toString().contains("in use by another program"),
+                 qPrintable(status.last().at(0).toString()));
+        QVERIFY(!QFile::exists(bak));
+
+        status.clear();
         const int swapped = second.cs->downloadFull();
         QVERIFY(second.idle());
         if (QFile::exists(bak))
             QCOMPARE(keptName(), QStringLiteral("latest"));
         QCOMPARE(swapped, -1);
+        QVERIFY(!status.isEmpty());
+        QVERIFY(status.last().at(0).toString().contains("in use by another program"));
         QCOMPARE(second.store.getSetting("root_name"), QStringLiteral("latest"));
         QCOMPARE(second.storeVer(), ver);
         QCOMPARE(second.db->value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
@@ -560,6 +593,10 @@ private slots:
         QVERIFY(QFile::exists(cloud(b, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
         QVERIFY(!QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
         QVERIFY(QDir(copy.root() + "/logs").entryList({"*.log"}).isEmpty());
+        // The storage's summary names the one full version it holds.
+        const QVariantMap written = CloudFiles::readSummary(cloud(b, "/Work/revisions/summary.json"));
+        QCOMPARE(written.value("lastVer").toUInt(), packed);
+        QCOMPARE(written.value("verHistory").toStringList(), QStringList{QString::number(packed)});
     }
 
     void withoutStorage()
@@ -846,6 +883,9 @@ private slots:
         QVERIFY(QDir(second.root() + "/logs").removeRecursively());
         StoreCopy::writeFile(second.root() + "/logs", "in the way");
         second.disconnect();
+        // The latest change, still in the write-ahead log only.
+        QVERIFY(second.store.setSetting("root_name", "latest"));
+        QVERIFY(QFileInfo(second.file + "-wal").size() > 0);
         ZLogCapture log;
         QCOMPARE(second.cs->downloadFull(), 0);
         QVERIFY(second.idle());
@@ -854,6 +894,7 @@ private slots:
         QCOMPARE(kept.size(), 1);
         StoreFixture::Db db(second.root() + "/" + kept.first(), "kept");
         QCOMPARE(db.rows("SELECT title FROM note"), QStringList{"local only"});
+        QCOMPARE(db.value("SELECT value FROM setting WHERE key='root_name'").toString(), QStringLiteral("latest"));
     }
 
     void downloadFiles()
