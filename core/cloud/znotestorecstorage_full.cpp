@@ -165,6 +165,12 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     ZStopPoint::reach("full-logged");
     // A synchronisation asked for while it runs waits until it is up.
     watchPublish(transation);
+    if (!published) {
+        // No summary names the version: what goes up is no version, and the
+        // caller takes back the number it gave it.
+        verHistory = history;
+        return -1;
+    }
     return tasks.size();
 }
 

@@ -222,11 +222,14 @@ private slots:
         earlier.close();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
 
+        const QList<uint> history = copy.cs->verHistory;
         if (binding)
             QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), -1);
         else
             copy.cs->uploadFull(QList<ZCloudTask*>());
         QVERIFY(copy.idle());
+        // No full version was made: the store knows of none more than before.
+        QCOMPARE(copy.cs->verHistory, history);
         QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
         // Nothing of the version went up.
         QCOMPARE(copy.cs->threads.size() + copy.cs->transations.size(), 0);
@@ -358,6 +361,76 @@ private slots:
         StoreFixture::Db db(unpacked, "packed");
         QVERIFY(db.rows("SELECT title FROM note").contains("last"));
         QCOMPARE(cloudFiles().size(), 3);
+    }
+
+    // A full version whose summary cannot be written is not published: the
+    // patches it would replace stay, in the cloud and here, and the store
+    // keeps its version number.
+    void unpublishedFullVersionKeepsPatches()
+    {
+        FullVersionDue due(storage("A"));
+        StoreCopy copy(m_dir->filePath("a"), {due.storage});
+        syncUntilFullVersionDue(copy, due);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList patches = QDir(due.revisions).entryList({"*.*.zip"}, QDir::Files, QDir::Name);
+        QVERIFY(patches.size() > 10);
+        const QString local = copy.root() + "/revisions/2.3.zip";
+        StoreCopy::writeFile(local, "a patch archive kept here");
+        const QString ver = copy.storeVer();
+        // The forced upload numbers the next version; the place of its
+        // summary is taken by a folder.
+        const uint version = ver.toUInt() + 1;
+        QVERIFY(QDir().mkpath(copy.root() + QStringLiteral("/cache/out-%1/summary.json").arg(version)));
+        due.status.clear();
+        QCOMPARE(copy.cs->uploadFullForce(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(QDir(due.revisions).entryList({"*.*.zip"}, QDir::Files, QDir::Name), patches);
+        QVERIFY(QFile::exists(local));
+        QCOMPARE(due.summaryVer() + 1, version);
+        QCOMPARE(copy.storeVer(), ver);
+
+        // Unhindered, the next round publishes; the other copy gets it.
+        QVERIFY(QDir(copy.root() + QStringLiteral("/cache/out-%1").arg(version)).removeRecursively());
+        due.status.clear();
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(due.lastStatus(), QStringLiteral("Synced/2"));
+        QCOMPARE(QString::number(due.summaryVer()), copy.storeVer());
+        StoreCopy other(m_dir->filePath("b"), {due.storage});
+        other.disconnect();
+        QCOMPARE(other.cs->syncAll(), 0);
+        QVERIFY(other.idle());
+        other.reconnect();
+        QVERIFY(other.titles().contains("last"));
+        QCOMPARE(other.storeVer(), copy.storeVer());
+    }
+
+    // A forced upload that cannot be packed puts its version number back:
+    // the store's and the one the next upload counts from.
+    void failedForcedUploadPutsNumberBack()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QVERIFY(copy.store.setSetting("store_ver", "4"));
+        copy.cs->lastVer = 4;
+        const QString blocked = copy.root() + "/cache/index.zns.full.partial";
+        QVERIFY(QDir().mkpath(blocked + "/in the way"));
+        QCOMPARE(copy.cs->uploadFullForce(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(copy.storeVer(), QStringLiteral("4"));
+        QCOMPARE(copy.cs->lastVer, 4u);
+        QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
+
+        QVERIFY(QDir(blocked).removeRecursively());
+        QCOMPARE(copy.cs->uploadFullForce(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(copy.storeVer(), QStringLiteral("5"));
+        QCOMPARE(CloudFiles::readSummary(cloud(a, "/Work/revisions/summary.json")).value("lastVer").toUInt(), 5u);
+        QVERIFY(QFile::exists(cloud(a, "/Work/revisions/5.zip")));
     }
 
     // A full version that cannot be packed whose journal cannot go back
