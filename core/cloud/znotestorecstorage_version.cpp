@@ -719,8 +719,12 @@ int ZNoteStoreCStorage::checkinCloud()
             leaveForReturn(title);
             return -1;
         }
-        if (patch.isEmpty() && !store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
+        if (patch.isEmpty() && !store->setSetting(QStringLiteral("store_ver"), QString::number(from))) {
+            // The next round puts it back before anything else.
             ZLOG_ERROR() << "store version not put back:" << from;
+            leaveForReturn(title);
+            return -1;
+        }
         QFile::remove(patch);
         dropUnpublished(title);
         return -1;
