@@ -99,6 +99,14 @@ crop() {
   convert "$out/\$1.png" -crop 560x34+\$((X + WIDTH - 560))+\$((Y + HEIGHT - 34)) +repage -scale 200% "$out/\$1-box.png"
 }
 syncall() { xdotool mousemove 1027 94 click 1; }
+# The whole text of the box shows in its tip.
+hover() {
+  xdotool windowactivate --sync \$win; sleep 0.5
+  xdotool mousemove \$((X + WIDTH / 2)) \$((Y + HEIGHT / 2)); sleep 0.5
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove \$((X + WIDTH - 140 + step * 3)) \$((Y + HEIGHT - 25)); sleep 0.3
+  done
+}
 python3 "$work/holder.py" "$data/example/index.zns" >>"$out/log.txt" 2>&1 & holder=\$!
 sleep 1
 "$work/prefix/bin/tolvarnote" >>"$work/app.log" 2>&1 & pid=\$!
@@ -109,6 +117,9 @@ echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
 shot 1-held-after-sign-in 0; crop 1-held-after-sign-in
 syncall; sleep 8
 shot 2-held-sync-all 0; crop 2-held-sync-all
+sleep 4; hover; sleep 2.5
+shot 2-held-sync-all-hover 0
+convert "$out/2-held-sync-all-hover.png" -crop 700x120+\$((X + WIDTH - 700))+\$((Y + HEIGHT - 60)) +repage -scale 200% "$out/2-held-sync-all-hover-box.png"
 kill \$holder; wait \$holder 2>/dev/null || true
 syncall; sleep 10
 shot 3-let-go-sync-all 0; crop 3-let-go-sync-all
