@@ -14,6 +14,7 @@
 #include "znotestorecstorage.h"
 #include "zstoppoint.h"
 #include "zsyncscenario.h"
+#include "zzipengine.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -97,6 +98,30 @@ private:
         }
         return missing;
     }
+    // Journal rows about a uid in a patch database.
+    static int rowsAbout(const QString& database, const QString& uid)
+    {
+        static int connections = 0;
+        StoreFixture::Db db(database, QStringLiteral("rows-%1").arg(++connections));
+        return db.value(QStringLiteral("SELECT count(*) FROM history WHERE uuid='%1'").arg(uid)).toInt();
+    }
+    // The same in every patch archive of a folder that leads past version
+    // after (each unpacked into scratch).
+    static int rowsAboutInPatches(const QString& folder, uint after, const QString& uid, const QString& scratch)
+    {
+        int rows = 0;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.*.zip")}, QDir::Files)) {
+            uint from = 0;
+            uint to = 0;
+            if (!ZNoteStoreCStorage::parsePatchName(name, &from, &to) || to <= after)
+                continue;
+            const QString unpacked = scratch + QLatin1Char('/') + name;
+            if (!ZZipEngine::unCompressToDir(folder + QLatin1Char('/') + name, unpacked))
+                return -1;
+            rows += rowsAbout(unpacked + QStringLiteral("/%1.%2").arg(from).arg(to), uid);
+        }
+        return rows;
+    }
     static uint cloudVersion(const QString& revisions)
     {
         bool ok = false;
@@ -173,6 +198,16 @@ private slots:
             QVERIFY(!QDir(scenario.a()->getStoreRootPath() + "/cache").entryList({"*.log"}, QDir::Files).isEmpty());
         }
         const uint before = cloudVersion(revisions);
+        // The journal rows about the new note, kept by A so far: in its
+        // journal, or with the version waiting to be taken back.
+        const int journalled = road == QLatin1String("give-back")
+                                   ? rowsAboutInPatches(QDir(scenario.a()->getStoreRootPath() + "/cache")
+                                                            .entryInfoList({"out-*"}, QDir::Dirs)
+                                                            .value(0)
+                                                            .absoluteFilePath(),
+                                                        0, typed, m_dir->filePath("kept"))
+                                   : rowsAbout(scenario.fileA(), typed);
+        QVERIFY(journalled > 0);
 
         // The kill.
         scenario.closeA();
@@ -214,6 +249,10 @@ private slots:
         QCOMPARE(scenario.bodyOf(b, typed), scenario.bodyOf(a, typed));
         QVERIFY(scenario.bodyOf(b, typed).contains(QStringLiteral("typed on A")));
         QCOMPARE(archivesMissingInCloud(a, cloudNotes), QStringList());
+        // Published once: no row of the journal twice, none lost (a full
+        // version carries the rows in its database instead).
+        if (road != QLatin1String("full"))
+            QCOMPARE(rowsAboutInPatches(revisions, before, typed, m_dir->filePath("published")), journalled);
         // Every full version the summary names is in the cloud.
         bool ok = false;
         const QVariantMap summary =
