@@ -2,6 +2,7 @@
 
 #include "zcloudstorage.h"
 #include "zcloudtask.h"
+#include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 #include "zpathguard.h"
@@ -124,18 +125,14 @@ void ZcsTransation::dumpToLog()
     object.insert(QStringLiteral("status"), done ? QStringLiteral("done") : QStringLiteral("new"));
     object.insert(QStringLiteral("tasklist"), list);
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
     bool ok = false;
     const QByteArray text = ZJsonParser::serialize(object, ok);
     if (!ok) {
         ZLOG_WARN() << "parse log error:" << title + QStringLiteral(".log");
         return;
     }
-    file.write(text);
-    file.flush();
-    file.close();
+    // Replaced whole: a log cut short would no longer name its version.
+    ZFileWriter::writeFile(path, text);
 }
 
 bool ZcsTransation::isConfined(int type, const QString& localPath, const QString& cloudPath, const QString& root,

@@ -139,8 +139,9 @@ private slots:
 private:
     // Full transfers (znotestorecstorage_full.cpp).
     // The summary goes into summaryFolder, a folder of the upload's own.
+    // The summary names the full versions of history.
     QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder,
-                                       bool* published);
+                                       bool* published, const QList<uint>& history);
     int installFullVersion(const QString& base, bool withAttachments, const char* followUp,
                            const QString& followUpArg);
     int replaceByFullVersion(const QString& base, bool withAttachments, const char* followUp,
@@ -188,6 +189,7 @@ private:
     QString m_heldWhere;          // the storage and folder m_heldInCloud speaks of
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
+    QString m_failReason;         // told with the failed round, when the user can act on it
     // Work beside the rounds, and what ended since the last report.
     QSet<ZCloudThread*> m_asideThreads;
     bool m_roundEnded = false;
@@ -200,7 +202,9 @@ private:
     // folder of its own below cache/, so that a fetch never overwrites it.
     static QString outgoingFolder(const QString& root, const QString& title);
     bool readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last, QList<uint>* history);
-    void keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
+    bool keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
+    bool recordUnpublished(uint from, uint to, const QString& journal, const QStringList& notes);
+    void dropUnpublished(const QString& title);
     void leaveForReturn(const QString& title);
     bool returnUnpublishedVersions();
     bool mayRepublish(const QString& title);

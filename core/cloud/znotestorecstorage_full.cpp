@@ -14,6 +14,7 @@
 #include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
+#include "zstoppoint.h"
 #include "znotestore.h"
 #include "znotestorediff.h"
 #include "zuid.h"
@@ -70,7 +71,7 @@ QString fileNameOf(const QString& path)
 // the database could not be packed; published turns true only when the
 // archive and the summary both go up.
 QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder,
-                                                       bool* published)
+                                                       bool* published, const QList<uint>& history)
 {
     if (published)
         *published = false;
@@ -95,6 +96,7 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
         return tasks;
     }
     QFile::remove(copy);
+    ZStopPoint::reach("full-packed");
     tasks << makeTask(ZCloudTask::Upload, archive, revisions, storage);
 
     const QString notes = root + QStringLiteral("/notes/");
@@ -110,7 +112,8 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     QDir().mkpath(summaryFolder);
     const QString summary = summaryFolder + QStringLiteral("/summary.json");
     // Without its summary the version is not published, and the round fails.
-    if (writeVersionSummary(summary, ver, store->getNoteCount(), verHistory)) {
+    if (writeVersionSummary(summary, ver, store->getNoteCount(), history)) {
+        ZStopPoint::reach("full-summary");
         tasks << makeTask(ZCloudTask::Upload, summary, revisions, storage);
         if (published)
             *published = true;
@@ -136,7 +139,7 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     const QString title = QStringLiteral("%1").arg(lastVer);
     bool published = false;
     const QList<ZCloudTask*> version = fullUploadTasks(ver, nullptr, outgoingFolder(getStoreRootPath(), title),
-                                                       &published);
+                                                       &published, verHistory);
     if (version.isEmpty()) {
         // Nothing of the version goes up, so nothing it would replace goes,
         // in the cloud or here; the failure is told once no runner is left.
@@ -159,8 +162,15 @@ int ZNoteStoreCStorage::uploadFull(QList<ZCloudTask*> preTaskList)
     transation->title = title;
     transation->tasks = tasks;
     startTransation(transation);
+    ZStopPoint::reach("full-logged");
     // A synchronisation asked for while it runs waits until it is up.
     watchPublish(transation);
+    if (!published) {
+        // No summary names the version: what goes up is no version, and the
+        // caller takes back the number it gave it.
+        verHistory = history;
+        return -1;
+    }
     return tasks.size();
 }
 
@@ -176,8 +186,9 @@ int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
     const QList<uint> history = verHistory;
     verHistory.append(ver);
 
-    const QList<ZCloudTask*> tasks =
-        fullUploadTasks(ver, storage, outgoingFolder(getStoreRootPath(), QString::number(ver)), nullptr);
+    // The storage holds no other full version: its summary names this one.
+    const QList<ZCloudTask*> tasks = fullUploadTasks(
+        ver, storage, outgoingFolder(getStoreRootPath(), QString::number(ver)), nullptr, QList<uint>{ver});
     if (tasks.isEmpty()) {
         // Nothing of the version went up: no summary may name it. The
         // failure is told once no runner is left.
@@ -206,21 +217,41 @@ int ZNoteStoreCStorage::uploadFullForce()
     const QString before = store->getSetting(QStringLiteral("store_ver"));
     const uint known = lastVer;
     const uint local = before.toUInt();
-    if (lastVer == 0 || local >= lastVer)
-        lastVer = local;
-    ++lastVer;
-    if (!store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer))) {
-        ZLOG_ERROR() << "store version not written:" << lastVer;
+    const uint numbered = (lastVer == 0 || local >= lastVer ? local : lastVer) + 1;
+    const QString title = QString::number(numbered);
+    // Recorded before the store takes the number: ended at any later step
+    // before its upload is logged, the store gets its number back at the
+    // next round.
+    const bool recorded = local > 0 && local < numbered;
+    if (recorded && !recordUnpublished(local, numbered, QString(), QStringList())) {
         ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
         return -1;
     }
+    ZStopPoint::reach("force-recorded");
+    lastVer = numbered;
+    if (!store->setSetting(QStringLiteral("store_ver"), title)) {
+        ZLOG_ERROR() << "store version not written:" << lastVer;
+        lastVer = known;
+        if (recorded)
+            dropUnpublished(title);
+        ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
+        return -1;
+    }
+    ZStopPoint::reach("force-numbered");
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     if (uploadFull(QList<ZCloudTask*>()) < 0) {
         // Not published: the store keeps the version it had.
         lastVer = known;
         if (!store->setSetting(QStringLiteral("store_ver"), before))
             ZLOG_ERROR() << "store version not put back:" << before;
+        else if (recorded)
+            dropUnpublished(title);
+        return 0;
     }
+    // Logged, the upload goes out again until it is up (or the cloud has
+    // moved past it): its record of a give-back goes.
+    if (recorded)
+        QFile::remove(outgoingFolder(getStoreRootPath(), title) + QStringLiteral("/pending.json"));
     return 0;
 }
 
@@ -349,7 +380,11 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttac
 
     const QString pending = keepUnsentJournal();
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
-    if (store->changeDBFile(unpacked) != 0) {
+    const int swapped = store->changeDBFile(unpacked);
+    if (swapped != 0) {
+        if (swapped == ZNoteStore::DatabaseInUse)
+            m_failReason = tr("Sync failed: the note store is in use by another program. Close it there, then "
+                              "sync again.");
         // The store went back to its own database, journal and all.
         if (!pending.isEmpty())
             QFile::remove(pending);

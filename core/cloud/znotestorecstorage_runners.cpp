@@ -204,6 +204,11 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         manager->reportSyncRound(nullptr, m_asideFailed);
     if (m_roundEnded && m_failed && !unbound)
         reportMissingArchives();
+    // Why the round failed, when the user can do something about it.
+    if (m_roundEnded && m_failed && !unbound && !m_failReason.isEmpty())
+        manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+    if (m_roundEnded)
+        m_failReason.clear();
     if (m_roundEnded && m_conflictCopies > 0 && !m_failed && !manager->hasFailedRound()) {
         // Said once, when the round that kept them is done.
         manager->showCloudStatus(m_conflictCopies == 1
@@ -278,6 +283,13 @@ void ZNoteStoreCStorage::cleanCache()
     const QStringList pending = pendingLogTitles(root, &keep);
     const QFileInfoList files = QDir(cache).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& info : files) {
+        // A journal dumped for a version still pending, not packed yet,
+        // is what its give-back takes back.
+        uint from = 0;
+        uint to = 0;
+        if (parsePatchName(info.fileName(), &from, &to) && info.fileName() == QStringLiteral("%1.%2").arg(from).arg(to)
+            && pending.contains(QString::number(to)))
+            continue;
         if (!keep.contains(info.absoluteFilePath()))
             QFile::remove(info.absoluteFilePath());
     }

@@ -11,6 +11,7 @@
 #include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
+#include "zstoppoint.h"
 #include "znote.h"
 #include "znotestore.h"
 #include "znotestorediff.h"
@@ -451,11 +452,8 @@ int ZNoteStoreCStorage::checkoutCloud()
     const uint current = storeVersion(store);
 
     if (fetched < 0) {
-        if (current > 1) {
-            ZLOG_WARN() << "get version error:" << fetched << "storeV" << int(current);
-            return -1;
-        }
-        // A new store may start the cloud folder only when it is really
+        // A store may start the cloud folder (a new store, or one moved to
+        // a storage its first upload never reached) only when it is really
         // empty: a summary that came down unreadable, or a folder holding
         // versions without one, is not.
         bool occupied = QFile::exists(getStoreRootPath() + QStringLiteral("/cache/summary.json"));
@@ -478,6 +476,10 @@ int ZNoteStoreCStorage::checkoutCloud()
             ZLOG_WARN() << "get version error:" << fetched << "storeV" << int(current);
             return -1;
         }
+        // The folder holds no full version: the check-in publishes one.
+        if (!verHistory.isEmpty())
+            ZLOG_INFO() << "cloud folder empty, the store goes up whole:" << int(current);
+        verHistory.clear();
     }
 
     const uint newestFull = verHistory.isEmpty() ? current : verHistory.last();
@@ -618,27 +620,36 @@ int ZNoteStoreCStorage::checkinCloud()
     const QList<uint> history = verHistory;
     const QStringList notes = dirtyNoteList();
     const QString root = getStoreRootPath();
+    // The version is recorded for its give-back before anything numbers
+    // it: a copy ended at any later step takes it back at its next round.
+    const QString title = QString::number(lastVer + 1);
+    const QString out = outgoingFolder(root, title);
+    const QString entry = QStringLiteral("%1.%2").arg(from).arg(lastVer + 1);
+    QDir(out).removeRecursively();
+    if (!recordUnpublished(from, lastVer + 1, entry + QStringLiteral(".zip"), notes)) {
+        m_failed = true;
+        return -1;
+    }
+    ZStopPoint::reach("checkin-recorded");
     const QString patch = store->dumpHistory(int(lastVer));
+    ZStopPoint::reach("checkin-dumped");
     QString journal; // this version's journal, kept until it is published
     if (!patch.isEmpty()) {
         if (!QFile::exists(patch)) {
             // The dump was abandoned: the journal is as it was.
             ZLOG_WARN() << "zip file error: " << patch + QStringLiteral(".zip");
+            dropUnpublished(title);
             m_failed = true;
             return -1;
         }
         const QString name = QFileInfo(patch).fileName();
-        const QString out = outgoingFolder(root, QString::number(lastVer + 1));
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
         journal = out + QLatin1Char('/') + name + QStringLiteral(".zip");
         if (!ZZipEngine::appendFileToArchive(journal, patch, name)) {
             ZLOG_WARN() << "zip file error: " << journal;
             // Nothing is numbered: the journal goes back where it was.
-            if (store->restoreHistory(patch)) {
-                if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
-                    ZLOG_ERROR() << "store version not put back:" << from;
-                QDir(out).removeRecursively();
+            if (store->restoreHistory(patch, QString::number(from))) {
+                QFile::remove(patch);
+                dropUnpublished(title);
             } else {
                 // Its rows stay with the version, unpacked, for the next
                 // round to take back.
@@ -646,12 +657,12 @@ int ZNoteStoreCStorage::checkinCloud()
                 const QString kept = out + QLatin1Char('/') + name;
                 if (!QFile::rename(patch, kept))
                     ZLOG_ERROR() << "journal not kept:" << patch << kept;
-                keepUnpublished(out, from, lastVer + 1, journal, notes);
-                leaveForReturn(QString::number(lastVer + 1));
+                leaveForReturn(title);
             }
             m_failed = true;
             return -1;
         }
+        ZStopPoint::reach("checkin-packed");
         // A full version gives its journal back should it not be published.
         if (!needFull)
             QFile::remove(patch);
@@ -660,29 +671,34 @@ int ZNoteStoreCStorage::checkinCloud()
             verHistory.append(lastVer);
     } else {
         if (!needFull) {
+            dropUnpublished(title);
             // A runner still at work (archives coming down or going up
             // again) tells the round's outcome when it ends.
             if (!m_failed && threads.isEmpty() && transations.isEmpty())
                 manager->reportSyncRound(this, false);
             return 0;
         }
+        // No journal goes with this version.
+        if (!keepUnpublished(out, from, lastVer + 1, QString(), notes)) {
+            dropUnpublished(title);
+            m_failed = true;
+            return -1;
+        }
         ++lastVer;
         verHistory.append(lastVer);
     }
     ZLOG_DEBUG() << "needFullVer " << (needFull ? "true" : "false");
 
-    const QString title = QString::number(lastVer);
-    const QString out = outgoingFolder(root, title);
-    keepUnpublished(out, from, lastVer, journal, notes);
-
     if (needFull) {
         // The packed database names the version it is published as.
         int result = -1;
-        if (store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer)))
+        if (store->setSetting(QStringLiteral("store_ver"), QString::number(lastVer))) {
+            ZStopPoint::reach("full-numbered");
             QMetaObject::invokeMethod(this, "uploadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result),
                                       Q_ARG(QList<ZCloudTask*>, QList<ZCloudTask*>()));
-        else
+        } else {
             ZLOG_ERROR() << "store version not written:" << lastVer;
+        }
         if (result >= 0) {
             // Every note archive goes up with the full version; should its
             // upload fail, the dirty notes come back with the version it
@@ -694,25 +710,29 @@ int ZNoteStoreCStorage::checkinCloud()
         }
         // Not published: nothing went up, and the store takes its version
         // back, journal and all, for the next round to publish.
-        const QString numbered = title;
         lastVer = known;
         verHistory = history;
         m_failed = true;
-        if (!patch.isEmpty() && !store->restoreHistory(patch)) {
+        if (!patch.isEmpty() && !store->restoreHistory(patch, QString::number(from))) {
             // The journal stays with the version it numbered, which the next
             // round takes back before anything else.
-            leaveForReturn(numbered);
+            leaveForReturn(title);
+            return -1;
+        }
+        if (patch.isEmpty() && !store->setSetting(QStringLiteral("store_ver"), QString::number(from))) {
+            // The next round puts it back before anything else.
+            ZLOG_ERROR() << "store version not put back:" << from;
+            leaveForReturn(title);
             return -1;
         }
         QFile::remove(patch);
-        if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from)))
-            ZLOG_ERROR() << "store version not put back:" << from;
-        QDir(out).removeRecursively();
+        dropUnpublished(title);
         return -1;
     }
 
     const QString summary = out + QStringLiteral("/summary.json");
     const bool summaryWritten = writeSummary(summary);
+    ZStopPoint::reach("checkin-summary");
 
     // The files a summary names go up before it, so no copy ever reads a
     // summary ahead of them.
@@ -741,6 +761,7 @@ int ZNoteStoreCStorage::checkinCloud()
     transation->title = title;
     transation->tasks = tasks;
     startTransation(transation);
+    ZStopPoint::reach("checkin-logged");
     watchPublish(transation);
     return 0;
 }
@@ -748,7 +769,7 @@ int ZNoteStoreCStorage::checkinCloud()
 // What a version this copy numbered needs to go back into the journal when
 // its publication fails: the version it starts from, the archive of its
 // journal rows (none when the journal was empty) and the notes it carries.
-void ZNoteStoreCStorage::keepUnpublished(const QString& out, uint from, uint to, const QString& journal,
+bool ZNoteStoreCStorage::keepUnpublished(const QString& out, uint from, uint to, const QString& journal,
                                          const QStringList& notes)
 {
     QDir().mkpath(out);
@@ -757,8 +778,39 @@ void ZNoteStoreCStorage::keepUnpublished(const QString& out, uint from, uint to,
     record.insert(QStringLiteral("to"), to);
     record.insert(QStringLiteral("journal"), journal.isEmpty() ? QString() : QFileInfo(journal).fileName());
     record.insert(QStringLiteral("notes"), notes);
-    if (!ZFileWriter::writeFile(out + QStringLiteral("/pending.json"), ZJsonParser::serialize(record)))
-        ZLOG_ERROR() << "cannot keep the unpublished version:" << out;
+    if (ZFileWriter::writeFile(out + QStringLiteral("/pending.json"), ZJsonParser::serialize(record)))
+        return true;
+    ZLOG_ERROR() << "cannot keep the unpublished version:" << out;
+    return false;
+}
+
+// Written before anything numbers version to: its record and a pending log
+// that names it, so that whatever ends this process before the version is
+// published, the next round gives it back. False, with neither left, when
+// they cannot be written.
+bool ZNoteStoreCStorage::recordUnpublished(uint from, uint to, const QString& journal, const QStringList& notes)
+{
+    const QString title = QString::number(to);
+    const QString out = outgoingFolder(getStoreRootPath(), title);
+    if (keepUnpublished(out, from, to, journal, notes)) {
+        ZcsTransation mark(this);
+        mark.title = title;
+        mark.dumpToLog();
+        if (QFile::exists(mark.logFilePath()))
+            return true;
+        ZLOG_ERROR() << "cannot log the unpublished version:" << mark.logFilePath();
+    }
+    QFile::remove(out + QStringLiteral("/pending.json"));
+    return false;
+}
+
+// A version recorded and then not numbered after all: its log goes first,
+// so that no log is ever left naming a version without its record.
+void ZNoteStoreCStorage::dropUnpublished(const QString& title)
+{
+    const QString root = getStoreRootPath();
+    QFile::remove(root + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
+    QDir(outgoingFolder(root, title)).removeRecursively();
 }
 
 // A version whose journal could not go back at once: its folder stays, and a
@@ -814,29 +866,52 @@ bool ZNoteStoreCStorage::returnUnpublishedVersions()
             ok = false;
             continue;
         }
-        if (!journal.isEmpty()) {
-            const QString entry = QStringLiteral("%1.%2").arg(from).arg(version);
-            const QString database = out + QLatin1Char('/') + entry;
-            // A journal that could not be packed was kept unpacked.
-            const QString archive = out + QLatin1Char('/') + journal;
-            const bool unpacked = !QFile::exists(archive) && QFile::exists(database);
-            if ((!unpacked && !extractArchiveEntry(archive, entry, database)) || !store->restoreHistory(database)) {
-                ZLOG_ERROR() << "unpublished version not returned to the journal:" << out;
-                ok = false;
-                continue;
-            }
-        }
-        if (storeVersion(store) != version) {
-            ZLOG_WARN() << "store version moved past an unpublished version:" << int(version);
-        } else if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from))) {
-            ZLOG_ERROR() << "store version not put back:" << from;
-            ok = false;
-        }
+        // Its notes go with whatever version takes its place: listed again
+        // first, so that no step below can lose them.
         for (const QVariant& uid : record.value(QStringLiteral("notes")).toList()) {
             if (ZUid::isFileName(uid.toString()))
                 addDirtyNote(uid.toString());
         }
+        ZStopPoint::reach("giveback-listed");
+        // The store holds the version's number exactly while its journal
+        // rows are with the version, not in the journal: the dump and the
+        // return each change both in one commit. At the number it started
+        // from, the store never numbered the version (the process ended
+        // before the dump's commit) or has its rows back already.
+        const uint now = storeVersion(store);
+        const QString entry = QStringLiteral("%1.%2").arg(from).arg(version);
+        if (!journal.isEmpty() && now != from) {
+            const QString database = out + QLatin1Char('/') + entry;
+            // A journal that could not be packed was kept unpacked; one the
+            // process did not get to pack is still where the dump put it.
+            const QString archive = out + QLatin1Char('/') + journal;
+            const QString dumped = root + QStringLiteral("/cache/") + entry;
+            QString source = database;
+            bool readable = true;
+            if (QFile::exists(archive))
+                readable = extractArchiveEntry(archive, entry, database);
+            else if (!QFile::exists(database))
+                source = dumped;
+            if (now != version)
+                ZLOG_WARN() << "store version moved past an unpublished version:" << int(version);
+            if (!readable || !store->restoreHistory(source, now == version ? QString::number(from) : QString())) {
+                ZLOG_ERROR() << "unpublished version not returned to the journal:" << out;
+                ok = false;
+                continue;
+            }
+        } else if (journal.isEmpty() && now == version) {
+            if (!store->setSetting(QStringLiteral("store_ver"), QString::number(from))) {
+                ZLOG_ERROR() << "store version not put back:" << from;
+                ok = false;
+                continue;
+            }
+        } else if (now != from && now != version) {
+            ZLOG_WARN() << "store version moved past an unpublished version:" << int(version);
+        }
+        ZStopPoint::reach("giveback-returned");
         QFile::remove(root + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
+        ZStopPoint::reach("giveback-unlogged");
+        QFile::remove(root + QStringLiteral("/cache/") + entry);
         QDir(out).removeRecursively();
         ZLOG_INFO() << "unpublished version goes out again after the check-out:" << int(version);
     }

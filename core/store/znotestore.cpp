@@ -567,7 +567,8 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     for (const QString& log : databaseFileNames(storeFile).mid(1)) {
         if (QFileInfo::exists(log)) {
             ZLOG_ERROR() << "database in use, not replaced:" << log;
-            return restore(false);
+            restore(false);
+            return DatabaseInUse;
         }
     }
 

@@ -294,6 +294,8 @@ public:
     Q_INVOKABLE void updateNotePosition(ZNote* note, int position);
 
     // --- change journal -------------------------------------------------------
+    // What changeDBFile gives when another program holds the database open.
+    static constexpr int DatabaseInUse = -2;
     QString dumpHistory(int lastVer);
     ZNoteStoreDiff* patchHistory(const QString& patchPath);
     // Writes the journal's rows and the settings into a new patch database
@@ -308,8 +310,9 @@ public:
     // (dumpHistory) back into the journal, ahead of the rows journalled
     // since, leaving the content tables as they are: for a version this copy
     // numbered but never published. False, with the journal unchanged, when
-    // the patch cannot be read or the journal cannot be written.
-    [[nodiscard]] bool restoreHistory(const QString& patchPath);
+    // the patch cannot be read or the journal cannot be written. With
+    // storeVer, the setting store_ver takes that value in the same commit.
+    [[nodiscard]] bool restoreHistory(const QString& patchPath, const QString& storeVer = QString());
 
     // --- tags and tag groups ----------------------------------------------
     void initTagList();
@@ -397,6 +400,10 @@ public slots:
     int uploadAll();
     int downloadAll();
     int cancelSync();
+    // Replaces the store database by the file dbFileName: 0 when done;
+    // otherwise the store keeps its own database and the result is
+    // DatabaseInUse when another program holds it open, -1 for any other
+    // failure.
     int changeDBFile(const QString& dbFileName);
     int addAttachFile(const QString& fileName);
     int removeAttachFile(const QString& fileName);

@@ -509,7 +509,7 @@ int ZNoteStore::exportHistory(const QString& path)
     return rows;
 }
 
-bool ZNoteStore::restoreHistory(const QString& patchPath)
+bool ZNoteStore::restoreHistory(const QString& patchPath, const QString& storeVer)
 {
     if (patchPath.isEmpty() || !QFile::exists(patchPath))
         return false;
@@ -537,9 +537,19 @@ bool ZNoteStore::restoreHistory(const QString& patchPath)
             }
         }
         query.finish();
+        // The version goes back with the rows: a store never holds them
+        // both in its journal and in the version that numbered them.
+        const QString oldVer = m_settings.value(QStringLiteral("store_ver"));
+        const bool hadVer = m_settings.contains(QStringLiteral("store_ver"));
+        if (ok && !storeVer.isEmpty())
+            ok = setSetting(QStringLiteral("store_ver"), storeVer);
         if (ok)
             ok = m_db.commit();
         if (!ok) {
+            if (hadVer)
+                m_settings.insert(QStringLiteral("store_ver"), oldVer);
+            else
+                m_settings.remove(QStringLiteral("store_ver"));
             m_db.rollback();
             QSqlQuery drop(m_db);
             drop.exec(QStringLiteral("DROP TABLE IF EXISTS temp.restore_later"));

@@ -131,6 +131,31 @@ ZNoteStore* ZSyncScenario::open(const QString& file)
     return store;
 }
 
+QString ZSyncScenario::fileA() const
+{
+    return m_base + QStringLiteral("/A/Work/index.zns");
+}
+
+void ZSyncScenario::closeA()
+{
+    if (!m_a)
+        return;
+    m_a->closeDb();
+    delete m_a;
+    m_a = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool ZSyncScenario::reopenA(ZCloudStorage* forA)
+{
+    closeA();
+    m_a = open(fileA());
+    if (!m_a)
+        return false;
+    m_a->cloudStorage()->storages = {forA};
+    return true;
+}
+
 bool ZSyncScenario::bind(ZCloudStorage* forA, ZCloudStorage* forB)
 {
     if (!m_ok)

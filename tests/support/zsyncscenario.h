@@ -29,6 +29,12 @@ public:
     ZNoteStore* a() const { return m_a; }
     ZNoteStore* b() const { return m_b; }
 
+    // Closes A, so that another process may open its store (at fileA());
+    // reopenA() opens it again, bound to the storage. A is null in between.
+    void closeA();
+    bool reopenA(ZCloudStorage* forA);
+    QString fileA() const;
+
     // Binds each copy to its storage, makes the cloud folders and publishes
     // version 1 as the newest full version. The storages stay the caller's.
     bool bind(ZCloudStorage* forA, ZCloudStorage* forB);

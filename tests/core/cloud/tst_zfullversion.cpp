@@ -189,15 +189,25 @@ private slots:
     void fullUploadWithoutDatabaseCopy_data()
     {
         QTest::addColumn<bool>("binding");
-        QTest::newRow("full upload") << false;
-        QTest::newRow("binding to a storage") << true;
+        QTest::addColumn<uint>("storeVer");
+        QTest::newRow("full upload") << false << 1u;
+        QTest::newRow("binding to a storage") << true << 1u;
+        // Moved from the storage it synced with to a new one: what it knew
+        // of the old one stays in memory.
+        QTest::newRow("store past version 1 moved to a storage") << true << 5u;
     }
     void fullUploadWithoutDatabaseCopy()
     {
         QFETCH(bool, binding);
+        QFETCH(uint, storeVer);
         ZDirCloudStorage* a = storage("A");
         StoreCopy copy(m_dir->filePath("a"), {a});
         QVERIFY(copy.ok);
+        if (storeVer > 1) {
+            QVERIFY(copy.store.setSetting("store_ver", QString::number(storeVer)));
+            copy.cs->verHistory = {1};
+            copy.cs->lastVer = storeVer;
+        }
         copy.addNote("first");
         const QString database = copy.store.getStoreFileFullName();
         const QString blocked = copy.root() + QStringLiteral("/cache/") + QFileInfo(database).fileName()
@@ -212,11 +222,14 @@ private slots:
         earlier.close();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
 
+        const QList<uint> history = copy.cs->verHistory;
         if (binding)
             QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), -1);
         else
             copy.cs->uploadFull(QList<ZCloudTask*>());
         QVERIFY(copy.idle());
+        // No full version was made: the store knows of none more than before.
+        QCOMPARE(copy.cs->verHistory, history);
         QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
         // Nothing of the version went up.
         QCOMPARE(copy.cs->threads.size() + copy.cs->transations.size(), 0);
@@ -234,6 +247,16 @@ private slots:
         for (const QVariant& version : named)
             QVERIFY2(QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(version.toString()))),
                      qPrintable(version.toString()));
+        QVERIFY(summary.value("lastVer").toUInt() > storeVer);
+        QCOMPARE(summary.value("lastVer").toString(), copy.storeVer());
+        // A new copy gets the store from there.
+        StoreCopy other(m_dir->filePath("b"), {a});
+        other.disconnect();
+        QCOMPARE(other.cs->syncAll(), 0);
+        QVERIFY(other.idle());
+        other.reconnect();
+        QCOMPARE(other.titles(), (QStringList{"first", "second"}));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
     }
 
     // A store synced round by round until its next version is due as a full
@@ -340,6 +363,76 @@ private slots:
         QCOMPARE(cloudFiles().size(), 3);
     }
 
+    // A full version whose summary cannot be written is not published: the
+    // patches it would replace stay, in the cloud and here, and the store
+    // keeps its version number.
+    void unpublishedFullVersionKeepsPatches()
+    {
+        FullVersionDue due(storage("A"));
+        StoreCopy copy(m_dir->filePath("a"), {due.storage});
+        syncUntilFullVersionDue(copy, due);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList patches = QDir(due.revisions).entryList({"*.*.zip"}, QDir::Files, QDir::Name);
+        QVERIFY(patches.size() > 10);
+        const QString local = copy.root() + "/revisions/2.3.zip";
+        StoreCopy::writeFile(local, "a patch archive kept here");
+        const QString ver = copy.storeVer();
+        // The forced upload numbers the next version; the place of its
+        // summary is taken by a folder.
+        const uint version = ver.toUInt() + 1;
+        QVERIFY(QDir().mkpath(copy.root() + QStringLiteral("/cache/out-%1/summary.json").arg(version)));
+        due.status.clear();
+        QCOMPARE(copy.cs->uploadFullForce(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QCOMPARE(QDir(due.revisions).entryList({"*.*.zip"}, QDir::Files, QDir::Name), patches);
+        QVERIFY(QFile::exists(local));
+        QCOMPARE(due.summaryVer() + 1, version);
+        QCOMPARE(copy.storeVer(), ver);
+
+        // Unhindered, the next round publishes; the other copy gets it.
+        QVERIFY(QDir(copy.root() + QStringLiteral("/cache/out-%1").arg(version)).removeRecursively());
+        due.status.clear();
+        QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(due.lastStatus(), QStringLiteral("Synced/2"));
+        QCOMPARE(QString::number(due.summaryVer()), copy.storeVer());
+        StoreCopy other(m_dir->filePath("b"), {due.storage});
+        other.disconnect();
+        QCOMPARE(other.cs->syncAll(), 0);
+        QVERIFY(other.idle());
+        other.reconnect();
+        QVERIFY(other.titles().contains("last"));
+        QCOMPARE(other.storeVer(), copy.storeVer());
+    }
+
+    // A forced upload that cannot be packed puts its version number back:
+    // the store's and the one the next upload counts from.
+    void failedForcedUploadPutsNumberBack()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QVERIFY(copy.store.setSetting("store_ver", "4"));
+        copy.cs->lastVer = 4;
+        const QString blocked = copy.root() + "/cache/index.zns.full.partial";
+        QVERIFY(QDir().mkpath(blocked + "/in the way"));
+        QCOMPARE(copy.cs->uploadFullForce(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(copy.storeVer(), QStringLiteral("4"));
+        QCOMPARE(copy.cs->lastVer, 4u);
+        QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
+
+        QVERIFY(QDir(blocked).removeRecursively());
+        QCOMPARE(copy.cs->uploadFullForce(), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(copy.storeVer(), QStringLiteral("5"));
+        QCOMPARE(CloudFiles::readSummary(cloud(a, "/Work/revisions/summary.json")).value("lastVer").toUInt(), 5u);
+        QVERIFY(QFile::exists(cloud(a, "/Work/revisions/5.zip")));
+    }
+
     // A full version that cannot be packed whose journal cannot go back
     // either (the disk is full for both): the journal stays with the
     // version, and the next round takes it back before anything else; no
@@ -411,11 +504,24 @@ private slots:
             return kept.value("SELECT value FROM setting WHERE key='root_name'").toString();
         };
 
+        // A round that takes the full version says why it failed.
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(second.cs->syncAll(), 0);
+        QVERIFY(second.idle());
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QVERIFY2(status.last().at(0).toString().contains("in use by another program"),
+                 qPrintable(status.last().at(0).toString()));
+        QVERIFY(!QFile::exists(bak));
+
+        status.clear();
         const int swapped = second.cs->downloadFull();
         QVERIFY(second.idle());
         if (QFile::exists(bak))
             QCOMPARE(keptName(), QStringLiteral("latest"));
         QCOMPARE(swapped, -1);
+        QVERIFY(!status.isEmpty());
+        QVERIFY(status.last().at(0).toString().contains("in use by another program"));
         QCOMPARE(second.store.getSetting("root_name"), QStringLiteral("latest"));
         QCOMPARE(second.storeVer(), ver);
         QCOMPARE(second.db->value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
@@ -560,6 +666,10 @@ private slots:
         QVERIFY(QFile::exists(cloud(b, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
         QVERIFY(!QFile::exists(cloud(a, QStringLiteral("/Work/revisions/%1.zip").arg(packed))));
         QVERIFY(QDir(copy.root() + "/logs").entryList({"*.log"}).isEmpty());
+        // The storage's summary names the one full version it holds.
+        const QVariantMap written = CloudFiles::readSummary(cloud(b, "/Work/revisions/summary.json"));
+        QCOMPARE(written.value("lastVer").toUInt(), packed);
+        QCOMPARE(written.value("verHistory").toStringList(), QStringList{QString::number(packed)});
     }
 
     void withoutStorage()
@@ -846,6 +956,9 @@ private slots:
         QVERIFY(QDir(second.root() + "/logs").removeRecursively());
         StoreCopy::writeFile(second.root() + "/logs", "in the way");
         second.disconnect();
+        // The latest change, still in the write-ahead log only.
+        QVERIFY(second.store.setSetting("root_name", "latest"));
+        QVERIFY(QFileInfo(second.file + "-wal").size() > 0);
         ZLogCapture log;
         QCOMPARE(second.cs->downloadFull(), 0);
         QVERIFY(second.idle());
@@ -854,6 +967,7 @@ private slots:
         QCOMPARE(kept.size(), 1);
         StoreFixture::Db db(second.root() + "/" + kept.first(), "kept");
         QCOMPARE(db.rows("SELECT title FROM note"), QStringList{"local only"});
+        QCOMPARE(db.value("SELECT value FROM setting WHERE key='root_name'").toString(), QStringLiteral("latest"));
     }
 
     void downloadFiles()

@@ -411,7 +411,11 @@ private slots:
         QTest::addColumn<uint>("storeVerAfter");
         const QByteArray none;
         QTest::newRow("empty folder, new store") << 1U << none << QStringList() << 0 << 0 << 1U;
-        QTest::newRow("no summary, store_ver 5") << 5U << none << QStringList() << -1 << 0 << 5U;
+        // A store moved to a storage its first upload never reached: the
+        // check-in publishes it there.
+        QTest::newRow("empty folder, store_ver 5") << 5U << none << QStringList() << 0 << 0 << 5U;
+        QTest::newRow("versions but no summary, store_ver 5") << 5U << none << QStringList{"4.5.zip"} << -1 << 0
+                                                              << 5U;
         QTest::newRow("unreadable summary, new store") << 1U << QByteArray("{") << QStringList() << -1
                                                        << 0 << 1U;
         QTest::newRow("versions but no summary, new store") << 1U << none << QStringList{"1.2.zip"} << -1

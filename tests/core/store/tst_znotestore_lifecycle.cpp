@@ -446,7 +446,8 @@ void TestZNoteStoreLifecycle::changeDbFailureRestores()
         }
     }
 
-    QCOMPARE(store->changeDBFile(bad), -1);
+    // A database another program holds open is told apart from the others.
+    QCOMPARE(store->changeDBFile(bad), kind == "held" ? ZNoteStore::DatabaseInUse : -1);
     QVERIFY(store->isLoaded());
     // The objects loaded before describe the rows the store reloaded.
     QVERIFY(category && tag);
