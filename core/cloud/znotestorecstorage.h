@@ -186,6 +186,7 @@ private:
     QSet<QString> m_sizeSuspects; // "uid:cloud size:version" of archives the last round found in another size
     QSet<QString> m_heldInCloud;  // "uid:digest" of archives the cloud gave as their rows' when asked
     QString m_heldWhere;          // the storage and folder m_heldInCloud speaks of
+    bool m_askMore = false;       // archives the round had no turn to ask of the cloud
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     // Work beside the rounds, and what ended since the last report.
