@@ -226,8 +226,10 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // Only a round that succeeded knows its rows are those the cloud holds.
     if (succeeded)
         removeUnnamedArchives();
-    if (askMore)
+    if (askMore) {
+        m_roundDue = true;
         QTimer::singleShot(1, this, SLOT(syncAll()));
+    }
     const QString root = getStoreRootPath();
     if (root.isEmpty())
         return;

@@ -933,6 +933,7 @@ int ZNoteStoreCStorage::syncAll()
 {
     QElapsedTimer clock;
     clock.start();
+    m_roundDue = false;
     ZcsManager* manager = ZcsManager::getInstance();
     if (storages.isEmpty()) {
         reportNoStorage();
