@@ -1042,12 +1042,20 @@ private slots:
     // A note's archive that A sent up is lost from the folder cloud before
     // B fetched it, while the cloud refuses A's notes listing. A asks about
     // the archives one by one and sends the lost one again; no round of A's
-    // ends "Synced" while the cloud lacks it. B gets the note, and both
+    // ends "Synced" while the cloud lacks it. B then gets the note, and both
     // copies end in step.
+    void lostArchiveUnderRefusedListing_data()
+    {
+        QTest::addColumn<int>("filler");
+        // Asked in one round, or in rounds that follow each other.
+        QTest::newRow("10 notes") << 10;
+        QTest::newRow("60 notes") << 60;
+    }
     void lostArchiveUnderRefusedListing()
     {
+        QFETCH(int, filler);
         CutListingCopies copies(m_dir->path());
-        copies.fill(60);
+        copies.fill(filler);
         if (QTest::currentTestFailed())
             return;
         ZNoteStore* a = copies.scenario.a();
@@ -1063,8 +1071,9 @@ private slots:
         copies.forA.refuseListing = true;
 
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        // B's rounds, which fail without the note, would speak for the
+        // process: A's rounds come first.
         for (int round = 0; round < 4 && !QFile::exists(inCloud); ++round) {
-            QVERIFY(copies.scenario.sync(b));
             status.clear();
             QVERIFY(copies.scenario.sync(a));
             QVERIFY(!status.isEmpty());

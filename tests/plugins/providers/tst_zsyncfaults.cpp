@@ -558,8 +558,14 @@ void TestZSyncFaults::lostArchiveAskFailing()
             return !cloud->isUpload(r) && QString::fromUtf8(QByteArray::fromPercentEncoding(r.target)).contains(unknownUid);
         },
         kSlowMsecs);
-    for (int round = 0; round < 3; ++round)
+    // No round ends "Synced" while the cloud may lack the archive.
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (int round = 0; round < 3; ++round) {
+        status.clear();
         scenario.sync(a, 30000);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+    }
     QVERIFY(cloud->file(archiveInCloud(unknownUid)).isEmpty());
     QCOMPARE(cloud->file(archiveInCloud(lostUid)), archiveHere(a, lostUid));
     QCOMPARE(cloud->version(), version);
@@ -634,8 +640,9 @@ void TestZSyncFaults::lostArchiveUnderRefusedListing()
     }
 
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    // B's rounds, which fail without the note, would speak for the
+    // process: A's rounds come first.
     for (int round = 0; round < 4 && cloud->file(archiveInCloud(uid)).isEmpty(); ++round) {
-        QVERIFY(scenario.sync(b, 30000));
         status.clear();
         QVERIFY(scenario.sync(a, 30000));
         QVERIFY(!status.isEmpty());
