@@ -236,9 +236,11 @@ QVariant ZCSBox::requestMetadata(QString path)
         auto* file = new ZcsFileInfo(nullptr);
         file->m_path = key;
         file->m_id = id;
-        file->m_etag = item.value(QStringLiteral("etag")).toString();
+        const QString etag = item.value(QStringLiteral("etag")).toString();
+        if (!etag.isEmpty())
+            etags.insert(key, etag);
+        file->m_etag = etags.value(key);
         file->m_bytes = item.value(QStringLiteral("size")).toLongLong();
-        etags.insert(key, file->m_etag);
         return QVariantList{QVariant::fromValue(file)};
     }
 
