@@ -13,9 +13,11 @@ environment variable FAKE_LATEST_VERSION, default "V0.4") and a POST to
 Provider: /oauth/2.0/authorize (back to the redirect address with a code and
 the state), /oauth/2.0/token,
 /rest/2.0/passport/users/getLoggedInUser, a quota answer for checks and,
-given a FILES folder, the file methods of /rest/2.0/pcs/file (list,
+given a FILES folder, the file methods of /rest/2.0/pcs/file (list, meta,
 download, upload, mkdir, delete, copy) kept under that folder. PROFILE is a
-JSON file the service starts with as the user's profile.
+JSON file the service starts with as the user's profile. While the file
+named by the environment variable FAKE_REFUSE_NOTES_LISTING exists, a list
+of a folder named "notes" answers 500.
 """
 import io
 import json
@@ -153,6 +155,9 @@ class Provider(Handler):
         if target is None:
             return self.json_answer(400, {"error_code": 31023, "error_msg": "bad path"})
         if method == "list":
+            refusal = os.environ.get("FAKE_REFUSE_NOTES_LISTING")
+            if refusal and os.path.exists(refusal) and os.path.basename(target) == "notes":
+                return self.json_answer(500, {"error_code": 31034, "error_msg": "hit frequency limit"})
             if not os.path.isdir(target):
                 return self.json_answer(404, {"error_code": 31066, "error_msg": "file does not exist"})
             entries = []
@@ -161,6 +166,12 @@ class Provider(Handler):
                 entries.append({"path": path.rstrip("/") + "/" + name, "isdir": int(os.path.isdir(full)),
                                 "size": 0 if os.path.isdir(full) else os.path.getsize(full), "md5": ""})
             return self.json_answer(200, {"list": entries})
+        if method == "meta":
+            if not os.path.exists(target):
+                return self.json_answer(404, {"error_code": 31066, "error_msg": "file does not exist"})
+            isdir = os.path.isdir(target)
+            return self.json_answer(200, {"list": [{"path": path, "isdir": int(isdir),
+                                                    "size": 0 if isdir else os.path.getsize(target), "md5": ""}]})
         if method == "download":
             if not os.path.isfile(target):
                 return self.json_answer(404, {"error_code": 31066, "error_msg": "file does not exist"})

@@ -84,7 +84,7 @@ public:
     int checkoutCloud();
     int checkinCloud();
     // A synchronisation is running or its check-in is still uploading.
-    bool isSyncing() const { return m_syncing || m_publishing > 0; }
+    bool isSyncing() const { return m_syncing || m_publishing > 0 || m_roundDue; }
 
     QString cloudFolder() const { return folder; }
     bool hasStorage() const { return !storages.isEmpty() || !m_storageNames.isEmpty(); }
@@ -187,6 +187,8 @@ private:
     QSet<QString> m_sizeSuspects; // "uid:cloud size:version" of archives the last round found in another size
     QSet<QString> m_heldInCloud;  // "uid:digest" of archives the cloud gave as their rows' when asked
     QString m_heldWhere;          // the storage and folder m_heldInCloud speaks of
+    bool m_askMore = false;       // archives the round had no turn to ask of the cloud
+    bool m_roundDue = false;      // the round that asks them is about to start
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     QString m_failReason;         // told with the failed round, when the user can act on it

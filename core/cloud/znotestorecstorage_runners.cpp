@@ -196,9 +196,12 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // A round cut short as the store's last account went meanwhile: the
     // store is bound to nothing, and its failure does not stand.
     const bool unbound = m_roundEnded && m_failed && !isBound();
+    // A round that left archives unasked is followed by the next at once,
+    // which tells the outcome.
+    const bool askMore = m_roundEnded && m_askMore && !m_failed;
     if (unbound)
         manager->reportUnboundStore(this, true);
-    else if (m_roundEnded)
+    else if (m_roundEnded && !askMore)
         manager->reportSyncRound(this, m_failed);
     if (m_asideEnded && (m_asideFailed || !m_roundEnded))
         manager->reportSyncRound(nullptr, m_asideFailed);
@@ -209,7 +212,7 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
     if (m_roundEnded)
         m_failReason.clear();
-    if (m_roundEnded && m_conflictCopies > 0 && !m_failed && !manager->hasFailedRound()) {
+    if (m_roundEnded && m_conflictCopies > 0 && !m_failed && !askMore && !manager->hasFailedRound()) {
         // Said once, when the round that kept them is done.
         manager->showCloudStatus(m_conflictCopies == 1
                                      ? tr("Synced. A note was changed on two copies: the other version is kept "
@@ -221,12 +224,17 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         m_conflictCopies = 0;
     }
     m_failed = false;
+    m_askMore = false;
     m_roundEnded = false;
     m_asideEnded = false;
     m_asideFailed = false;
     // Only a round that succeeded knows its rows are those the cloud holds.
     if (succeeded)
         removeUnnamedArchives();
+    if (askMore) {
+        m_roundDue = true;
+        QTimer::singleShot(1, this, SLOT(syncAll()));
+    }
     const QString root = getStoreRootPath();
     if (root.isEmpty())
         return;

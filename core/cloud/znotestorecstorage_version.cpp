@@ -301,6 +301,7 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
     // Each answer of the cloud lets events through: the user may unload the
     // store (its database closes) or remove the account meanwhile.
     const auto gone = [this, storage] { return !store || !store->isDatabaseOpen() || !storages.contains(storage); };
+    const uint listingErrors = storage->errorCount();
     const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/notes")).toList();
     QHash<QString, qint64> sizes;
     bool sized = false; // the listing tells the files' sizes
@@ -315,17 +316,20 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         }
         info->deleteLater();
     }
-    // A listing holds at least the folder itself: an empty one failed and
-    // says nothing of what the cloud lacks.
-    if (listing.isEmpty()) {
-        ZLOG_WARN() << "notes listing failed, archives the cloud lacks not looked for";
-        return 0;
-    }
     if (gone())
         return -1;
+    // A listing holds at least the folder itself: an empty one was refused
+    // (a server error, a folder too large to list). One the provider could
+    // not finish may lack any archive. Neither vouches for what it lacks.
+    const bool refused = listing.isEmpty();
+    const bool unfinished = !refused && storage->errorCount() != listingErrors;
+    if (refused)
+        ZLOG_WARN() << "notes listing refused, archives asked of the cloud one by one";
+    else if (unfinished)
+        ZLOG_WARN() << "notes listing not finished, archives it lacks asked of the cloud one by one";
     // A provider may cut a long listing short: an archive absent from one
     // that long is asked of the cloud itself before it is taken as lost.
-    const bool whole = sizes.size() < kWholeListing;
+    const bool whole = !refused && !unfinished && sizes.size() < kWholeListing;
     // Notes changed here go with the check-in.
     const QStringList dirtyList = dirtyNoteList();
     const QSet<QString> dirty(dirtyList.begin(), dirtyList.end());
@@ -364,8 +368,13 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         qint64 cloudSize = inCloud ? listed.value() : -1;
         const bool ask = !inCloud && !whole;
         if (ask) {
-            if (asked >= kAskedPerRound || m_heldInCloud.contains(held))
+            if (m_heldInCloud.contains(held))
                 continue;
+            if (asked >= kAskedPerRound) {
+                // Asked in the next round, which follows at once.
+                m_askMore = true;
+                continue;
+            }
         } else if (inCloud ? (!sized || cloudSize == local.size()) : !whole) {
             // A provider whose listing gives no sizes (every file at 0
             // bytes) tells only which archives it holds, not that one is cut.
@@ -401,12 +410,17 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
                 return -1;
             }
             // A request that failed says nothing of what the cloud holds:
-            // the archive is asked again in a later round, nothing noted.
-            if (storage->errorCount() != errorsBefore || answeredDir)
+            // the archive is asked again in a later round, nothing noted,
+            // and the round does not end as done.
+            if (storage->errorCount() != errorsBefore || answeredDir) {
+                ZLOG_WARN() << "cloud not answering about a note archive:" << uid;
+                m_failed = true;
                 continue;
-            // Judged by size as a listing entry would be.
+            }
+            // Judged by size as a listing entry would be; an answer of its
+            // own tells the size also where the listing did not.
             inCloud = !answer.isEmpty();
-            if (inCloud && (!sized || answeredSize == local.size())) {
+            if (inCloud && ((!sized && answeredSize <= 0) || answeredSize == local.size())) {
                 m_heldInCloud.insert(held);
                 continue;
             }
@@ -420,8 +434,11 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         if (inCloud || ask) {
             const QString seen = QStringLiteral("%1:%2:%3").arg(uid).arg(cloudSize).arg(lastVer);
             suspects.insert(seen);
-            if (!m_sizeSuspects.contains(seen))
+            if (!m_sizeSuspects.contains(seen)) {
+                // The cloud may lack the row's archive: not a round done.
+                m_failed = true;
                 continue;
+            }
         }
         ZLOG_WARN() << "note archive missing or damaged in the cloud, sent again:" << uid;
         ZCloudTask* task = new ZCloudTask;
@@ -429,9 +446,12 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
         task->localPath = path;
         task->cloudPath = folder + QStringLiteral("/notes");
         tasks << task;
-        // Bounded per round; the rest go with the next ones.
-        if (tasks.size() >= kResentPerRound)
+        // Bounded per round; the rest go with the next ones, and until
+        // then the round is not done.
+        if (tasks.size() >= kResentPerRound) {
+            m_failed = true;
             break;
+        }
     }
     if (tasks.isEmpty())
         return 0;
@@ -674,7 +694,7 @@ int ZNoteStoreCStorage::checkinCloud()
             dropUnpublished(title);
             // A runner still at work (archives coming down or going up
             // again) tells the round's outcome when it ends.
-            if (!m_failed && threads.isEmpty() && transations.isEmpty())
+            if (!m_failed && !m_askMore && threads.isEmpty() && transations.isEmpty())
                 manager->reportSyncRound(this, false);
             return 0;
         }
@@ -988,6 +1008,7 @@ int ZNoteStoreCStorage::syncAll()
 {
     QElapsedTimer clock;
     clock.start();
+    m_roundDue = false;
     ZcsManager* manager = ZcsManager::getInstance();
     if (storages.isEmpty()) {
         reportNoStorage();

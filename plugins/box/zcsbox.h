@@ -81,6 +81,9 @@ public:
     // it missing and lists the folder once more.
     QSet<QString> folders;
     QSet<QString> listedFolders;
+    // Files the service answered, asked by id, it no longer holds: absent
+    // until a listing or an upload gives them an id again.
+    QSet<QString> goneFiles;
 
     static int MinTimeOutMSec;
     static int MaxTimeOutMSec;

@@ -53,6 +53,7 @@ void ZCSBox::remember(const QString& path, const QString& id, const QString& eta
 {
     fileIds.insert(path, id);
     etags.insert(path, etag);
+    goneFiles.remove(path);
     if (isFolder)
         folders.insert(path);
     else
@@ -137,8 +138,11 @@ bool ZCSBox::fetchFolder(const QString& key, const QString& id, QList<QVariantMa
         }
         bool ok = false;
         const QVariantMap page = ZJsonParser::parse(QString::fromUtf8(reply.body), ok).toMap();
-        if (!ok)
+        if (!ok) {
+            // Nothing read: no answer about what the folder holds.
+            stat->errorRequest++;
             return false;
+        }
         total = page.value(QStringLiteral("total_count")).toInt();
         const QVariantList items = page.value(QStringLiteral("entries")).toList();
         for (const QVariant& item : items) {
@@ -147,7 +151,7 @@ bool ZCSBox::fetchFolder(const QString& key, const QString& id, QList<QVariantMa
                 entries->append(entry);
         }
         // A page that brings nothing cannot reach the total.
-        if (items.isEmpty() && offset + kPageSize < total) {
+        if (items.isEmpty() && offset < total) {
             complete = false;
             break;
         }
@@ -165,8 +169,14 @@ bool ZCSBox::fetchFolder(const QString& key, const QString& id, QList<QVariantMa
         remember(info.path(), info.id(), info.etag(), info.isDir());
         seen.insert(info.path());
     }
-    if (!complete)
+    if (!complete) {
+        // What the listing lacks may be there or not: the folder is not
+        // known whole, and the caller is told through the statistics.
+        ZLOG_WARN() << "box listing not finished:" << key << entries->size() << total;
+        stat->errorRequest++;
+        listedFolders.remove(key);
         return true;
+    }
     const QString prefix = key.endsWith(QLatin1Char('/')) ? key : key + QLatin1Char('/');
     QStringList stale;
     for (auto it = fileIds.constBegin(); it != fileIds.constEnd(); ++it) {
@@ -196,17 +206,41 @@ QVariant ZCSBox::requestMetadata(QString path)
     stat->totalRequest++;
     registerMetaTypes();
     const QString listed = rootedForListing(path);
+    const QString key = keyOf(listed);
+    if (goneFiles.contains(key) && !fileIds.contains(key))
+        return QVariant(QString());
     const QString id = getFileId(listed);
     if (id.isEmpty())
         return QVariant(QString());
-    const QString key = keyOf(listed);
     if (!folders.contains(key)) {
-        // A file answers for itself, as its folder's listing gave it (the
-        // folder endpoint knows folders only).
+        // A file is asked of the service by its id (the folder endpoint
+        // knows folders only): the listing that named it may be out of date.
+        QNetworkRequest request = apiRequest(apiBase(), QStringLiteral("/2.0/files/%1").arg(id), "application/json");
+        addAccessTokenHead(&request);
+        ZLOG_DEBUG() << "box reqUrl:" << request.url().toString();
+        const Reply reply = send("GET", request);
+        if (reply.complete && reply.status == 404) {
+            // Gone since it was listed: nothing there, which is an answer.
+            forget(key);
+            goneFiles.insert(key);
+            return QVariant(QString());
+        }
+        bool ok = false;
+        const QVariantMap item =
+            reply.succeeded() ? ZJsonParser::parse(QString::fromUtf8(reply.body), ok).toMap() : QVariantMap();
+        if (!ok || item.isEmpty()) {
+            ZLOG_WARN() << "box error:" << QString::fromUtf8(reply.body) << reply.status;
+            onNetworkErrorRcved(reply.status, QString::fromUtf8(reply.body));
+            return QVariant(QString());
+        }
         auto* file = new ZcsFileInfo(nullptr);
         file->m_path = key;
         file->m_id = id;
+        const QString etag = item.value(QStringLiteral("etag")).toString();
+        if (!etag.isEmpty())
+            etags.insert(key, etag);
         file->m_etag = etags.value(key);
+        file->m_bytes = item.value(QStringLiteral("size")).toLongLong();
         return QVariantList{QVariant::fromValue(file)};
     }
 

@@ -104,6 +104,11 @@ public:
     using ZDirCloudStorage::ZDirCloudStorage;
 
     int cut = 1000;
+    // The notes listing is refused, as a service does for a folder too
+    // large to list.
+    bool refuseListing = false;
+    // Archives asked about one by one after each notes listing.
+    QList<int> askedAfterListing;
     QStringList sentArchives;
     // Every file sent up, whatever its folder.
     QStringList uploads;
@@ -117,6 +122,14 @@ public slots:
     QVariant requestMetadata(QString path) override
     {
         if (failOnce.removeOne(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))) {
+            ++stat->errorRequest;
+            return QVariant();
+        }
+        if (path.endsWith(QLatin1String("/notes")))
+            askedAfterListing << 0;
+        else if (path.endsWith(QLatin1String(".znf")) && !askedAfterListing.isEmpty())
+            ++askedAfterListing.last();
+        if (refuseListing && path.endsWith(QLatin1String("/notes"))) {
             ++stat->errorRequest;
             return QVariant();
         }
@@ -986,6 +999,92 @@ private slots:
         }
         QVERIFY2(sentOver.isEmpty(), qPrintable(sentOver.join(", ")));
         QVERIFY(copies.forA.failOnce.isEmpty());
+    }
+
+    // A store of 2,000 notes on a provider that cuts its notes listing
+    // after 1,000 entries, none lost: the rounds of one sync follow each
+    // other until every archive beyond the cut was asked about, each round
+    // asking about a bounded number; the sync ends "Synced" and sends
+    // nothing.
+    void archivesBeyondACutListingAskedBoundedPerRound()
+    {
+        CutListingCopies copies(m_dir->path());
+        // Sent up whole, and listed whole until now.
+        copies.forA.cut = 2000;
+        copies.fill(2000);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = copies.scenario.a();
+        copies.forA.cut = 1000;
+        copies.forA.askedAfterListing.clear();
+        copies.forA.uploads.clear();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(copies.scenario.sync(a, 120000));
+        const QList<int> asked = copies.forA.askedAfterListing;
+        int total = 0;
+        for (int n : asked) {
+            QVERIFY2(n <= 32, qPrintable(QString::number(n)));
+            total += n;
+        }
+        QCOMPARE(total, 1000);
+        QCOMPARE(copies.forA.uploads, QStringList());
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        for (const QList<QVariant>& report : qAsConst(status))
+            QVERIFY2(report.at(1).toInt() != ZcsManager::StatusFailed, qPrintable(report.at(0).toString()));
+
+        // Known to be held now: the next sync asks about none.
+        copies.forA.askedAfterListing.clear();
+        QVERIFY(copies.scenario.sync(a));
+        QCOMPARE(copies.forA.askedAfterListing, QList<int>{0});
+    }
+
+    // A note's archive that A sent up is lost from the folder cloud before
+    // B fetched it, while the cloud refuses A's notes listing. A asks about
+    // the archives one by one and sends the lost one again; no round of A's
+    // ends "Synced" while the cloud lacks it. B then gets the note, and both
+    // copies end in step.
+    void lostArchiveUnderRefusedListing_data()
+    {
+        QTest::addColumn<int>("filler");
+        // Asked in one round, or in rounds that follow each other.
+        QTest::newRow("10 notes") << 10;
+        QTest::newRow("60 notes") << 60;
+    }
+    void lostArchiveUnderRefusedListing()
+    {
+        QFETCH(int, filler);
+        CutListingCopies copies(m_dir->path());
+        copies.fill(filler);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = copies.scenario.a();
+        ZNoteStore* b = copies.scenario.b();
+        ZNote* lost = copies.scenario.addNote(a, "lost", "<p>lost in the cloud</p>");
+        QVERIFY(lost);
+        const QString uid = lost->getUid();
+        QVERIFY(copies.scenario.sync(a));
+        const QString inCloud = copies.notes + "/" + uid + ".znf";
+        const QByteArray held = fileBytes(a->noteArchivePath(uid));
+        QCOMPARE(fileBytes(inCloud), held);
+        QVERIFY(QFile::remove(inCloud));
+        copies.forA.refuseListing = true;
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        // B's rounds, which fail without the note, would speak for the
+        // process: A's rounds come first.
+        for (int round = 0; round < 4 && !QFile::exists(inCloud); ++round) {
+            status.clear();
+            QVERIFY(copies.scenario.sync(a));
+            QVERIFY(!status.isEmpty());
+            if (status.last().at(1).toInt() == ZcsManager::StatusDone)
+                QVERIFY2(QFile::exists(inCloud), qPrintable(QString("round %1").arg(round)));
+        }
+        QCOMPARE(fileBytes(inCloud), held);
+        QVERIFY(copies.scenario.sync(b));
+        QCOMPARE(copies.scenario.bodyOf(b, uid), QString("<p>lost in the cloud</p>"));
+        QVERIFY(copies.scenario.sync(a));
+        QCOMPARE(outOfStep(copies.scenario), QString());
     }
 
     // Archives lost beyond the cut of a 1,020-note store's listing are

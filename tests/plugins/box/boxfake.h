@@ -393,6 +393,8 @@ public:
                     return conflict(existing);
                 return json(full(add(QStringLiteral("file"), source.name, parent, source.data)), 201);
             }
+            if (what.isEmpty() && method == "GET")
+                return json(full(id));
             if (what.isEmpty() && method == "DELETE") {
                 items.remove(id);
                 return ZFakeHttpResponse::withStatus(204);

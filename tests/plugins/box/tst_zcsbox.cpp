@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -99,6 +102,7 @@ private slots:
 
     void getFileIdColdThenCached();
     void pagingOverAllChildren();
+    void unfinishedListingAndFileQuestions();
     void checkAvailable();
 
     void uploadNewThenUpdate();
@@ -495,6 +499,71 @@ void TestZcsBox::pagingOverAllChildren()
     QCOMPARE(items.at(250).value<ZcsFileInfo*>()->path(), QStringLiteral("/TolvarNote/big/n249.znf"));
     for (const QVariant& item : items)
         delete item.value<ZcsFileInfo*>();
+}
+
+// A folder whose later pages come back empty, its total as before: the
+// listing gives what it got and counts as failed. A file is asked of the
+// service by its id: one gone since it was listed is nothing, which is no
+// failure, and stays nothing without a request; one the service fails to
+// answer about, or that no whole listing vouches for, is a failure.
+void TestZcsBox::unfinishedListingAndFileQuestions()
+{
+    const QString big = m_fake->add(QStringLiteral("folder"), QStringLiteral("big"), m_fake->appFolder);
+    QStringList ids;
+    for (int i = 0; i < 150; ++i)
+        ids << m_fake->add(QStringLiteral("file"), QStringLiteral("n%1.znf").arg(i), big, "xyz");
+    QScopedPointer<ZCSBox> box(authorised(m_fake));
+    auto listing = [&box](const QString& path) {
+        const QVariantList items = box->requestMetadata(path).toList();
+        QList<qint64> sizes;
+        for (const QVariant& item : items) {
+            ZcsFileInfo* info = item.value<ZcsFileInfo*>();
+            sizes << info->bytes();
+            delete info;
+        }
+        return sizes;
+    };
+    uint errors = box->errorCount();
+    QCOMPARE(listing(QStringLiteral("/big")).size(), 151);
+    QCOMPARE(box->errorCount(), errors);
+
+    const QString items = QStringLiteral("/api/2.0/folders/%1/items").arg(big);
+    BoxFake* fake = m_fake;
+    m_fake->server.route("GET", items, [fake](const ZFakeHttpRequest& r) {
+        ZFakeHttpResponse page = fake->answer(r);
+        if (r.queryValue(QStringLiteral("offset")).toInt() > 0) {
+            QJsonObject object = QJsonDocument::fromJson(page.body).object();
+            object.insert(QStringLiteral("entries"), QJsonArray());
+            page.body = QJsonDocument(object).toJson();
+        }
+        return page;
+    });
+    QCOMPARE(listing(QStringLiteral("/big")).size(), 101);
+    QCOMPARE(box->errorCount(), errors + 1);
+
+    // Beyond the first page: one still there, one gone.
+    errors = box->errorCount();
+    QCOMPARE(listing(QStringLiteral("/big/n120.znf")), QList<qint64>{3});
+    m_fake->items.remove(ids.at(140));
+    QCOMPARE(listing(QStringLiteral("/big/n140.znf")), QList<qint64>());
+    QCOMPARE(box->errorCount(), errors);
+    const int requests = m_fake->server.requestCount();
+    QCOMPARE(listing(QStringLiteral("/big/n140.znf")), QList<qint64>());
+    QCOMPARE(m_fake->server.requestCount(), requests);
+    QCOMPARE(box->errorCount(), errors);
+
+    // The service fails to answer about a file.
+    const QString file = QStringLiteral("/api/2.0/files/%1").arg(ids.at(130));
+    m_fake->server.setFault(ZFakeHttpFault::ServerError, [file](const ZFakeHttpRequest& r) { return r.path == file; });
+    QCOMPARE(listing(QStringLiteral("/big/n130.znf")), QList<qint64>());
+    QCOMPARE(box->errorCount(), errors + 1);
+    m_fake->server.clearFault();
+
+    // Without an id known, only a whole listing could tell.
+    QScopedPointer<ZCSBox> fresh(authorised(m_fake));
+    errors = fresh->errorCount();
+    QVERIFY(fresh->requestMetadata(QStringLiteral("/big/n130.znf")).toList().isEmpty());
+    QVERIFY(fresh->errorCount() > errors);
 }
 
 void TestZcsBox::checkAvailable()

@@ -221,6 +221,10 @@ public:
                 return error(404, QStringLiteral("Path not found"));
             QVariantMap map = meta(p);
             if (nodes.value(p).dir && request.queryValue(QStringLiteral("list")) == QLatin1String("true")) {
+                // The service refuses to list a folder of more entries than
+                // its file limit.
+                if (children(p).size() > fileLimit)
+                    return error(406, QStringLiteral("Too many file entries to return."));
                 QVariantList contents;
                 for (const QString& c : children(p))
                     contents << meta(c);
@@ -315,6 +319,7 @@ public:
     QMap<QString, QString> secrets;
     QByteArray accountJson = "{\"display_name\": \"Ada\", \"uid\": 4242, \"country\": \"DE\", \"email\": "
                              "\"ada@example.org\", \"quota_info\": {\"shared\": 1, \"quota\": 2, \"normal\": 3}}";
+    int fileLimit = 10000; // entries a folder listing gives at most
     int badSignatures = 0;
     int signedRequests = 0;
     int stalledDownloads = 0;

@@ -21,6 +21,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,6 +55,8 @@ public:
     virtual bool isUploadOf(const ZFakeHttpRequest& request, const QString& path) const = 0;
     // A listing of the store's revisions folder.
     virtual bool isRevisionsListing(const ZFakeHttpRequest& request) const = 0;
+    // A listing of the store's notes folder.
+    virtual bool isNotesListing(const ZFakeHttpRequest& request) const = 0;
     // A file below the cloud folders the sync uses ("/Work/...").
     virtual QByteArray file(const QString& path) const = 0;
     // Takes that file away, as if lost at the service.
@@ -114,6 +119,14 @@ public:
         const QString id = fake.idOf(QStringLiteral("/TolvarNote/Work/revisions"));
         return request.path == QStringLiteral("/api/2.0/folders/%1/items").arg(id);
     }
+    bool isNotesListing(const ZFakeHttpRequest& request) const override
+    {
+        return request.path == notesListingPath();
+    }
+    QString notesListingPath() const
+    {
+        return QStringLiteral("/api/2.0/folders/%1/items").arg(fake.idOf(QStringLiteral("/TolvarNote/Work/notes")));
+    }
     QByteArray file(const QString& path) const override
     {
         return fake.items.value(fake.idOf(QStringLiteral("/TolvarNote") + path)).data;
@@ -151,6 +164,10 @@ public:
     bool isRevisionsListing(const ZFakeHttpRequest& request) const override
     {
         return request.path == QLatin1String("/api/1/metadata/sandbox/Work/revisions");
+    }
+    bool isNotesListing(const ZFakeHttpRequest& request) const override
+    {
+        return request.path == QLatin1String("/api/1/metadata/sandbox/Work/notes");
     }
     QByteArray file(const QString& path) const override { return fake.nodes.value(path).data; }
     void remove(const QString& path) override { fake.nodes.remove(path); }
@@ -190,6 +207,12 @@ public:
         return request.queryValue(QStringLiteral("method")) == QLatin1String("list")
                && BaiduFake::clean(request.queryValue(QStringLiteral("path")))
                       == BaiduFake::folder() + QStringLiteral("/Work/revisions");
+    }
+    bool isNotesListing(const ZFakeHttpRequest& request) const override
+    {
+        return request.queryValue(QStringLiteral("method")) == QLatin1String("list")
+               && BaiduFake::clean(request.queryValue(QStringLiteral("path")))
+                      == BaiduFake::folder() + QStringLiteral("/Work/notes");
     }
     QByteArray file(const QString& path) const override { return fake.nodes.value(BaiduFake::folder() + path).data; }
     void remove(const QString& path) override { fake.nodes.remove(BaiduFake::folder() + path); }
@@ -306,6 +329,8 @@ private slots:
     void lostArchivesOfAnyStore();
     void lostArchiveAskFailing_data();
     void lostArchiveAskFailing();
+    void lostArchiveUnderRefusedListing_data();
+    void lostArchiveUnderRefusedListing();
     void faultsThenConverge_data();
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
@@ -533,8 +558,14 @@ void TestZSyncFaults::lostArchiveAskFailing()
             return !cloud->isUpload(r) && QString::fromUtf8(QByteArray::fromPercentEncoding(r.target)).contains(unknownUid);
         },
         kSlowMsecs);
-    for (int round = 0; round < 3; ++round)
+    // No round ends "Synced" while the cloud may lack the archive.
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (int round = 0; round < 3; ++round) {
+        status.clear();
         scenario.sync(a, 30000);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+    }
     QVERIFY(cloud->file(archiveInCloud(unknownUid)).isEmpty());
     QCOMPARE(cloud->file(archiveInCloud(lostUid)), archiveHere(a, lostUid));
     QCOMPARE(cloud->version(), version);
@@ -547,6 +578,95 @@ void TestZSyncFaults::lostArchiveAskFailing()
     for (int round = 0; round < 2; ++round)
         QVERIFY(scenario.sync(a, 30000));
     QCOMPARE(cloud->file(archiveInCloud(unknownUid)), archiveHere(a, unknownUid));
+}
+
+void TestZSyncFaults::lostArchiveUnderRefusedListing_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("Box, 500") << "Box" << "500";
+    QTest::newRow("Box, later page empty") << "Box" << "later page empty";
+    QTest::newRow("Dropbox, 500") << "Dropbox" << "500";
+    QTest::newRow("Dropbox, more files than it lists") << "Dropbox" << "file limit";
+    QTest::newRow("BaiduPCS, 500") << "BaiduPCS" << "500";
+}
+
+// A note's archive that A sent up is lost at the service before B fetched
+// it, while the service refuses the notes listing, or gives one whose later
+// page comes back empty. A asks the cloud about the archives the listing
+// cannot vouch for, a bounded number per round, and sends the lost one
+// again; no round of A's ends "Synced" while the cloud lacks it. B then
+// gets the note, and both copies end in step.
+void TestZSyncFaults::lostArchiveUnderRefusedListing()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, refusal);
+    ProviderCopies copies(provider);
+    FakeCloud* cloud = copies.cloud.get();
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    // More notes than a Box page holds, and than are asked in one round.
+    fillStore(a, cloud, 150);
+    if (QTest::currentTestFailed())
+        return;
+    ZNote* lost = scenario.addNote(a, QStringLiteral("lost"), QStringLiteral("<p>lost at the service</p>"));
+    QVERIFY(lost);
+    const QString uid = lost->getUid();
+    QVERIFY(scenario.sync(a));
+    const QByteArray held = archiveHere(a, uid);
+    QCOMPARE(cloud->file(archiveInCloud(uid)), held);
+    cloud->remove(archiveInCloud(uid));
+
+    if (refusal == QLatin1String("500")) {
+        cloud->server().setFault(ZFakeHttpFault::ServerError,
+                                 [cloud](const ZFakeHttpRequest& r) { return cloud->isNotesListing(r); });
+    } else if (refusal == QLatin1String("file limit")) {
+        static_cast<DropboxCloud*>(cloud)->fake.fileLimit = 100;
+    } else {
+        // Every page after the first comes back empty, its total as before.
+        auto* box = static_cast<BoxCloud*>(cloud);
+        box->server().route("GET", box->notesListingPath(), [box](const ZFakeHttpRequest& r) {
+            ZFakeHttpResponse page = box->fake.answer(r);
+            if (r.queryValue(QStringLiteral("offset")).toInt() > 0) {
+                QJsonObject object = QJsonDocument::fromJson(page.body).object();
+                object.insert(QStringLiteral("entries"), QJsonArray());
+                page.body = QJsonDocument(object).toJson();
+            }
+            return page;
+        });
+    }
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    // B's rounds, which fail without the note, would speak for the
+    // process: A's rounds come first.
+    for (int round = 0; round < 4 && cloud->file(archiveInCloud(uid)).isEmpty(); ++round) {
+        status.clear();
+        QVERIFY(scenario.sync(a, 30000));
+        QVERIFY(!status.isEmpty());
+        if (status.last().at(1).toInt() == ZcsManager::StatusDone)
+            QVERIFY2(!cloud->file(archiveInCloud(uid)).isEmpty(), qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+    QCOMPARE(cloud->file(archiveInCloud(uid)), held);
+
+    // B, which resolves the cloud's paths through listings on some
+    // providers, gets the note at the latest once the listing is whole.
+    if (scenario.bodyOf(b, uid) != QLatin1String("<p>lost at the service</p>")) {
+        cloud->server().clearFault();
+        cloud->server().clearRoutes();
+        if (refusal == QLatin1String("file limit"))
+            static_cast<DropboxCloud*>(cloud)->fake.fileLimit = 10000;
+        QVERIFY(scenario.sync(b, 30000));
+    }
+    QCOMPARE(scenario.bodyOf(b, uid), QStringLiteral("<p>lost at the service</p>"));
+    const uint version = cloud->version();
+    QVERIFY(scenario.sync(a, 30000));
+    QVERIFY(scenario.sync(b, 30000));
+    QVERIFY2(scenario.differences().isEmpty(), qPrintable(scenario.differences().join(QLatin1Char('\n'))));
+    QVERIFY(scenario.atRest(a, version));
+    QVERIFY(scenario.atRest(b, version));
 }
 
 void TestZSyncFaults::faultsThenConverge_data()
