@@ -1032,8 +1032,12 @@ void TestZNoteExport::pageFileNamesLong()
     ZNote* note = addNote(QStringLiteral("Note"), nullptr, ZNOTE_TYPE_ZNF,
                           QStringLiteral("<p><img src=\"%1\"><img src=\"%2\"><img src=\"%3\"></p>")
                               .arg(latin, cjk, pair),
-                          {{latin, "latin"}, {cjk, "cjk"}, {pair, "pair"}});
+                          {});
     QVERIFY(note);
+    const QList<QPair<QString, QByteArray>> pictures{{latin, "latin"}, {cjk, "cjk"}, {pair, "pair"}};
+    for (const auto& picture : pictures)
+        QVERIFY2(ZZipEngine::appendContentToArchive(archiveOf(note), picture.second, picture.first),
+                 picture.second.constData());
     const QString out = folder(QStringLiteral("long-pictures"));
     const QString page = out + QStringLiteral("/page.htm");
     ZNoteImporter importer;
