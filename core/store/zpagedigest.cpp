@@ -1,6 +1,7 @@
 #include "zpagedigest.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -13,19 +14,20 @@ bool isRawText(const QString& name)
     return name == QLatin1String("style") || name == QLatin1String("script") || name == QLatin1String("title");
 }
 
+// The names of a list written with blanks between them.
+QSet<QString> nameSet(const char* names)
+{
+    const QStringList list = QString::fromLatin1(names).split(QLatin1Char(' '));
+    return QSet<QString>(list.begin(), list.end());
+}
+
 // Elements that never hold others, or whose end the parser supplies
 // itself: they add no nesting.
 bool addsNoNesting(const QString& name)
 {
-    static const QSet<QString> names{
-        QStringLiteral("area"), QStringLiteral("base"),  QStringLiteral("br"),    QStringLiteral("col"),
-        QStringLiteral("embed"), QStringLiteral("hr"),    QStringLiteral("img"),   QStringLiteral("input"),
-        QStringLiteral("link"), QStringLiteral("meta"),  QStringLiteral("param"), QStringLiteral("source"),
-        QStringLiteral("track"), QStringLiteral("wbr"),   QStringLiteral("p"),     QStringLiteral("li"),
-        QStringLiteral("dt"),   QStringLiteral("dd"),    QStringLiteral("tr"),    QStringLiteral("td"),
-        QStringLiteral("th"),   QStringLiteral("option"), QStringLiteral("thead"), QStringLiteral("tbody"),
-        QStringLiteral("tfoot"), QStringLiteral("colgroup"), QStringLiteral("html"), QStringLiteral("head"),
-        QStringLiteral("body")};
+    static const QSet<QString> names = nameSet("area base br col embed hr img input link meta param source track "
+                                               "wbr p li dt dd tr td th option thead tbody tfoot colgroup html "
+                                               "head body");
     return names.contains(name);
 }
 
@@ -33,23 +35,15 @@ bool addsNoNesting(const QString& name)
 // whose shape depends on what follows.
 bool isTablePart(const QString& name)
 {
-    static const QSet<QString> names{QStringLiteral("td"),    QStringLiteral("th"),      QStringLiteral("tr"),
-                                     QStringLiteral("thead"), QStringLiteral("tbody"),   QStringLiteral("tfoot"),
-                                     QStringLiteral("caption"), QStringLiteral("col"),   QStringLiteral("colgroup")};
+    static const QSet<QString> names = nameSet("td th tr thead tbody tfoot caption col colgroup");
     return names.contains(name);
 }
 
 // Elements that stand on lines of their own in the text.
 bool isBlock(const QString& name)
 {
-    static const QSet<QString> names{
-        QStringLiteral("p"),     QStringLiteral("div"),   QStringLiteral("li"),    QStringLiteral("ul"),
-        QStringLiteral("ol"),    QStringLiteral("dl"),    QStringLiteral("dt"),    QStringLiteral("dd"),
-        QStringLiteral("h1"),    QStringLiteral("h2"),    QStringLiteral("h3"),    QStringLiteral("h4"),
-        QStringLiteral("h5"),    QStringLiteral("h6"),    QStringLiteral("table"), QStringLiteral("tr"),
-        QStringLiteral("td"),    QStringLiteral("th"),    QStringLiteral("pre"),   QStringLiteral("blockquote"),
-        QStringLiteral("hr"),    QStringLiteral("address"), QStringLiteral("center"), QStringLiteral("caption"),
-        QStringLiteral("body"),  QStringLiteral("html")};
+    static const QSet<QString> names = nameSet("p div li ul ol dl dt dd h1 h2 h3 h4 h5 h6 table tr td th pre "
+                                               "blockquote hr address center caption body html");
     return names.contains(name);
 }
 
