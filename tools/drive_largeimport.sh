@@ -3,9 +3,11 @@
 # openbox on Xvfb, one program run for each file, and measures each run with
 # /usr/bin/time -v: an ENEX file through File > Import EverNote File, a page
 # or text file through File > Import From FileSystem (a folder holding only
-# that file, Remain Folder Structure off). The import counts as ended when
-# the program has used no processor time for five seconds. A first run
-# without an import gives the program's own peak. Figures, pictures and a
+# that file, Remain Folder Structure off). An ENEX import has ended when its
+# preview dialog shows, a folder import when the program has used no
+# processor time for five seconds; the program's resident peak is taken
+# then, and again at the program's end. A first run without an import gives
+# the program's own peak. Figures, pictures and a
 # log go to the folder given (default /tmp/tolvarnote-largeimport).
 #   drive_largeimport.sh [OUT] FILE...
 # Needs a build in build/, xvfb-run, openbox, xdotool and ImageMagick.
@@ -16,7 +18,7 @@ common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 drive_out "${1:-/tmp/tolvarnote-largeimport}"
 shift
 rm -f "$out"/*.png "$out/log.txt" "$out/figures.txt"
-FOLDERX=${FOLDERX:-291} FOLDERY=${FOLDERY:-21} STARTX=${STARTX:-463} STARTY=${STARTY:-82}
+FOLDERX=${FOLDERX:-291} FOLDERY=${FOLDERY:-21} STARTX=${STARTX:-463} STARTY=${STARTY:-102}
 KEEPX=${KEEPX:-38} KEEPY=${KEEPY:-102}
 drive_installed_copy "$build"
 cat > "$work/steps.sh" <<STEPS
@@ -29,17 +31,25 @@ click() { at "\$1" "\$2"; xdotool click "\${3:-1}"; }
 drive_openbox
 # The processor time of the program so far, in clock ticks.
 ticks() { awk '{ print \$14 + \$15 }' /proc/\$app/stat; }
-# Waits until the program has used no processor time for five seconds;
-# prints the seconds from the call to the last tick used.
-wait_idle() {
+# The program's resident peak so far, in kB.
+hwm() { awk '/^VmHWM/ { print \$2 }' /proc/\$app/status; }
+# Waits for the end of an import: a window named PATTERN shows (the ENEX
+# import opens the preview dialog when it is done), or, without one, the
+# program has used no processor time for five seconds. Sets took (seconds
+# from the call to that end) and peak (the resident peak then, in kB).
+wait_done() {
   start=\$(date +%s.%N); last=\$(ticks); since=\$start
   while :; do
-    sleep 1
+    sleep 0.5
+    if [ -n "\$1" ] && xdotool search --onlyvisible --name "\$1" >/dev/null 2>&1; then
+      since=\$(date +%s.%N); break
+    fi
     now=\$(ticks)
     if [ "\$now" != "\$last" ]; then last=\$now; since=\$(date +%s.%N); continue; fi
-    if [ \$(echo "\$(date +%s.%N) - \$since > 5" | bc) = 1 ]; then break; fi
+    if [ -z "\$1" ] && [ \$(echo "\$(date +%s.%N) - \$since > 5" | bc) = 1 ]; then break; fi
   done
-  echo "\$since - \$start" | bc
+  peak=\$(hwm)
+  took=\$(echo "\$since - \$start" | bc)
 }
 # One run of the program: started under time, the sign-in and the
 # example's previews declined, the main window raised.
@@ -52,10 +62,11 @@ begin() {
 }
 end() {
   kill \$app; sleep 3
-  echo "\$1: \$(grep 'Maximum resident' "$out/time-\$1.txt")" >> "$out/figures.txt"
+  echo "\$1: at the program's end (/usr/bin/time -v) \$(grep -E 'Maximum resident' "$out/time-\$1.txt" | tr -d '\t')" >> "$out/figures.txt"
 }
 begin idle
-wait_idle >/dev/null
+wait_done
+echo "idle: resident peak \$peak kB" >> "$out/figures.txt"
 end idle
 n=0
 for file in $*; do
@@ -81,9 +92,12 @@ for file in $*; do
     shot "\$n-\$name-listed" 0.5
     xdotool mousemove --sync \$((IX + $STARTX)) \$((IY + $STARTY)); sleep 0.3; xdotool click 1 ;;
   esac
-  seconds=\$(wait_idle)
+  case "\$name" in
+  *.enex) wait_done '^Thumbnailing...\$' ;;
+  *) wait_done ;;
+  esac
   shot "\$n-\$name-done" 0
-  echo "\$name: import \$seconds s" >> "$out/figures.txt"
+  echo "\$name: imported in \$took s, resident peak then \$peak kB" >> "$out/figures.txt"
   if kill -0 \$app 2>/dev/null; then echo "\$name: program running" >> "$out/log.txt"; else echo "\$name: PROGRAM ENDED" >> "$out/log.txt"; fi
   end "\$name"
 done

@@ -4,6 +4,9 @@
 # - File › Export Current Note of the welcome note as page.htm; its picture
 #   is changed in the note's archive; the same export again (Yes to replace)
 #   must leave the changed picture in page_files;
+# - the welcome note's picture renamed in its archive (and page) to a name
+#   of 304 bytes, the note exported as long.htm: the page and its picture
+#   arrive, the picture under a shorter name with its ending;
 # - Travel's first note exported over page.htm (Yes): page_files must hold
 #   that note's picture only;
 # - an export onto link.htm, a link to a file elsewhere: refused and told,
@@ -33,6 +36,23 @@ for path in glob.glob(sys.argv[1] + '/notes/*.znf'):
         for name, data in entries:
             z.writestr(name, new if name == 'notebook.png' else data)
     print('picture changed in', path)
+PY
+cat > "$work/long_picture.py" <<'PY'
+import glob, sys, zipfile
+# Gives the entry notebook.png of the note archive that holds it, and the
+# page's references to it, a name of 304 bytes.
+long = 'n' * 300 + '.png'
+for path in glob.glob(sys.argv[1] + '/notes/*.znf'):
+    with zipfile.ZipFile(path) as z:
+        if 'notebook.png' not in z.namelist():
+            continue
+        entries = [(i.filename, z.read(i.filename)) for i in z.infolist()]
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            if name == 'index.htm':
+                data = data.replace(b'notebook.png', long.encode())
+            z.writestr(long if name == 'notebook.png' else name, data)
+    print('picture renamed in', path)
 PY
 cat > "$work/steps.sh" <<STEPS
 set -e
@@ -70,6 +90,13 @@ shot 02-replace-question 0
 xdotool key alt+y
 shot 03-exported-again 1.5
 log "after the picture changed:"; files
+
+# The welcome note's picture under a name of 304 bytes.
+python3 "$work/long_picture.py" "$work/home/.local/share/TolvarNote/example" >> "$out/log.txt"
+export_note "$work/home/long.htm"
+shot 03b-long-name-exported 1.5
+log "long picture name: \$(ls "$work/home/long_files" | awk '{ print length(\$0) " bytes: " \$0 }')"
+log "long.htm refers to: \$(grep -o 'long_files/[^\"]*' "$work/home/long.htm" | head -3)"
 
 # Travel's first note over the same page.
 click 89 179; sleep 1.5
