@@ -270,7 +270,7 @@ void TestZKeyword::digestOfRandomPages()
                             QStringLiteral("<th>"), QStringLiteral("<b>"),   QStringLiteral("</b>"),
                             QStringLiteral("<p>"),  QStringLiteral("<br>"),  QStringLiteral("&amp;"),
                             QStringLiteral(" ")};
-    QRandomGenerator random(104);
+    QRandomGenerator random(7);
     for (int page = 0; page < 300; ++page) {
         QString body;
         const int size = 2000 + random.bounded(20000);
