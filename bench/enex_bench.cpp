@@ -17,7 +17,9 @@
 // kept once it is written, and the pages a run writes spill to the
 // write-ahead log. A file of one note with a 30 MB body shows the peak
 // against the body's size: the body is written again while it is read,
-// without a document tree, so the peak stays a few times the body.
+// without a document tree, so the peak stays a few times the body; the same
+// for bodies of markup without text, of plain text and nested deep, in an
+// ENEX file or as a page or text file of a folder.
 #include "zappsettings.h"
 #include "zheaptuning.h"
 #include "zlog.h"
@@ -221,7 +223,12 @@ double importTime(const QString& enexFile, const QString& folder, int expected, 
     const double sqliteBefore = sqliteMb(false);
     sqliteMb(true);
     ZNoteImporter importer;
-    importer.importEverNoteFile(enexFile, store.getRootCategory());
+    if (enexFile.endsWith(QLatin1String(".enex"))) {
+        importer.importEverNoteFile(enexFile, store.getRootCategory());
+    } else {
+        QFileInfo file(enexFile);
+        importer.importFile(file, store.getRootCategory(), 0);
+    }
     *cpu = cpuMs() - cpuStart;
     const long peak = statusKb("VmHWM");
     *peakMb = residentBefore >= 0 && peak >= 0 ? (peak - residentBefore) / 1024.0 : -1;
@@ -308,15 +315,39 @@ double manyTagsTime(const QString& dir, int tags)
     return ms;
 }
 
-// An ENEX file of one note whose body is about `bytes` long: paragraphs of
-// text with inline formatting, as a long page has them.
-QByteArray largeBodyEnex(int bytes)
+// A page of about `bytes`: paragraphs of text with inline formatting, as a
+// long page has them.
+QByteArray paragraphsPage(int bytes)
 {
     QByteArray body;
     body.reserve(bytes + 256);
     for (int i = 0; body.size() < bytes; ++i)
         body += "<div>Paragraph " + QByteArray::number(i) + ": words of the note with <b>bold</b> and <i>italic"
                 "</i> parts, meeting&nbsp;notes and a <a href=\"http://example.com/\">link</a>.</div>";
+    return body;
+}
+
+// `piece` repeated to about `bytes`.
+QByteArray repeatedTo(const QByteArray& piece, int bytes)
+{
+    return piece.repeated(qMax(1, bytes / piece.size()));
+}
+
+// Lines of plain text, about `bytes`.
+QByteArray textLines(int bytes)
+{
+    return repeatedTo("words of a note written without any markup, line after line\n", bytes);
+}
+
+// A page nested `depth` elements deep around a few words.
+QByteArray nestedPage(int depth)
+{
+    return QByteArray("<div>").repeated(depth) + "deep words" + QByteArray("</div>").repeated(depth);
+}
+
+// An ENEX file of one note whose body is `body`.
+QByteArray largeBodyEnex(const QByteArray& body)
+{
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export><note><title>Large</title><content><![CDATA["
            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<en-note>"
            + body + "</en-note>]]></content></note></en-export>\n";
@@ -438,30 +469,44 @@ int main(int argc, char* argv[])
     }
 
     // One large body: the peak stays within a few times its size (its text,
-    // the page written from it and the note's archive).
-    out << "\nENEX import, one note with a large body\n";
-    out << QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("body MB"), 8).arg(QStringLiteral("ours ms"), 11)
-               .arg(QStringLiteral("peak MB"), 9).arg(QStringLiteral("peak/body"), 10) << "\n";
-    for (int megabytes : {30}) {
-        const QString enexFile = dir + QStringLiteral("/large%1.enex").arg(megabytes);
-        const QByteArray enex = largeBodyEnex(megabytes << 20);
+    // the page written from it and the note's archive), whatever the body
+    // holds: markup without text, no markup at all, deep nesting; and the
+    // same for a page or text file imported from a folder.
+    out << "\nImport of one note with a large body\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("body"), -28).arg(QStringLiteral("MB"), 6)
+               .arg(QStringLiteral("ours ms"), 11).arg(QStringLiteral("peak MB"), 9)
+               .arg(QStringLiteral("peak/body"), 10) << "\n";
+    const int large = 30 << 20;
+    const QList<QPair<QString, QByteArray>> bodies{
+        {QStringLiteral("paragraphs.enex"), largeBodyEnex(paragraphsPage(large))},
+        {QStringLiteral("empty-elements.enex"), largeBodyEnex(repeatedTo("<b></b>", large))},
+        {QStringLiteral("text.enex"), largeBodyEnex(textLines(large))},
+        {QStringLiteral("empty-paragraphs.html"), repeatedTo("<p></p>", large)},
+        {QStringLiteral("nested-100000.html"), nestedPage(100000)},
+        {QStringLiteral("text.txt"), textLines(large)},
+    };
+    for (const auto& body : bodies) {
+        const QString file = dir + QLatin1Char('/') + body.first;
         {
-            QFile file(enexFile);
-            if (!file.open(QIODevice::WriteOnly) || file.write(enex) != enex.size() || !file.flush()) {
-                out << "enex_bench: cannot write " << enexFile << "\n";
+            QFile writing(file);
+            if (!writing.open(QIODevice::WriteOnly) || writing.write(body.second) != body.second.size()
+                || !writing.flush()) {
+                out << "enex_bench: cannot write " << file << "\n";
                 return 1;
             }
         }
-        const ImportFigures run = importInChild(enexFile, dir + QStringLiteral("/large%1").arg(megabytes), 1, dir);
+        const ImportFigures run = importInChild(file, dir + QStringLiteral("/large"), 1, dir);
         if (run.ms < 0) {
             out << "enex_bench: the large note did not arrive; no figure\n";
             return 1;
         }
-        out << QStringLiteral("%1 %2 %3 %4").arg(megabytes, 8).arg(run.ms, 11, 'f', 1).arg(run.peakMb, 9, 'f', 1)
-                   .arg(run.peakMb / megabytes, 10, 'f', 1) << "\n";
+        const double megabytes = body.second.size() / 1048576.0;
+        out << QStringLiteral("%1 %2 %3 %4 %5").arg(body.first, -28).arg(megabytes, 6, 'f', 1)
+                   .arg(run.ms, 11, 'f', 1).arg(run.peakMb, 9, 'f', 1).arg(run.peakMb / megabytes, 10, 'f', 1)
+            << "\n";
         out.flush();
-        QDir(dir + QStringLiteral("/large%1").arg(megabytes)).removeRecursively();
-        QFile::remove(enexFile);
+        QDir(dir + QStringLiteral("/large")).removeRecursively();
+        QFile::remove(file);
     }
 
     // Each new tag is numbered after the others without looking through

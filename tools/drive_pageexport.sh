@@ -4,6 +4,9 @@
 # - File › Export Current Note of the welcome note as page.htm; its picture
 #   is changed in the note's archive; the same export again (Yes to replace)
 #   must leave the changed picture in page_files;
+# - the welcome note's picture renamed in its archive (and page) to a name
+#   of 304 bytes, the note exported as long.htm: the page and its picture
+#   arrive, the picture under a shorter name with its ending;
 # - Travel's first note exported over page.htm (Yes): page_files must hold
 #   that note's picture only;
 # - an export onto link.htm, a link to a file elsewhere: refused and told,
@@ -20,19 +23,27 @@ common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 drive_out "${1:-/tmp/tolvarnote-pageexport}"
 drive_installed_copy "$build"
 convert -size 240x120 'xc:#c03030' -fill white -pointsize 28 -annotate +20+70 changed "$work/changed.png"
-cat > "$work/change_picture.py" <<'PY'
+cat > "$work/picture.py" <<'PY'
 import glob, sys, zipfile
-# Replaces the entry notebook.png of the note archive that holds it.
-new = open(sys.argv[2], 'rb').read()
-for path in glob.glob(sys.argv[1] + '/notes/*.znf'):
+# In the note archive that holds the entry notebook.png: "change" NEW puts
+# the file NEW's bytes in it; "rename" gives it, and the page's references
+# to it, a name of 304 bytes.
+long = 'n' * 300 + '.png'
+for path in glob.glob(sys.argv[2] + '/notes/*.znf'):
     with zipfile.ZipFile(path) as z:
         if 'notebook.png' not in z.namelist():
             continue
         entries = [(i.filename, z.read(i.filename)) for i in z.infolist()]
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            z.writestr(name, new if name == 'notebook.png' else data)
-    print('picture changed in', path)
+            if sys.argv[1] == 'change' and name == 'notebook.png':
+                data = open(sys.argv[3], 'rb').read()
+            elif sys.argv[1] == 'rename' and name == 'index.htm':
+                data = data.replace(b'notebook.png', long.encode())
+            elif sys.argv[1] == 'rename' and name == 'notebook.png':
+                name = long
+            z.writestr(name, data)
+    print('picture', sys.argv[1] + 'd in', path)
 PY
 cat > "$work/steps.sh" <<STEPS
 set -e
@@ -63,13 +74,20 @@ click 448 181; sleep 1
 export_note "$work/home/page.htm"
 shot 01-page-exported
 log "first export:"; files
-python3 "$work/change_picture.py" "$work/home/.local/share/TolvarNote/example" "$work/changed.png" >> "$out/log.txt"
+python3 "$work/picture.py" change "$work/home/.local/share/TolvarNote/example" "$work/changed.png" >> "$out/log.txt"
 log "changed picture: \$(md5sum < "$work/changed.png")"
 export_note "$work/home/page.htm"
 shot 02-replace-question 0
 xdotool key alt+y
 shot 03-exported-again 1.5
 log "after the picture changed:"; files
+
+# The welcome note's picture under a name of 304 bytes.
+python3 "$work/picture.py" rename "$work/home/.local/share/TolvarNote/example" >> "$out/log.txt"
+export_note "$work/home/long.htm"
+shot 03b-long-name-exported 1.5
+log "long picture name: \$(ls "$work/home/long_files" | awk '{ print length(\$0) " bytes: " \$0 }')"
+log "long.htm refers to: \$(grep -o 'long_files/[^\"]*' "$work/home/long.htm" | head -3)"
 
 # Travel's first note over the same page.
 click 89 179; sleep 1.5

@@ -8,6 +8,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "zpagefilenames.h"
 #include "zpathguard.h"
 #include "zregularfile.h"
 #include "zuid.h"
@@ -201,27 +202,6 @@ QStringList siblingFolderNames(const QList<ZNoteCategory*>& categories)
     return names;
 }
 
-// A file name for an archive entry written beside a page: its last part
-// made safe, without leading dots, and not one of taken (ignoring case);
-// the name is added to taken.
-QString pageFileName(const QString& entry, QSet<QString>& taken)
-{
-    QString name = ZPathGuard::fileName(entry.section(QLatin1Char('/'), -1), QString());
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    name = name.trimmed();
-    if (name.isEmpty())
-        name = QStringLiteral("file");
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    QString candidate = name;
-    for (int n = 2; taken.contains(candidate.toLower()); ++n) {
-        const QString number = QLatin1Char('-') + QString::number(n);
-        candidate = dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
-    }
-    taken.insert(candidate.toLower());
-    return candidate;
-}
-
 // The folder that holds a page's files: "<page name>_files" beside it.
 QString pageFilesFolder(const QString& page)
 {
@@ -310,8 +290,9 @@ QSet<QString> reservedNames(const QString& filesFolder, const QSet<QString>& nam
 // background attribute) under the names they get in filesFolder, none of
 // them one of taken (lower case); the body is changed to refer to them
 // there. Entries it does not refer to are not listed.
-Entries pageFiles(QString* body, const Entries& entries, const QString& filesFolder, QSet<QString> taken)
+Entries pageFiles(QString* body, const Entries& entries, const QString& filesFolder, const QSet<QString>& taken)
 {
+    ZPageFileNames names(taken);
     QHash<QString, int> byName;
     for (int i = 0; i < entries.size(); ++i) {
         if (entries.at(i).first != QLatin1String(kBodyEntry))
@@ -334,7 +315,7 @@ Entries pageFiles(QString* body, const Entries& entries, const QString& filesFol
         if (index < 0)
             continue;
         if (!chosen.contains(index)) {
-            chosen.insert(index, pageFileName(entries.at(index).first, taken));
+            chosen.insert(index, names.give(entries.at(index).first));
             files.append(qMakePair(chosen.value(index), entries.at(index).second));
         }
         result += body->midRef(copied, match.capturedStart(group) - copied);

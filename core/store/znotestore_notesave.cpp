@@ -11,6 +11,7 @@
 #include "znotestore.h"
 
 #include "zlog.h"
+#include "zpagedigest.h"
 #include "zregularfile.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -29,7 +30,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTextDocumentFragment>
 
 namespace {
 
@@ -208,42 +208,13 @@ bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
            && row.value(QStringLiteral("hash")).toString() == hash;
 }
 
-// Where a piece of a page at most length long may end: at a blank of its
-// text, or else before a tag; never inside a tag or a reference. 0 or less
-// when there is no such place.
-int pieceEnd(const QString& page, int length)
-{
-    const int open = page.lastIndexOf(QLatin1Char('<'), length - 1);
-    const int close = page.lastIndexOf(QLatin1Char('>'), length - 1);
-    if (close > open) {
-        for (int at = length - 1; at > close; --at) {
-            if (page.at(at).isSpace())
-                return at;
-        }
-    }
-    return open;
-}
-
 } // namespace
 
 QString ZNoteStore::bodyDigest(const QString& body, uint contentType)
 {
     if (contentType & ZNOTE_TYPE_TEXT)
         return body;
-    // Only the start of the text is kept, so only the start of a long page
-    // is read: a piece of it (see pieceEnd), grown until it holds well more
-    // text than is kept. The text of such a piece is the text the whole
-    // page starts with.
-    const int kept = 500;
-    for (qint64 length = 2048; length < body.size(); length *= 4) {
-        const int cut = pieceEnd(body, int(length));
-        if (cut <= 0)
-            continue;
-        const QString text = QTextDocumentFragment::fromHtml(body.left(cut)).toPlainText();
-        if (text.size() > kept + 64)
-            return text.left(kept);
-    }
-    return QTextDocumentFragment::fromHtml(body).toPlainText().left(kept);
+    return ZPageDigest::of(body, 500);
 }
 
 bool ZNoteStore::archiveImageReadsWhole(const QByteArray& image)

@@ -13,6 +13,8 @@
 
 namespace {
 
+ZFileWriter::CommitFault g_commitFault;
+
 QString writerErrnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -105,6 +107,8 @@ bool ZFileWriter::commit()
         return false;
     if (::fsync(m_file.handle()) != 0)
         return fail(QStringLiteral("not synced: ") + writerErrnoText());
+    if (g_commitFault && g_commitFault(m_file.fileName()))
+        return fail(QStringLiteral("not synced: no space left on device"));
     if (!m_file.commit()) {
         m_failed = true;
         m_error = m_file.errorString();
@@ -113,6 +117,11 @@ bool ZFileWriter::commit()
     }
     syncWrittenFolder(m_file.fileName());
     return true;
+}
+
+void ZFileWriter::setCommitFault(const CommitFault& fault)
+{
+    g_commitFault = fault;
 }
 
 void ZFileWriter::cancel()

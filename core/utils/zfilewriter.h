@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <functional>
+
 // The one way a user's file is written whole. The bytes go to a temporary
 // file beside it, unbuffered so that every short write (a full disk) shows at
 // once and its byte count is checked; the file is synced to disk and only
@@ -43,6 +45,11 @@ public:
     static bool writeNewFile(const QString& path, const QByteArray& bytes);
     // to holds a copy of the file from afterwards, or is as it was and false.
     static bool copyFile(const QString& from, const QString& to);
+
+    // For tests: a commit of a file for which fault gives true fails, as a
+    // full disk would, leaving the old file.
+    using CommitFault = std::function<bool(const QString& path)>;
+    static void setCommitFault(const CommitFault& fault);
 
 private:
     bool fail(const QString& reason);

@@ -10,6 +10,34 @@
 #include <QDate>
 #include <QTime>
 
+namespace {
+
+// Makes the entry of that name the current one. The zip library looks up
+// only names shorter than its fixed buffer; a longer one is found by
+// walking the entries.
+bool locateEntry(unzFile handle, const QString& name)
+{
+    const int kLookedUpBytes = 256;
+    const QByteArray wanted = name.toUtf8();
+    if (wanted.size() < kLookedUpBytes)
+        return unzLocateFile(handle, wanted.constData(), 1) == UNZ_OK;
+    for (int rc = unzGoToFirstFile(handle); rc == UNZ_OK; rc = unzGoToNextFile(handle)) {
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        if (info.size_filename != uLong(wanted.size()))
+            continue;
+        QByteArray current(wanted.size(), '\0');
+        if (unzGetCurrentFileInfo(handle, &info, current.data(), uLong(current.size()), nullptr, 0, nullptr, 0)
+                == UNZ_OK
+            && current == wanted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 namespace kavlo {
 
 ZipImpl::ZipImpl()
@@ -104,7 +132,7 @@ bool ZipImpl::lookUp(unzFile handle, const QString& name)
 {
     unz_file_pos position;
     const bool hadPosition = unzGetFilePos(handle, &position) == UNZ_OK;
-    const bool found = unzLocateFile(handle, name.toUtf8().constData(), 1) == UNZ_OK;
+    const bool found = locateEntry(handle, name);
     if (hadPosition)
         unzGoToFilePos(handle, &position);
     return found;
@@ -242,7 +270,7 @@ bool ZipImpl::locate(const QString& name)
 {
     if (!setMode(DECOMPRESS) || name.isEmpty() || !m_unz)
         return false;
-    if (unzLocateFile(m_unz, name.toUtf8().constData(), 1) != UNZ_OK)
+    if (!locateEntry(m_unz, name))
         return false;
     return openCurrentEntry();
 }

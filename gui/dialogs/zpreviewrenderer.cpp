@@ -20,6 +20,19 @@ const char kTransparentSheet[] =
 
 int gLoadTimeoutMs = 3000;
 
+// The part of a page its preview is drawn from. A preview shows the top of
+// the page; megabytes of markup would take the renderer gigabytes and
+// minutes. A page is cut before a tag the bound falls into.
+QString previewPage(const QString& page)
+{
+    if (page.size() <= ZPreviewRenderer::kMaxPageChars)
+        return page;
+    const int bound = ZPreviewRenderer::kMaxPageChars;
+    const int open = page.lastIndexOf(QLatin1Char('<'), bound - 1);
+    const int close = page.lastIndexOf(QLatin1Char('>'), bound - 1);
+    return page.left(open > close ? open : bound);
+}
+
 } // namespace
 
 ZPreviewRenderer::ZPreviewRenderer(TolvarEditorAbs* editor) : QObject(editor), m_editor(editor)
@@ -183,7 +196,7 @@ bool ZPreviewRenderer::loadForPreview(ZNote* note, TolvarEditorAbs* editor)
         if (view->styleSheet() != sheet)
             view->setStyleSheet(sheet);
     }
-    editor->loadHtml(note->getContent(true), QUrl::fromUserInput(note->getContentResPath()));
+    editor->loadHtml(previewPage(note->getContent(true)), QUrl::fromUserInput(note->getContentResPath()));
     editor->setUserData(note);
     editor->update();
     return true;
@@ -196,8 +209,10 @@ bool ZPreviewRenderer::savePreview(ZNote* note, TolvarEditorAbs* editor)
     const QString picture = note->getIconFile();
     if (picture.isEmpty())
         return false;
+    // The text of a page drawn in part is not the whole page's.
     const QString digest = editor->htmlDigestString();
-    if (digest.length() != note->getDigest().length()) {
+    const bool whole = note->getContent(false).size() <= kMaxPageChars;
+    if (whole && digest.length() != note->getDigest().length()) {
         note->setDigest(digest);
         if (!note->saveNote(true))
             ZLOG_WARN() << "preview digest not saved:" << note->getUid();

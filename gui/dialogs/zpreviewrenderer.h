@@ -36,14 +36,19 @@ public:
     bool isBusy() const { return m_current || !m_queue.isEmpty(); }
     int pending() const { return m_queue.size() + (m_current ? 1 : 0); }
 
+    // The longest body drawn whole; of a longer one its start is drawn.
+    static constexpr int kMaxPageChars = 1 << 20;
+
     // Loads the note into the editor the way its preview is drawn: font
     // style, display style (the note's preview style, else the list's, else
-    // transparent), body against its resource base URL. False, and nothing
-    // loaded, when the note has no picture path or its picture exists.
+    // transparent), body (its start, see kMaxPageChars) against its
+    // resource base URL. False, and nothing loaded, when the note has no
+    // picture path or its picture exists.
     static bool loadForPreview(ZNote* note, TolvarEditorAbs* editor);
     // After the load: a digest whose length differs from the rendered text's
-    // is replaced and the note saved; then the picture is written. Answers
-    // whether the picture file exists afterwards.
+    // is replaced (unless only the body's start was drawn) and the note
+    // saved; then the picture is written. Answers whether the picture file
+    // exists afterwards.
     static bool savePreview(ZNote* note, TolvarEditorAbs* editor);
 
     // How long a page may take to load before its picture is taken anyway.

@@ -821,6 +821,10 @@ private slots:
             << "<img src=\"wide.png\" style=\"width: 3000px; height: 2000px\">" << true;
         QTest::newRow("shown narrower than the page") << "<img src=\"wide.png\" width=\"300\" height=\"100\">"
                                                       << false;
+        // 1500 pixels are wider than the page's 729, though narrower than
+        // its 2279 dots.
+        QTest::newRow("wider than the page, not than its dots")
+            << "<img src=\"wide.png\" width=\"1500\" height=\"1000\">" << true;
     }
 
     // A picture wider than the printed page is printed at the page's width,

@@ -1,9 +1,13 @@
 #include "importfixture.h"
 
 #include "filesizelimit.h"
+#include "zfilewriter.h"
+#include "zpagefilenames.h"
 #include "zpathguard.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 // The page a plain text note is exported as: its text escaped, its breaks
@@ -54,6 +58,10 @@ private slots:
     void linkedTargetNotFollowed();
     void pageFilesNotWrittenKeepOldPage_data();
     void pageFilesNotWrittenKeepOldPage();
+    void pageFailsAfterFilesPlaced_data();
+    void pageFailsAfterFilesPlaced();
+    void pageFileNamesLong();
+    void pageFileNamesNumbered();
     void plainTextNotes();
 };
 
@@ -957,6 +965,118 @@ void TestZNoteExport::pageFilesNotWrittenKeepOldPage()
         QCOMPARE(importer.exportTolvarNote(note, page), -1);
     }
     QCOMPARE(contents(out), before);
+}
+
+void TestZNoteExport::pageFailsAfterFilesPlaced_data()
+{
+    QTest::addColumn<QStringList>("pictures"); // the pictures the new page shows
+    QTest::newRow("the names of the earlier files") << QStringList{"a.png", "b.png"};
+    QTest::newRow("one earlier name, one new") << QStringList{"a.png", "c.png"};
+    QTest::newRow("new names only") << QStringList{"c.png", "d.png"};
+}
+
+// The page cannot be put in place after the new files took theirs: the
+// earlier page and every file beside it are as they were, and nothing of
+// the export is left beside them.
+void TestZNoteExport::pageFailsAfterFilesPlaced()
+{
+    QFETCH(QStringList, pictures);
+    const auto bodyShowing = [](const QStringList& names) {
+        QString body;
+        for (const QString& name : names)
+            body += QStringLiteral("<img src=\"%1\">").arg(name);
+        return QStringLiteral("<p>%1</p>").arg(body);
+    };
+    const QString out = folder(QStringLiteral("placed"));
+    const QString page = out + QStringLiteral("/page.htm");
+    ZNoteImporter importer;
+    ZNote* first = addNote(QStringLiteral("First"), nullptr, ZNOTE_TYPE_ZNF, bodyShowing({"a.png", "b.png"}),
+                           {{"a.png", "old A"}, {"b.png", "old B"}});
+    QVERIFY(first);
+    QCOMPARE(importer.exportTolvarNote(first, page), 0);
+    QVERIFY(writeFile(out + QStringLiteral("/page_files/mine.txt"), "the user's"));
+    QMap<QString, QByteArray> files;
+    for (const QString& name : pictures)
+        files.insert(name, "new " + name.toUtf8());
+    ZNote* second = addNote(QStringLiteral("Second"), nullptr, ZNOTE_TYPE_ZNF, bodyShowing(pictures), files);
+    QVERIFY(second);
+    QMap<QString, QByteArray> before;
+    for (const QString& file : filesBelow(out))
+        before.insert(file, readFile(out + QLatin1Char('/') + file));
+
+    QStringList committed;
+    ZFileWriter::setCommitFault([&](const QString& path) {
+        committed << path;
+        return QFileInfo(path).fileName() == QLatin1String("page.htm");
+    });
+    const int result = importer.exportTolvarNote(second, page);
+    ZFileWriter::setCommitFault(nullptr);
+    QCOMPARE(result, -1);
+    QCOMPARE(committed.size(), 1);
+
+    QMap<QString, QByteArray> after;
+    for (const QString& file : filesBelow(out))
+        after.insert(file, readFile(out + QLatin1Char('/') + file));
+    QCOMPARE(after, before);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"page.htm", "page_files"}));
+}
+
+// A picture whose name is longer than a file system allows is written under
+// a shorter name with its ending, and the page shows it.
+void TestZNoteExport::pageFileNamesLong()
+{
+    const QString latin = QString(300, QLatin1Char('p')) + QStringLiteral(".png");
+    const QString cjk = QString(100, QChar(0x6587)) + QStringLiteral(".jpg");
+    const QString pair = QString::fromUcs4(U"\U0001F600").repeated(80) + QStringLiteral(".gif");
+    ZNote* note = addNote(QStringLiteral("Note"), nullptr, ZNOTE_TYPE_ZNF,
+                          QStringLiteral("<p><img src=\"%1\"><img src=\"%2\"><img src=\"%3\"></p>")
+                              .arg(latin, cjk, pair),
+                          {});
+    QVERIFY(note);
+    const QList<QPair<QString, QByteArray>> pictures{{latin, "latin"}, {cjk, "cjk"}, {pair, "pair"}};
+    for (const auto& picture : pictures)
+        QVERIFY2(ZZipEngine::appendContentToArchive(archiveOf(note), picture.second, picture.first),
+                 picture.second.constData());
+    const QString out = folder(QStringLiteral("long-pictures"));
+    const QString page = out + QStringLiteral("/page.htm");
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, page), 0);
+
+    const QStringList files = filesBelow(out);
+    QCOMPARE(files.size(), 4);
+    for (const QString& file : files) {
+        for (const QString& part : file.split(QLatin1Char('/')))
+            QVERIFY2(part.toUtf8().size() <= 255, qPrintable(part));
+    }
+    // Each src of the page leads to the picture's bytes.
+    const QString written = QString::fromUtf8(readFile(page));
+    QRegularExpression src(QStringLiteral("src=\"([^\"]*)\""));
+    QStringList shown;
+    for (auto it = src.globalMatch(written); it.hasNext();) {
+        const QString path = QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
+        shown << QString::fromUtf8(readFile(out + QLatin1Char('/') + path)) + QLatin1Char(' ')
+                     + QFileInfo(path).suffix();
+    }
+    QCOMPARE(shown, (QStringList{"latin png", "cjk jpg", "pair gif"}));
+}
+
+// Many pictures of one name are numbered with a bounded number of names
+// looked at each, each name once, whatever names are taken already.
+void TestZNoteExport::pageFileNamesNumbered()
+{
+    const int count = 5000;
+    QSet<QString> taken{"x-3.png", "x-10.png"};
+    ZPageFileNames names(taken);
+    QSet<QString> given;
+    for (int i = 0; i < count; ++i)
+        given.insert(names.give(QStringLiteral("folder%1/X.png").arg(i)).toLower());
+    QCOMPARE(given.size(), count);
+    QVERIFY(given.contains(QStringLiteral("x.png")));
+    QVERIFY(given.contains(QStringLiteral("x-2.png")));
+    QVERIFY(!given.contains(QStringLiteral("x-3.png")));
+    QVERIFY(given.contains(QStringLiteral("x-%1.png").arg(count + 2)));
+    QVERIFY2(names.tries() <= 2 * count + taken.size(), qPrintable(QString::number(names.tries())));
 }
 
 // A plain text note leaves as text: a text file in a note folder (the pool,

@@ -2,9 +2,11 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotetag.h"
+#include "zpagedigest.h"
 #include "zpinyin.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTextDocumentFragment>
 
 using StoreFixture::Db;
@@ -24,6 +26,9 @@ private slots:
     void notesNewestFirstAndBounded();
     void digestOfLongPages_data();
     void digestOfLongPages();
+    void digestOfRandomPages();
+    void digestOfHostilePages_data();
+    void digestOfHostilePages();
 
 private:
     void addCategory(const QString& name, bool withAbbr = true);
@@ -255,6 +260,72 @@ void TestZKeyword::digestOfLongPages()
     const QString whole = QTextDocumentFragment::fromHtml(body).toPlainText().left(500);
     QCOMPARE(ZNoteStore::bodyDigest(body, ZNOTE_TYPE_ZNF), whole);
     QCOMPARE(ZNoteStore::bodyDigest(body, ZNOTE_TYPE_TEXT), body);
+}
+
+// Pages of random markup: the preview text is the start of the whole
+// page's text, whatever tables or stray table parts come after it.
+void TestZKeyword::digestOfRandomPages()
+{
+    const QStringList parts{QStringLiteral("<td>"), QStringLiteral("</td>"), QStringLiteral("<tr>"),
+                            QStringLiteral("<th>"), QStringLiteral("<b>"),   QStringLiteral("</b>"),
+                            QStringLiteral("<p>"),  QStringLiteral("<br>"),  QStringLiteral("&amp;"),
+                            QStringLiteral(" ")};
+    QRandomGenerator random(7);
+    for (int page = 0; page < 300; ++page) {
+        QString body;
+        const int size = 2000 + random.bounded(20000);
+        while (body.size() < size) {
+            if (random.bounded(3) == 0)
+                body += QStringLiteral(" word%1 ").arg(random.bounded(100000));
+            else
+                body += parts.at(random.bounded(parts.size()));
+        }
+        const QString whole = QTextDocumentFragment::fromHtml(body).toPlainText().left(500);
+        QVERIFY2(ZNoteStore::bodyDigest(body, ZNOTE_TYPE_ZNF) == whole, qPrintable(body.left(2000)));
+    }
+}
+
+void TestZKeyword::digestOfHostilePages_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty elements") << QStringLiteral("<b></b>").repeated(200000) << QString();
+    QTest::newRow("empty paragraphs") << QStringLiteral("<p></p>").repeated(200000) << QString();
+    QTest::newRow("deep nesting") << QStringLiteral("<div>").repeated(20000) << QStringLiteral("</div>").repeated(20000);
+    QTest::newRow("deep inline nesting") << QStringLiteral("<b><i>").repeated(10000) << QString();
+    QTest::newRow("a long stray cell") << QStringLiteral("<td>") << QStringLiteral("x ").repeated(ZPageDigest::kMaxPiece);
+}
+
+// Markup that would cost the page parser far more than the page's size, or
+// time growing with the square of its nesting: the parser is never handed
+// more than a bounded piece, and the preview still holds the page's words.
+void TestZKeyword::digestOfHostilePages()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QString words;
+    for (int i = 0; i < 300; ++i)
+        words += QStringLiteral("word%1 <b>bold</b> &amp; ").arg(i);
+    int tags = 0;
+    int depth = 0;
+    int length = 0;
+    ZPageDigest::setParseObserver([&](int t, int d, int l) {
+        tags = qMax(tags, t);
+        depth = qMax(depth, d);
+        length = qMax(length, l);
+    });
+    const QString digest = ZNoteStore::bodyDigest(before + words + after, ZNOTE_TYPE_ZNF);
+    ZPageDigest::setParseObserver(nullptr);
+    QVERIFY2(tags <= ZPageDigest::kMaxTags, qPrintable(QString::number(tags)));
+    QVERIFY2(depth <= ZPageDigest::kMaxDepth, qPrintable(QString::number(depth)));
+    QVERIFY2(length <= ZPageDigest::kMaxPiece, qPrintable(QString::number(length)));
+    QVERIFY2(digest.size() > 400 && digest.size() <= 500, qPrintable(digest));
+    // Its words are the words the page starts with (the last may be cut).
+    QStringList found = digest.split(QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    found.removeLast();
+    const QStringList expected = QTextDocumentFragment::fromHtml(words).toPlainText().split(
+        QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QCOMPARE(found, expected.mid(0, found.size()));
 }
 
 QTEST_GUILESS_MAIN(TestZKeyword)

@@ -152,6 +152,9 @@ static QList<QPair<QString, QByteArray>> sampleEntries()
         {QStringLiteral("images/a.png"), binaryData(70000)},
         {QStringLiteral("笔记 é.txt"), QStringLiteral("非 ASCII 内容").toUtf8()},
         {QStringLiteral("empty.txt"), QByteArray()},
+        // Names longer than a file name may be, alike but for their ends.
+        {QString(300, QLatin1Char('n')) + QStringLiteral(".png"), QByteArray("long png")},
+        {QString(300, QLatin1Char('n')) + QStringLiteral(".jpg"), QByteArray("long jpg")},
     };
 }
 
@@ -356,7 +359,7 @@ void TestZZipArchive::readOnlyUseWritesNothing()
         Archive archive(zip, Archive::ZIP);
         switch (use) {
         case ListEntries:
-            QCOMPARE(archive.entryList().size(), 4);
+            QCOMPARE(archive.entryList().size(), sampleEntries().size());
             break;
         case ExtractBytes: {
             QByteArray out;

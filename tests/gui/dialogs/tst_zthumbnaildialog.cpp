@@ -32,6 +32,7 @@ private slots:
     void picturesLoadedBeforeCapture();
     void digestLengthRule_data();
     void digestLengthRule();
+    void largePageDrawnFromItsStart();
     void checkFont_data();
     void checkFont();
     void countdownCloses();
@@ -221,6 +222,26 @@ void TestZThumbnailDialog::digestLengthRule()
     editor.setFixedSize(400, 300);
     QVERIFY(renderInOrder({note}, &editor));
     QCOMPARE(note->getDigest(), sameLength ? stored : rendered);
+}
+
+// Of a page of megabytes only the start is drawn: the renderer never gets
+// the whole, and the stored digest, of the whole page, stays.
+void TestZThumbnailDialog::largePageDrawnFromItsStart()
+{
+    const QString body = QStringLiteral("<p>first words</p><p>")
+                         + QStringLiteral("x ").repeated(ZPreviewRenderer::kMaxPageChars) + QStringLiteral("</p>");
+    ZNote* note = addBodyNote(m_store, m_work, QStringLiteral("large"), body);
+    QVERIFY(note);
+    note->setDigest(QStringLiteral("first words and the rest"));
+    QVERIFY(note->saveNote(false));
+
+    TolvarHtmlEditor editor;
+    editor.setFixedSize(400, 300);
+    QVERIFY(renderInOrder({note}, &editor));
+    const QString drawn = editor.htmlString();
+    QVERIFY(drawn.contains(QStringLiteral("first words")));
+    QVERIFY2(drawn.size() <= ZPreviewRenderer::kMaxPageChars + 4096, qPrintable(QString::number(drawn.size())));
+    QCOMPARE(note->getDigest(), QStringLiteral("first words and the rest"));
 }
 
 void TestZThumbnailDialog::checkFont_data()

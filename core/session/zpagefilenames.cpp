@@ -1,0 +1,66 @@
+#include "zpagefilenames.h"
+
+#include "zpathguard.h"
+
+namespace {
+
+// The bytes the UTF-8 form of a code point takes.
+int utf8Bytes(uint code)
+{
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+// text cut to at most bytes bytes of UTF-8, never inside a pair.
+QString cutToBytes(const QString& text, int bytes)
+{
+    int used = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        used += utf8Bytes(pair ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode());
+        if (used > bytes)
+            return text.left(i);
+        if (pair)
+            ++i;
+    }
+    return text;
+}
+
+} // namespace
+
+ZPageFileNames::ZPageFileNames(const QSet<QString>& taken) : m_taken(taken) {}
+
+QString ZPageFileNames::give(const QString& entry)
+{
+    // A long name keeps its ending, unless the ending itself is long.
+    QString last = entry.section(QLatin1Char('/'), -1);
+    if (last.toUtf8().size() > kMaxNameBytes) {
+        const int dot = last.lastIndexOf(QLatin1Char('.'));
+        QString ending = dot > 0 ? last.mid(dot) : QString();
+        if (ending.toUtf8().size() > kMaxNameBytes / 4)
+            ending.clear();
+        last = cutToBytes(last.left(last.size() - ending.size()), kMaxNameBytes - ending.toUtf8().size()) + ending;
+    }
+    QString name = ZPathGuard::fileName(last, QString());
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("file");
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    const QString key = name.toLower();
+    QString candidate = name;
+    ++m_tries;
+    if (m_taken.contains(key)) {
+        int n = m_next.value(key, 2);
+        do {
+            candidate = stem + QLatin1Char('-') + QString::number(n++) + suffix;
+            ++m_tries;
+        } while (m_taken.contains(candidate.toLower()));
+        m_next.insert(key, n);
+    }
+    m_taken.insert(candidate.toLower());
+    return candidate;
+}

@@ -1,0 +1,270 @@
+#include "zpagedigest.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QTextDocumentFragment>
+
+namespace {
+
+ZPageDigest::ParseObserver g_observer;
+
+// Elements whose content is no text of the page.
+bool isRawText(const QString& name)
+{
+    return name == QLatin1String("style") || name == QLatin1String("script") || name == QLatin1String("title");
+}
+
+// The names of a list written with blanks between them.
+QSet<QString> nameSet(const char* names)
+{
+    const QStringList list = QString::fromLatin1(names).split(QLatin1Char(' '));
+    return QSet<QString>(list.begin(), list.end());
+}
+
+// Elements that never hold others, or whose end the parser supplies
+// itself: they add no nesting.
+bool addsNoNesting(const QString& name)
+{
+    static const QSet<QString> names = nameSet("area base br col embed hr img input link meta param source track "
+                                               "wbr p li dt dd tr td th option thead tbody tfoot colgroup html "
+                                               "head body");
+    return names.contains(name);
+}
+
+// Parts of a table: outside one the parser makes a table around them
+// whose shape depends on what follows.
+bool isTablePart(const QString& name)
+{
+    static const QSet<QString> names = nameSet("td th tr thead tbody tfoot caption col colgroup");
+    return names.contains(name);
+}
+
+// Elements that stand on lines of their own in the text.
+bool isBlock(const QString& name)
+{
+    static const QSet<QString> names = nameSet("p div li ul ol dl dt dd h1 h2 h3 h4 h5 h6 table tr td th pre "
+                                               "blockquote hr address center caption body html");
+    return names.contains(name);
+}
+
+// One pass over a page's markup, token by token: text characters, tags,
+// comments and the content of elements that hold no text.
+class MarkupScan
+{
+public:
+    enum Token { End, Text, Tag, Skipped };
+
+    explicit MarkupScan(const QString& page) : m_page(page) {}
+
+    int at() const { return m_at; }
+    int tags() const { return m_tags; }
+    int deepest() const { return m_deepest; }
+    // Whether a piece of the page ending here starts with the same text as
+    // the whole page: not inside a table, none made around a stray part.
+    bool mayCutHere() const { return m_tables == 0 && !m_strayTablePart; }
+
+    // The next token; for a tag its name (lower case) and whether it closes.
+    Token next()
+    {
+        const int size = m_page.size();
+        if (m_at >= size)
+            return End;
+        if (m_page.at(m_at) != QLatin1Char('<') || m_at + 1 >= size) {
+            ++m_at;
+            return Text;
+        }
+        if (m_page.midRef(m_at, 4) == QLatin1String("<!--")) {
+            const int close = m_page.indexOf(QLatin1String("-->"), m_at + 4);
+            m_at = close < 0 ? size : close + 3;
+            return Skipped;
+        }
+        const QChar after = m_page.at(m_at + 1);
+        if (!after.isLetter() && after != QLatin1Char('/') && after != QLatin1Char('!') && after != QLatin1Char('?')) {
+            ++m_at;
+            return Text;
+        }
+        readTag();
+        if (!closing && isRawText(name)) {
+            const int close = m_page.indexOf(QLatin1String("</") + name, m_at, Qt::CaseInsensitive);
+            const int end = close < 0 ? -1 : m_page.indexOf(QLatin1Char('>'), close);
+            m_at = end < 0 ? size : end + 1;
+        }
+        return Tag;
+    }
+
+    QString name;
+    bool closing = false;
+
+private:
+    void readTag()
+    {
+        const int size = m_page.size();
+        int pos = m_at + 1;
+        closing = m_page.at(pos) == QLatin1Char('/');
+        if (closing)
+            ++pos;
+        const int start = pos;
+        while (pos < size && m_page.at(pos).isLetterOrNumber())
+            ++pos;
+        name = m_page.mid(start, pos - start).toLower();
+        // To the end of the tag; a quoted value may hold a ">".
+        QChar quote;
+        bool selfClosing = false;
+        while (pos < size) {
+            const QChar c = m_page.at(pos);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('>')) {
+                break;
+            } else if ((c == QLatin1Char('"') || c == QLatin1Char('\'')) && valueStarts(pos)) {
+                quote = c;
+            }
+            selfClosing = c == QLatin1Char('/');
+            ++pos;
+        }
+        m_at = pos < size ? pos + 1 : size;
+        ++m_tags;
+        if (name == QLatin1String("table"))
+            m_tables = closing ? qMax(0, m_tables - 1) : m_tables + 1;
+        else if (!closing && m_tables == 0 && isTablePart(name))
+            m_strayTablePart = true;
+        if (name.isEmpty() || selfClosing || addsNoNesting(name))
+            return;
+        m_depth = closing ? qMax(0, m_depth - 1) : m_depth + 1;
+        m_deepest = qMax(m_deepest, m_depth);
+    }
+
+    // Whether a quote at pos opens an attribute's value (follows "=").
+    bool valueStarts(int pos) const
+    {
+        while (--pos > m_at && m_page.at(pos).isSpace()) {
+        }
+        return m_page.at(pos) == QLatin1Char('=');
+    }
+
+    const QString& m_page;
+    int m_at = 0;
+    int m_tags = 0;
+    int m_depth = 0;
+    int m_deepest = 0;
+    int m_tables = 0;
+    bool m_strayTablePart = false;
+};
+
+QString parsedText(const QString& piece, const MarkupScan& scan)
+{
+    if (g_observer)
+        g_observer(scan.tags(), scan.deepest(), piece.size());
+    return QTextDocumentFragment::fromHtml(piece).toPlainText();
+}
+
+// The text of a character reference ("&amp;", "&#x263A;"), as the parser
+// reads it; the reference itself when it is none.
+QString referenceText(const QString& page, int at, int* length)
+{
+    int semicolon = at + 1;
+    while (semicolon < page.size() && semicolon - at <= 32
+           && (page.at(semicolon).isLetterOrNumber() || page.at(semicolon) == QLatin1Char('#')))
+        ++semicolon;
+    if (semicolon >= page.size() || page.at(semicolon) != QLatin1Char(';')) {
+        *length = 1;
+        return QStringLiteral("&");
+    }
+    *length = semicolon - at + 1;
+    return QTextDocumentFragment::fromHtml(page.mid(at, *length)).toPlainText();
+}
+
+// The start of the page's text read by a plain scan of its markup: blocks
+// and line breaks on lines of their own, runs of blanks as one, pictures as
+// the object character the parser gives them.
+QString scannedText(const QString& page, int kept)
+{
+    QString text;
+    bool blank = false;
+    const auto append = [&](QChar c) {
+        if (c.isSpace() && c != QChar::Nbsp) {
+            blank = true;
+            return;
+        }
+        if (blank && !text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+            text += QLatin1Char(' ');
+        blank = false;
+        text += c == QChar::Nbsp ? QChar(QLatin1Char(' ')) : c;
+    };
+    const auto breakLine = [&](bool always) {
+        if (always || (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))))
+            text += QLatin1Char('\n');
+        blank = false;
+    };
+    MarkupScan scan(page);
+    while (text.size() < kept + 64) {
+        const int at = scan.at();
+        const MarkupScan::Token token = scan.next();
+        if (token == MarkupScan::End)
+            break;
+        if (token == MarkupScan::Text) {
+            if (page.at(at) != QLatin1Char('&')) {
+                append(page.at(at));
+                continue;
+            }
+            int length = 1;
+            for (const QChar c : referenceText(page, at, &length))
+                append(c);
+            while (scan.at() < at + length)
+                scan.next();
+        } else if (token == MarkupScan::Tag) {
+            if (scan.name == QLatin1String("br"))
+                breakLine(true);
+            else if (isBlock(scan.name))
+                breakLine(false);
+            else if (scan.name == QLatin1String("img") && !scan.closing)
+                append(QChar::ObjectReplacementCharacter);
+        }
+    }
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.left(kept);
+}
+
+} // namespace
+
+QString ZPageDigest::of(const QString& page, int kept)
+{
+    // A piece is cut before a tag or at a blank of the text, once it holds
+    // well more text than is kept, and grown until its parsed text does.
+    MarkupScan scan(page);
+    qint64 wanted = 1024;
+    qint64 text = 0;
+    while (true) {
+        int cut = -1;
+        while (cut < 0) {
+            const int at = scan.at();
+            const bool mayCut = text >= wanted && scan.mayCutHere();
+            const MarkupScan::Token token = scan.next();
+            if (token == MarkupScan::End)
+                break;
+            if (token == MarkupScan::Tag && mayCut) {
+                cut = at;
+            } else if (token == MarkupScan::Text) {
+                if (!page.at(at).isSpace())
+                    ++text;
+                else if (mayCut)
+                    cut = at;
+            }
+            if (scan.tags() > kMaxTags || scan.deepest() > kMaxDepth || (cut < 0 && scan.at() > kMaxPiece))
+                return scannedText(page, kept);
+        }
+        if (cut < 0)
+            return parsedText(page, scan).left(kept);
+        const QString piece = parsedText(page.left(cut), scan);
+        if (piece.size() > kept + 64)
+            return piece.left(kept);
+        wanted *= 4;
+    }
+}
+
+void ZPageDigest::setParseObserver(const ParseObserver& observer)
+{
+    g_observer = observer;
+}
