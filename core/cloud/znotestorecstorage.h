@@ -43,7 +43,7 @@ public:
     virtual int removeSnapshot(const QString& name);
     // Titles of the notes whose changes here the last switch to a snapshot
     // or back to the cloud's version kept over the version it put in place.
-    QStringList keptOverVersion() const { return m_keptOver; }
+    virtual QStringList keptOverVersion() const { return m_keptOver; }
 
     // Runners are listed here and started by a 1 ms timer.
     void startThread(ZCloudThread* thread);

@@ -178,7 +178,8 @@ void ZSnapshotDialog::onSwitchAct()
         return;
     ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
     ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
-    cloud->switch2Snapshot(name);
+    if (cloud->switch2Snapshot(name) == 0)
+        tellKeptChanges(cloud);
 }
 
 void ZSnapshotDialog::onBack2CurrentAct()
@@ -189,6 +190,21 @@ void ZSnapshotDialog::onBack2CurrentAct()
     ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
     ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
     cloud->back2Current();
+    tellKeptChanges(cloud);
+}
+
+// The notes whose changes here, not yet sent, stay over the version now in
+// place: an editor closed for the switch does not take them away unseen.
+void ZSnapshotDialog::tellKeptChanges(ZNoteStoreCStorage* cloud)
+{
+    const QStringList titles = cloud->keptOverVersion();
+    if (titles.isEmpty())
+        return;
+    const int shown = 3;
+    QString names = titles.mid(0, shown).join(QStringLiteral(", "));
+    if (titles.size() > shown)
+        names = tr("%1 and %n more", nullptr, titles.size() - shown).arg(names);
+    ZTipsWidget::showTips(tr("Your unsent changes were kept over this version: %1").arg(names), 8);
 }
 
 void ZSnapshotDialog::onDelAct()

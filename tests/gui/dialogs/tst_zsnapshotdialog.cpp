@@ -8,6 +8,7 @@
 #include "zsnapshotdialog.h"
 #include "zsnapshotlistmodel.h"
 #include "zstoredialogs.h"
+#include "ztipswidget.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -152,6 +153,67 @@ private slots:
         // Close ends the dialog accepted.
         dialog.findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // Changes here that a switch or the way back kept over the version put
+    // in place (text typed into an editor the switch closed among them) are
+    // told by name; a switch that kept none tells nothing more.
+    void keptChangesTold_data()
+    {
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("one") << QStringList{"Gamma"} << "Your unsent changes were kept over this version: Gamma";
+        QTest::newRow("many") << QStringList{"A", "B", "C", "D", "E"}
+                              << "Your unsent changes were kept over this version: A, B, C and 2 more";
+    }
+    void keptChangesTold()
+    {
+        QFETCH(QStringList, kept);
+        QFETCH(QString, told);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("Kept"));
+        QVERIFY(store);
+        QStringList log;
+        LoggingGui gui(&log);
+        StubCompanion companion(store, &log);
+        companion.snapshots = QStringList{QStringLiteral("1700000000000")};
+        companion.kept = kept;
+        ZSnapshotDialog dialog;
+        dialog.setCompanion(&companion);
+        dialog.setNoteStore(store);
+        QTRY_COMPARE(dialog.model()->rowCount(), 1);
+        auto tips = []() {
+            QStringList texts;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* tip = qobject_cast<ZTipsWidget*>(widget);
+                if (tip && tip->isVisible())
+                    texts << tip->text();
+            }
+            texts.sort();
+            return texts;
+        };
+        auto closeTips = []() {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<ZTipsWidget*>(widget))
+                    widget->close();
+            }
+        };
+        // Tips of earlier actions are gone first.
+        closeTips();
+        QTRY_VERIFY(tips().isEmpty());
+        const QString wait = QStringLiteral("Switching Snapshot,please wait.");
+        QStringList expected{wait};
+        if (!told.isEmpty())
+            expected << told;
+        expected.sort();
+
+        dialog.view()->setCurrentIndex(dialog.model()->index(0, 0));
+        dialog.switchAction()->trigger();
+        QCOMPARE(tips(), expected);
+        closeTips();
+        QTRY_VERIFY(tips().isEmpty());
+        dialog.backAction()->trigger();
+        QCOMPARE(tips(), expected);
     }
 
     // A store bound to no cloud storage lists nothing; the actions that
