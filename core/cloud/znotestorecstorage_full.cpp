@@ -12,6 +12,7 @@
 #include "zcstransation.h"
 #include "zextdata.h"
 #include "zfilewriter.h"
+#include "zjournaltextparser.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 #include "znotestore.h"
@@ -34,6 +35,61 @@ namespace {
 const char kUnsentPrefix[] = "unsent-";
 const char kUnsentSuffix[] = ".patch";
 const char kSnapshotBase[] = "before-snapshot.journal";
+const char kOnSnapshot[] = "showing-snapshot";
+
+// A note row of the journal that changes nothing but what a copy works out
+// for itself when it shows the note: its preview text and the time of that
+// write.
+bool onlyPreviewChanged(const QString& left, const QString& right)
+{
+    ZJournalTextParser::Values before;
+    ZJournalTextParser::Values after;
+    if (!ZJournalTextParser(left).parseAssignmentForm(before) || !ZJournalTextParser(right).parseAssignmentForm(after)
+        || before.columns.size() != after.columns.size())
+        return false;
+    for (int i = 0; i < after.columns.size(); ++i) {
+        const QString& column = after.columns.at(i);
+        if (column.compare(QLatin1String("digest"), Qt::CaseInsensitive) == 0
+            || column.compare(QLatin1String("modifytime"), Qt::CaseInsensitive) == 0)
+            continue;
+        const int at = before.indexOf(column);
+        if (at < 0 || before.values.at(at) != after.values.at(i))
+            return false;
+    }
+    return true;
+}
+
+// Takes the rows onlyPreviewChanged finds out of a kept journal file.
+void dropPreviewRows(const QString& file)
+{
+    static int connections = 0;
+    const QString name = QStringLiteral("preview-rows-%1").arg(++connections);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            QVariantList ids;
+            if (query.exec(QStringLiteral("SELECT id, [left], [right] FROM history WHERE tablename='note' AND type=2"))) {
+                while (query.next()) {
+                    if (onlyPreviewChanged(query.value(1).toString(), query.value(2).toString()))
+                        ids << query.value(0);
+                }
+            }
+            query.finish();
+            for (const QVariant& id : qAsConst(ids)) {
+                query.prepare(QStringLiteral("DELETE FROM history WHERE id=?"));
+                query.addBindValue(id);
+                if (!query.exec())
+                    ZLOG_WARN() << "preview row kept:" << query.lastError().text();
+            }
+            if (!ids.isEmpty())
+                ZLOG_INFO() << "rows of the snapshot's previews not replayed:" << ids.size();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 
 // Empties the journal of a database file no connection of the store holds.
 // False when the file cannot be written; a database without a journal table
@@ -395,6 +451,11 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     // versions they were made on for the way back; an earlier switch's
     // journal already has them.
     const QString baseJournal = snapshotBaseJournal();
+    const QString onSnapshot = root + QStringLiteral("/logs/") + QLatin1String(kOnSnapshot);
+    // Back from a snapshot, the previews made of its notes are no change of
+    // the user's.
+    if (!snapshotVersion && !pending.isEmpty() && QFile::exists(onSnapshot))
+        dropPreviewRows(pending);
     const bool keepsBase = snapshotVersion && !pending.isEmpty() && !QFile::exists(baseJournal);
     if (keepsBase && !QFile::copy(pending, baseJournal)) {
         ZLOG_ERROR() << "journal not kept for the way back from the snapshot:" << baseJournal;
@@ -455,8 +516,14 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     }
     if (!intake.isEmpty())
         QDir(intake).removeRecursively();
-    if (!snapshotVersion)
+    if (!snapshotVersion) {
         QFile::remove(baseJournal);
+        QFile::remove(onSnapshot);
+    } else if (!QFile::exists(onSnapshot)) {
+        QFile mark(onSnapshot);
+        if (!mark.open(QIODevice::WriteOnly))
+            ZLOG_WARN() << "snapshot not marked:" << onSnapshot;
+    }
     noteKeptOverVersion(keep);
 
     // Every archive the new rows name comes down, trashed notes' too: no

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -176,10 +177,17 @@ void ZSnapshotDialog::onSwitchAct()
     const QString name = selectedSnapshot();
     if (!cloud || name.isEmpty())
         return;
-    ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
-    ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
-    if (cloud->switch2Snapshot(name) == 0)
-        tellKeptChanges(cloud);
+    // The store's editors close and the cloud is waited for once the click
+    // that asked for it has been delivered, not inside it.
+    QPointer<ZNoteStoreCStorage> guard(cloud);
+    QTimer::singleShot(0, this, [this, guard, name]() {
+        if (!guard || !store)
+            return;
+        ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
+        ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
+        if (guard->switch2Snapshot(name) == 0 && guard)
+            tellKeptChanges(guard);
+    });
 }
 
 void ZSnapshotDialog::onBack2CurrentAct()
@@ -187,10 +195,16 @@ void ZSnapshotDialog::onBack2CurrentAct()
     ZNoteStoreCStorage* cloud = companion();
     if (!cloud)
         return;
-    ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
-    ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
-    cloud->back2Current();
-    tellKeptChanges(cloud);
+    QPointer<ZNoteStoreCStorage> guard(cloud);
+    QTimer::singleShot(0, this, [this, guard]() {
+        if (!guard || !store)
+            return;
+        ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
+        ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
+        guard->back2Current();
+        if (guard)
+            tellKeptChanges(guard);
+    });
 }
 
 // The notes whose changes here, not yet sent, stay over the version now in

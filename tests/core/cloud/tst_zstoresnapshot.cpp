@@ -251,7 +251,8 @@ private slots:
     // to the cloud's version, twice, with or without a change of its own
     // that has not gone out. Each way, that change is kept over the version
     // put in place and told; back on the cloud's version every note has
-    // its newest text plus that change, only that change waits to go out,
+    // its newest text plus that change, only that change waits to go out
+    // (not the preview rows written while the snapshot showed),
     // no conflicting copy is made, and the next rounds of both copies end
     // "Synced" and in step. The store was bound as the program binds one,
     // its first full version packed with the journal it had then.
@@ -333,6 +334,12 @@ private slots:
             QCOMPARE(scenario.bodyOf(a, betaUid), own == "beta" ? betaText : QString("<p>beta one</p>"));
             QCOMPARE(scenario.bodyOf(a, gammaUid), gammaText);
             QCOMPARE(scenario.notesOf(a).size(), 2);
+            // A preview made of a note of the snapshot writes its row.
+            QSqlQuery preview(QSqlDatabase::database(a->getStoreFileFullName(), false));
+            QVERIFY(preview.exec(QStringLiteral("UPDATE note SET digest='preview %1', modifytime='2030-01-01 00:00:0%1' "
+                                                "WHERE uid='%2'")
+                                     .arg(round)
+                                     .arg(betaUid)));
 
             QCOMPARE(cs->back2Current(), 0);
             QVERIFY(scenario.settle(a));

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QListView>
 #include <QLocale>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace CatalogFixture;
@@ -107,13 +108,23 @@ private slots:
         QCOMPARE(dialogs.menuRuns, 0);
         QCOMPARE(dialogs.dialogRuns, 0);
         QVERIFY(log.isEmpty());
-        dialog.backAction()->trigger();
-        QCOMPARE(log, (QStringList{QStringLiteral("preChangeStore"), QStringLiteral("back")}));
+        // The store's editors close and the cloud is waited for after the
+        // click on the tool bar has been delivered, never inside it.
+        auto click = [&dialog](QAction* action) {
+            QToolBar* bar = dialog.findChild<QToolBar*>();
+            QWidget* button = bar ? bar->widgetForAction(action) : nullptr;
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        click(dialog.backAction());
+        QVERIFY(log.isEmpty());
+        QTRY_COMPARE(log, (QStringList{QStringLiteral("preChangeStore"), QStringLiteral("back")}));
         log.clear();
 
         dialog.view()->setCurrentIndex(dialog.model()->index(1, 0));
-        dialog.switchAction()->trigger();
-        QCOMPARE(log, (QStringList{QStringLiteral("preChangeStore"), QStringLiteral("switch 1700000000000")}));
+        click(dialog.switchAction());
+        QVERIFY(log.isEmpty());
+        QTRY_COMPARE(log, (QStringList{QStringLiteral("preChangeStore"), QStringLiteral("switch 1700000000000")}));
         log.clear();
 
         // A cancelled folder choice downloads nothing.
@@ -209,11 +220,11 @@ private slots:
 
         dialog.view()->setCurrentIndex(dialog.model()->index(0, 0));
         dialog.switchAction()->trigger();
-        QCOMPARE(tips(), expected);
+        QTRY_COMPARE(tips(), expected);
         closeTips();
         QTRY_VERIFY(tips().isEmpty());
         dialog.backAction()->trigger();
-        QCOMPARE(tips(), expected);
+        QTRY_COMPARE(tips(), expected);
     }
 
     // A store bound to no cloud storage lists nothing; the actions that
