@@ -19,17 +19,8 @@ out=$(cd "$out" && pwd)
 rm -f "$out/log.txt" "$out"/*.png
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD:-$(cd "$tools/../build" && pwd)}"
-files=$(mktemp -d)
-profile="$files.profile.json"
-account='{"providerType":"REST","provider":"BaiduPCS","token":"local-access","refreshToken":"local-refresh-token","secret":"s","uid":"777","name":"Local Cloud"}'
-cat > "$profile" <<JSON
-{"CloundStorage":[$account],
- "storeList":[{"folder":"/example","uid":"","default":"Local Cloud","storagelist":["Local Cloud"]}]}
-JSON
-for sub in notes revisions snapshots attachments; do
-  mkdir -p "$files/apps/托瓦笔记/example/$sub"
-done
 . "$tools/drive_fake_service.sh"
+fake_example_binding
 fake_service_start false "$files" "$profile"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 

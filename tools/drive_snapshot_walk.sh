@@ -76,14 +76,18 @@ shot a3-typed 0
 snapdialog
 dialog_click 630 285 0.5
 shot a4-older-chosen 0
-dialog_click 414 219 10
+dialog_click 414 219 3
+shot a5-switched-told 0
+sleep 7
 shot a5-switched 0
 alive "after the switch"
 log "A Apple pie on the snapshot: $(body A 'Apple pie')"
 log "A Tomato soup on the snapshot: $(body A 'Tomato soup')"
 journal A
 if [ "${WALK_BACK:-1}" = 1 ]; then
-  dialog_click 556 219 10
+  dialog_click 556 219 3
+  shot a6-back-told 0
+  sleep 7
   shot a6-back 0
   alive "after Back to Last"
 fi

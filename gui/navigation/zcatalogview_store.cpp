@@ -21,8 +21,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QStatusBar>
+#include <QTimer>
 
 // Store-wide entries of the category tree: new, load, unload, backup,
 // property and snapshots of the store of the current category. The stores
@@ -203,13 +205,21 @@ void ZCatalogView::onStoreSnapshotAction()
 {
     ZNoteCategory* category = getCurrCategory();
     ZNoteStore* store = category ? category->getStore() : nullptr;
-    if (!store)
+    if (!store || !ZStoreDialogs::hasSnapshot())
         return;
-    QScopedPointer<QDialog> dialog(ZStoreDialogs::createSnapshotDialog(store, this));
-    if (!dialog)
-        return;
-    ZDialogTheme::apply(dialog.data(), false);
-    ZDialogProvider::instance()->execDialog(dialog.data());
+    // The dialog switches the store under the window's editors: it runs
+    // once the click on the menu that asked for it has been delivered, not
+    // inside it, so that no widget it lets go is still in that delivery.
+    QPointer<ZNoteStore> chosen(store);
+    QTimer::singleShot(0, this, [this, chosen]() {
+        if (!chosen)
+            return;
+        QScopedPointer<QDialog> dialog(ZStoreDialogs::createSnapshotDialog(chosen.data(), this));
+        if (!dialog)
+            return;
+        ZDialogTheme::apply(dialog.data(), false);
+        ZDialogProvider::instance()->execDialog(dialog.data());
+    });
 }
 
 void ZCatalogView::onStoreLoaded(ZNoteStore* store)
