@@ -180,14 +180,14 @@ void ZSnapshotDialog::onSwitchAct()
     // The store's editors close and the cloud is waited for once the click
     // that asked for it has been delivered, not inside it.
     QPointer<ZNoteStoreCStorage> guard(cloud);
-    QTimer::singleShot(0, this, [this, guard, name]() {
+    QMetaObject::invokeMethod(this, [this, guard, name]() {
         if (!guard || !store)
             return;
         ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
         ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
         if (guard->switch2Snapshot(name) == 0 && guard)
             tellKeptChanges(guard);
-    });
+    }, Qt::QueuedConnection);
 }
 
 void ZSnapshotDialog::onBack2CurrentAct()
@@ -196,7 +196,7 @@ void ZSnapshotDialog::onBack2CurrentAct()
     if (!cloud)
         return;
     QPointer<ZNoteStoreCStorage> guard(cloud);
-    QTimer::singleShot(0, this, [this, guard]() {
+    QMetaObject::invokeMethod(this, [this, guard]() {
         if (!guard || !store)
             return;
         ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
@@ -204,7 +204,7 @@ void ZSnapshotDialog::onBack2CurrentAct()
         guard->back2Current();
         if (guard)
             tellKeptChanges(guard);
-    });
+    }, Qt::QueuedConnection);
 }
 
 // The notes whose changes here, not yet sent, stay over the version now in

@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QScopedPointer>
 #include <QStatusBar>
-#include <QTimer>
 
 // Store-wide entries of the category tree: new, load, unload, backup,
 // property and snapshots of the store of the current category. The stores
@@ -211,7 +210,7 @@ void ZCatalogView::onStoreSnapshotAction()
     // once the click on the menu that asked for it has been delivered, not
     // inside it, so that no widget it lets go is still in that delivery.
     QPointer<ZNoteStore> chosen(store);
-    QTimer::singleShot(0, this, [this, chosen]() {
+    QMetaObject::invokeMethod(this, [this, chosen]() {
         if (!chosen)
             return;
         QScopedPointer<QDialog> dialog(ZStoreDialogs::createSnapshotDialog(chosen.data(), this));
@@ -219,7 +218,7 @@ void ZCatalogView::onStoreSnapshotAction()
             return;
         ZDialogTheme::apply(dialog.data(), false);
         ZDialogProvider::instance()->execDialog(dialog.data());
-    });
+    }, Qt::QueuedConnection);
 }
 
 void ZCatalogView::onStoreLoaded(ZNoteStore* store)
