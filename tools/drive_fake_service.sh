@@ -36,3 +36,20 @@ baidu.pcsUrl=http://127.0.0.1:$pport
 loopbackNames=localhost
 INI
 }
+
+# fake_example_binding
+#   Sets files (a new folder for the fake provider's files, with the cloud
+#   folders of the store "example" made) and profile (a profile file beside
+#   it that binds "example" to the fake provider's account "Local Cloud").
+fake_example_binding() {
+  files=$(mktemp -d)
+  profile="$files.profile.json"
+  account='{"providerType":"REST","provider":"BaiduPCS","token":"local-access","refreshToken":"local-refresh-token","secret":"s","uid":"777","name":"Local Cloud"}'
+  cat > "$profile" <<JSON
+{"CloundStorage":[$account],
+ "storeList":[{"folder":"/example","uid":"","default":"Local Cloud","storagelist":["Local Cloud"]}]}
+JSON
+  for sub in notes revisions snapshots attachments; do
+    mkdir -p "$files/apps/托瓦笔记/example/$sub"
+  done
+}

@@ -41,6 +41,9 @@ public:
     // The snapshot and note history operations are virtual so that the
     // dialogs can be driven against a stand-in companion.
     virtual int removeSnapshot(const QString& name);
+    // Titles of the notes whose changes here the last switch to a snapshot
+    // or back to the cloud's version kept over the version it put in place.
+    virtual QStringList keptOverVersion() const { return m_keptOver; }
 
     // Runners are listed here and started by a 1 ms timer.
     void startThread(ZCloudThread* thread);
@@ -142,12 +145,19 @@ private:
     // The summary names the full versions of history.
     QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder,
                                        bool* published, const QList<uint>& history);
-    int installFullVersion(const QString& base, bool withAttachments, const char* followUp,
+    // Where a full version comes from: the store's own cloud folder (the
+    // missing attachments come with it) or one of its snapshots.
+    enum class FullVersionSource { Cloud, Snapshot };
+    int installFullVersion(const QString& base, FullVersionSource source, const char* followUp,
                            const QString& followUpArg);
-    int replaceByFullVersion(const QString& base, bool withAttachments, const char* followUp,
+    int replaceByFullVersion(const QString& base, FullVersionSource source, const char* followUp,
                              const QString& followUpArg, ZCloudThread** archives = nullptr);
     int abandonFullVersion();
     QString keepUnsentJournal();
+    // This copy's unsent journal as it stood when the store last left the
+    // cloud's version for a snapshot: the versions its changes were made on.
+    QString snapshotBaseJournal() const;
+    void noteKeptOverVersion(const QSet<QString>& uids);
     QSet<QString> replayUnsentJournal();
     // The journals kept aside for it, oldest first.
     QStringList unsentJournalFiles() const;
@@ -198,6 +208,7 @@ private:
     bool m_asideEnded = false;
     bool m_asideFailed = false;
     bool m_cleanPending = false;  // a transaction ended while runners were busy
+    QStringList m_keptOver;
 
     // Version protocol state.
     // Where an upload keeps the summary it publishes until it is up: a

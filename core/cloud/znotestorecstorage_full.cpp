@@ -12,8 +12,10 @@
 #include "zcstransation.h"
 #include "zextdata.h"
 #include "zfilewriter.h"
+#include "zjournaltextparser.h"
 #include "zjsonparser.h"
 #include "zlog.h"
+#include "znote.h"
 #include "zstoppoint.h"
 #include "znotestore.h"
 #include "znotestorediff.h"
@@ -25,11 +27,99 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
 const char kUnsentPrefix[] = "unsent-";
 const char kUnsentSuffix[] = ".patch";
+const char kSnapshotBase[] = "before-snapshot.journal";
+const char kOnSnapshot[] = "showing-snapshot";
+
+// A note row of the journal that changes nothing but what a copy works out
+// for itself when it shows the note: its preview text and the time of that
+// write.
+bool onlyPreviewChanged(const QString& left, const QString& right)
+{
+    ZJournalTextParser::Values before;
+    ZJournalTextParser::Values after;
+    if (!ZJournalTextParser(left).parseAssignmentForm(before) || !ZJournalTextParser(right).parseAssignmentForm(after)
+        || before.columns.size() != after.columns.size())
+        return false;
+    for (int i = 0; i < after.columns.size(); ++i) {
+        const QString& column = after.columns.at(i);
+        if (column.compare(QLatin1String("digest"), Qt::CaseInsensitive) == 0
+            || column.compare(QLatin1String("modifytime"), Qt::CaseInsensitive) == 0)
+            continue;
+        const int at = before.indexOf(column);
+        if (at < 0 || before.values.at(at) != after.values.at(i))
+            return false;
+    }
+    return true;
+}
+
+// Takes the rows onlyPreviewChanged finds out of a kept journal file.
+void dropPreviewRows(const QString& file)
+{
+    static int connections = 0;
+    const QString name = QStringLiteral("preview-rows-%1").arg(++connections);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            QVariantList ids;
+            if (query.exec(QStringLiteral("SELECT id, [left], [right] FROM history WHERE tablename='note' AND type=2"))) {
+                while (query.next()) {
+                    if (onlyPreviewChanged(query.value(1).toString(), query.value(2).toString()))
+                        ids << query.value(0);
+                }
+            }
+            query.finish();
+            for (const QVariant& id : qAsConst(ids)) {
+                query.prepare(QStringLiteral("DELETE FROM history WHERE id=?"));
+                query.addBindValue(id);
+                if (!query.exec())
+                    ZLOG_WARN() << "preview row kept:" << query.lastError().text();
+            }
+            if (!ids.isEmpty())
+                ZLOG_INFO() << "rows of the snapshot's previews not replayed:" << ids.size();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Empties the journal of a database file no connection of the store holds.
+// False when the file cannot be written; a database without a journal table
+// has nothing to clear.
+bool clearPackedJournal(const QString& file)
+{
+    static int connections = 0;
+    const QString name = QStringLiteral("packed-journal-%1").arg(++connections);
+    bool cleared = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            const bool hasJournal =
+                query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='history'"))
+                && query.next() && query.value(0).toInt() > 0;
+            const bool read = query.lastError().type() == QSqlError::NoError;
+            query.finish();
+            cleared = read && (!hasJournal || query.exec(QStringLiteral("DELETE FROM history")));
+            if (!cleared)
+                ZLOG_WARN() << "packed journal:" << query.lastError().text();
+            query.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return cleared;
+}
 
 ZCloudTask* makeTask(int type, const QString& localPath, const QString& cloudPath, ZCloudStorage* storage)
 {
@@ -263,7 +353,7 @@ int ZNoteStoreCStorage::downloadFull()
     if (lastVer == 0 && verHistory.isEmpty())
         return -1;
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
-    return installFullVersion(folder, true, "loadStoreAndThumbnail", QStringLiteral(" "));
+    return installFullVersion(folder, FullVersionSource::Cloud, "loadStoreAndThumbnail", QStringLiteral(" "));
 }
 
 int ZNoteStoreCStorage::downloadFullForce()
@@ -292,14 +382,14 @@ int ZNoteStoreCStorage::abandonFullVersion()
 // current version), the full version is a round of its own: until its last
 // runner has ended, runners tell no outcome and a synchronisation asked for
 // meanwhile waits for it.
-int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachments, const char* followUp,
+int ZNoteStoreCStorage::installFullVersion(const QString& base, FullVersionSource source, const char* followUp,
                                            const QString& followUpArg)
 {
     if (m_syncing)
-        return replaceByFullVersion(base, withAttachments, followUp, followUpArg);
+        return replaceByFullVersion(base, source, followUp, followUpArg);
     m_syncing = true;
     ZCloudThread* archives = nullptr;
-    const int result = replaceByFullVersion(base, withAttachments, followUp, followUpArg, &archives);
+    const int result = replaceByFullVersion(base, source, followUp, followUpArg, &archives);
     if (!archives) {
         endSyncing();
         return result;
@@ -317,13 +407,15 @@ int ZNoteStoreCStorage::installFullVersion(const QString& base, bool withAttachm
 // Shared by the full download and the switch to a snapshot: the newest full
 // version of <base> (the last entry of verHistory) replaces the store
 // database, the patches after it up to lastVer are applied, this copy's
-// unsent changes are replayed on top, and the note archives (and, with
-// withAttachments, the missing attachments) are fetched on a runner whose
+// unsent changes are replayed on top, and the note archives (and, from the
+// cloud's own folder, the missing attachments) are fetched on a runner whose
 // follow-up is followUp (given back in archives). Any failure before the
 // swap leaves the database as it was and returns -1.
-int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttachments, const char* followUp,
+int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSource source, const char* followUp,
                                              const QString& followUpArg, ZCloudThread** archives)
 {
+    const bool snapshotVersion = source == FullVersionSource::Snapshot;
+    m_keptOver.clear();
     // The version history came down in a nested wait, during which the
     // store's last account may have gone.
     if (storages.isEmpty()) {
@@ -377,8 +469,31 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttac
         ZLOG_ERROR() << "file note found : " << unpacked;
         return abandonFullVersion();
     }
+    // The journal packed with a full version is the packing copy's, which
+    // publishes it itself: none of it is this copy's to replay or send.
+    if (!clearPackedJournal(unpacked)) {
+        ZLOG_ERROR() << "journal of the full version not cleared:" << unpacked;
+        QFile::remove(unpacked);
+        return abandonFullVersion();
+    }
 
     const QString pending = keepUnsentJournal();
+    // Leaving the cloud's version for a snapshot, the changes here keep the
+    // versions they were made on for the way back; an earlier switch's
+    // journal already has them.
+    const QString baseJournal = snapshotBaseJournal();
+    const QString onSnapshot = root + QStringLiteral("/logs/") + QLatin1String(kOnSnapshot);
+    // Back from a snapshot, the previews made of its notes are no change of
+    // the user's.
+    if (!snapshotVersion && !pending.isEmpty() && QFile::exists(onSnapshot))
+        dropPreviewRows(pending);
+    const bool keepsBase = snapshotVersion && !pending.isEmpty() && !QFile::exists(baseJournal);
+    if (keepsBase && !QFile::copy(pending, baseJournal)) {
+        ZLOG_ERROR() << "journal not kept for the way back from the snapshot:" << baseJournal;
+        QFile::remove(pending);
+        QFile::remove(unpacked);
+        return abandonFullVersion();
+    }
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
     const int swapped = store->changeDBFile(unpacked);
     if (swapped != 0) {
@@ -388,6 +503,8 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttac
         // The store went back to its own database, journal and all.
         if (!pending.isEmpty())
             QFile::remove(pending);
+        if (keepsBase)
+            QFile::remove(baseJournal);
         QFile::remove(unpacked);
         return abandonFullVersion();
     }
@@ -396,8 +513,15 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttac
     store->awaitAllArchives();
     ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer);
     // Notes this copy changed that the cloud's version changed too: this
-    // copy's change keeps the note, the cloud's is kept beside it.
-    const QList<ZNoteStore::NoteConflict> conflicts = store->findUnsentConflicts(unsentJournalFiles());
+    // copy's change keeps the note, the cloud's is kept beside it. A
+    // snapshot is no other copy's change: the changes here go over it.
+    // Back from one, each change is judged against the version it was made
+    // on, not the snapshot's.
+    QList<ZNoteStore::NoteConflict> conflicts;
+    if (!snapshotVersion) {
+        const QString judged = QFile::exists(baseJournal) ? baseJournal : QString();
+        conflicts = store->findUnsentConflicts(unsentJournalFiles(), judged);
+    }
     QString intake;
     const bool prepared = prepareConflicts(storage, base, conflicts, &intake);
     // Archives with local changes not yet uploaded are not overwritten.
@@ -427,6 +551,15 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttac
     }
     if (!intake.isEmpty())
         QDir(intake).removeRecursively();
+    if (!snapshotVersion) {
+        QFile::remove(baseJournal);
+        QFile::remove(onSnapshot);
+    } else if (!QFile::exists(onSnapshot)) {
+        QFile mark(onSnapshot);
+        if (!mark.open(QIODevice::WriteOnly))
+            ZLOG_WARN() << "snapshot not marked:" << onSnapshot;
+    }
+    noteKeptOverVersion(keep);
 
     // Every archive the new rows name comes down, trashed notes' too: no
     // row is left naming an archive this copy does not have, and an older
@@ -446,7 +579,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, bool withAttac
         m_failed = true;
     }
     QStringList names;
-    if (withAttachments) {
+    if (!snapshotVersion) {
         const QString attachments = root + QStringLiteral("/attachments/");
         QDir().mkpath(attachments);
         for (ZExtData* record : store->queryExtDataBySrc(QString(), 6)) {
@@ -491,6 +624,23 @@ QString ZNoteStoreCStorage::keepUnsentJournal()
     }
     ZLOG_INFO() << "unsent changes kept:" << rows << path;
     return path;
+}
+
+QString ZNoteStoreCStorage::snapshotBaseJournal() const
+{
+    return getStoreRootPath() + QStringLiteral("/logs/") + QLatin1String(kSnapshotBase);
+}
+
+void ZNoteStoreCStorage::noteKeptOverVersion(const QSet<QString>& uids)
+{
+    for (const QString& uid : uids) {
+        ZNote* note = ZUid::isFileName(uid) ? store->loadNote(uid) : nullptr;
+        if (note && !m_keptOver.contains(note->getName()))
+            m_keptOver << note->getName();
+    }
+    m_keptOver.sort(Qt::CaseInsensitive);
+    if (!m_keptOver.isEmpty())
+        ZLOG_INFO() << "changes here kept over the version put in place:" << m_keptOver.size();
 }
 
 // Replays every pending patch, oldest first, journalled: the next check-in

@@ -47,7 +47,7 @@ int ZNoteStoreCStorage::switch2Snapshot(const QString& name)
     const QString snap = folder + QStringLiteral("/snapshots/") + name;
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), 1);
     fetchVerHistoryFromCloud(storages.first(), snap);
-    return installFullVersion(snap, false, "thumbnailNoteStore", QString());
+    return installFullVersion(snap, FullVersionSource::Snapshot, "thumbnailNoteStore", QString());
 }
 
 int ZNoteStoreCStorage::downloadSnapshot(const QString& name, const QString& dir)

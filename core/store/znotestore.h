@@ -492,8 +492,10 @@ public:
     QList<NoteConflict> findNoteConflicts(const QStringList& patchPaths);
     // The same after the store database was replaced by the cloud's: this
     // copy's side is the journal it kept aside (unsentPaths, replayed after
-    // this), the other side the rows now in place.
-    QList<NoteConflict> findUnsentConflicts(const QStringList& unsentPaths);
+    // this), the other side the rows now in place. A note basePath's journal
+    // changes too is judged against its hash before that journal's first
+    // row of it (the version this copy's change was made on).
+    QList<NoteConflict> findUnsentConflicts(const QStringList& unsentPaths, const QString& basePath = QString());
     // The archive of uid with that hash is on its way: when it comes down,
     // it is kept beside the note (see hasSupersededArchives).
     void keepWhenItArrives(const QString& uid, const QString& hash);

@@ -299,12 +299,24 @@ QList<ZNoteStore::NoteConflict> ZNoteStore::findNoteConflicts(const QStringList&
     return conflicts;
 }
 
-QList<ZNoteStore::NoteConflict> ZNoteStore::findUnsentConflicts(const QStringList& unsentPaths)
+QList<ZNoteStore::NoteConflict> ZNoteStore::findUnsentConflicts(const QStringList& unsentPaths,
+                                                               const QString& basePath)
 {
     QList<NoteConflict> conflicts;
     const QStringList tableColumns = noteColumns(m_db);
     NoteJournals local;
     readJournalFiles(unsentPaths, local);
+    if (!basePath.isEmpty() && !local.isEmpty()) {
+        const QList<QString> changed = local.keys();
+        const QSet<QString> only(changed.constBegin(), changed.constEnd());
+        NoteJournals base;
+        readJournalFiles(QStringList() << basePath, base, &only);
+        for (auto it = base.constBegin(); it != base.constEnd(); ++it) {
+            NoteJournal& own = local[it.key()];
+            own.firstType = it->firstType;
+            own.firstLeft = it->firstLeft;
+        }
+    }
     QStringList uids = local.keys();
     std::sort(uids.begin(), uids.end());
     for (const QString& uid : qAsConst(uids)) {

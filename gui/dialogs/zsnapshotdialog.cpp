@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -176,9 +177,17 @@ void ZSnapshotDialog::onSwitchAct()
     const QString name = selectedSnapshot();
     if (!cloud || name.isEmpty())
         return;
-    ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
-    ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
-    cloud->switch2Snapshot(name);
+    // The store's editors close and the cloud is waited for once the click
+    // that asked for it has been delivered, not inside it.
+    QPointer<ZNoteStoreCStorage> guard(cloud);
+    QMetaObject::invokeMethod(this, [this, guard, name]() {
+        if (!guard || !store)
+            return;
+        ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
+        ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
+        if (guard->switch2Snapshot(name) == 0 && guard)
+            tellKeptChanges(guard);
+    }, Qt::QueuedConnection);
 }
 
 void ZSnapshotDialog::onBack2CurrentAct()
@@ -186,9 +195,30 @@ void ZSnapshotDialog::onBack2CurrentAct()
     ZNoteStoreCStorage* cloud = companion();
     if (!cloud)
         return;
-    ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
-    ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
-    cloud->back2Current();
+    QPointer<ZNoteStoreCStorage> guard(cloud);
+    QMetaObject::invokeMethod(this, [this, guard]() {
+        if (!guard || !store)
+            return;
+        ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
+        ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
+        guard->back2Current();
+        if (guard)
+            tellKeptChanges(guard);
+    }, Qt::QueuedConnection);
+}
+
+// The notes whose changes here, not yet sent, stay over the version now in
+// place: an editor closed for the switch does not take them away unseen.
+void ZSnapshotDialog::tellKeptChanges(ZNoteStoreCStorage* cloud)
+{
+    const QStringList titles = cloud->keptOverVersion();
+    if (titles.isEmpty())
+        return;
+    const int shown = 3;
+    QString names = titles.mid(0, shown).join(QStringLiteral(", "));
+    if (titles.size() > shown)
+        names = tr("%1 and %n more", nullptr, titles.size() - shown).arg(names);
+    ZTipsWidget::showTips(tr("Your unsent changes were kept over this version: %1").arg(names), 8);
 }
 
 void ZSnapshotDialog::onDelAct()

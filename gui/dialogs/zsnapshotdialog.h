@@ -57,6 +57,7 @@ public slots:
 
 private:
     QString selectedSnapshot() const;
+    void tellKeptChanges(ZNoteStoreCStorage* cloud);
 
     QVBoxLayout* mainLayout = nullptr;
     QPointer<ZNoteStore> store;

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QStatusBar>
 
@@ -223,13 +224,21 @@ void ZCatalogView::onStoreSnapshotAction()
 {
     ZNoteCategory* category = getCurrCategory();
     ZNoteStore* store = category ? category->getStore() : nullptr;
-    if (!store)
+    if (!store || !ZStoreDialogs::hasSnapshot())
         return;
-    QScopedPointer<QDialog> dialog(ZStoreDialogs::createSnapshotDialog(store, this));
-    if (!dialog)
-        return;
-    ZDialogTheme::apply(dialog.data(), false);
-    ZDialogProvider::instance()->execDialog(dialog.data());
+    // The dialog switches the store under the window's editors: it runs
+    // once the click on the menu that asked for it has been delivered, not
+    // inside it, so that no widget it lets go is still in that delivery.
+    QPointer<ZNoteStore> chosen(store);
+    QMetaObject::invokeMethod(this, [this, chosen]() {
+        if (!chosen)
+            return;
+        QScopedPointer<QDialog> dialog(ZStoreDialogs::createSnapshotDialog(chosen.data(), this));
+        if (!dialog)
+            return;
+        ZDialogTheme::apply(dialog.data(), false);
+        ZDialogProvider::instance()->execDialog(dialog.data());
+    }, Qt::QueuedConnection);
 }
 
 void ZCatalogView::onStoreLoaded(ZNoteStore* store)

@@ -2,7 +2,9 @@
 #include "zcsfileinfo.h"
 #include "zfakenotegui.h"
 #include "zlogcapture.h"
+#include "znote.h"
 #include "zstoresnapshot.h"
+#include "zsyncscenario.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -243,6 +245,126 @@ private slots:
         QCOMPARE(copy.titles(), QStringList{"mine"});
         QCOMPARE(copy.storeVer(), ver);
         QVERIFY(!QFile::exists(copy.file + ".bak"));
+    }
+
+    // A copy synced with another goes to the older of two snapshots and back
+    // to the cloud's version, twice, with or without a change of its own
+    // that has not gone out. Each way, that change is kept over the version
+    // put in place and told; back on the cloud's version every note has
+    // its newest text plus that change, only that change waits to go out
+    // (not the preview rows written while the snapshot showed),
+    // no conflicting copy is made, and the next rounds of both copies end
+    // "Synced" and in step. The store was bound as the program binds one,
+    // its first full version packed with the journal it had then.
+    void switchAndBackKeepsOwnChanges_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::newRow("no change here") << "";
+        QTest::newRow("typed into another note") << "gamma";
+        QTest::newRow("typed into the note the snapshot has older") << "beta";
+        QTest::newRow("older version put back from the history") << "replaced";
+    }
+    void switchAndBackKeepsOwnChanges()
+    {
+        QFETCH(QString, own);
+        ZFakeNoteGui gui;
+        ZDirCloudStorage* forA = storage("A");
+        auto* forB = new ZDirCloudStorage(forA->rootDir(), "B");
+        m_storages << forB;
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* beta = scenario.addNote(a, "Beta", "<p>beta one</p>");
+        ZNote* gamma = scenario.addNote(a, "Gamma", "<p>gamma one</p>");
+        QVERIFY(beta && gamma);
+        const QString betaUid = beta->getUid();
+        const QString gammaUid = gamma->getUid();
+        ZNoteStoreCStorage* cs = a->cloudStorage();
+        cs->storages = {forA};
+        b->cloudStorage()->storages = {forB};
+        QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(forA)), 0);
+        QVERIFY(scenario.settle(a));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+
+        QCOMPARE(cs->addSnapshot(), 0);
+        const QString older = cs->listSnapshot().value(0);
+        QVERIFY(!older.isEmpty());
+        QVERIFY(scenario.editNote(a, betaUid, "<p>beta two</p>"));
+        QVERIFY(scenario.sync(a));
+        QTRY_VERIFY(QString::number(QDateTime::currentMSecsSinceEpoch()) > older);
+        QCOMPARE(cs->addSnapshot(), 0);
+        QCOMPARE(cs->listSnapshot().size(), 2);
+        QVERIFY(scenario.sync(b));
+
+        QString betaText = "<p>beta two</p>";
+        QString gammaText = "<p>gamma one</p>";
+        QString changed;
+        if (own == "gamma") {
+            gammaText = "<p>gamma typed here</p>";
+            QVERIFY(scenario.editNote(a, gammaUid, gammaText));
+            changed = "Gamma";
+        } else if (own == "beta") {
+            betaText = "<p>beta typed here</p>";
+            QVERIFY(scenario.editNote(a, betaUid, betaText));
+            changed = "Beta";
+        } else if (own == "replaced") {
+            QCOMPARE(cs->downloadNoteHistory(betaUid, {older}), 0);
+            const QString cached = a->getStoreRootPath() + "/cache/" + older + "-" + betaUid + ".znf";
+            QVERIFY(a->replaceNoteWith(a->loadNote(betaUid), cached));
+            betaText = "<p>beta one</p>";
+            changed = "Beta";
+        }
+        const QStringList kept = changed.isEmpty() ? QStringList() : QStringList{changed};
+        auto journalled = [&]() {
+            QSqlQuery query(QSqlDatabase::database(a->getStoreFileFullName(), false));
+            query.exec("SELECT DISTINCT uuid FROM history ORDER BY uuid");
+            QStringList uids;
+            while (query.next())
+                uids << query.value(0).toString();
+            return uids;
+        };
+        const QStringList waiting = journalled();
+
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(cs->switch2Snapshot(older), 0);
+            QVERIFY(scenario.settle(a));
+            QCOMPARE(cs->keptOverVersion(), kept);
+            QCOMPARE(scenario.bodyOf(a, betaUid), own == "beta" ? betaText : QString("<p>beta one</p>"));
+            QCOMPARE(scenario.bodyOf(a, gammaUid), gammaText);
+            QCOMPARE(scenario.notesOf(a).size(), 2);
+            // A preview made of a note of the snapshot writes its row.
+            QSqlQuery preview(QSqlDatabase::database(a->getStoreFileFullName(), false));
+            QVERIFY(preview.exec(QStringLiteral("UPDATE note SET digest='preview %1', modifytime='2030-01-01 00:00:0%1' "
+                                                "WHERE uid='%2'")
+                                     .arg(round)
+                                     .arg(betaUid)));
+
+            QCOMPARE(cs->back2Current(), 0);
+            QVERIFY(scenario.settle(a));
+            QCOMPARE(cs->keptOverVersion(), kept);
+            QCOMPARE(scenario.bodyOf(a, betaUid), betaText);
+            QCOMPARE(scenario.bodyOf(a, gammaUid), gammaText);
+            QCOMPARE(scenario.notesOf(a).size(), 2);
+            QCOMPARE(journalled(), waiting);
+        }
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        for (ZNoteStore* copy : {a, b, a}) {
+            status.clear();
+            QVERIFY(scenario.sync(copy));
+            QVERIFY(!status.isEmpty());
+            QCOMPARE(status.last().at(0).toString(), QString("Synced"));
+        }
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(scenario.bodyOf(copy, betaUid), betaText);
+            QCOMPARE(scenario.bodyOf(copy, gammaUid), gammaText);
+            QCOMPARE(scenario.notesOf(copy).size(), 2);
+            QVERIFY(scenario.atRest(copy, a->getSetting("store_ver").toUInt()));
+        }
     }
 
     void downloadIntoFolder()

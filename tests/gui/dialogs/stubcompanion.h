@@ -32,6 +32,9 @@ public:
         return snapshots;
     }
     int switch2Snapshot(const QString& name) override { return record(QStringLiteral("switch ") + name); }
+    // Titles of the notes whose changes the last switch kept over the version.
+    QStringList kept;
+    QStringList keptOverVersion() const override { return kept; }
     int downloadSnapshot(const QString& name, const QString& dir) override
     {
         return record(QStringLiteral("download ") + name + QLatin1Char(' ') + dir);

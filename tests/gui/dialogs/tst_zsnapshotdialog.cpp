@@ -8,11 +8,13 @@
 #include "zsnapshotdialog.h"
 #include "zsnapshotlistmodel.h"
 #include "zstoredialogs.h"
+#include "ztipswidget.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QListView>
 #include <QLocale>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace CatalogFixture;
@@ -106,13 +108,23 @@ private slots:
         QCOMPARE(dialogs.menuRuns, 0);
         QCOMPARE(dialogs.dialogRuns, 0);
         QVERIFY(log.isEmpty());
-        dialog.backAction()->trigger();
-        QCOMPARE(log, (QStringList{QStringLiteral("preChangeStore"), QStringLiteral("back")}));
+        // The store's editors close and the cloud is waited for after the
+        // click on the tool bar has been delivered, never inside it.
+        auto click = [&dialog](QAction* action) {
+            QToolBar* bar = dialog.findChild<QToolBar*>();
+            QWidget* button = bar ? bar->widgetForAction(action) : nullptr;
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        click(dialog.backAction());
+        QVERIFY(log.isEmpty());
+        QTRY_COMPARE(log, (QStringList{QStringLiteral("preChangeStore"), QStringLiteral("back")}));
         log.clear();
 
         dialog.view()->setCurrentIndex(dialog.model()->index(1, 0));
-        dialog.switchAction()->trigger();
-        QCOMPARE(log, (QStringList{QStringLiteral("preChangeStore"), QStringLiteral("switch 1700000000000")}));
+        click(dialog.switchAction());
+        QVERIFY(log.isEmpty());
+        QTRY_COMPARE(log, (QStringList{QStringLiteral("preChangeStore"), QStringLiteral("switch 1700000000000")}));
         log.clear();
 
         // A cancelled folder choice downloads nothing.
@@ -152,6 +164,67 @@ private slots:
         // Close ends the dialog accepted.
         dialog.findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // Changes here that a switch or the way back kept over the version put
+    // in place (text typed into an editor the switch closed among them) are
+    // told by name; a switch that kept none tells nothing more.
+    void keptChangesTold_data()
+    {
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("one") << QStringList{"Gamma"} << "Your unsent changes were kept over this version: Gamma";
+        QTest::newRow("many") << QStringList{"A", "B", "C", "D", "E"}
+                              << "Your unsent changes were kept over this version: A, B, C and 2 more";
+    }
+    void keptChangesTold()
+    {
+        QFETCH(QStringList, kept);
+        QFETCH(QString, told);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("Kept"));
+        QVERIFY(store);
+        QStringList log;
+        LoggingGui gui(&log);
+        StubCompanion companion(store, &log);
+        companion.snapshots = QStringList{QStringLiteral("1700000000000")};
+        companion.kept = kept;
+        ZSnapshotDialog dialog;
+        dialog.setCompanion(&companion);
+        dialog.setNoteStore(store);
+        QTRY_COMPARE(dialog.model()->rowCount(), 1);
+        auto tips = []() {
+            QStringList texts;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* tip = qobject_cast<ZTipsWidget*>(widget);
+                if (tip && tip->isVisible())
+                    texts << tip->text();
+            }
+            texts.sort();
+            return texts;
+        };
+        auto closeTips = []() {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<ZTipsWidget*>(widget))
+                    widget->close();
+            }
+        };
+        // Tips of earlier actions are gone first.
+        closeTips();
+        QTRY_VERIFY(tips().isEmpty());
+        const QString wait = QStringLiteral("Switching Snapshot,please wait.");
+        QStringList expected{wait};
+        if (!told.isEmpty())
+            expected << told;
+        expected.sort();
+
+        dialog.view()->setCurrentIndex(dialog.model()->index(0, 0));
+        dialog.switchAction()->trigger();
+        QTRY_COMPARE(tips(), expected);
+        closeTips();
+        QTRY_VERIFY(tips().isEmpty());
+        dialog.backAction()->trigger();
+        QTRY_COMPARE(tips(), expected);
     }
 
     // A store bound to no cloud storage lists nothing; the actions that

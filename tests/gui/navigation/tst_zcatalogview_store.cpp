@@ -601,9 +601,11 @@ void TestZCatalogViewStore::propertyAndSnapshot()
     QCOMPARE(m_gui->tabs.size(), 2);
     delete m_gui->tabs.last()->getWidget();
 
+    // The dialog runs once the click that asked for it has been delivered.
     m_view->action(QStringLiteral("actStoreSnapshot"))->trigger();
+    QCOMPARE(m_dialogs->dialogRuns, 0);
+    QTRY_COMPARE(m_dialogs->dialogRuns, 1);
     QCOMPARE(snapshotStore, m_store);
-    QCOMPARE(m_dialogs->dialogRuns, 1);
 }
 
 // Deep rows, a row under a collapsed parent, the current row and a password

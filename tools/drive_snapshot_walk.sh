@@ -1,0 +1,113 @@
+# The walk of drive_snapshot.sh, sourced by its steps script. Positions are
+# measured on a 1280x900 screen, where openbox places the windows at the
+# same spot each run.
+snapdialog() {
+  xdotool mousemove 313 94 click 1
+  sleep 0.7
+  xdotool mousemove 405 295 click 1
+  sleep 3
+}
+dialog_click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
+closedialog() { dialog_click 629 605 2; }
+# Opens the note found by a word of its text in a tab.
+opennote() {
+  xdotool mousemove 650 153 click 1
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$1"
+  sleep 1
+  xdotool key Down
+  sleep 0.3
+  xdotool key Return
+  sleep 2
+}
+typeline() {
+  xdotool mousemove 700 740 click 1
+  sleep 0.5
+  xdotool key ctrl+End Return
+  xdotool type --delay 40 "$1"
+  sleep 0.5
+}
+syncall() { xdotool mousemove 1042 94 click 1; sleep "${1:-8}"; }
+# Under gdb the program is gdb's child.
+alive() {
+  if [ -n "$(pgrep -P $pid)" ] || { [ "$under" != gdb ] && kill -0 $pid 2>/dev/null; }; then
+    log "$1: running"
+  else
+    log "$1: THE PROGRAM IS GONE"
+  fi
+}
+journal() {
+  db="$work/$1/.local/share/TolvarNote/example/index.zns"
+  sqlite3 "$db" "select tablename, type, uuid, substr([right], 1, 160) from history" >> "$out/log.txt"
+  log "$1 journal: $(sqlite3 "$db" "select tablename || ' ' || type || ': ' || count(*) from history group by tablename, type" | tr '\n' ';') conflicting copies: $(sqlite3 "$db" "select count(*) from note where title like '%conflicting copy%'")"
+}
+
+# A: two snapshots, Apple pie edited and synced between them.
+start A
+snapdialog
+dialog_click 270 219 4
+shot a1-first-snapshot 0
+closedialog
+opennote apple
+typeline "Edited between the snapshots"
+xdotool key ctrl+s
+sleep 1
+syncall
+snapdialog
+dialog_click 270 219 4
+shot a2-second-snapshot 0
+closedialog
+stop
+log "A Apple pie: $(body A 'Apple pie')"
+
+# B takes the newest version.
+start B
+shot b1-synced 0
+stop
+log "B Apple pie after its start: $(body B 'Apple pie')"
+
+# A: typed text in a tab on another note, then the older snapshot and back.
+start A gdb
+if [ "${WALK_TAB:-1}" = 1 ]; then
+  opennote soup
+  typeline "Typed in the tab before the switch"
+fi
+shot a3-typed 0
+snapdialog
+dialog_click 630 285 0.5
+shot a4-older-chosen 0
+dialog_click 414 219 3
+shot a5-switched-told 0
+sleep 7
+shot a5-switched 0
+alive "after the switch"
+log "A Apple pie on the snapshot: $(body A 'Apple pie')"
+log "A Tomato soup on the snapshot: $(body A 'Tomato soup')"
+journal A
+if [ "${WALK_BACK:-1}" = 1 ]; then
+  dialog_click 556 219 3
+  shot a6-back-told 0
+  sleep 7
+  shot a6-back 0
+  alive "after Back to Last"
+fi
+closedialog
+shot a7-closed 1
+alive "after Close"
+log "A Apple pie back: $(body A 'Apple pie')"
+log "A Tomato soup back: $(body A 'Tomato soup')"
+journal A
+syncall 10
+shot a8-synced 0
+journal A
+stop
+grep -E "unsent changes kept|kept over|conflicting|Sync failed|could not be had" "$out/app-A.log" | head -20 >> "$out/log.txt"
+
+start B
+syncall 10
+shot b2-synced 0
+log "B Apple pie: $(body B 'Apple pie')"
+log "B Tomato soup: $(body B 'Tomato soup')"
+journal B
+stop
+grep -E "Sync failed|could not be had|conflicting" "$out/app-B.log" | head -10 >> "$out/log.txt"
