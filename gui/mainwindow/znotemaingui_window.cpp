@@ -10,6 +10,7 @@
 #include "zdialogprovider.h"
 #include "zextensionmanager.h"
 #include "zglobalshortcut.h"
+#include "znotecelleditor.h"
 #include "zsettinghotkey.h"
 #include "znoteguibroker.h"
 
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
@@ -144,6 +146,29 @@ void ZNoteMainGui::onCloseRequested()
         onHideMainGui();
     else
         onMainExitAction();
+}
+
+void ZNoteMainGui::onCommitDataRequest(QSessionManager& manager)
+{
+    const bool mayAsk = manager.allowsInteraction();
+    const bool ready = mayEndSession(mayAsk);
+    if (mayAsk)
+        manager.release();
+    if (!ready)
+        manager.cancel();
+}
+
+bool ZNoteMainGui::mayEndSession(bool mayAsk)
+{
+    if (mayAsk)
+        return releaseEditorsOf(nullptr);
+    saveEditorsOf(nullptr);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
+        if (frame && frame->hasUnsavedEdits())
+            return false;
+    }
+    return true;
 }
 
 void ZNoteMainGui::onMainAppMsg(const QString& msg)
