@@ -154,8 +154,15 @@ void ZNoteMainGui::onCommitDataRequest(QSessionManager& manager)
     const bool ready = mayEndSession(mayAsk);
     if (mayAsk)
         manager.release();
-    if (!ready)
+    if (!ready) {
         manager.cancel();
+        return;
+    }
+    // The session ends the program without the exit action: what the exit
+    // keeps for the next start is kept now.
+    if (m_catalogView)
+        m_catalogView->onWinCloseEvent();
+    saveWindowState();
 }
 
 bool ZNoteMainGui::mayEndSession(bool mayAsk)
