@@ -123,7 +123,8 @@ public:
     // Before the desktop session ends: every editor writes what it holds;
     // edits that cannot be written are asked about when the session lets
     // the program ask (false when the user keeps editing), and keep the
-    // session from ending when it does not.
+    // session from ending when it does not. When it may end, the window's
+    // place and the tree's expansion are kept as the exit keeps them.
     bool mayEndSession(bool mayAsk);
     // Tests see each re-measure of the note grid and its delay in ms (0: at
     // once) as it is asked for.

@@ -154,27 +154,28 @@ void ZNoteMainGui::onCommitDataRequest(QSessionManager& manager)
     const bool ready = mayEndSession(mayAsk);
     if (mayAsk)
         manager.release();
-    if (!ready) {
+    if (!ready)
         manager.cancel();
-        return;
+}
+
+bool ZNoteMainGui::mayEndSession(bool mayAsk)
+{
+    if (mayAsk) {
+        if (!releaseEditorsOf(nullptr))
+            return false;
+    } else {
+        saveEditorsOf(nullptr);
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
+            if (frame && frame->hasUnsavedEdits())
+                return false;
+        }
     }
     // The session ends the program without the exit action: what the exit
     // keeps for the next start is kept now.
     if (m_catalogView)
         m_catalogView->onWinCloseEvent();
     saveWindowState();
-}
-
-bool ZNoteMainGui::mayEndSession(bool mayAsk)
-{
-    if (mayAsk)
-        return releaseEditorsOf(nullptr);
-    saveEditorsOf(nullptr);
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
-        if (frame && frame->hasUnsavedEdits())
-            return false;
-    }
     return true;
 }
 

@@ -766,6 +766,10 @@ void TestZWindowClose::cutOffEditExitRoads()
         question = box->text();
         return int(discard ? QMessageBox::Discard : QMessageBox::Cancel);
     };
+    QSettings ini(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    ini.remove(QStringLiteral("MainWindow"));
+    ini.sync();
+    const QSize size = m_win->host->size();
     bool sessionMayEnd = false;
     if (road == QLatin1String("window close")) {
         m_win->gui->onCloseRequested();
@@ -808,6 +812,10 @@ void TestZWindowClose::cutOffEditExitRoads()
             QTRY_VERIFY(!m_win->gui);
         else
             QVERIFY(sessionMayEnd);
+        // The next start finds the window as it was, whichever way it ended.
+        ini.sync();
+        QCOMPARE(ini.value(QStringLiteral("MainWindow/width")).toInt(), size.width());
+        QCOMPARE(ini.value(QStringLiteral("MainWindow/height")).toInt(), size.height());
         QVERIFY(!frame || !frame->getEditor()->isDirty());
         return;
     }
@@ -820,9 +828,13 @@ void TestZWindowClose::cutOffEditExitRoads()
         QVERIFY(window->isVisible());
     else
         QVERIFY(m_win->gui->centerTabWidget()->indexOf(frame) >= 0);
+    ini.sync();
+    QVERIFY(!ini.contains(QStringLiteral("MainWindow/width")));
     if (road == QLatin1String("session end without questions")) {
         frame->discardEdits();
         QVERIFY(m_win->gui->mayEndSession(false));
+        ini.sync();
+        QCOMPARE(ini.value(QStringLiteral("MainWindow/width")).toInt(), size.width());
     }
 }
 
