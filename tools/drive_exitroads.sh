@@ -13,11 +13,16 @@
 #   3. With a tray (trayer): the close button hides the window to the
 #      tray; the last note window closing leaves the program in the tray;
 #      the tray's Exit asks, "discard these changes" ends the program.
+#   4. Two stores (a second unpacked example store listed in Settings.ini):
+#      the second store's database closed, its note's text cannot be
+#      written, the first store's can; File > Exit writes the one, asks
+#      about the other only, "discard these changes" ends the program.
 # No archive ever holds the text, and the note keeps the text stored before.
-# PARTS="1 3" takes only those parts. UNDER_GDB=1 runs the program under
+# PARTS="1 3" takes only those parts (all four by default). UNDER_GDB=1 runs the program under
 # gdb (a crash's stack in its log). Pictures and a log go to the folder
 # given (default /tmp/tolvarnote-exitroads). Needs a build in build/,
-# xvfb-run, openbox, trayer, xdotool, xwininfo, ImageMagick and unzip.
+# xvfb-run, openbox, trayer, xdotool, xwininfo, ImageMagick, unzip and
+# sqlite3.
 set -e
 build="$(cd "$(dirname "$0")/../build" && pwd)"
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
@@ -31,9 +36,11 @@ drive_installed_begin "$work" "$out" ${UNDER_GDB:+gdb}
 log() { echo "\$*" >> "$out/log.txt"; }
 # A program that ended stays a zombie of this shell until waited for.
 alive() { if grep -qs '^State:[[:space:]]*[^Z]' /proc/\$pid/status; then echo running; else echo ended; fi; }
+# The archives of the store's notes folder (the example store's by default)
+# that hold the text.
 archives() {
   found=0
-  for a in "$work"/home/.local/share/TolvarNote/example/notes/*.znf; do
+  for a in "\${2:-$work/home/.local/share/TolvarNote/example/notes}"/*.znf; do
     if unzip -p "\$a" index.htm 2>/dev/null | grep -q "\$1"; then found=\$((found + 1)); fi
   done
   echo \$found
@@ -52,21 +59,25 @@ discard() {
 }
 wait_end() { for i in 1 2 3 4 5 6 7 8 9 10; do [ "\$(alive)" = running ] || break; sleep 1; done; }
 start_again() {
-  "$work/prefix/bin/tolvarnote" >>"$work/app.log" 2>&1 & pid=\$!
+  if [ -n "${UNDER_GDB:-}" ]; then
+    gdb -q -batch -ex run -ex bt --args "$work/prefix/bin/tolvarnote" >>"$work/app.log" 2>&1 & pid=\$!
+  else
+    "$work/prefix/bin/tolvarnote" >>"$work/app.log" 2>&1 & pid=\$!
+  fi
   sleep 8
   xdotool key Escape; sleep 3
   drive_main_window activate
 }
-# A script closes the default store's database.
+# A script closes the database of the store named (the default store).
 close_db() {
   at 417 23; sleep 1.2
   click 474 52; sleep 2
   click 600 300; xdotool key ctrl+a
-  xdotool type --delay 5 "tolvarnotestore['default'].closeDb();"
+  xdotool type --delay 5 "tolvarnotestore['\${1:-default}'].closeDb();"
   click 471 98; sleep 2
 }
-# PARTS names the parts to take (all three by default).
-part() { case " \${PARTS:-1 2 3} " in *" \$1 "*) return 0 ;; esac; return 1; }
+# PARTS names the parts to take (all four by default).
+part() { case " \${PARTS:-1 2 3 4} " in *" \$1 "*) return 0 ;; esac; return 1; }
 shot 00-start
 if part 1; then
 # 1. A note of Travel in a tab.
@@ -197,6 +208,64 @@ wait_end
 log "  tray Exit, discard these changes: program \$(alive)"
 log "  archives holding the text: \$(archives 'typed with a tray'), the note's text stored before: \$(archives 'the ridge walk')"
 kill \$tray 2>/dev/null || true
+fi
+
+if part 4; then
+# 4. A second store: its note's edit cannot be written, an edit of the
+# first store's note can; File > Exit writes the one and asks about the
+# other.
+if [ "\$(alive)" = running ]; then kill \$pid; wait_end; fi
+drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$work/second" second
+sqlite3 "$work/second/index.zns" "UPDATE setting SET value='Second Notes' WHERE key='root_name'; UPDATE note SET title='Second lake' WHERE title='Mountain lake weekend'"
+ini="$work/home/.config/TolvarNote/Settings.ini"
+python3 - "\$ini" "$work/second/index.zns" <<'PY'
+import re, sys
+path, store = sys.argv[1], sys.argv[2]
+text = open(path).read()
+head, sep, rest = text.partition("[NoteStores]\n")
+body, nl, tail = rest.partition("\n[")
+n = int(re.search(r"^size=(\d+)", body, re.M).group(1))
+row = "%d\\\\storefile=%s\nsize=%d" % (n + 1, store, n + 1)
+body = re.sub(r"^size=\d+", lambda m: row, body, flags=re.M)
+open(path, "w").write(head + sep + body + nl + tail)
+PY
+cat "\$ini" >> "$out/log.txt"
+start_again
+shot 40-two-stores
+# The first store's note in a tab, from Travel; the second store's from its
+# tag Travel.
+click 88 180; sleep 1
+click 400 200; sleep 0.5
+xdotool key ctrl+Return; sleep 2
+click 375 56; sleep 1
+click 158 56; sleep 1
+click 87 179; sleep 1.5
+shot 41-second-store-tag
+click 400 200; sleep 0.5
+xdotool key ctrl+Return; sleep 2
+shot 42-second-store-tab 1
+# Back to the category tree first: a tag tree showing the store's tags
+# while its database closes under it is another matter.
+click 71 56; sleep 1
+close_db second
+click 700 56; sleep 1
+click 600 450
+xdotool type --delay 30 "typed in the second store "
+xdotool key ctrl+s
+shot 43-second-could-not-save 2
+xdotool key Return; sleep 1
+click 550 56; sleep 1
+click 600 450
+xdotool type --delay 30 "typed in the first store "
+shot 44-first-typed 1
+click 248 23; sleep 1
+click 324 74
+shot 45-exit-asks-for-second 2
+discard
+wait_end
+log "two stores, File > Exit, discard these changes: program \$(alive)"
+log "  second store's archives holding its text: \$(archives 'typed in the second store' "$work/second/notes")"
+log "  first store's archives holding its text: \$(archives 'typed in the first store')"
 fi
 drive_stop
 STEPS
