@@ -87,6 +87,15 @@ int main(int argc, char* argv[])
         QPointer<ZNoteMainGui> gui = new ZNoteMainGui(&host, host.centralLayout());
         host.setMainGui(gui);
         QObject::connect(&instance, &ZSingleInstance::messageReceived, gui, &ZNoteMainGui::onMainAppMsg);
+        // The program ends through the main window's exit alone, which asks
+        // about edits that could not be written: not when its last other
+        // window (a note window) closes while it sits in the tray, and not
+        // by Qt closing every window when the desktop session ends; the
+        // main window answers the session itself.
+        QApplication::setQuitOnLastWindowClosed(false);
+        QGuiApplication::setFallbackSessionManagementEnabled(false);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, gui, &ZNoteMainGui::onCommitDataRequest,
+                         Qt::DirectConnection);
         gui->initDataView();
         host.restoreGeometryFromSettings();
         // Wide enough for the three tab titles of the left panel.

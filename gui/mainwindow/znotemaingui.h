@@ -29,6 +29,7 @@ class QMainWindow;
 class QMenu;
 class QResizeEvent;
 class QScriptEngine;
+class QSessionManager;
 class QSignalMapper;
 class QToolBar;
 class QToolButton;
@@ -119,6 +120,12 @@ public:
     // Whether the desktop shows a system tray; tests set the answer.
     static bool trayAvailable();
     static void setTrayCheck(std::function<bool()> check);
+    // Before the desktop session ends: every editor writes what it holds;
+    // edits that cannot be written are asked about when the session lets
+    // the program ask (false when the user keeps editing), and keep the
+    // session from ending when it does not. When it may end, the window's
+    // place and the tree's expansion are kept as the exit keeps them.
+    bool mayEndSession(bool mayAsk);
     // Tests see each re-measure of the note grid and its delay in ms (0: at
     // once) as it is asked for.
     static void setRemeasureWatch(std::function<void(int)> watch);
@@ -217,6 +224,10 @@ public slots:
     // The window's close, from its own close button or the window manager:
     // hides to the tray where there is one, else saves and exits.
     void onCloseRequested();
+    // The desktop session is about to end: what every editor holds is
+    // written first (see mayEndSession); the session ends only when nothing
+    // typed is left behind.
+    void onCommitDataRequest(QSessionManager& manager);
     // The two system-wide hot keys of group "ActionHotKey"; made once.
     void initHotKey();
     // Releases the hot keys and the tray icon; run by the destructor.

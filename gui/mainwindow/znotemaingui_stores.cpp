@@ -184,7 +184,15 @@ void ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
 
 bool ZNoteMainGui::releaseEditorsOf(ZNoteStore* store)
 {
-    return ZNoteCellEditor::letGo(editorsOf(store), m_hostWindow);
+    QList<ZNoteCellEditor*> frames = editorsOf(store);
+    // Leaving the program: an editor whose note went with its store's
+    // database (closed under it) still holds what was typed there.
+    for (QWidget* widget : store ? QWidgetList() : QApplication::allWidgets()) {
+        auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
+        if (frame && !frame->getNote() && frame->hasUnsavedEdits())
+            frames << frame;
+    }
+    return ZNoteCellEditor::letGo(frames, m_hostWindow);
 }
 
 bool ZNoteMainGui::closeEditorsOf(ZNoteStore* store, EditsLeft left)

@@ -10,6 +10,7 @@
 #include "zdialogprovider.h"
 #include "zextensionmanager.h"
 #include "zglobalshortcut.h"
+#include "znotecelleditor.h"
 #include "zsettinghotkey.h"
 #include "znoteguibroker.h"
 
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
@@ -144,6 +146,37 @@ void ZNoteMainGui::onCloseRequested()
         onHideMainGui();
     else
         onMainExitAction();
+}
+
+void ZNoteMainGui::onCommitDataRequest(QSessionManager& manager)
+{
+    const bool mayAsk = manager.allowsInteraction();
+    const bool ready = mayEndSession(mayAsk);
+    if (mayAsk)
+        manager.release();
+    if (!ready)
+        manager.cancel();
+}
+
+bool ZNoteMainGui::mayEndSession(bool mayAsk)
+{
+    if (mayAsk) {
+        if (!releaseEditorsOf(nullptr))
+            return false;
+    } else {
+        saveEditorsOf(nullptr);
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
+            if (frame && frame->hasUnsavedEdits())
+                return false;
+        }
+    }
+    // The session ends the program without the exit action: what the exit
+    // keeps for the next start is kept now.
+    if (m_catalogView)
+        m_catalogView->onWinCloseEvent();
+    saveWindowState();
+    return true;
 }
 
 void ZNoteMainGui::onMainAppMsg(const QString& msg)

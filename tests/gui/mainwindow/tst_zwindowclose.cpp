@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
@@ -53,6 +54,8 @@ private slots:
     void unsavedEditRoads();
     void gridUnsavedEditRoads_data();
     void gridUnsavedEditRoads();
+    void cutOffEditExitRoads_data();
+    void cutOffEditExitRoads();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -657,6 +660,181 @@ void TestZWindowClose::gridUnsavedEditRoads()
         QTRY_VERIFY(roadWent());
         QCOMPARE(asked, 1);
         QCOMPARE(archiveBody(archive), edited);
+    }
+}
+
+void TestZWindowClose::cutOffEditExitRoads_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("discard");
+    for (const char* road : {"window close", "File > Exit", "tray Exit", "session end"}) {
+        for (const char* place : {"tab", "second store's tab", "note window"}) {
+            QTest::addRow("%s, %s, keep editing", road, place)
+                << QString::fromLatin1(road) << QString::fromLatin1(place) << false;
+            QTest::addRow("%s, %s, discard these changes", road, place)
+                << QString::fromLatin1(road) << QString::fromLatin1(place) << true;
+        }
+    }
+    for (const char* place : {"tab", "note window"})
+        QTest::addRow("Ctrl+Q, %s", place) << QStringLiteral("Ctrl+Q") << QString::fromLatin1(place) << false;
+    for (const char* place : {"tab", "second store's tab"}) {
+        QTest::addRow("session end without questions, %s", place)
+            << QStringLiteral("session end without questions") << QString::fromLatin1(place) << false;
+    }
+}
+
+// A script closes a store's database under an editor that holds typed
+// text: the note object goes, the edit cannot be written and stays in the
+// editor (Ctrl+S says so). Every road out of the program asks about it
+// first, wherever the editor is: "keep editing" keeps the program and the
+// text, "discard these changes" lets the road go on, while an edit of
+// another store that can be written is written on the way. Ctrl+Q only
+// hides the window and asks nothing. A session end that lets no question
+// be put writes what can be written and keeps the session while an edit
+// cannot be.
+void TestZWindowClose::cutOffEditExitRoads()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, place);
+    QFETCH(bool, discard);
+    if (road == QLatin1String("tray Exit")) {
+        delete m_win;
+        ZNoteMainGui::setTrayCheck([]() { return true; });
+        m_win = new Window;
+        m_win->host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+        QTRY_VERIFY(m_win->gui->hasTrayIcon());
+    }
+    ZNoteStore* healthy = openStore(QStringLiteral("healthy"));
+    ZNoteStore* closing =
+        place == QLatin1String("second store's tab") ? openStore(QStringLiteral("closing")) : healthy;
+    ZNote* kept = note(healthy, QStringLiteral("kept"));
+    ZNote* cut = note(closing, QStringLiteral("cut"));
+    QVERIFY(kept && cut);
+    const QString cutArchive = closing->noteArchivePath(cut->getUid());
+    const QByteArray cutStored = archiveBody(cutArchive);
+    QVERIFY(cutStored.contains("<p>cut</p>"));
+
+    QPointer<ZNoteCellEditor> frame;
+    QPointer<ZNoteEditor> window;
+    if (place == QLatin1String("note window")) {
+        m_win->gui->onOpenNote(cut);
+        window = windowOf(cut);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        frame = window->frame();
+    } else {
+        m_win->gui->openCenterTab(cut, QString());
+        frame = tabFrameOf(cut);
+    }
+    QVERIFY(frame);
+    typeInto(*frame, QStringLiteral("typed before the script"));
+    QPointer<ZNoteEditor> otherWindow;
+    if (closing != healthy) {
+        m_win->gui->onOpenNote(kept);
+        otherWindow = windowOf(kept);
+        QVERIFY(otherWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(otherWindow));
+        typeInto(*otherWindow->frame(), QStringLiteral("written on the way out"));
+    }
+
+    QVERIFY(closing->closeDb());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(frame);
+    QVERIFY(!frame->getNote());
+    QApplication::setActiveWindow(frame->window());
+    QTest::keyClick(htmlEditor(*frame)->webView(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(frame->getEditor()->isDirty());
+    QVERIFY2(frame->lastError().contains(QStringLiteral("The changes are kept in this editor")),
+             qPrintable(frame->lastError()));
+    const QByteArray typed = frame->getEditor()->htmlString().toUtf8();
+    QVERIFY(typed.contains("typed before the script"));
+
+    int asked = 0;
+    QString question;
+    // However the row ends, the windows left open go at its cleanup, their
+    // edits with them, and no answer reaches into this row's stack.
+    const auto dropLeft = qScopeGuard([this]() {
+        m_dialogs->answer = [](QDialog*) { return int(QMessageBox::Discard); };
+    });
+    m_dialogs->answer = [&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return int(QDialog::Rejected);
+        ++asked;
+        question = box->text();
+        return int(discard ? QMessageBox::Discard : QMessageBox::Cancel);
+    };
+    QSettings ini(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    ini.remove(QStringLiteral("MainWindow"));
+    ini.sync();
+    const QSize size = m_win->host->size();
+    bool sessionMayEnd = false;
+    if (road == QLatin1String("window close")) {
+        m_win->gui->onCloseRequested();
+    } else if (road == QLatin1String("File > Exit")) {
+        auto* exit = m_win->host->findChild<QAction*>(QStringLiteral("actMainExit"));
+        QVERIFY(exit);
+        QCOMPARE(exit->shortcut(), QKeySequence(QStringLiteral("Alt+F4")));
+        exit->trigger();
+    } else if (road == QLatin1String("tray Exit")) {
+        QAction* exit = nullptr;
+        for (QAction* action : m_win->gui->trayMenu()->actions()) {
+            if (action->objectName() == QLatin1String("actMainExit"))
+                exit = action;
+        }
+        QVERIFY(exit);
+        exit->trigger();
+    } else if (road == QLatin1String("session end")) {
+        sessionMayEnd = m_win->gui->mayEndSession(true);
+    } else if (road == QLatin1String("session end without questions")) {
+        sessionMayEnd = m_win->gui->mayEndSession(false);
+    } else {
+        auto* hide = m_win->host->findChild<QAction*>(QStringLiteral("actShowHideMain"));
+        QVERIFY(hide);
+        QCOMPARE(hide->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        hide->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const bool asks = road != QLatin1String("Ctrl+Q") && road != QLatin1String("session end without questions");
+    QCOMPARE(asked, asks ? 1 : 0);
+    if (asks)
+        QVERIFY2(question.contains(QStringLiteral("\"cut\"")), qPrintable(question));
+    // The other store's edit is written whatever the answer.
+    if (otherWindow)
+        QVERIFY(body(kept).contains(QStringLiteral("written on the way out")));
+    QCOMPARE(archiveBody(cutArchive), cutStored);
+    const bool exits = road == QLatin1String("window close") || road.endsWith(QLatin1String("Exit"));
+    if (discard) {
+        if (exits)
+            QTRY_VERIFY(!m_win->gui);
+        else
+            QVERIFY(sessionMayEnd);
+        // The next start finds the window as it was, whichever way it ended.
+        ini.sync();
+        QCOMPARE(ini.value(QStringLiteral("MainWindow/width")).toInt(), size.width());
+        QCOMPARE(ini.value(QStringLiteral("MainWindow/height")).toInt(), size.height());
+        QVERIFY(!frame || !frame->getEditor()->isDirty());
+        return;
+    }
+    QVERIFY(m_win->gui);
+    QVERIFY(!sessionMayEnd);
+    QVERIFY(frame);
+    QVERIFY(frame->getEditor()->isDirty());
+    QCOMPARE(frame->getEditor()->htmlString().toUtf8(), typed);
+    if (window)
+        QVERIFY(window->isVisible());
+    else
+        QVERIFY(m_win->gui->centerTabWidget()->indexOf(frame) >= 0);
+    ini.sync();
+    QVERIFY(!ini.contains(QStringLiteral("MainWindow/width")));
+    if (road == QLatin1String("session end without questions")) {
+        frame->discardEdits();
+        QVERIFY(m_win->gui->mayEndSession(false));
+        ini.sync();
+        QCOMPARE(ini.value(QStringLiteral("MainWindow/width")).toInt(), size.width());
     }
 }
 
