@@ -383,6 +383,10 @@ bool ZNoteStore::addMappedNote(ZNote* note, ZNoteCategory* category, ZNote* dest
         ZLOG_WARN() << failure << (note ? note->getUid() : QString());
         return false;
     }
+    // A script the insertion ran may have trashed the note already: the
+    // store released it, and it is not listed again.
+    if (note->getStore() != this)
+        return true;
     m_noteMap.insert(note->getUid(), note);
     return true;
 }

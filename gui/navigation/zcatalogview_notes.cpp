@@ -8,6 +8,7 @@
 #include "znotegui.h"
 #include "znotestore.h"
 #include "znotetemplate.h"
+#include "znewnotetyping.h"
 #include "zwritefailure.h"
 
 void ZCatalogView::onSelectChildNotesAction()
@@ -32,6 +33,7 @@ void ZCatalogView::doSelectNotesRecursive(ZNoteCategory* category)
 
 void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
+    ZNewNoteTyping::Command typing;
     ZNoteCategory* category = getCurrCategory();
     ZNote* currentNote = m_mainGui ? m_mainGui->getCurrNote() : nullptr;
     ZNoteStore* store = category ? category->getStore() : nullptr;
@@ -50,6 +52,7 @@ void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
         delete note;
         return;
     }
+    typing.made(note);
     if (temple)
         note->fromTemplate(temple);
 }

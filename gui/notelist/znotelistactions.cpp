@@ -17,6 +17,7 @@
 #include "znotecelleditor.h"
 #include "znoteeditor.h"
 #include "znotegui.h"
+#include "znewnotetyping.h"
 #include "znotehistory.h"
 #include "znotelistview.h"
 #include "znotesession.h"
@@ -161,6 +162,7 @@ void ZNoteListActions::registerMainMenus()
 // noteAdded brings it into the grid with its editor open.
 void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
+    ZNewNoteTyping::Command typing;
     ZNoteCategory* category = currentCategory();
     ZNoteStore* store = category ? category->getStore() : nullptr;
     if (!category || !store || (category->getFlag() & (1 | 16)))
@@ -188,6 +190,7 @@ void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
         ZWriteFailure::tell(m_view, tr("New Note"), tr("The new note could not be added to \"%1\".").arg(category->getName()));
         return;
     }
+    typing.made(note);
     if (temple)
         note->fromTemplate(temple);
     ZNoteTag* tag = m_view->noteGui()->getCurrTag();
