@@ -50,6 +50,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace StoresFixture;
 
@@ -1354,11 +1355,17 @@ void TestZBrowsing::typingForNoNote()
         QCOMPARE(m_win->gui->addTab2Center(meta), 1);
         line->setFocus(Qt::OtherFocusReason);
         QCOMPARE(QApplication::focusWidget(), line);
+        // The page goes also when a check fails.
+        const std::unique_ptr<QObject, std::function<void(QObject*)>> page(
+            line, [this](QObject*) { m_win->gui->centerTabWidget()->closeTab(1); });
+        // Typed while the failure is told, and right after the command.
+        m_dialogs->onWarning = [line] { QTest::keyClicks(line, QStringLiteral("ab")); };
         list->onNewExtNoteAction();
-        postTyping(line, QStringLiteral("abc"));
-        QTRY_COMPARE(line->text(), QStringLiteral("abc"));
+        m_dialogs->onWarning = nullptr;
+        QCOMPARE(m_dialogs->warnings > 0, kind == QLatin1String("failed"));
+        postTyping(line, QStringLiteral("c"));
+        QTRY_COMPARE(line->text(), QString(kind == QLatin1String("failed") ? QStringLiteral("abc") : QStringLiteral("c")));
         QVERIFY(store->fetchNoteList(current).isEmpty());
-        m_win->gui->centerTabWidget()->closeTab(1);
         return;
     }
 
