@@ -63,6 +63,10 @@ ZNewNoteTyping::ZNewNoteTyping(QObject* parent)
     m_editorWait->setSingleShot(true);
     m_editorWait->setInterval(kEditorWait);
     connect(m_editorWait, &QTimer::timeout, this, &ZNewNoteTyping::onEditorWaitOver);
+    connect(ZScriptRunner::instance(), &ZScriptRunner::started, this, [this]() {
+        if (m_holding)
+            m_sawRun = true;
+    });
 }
 
 ZNewNoteTyping::Command::Command()
@@ -131,6 +135,7 @@ void ZNewNoteTyping::setNote(ZNote* note)
 void ZNewNoteTyping::startHolding()
 {
     m_holding = true;
+    m_sawRun = ZScriptRunner::instance()->isRunning();
     m_passedCap = false;
     m_noteGone = false;
     m_deletedUids.clear();
@@ -192,10 +197,14 @@ void ZNewNoteTyping::noteGone()
     if (m_goneQueued)
         return;
     m_noteGone = true;
-    m_goneQueued = true;
     m_editorWait->stop();
+    if (!m_sawRun) {
+        dropForGoneNote();
+        return;
+    }
     // Keys a script run held for it come at the run's end, queued before
     // this: they are counted too.
+    m_goneQueued = true;
     QMetaObject::invokeMethod(this, &ZNewNoteTyping::dropForGoneNote, Qt::QueuedConnection);
 }
 
@@ -323,13 +332,9 @@ bool ZNewNoteTyping::eventFilter(QObject* watched, QEvent* event)
     if (!m_holding || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
+    // A key that is a shortcut runs it now (a further new note among
+    // them): only what would reach a widget as typing is held.
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // Taken as typing: the shortcut runs when the key is sent on.
-        if (!holdsFrom(widget))
-            return false;
-        event->accept();
-        return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         if (!holdsFrom(widget))

@@ -107,6 +107,8 @@ private:
     QString m_noteUid;
     bool m_noteGone = false;
     bool m_goneQueued = false;
+    // A script ran while the keys were held: the keys it held come later.
+    bool m_sawRun = false;
     bool m_delivering = false;
     // Uids of notes trashed while the hold lasts.
     QSet<QString> m_deletedUids;

@@ -1359,6 +1359,7 @@ void TestZBrowsing::typingForNoNote()
         const std::unique_ptr<QObject, std::function<void(QObject*)>> page(
             line, [this](QObject*) { m_win->gui->centerTabWidget()->closeTab(1); });
         // Typed while the failure is told, and right after the command.
+        m_dialogs->warnings = 0;
         m_dialogs->onWarning = [line] { QTest::keyClicks(line, QStringLiteral("ab")); };
         list->onNewExtNoteAction();
         m_dialogs->onWarning = nullptr;
