@@ -17,36 +17,7 @@ namespace {
 // (modifiers, arrows) among them.
 const int kMostHeldEvents = 4 * ZNewNoteTyping::kMostHeldKeys;
 
-// The characters a key press types: its text; a key without text (an arrow,
-// a function key) counts as one, a modifier alone as none.
-int typedCharacters(const QKeyEvent* key)
-{
-    if (!key->text().isEmpty())
-        return key->text().size();
-    switch (key->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-        return 0;
-    default:
-        return 1;
-    }
-}
-
 } // namespace
-
-// QtGui's own road for a key as the window system delivers it: the shortcut
-// override, then the shortcuts. True when a shortcut took the key.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
 
 ZNewNoteTyping* ZNewNoteTyping::instance()
 {
@@ -214,10 +185,8 @@ void ZNewNoteTyping::dropForGoneNote()
     // While its command still runs, its end drops them.
     if (!m_holding || !m_noteGone || m_commands > 0)
         return;
-    for (const HeldKey& held : qAsConst(m_keys)) {
-        if (held.type == QEvent::KeyPress)
-            m_notKept += held.text.isEmpty() ? 0 : held.text.size();
-    }
+    for (const ZHeldKey& held : qAsConst(m_keys))
+        m_notKept += held.characters();
     m_keys.clear();
     m_heldCharacters = 0;
     ZLOG_WARN() << "typing for a note that went away not kept:" << m_noteUid;
@@ -274,7 +243,7 @@ void ZNewNoteTyping::tellNotKept()
 
 void ZNewNoteTyping::deliver(QPointer<QWidget> where)
 {
-    QList<HeldKey> keys = m_keys;
+    QList<ZHeldKey> keys = m_keys;
     m_keys.clear();
     m_heldCharacters = 0;
     stopHolding();
@@ -284,33 +253,22 @@ void ZNewNoteTyping::deliver(QPointer<QWidget> where)
             // A key sent on asked for another note: what follows it is for
             // that one, before anything typed since.
             m_keys = keys + m_keys;
-            for (const HeldKey& held : qAsConst(keys)) {
-                if (held.type == QEvent::KeyPress)
-                    m_heldCharacters += held.text.size();
-            }
+            for (const ZHeldKey& held : qAsConst(keys))
+                m_heldCharacters += held.characters();
             break;
         }
-        const HeldKey held = keys.takeFirst();
+        const ZHeldKey held = keys.takeFirst();
         QWidget* target = nullptr;
         if (where) {
             QWidget* focused = where->focusWidget();
             target = focused && (focused == where || where->isAncestorOf(focused)) ? focused : where.data();
         } else {
-            target = held.target ? held.target.data() : QApplication::focusWidget();
+            target = held.target() ? held.target() : QApplication::focusWidget();
         }
-        if (!target) {
-            if (held.type == QEvent::KeyPress)
-                m_notKept += held.text.size();
-            continue;
-        }
-        if (held.type == QEvent::KeyPress
-            && qt_sendShortcutOverrideEvent(target, held.timestamp, held.key, held.modifiers, held.text,
-                                            held.autoRepeat, held.count))
-            continue;
-        QKeyEvent event(held.type, held.key, held.modifiers, held.scanCode, held.virtualKey, held.nativeModifiers,
-                        held.text, held.autoRepeat, held.count);
-        event.setTimestamp(held.timestamp);
-        QCoreApplication::sendEvent(target, &event);
+        if (target)
+            held.sendTo(target);
+        else
+            m_notKept += held.characters();
     }
     m_delivering = false;
     if (!m_holding)
@@ -339,16 +297,13 @@ bool ZNewNoteTyping::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         if (!holdsFrom(widget))
             return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int characters = key->type() == QEvent::KeyPress ? typedCharacters(key) : 0;
-        if (!m_passedCap && m_heldCharacters + characters <= kMostHeldKeys && m_keys.size() < kMostHeldEvents) {
-            m_heldCharacters += characters;
-            m_keys.append({widget, key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                           ushort(key->count()), key->nativeScanCode(), key->nativeVirtualKey(),
-                           key->nativeModifiers(), key->timestamp()});
+        const ZHeldKey held(widget, static_cast<QKeyEvent*>(event));
+        if (!m_passedCap && m_heldCharacters + held.characters() <= kMostHeldKeys && m_keys.size() < kMostHeldEvents) {
+            m_heldCharacters += held.characters();
+            m_keys.append(held);
         } else {
             m_passedCap = true;
-            m_notKept += characters;
+            m_notKept += held.characters();
         }
         event->accept();
         return true;

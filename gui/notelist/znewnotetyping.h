@@ -2,6 +2,7 @@
 #define ZNEWNOTETYPING_H
 
 #include "tolvarnotegui_global.h"
+#include "zheldkey.h"
 
 #include <QEvent>
 #include <QList>
@@ -10,7 +11,6 @@
 #include <QSet>
 #include <QString>
 
-class QKeyEvent;
 class QTimer;
 class QWidget;
 class ZNote;
@@ -70,20 +70,6 @@ protected:
 private:
     explicit ZNewNoteTyping(QObject* parent = nullptr);
 
-    struct HeldKey {
-        QPointer<QWidget> target;
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat;
-        ushort count;
-        quint32 scanCode;
-        quint32 virtualKey;
-        quint32 nativeModifiers;
-        ulong timestamp;
-    };
-
     void begin();
     void end();
     void setNote(ZNote* note);
@@ -113,7 +99,7 @@ private:
     // Uids of notes trashed while the hold lasts.
     QSet<QString> m_deletedUids;
     QList<QPointer<ZNoteStore>> m_watched;
-    QList<HeldKey> m_keys;
+    QList<ZHeldKey> m_keys;
     int m_heldCharacters = 0;
     // Typing passed the cap: nothing more is held.
     bool m_passedCap = false;
