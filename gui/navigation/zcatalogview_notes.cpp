@@ -11,6 +11,11 @@
 #include "znewnotetyping.h"
 #include "zwritefailure.h"
 
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
 void ZCatalogView::onSelectChildNotesAction()
 {
     ZNoteCategory* category = getCurrCategory();
@@ -63,8 +68,17 @@ void ZCatalogView::onNewTextNoteAction() { newNoteAction(ZNOTE_TYPE_TEXT); }
 
 void ZCatalogView::onTempleMenuTriggered(const QModelIndex& index)
 {
-    if (ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(index.data(ZItemRole)))
-        newNoteAction(ZNOTE_TYPE_ZNF, temple);
+    ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(index.data(ZItemRole));
+    if (!temple)
+        return;
+    // Made once the menu is done with the chosen entry (the template's
+    // script lets events through); what is typed meanwhile waits for it.
+    const auto typing = std::make_shared<ZNewNoteTyping::Command>();
+    const QPointer<ZNoteTemplate> chosen(temple);
+    QTimer::singleShot(0, this, [this, typing, chosen]() {
+        if (chosen)
+            newNoteAction(ZNOTE_TYPE_ZNF, chosen);
+    });
 }
 
 void ZCatalogView::onPropertyAction()

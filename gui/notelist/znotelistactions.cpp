@@ -36,6 +36,9 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
+
+#include <memory>
 
 ZNoteListActions::ZNoteListActions(ZNoteListView* view)
     : QObject(view)
@@ -217,8 +220,18 @@ void ZNoteListActions::onNewTextNoteAction()
 
 void ZNoteListActions::onTempleMenuTriggered(const QModelIndex& index)
 {
-    if (ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(m_templeModel->data(index, ZItemRole)))
-        newNoteAction(ZNOTE_TYPE_ZNF, temple);
+    ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(m_templeModel->data(index, ZItemRole));
+    if (!temple)
+        return;
+    // The note is made once the menu is done with the chosen entry: the
+    // template's script lets events through, and the menu's entries go
+    // with them. What is typed meanwhile waits for the note.
+    const auto typing = std::make_shared<ZNewNoteTyping::Command>();
+    const QPointer<ZNoteTemplate> chosen(temple);
+    QTimer::singleShot(0, m_view, [this, typing, chosen]() {
+        if (chosen)
+            newNoteAction(ZNOTE_TYPE_ZNF, chosen);
+    });
 }
 
 QMenu* ZNoteListActions::createEmptyCellMenu(bool trash)

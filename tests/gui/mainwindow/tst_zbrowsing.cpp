@@ -28,6 +28,7 @@
 #include "znotetemplate.h"
 #include "znotetag.h"
 #include "znotesession.h"
+#include "zscriptrunner.h"
 #include <QScriptEngine>
 #include "ztabbar.h"
 #include "ztabmetadata.h"
@@ -1139,6 +1140,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
     QTest::newRow("category tree's New Note") << "tree";
     QTest::newRow("template opened from outside") << "template";
     QTest::newRow("grid's template menu, slow script") << "slow template";
+    QTest::newRow("template menu entry clicked, slow script") << "slow template menu";
     QTest::newRow("grid's New Note under a tag with a slow script") << "slow tag";
     QTest::newRow("File menu's New Note") << "file menu";
     QTest::newRow("Ctrl+N in the grid's editor") << "ctrl+n grid";
@@ -1201,7 +1203,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
     } else if (road == QLatin1String("tree")) {
         m_win->gui->catalogView()->onNewExtNoteAction();
-    } else if (road == QLatin1String("slow template")) {
+    } else if (road == QLatin1String("slow template") || road == QLatin1String("slow template menu")) {
         // Create > New Note From Templates with a template whose script
         // runs while the grid lists the note.
         const QString folder = m_dir.path() + QStringLiteral("/slowtemplate");
@@ -1213,8 +1215,10 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QVERIFY(write(QStringLiteral("tolvarnote_template.json"), R"({ "templeName" : "Slow", "templeIcon" : "icon.png" })"));
         QVERIFY(write(QStringLiteral("index.htm"), "<p>Agenda</p>"));
         QVERIFY(write(QStringLiteral("tolvarnote_template.js"), "(function () { while (!pump.turned()) {} })"));
-        ZNoteTemplate temple;
-        QVERIFY(temple.loadFromFolder(folder));
+        // Listed in the menu for the rest of the process once added there.
+        auto* temple = new ZNoteTemplate;
+        std::unique_ptr<ZNoteTemplate> own(temple);
+        QVERIFY(temple->loadFromFolder(folder));
         PumpProbe probe;
         probe.onAsk = [&] {
             editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited;
@@ -1223,7 +1227,25 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
         QVERIFY(engine);
         engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
-        list->newNoteAction(ZNOTE_TYPE_ZNF, &temple);
+        if (road == QLatin1String("slow template")) {
+            list->newNoteAction(ZNOTE_TYPE_ZNF, temple);
+        } else {
+            // Its entry clicked in the menu: the menu lets go of its
+            // entries while the script runs.
+            ZNoteTemplate::AddTemple(own.release());
+            ZMenuView* menu = list->templeMenu();
+            menu->popup(m_win->host->mapToGlobal(QPoint(300, 200)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QAction* entry = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Slow"))
+                    entry = action;
+            }
+            QVERIFY(entry);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+            QTRY_COMPARE(store->fetchNoteList(category).size(), 2);
+            QTRY_VERIFY(!ZScriptRunner::instance()->isRunning());
+        }
         engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
     } else if (road == QLatin1String("slow tag")) {
         // The grid's New Note while a tag is chosen in the tag panel: the
