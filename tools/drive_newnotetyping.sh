@@ -90,11 +90,11 @@ at 308 250; xdotool click 1 type --delay 30 "line after File New Note"
 shot 05-after-file-menu 3
 
 edit_first "edited before the template"
-# File > New Note From Templates; the user's own template is the last.
+# File > New Note From Templates > Slow, the user's own template.
 click 249 23; sleep 1
 click 361 400; sleep 1.5
 shot 06a-template-menu 0
-xdotool key Up Return type --delay 30 "line after the template"
+at 575 476; xdotool click 1 type --delay 30 "line after the template"
 shot 06-after-template 3
 
 edit_first "edited before the tag"

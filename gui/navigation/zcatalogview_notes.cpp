@@ -12,9 +12,6 @@
 #include "zwritefailure.h"
 
 #include <QPointer>
-#include <QTimer>
-
-#include <memory>
 
 void ZCatalogView::onSelectChildNotesAction()
 {
@@ -73,9 +70,8 @@ void ZCatalogView::onTempleMenuTriggered(const QModelIndex& index)
         return;
     // Made once the menu is done with the chosen entry (the template's
     // script lets events through); what is typed meanwhile waits for it.
-    const auto typing = std::make_shared<ZNewNoteTyping::Command>();
     const QPointer<ZNoteTemplate> chosen(temple);
-    QTimer::singleShot(0, this, [this, typing, chosen]() {
+    ZNewNoteTyping::makeLater(this, [this, chosen]() {
         if (chosen)
             newNoteAction(ZNOTE_TYPE_ZNF, chosen);
     });

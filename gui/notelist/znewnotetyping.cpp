@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 // Key events held at most, presses and releases of keys without characters
@@ -53,6 +55,12 @@ ZNewNoteTyping::Command::~Command()
 void ZNewNoteTyping::Command::made(ZNote* note)
 {
     ZNewNoteTyping::instance()->setNote(note);
+}
+
+void ZNewNoteTyping::makeLater(QObject* context, std::function<void()> make)
+{
+    const auto typing = std::make_shared<Command>();
+    QTimer::singleShot(0, context, [typing, make]() { make(); });
 }
 
 void ZNewNoteTyping::begin()

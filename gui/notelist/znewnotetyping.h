@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QTimer;
 class QWidget;
 class ZNote;
@@ -51,6 +53,11 @@ public:
     private:
         Q_DISABLE_COPY(Command)
     };
+
+    // Runs `make` (a command that makes a note) at the next turn of the
+    // event loop, unless `context` went; what is typed meanwhile is held
+    // for the note as from the start of a command.
+    static void makeLater(QObject* context, std::function<void()> make);
 
     // The editor `where` shows `note` and takes the keyboard: the keys
     // held for that note go to it.

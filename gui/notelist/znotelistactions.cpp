@@ -36,9 +36,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTimer>
-
-#include <memory>
 
 ZNoteListActions::ZNoteListActions(ZNoteListView* view)
     : QObject(view)
@@ -226,9 +223,8 @@ void ZNoteListActions::onTempleMenuTriggered(const QModelIndex& index)
     // The note is made once the menu is done with the chosen entry: the
     // template's script lets events through, and the menu's entries go
     // with them. What is typed meanwhile waits for the note.
-    const auto typing = std::make_shared<ZNewNoteTyping::Command>();
     const QPointer<ZNoteTemplate> chosen(temple);
-    QTimer::singleShot(0, m_view, [this, typing, chosen]() {
+    ZNewNoteTyping::makeLater(m_view, [this, chosen]() {
         if (chosen)
             newNoteAction(ZNOTE_TYPE_ZNF, chosen);
     });
