@@ -349,12 +349,21 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
 bool ZNoteStore::addMappedNote(ZNote* note, ZNoteCategory* category, ZNote* destNote, bool before,
                                const char* failure)
 {
+    // A script the insertion runs (its category's) may trash the note: the
+    // trash let go of it, so it is not listed again.
+    bool trashed = false;
+    const QMetaObject::Connection watch =
+        connect(this, &ZNoteStore::noteDeleted, this, [&trashed, note](ZNoteStore*, const QString& uid) {
+            trashed = trashed || (note && uid == note->getUid());
+        });
     const bool ok = addNoteFunc(note, category, destNote, before);
+    disconnect(watch);
     if (!ok) {
         ZLOG_WARN() << failure << (note ? note->getUid() : QString());
         return false;
     }
-    m_noteMap.insert(note->getUid(), note);
+    if (!trashed)
+        m_noteMap.insert(note->getUid(), note);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "zlabelstatus.h"
 #include "zlog.h"
 #include "zmenutablistmodel.h"
+#include "znewnotetyping.h"
 #include "zitemroles.h"
 #include "znotecelleditor.h"
 #include "znoteeditor.h"
@@ -487,6 +488,7 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
 
 void ZNoteMainGui::onNewNoteWin()
 {
+    ZNewNoteTyping::Command typing;
     ZNoteCategory* category = getCurrCategory();
     if (!category || !category->getStore())
         return;
@@ -508,6 +510,11 @@ void ZNoteMainGui::onNewNoteWin()
         delete note;
         return;
     }
-    if (m_hiddenToTray)
+    typing.made(note);
+    if (m_hiddenToTray) {
         onOpenNote(note);
+        // Its own window takes what is typed next.
+        if (QWidget* window = QApplication::activeWindow())
+            ZNewNoteTyping::instance()->editorReady(note, window);
+    }
 }

@@ -15,6 +15,7 @@
 #include "zmenutablistmodel.h"
 #include "zmenuview.h"
 #include "zmoveabletitle.h"
+#include "znewnotetyping.h"
 #include "znotehelp.h"
 #include "znoteguibroker.h"
 #include "ztabwidget.h"
@@ -67,11 +68,18 @@ ZNoteMainGui::ZNoteMainGui(QMainWindow* window, QObject* layout)
                 m_hostWindow->statusBar()->showMessage(ZScriptRunner::stoppedText(), 15000);
             });
     // Short, so the status bar shows it whole beside its fixed fields.
-    connect(m_scriptStopper, &ZScriptStopper::typingNotKept, this, [this](int characters) {
+    const auto tellNotKept = [this](int characters) {
         const QString text = tr("%1 typed characters were not kept.").arg(characters);
         showMainStatus(text);
         m_hostWindow->statusBar()->showMessage(text, 30000);
+    };
+    // Typing a run held for a new note is told with what else reached no
+    // note, once the note's editor took the rest.
+    connect(m_scriptStopper, &ZScriptStopper::typingNotKept, this, [tellNotKept](int characters) {
+        if (!ZNewNoteTyping::instance()->addNotKept(characters))
+            tellNotKept(characters);
     });
+    connect(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept, this, tellNotKept);
 }
 
 QString ZNoteMainGui::configuredIconTheme()

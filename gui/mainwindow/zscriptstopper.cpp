@@ -24,37 +24,7 @@ const char* const kTakesClicksDuringRun = "tolvarnote_takesClicksDuringRun";
 // (modifiers, arrows) among them.
 const int kMostHeldEvents = 4 * ZScriptStopper::kMostHeldKeys;
 
-// The characters a key press types: its text; a key without text (an arrow,
-// a function key) counts as one, a modifier alone as none.
-int typedCharacters(const QKeyEvent* key)
-{
-    if (!key->text().isEmpty())
-        return key->text().size();
-    switch (key->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-        return 0;
-    default:
-        return 1;
-    }
-}
-
 } // namespace
-
-// QtGui's own road for a key as the window system delivers it: the shortcut
-// override, then the shortcuts (what QTest uses too). True when a shortcut
-// took the key.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
 
 ZScriptStopper::ZScriptStopper(QWidget* window, QObject* parent)
     : QObject(parent)
@@ -143,7 +113,7 @@ void ZScriptStopper::onFinished(bool stopped)
         ZLOG_WARN() << "typing during a script run not kept, characters:" << dropped;
     // What waited for the script runs once its evaluation has unwound: the
     // keys typed meanwhile first, in their order.
-    const QList<HeldKey> keys = m_heldKeys;
+    const QList<ZHeldKey> keys = m_heldKeys;
     m_heldKeys.clear();
     const QList<QPointer<QWidget>> closes = m_closeAfter;
     m_closeAfter.clear();
@@ -242,20 +212,10 @@ void ZScriptStopper::closeForStop(QWidget* widget)
         widget->close();
 }
 
-void ZScriptStopper::deliverHeldKeys(const QList<HeldKey>& keys)
+void ZScriptStopper::deliverHeldKeys(const QList<ZHeldKey>& keys)
 {
-    for (const HeldKey& held : keys) {
-        if (!held.target)
-            continue;
-        if (held.type == QEvent::KeyPress
-            && qt_sendShortcutOverrideEvent(held.target, held.timestamp, held.key, held.modifiers, held.text,
-                                            held.autoRepeat, held.count))
-            continue;
-        QKeyEvent event(held.type, held.key, held.modifiers, held.scanCode, held.virtualKey, held.nativeModifiers,
-                        held.text, held.autoRepeat, held.count);
-        event.setTimestamp(held.timestamp);
-        QCoreApplication::sendEvent(held.target, &event);
-    }
+    for (const ZHeldKey& held : keys)
+        held.sendTo(held.target());
 }
 
 void ZScriptStopper::takeClicksDuringRun(QWidget* control)
@@ -324,16 +284,13 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
         // Kept for the end of the run, where the widget gets it. The cap
         // counts typed characters (a release goes with its press); once
         // typing passed it nothing more is kept, and the end says so.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int characters = key->type() == QEvent::KeyPress ? typedCharacters(key) : 0;
-        if (m_droppedCharacters == 0 && m_heldCharacters + characters <= kMostHeldKeys
+        const ZHeldKey held(widget, static_cast<QKeyEvent*>(event));
+        if (m_droppedCharacters == 0 && m_heldCharacters + held.characters() <= kMostHeldKeys
             && m_heldKeys.size() < kMostHeldEvents) {
-            m_heldCharacters += characters;
-            m_heldKeys.append({widget, key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                               ushort(key->count()), key->nativeScanCode(), key->nativeVirtualKey(),
-                               key->nativeModifiers(), key->timestamp()});
+            m_heldCharacters += held.characters();
+            m_heldKeys.append(held);
         } else {
-            m_droppedCharacters += characters;
+            m_droppedCharacters += held.characters();
         }
         event->accept();
         return true;

@@ -2,6 +2,7 @@
 #define ZSCRIPTSTOPPER_H
 
 #include "tolvarnotegui_global.h"
+#include "zheldkey.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -89,21 +90,7 @@ private:
     // Ends a dialog or menu the stopped script opened, so the script's call
     // returns and the stop takes effect.
     static void closeForStop(QWidget* widget);
-    // A key held back for the end of the run.
-    struct HeldKey {
-        QPointer<QWidget> target;
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat;
-        ushort count;
-        quint32 scanCode;
-        quint32 virtualKey;
-        quint32 nativeModifiers;
-        ulong timestamp;
-    };
-    void deliverHeldKeys(const QList<HeldKey>& keys);
+    void deliverHeldKeys(const QList<ZHeldKey>& keys);
 
     QPointer<QWidget> m_window;
     QPointer<QDialog> m_box;
@@ -113,7 +100,7 @@ private:
     QList<std::function<void()>> m_after;
     // The onces of afterRun waiting for this run's end.
     QSet<QString> m_afterOnce;
-    QList<HeldKey> m_heldKeys;
+    QList<ZHeldKey> m_heldKeys;
     // Characters kept in m_heldKeys, and those typed past the cap.
     int m_heldCharacters = 0;
     int m_droppedCharacters = 0;

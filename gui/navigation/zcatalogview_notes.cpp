@@ -8,7 +8,10 @@
 #include "znotegui.h"
 #include "znotestore.h"
 #include "znotetemplate.h"
+#include "znewnotetyping.h"
 #include "zwritefailure.h"
+
+#include <QPointer>
 
 void ZCatalogView::onSelectChildNotesAction()
 {
@@ -32,6 +35,7 @@ void ZCatalogView::doSelectNotesRecursive(ZNoteCategory* category)
 
 void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
+    ZNewNoteTyping::Command typing;
     ZNoteCategory* category = getCurrCategory();
     ZNote* currentNote = m_mainGui ? m_mainGui->getCurrNote() : nullptr;
     ZNoteStore* store = category ? category->getStore() : nullptr;
@@ -50,6 +54,7 @@ void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
         delete note;
         return;
     }
+    typing.made(note);
     if (temple)
         note->fromTemplate(temple);
 }
@@ -60,8 +65,16 @@ void ZCatalogView::onNewTextNoteAction() { newNoteAction(ZNOTE_TYPE_TEXT); }
 
 void ZCatalogView::onTempleMenuTriggered(const QModelIndex& index)
 {
-    if (ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(index.data(ZItemRole)))
-        newNoteAction(ZNOTE_TYPE_ZNF, temple);
+    ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(index.data(ZItemRole));
+    if (!temple)
+        return;
+    // Made once the menu is done with the chosen entry (the template's
+    // script lets events through); what is typed meanwhile waits for it.
+    const QPointer<ZNoteTemplate> chosen(temple);
+    ZNewNoteTyping::makeLater(this, [this, chosen]() {
+        if (chosen)
+            newNoteAction(ZNOTE_TYPE_ZNF, chosen);
+    });
 }
 
 void ZCatalogView::onPropertyAction()

@@ -6,6 +6,7 @@
 #include "tolvareditorabs.h"
 #include "zappsettings.h"
 #include "zlog.h"
+#include "znewnotetyping.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotecelleditor.h"
@@ -236,6 +237,7 @@ void ZNoteCellDelegate::onNoteTableChanged(const QModelIndex& current, const QMo
 
 ZNote* ZNoteCellDelegate::createNoteForCell()
 {
+    ZNewNoteTyping::Command typing;
     ZNoteSession* session = ZNoteSession::getInstance();
     ZNoteCategory* category = session ? session->getCurrCategory() : nullptr;
     ZNoteStore* store = category ? category->getStore() : nullptr;
@@ -254,6 +256,7 @@ ZNote* ZNoteCellDelegate::createNoteForCell()
         delete note;
         return nullptr;
     }
+    typing.made(note);
     session->setCurrNote(note);
     return note;
 }
@@ -304,6 +307,8 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
     if (loadNote)
         m_currentFrame->setNote(note);
     m_currentFrame->setFocus();
+    // A note just made gets what was typed while it came.
+    ZNewNoteTyping::instance()->editorReady(note, m_currentFrame);
 }
 
 void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)

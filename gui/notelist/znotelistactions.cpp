@@ -17,6 +17,7 @@
 #include "znotecelleditor.h"
 #include "znoteeditor.h"
 #include "znotegui.h"
+#include "znewnotetyping.h"
 #include "znotehistory.h"
 #include "znotelistview.h"
 #include "znotesession.h"
@@ -161,6 +162,7 @@ void ZNoteListActions::registerMainMenus()
 // noteAdded brings it into the grid with its editor open.
 void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
+    ZNewNoteTyping::Command typing;
     ZNoteCategory* category = currentCategory();
     ZNoteStore* store = category ? category->getStore() : nullptr;
     if (!category || !store || (category->getFlag() & (1 | 16)))
@@ -188,6 +190,7 @@ void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
         ZWriteFailure::tell(m_view, tr("New Note"), tr("The new note could not be added to \"%1\".").arg(category->getName()));
         return;
     }
+    typing.made(note);
     if (temple)
         note->fromTemplate(temple);
     ZNoteTag* tag = m_view->noteGui()->getCurrTag();
@@ -214,8 +217,17 @@ void ZNoteListActions::onNewTextNoteAction()
 
 void ZNoteListActions::onTempleMenuTriggered(const QModelIndex& index)
 {
-    if (ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(m_templeModel->data(index, ZItemRole)))
-        newNoteAction(ZNOTE_TYPE_ZNF, temple);
+    ZNoteTemplate* temple = zExactPointer<ZNoteTemplate>(m_templeModel->data(index, ZItemRole));
+    if (!temple)
+        return;
+    // The note is made once the menu is done with the chosen entry: the
+    // template's script lets events through, and the menu's entries go
+    // with them. What is typed meanwhile waits for the note.
+    const QPointer<ZNoteTemplate> chosen(temple);
+    ZNewNoteTyping::makeLater(m_view, [this, chosen]() {
+        if (chosen)
+            newNoteAction(ZNOTE_TYPE_ZNF, chosen);
+    });
 }
 
 QMenu* ZNoteListActions::createEmptyCellMenu(bool trash)

@@ -4,7 +4,25 @@
 #include "znotecategory.h"
 #include "znotesession.h"
 
+#include <QPointer>
+#include <QScriptEngine>
 #include <QSignalSpy>
+
+namespace {
+// Seen by a script as "trasher": puts the note it is given in the trash.
+class Trasher : public QObject
+{
+    Q_OBJECT
+public:
+    ZNoteStore* store = nullptr;
+    Q_INVOKABLE void trash(QObject* note)
+    {
+        if (auto* n = qobject_cast<ZNote*>(note))
+            trashed = store->deleteNote(n);
+    }
+    bool trashed = false;
+};
+} // namespace
 
 // Filing notes into categories, reordering them, pinning and unpinning.
 class TestZPlacement : public QObject
@@ -23,6 +41,7 @@ private slots:
     void moveWithoutCategoryFails();
     void virtualFiling();
     void ordinaryFilingRunsScript();
+    void scriptTrashesNewNote();
     void removal();
     void pinAndUnpin();
 
@@ -219,6 +238,39 @@ void TestZPlacement::virtualFiling()
     QCOMPARE(positions(2), (QList<int>{3, 4}));
     QCOMPARE(storedCount(QStringLiteral("Star")), 2);
     QCOMPARE(m_fx->names(m_fx->store->fetchNoteList(star)), (QStringList{"n1", "n0"}));
+}
+
+// A category's script that trashes the note being filed into it: the store
+// lets go of the note as the trash does, and does not list it again.
+void TestZPlacement::scriptTrashesNewNote()
+{
+    const QString script = QStringLiteral("(function(c){ trasher.trash(this); })");
+    QVERIFY(m_fx->addCategory(QStringLiteral("Scripted"), 0, script));
+    QVERIFY(m_fx->store->approveScript(script));
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    QVERIFY(engine);
+    Trasher trasher;
+    trasher.store = m_fx->store;
+    engine->globalObject().setProperty(QStringLiteral("trasher"), engine->newQObject(&trasher));
+    auto* doomed = new ZNote;
+    doomed->setStore(m_fx->store);
+    doomed->setContentType(ZNOTE_TYPE_ZNF);
+    doomed->setName(QStringLiteral("doomed"));
+    const bool inserted = m_fx->store->insertNote(doomed, category(QStringLiteral("Scripted")));
+    engine->globalObject().setProperty(QStringLiteral("trasher"), QScriptValue());
+    QVERIFY(inserted);
+    QVERIFY(trasher.trashed);
+    const QString uid = doomed->getUid();
+    const QPointer<ZNote> released(doomed);
+    QCOMPARE(m_fx->db->value(QStringLiteral("SELECT noteflag FROM note WHERE uid = '%1'").arg(uid)).toInt(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!released);
+    // Asked again, the store reads the trashed note afresh.
+    ZNote* again = m_fx->store->loadNote(uid);
+    QVERIFY(again);
+    QCOMPARE(again->getUid(), uid);
+    QCOMPARE(again->getName(), QStringLiteral("doomed"));
+    QCOMPARE(storedCount(QStringLiteral("Scripted")), 0);
 }
 
 void TestZPlacement::ordinaryFilingRunsScript()

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
+
 // Main windows, store files and example archives for the tests of store
 // loading and of the start-up.
 namespace StoresFixture {
@@ -84,6 +86,8 @@ public:
     {
         ++warnings;
         lastWarning = text;
+        if (onWarning)
+            onWarning();
         return warningAnswer;
     }
     // A save question is answered with saveFile ("" as cancelled).
@@ -97,6 +101,8 @@ public:
         return saveFile;
     }
     QMessageBox::StandardButton warningAnswer = QMessageBox::No;
+    // Runs while a warning is up.
+    std::function<void()> onWarning;
     int warnings = 0;
     QString lastWarning;
     QString saveFile;

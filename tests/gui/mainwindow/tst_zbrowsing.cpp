@@ -21,12 +21,14 @@
 #include "zlabelstatus.h"
 #include "zlogcapture.h"
 #include "znotelistfilterproxymodel.h"
+#include "znewnotetyping.h"
 #include "znotelistview.h"
 #include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 #include "znotetemplate.h"
 #include "znotetag.h"
 #include "znotesession.h"
+#include "zscriptrunner.h"
 #include <QScriptEngine>
 #include "ztabbar.h"
 #include "ztabmetadata.h"
@@ -35,7 +37,9 @@
 #include "ztreeview.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -47,6 +51,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace StoresFixture;
 
@@ -122,6 +127,8 @@ private slots:
     void altNMakesTextNoteAnywhere();
     void userMadeNoteOpensForTyping_data();
     void userMadeNoteOpensForTyping();
+    void typingForNoNote_data();
+    void typingForNoNote();
     void switchingAndExitSave();
 
 private:
@@ -1081,6 +1088,47 @@ private:
     QTimer m_timer;
     int m_turns = 0;
 };
+
+// Seen by a script as "probe": hands the script's note to the test.
+class NoteProbe : public QObject
+{
+    Q_OBJECT
+public:
+    std::function<void(ZNote*)> onAsk;
+    Q_INVOKABLE void ask(QObject* note)
+    {
+        if (onAsk)
+            onAsk(qobject_cast<ZNote*>(note));
+    }
+};
+
+// The row of a tree model whose thing has the uid, searched breadth first
+// below the top rows.
+QModelIndex rowOf(QAbstractItemModel* model, const QString& uid)
+{
+    QModelIndexList queue{QModelIndex()};
+    while (!queue.isEmpty()) {
+        const QModelIndex parent = queue.takeFirst();
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex row = model->index(r, 0, parent);
+            if (row.data(ZUidRole).toString() == uid && parent.isValid())
+                return row;
+            queue << row;
+        }
+    }
+    return QModelIndex();
+}
+
+// Keys typed on the keyboard: queued for `widget` as the window system
+// queues them, to arrive when the event loop next runs.
+void postTyping(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        const int key = Qt::Key_A + (c.toLower().unicode() - 'a');
+        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+    }
+}
 }
 
 void TestZBrowsing::userMadeNoteOpensForTyping_data()
@@ -1092,7 +1140,10 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
     QTest::newRow("category tree's New Note") << "tree";
     QTest::newRow("template opened from outside") << "template";
     QTest::newRow("grid's template menu, slow script") << "slow template";
+    QTest::newRow("template menu entry clicked, slow script") << "slow template menu";
     QTest::newRow("grid's New Note under a tag with a slow script") << "slow tag";
+    QTest::newRow("File menu's New Note") << "file menu";
+    QTest::newRow("Ctrl+N in the grid's editor") << "ctrl+n grid";
 }
 
 void TestZBrowsing::userMadeNoteOpensForTyping()
@@ -1127,6 +1178,13 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     // A script the road runs is done with the new note before an editor
     // shows it: the grid's editor stays where it was while the script runs.
     bool editorMovedDuringRun = false;
+    // What the user types while a script runs is for the new note as well.
+    bool typedDuringRun = false;
+    const auto typeDuringRun = [&] {
+        if (!typedDuringRun && QApplication::focusWidget())
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("held"));
+        typedDuringRun = true;
+    };
 
     if (road == QLatin1String("hot key")) {
         QVERIFY(m_win->gui->newNoteHotKey());
@@ -1145,7 +1203,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
     } else if (road == QLatin1String("tree")) {
         m_win->gui->catalogView()->onNewExtNoteAction();
-    } else if (road == QLatin1String("slow template")) {
+    } else if (road == QLatin1String("slow template") || road == QLatin1String("slow template menu")) {
         // Create > New Note From Templates with a template whose script
         // runs while the grid lists the note.
         const QString folder = m_dir.path() + QStringLiteral("/slowtemplate");
@@ -1157,14 +1215,37 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QVERIFY(write(QStringLiteral("tolvarnote_template.json"), R"({ "templeName" : "Slow", "templeIcon" : "icon.png" })"));
         QVERIFY(write(QStringLiteral("index.htm"), "<p>Agenda</p>"));
         QVERIFY(write(QStringLiteral("tolvarnote_template.js"), "(function () { while (!pump.turned()) {} })"));
-        ZNoteTemplate temple;
-        QVERIFY(temple.loadFromFolder(folder));
+        // Listed in the menu for the rest of the process once added there.
+        auto* temple = new ZNoteTemplate;
+        std::unique_ptr<ZNoteTemplate> own(temple);
+        QVERIFY(temple->loadFromFolder(folder));
         PumpProbe probe;
-        probe.onAsk = [&] { editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited; };
+        probe.onAsk = [&] {
+            editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited;
+            typeDuringRun();
+        };
         QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
         QVERIFY(engine);
         engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
-        list->newNoteAction(ZNOTE_TYPE_ZNF, &temple);
+        if (road == QLatin1String("slow template")) {
+            list->newNoteAction(ZNOTE_TYPE_ZNF, temple);
+        } else {
+            // Its entry clicked in the menu: the menu lets go of its
+            // entries while the script runs.
+            ZNoteTemplate::AddTemple(own.release());
+            ZMenuView* menu = list->templeMenu();
+            menu->popup(m_win->host->mapToGlobal(QPoint(300, 200)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QAction* entry = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Slow"))
+                    entry = action;
+            }
+            QVERIFY(entry);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+            QTRY_COMPARE(store->fetchNoteList(category).size(), 2);
+            QTRY_VERIFY(!ZScriptRunner::instance()->isRunning());
+        }
         engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
     } else if (road == QLatin1String("slow tag")) {
         // The grid's New Note while a tag is chosen in the tag panel: the
@@ -1180,30 +1261,29 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         m_win->gui->leftTabWidget()->setCurrentWidget(tags);
         QTRY_VERIFY(tags->isVisible());
         tags->onRefreshAction();
-        QAbstractItemModel* model = tags->treeView()->model();
-        QModelIndex tagRow;
-        QModelIndexList queue{QModelIndex()};
-        while (!queue.isEmpty() && !tagRow.isValid()) {
-            const QModelIndex parent = queue.takeFirst();
-            for (int r = 0; r < model->rowCount(parent); ++r) {
-                const QModelIndex row = model->index(r, 0, parent);
-                if (row.data(ZUidRole).toString() == tag->getUid() && parent.isValid())
-                    tagRow = row;
-                queue << row;
-            }
-        }
+        const QModelIndex tagRow = rowOf(tags->treeView()->model(), tag->getUid());
         QVERIFY(tagRow.isValid());
         tags->treeView()->selectionModel()->setCurrentIndex(tagRow, QItemSelectionModel::ClearAndSelect);
         QCOMPARE(m_win->gui->getCurrTag(), tag);
         QCOMPARE(m_win->gui->getCurrCategory(), category);
         PumpProbe probe;
-        probe.onAsk = [&] { editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited; };
+        probe.onAsk = [&] {
+            editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited;
+            typeDuringRun();
+        };
         QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
         QVERIFY(engine);
         engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
         list->onNewExtNoteAction();
         engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
         m_win->gui->leftTabWidget()->setCurrentWidget(m_win->gui->catalogView());
+    } else if (road == QLatin1String("file menu")) {
+        QAction* entry = list->findChild<QAction*>(QStringLiteral("actNewExtNote"));
+        QVERIFY(entry);
+        entry->trigger();
+    } else if (road == QLatin1String("ctrl+n grid")) {
+        QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     } else {
         const QString path = m_dir.path() + QStringLiteral("/outside/shopping.znt");
         QDir().mkpath(QFileInfo(path).path());
@@ -1214,6 +1294,11 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QVERIFY(ZZipEngine::appendContentToArchive(path, QByteArray("<p>List</p>"), QStringLiteral("index.htm")));
         m_win->gui->onMainAppMsg(path);
     }
+    // Typed at once, before the event loop turns again: wherever the keys
+    // land now, they are the new note's.
+    QWidget* typedAt = QApplication::focusWidget();
+    QVERIFY(typedAt);
+    postTyping(typedAt, QStringLiteral("kept"));
 
     QList<ZNote*> made = store->fetchNoteList(category);
     made.removeAll(edited);
@@ -1233,9 +1318,126 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     typeInto(*frame, QStringLiteral("bread"));
     QVERIFY(frame->saveData());
     QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
-    QVERIFY(fresh->getContent(true).contains(QStringLiteral("jam")));
+    // In the order typed: during the script, right after the command, then
+    // once the editor was in sight.
+    const QString typed = QString(typedDuringRun ? QStringLiteral("held") : QString()) + QStringLiteral("keptjam");
+    QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("bread")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("jam")));
+    QVERIFY(!edited->getContent(true).contains(QStringLiteral("kept")));
+    QVERIFY(!edited->getContent(true).contains(QStringLiteral("held")));
+}
+
+// Typing for a note that never comes: with no note made it goes on to where
+// it was typed; for a note a script trashed, or past what is kept while a
+// script runs, the window tells how many characters reached no note.
+void TestZBrowsing::typingForNoNote_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("notKept");
+    QTest::newRow("refused in the trash") << "refused" << 0;
+    QTest::newRow("insert fails") << "failed" << 0;
+    QTest::newRow("category script trashes the new note") << "trashed" << 4;
+    QTest::newRow("typing past the cap during a category script") << "cap" << 2000;
+}
+
+void TestZBrowsing::typingForNoNote()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, notKept);
+    ZNoteStore* store = openStore(QStringLiteral("nonote"));
+    QVERIFY(store);
+    ZNoteCategory* home = m_win->gui->getCurrCategory();
+    QVERIFY(home);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    m_win->host->statusBar()->clearMessage();
+    ZNoteListView* list = m_win->gui->noteListView();
+
+    if (kind == QLatin1String("refused") || kind == QLatin1String("failed")) {
+        if (kind == QLatin1String("refused")) {
+            ZNoteCategory* trash = store->getTrashCategory();
+            QVERIFY(trash);
+            auto* tree = m_win->gui->catalogView()->findChild<ZTreeView*>();
+            QVERIFY(tree);
+            const QModelIndex row = rowOf(tree->model(), trash->getUid());
+            QVERIFY(row.isValid());
+            tree->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+            QCOMPARE(m_win->gui->getCurrCategory(), trash);
+        } else {
+            QSqlQuery fail(ZNoteStoreTestAccess::database(store));
+            QVERIFY(fail.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE INSERT ON note "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        }
+        ZNoteCategory* current = m_win->gui->getCurrCategory();
+        auto* meta = new ZTabMetaData;
+        meta->setName(QStringLiteral("page"));
+        auto* line = new QLineEdit;
+        meta->setWidget(line);
+        QCOMPARE(m_win->gui->addTab2Center(meta), 1);
+        line->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), line);
+        // The page goes also when a check fails.
+        const std::unique_ptr<QObject, std::function<void(QObject*)>> page(
+            line, [this](QObject*) { m_win->gui->centerTabWidget()->closeTab(1); });
+        // Typed while the failure is told, and right after the command.
+        m_dialogs->warnings = 0;
+        m_dialogs->onWarning = [line] { QTest::keyClicks(line, QStringLiteral("ab")); };
+        list->onNewExtNoteAction();
+        m_dialogs->onWarning = nullptr;
+        QCOMPARE(m_dialogs->warnings > 0, kind == QLatin1String("failed"));
+        postTyping(line, QStringLiteral("c"));
+        QTRY_COMPARE(line->text(), QString(kind == QLatin1String("failed") ? QStringLiteral("abc") : QStringLiteral("c")));
+        QVERIFY(store->fetchNoteList(current).isEmpty());
+        return;
+    }
+
+    const QString script = QStringLiteral("(function () { probe.ask(this); })");
+    home->setScript(script);
+    QVERIFY(store->approveScript(script));
+    auto* tree = m_win->gui->catalogView()->findChild<ZTreeView*>();
+    QVERIFY(tree);
+    tree->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), tree);
+    QString text;
+    while (text.size() < 12000)
+        text += QStringLiteral("abcdefghi ");
+    text.truncate(12000);
+    NoteProbe probe;
+    probe.onAsk = [&](ZNote* note) {
+        // Typed while the script runs, into the tree that had the focus.
+        if (kind == QLatin1String("trashed")) {
+            QTest::keyClicks(tree, QStringLiteral("lost"));
+            QVERIFY(note && store->deleteNote(note));
+        } else {
+            QTest::keyClicks(tree, text);
+        }
+    };
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    QVERIFY(engine);
+    engine->globalObject().setProperty(QStringLiteral("probe"), engine->newQObject(&probe));
+    if (kind == QLatin1String("trashed"))
+        m_win->gui->onNewNoteWin();
+    else
+        list->onNewTextNoteAction();
+    engine->globalObject().setProperty(QStringLiteral("probe"), QScriptValue());
+    home->setScript(QString());
+
+    const QString told = QStringLiteral("%1 typed characters were not kept.").arg(notKept);
+    QTRY_COMPARE(m_win->host->statusBar()->currentMessage(), told);
+    if (kind == QLatin1String("trashed")) {
+        QVERIFY(store->fetchNoteList(home).isEmpty());
+        return;
+    }
+    const QList<ZNote*> made = store->fetchNoteList(home);
+    QCOMPARE(made.size(), 1);
+    ZNote* fresh = made.first();
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), fresh);
+    ZNoteCellEditor* frame = list->cellDelegate()->currentFrame();
+    QVERIFY(frame);
+    QVERIFY(frame->saveData());
+    QVERIFY(fresh->getContent(true).contains(text.left(ZNewNoteTyping::kMostHeldKeys)));
+    QVERIFY(!fresh->getContent(true).contains(text.left(ZNewNoteTyping::kMostHeldKeys + 1)));
 }
 
 // Runs last: the exit takes the window down.

@@ -1,0 +1,61 @@
+#include "zheldkey.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+// QtGui's own road for a key as the window system delivers it: the shortcut
+// override, then the shortcuts (what QTest uses too). True when a shortcut
+// took the key.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+ZHeldKey::ZHeldKey(QWidget* target, const QKeyEvent* key)
+    : m_target(target)
+    , m_type(key->type())
+    , m_key(key->key())
+    , m_modifiers(key->modifiers())
+    , m_text(key->text())
+    , m_autoRepeat(key->isAutoRepeat())
+    , m_count(ushort(key->count()))
+    , m_scanCode(key->nativeScanCode())
+    , m_virtualKey(key->nativeVirtualKey())
+    , m_nativeModifiers(key->nativeModifiers())
+    , m_timestamp(key->timestamp())
+    , m_characters(key->type() == QEvent::KeyPress ? typedCharacters(key) : 0)
+{
+}
+
+int ZHeldKey::typedCharacters(const QKeyEvent* key)
+{
+    if (!key->text().isEmpty())
+        return key->text().size();
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void ZHeldKey::sendTo(QWidget* widget) const
+{
+    if (!widget)
+        return;
+    if (isPress() && qt_sendShortcutOverrideEvent(widget, m_timestamp, m_key, m_modifiers, m_text, m_autoRepeat, m_count))
+        return;
+    QKeyEvent event(m_type, m_key, m_modifiers, m_scanCode, m_virtualKey, m_nativeModifiers, m_text, m_autoRepeat,
+                    m_count);
+    event.setTimestamp(m_timestamp);
+    QCoreApplication::sendEvent(widget, &event);
+}

@@ -1,0 +1,48 @@
+#ifndef ZHELDKEY_H
+#define ZHELDKEY_H
+
+#include "tolvarnotegui_global.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QString>
+
+class QKeyEvent;
+class QWidget;
+
+// A key press or release held back from the widget it was typed into, to
+// be sent on later as the window system would have sent it: through the
+// shortcuts first.
+class TOLVARNOTEGUI_EXPORT ZHeldKey
+{
+public:
+    ZHeldKey(QWidget* target, const QKeyEvent* key);
+
+    // The characters a key press types: its text; a key without text (an
+    // arrow, a function key) counts as one, a modifier alone as none.
+    static int typedCharacters(const QKeyEvent* key);
+
+    // The widget it was typed into (null once that went).
+    QWidget* target() const { return m_target; }
+    bool isPress() const { return m_type == QEvent::KeyPress; }
+    // The characters it types, as typedCharacters (none for a release).
+    int characters() const { return m_characters; }
+    // Sends it to `widget`: a press that a shortcut takes goes no further.
+    void sendTo(QWidget* widget) const;
+
+private:
+    QPointer<QWidget> m_target;
+    QEvent::Type m_type;
+    int m_key;
+    Qt::KeyboardModifiers m_modifiers;
+    QString m_text;
+    bool m_autoRepeat;
+    ushort m_count;
+    quint32 m_scanCode;
+    quint32 m_virtualKey;
+    quint32 m_nativeModifiers;
+    ulong m_timestamp;
+    int m_characters;
+};
+
+#endif // ZHELDKEY_H

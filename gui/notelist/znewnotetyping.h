@@ -1,0 +1,117 @@
+#ifndef ZNEWNOTETYPING_H
+#define ZNEWNOTETYPING_H
+
+#include "tolvarnotegui_global.h"
+#include "zheldkey.h"
+
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+class QWidget;
+class ZNote;
+class ZNoteStore;
+
+// What the user types right after asking for a new note belongs to that
+// note. From the start of a command that may make a note until the note's
+// editor takes the keyboard, typed keys are held; then they go to that
+// editor, in order, as if typed there (a key goes through the shortcuts
+// again). A command that makes no note (refused, cancelled, failed) sends
+// them on to where they were typed. When the note goes away before its
+// editor opens (a script trashed it), or typing passed kMostHeldKeys
+// characters, what reached no note is told through typingNotKept.
+// Keys a script run held back pass through here at its end, so they too
+// reach the note the command opened.
+class TOLVARNOTEGUI_EXPORT ZNewNoteTyping : public QObject
+{
+    Q_OBJECT
+
+public:
+    // At most this many typed characters are held for the new note.
+    static const int kMostHeldKeys = 10000;
+    // How long (ms) a made note's editor may take to open once the command
+    // and any script run ended; after that the keys go where they were typed.
+    static const int kEditorWait = 3000;
+
+    static ZNewNoteTyping* instance();
+
+    // Lives for the length of a command that may make a note.
+    class TOLVARNOTEGUI_EXPORT Command
+    {
+    public:
+        Command();
+        ~Command();
+        // The command made `note`: what is held waits for its editor.
+        void made(ZNote* note);
+
+    private:
+        Q_DISABLE_COPY(Command)
+    };
+
+    // Runs `make` (a command that makes a note) at the next turn of the
+    // event loop, unless `context` went; what is typed meanwhile is held
+    // for the note as from the start of a command.
+    static void makeLater(QObject* context, std::function<void()> make);
+
+    // The editor `where` shows `note` and takes the keyboard: the keys
+    // held for that note go to it.
+    void editorReady(ZNote* note, QWidget* where);
+    // Characters that reached no note elsewhere (a script run's cap): told
+    // with what this hold could not place, once it ends.
+    bool addNotKept(int characters);
+    bool isHolding() const { return m_holding; }
+
+signals:
+    // Characters typed for a new note that reached no note.
+    void typingNotKept(int characters);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ZNewNoteTyping(QObject* parent = nullptr);
+
+    void begin();
+    void end();
+    void setNote(ZNote* note);
+    void startHolding();
+    void stopHolding();
+    void watchStores(bool on);
+    void onNoteDeleted(ZNoteStore* store, const QString& uid);
+    // The note the keys were meant for went away: they reach no note.
+    void noteGone();
+    void dropForGoneNote();
+    void onEditorWaitOver();
+    // Sends the held keys to `where` (its focused child), or with none to
+    // where each was typed; the hold ends first.
+    void deliver(QPointer<QWidget> where);
+    void tellNotKept();
+    static bool holdsFrom(QWidget* widget);
+
+    bool m_holding = false;
+    int m_commands = 0;
+    QPointer<ZNote> m_note;
+    QString m_noteUid;
+    bool m_noteGone = false;
+    bool m_goneQueued = false;
+    // A script ran while the keys were held: the keys it held come later.
+    bool m_sawRun = false;
+    bool m_delivering = false;
+    // Uids of notes trashed while the hold lasts.
+    QSet<QString> m_deletedUids;
+    QList<QPointer<ZNoteStore>> m_watched;
+    QList<ZHeldKey> m_keys;
+    int m_heldCharacters = 0;
+    // Typing passed the cap: nothing more is held.
+    bool m_passedCap = false;
+    int m_notKept = 0;
+    QTimer* m_editorWait = nullptr;
+};
+
+#endif // ZNEWNOTETYPING_H
