@@ -477,10 +477,16 @@ int ZNoteStoreCStorage::checkoutCloud()
         // empty: a summary that came down unreadable, or a folder holding
         // versions without one, is not.
         bool occupied = QFile::exists(getStoreRootPath() + QStringLiteral("/cache/summary.json"));
+        const uint listingErrors = storage->errorCount();
         const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
         // A listing holds at least the folder itself: an empty one failed,
-        // and says nothing about what the cloud holds.
-        if (listing.isEmpty()) {
+        // and one the provider could not finish may lack any version;
+        // neither says what the cloud holds.
+        if (listing.isEmpty() || storage->errorCount() != listingErrors) {
+            for (const QVariant& item : listing) {
+                if (ZcsFileInfo* info = item.value<ZcsFileInfo*>())
+                    info->deleteLater();
+            }
             ZLOG_WARN() << "get version error:" << fetched << "revisions listing failed";
             return -1;
         }
@@ -510,6 +516,10 @@ int ZNoteStoreCStorage::checkoutCloud()
         ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
         int result = 0;
         QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+        // Not in place: the number still names another copy's content, and
+        // the next round asks for the full version again.
+        if (result < 0)
+            m_fullDownloadDue = true;
         return result < 0 ? -1 : 0;
     }
     if (current >= lastVer) {
@@ -953,6 +963,7 @@ bool ZNoteStoreCStorage::mayRepublish(const QString& title)
         // Without the cloud's version a full upload could take it back,
         // unless the cloud really holds no summary yet.
         bool noSummary = false;
+        const uint listingErrors = storage->errorCount();
         const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
         for (int i = 0; i < listing.size(); ++i) {
             ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
@@ -964,7 +975,8 @@ bool ZNoteStoreCStorage::mayRepublish(const QString& title)
                 noSummary = false;
             info->deleteLater();
         }
-        if (noSummary)
+        // A listing the provider could not finish may lack the summary.
+        if (noSummary && storage->errorCount() == listingErrors)
             return true;
         ZLOG_WARN() << "pending full upload waits, cloud version unknown:" << title;
         m_failed = true;

@@ -151,11 +151,11 @@ private slots:
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("step");
-        for (const char* step : {"checkin-recorded", "checkin-dumped", "checkin-packed", "checkin-summary",
-                                 "checkin-logged"})
+        for (const char* step : {"checkin-recorded", "dump-written", "checkin-dumped", "checkin-packed",
+                                 "checkin-summary", "checkin-logged"})
             QTest::addRow("patch, %s", step) << "patch" << step;
-        for (const char* step : {"checkin-recorded", "checkin-dumped", "checkin-packed", "full-numbered",
-                                 "full-packed", "full-summary", "full-logged"})
+        for (const char* step : {"checkin-recorded", "dump-written", "checkin-dumped", "checkin-packed",
+                                 "full-numbered", "full-packed", "full-summary", "full-logged"})
             QTest::addRow("full, %s", step) << "full" << step;
         for (const char* step : {"force-recorded", "force-numbered", "full-packed", "full-summary", "full-logged"})
             QTest::addRow("force, %s", step) << "force" << step;

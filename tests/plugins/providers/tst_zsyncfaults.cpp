@@ -335,6 +335,8 @@ private slots:
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
     void firstSyncWhileListingFails();
+    void unfinishedRevisionsListingIsNoEmptyFolder();
+    void unfinishedListingHoldsBackPendingFullUpload();
     void cutUploadReplyThenResend_data();
     void cutUploadReplyThenResend();
     void downloadOntoFullDisk_data();
@@ -830,6 +832,131 @@ void TestZSyncFaults::firstSyncWhileListingFails()
     QVERIFY(cloud->version() > published);
     QVERIFY(scenario.sync(a));
     QCOMPARE(scenario.differences(), QStringList());
+    const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
+    QCOMPARE(liveTitles(a), expected);
+}
+
+// A copy whose summary does not come down gets a revisions listing whose
+// pages come back empty, their total as before: a listing Box could not
+// finish, which says nothing of what the folder holds. The copy publishes
+// nothing over the versions there, and takes them once the cloud answers.
+void TestZSyncFaults::unfinishedRevisionsListingIsNoEmptyFolder()
+{
+    ProviderCopies copies(QStringLiteral("Box"));
+    auto* box = static_cast<BoxCloud*>(copies.cloud.get());
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    QVERIFY(scenario.addNote(a, QStringLiteral("from A"), QStringLiteral("<p>a</p>")));
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.addNote(a, QStringLiteral("later from A"), QStringLiteral("<p>a2</p>")));
+    QVERIFY(scenario.sync(a));
+    const uint published = box->version();
+    QVERIFY(published >= 3);
+    const QByteArray summary = box->file(QStringLiteral("/Work/revisions/summary.json"));
+    QVERIFY(!summary.isEmpty());
+    QVERIFY(scenario.addNote(b, QStringLiteral("from B"), QStringLiteral("<p>b</p>")));
+
+    box->server().setFault(ZFakeHttpFault::ServerError, [box](const ZFakeHttpRequest& r) { return box->isDownload(r); });
+    const QString revisions = QStringLiteral("/api/2.0/folders/%1/items").arg(box->fake.idOf(QStringLiteral("/TolvarNote/Work/revisions")));
+    box->server().route("GET", revisions, [box](const ZFakeHttpRequest& r) {
+        ZFakeHttpResponse page = box->fake.answer(r);
+        QJsonObject object = QJsonDocument::fromJson(page.body).object();
+        object.insert(QStringLiteral("entries"), QJsonArray());
+        page.body = QJsonDocument(object).toJson();
+        return page;
+    });
+    const int requestsBefore = box->server().requests().size();
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(b));
+    // Nothing went up: no version of B's over those the folder holds.
+    for (const ZFakeHttpRequest& r : box->server().requests().mid(requestsBefore))
+        QVERIFY2(!box->isUpload(r), qPrintable(r.path));
+    QCOMPARE(box->file(QStringLiteral("/Work/revisions/summary.json")), summary);
+    QCOMPARE(box->version(), published);
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+
+    box->server().clearFault();
+    box->server().clearRoutes();
+    QVERIFY(scenario.sync(b));
+    QVERIFY(box->version() > published);
+    QVERIFY(scenario.sync(a));
+    QCOMPARE(scenario.differences(), QStringList());
+    const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
+    QCOMPARE(liveTitles(a), expected);
+}
+
+// A forced upload of A's fails and waits in its log; B publishes the
+// number it took meanwhile. While A cannot read the summary and gets a
+// revisions listing Box could not finish, A's waiting upload does not go out
+// over B's version. Then the full version A needs in place of its own fails
+// to come down once: A gets it at the next round, and both end in step.
+void TestZSyncFaults::unfinishedListingHoldsBackPendingFullUpload()
+{
+    ProviderCopies copies(QStringLiteral("Box"));
+    auto* box = static_cast<BoxCloud*>(copies.cloud.get());
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    QVERIFY(scenario.addNote(a, QStringLiteral("from A"), QStringLiteral("<p>a</p>")));
+    QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+    QVERIFY(scenario.settle(a));
+    const uint full = box->version();
+    QVERIFY(!box->file(QStringLiteral("/Work/revisions/%1.zip").arg(full)).isEmpty());
+    QVERIFY(scenario.sync(b));
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.sync(b));
+    const uint known = box->version();
+
+    box->server().setFault(ZFakeHttpFault::ServerError, [box](const ZFakeHttpRequest& r) { return box->isUpload(r); });
+    QVERIFY(scenario.addNote(a, QStringLiteral("later from A"), QStringLiteral("<p>a2</p>")));
+    QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+    QVERIFY(scenario.settle(a));
+    box->server().clearFault();
+    QVERIFY(!QDir(a->getStoreRootPath() + QStringLiteral("/cache")).entryList({QStringLiteral("*.log")}, QDir::Files).isEmpty());
+
+    QVERIFY(scenario.addNote(b, QStringLiteral("from B"), QStringLiteral("<p>b</p>")));
+    QVERIFY(scenario.sync(b));
+    // B's version takes the number A's waiting upload has.
+    QCOMPARE(box->version(), known + 1);
+    QCOMPARE(a->getSetting(QStringLiteral("store_ver")), QString::number(known + 1));
+    const QByteArray summary = box->file(QStringLiteral("/Work/revisions/summary.json"));
+
+    box->server().setFault(ZFakeHttpFault::ServerError, [box](const ZFakeHttpRequest& r) { return box->isDownload(r); });
+    const QString revisions = QStringLiteral("/api/2.0/folders/%1/items").arg(box->fake.idOf(QStringLiteral("/TolvarNote/Work/revisions")));
+    box->server().route("GET", revisions, [box](const ZFakeHttpRequest& r) {
+        ZFakeHttpResponse page = box->fake.answer(r);
+        QJsonObject object = QJsonDocument::fromJson(page.body).object();
+        object.insert(QStringLiteral("entries"), QJsonArray());
+        page.body = QJsonDocument(object).toJson();
+        return page;
+    });
+    int requestsBefore = box->server().requests().size();
+    QVERIFY(scenario.sync(a));
+    for (const ZFakeHttpRequest& r : box->server().requests().mid(requestsBefore))
+        QVERIFY2(!box->isUpload(r), qPrintable(r.path));
+    QCOMPARE(box->file(QStringLiteral("/Work/revisions/summary.json")), summary);
+    box->server().clearRoutes();
+
+    // The summary comes down, the full version does not.
+    const QString fullId = box->fake.idOf(QStringLiteral("/TolvarNote/Work/revisions/%1.zip").arg(full));
+    QVERIFY(!fullId.isEmpty());
+    box->server().setFault(ZFakeHttpFault::ServerError,
+                           [fullId](const ZFakeHttpRequest& r) { return r.path.contains(QStringLiteral("/files/%1/").arg(fullId)); });
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(a));
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+    box->server().clearFault();
+
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.sync(b));
+    QVERIFY2(scenario.differences().isEmpty(), qPrintable(scenario.differences().join(QLatin1Char('\n'))));
     const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
     QCOMPARE(liveTitles(a), expected);
 }
