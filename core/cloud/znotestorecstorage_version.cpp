@@ -60,6 +60,11 @@ QString ZNoteStoreCStorage::outgoingFolder(const QString& root, const QString& t
     return root + QStringLiteral("/cache/out-") + title;
 }
 
+QString ZNoteStoreCStorage::fullVersionDuePath() const
+{
+    return getStoreRootPath() + QStringLiteral("/cache/fullversion.due");
+}
+
 bool ZNoteStoreCStorage::readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last,
                                      QList<uint>* history)
 {
@@ -509,7 +514,8 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     const uint newestFull = verHistory.isEmpty() ? current : verHistory.last();
-    if (m_fullDownloadDue && fetched == 0 && newestFull > 0 && !verHistory.isEmpty()) {
+    if ((m_fullDownloadDue || QFile::exists(fullVersionDuePath())) && fetched == 0 && newestFull > 0
+        && !verHistory.isEmpty()) {
         // This copy's version number no longer names the cloud's content.
         m_fullDownloadDue = false;
         ZLOG_INFO() << "store version taken by another copy, full version" << int(newestFull) << "comes down";
@@ -520,6 +526,8 @@ int ZNoteStoreCStorage::checkoutCloud()
         // the next round asks for the full version again.
         if (result < 0)
             m_fullDownloadDue = true;
+        else
+            QFile::remove(fullVersionDuePath());
         return result < 0 ? -1 : 0;
     }
     if (current >= lastVer) {
@@ -988,7 +996,12 @@ bool ZNoteStoreCStorage::mayRepublish(const QString& title)
     // take the cloud back. Its version goes, and the store comes up to the
     // cloud's newest full version with its own journal kept.
     ZLOG_WARN() << "pending full upload outdated, dropped:" << title << int(cloudLast);
+    // Noted on disk before the log goes: ended before the full version is
+    // in, the next start still knows its number names another copy's.
+    if (!ZFileWriter::writeFile(fullVersionDuePath(), title.toUtf8()))
+        ZLOG_ERROR() << "full version due not noted:" << fullVersionDuePath();
     QFile::remove(getStoreRootPath() + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
+    ZStopPoint::reach("republish-dropped");
     m_fullDownloadDue = true;
     return false;
 }
