@@ -123,6 +123,19 @@ public:
     {
         return request.path == notesListingPath();
     }
+    // Every later page of the revisions listing comes back empty, its
+    // total as before: a listing the service did not finish.
+    void leaveRevisionsListingsUnfinished()
+    {
+        const QString id = fake.idOf(QStringLiteral("/TolvarNote/Work/revisions"));
+        server().route("GET", QStringLiteral("/api/2.0/folders/%1/items").arg(id), [this](const ZFakeHttpRequest& r) {
+            ZFakeHttpResponse page = fake.answer(r);
+            QJsonObject object = QJsonDocument::fromJson(page.body).object();
+            object.insert(QStringLiteral("entries"), QJsonArray());
+            page.body = QJsonDocument(object).toJson();
+            return page;
+        });
+    }
     QString notesListingPath() const
     {
         return QStringLiteral("/api/2.0/folders/%1/items").arg(fake.idOf(QStringLiteral("/TolvarNote/Work/notes")));
@@ -335,7 +348,6 @@ private slots:
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
     void firstSyncWhileListingFails();
-    void unfinishedRevisionsListingIsNoEmptyFolder();
     void unfinishedListingHoldsBackPendingFullUpload();
     void cutUploadReplyThenResend_data();
     void cutUploadReplyThenResend();
@@ -778,20 +790,25 @@ void TestZSyncFaults::firstSyncWhileListingFails_data()
 {
     QTest::addColumn<QString>("provider");
     QTest::addColumn<ZFakeHttpFault>("fault");
+    QTest::addColumn<bool>("unfinished"); // the listing comes, short, instead
     for (const char* provider : {"Box", "Dropbox", "BaiduPCS"}) {
-        QTest::addRow("%s, 500", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::ServerError;
-        QTest::addRow("%s, dropped", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::DroppedConnection;
+        QTest::addRow("%s, 500", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::ServerError << false;
+        QTest::addRow("%s, dropped", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::DroppedConnection
+                                               << false;
     }
+    QTest::newRow("Box, 500, listing unfinished") << QStringLiteral("Box") << ZFakeHttpFault::ServerError << true;
 }
 
 // A new copy (its version still 1) syncs for the first time while neither
-// the summary nor the revisions listing comes through: it cannot tell an
+// the summary nor the revisions listing comes through (or the listing comes
+// short, unfinished by the service): it cannot tell an
 // empty cloud from one it failed to read, so it publishes nothing, the
 // round fails, and once the cloud answers it takes what is there first.
 void TestZSyncFaults::firstSyncWhileListingFails()
 {
     QFETCH(QString, provider);
     QFETCH(ZFakeHttpFault, fault);
+    QFETCH(bool, unfinished);
     ProviderCopies copies(provider);
     std::unique_ptr<FakeCloud>& cloud = copies.cloud;
     ZSyncScenario& scenario = copies.scenario;
@@ -809,7 +826,11 @@ void TestZSyncFaults::firstSyncWhileListingFails()
     QVERIFY(scenario.addNote(b, QStringLiteral("from B"), QStringLiteral("<p>b</p>")));
 
     FakeCloud* c = cloud.get();
-    cloud->server().setFault(fault, [c](const ZFakeHttpRequest& r) { return c->isDownload(r) || c->isRevisionsListing(r); });
+    cloud->server().setFault(fault, [c, unfinished](const ZFakeHttpRequest& r) {
+        return c->isDownload(r) || (!unfinished && c->isRevisionsListing(r));
+    });
+    if (unfinished)
+        static_cast<BoxCloud*>(c)->leaveRevisionsListingsUnfinished();
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
     const int uploadsBefore = [&]() {
         int n = 0;
@@ -818,7 +839,8 @@ void TestZSyncFaults::firstSyncWhileListingFails()
         return n;
     }();
     QVERIFY(scenario.sync(b));
-    QVERIFY(cloud->server().faultedRequests() >= 2);
+    // A short listing names no summary: none is asked for.
+    QVERIFY(cloud->server().faultedRequests() >= (unfinished ? 0 : 2));
     int uploads = 0;
     for (const ZFakeHttpRequest& r : cloud->server().requests())
         uploads += cloud->isUpload(r);
@@ -828,61 +850,9 @@ void TestZSyncFaults::firstSyncWhileListingFails()
     QCOMPARE(b->getSetting(QStringLiteral("store_ver")), QStringLiteral("1"));
 
     cloud->server().clearFault();
+    cloud->server().clearRoutes();
     QVERIFY(scenario.sync(b));
     QVERIFY(cloud->version() > published);
-    QVERIFY(scenario.sync(a));
-    QCOMPARE(scenario.differences(), QStringList());
-    const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
-    QCOMPARE(liveTitles(a), expected);
-}
-
-// A copy whose summary does not come down gets a revisions listing whose
-// pages come back empty, their total as before: a listing Box could not
-// finish, which says nothing of what the folder holds. The copy publishes
-// nothing over the versions there, and takes them once the cloud answers.
-void TestZSyncFaults::unfinishedRevisionsListingIsNoEmptyFolder()
-{
-    ProviderCopies copies(QStringLiteral("Box"));
-    auto* box = static_cast<BoxCloud*>(copies.cloud.get());
-    ZSyncScenario& scenario = copies.scenario;
-    QVERIFY(scenario.ok());
-    QVERIFY(copies.bind());
-    ZNoteStore* a = scenario.a();
-    ZNoteStore* b = scenario.b();
-    QVERIFY(scenario.addNote(a, QStringLiteral("from A"), QStringLiteral("<p>a</p>")));
-    QVERIFY(scenario.sync(a));
-    QVERIFY(scenario.addNote(a, QStringLiteral("later from A"), QStringLiteral("<p>a2</p>")));
-    QVERIFY(scenario.sync(a));
-    const uint published = box->version();
-    QVERIFY(published >= 3);
-    const QByteArray summary = box->file(QStringLiteral("/Work/revisions/summary.json"));
-    QVERIFY(!summary.isEmpty());
-    QVERIFY(scenario.addNote(b, QStringLiteral("from B"), QStringLiteral("<p>b</p>")));
-
-    box->server().setFault(ZFakeHttpFault::ServerError, [box](const ZFakeHttpRequest& r) { return box->isDownload(r); });
-    const QString revisions = QStringLiteral("/api/2.0/folders/%1/items").arg(box->fake.idOf(QStringLiteral("/TolvarNote/Work/revisions")));
-    box->server().route("GET", revisions, [box](const ZFakeHttpRequest& r) {
-        ZFakeHttpResponse page = box->fake.answer(r);
-        QJsonObject object = QJsonDocument::fromJson(page.body).object();
-        object.insert(QStringLiteral("entries"), QJsonArray());
-        page.body = QJsonDocument(object).toJson();
-        return page;
-    });
-    const int requestsBefore = box->server().requests().size();
-    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
-    QVERIFY(scenario.sync(b));
-    // Nothing went up: no version of B's over those the folder holds.
-    for (const ZFakeHttpRequest& r : box->server().requests().mid(requestsBefore))
-        QVERIFY2(!box->isUpload(r), qPrintable(r.path));
-    QCOMPARE(box->file(QStringLiteral("/Work/revisions/summary.json")), summary);
-    QCOMPARE(box->version(), published);
-    QVERIFY(!status.isEmpty());
-    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
-
-    box->server().clearFault();
-    box->server().clearRoutes();
-    QVERIFY(scenario.sync(b));
-    QVERIFY(box->version() > published);
     QVERIFY(scenario.sync(a));
     QCOMPARE(scenario.differences(), QStringList());
     const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
@@ -928,14 +898,7 @@ void TestZSyncFaults::unfinishedListingHoldsBackPendingFullUpload()
     const QByteArray summary = box->file(QStringLiteral("/Work/revisions/summary.json"));
 
     box->server().setFault(ZFakeHttpFault::ServerError, [box](const ZFakeHttpRequest& r) { return box->isDownload(r); });
-    const QString revisions = QStringLiteral("/api/2.0/folders/%1/items").arg(box->fake.idOf(QStringLiteral("/TolvarNote/Work/revisions")));
-    box->server().route("GET", revisions, [box](const ZFakeHttpRequest& r) {
-        ZFakeHttpResponse page = box->fake.answer(r);
-        QJsonObject object = QJsonDocument::fromJson(page.body).object();
-        object.insert(QStringLiteral("entries"), QJsonArray());
-        page.body = QJsonDocument(object).toJson();
-        return page;
-    });
+    box->leaveRevisionsListingsUnfinished();
     int requestsBefore = box->server().requests().size();
     QVERIFY(scenario.sync(a));
     for (const ZFakeHttpRequest& r : box->server().requests().mid(requestsBefore))
