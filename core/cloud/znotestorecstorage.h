@@ -214,6 +214,10 @@ private:
     // Where an upload keeps the summary it publishes until it is up: a
     // folder of its own below cache/, so that a fetch never overwrites it.
     static QString outgoingFolder(const QString& root, const QString& title);
+    // Names a version this copy numbered that another copy published
+    // first: until the cloud's full version is in, the store's number names
+    // another content.
+    QString fullVersionDuePath() const;
     bool readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last, QList<uint>* history);
     bool keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
     bool recordUnpublished(uint from, uint to, const QString& journal, const QStringList& notes);

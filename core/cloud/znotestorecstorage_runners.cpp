@@ -298,7 +298,7 @@ void ZNoteStoreCStorage::cleanCache()
         if (parsePatchName(info.fileName(), &from, &to) && info.fileName() == QStringLiteral("%1.%2").arg(from).arg(to)
             && pending.contains(QString::number(to)))
             continue;
-        if (!keep.contains(info.absoluteFilePath()))
+        if (!keep.contains(info.absoluteFilePath()) && info.fileName() != QFileInfo(fullVersionDuePath()).fileName())
             QFile::remove(info.absoluteFilePath());
     }
     // What a version kept for its publication goes with its pending log.

@@ -60,6 +60,11 @@ QString ZNoteStoreCStorage::outgoingFolder(const QString& root, const QString& t
     return root + QStringLiteral("/cache/out-") + title;
 }
 
+QString ZNoteStoreCStorage::fullVersionDuePath() const
+{
+    return getStoreRootPath() + QStringLiteral("/cache/fullversion.due");
+}
+
 bool ZNoteStoreCStorage::readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last,
                                      QList<uint>* history)
 {
@@ -477,10 +482,16 @@ int ZNoteStoreCStorage::checkoutCloud()
         // empty: a summary that came down unreadable, or a folder holding
         // versions without one, is not.
         bool occupied = QFile::exists(getStoreRootPath() + QStringLiteral("/cache/summary.json"));
+        const uint listingErrors = storage->errorCount();
         const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
         // A listing holds at least the folder itself: an empty one failed,
-        // and says nothing about what the cloud holds.
-        if (listing.isEmpty()) {
+        // and one the provider could not finish may lack any version;
+        // neither says what the cloud holds.
+        if (listing.isEmpty() || storage->errorCount() != listingErrors) {
+            for (const QVariant& item : listing) {
+                if (ZcsFileInfo* info = item.value<ZcsFileInfo*>())
+                    info->deleteLater();
+            }
             ZLOG_WARN() << "get version error:" << fetched << "revisions listing failed";
             return -1;
         }
@@ -503,13 +514,20 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     const uint newestFull = verHistory.isEmpty() ? current : verHistory.last();
-    if (m_fullDownloadDue && fetched == 0 && newestFull > 0 && !verHistory.isEmpty()) {
+    if ((m_fullDownloadDue || QFile::exists(fullVersionDuePath())) && fetched == 0 && newestFull > 0
+        && !verHistory.isEmpty()) {
         // This copy's version number no longer names the cloud's content.
         m_fullDownloadDue = false;
         ZLOG_INFO() << "store version taken by another copy, full version" << int(newestFull) << "comes down";
         ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
         int result = 0;
         QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+        // Not in place: the number still names another copy's content, and
+        // the next round asks for the full version again.
+        if (result < 0)
+            m_fullDownloadDue = true;
+        else
+            QFile::remove(fullVersionDuePath());
         return result < 0 ? -1 : 0;
     }
     if (current >= lastVer) {
@@ -953,6 +971,7 @@ bool ZNoteStoreCStorage::mayRepublish(const QString& title)
         // Without the cloud's version a full upload could take it back,
         // unless the cloud really holds no summary yet.
         bool noSummary = false;
+        const uint listingErrors = storage->errorCount();
         const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
         for (int i = 0; i < listing.size(); ++i) {
             ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
@@ -964,7 +983,8 @@ bool ZNoteStoreCStorage::mayRepublish(const QString& title)
                 noSummary = false;
             info->deleteLater();
         }
-        if (noSummary)
+        // A listing the provider could not finish may lack the summary.
+        if (noSummary && storage->errorCount() == listingErrors)
             return true;
         ZLOG_WARN() << "pending full upload waits, cloud version unknown:" << title;
         m_failed = true;
@@ -976,7 +996,12 @@ bool ZNoteStoreCStorage::mayRepublish(const QString& title)
     // take the cloud back. Its version goes, and the store comes up to the
     // cloud's newest full version with its own journal kept.
     ZLOG_WARN() << "pending full upload outdated, dropped:" << title << int(cloudLast);
+    // Noted on disk before the log goes: ended before the full version is
+    // in, the next start still knows its number names another copy's.
+    if (!ZFileWriter::writeFile(fullVersionDuePath(), title.toUtf8()))
+        ZLOG_ERROR() << "full version due not noted:" << fullVersionDuePath();
     QFile::remove(getStoreRootPath() + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
+    ZStopPoint::reach("republish-dropped");
     m_fullDownloadDue = true;
     return false;
 }

@@ -10,6 +10,7 @@
 
 #include "zjournaltextparser.h"
 #include "zlog.h"
+#include "zstoppoint.h"
 #include "znote.h"
 #include "znotecontent.h"
 #include "znotestorecstorage.h"
@@ -418,12 +419,6 @@ QString ZNoteStore::dumpHistory(int lastVer)
             query.finish();
             return rollback();
         }
-        if (!query.exec(QStringLiteral("delete from history"))) {
-            ZLOG_DEBUG() << int(query.lastError().type()) << query.lastError().text();
-            query.finish();
-            return rollback();
-        }
-
         QString dirty = QStringLiteral("");
         if (m_cloudStorage) {
             for (const QString& uid : m_cloudStorage->dirtyNoteList())
@@ -438,9 +433,6 @@ QString ZNoteStore::dumpHistory(int lastVer)
         }
         query.finish();
 
-        if (!setSetting(QStringLiteral("store_ver"), QStringLiteral("%1").arg(next)))
-            return rollback();
-
         query.prepare(QStringLiteral("update patch.setting set  value=:value where key='store_ver'"));
         query.bindValue(QStringLiteral(":value"), next);
         if (!query.exec()) {
@@ -449,6 +441,29 @@ QString ZNoteStore::dumpHistory(int lastVer)
             return rollback();
         }
         query.finish();
+    }
+    // The patch is committed whole before the journal lets its rows go: a
+    // commit that spans the store (write-ahead logged) and the patch is not
+    // atomic across the two files, so each goes in a commit of its own.
+    if (!m_db.commit()) {
+        ZLOG_ERROR() << "dumpHistory commit failed:" << m_db.lastError().text();
+        return rollback();
+    }
+    ZStopPoint::reach("dump-written");
+    if (!m_db.transaction()) {
+        ZLOG_ERROR() << "dumpHistory transaction failed:" << m_db.lastError().text();
+        return abandon();
+    }
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("delete from history"))) {
+            ZLOG_DEBUG() << int(query.lastError().type()) << query.lastError().text();
+            query.finish();
+            return rollback();
+        }
+        query.finish();
+        if (!setSetting(QStringLiteral("store_ver"), QStringLiteral("%1").arg(next)))
+            return rollback();
     }
     if (!m_db.commit()) {
         ZLOG_ERROR() << "dumpHistory commit failed:" << m_db.lastError().text();

@@ -151,16 +151,17 @@ private slots:
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("step");
-        for (const char* step : {"checkin-recorded", "checkin-dumped", "checkin-packed", "checkin-summary",
-                                 "checkin-logged"})
+        for (const char* step : {"checkin-recorded", "dump-written", "checkin-dumped", "checkin-packed",
+                                 "checkin-summary", "checkin-logged"})
             QTest::addRow("patch, %s", step) << "patch" << step;
-        for (const char* step : {"checkin-recorded", "checkin-dumped", "checkin-packed", "full-numbered",
-                                 "full-packed", "full-summary", "full-logged"})
+        for (const char* step : {"checkin-recorded", "dump-written", "checkin-dumped", "checkin-packed",
+                                 "full-numbered", "full-packed", "full-summary", "full-logged"})
             QTest::addRow("full, %s", step) << "full" << step;
         for (const char* step : {"force-recorded", "force-numbered", "full-packed", "full-summary", "full-logged"})
             QTest::addRow("force, %s", step) << "force" << step;
         for (const char* step : {"giveback-listed", "giveback-returned", "giveback-unlogged"})
             QTest::addRow("give-back, %s", step) << "give-back" << step;
+        QTest::addRow("outdated, republish-dropped") << "outdated" << "republish-dropped";
     }
     void killAtEveryStep()
     {
@@ -179,6 +180,14 @@ private slots:
         QVERIFY(scenario.sync(scenario.b()));
         QCOMPARE(scenario.differences(), QStringList());
 
+        if (road == QLatin1String("outdated")) {
+            // A full version in the cloud.
+            QCOMPARE(scenario.a()->cloudStorage()->uploadFullForce(), 0);
+            QVERIFY(scenario.settle(scenario.a()));
+            QVERIFY(QFile::exists(revisions + QStringLiteral("/%1.zip").arg(cloudVersion(revisions))));
+            QVERIFY(scenario.sync(scenario.b()));
+            QVERIFY(scenario.sync(scenario.a()));
+        }
         ZNote* note = scenario.addNote(scenario.a(), QStringLiteral("typed"), QStringLiteral("<p>typed on A</p>"));
         QVERIFY(note);
         const QString typed = note->getUid();
@@ -196,6 +205,17 @@ private slots:
             QVERIFY(scenario.sync(scenario.a()));
             forA.clearFailingPaths();
             QVERIFY(!QDir(scenario.a()->getStoreRootPath() + "/cache").entryList({"*.log"}, QDir::Files).isEmpty());
+        } else if (road == QLatin1String("outdated")) {
+            // A forced upload that does not go up waits in its log, while B
+            // publishes the number it took.
+            forA.addFailingPath(QStringLiteral("/Work/revisions"));
+            QCOMPARE(scenario.a()->cloudStorage()->uploadFullForce(), 0);
+            QVERIFY(scenario.settle(scenario.a()));
+            forA.clearFailingPaths();
+            QVERIFY(!QDir(scenario.a()->getStoreRootPath() + "/cache").entryList({"*.log"}, QDir::Files).isEmpty());
+            QVERIFY(scenario.addNote(scenario.b(), QStringLiteral("from B"), QStringLiteral("<p>typed on B</p>")));
+            QVERIFY(scenario.sync(scenario.b()));
+            QCOMPARE(QString::number(cloudVersion(revisions)), scenario.a()->getSetting(QStringLiteral("store_ver")));
         }
         const uint before = cloudVersion(revisions);
         // The journal rows about the new note, kept by A so far: in its

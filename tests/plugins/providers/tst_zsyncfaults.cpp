@@ -123,6 +123,19 @@ public:
     {
         return request.path == notesListingPath();
     }
+    // Every later page of the revisions listing comes back empty, its
+    // total as before: a listing the service did not finish.
+    void leaveRevisionsListingsUnfinished()
+    {
+        const QString id = fake.idOf(QStringLiteral("/TolvarNote/Work/revisions"));
+        server().route("GET", QStringLiteral("/api/2.0/folders/%1/items").arg(id), [this](const ZFakeHttpRequest& r) {
+            ZFakeHttpResponse page = fake.answer(r);
+            QJsonObject object = QJsonDocument::fromJson(page.body).object();
+            object.insert(QStringLiteral("entries"), QJsonArray());
+            page.body = QJsonDocument(object).toJson();
+            return page;
+        });
+    }
     QString notesListingPath() const
     {
         return QStringLiteral("/api/2.0/folders/%1/items").arg(fake.idOf(QStringLiteral("/TolvarNote/Work/notes")));
@@ -335,6 +348,7 @@ private slots:
     void faultsThenConverge();
     void firstSyncWhileListingFails_data();
     void firstSyncWhileListingFails();
+    void unfinishedListingHoldsBackPendingFullUpload();
     void cutUploadReplyThenResend_data();
     void cutUploadReplyThenResend();
     void downloadOntoFullDisk_data();
@@ -776,20 +790,25 @@ void TestZSyncFaults::firstSyncWhileListingFails_data()
 {
     QTest::addColumn<QString>("provider");
     QTest::addColumn<ZFakeHttpFault>("fault");
+    QTest::addColumn<bool>("unfinished"); // the listing comes, short, instead
     for (const char* provider : {"Box", "Dropbox", "BaiduPCS"}) {
-        QTest::addRow("%s, 500", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::ServerError;
-        QTest::addRow("%s, dropped", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::DroppedConnection;
+        QTest::addRow("%s, 500", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::ServerError << false;
+        QTest::addRow("%s, dropped", provider) << QString::fromLatin1(provider) << ZFakeHttpFault::DroppedConnection
+                                               << false;
     }
+    QTest::newRow("Box, 500, listing unfinished") << QStringLiteral("Box") << ZFakeHttpFault::ServerError << true;
 }
 
 // A new copy (its version still 1) syncs for the first time while neither
-// the summary nor the revisions listing comes through: it cannot tell an
+// the summary nor the revisions listing comes through (or the listing comes
+// short, unfinished by the service): it cannot tell an
 // empty cloud from one it failed to read, so it publishes nothing, the
 // round fails, and once the cloud answers it takes what is there first.
 void TestZSyncFaults::firstSyncWhileListingFails()
 {
     QFETCH(QString, provider);
     QFETCH(ZFakeHttpFault, fault);
+    QFETCH(bool, unfinished);
     ProviderCopies copies(provider);
     std::unique_ptr<FakeCloud>& cloud = copies.cloud;
     ZSyncScenario& scenario = copies.scenario;
@@ -807,7 +826,11 @@ void TestZSyncFaults::firstSyncWhileListingFails()
     QVERIFY(scenario.addNote(b, QStringLiteral("from B"), QStringLiteral("<p>b</p>")));
 
     FakeCloud* c = cloud.get();
-    cloud->server().setFault(fault, [c](const ZFakeHttpRequest& r) { return c->isDownload(r) || c->isRevisionsListing(r); });
+    cloud->server().setFault(fault, [c, unfinished](const ZFakeHttpRequest& r) {
+        return c->isDownload(r) || (!unfinished && c->isRevisionsListing(r));
+    });
+    if (unfinished)
+        static_cast<BoxCloud*>(c)->leaveRevisionsListingsUnfinished();
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
     const int uploadsBefore = [&]() {
         int n = 0;
@@ -816,7 +839,8 @@ void TestZSyncFaults::firstSyncWhileListingFails()
         return n;
     }();
     QVERIFY(scenario.sync(b));
-    QVERIFY(cloud->server().faultedRequests() >= 2);
+    // A short listing names no summary: none is asked for.
+    QVERIFY(cloud->server().faultedRequests() >= (unfinished ? 0 : 2));
     int uploads = 0;
     for (const ZFakeHttpRequest& r : cloud->server().requests())
         uploads += cloud->isUpload(r);
@@ -826,10 +850,76 @@ void TestZSyncFaults::firstSyncWhileListingFails()
     QCOMPARE(b->getSetting(QStringLiteral("store_ver")), QStringLiteral("1"));
 
     cloud->server().clearFault();
+    cloud->server().clearRoutes();
     QVERIFY(scenario.sync(b));
     QVERIFY(cloud->version() > published);
     QVERIFY(scenario.sync(a));
     QCOMPARE(scenario.differences(), QStringList());
+    const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
+    QCOMPARE(liveTitles(a), expected);
+}
+
+// A forced upload of A's fails and waits in its log; B publishes the
+// number it took meanwhile. While A cannot read the summary and gets a
+// revisions listing Box could not finish, A's waiting upload does not go out
+// over B's version. Then the full version A needs in place of its own fails
+// to come down once: A gets it at the next round, and both end in step.
+void TestZSyncFaults::unfinishedListingHoldsBackPendingFullUpload()
+{
+    ProviderCopies copies(QStringLiteral("Box"));
+    auto* box = static_cast<BoxCloud*>(copies.cloud.get());
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(copies.bind());
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    QVERIFY(scenario.addNote(a, QStringLiteral("from A"), QStringLiteral("<p>a</p>")));
+    QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+    QVERIFY(scenario.settle(a));
+    const uint full = box->version();
+    QVERIFY(!box->file(QStringLiteral("/Work/revisions/%1.zip").arg(full)).isEmpty());
+    QVERIFY(scenario.sync(b));
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.sync(b));
+    const uint known = box->version();
+
+    box->server().setFault(ZFakeHttpFault::ServerError, [box](const ZFakeHttpRequest& r) { return box->isUpload(r); });
+    QVERIFY(scenario.addNote(a, QStringLiteral("later from A"), QStringLiteral("<p>a2</p>")));
+    QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+    QVERIFY(scenario.settle(a));
+    box->server().clearFault();
+    QVERIFY(!QDir(a->getStoreRootPath() + QStringLiteral("/cache")).entryList({QStringLiteral("*.log")}, QDir::Files).isEmpty());
+
+    QVERIFY(scenario.addNote(b, QStringLiteral("from B"), QStringLiteral("<p>b</p>")));
+    QVERIFY(scenario.sync(b));
+    // B's version takes the number A's waiting upload has.
+    QCOMPARE(box->version(), known + 1);
+    QCOMPARE(a->getSetting(QStringLiteral("store_ver")), QString::number(known + 1));
+    const QByteArray summary = box->file(QStringLiteral("/Work/revisions/summary.json"));
+
+    box->server().setFault(ZFakeHttpFault::ServerError, [box](const ZFakeHttpRequest& r) { return box->isDownload(r); });
+    box->leaveRevisionsListingsUnfinished();
+    int requestsBefore = box->server().requests().size();
+    QVERIFY(scenario.sync(a));
+    for (const ZFakeHttpRequest& r : box->server().requests().mid(requestsBefore))
+        QVERIFY2(!box->isUpload(r), qPrintable(r.path));
+    QCOMPARE(box->file(QStringLiteral("/Work/revisions/summary.json")), summary);
+    box->server().clearRoutes();
+
+    // The summary comes down, the full version does not.
+    const QString fullId = box->fake.idOf(QStringLiteral("/TolvarNote/Work/revisions/%1.zip").arg(full));
+    QVERIFY(!fullId.isEmpty());
+    box->server().setFault(ZFakeHttpFault::ServerError,
+                           [fullId](const ZFakeHttpRequest& r) { return r.path.contains(QStringLiteral("/files/%1/").arg(fullId)); });
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(a));
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+    box->server().clearFault();
+
+    QVERIFY(scenario.sync(a));
+    QVERIFY(scenario.sync(b));
+    QVERIFY2(scenario.differences().isEmpty(), qPrintable(scenario.differences().join(QLatin1Char('\n'))));
     const QStringList expected{QStringLiteral("from A"), QStringLiteral("from B"), QStringLiteral("later from A")};
     QCOMPARE(liveTitles(a), expected);
 }
