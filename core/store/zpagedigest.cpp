@@ -1,8 +1,10 @@
 #include "zpagedigest.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QTextDocumentFragment>
+#include <QVector>
 
 namespace {
 
@@ -84,8 +86,8 @@ public:
             return Text;
         }
         readTag();
-        if (!closing && isRawText(name)) {
-            const int close = m_page.indexOf(QLatin1String("</") + name, m_at, Qt::CaseInsensitive);
+        if (!closing && !m_selfClosing && isRawText(name)) {
+            const int close = rawTextEnd();
             const int end = close < 0 ? -1 : m_page.indexOf(QLatin1Char('>'), close);
             m_at = end < 0 ? size : end + 1;
         }
@@ -96,6 +98,24 @@ public:
     bool closing = false;
 
 private:
+    // Where the end tag of the element name holds, from the current place:
+    // "</" and the whole name, not the start of a longer one. -1 if none.
+    int rawTextEnd() const
+    {
+        const QString end = QLatin1String("</") + name;
+        for (int close = m_page.indexOf(end, m_at, Qt::CaseInsensitive); close >= 0;
+             close = m_page.indexOf(end, close + 1, Qt::CaseInsensitive)) {
+            const int after = close + end.size();
+            if (after >= m_page.size())
+                return close;
+            const QChar c = m_page.at(after);
+            if (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('/') || c == QLatin1Char('<')
+                || c == QLatin1Char('='))
+                return close;
+        }
+        return -1;
+    }
+
     void readTag()
     {
         const int size = m_page.size();
@@ -109,7 +129,7 @@ private:
         name = m_page.mid(start, pos - start).toLower();
         // To the end of the tag; a quoted value may hold a ">".
         QChar quote;
-        bool selfClosing = false;
+        m_selfClosing = false;
         while (pos < size) {
             const QChar c = m_page.at(pos);
             if (!quote.isNull()) {
@@ -120,7 +140,7 @@ private:
             } else if ((c == QLatin1Char('"') || c == QLatin1Char('\'')) && valueStarts(pos)) {
                 quote = c;
             }
-            selfClosing = c == QLatin1Char('/');
+            m_selfClosing = c == QLatin1Char('/');
             ++pos;
         }
         m_at = pos < size ? pos + 1 : size;
@@ -129,10 +149,22 @@ private:
             m_tables = closing ? qMax(0, m_tables - 1) : m_tables + 1;
         else if (!closing && m_tables == 0 && isTablePart(name))
             m_strayTablePart = true;
-        if (name.isEmpty() || selfClosing || addsNoNesting(name))
+        if (name.isEmpty() || m_selfClosing || addsNoNesting(name))
             return;
-        m_depth = closing ? qMax(0, m_depth - 1) : m_depth + 1;
-        m_deepest = qMax(m_deepest, m_depth);
+        // As the parser does: an end tag closes the nearest open element of
+        // its name and all opened inside it; one of no open element is
+        // ignored and lowers no nesting.
+        if (!closing) {
+            m_open.append(name);
+            ++m_openCount[name];
+        } else if (m_openCount.value(name) > 0) {
+            QString closed;
+            do {
+                closed = m_open.takeLast();
+                --m_openCount[closed];
+            } while (closed != name);
+        }
+        m_deepest = qMax(m_deepest, int(m_open.size()));
     }
 
     // Whether a quote at pos opens an attribute's value (follows "=").
@@ -146,8 +178,11 @@ private:
     const QString& m_page;
     int m_at = 0;
     int m_tags = 0;
-    int m_depth = 0;
+    // The elements open, innermost last, and how many of each name.
+    QVector<QString> m_open;
+    QHash<QString, int> m_openCount;
     int m_deepest = 0;
+    bool m_selfClosing = false;
     int m_tables = 0;
     bool m_strayTablePart = false;
 };
