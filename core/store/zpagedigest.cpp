@@ -27,9 +27,7 @@ QSet<QString> nameSet(const char* names)
 // itself: they add no nesting.
 bool addsNoNesting(const QString& name)
 {
-    static const QSet<QString> names = nameSet("area base br col embed hr img input link meta param source track "
-                                               "wbr p li dt dd tr td th option thead tbody tfoot colgroup html "
-                                               "head body");
+    static const QSet<QString> names = nameSet("br hr img meta p li dt dd tr td th thead tbody tfoot");
     return names.contains(name);
 }
 
@@ -60,6 +58,7 @@ public:
 
     int at() const { return m_at; }
     int tags() const { return m_tags; }
+    int pictures() const { return m_pictures; }
     int deepest() const { return m_deepest; }
     // Whether a piece of the page ending here starts with the same text as
     // the whole page: not inside a table, none made around a stray part.
@@ -145,6 +144,8 @@ private:
         }
         m_at = pos < size ? pos + 1 : size;
         ++m_tags;
+        if (name == QLatin1String("img") && !closing)
+            ++m_pictures;
         if (name == QLatin1String("table"))
             m_tables = closing ? qMax(0, m_tables - 1) : m_tables + 1;
         else if (!closing && m_tables == 0 && isTablePart(name))
@@ -178,6 +179,7 @@ private:
     const QString& m_page;
     int m_at = 0;
     int m_tags = 0;
+    int m_pictures = 0;
     // The elements open, innermost last, and how many of each name.
     QVector<QString> m_open;
     QHash<QString, int> m_openCount;
@@ -287,7 +289,8 @@ QString ZPageDigest::of(const QString& page, int kept)
                 else if (mayCut)
                     cut = at;
             }
-            if (scan.tags() > kMaxTags || scan.deepest() > kMaxDepth || (cut < 0 && scan.at() > kMaxPiece))
+            if (scan.tags() > kMaxTags || scan.deepest() > kMaxDepth || scan.pictures() > kMaxPictures
+                || (cut < 0 && scan.at() > kMaxPiece))
                 return scannedText(page, kept);
         }
         if (cut < 0)

@@ -298,6 +298,9 @@ void TestZKeyword::digestOfHostilePages_data()
     QTest::newRow("deep inline nesting") << QStringLiteral("<b><i>").repeated(10000) << QString();
     QTest::newRow("a long stray cell") << QStringLiteral("<td>") << QStringLiteral("x ").repeated(ZPageDigest::kMaxPiece);
     QTest::newRow("stray end tags") << QStringLiteral("<b></i>").repeated(20000) << QString();
+    QTest::newRow("repeated page and empty elements")
+        << QStringLiteral("<body><col><input><option>").repeated(3000) << QString();
+    QTest::newRow("many pictures") << QStringLiteral("<img src=\"a.png\">").repeated(20000) << QString();
 }
 
 namespace {
@@ -313,7 +316,8 @@ int parsedNesting(const QString& page)
     for (QRegularExpressionMatchIterator it = tag.globalMatch(page); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString name = match.captured(2);
-        if (name == QLatin1String("br") || name == QLatin1String("p") || name == QLatin1String("td"))
+        if (name == QLatin1String("br") || name == QLatin1String("p") || name == QLatin1String("td")
+            || name == QLatin1String("img"))
             continue;
         if (match.captured(1).isEmpty())
             open.append(name);
@@ -340,6 +344,7 @@ void TestZKeyword::digestOfHostilePages()
     int depth = 0;
     int length = 0;
     int nesting = 0;
+    int pictures = 0;
     const QString page = before + words + after;
     ZPageDigest::setParseObserver([&](int t, int d, int l) {
         tags = qMax(tags, t);
@@ -347,12 +352,14 @@ void TestZKeyword::digestOfHostilePages()
         length = qMax(length, l);
         // A piece handed to the parser is the start of the page.
         nesting = qMax(nesting, parsedNesting(page.left(l)));
+        pictures = qMax(pictures, page.left(l).count(QLatin1String("<img")));
     });
     const QString digest = ZNoteStore::bodyDigest(page, ZNOTE_TYPE_ZNF);
     ZPageDigest::setParseObserver(nullptr);
     QVERIFY2(tags <= ZPageDigest::kMaxTags, qPrintable(QString::number(tags)));
     QVERIFY2(depth <= ZPageDigest::kMaxDepth, qPrintable(QString::number(depth)));
     QVERIFY2(nesting <= ZPageDigest::kMaxDepth, qPrintable(QString::number(nesting)));
+    QVERIFY2(pictures <= ZPageDigest::kMaxPictures, qPrintable(QString::number(pictures)));
     QVERIFY2(length <= ZPageDigest::kMaxPiece, qPrintable(QString::number(length)));
     QVERIFY2(digest.size() > 400 && digest.size() <= 500, qPrintable(digest));
     // Its words are the words the page starts with (the last may be cut).
