@@ -98,12 +98,24 @@ public:
 
 private:
     // Where the end tag of the element name holds, from the current place:
-    // "</" and the whole name, not the start of a longer one. -1 if none.
+    // "</" and the whole name, not the start of a longer one, and not
+    // inside a comment. -1 if none.
     int rawTextEnd() const
     {
         const QString end = QLatin1String("</") + name;
-        for (int close = m_page.indexOf(end, m_at, Qt::CaseInsensitive); close >= 0;
-             close = m_page.indexOf(end, close + 1, Qt::CaseInsensitive)) {
+        const QString commentStart = QStringLiteral("<!--");
+        int close = m_page.indexOf(end, m_at, Qt::CaseInsensitive);
+        int comment = m_page.indexOf(commentStart, m_at);
+        while (close >= 0) {
+            if (comment >= 0 && comment < close) {
+                const int commentEnd = m_page.indexOf(QLatin1String("-->"), comment + 4);
+                if (commentEnd < 0)
+                    return -1;
+                if (close < commentEnd + 3)
+                    close = m_page.indexOf(end, commentEnd + 3, Qt::CaseInsensitive);
+                comment = m_page.indexOf(commentStart, commentEnd + 3);
+                continue;
+            }
             const int after = close + end.size();
             if (after >= m_page.size())
                 return close;
@@ -111,6 +123,7 @@ private:
             if (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('/') || c == QLatin1Char('<')
                 || c == QLatin1Char('='))
                 return close;
+            close = m_page.indexOf(end, close + 1, Qt::CaseInsensitive);
         }
         return -1;
     }

@@ -383,6 +383,9 @@ void TestZKeyword::digestOfScannedPages_data()
     QTest::newRow("self-closed title") << QStringLiteral("<p>one<title/>two three</p>");
     QTest::newRow("end tag of a longer name") << QStringLiteral("<p>one<script>x</scripts>hidden</script>two"
                                                                 "<style>y</style-x>unseen</style>three</p>");
+    QTest::newRow("end tag inside a comment") << QStringLiteral("<p>one<script>a<!-- </script> --></script>two"
+                                                                "<style>b<!-- </style> -->c</style>three</p>");
+    QTest::newRow("comment left open in a script") << QStringLiteral("<p>one<script>if (a<!--b) x();</script>two</p>");
 }
 
 // A page the parser is never handed (nested too deep): its plain scan
