@@ -167,15 +167,19 @@ private:
             return;
         // As the parser does: an end tag closes the nearest open element of
         // its name and all opened inside it; one of no open element is
-        // ignored and lowers no nesting.
+        // ignored and lowers no nesting. Past the bound the depth matters no
+        // more, and is not kept.
         if (!closing) {
+            if (m_open.size() > ZPageDigest::kMaxDepth)
+                return;
             m_open.append(name);
             ++m_openCount[name];
         } else if (m_openCount.value(name) > 0) {
             QString closed;
             do {
                 closed = m_open.takeLast();
-                --m_openCount[closed];
+                if (--m_openCount[closed] == 0)
+                    m_openCount.remove(closed);
             } while (closed != name);
         }
         m_deepest = qMax(m_deepest, int(m_open.size()));
