@@ -1,8 +1,10 @@
 #include "zpagedigest.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QTextDocumentFragment>
+#include <QVector>
 
 namespace {
 
@@ -25,9 +27,7 @@ QSet<QString> nameSet(const char* names)
 // itself: they add no nesting.
 bool addsNoNesting(const QString& name)
 {
-    static const QSet<QString> names = nameSet("area base br col embed hr img input link meta param source track "
-                                               "wbr p li dt dd tr td th option thead tbody tfoot colgroup html "
-                                               "head body");
+    static const QSet<QString> names = nameSet("br hr img meta p li dt dd tr td th thead tbody tfoot");
     return names.contains(name);
 }
 
@@ -58,6 +58,7 @@ public:
 
     int at() const { return m_at; }
     int tags() const { return m_tags; }
+    int pictures() const { return m_pictures; }
     int deepest() const { return m_deepest; }
     // Whether a piece of the page ending here starts with the same text as
     // the whole page: not inside a table, none made around a stray part.
@@ -84,8 +85,8 @@ public:
             return Text;
         }
         readTag();
-        if (!closing && isRawText(name)) {
-            const int close = m_page.indexOf(QLatin1String("</") + name, m_at, Qt::CaseInsensitive);
+        if (!closing && !m_selfClosing && isRawText(name)) {
+            const int close = rawTextEnd();
             const int end = close < 0 ? -1 : m_page.indexOf(QLatin1Char('>'), close);
             m_at = end < 0 ? size : end + 1;
         }
@@ -96,6 +97,37 @@ public:
     bool closing = false;
 
 private:
+    // Where the end tag of the element name holds, from the current place:
+    // "</" and the whole name, not the start of a longer one, and not
+    // inside a comment. -1 if none.
+    int rawTextEnd() const
+    {
+        const QString end = QLatin1String("</") + name;
+        const QString commentStart = QStringLiteral("<!--");
+        int close = m_page.indexOf(end, m_at, Qt::CaseInsensitive);
+        int comment = m_page.indexOf(commentStart, m_at);
+        while (close >= 0) {
+            if (comment >= 0 && comment < close) {
+                const int commentEnd = m_page.indexOf(QLatin1String("-->"), comment + 4);
+                if (commentEnd < 0)
+                    return -1;
+                if (close < commentEnd + 3)
+                    close = m_page.indexOf(end, commentEnd + 3, Qt::CaseInsensitive);
+                comment = m_page.indexOf(commentStart, commentEnd + 3);
+                continue;
+            }
+            const int after = close + end.size();
+            if (after >= m_page.size())
+                return close;
+            const QChar c = m_page.at(after);
+            if (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('/') || c == QLatin1Char('<')
+                || c == QLatin1Char('='))
+                return close;
+            close = m_page.indexOf(end, close + 1, Qt::CaseInsensitive);
+        }
+        return -1;
+    }
+
     void readTag()
     {
         const int size = m_page.size();
@@ -109,7 +141,7 @@ private:
         name = m_page.mid(start, pos - start).toLower();
         // To the end of the tag; a quoted value may hold a ">".
         QChar quote;
-        bool selfClosing = false;
+        m_selfClosing = false;
         while (pos < size) {
             const QChar c = m_page.at(pos);
             if (!quote.isNull()) {
@@ -120,19 +152,37 @@ private:
             } else if ((c == QLatin1Char('"') || c == QLatin1Char('\'')) && valueStarts(pos)) {
                 quote = c;
             }
-            selfClosing = c == QLatin1Char('/');
+            m_selfClosing = c == QLatin1Char('/');
             ++pos;
         }
         m_at = pos < size ? pos + 1 : size;
         ++m_tags;
+        if (name == QLatin1String("img") && !closing)
+            ++m_pictures;
         if (name == QLatin1String("table"))
             m_tables = closing ? qMax(0, m_tables - 1) : m_tables + 1;
         else if (!closing && m_tables == 0 && isTablePart(name))
             m_strayTablePart = true;
-        if (name.isEmpty() || selfClosing || addsNoNesting(name))
+        if (name.isEmpty() || m_selfClosing || addsNoNesting(name))
             return;
-        m_depth = closing ? qMax(0, m_depth - 1) : m_depth + 1;
-        m_deepest = qMax(m_deepest, m_depth);
+        // As the parser does: an end tag closes the nearest open element of
+        // its name and all opened inside it; one of no open element is
+        // ignored and lowers no nesting. Past the bound the depth matters no
+        // more, and is not kept.
+        if (!closing) {
+            if (m_open.size() > ZPageDigest::kMaxDepth)
+                return;
+            m_open.append(name);
+            ++m_openCount[name];
+        } else if (m_openCount.value(name) > 0) {
+            QString closed;
+            do {
+                closed = m_open.takeLast();
+                if (--m_openCount[closed] == 0)
+                    m_openCount.remove(closed);
+            } while (closed != name);
+        }
+        m_deepest = qMax(m_deepest, int(m_open.size()));
     }
 
     // Whether a quote at pos opens an attribute's value (follows "=").
@@ -146,8 +196,12 @@ private:
     const QString& m_page;
     int m_at = 0;
     int m_tags = 0;
-    int m_depth = 0;
+    int m_pictures = 0;
+    // The elements open, innermost last, and how many of each name.
+    QVector<QString> m_open;
+    QHash<QString, int> m_openCount;
     int m_deepest = 0;
+    bool m_selfClosing = false;
     int m_tables = 0;
     bool m_strayTablePart = false;
 };
@@ -252,7 +306,8 @@ QString ZPageDigest::of(const QString& page, int kept)
                 else if (mayCut)
                     cut = at;
             }
-            if (scan.tags() > kMaxTags || scan.deepest() > kMaxDepth || (cut < 0 && scan.at() > kMaxPiece))
+            if (scan.tags() > kMaxTags || scan.deepest() > kMaxDepth || scan.pictures() > kMaxPictures
+                || (cut < 0 && scan.at() > kMaxPiece))
                 return scannedText(page, kept);
         }
         if (cut < 0)

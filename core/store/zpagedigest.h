@@ -19,6 +19,9 @@ public:
     // Tags and nesting a piece handed to the parser may hold.
     static constexpr int kMaxTags = 50000;
     static constexpr int kMaxDepth = 1000;
+    // Pictures a piece handed to the parser may hold (its time grows with
+    // the square of their number).
+    static constexpr int kMaxPictures = 1000;
     // Characters of a piece handed to the parser.
     static constexpr int kMaxPiece = 1 << 20;
 

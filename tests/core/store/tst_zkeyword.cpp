@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextDocumentFragment>
 
 using StoreFixture::Db;
@@ -29,6 +30,8 @@ private slots:
     void digestOfRandomPages();
     void digestOfHostilePages_data();
     void digestOfHostilePages();
+    void digestOfScannedPages_data();
+    void digestOfScannedPages();
 
 private:
     void addCategory(const QString& name, bool withAbbr = true);
@@ -294,7 +297,38 @@ void TestZKeyword::digestOfHostilePages_data()
     QTest::newRow("deep nesting") << QStringLiteral("<div>").repeated(20000) << QStringLiteral("</div>").repeated(20000);
     QTest::newRow("deep inline nesting") << QStringLiteral("<b><i>").repeated(10000) << QString();
     QTest::newRow("a long stray cell") << QStringLiteral("<td>") << QStringLiteral("x ").repeated(ZPageDigest::kMaxPiece);
+    QTest::newRow("stray end tags") << QStringLiteral("<b></i>").repeated(20000) << QString();
+    QTest::newRow("repeated page and empty elements")
+        << QStringLiteral("<body><col><input><option>").repeated(3000) << QString();
+    QTest::newRow("many pictures") << QStringLiteral("<img src=\"a.png\">").repeated(20000) << QString();
 }
+
+namespace {
+
+// How deep the parser nests the elements of a page of plain tags: an end
+// tag closes the nearest open element of its name and those inside it; one
+// of no open element is ignored.
+int parsedNesting(const QString& page)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([a-z]+)[^>]*>"));
+    QStringList open;
+    int deepest = 0;
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(2);
+        if (name == QLatin1String("br") || name == QLatin1String("p") || name == QLatin1String("td")
+            || name == QLatin1String("img"))
+            continue;
+        if (match.captured(1).isEmpty())
+            open.append(name);
+        else if (open.contains(name))
+            open.erase(open.begin() + open.lastIndexOf(name), open.end());
+        deepest = qMax(deepest, open.size());
+    }
+    return deepest;
+}
+
+} // namespace
 
 // Markup that would cost the page parser far more than the page's size, or
 // time growing with the square of its nesting: the parser is never handed
@@ -309,15 +343,23 @@ void TestZKeyword::digestOfHostilePages()
     int tags = 0;
     int depth = 0;
     int length = 0;
+    int nesting = 0;
+    int pictures = 0;
+    const QString page = before + words + after;
     ZPageDigest::setParseObserver([&](int t, int d, int l) {
         tags = qMax(tags, t);
         depth = qMax(depth, d);
         length = qMax(length, l);
+        // A piece handed to the parser is the start of the page.
+        nesting = qMax(nesting, parsedNesting(page.left(l)));
+        pictures = qMax(pictures, page.left(l).count(QLatin1String("<img")));
     });
-    const QString digest = ZNoteStore::bodyDigest(before + words + after, ZNOTE_TYPE_ZNF);
+    const QString digest = ZNoteStore::bodyDigest(page, ZNOTE_TYPE_ZNF);
     ZPageDigest::setParseObserver(nullptr);
     QVERIFY2(tags <= ZPageDigest::kMaxTags, qPrintable(QString::number(tags)));
     QVERIFY2(depth <= ZPageDigest::kMaxDepth, qPrintable(QString::number(depth)));
+    QVERIFY2(nesting <= ZPageDigest::kMaxDepth, qPrintable(QString::number(nesting)));
+    QVERIFY2(pictures <= ZPageDigest::kMaxPictures, qPrintable(QString::number(pictures)));
     QVERIFY2(length <= ZPageDigest::kMaxPiece, qPrintable(QString::number(length)));
     QVERIFY2(digest.size() > 400 && digest.size() <= 500, qPrintable(digest));
     // Its words are the words the page starts with (the last may be cut).
@@ -326,6 +368,40 @@ void TestZKeyword::digestOfHostilePages()
     const QStringList expected = QTextDocumentFragment::fromHtml(words).toPlainText().split(
         QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QCOMPARE(found, expected.mid(0, found.size()));
+}
+
+void TestZKeyword::digestOfScannedPages_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::newRow("references") << QStringLiteral("<p>a &amp; b &lt;i&gt; caf&eacute; &#x263A; &quot;q&quot;</p>");
+    QTest::newRow("comments") << QStringLiteral("<p>one<!-- c -- > <b>x</b> -->two</p>three");
+    QTest::newRow("script and style") << QStringLiteral("<p>one<script>a = '</scr' + 'ipt>';</script>two"
+                                                        "<STYLE>p { }</STYLE>three</p>");
+    QTest::newRow("declaration") << QStringLiteral("<p>one<![CDATA[ x ]]>two<!DOCTYPE html>three</p>");
+    QTest::newRow("self-closed script") << QStringLiteral("<p>one<script src='a.js'/>two three</p>");
+    QTest::newRow("self-closed style") << QStringLiteral("<p>one<style />two three</p>");
+    QTest::newRow("self-closed title") << QStringLiteral("<p>one<title/>two three</p>");
+    QTest::newRow("end tag of a longer name") << QStringLiteral("<p>one<script>x</scripts>hidden</script>two"
+                                                                "<style>y</style-x>unseen</style>three</p>");
+    QTest::newRow("end tag inside a comment") << QStringLiteral("<p>one<script>a<!-- </script> --></script>two"
+                                                                "<style>b<!-- </style> -->c</style>three</p>");
+    QTest::newRow("comment left open in a script") << QStringLiteral("<p>one<script>if (a<!--b) x();</script>two</p>");
+}
+
+// A page the parser is never handed (nested too deep): its plain scan
+// holds the words the whole page's text holds, no more and no fewer.
+void TestZKeyword::digestOfScannedPages()
+{
+    QFETCH(QString, markup);
+    const QString page = QStringLiteral("<span>").repeated(ZPageDigest::kMaxDepth + 1) + markup;
+    bool parsed = false;
+    ZPageDigest::setParseObserver([&](int, int, int) { parsed = true; });
+    const QString digest = ZNoteStore::bodyDigest(page, ZNOTE_TYPE_ZNF);
+    ZPageDigest::setParseObserver(nullptr);
+    QVERIFY(!parsed);
+    const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QCOMPARE(digest.split(blanks, Qt::SkipEmptyParts),
+             QTextDocumentFragment::fromHtml(page).toPlainText().split(blanks, Qt::SkipEmptyParts));
 }
 
 QTEST_GUILESS_MAIN(TestZKeyword)
