@@ -300,6 +300,10 @@ public slots:
     // store, its lock file is unusable); waits for the start-up's messages
     // as onStoreInUse does.
     void onStoreNotOpened(const QString& file, const QString& reason);
+    // A shown store's database closed by other means than unloading it (a
+    // script): its rows leave the views as on unloading.
+    void onStoreDbClosing(ZNoteStore* store);
+    void onStoreDbClosed(ZNoteStore* store);
 
     // Browsing and the centre tabs.
     void onCatalogSelected(ZNoteCategory* category);
