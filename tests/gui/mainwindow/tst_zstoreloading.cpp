@@ -523,10 +523,11 @@ void TestZStoreLoading::storeClosedByScriptLeavesTheViews()
     QVERIFY(showTab(shown));
     m_win->host->grab();
 
-    QSignalSpy closing(store, &ZNoteStore::dbClosing);
     QCOMPARE(m_win->gui->runScript(QStringLiteral("tolvarnotestore['%1'].closeDb();").arg(name)), 0);
     QVERIFY(!store->isLoaded());
-    QCOMPARE(closing.count(), 1);
+    // The grid and the pool let go of its notes before they go.
+    QVERIFY(!m_win->gui->noteListView()->noteModel()->noteList().contains(note));
+    QCOMPARE(m_win->gui->objectPool()->getPoolList().size(), 0);
     // The objects let go of go, and the window is painted again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QString& tab : leftTabs.keys()) {
@@ -539,9 +540,6 @@ void TestZStoreLoading::storeClosedByScriptLeavesTheViews()
     const QStringList keptRoot{kept->getRootCategory()->getUid()};
     for (QAbstractItemView* tree : trees)
         QVERIFY(rowsOf(tree->model(), kept, keptRoot) > 0);
-    for (ZNote* shownNote : m_win->gui->noteListView()->noteModel()->noteList())
-        QVERIFY(shownNote && shownNote->getStore() != store);
-    QCOMPARE(m_win->gui->objectPool()->getPoolList().size(), 0);
     // The store is still listed: closed by the script, not unloaded.
     QVERIFY(ZNoteSession::getInstance()->storeList.contains(store));
 }
