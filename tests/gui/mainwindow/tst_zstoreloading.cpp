@@ -441,13 +441,17 @@ QModelIndexList allRows(const QAbstractItemModel* model, const QModelIndex& pare
     return rows;
 }
 
-// The rows of the view naming the store: by the uid of its categories, tags
-// and notes, or (in the date tree) by the store itself. A row whose parent
-// does not lead back to it counts too.
-int rowsOf(const QAbstractItemModel* model, ZNoteStore* store, const QStringList& uids)
+// The rows naming the store, in the model and as the view lays them out
+// (row by row, as painting and the arrow keys go): by the uid of its
+// categories, tags and notes, or (in the date tree) by the store itself. A
+// row whose parent does not lead back to it counts too.
+int rowsOf(const QTreeView* tree, ZNoteStore* store, const QStringList& uids)
 {
+    QModelIndexList rows = allRows(tree->model());
+    for (QModelIndex index = tree->model()->index(0, 0); index.isValid(); index = tree->indexBelow(index))
+        rows << index;
     int found = 0;
-    for (const QModelIndex& index : allRows(model)) {
+    for (const QModelIndex& index : qAsConst(rows)) {
         const ZDateItem* date = zExactPointer<ZDateItem>(index.data(ZItemRole));
         if (!index.isValid() || uids.contains(index.data(ZUidRole).toString()) || (date && date->store() == store))
             ++found;
@@ -509,9 +513,9 @@ void TestZStoreLoading::storeClosedByScriptLeavesTheViews()
     QTRY_VERIFY(m_win->gui->noteListView()->noteModel()->noteList().contains(note));
     m_win->gui->objectPool()->add2PoolList({note});
     QCOMPARE(m_win->gui->objectPool()->getPoolList().size(), 1);
-    const QList<QAbstractItemView*> trees{catalog->treeView(), tags->treeView(), dates->treeView()};
-    for (QAbstractItemView* tree : trees)
-        QVERIFY2(rowsOf(tree->model(), store, storeUids) > 0, qPrintable(tree->model()->objectName()));
+    const QList<QTreeView*> trees{catalog->treeView(), tags->treeView(), dates->treeView()};
+    for (QTreeView* tree : trees)
+        QVERIFY2(rowsOf(tree, store, storeUids) > 0, qPrintable(tree->model()->objectName()));
     const QMap<QString, QWidget*> leftTabs{{QStringLiteral("Category"), catalog},
                                            {QStringLiteral("Tag"), tags},
                                            {QStringLiteral("Date"), dates}};
@@ -534,12 +538,12 @@ void TestZStoreLoading::storeClosedByScriptLeavesTheViews()
         QVERIFY(showTab(tab));
         QVERIFY(!m_win->host->grab().isNull());
     }
-    for (QAbstractItemView* tree : trees)
-        QCOMPARE(rowsOf(tree->model(), store, storeUids), 0);
+    for (QTreeView* tree : trees)
+        QCOMPARE(rowsOf(tree, store, storeUids), 0);
     // The other store's rows stay.
     const QStringList keptRoot{kept->getRootCategory()->getUid()};
-    for (QAbstractItemView* tree : trees)
-        QVERIFY(rowsOf(tree->model(), kept, keptRoot) > 0);
+    for (QTreeView* tree : trees)
+        QVERIFY(rowsOf(tree, kept, keptRoot) > 0);
     // The store is still listed: closed by the script, not unloaded.
     QVERIFY(ZNoteSession::getInstance()->storeList.contains(store));
 }
