@@ -14,7 +14,8 @@
 #      tray; the last note window closing leaves the program in the tray;
 #      the tray's Exit asks, "discard these changes" ends the program.
 #   4. Two stores (a second unpacked example store listed in Settings.ini):
-#      the second store's database closed, its note's text cannot be
+#      the second store's database closed while the Tag tab shows its tags
+#      (its rows leave the trees), its note's text cannot be
 #      written, the first store's can; File > Exit writes the one, asks
 #      about the other only, "discard these changes" ends the program.
 # No archive ever holds the text, and the note keeps the text stored before.
@@ -244,10 +245,14 @@ shot 41-second-store-tag
 click 400 200; sleep 0.5
 xdotool key ctrl+Return; sleep 2
 shot 42-second-store-tab 1
-# Back to the category tree first: a tag tree showing the store's tags
-# while its database closes under it is another matter.
-click 71 56; sleep 1
+# The script closes the second store's database while the tag tree shows
+# its tags: its rows leave the tag and category trees, the first store's stay.
 close_db second
+shot 42b-tags-after-close 1
+click 71 56; sleep 1
+shot 42c-tree-after-close 1
+click 158 56; sleep 1
+shot 42d-tags-again 1
 click 700 56; sleep 1
 click 600 450
 xdotool type --delay 30 "typed in the second store "

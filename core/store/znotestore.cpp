@@ -229,6 +229,9 @@ ZNoteStore::ZNoteStore() : QObject(nullptr), m_writer(*this, m_db), m_cachedQuer
 
 ZNoteStore::~ZNoteStore()
 {
+    // A store going away tells no one of its closing: it is no longer whole.
+    disconnect(this, &ZNoteStore::dbClosing, nullptr, nullptr);
+    disconnect(this, &ZNoteStore::dbClosed, nullptr, nullptr);
     closeDb();
     if (m_cloudStorage) {
         // Released at the next turn of the event loop, as a slot of the
@@ -312,6 +315,9 @@ void ZNoteStore::queueStoreCheck()
 
 bool ZNoteStore::closeDb()
 {
+    const bool shown = m_loaded && !m_swappingDb;
+    if (shown)
+        emit dbClosing(this);
     {
         QMutexLocker locker(&m_mutex);
 
@@ -382,6 +388,8 @@ bool ZNoteStore::closeDb()
         ZLOG_DEBUG() << getStoreName() << ":closeDb OK.";
     }
     m_loaded = false;
+    if (shown)
+        emit dbClosed(this);
     return true;
 }
 

@@ -388,6 +388,12 @@ signals:
     void extDataChanged(ZNoteStore* store, const QString& id);
     void storeStatus(const QString& desc, int flag);
     void cloudStatus(const QString& desc, int flag);
+    // A loaded store's database is being closed (not swapped for another
+    // file): before, its notes, categories and tags are still in place; after,
+    // its roots are gone from the super category and tag and it is no longer
+    // loaded. Views showing its rows let go of them.
+    void dbClosing(ZNoteStore* store);
+    void dbClosed(ZNoteStore* store);
 
 public slots:
     int loadCloudStorageSetting();

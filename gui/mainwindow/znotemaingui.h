@@ -342,6 +342,10 @@ private:
     // Runs slot of receiver after delay ms, unless exit began meanwhile.
     void startStage(int delay, QObject* receiver, const char* slot);
     void connectStoreSignals(ZNoteStore* store);
+    // A shown store's database closed by other means than unloading it (a
+    // script): its rows leave the views as on unloading.
+    void onStoreDbClosing(ZNoteStore* store);
+    void onStoreDbClosed(ZNoteStore* store);
     void disconnectStoreSignals(ZNoteStore* store);
     // Keeps the store's file in the "NoteStores" array of Settings.ini.
     static void recordStoreFile(const QString& file);

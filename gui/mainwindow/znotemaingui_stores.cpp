@@ -9,6 +9,7 @@
 #include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zconfigwizard.h"
+#include "zdateview.h"
 #include "zdialogprovider.h"
 #include "zdialogtheme.h"
 #include "zexactvariant.h"
@@ -100,6 +101,33 @@ void ZNoteMainGui::connectStoreSignals(ZNoteStore* store)
     connect(store, &ZNoteStore::categoryChanged, this, &ZNoteMainGui::oncategoryChanged, Qt::UniqueConnection);
     connect(store, &ZNoteStore::categoryDeleted, this, &ZNoteMainGui::onCatalogDeleteed, Qt::UniqueConnection);
     connect(store, &ZNoteStore::tagAdded, m_tagView, &ZTagView::onTagChanged, Qt::UniqueConnection);
+}
+
+void ZNoteMainGui::onStoreDbClosing(ZNoteStore* store)
+{
+    // Unloading lets go of the store's rows itself, before the session
+    // closes it.
+    if (!store || !ZNoteSession::getInstance()->storeList.contains(store))
+        return;
+    // Its notes leave the pool and the grid while they still know their store.
+    if (m_objectPool)
+        m_objectPool->removeStoreNotes(store);
+    m_noteListView->onStoreClosed(store);
+    if (m_summaryCategory && m_summaryCategory->getStore() == store) {
+        m_summaryCategory = nullptr;
+        showCategorySummary();
+    }
+}
+
+void ZNoteMainGui::onStoreDbClosed(ZNoteStore* store)
+{
+    if (!store || !ZNoteSession::getInstance()->storeList.contains(store))
+        return;
+    // The trees are read again without the store, whose tag items are
+    // already on their way out.
+    m_catalogView->onRefreshAction();
+    m_tagView->onRefreshAction();
+    m_dateView->onStoresChanged();
 }
 
 void ZNoteMainGui::disconnectStoreSignals(ZNoteStore* store)

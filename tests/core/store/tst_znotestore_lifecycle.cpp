@@ -319,7 +319,11 @@ void TestZNoteStoreLifecycle::changeDbValidFile()
     }
 
     QSignalSpy spy(store, &ZNoteStore::categoryAdded);
+    // A swap is no closing of the store: the views keep showing it.
+    QSignalSpy closing(store, &ZNoteStore::dbClosing);
+    QSignalSpy closed(store, &ZNoteStore::dbClosed);
     QCOMPARE(store->changeDBFile(download), 0);
+    QCOMPARE(closing.count() + closed.count(), 0);
     QVERIFY(store->isLoaded());
     QCOMPARE(store->getRootCategory()->getUid(), newRootId);
     QCOMPARE(store->getRootCategory()->getName(), QStringLiteral("New one"));

@@ -4,6 +4,13 @@
 #include "storesfixture.h"
 
 #include "zcatalogview.h"
+#include "zdateitem.h"
+#include "zdateview.h"
+#include "znotelistview.h"
+#include "znotetablemodel.h"
+#include "zobjectpool.h"
+#include "ztagview.h"
+#include "ztreeview.h"
 #include "zlogcapture.h"
 #include "zmenutablistmodel.h"
 #include "znotecelleditor.h"
@@ -44,6 +51,8 @@ private slots:
     void closeRemovesArchiveOfNoteDestroyedInTab();
     void storeClosedByScriptKeepsEdit_data();
     void storeClosedByScriptKeepsEdit();
+    void storeClosedByScriptLeavesTheViews_data();
+    void storeClosedByScriptLeavesTheViews();
 
     void exampleStore_data();
     void exampleStore();
@@ -412,6 +421,131 @@ void TestZStoreLoading::storeClosedByScriptKeepsEdit()
     m_win->gui->centerTabWidget()->closeTab(index);
     QTRY_COMPARE(m_win->gui->centerTabWidget()->count(), 1);
     QIcon::setThemeName(themeBefore);
+}
+
+namespace {
+
+// Every row of the view's model, walked down as painting and keys walk it:
+// each row asks its parent back and gives its data.
+QModelIndexList allRows(const QAbstractItemModel* model, const QModelIndex& parent = QModelIndex())
+{
+    QModelIndexList rows;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.parent() != parent)
+            return rows << QModelIndex();
+        index.data(Qt::DisplayRole);
+        index.data(Qt::DecorationRole);
+        rows << index << allRows(model, index);
+    }
+    return rows;
+}
+
+// The rows naming the store, in the model and as the view lays them out
+// (row by row, as painting and the arrow keys go): by the uid of its
+// categories, tags and notes, or (in the date tree) by the store itself. A
+// row whose parent does not lead back to it counts too.
+int rowsOf(const QTreeView* tree, ZNoteStore* store, const QStringList& uids)
+{
+    QModelIndexList rows = allRows(tree->model());
+    for (QModelIndex index = tree->model()->index(0, 0); index.isValid(); index = tree->indexBelow(index))
+        rows << index;
+    int found = 0;
+    for (const QModelIndex& index : qAsConst(rows)) {
+        const ZDateItem* date = zExactPointer<ZDateItem>(index.data(ZItemRole));
+        if (!index.isValid() || uids.contains(index.data(ZUidRole).toString()) || (date && date->store() == store))
+            ++found;
+    }
+    return found;
+}
+
+} // namespace
+
+void TestZStoreLoading::storeClosedByScriptLeavesTheViews_data()
+{
+    QTest::addColumn<QString>("shown");
+    // The left tab showing when the script runs; the others are looked at
+    // after it.
+    QTest::newRow("tag tree shown") << QStringLiteral("Tag");
+    QTest::newRow("category tree shown") << QStringLiteral("Category");
+    QTest::newRow("date tree shown") << QStringLiteral("Date");
+}
+
+void TestZStoreLoading::storeClosedByScriptLeavesTheViews()
+{
+    QFETCH(QString, shown);
+    static int stores = 0;
+    const QString name = QStringLiteral("leavesViews%1").arg(++stores);
+    ZNoteStore* kept = m_win->gui->loadNoteStore(makeStoreFile(folder(name + QStringLiteral("Kept"))));
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(folder(name)));
+    QVERIFY(kept && store);
+    ZNoteCategory* category = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("cat"));
+    QVERIFY(category);
+    ZNote* note = CatalogFixture::addNote(store, category, QStringLiteral("gone"));
+    QVERIFY(CatalogFixture::addNote(kept, kept->getRootCategory(), QStringLiteral("stays")));
+    QVERIFY(note);
+    auto addTag = [](ZNoteStore* owner, const QString& tagName, ZNoteTag* parent) {
+        auto* tag = new ZNoteTag;
+        tag->setStore(owner);
+        tag->setName(tagName);
+        if (!owner->insertTag(tag))
+            return static_cast<ZNoteTag*>(nullptr);
+        if (parent && !owner->addSubTag(parent->getUid(), tag->getUid(), 0))
+            return static_cast<ZNoteTag*>(nullptr);
+        return tag;
+    };
+    ZNoteTag* top = addTag(store, QStringLiteral("top"), nullptr);
+    ZNoteTag* sub = addTag(store, QStringLiteral("sub"), top);
+    QVERIFY(top && sub && addTag(kept, QStringLiteral("keptTag"), nullptr));
+    const QStringList storeUids{store->getRootCategory()->getUid(), category->getUid(), note->getUid(),
+                                store->getRootTag()->getUid(), top->getUid(), sub->getUid()};
+
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    ZTagView* tags = m_win->gui->tagView();
+    ZDateView* dates = m_win->gui->dateView();
+    catalog->onRefreshAction();
+    catalog->treeView()->expandAll();
+    tags->onRefreshAction();
+    tags->treeView()->expandAll();
+    dates->onRefreshAction();
+    dates->treeView()->expandAll();
+    QVERIFY(catalog->selectCatalog(category));
+    QTRY_VERIFY(m_win->gui->noteListView()->noteModel()->noteList().contains(note));
+    m_win->gui->objectPool()->add2PoolList({note});
+    QCOMPARE(m_win->gui->objectPool()->getPoolList().size(), 1);
+    const QList<QTreeView*> trees{catalog->treeView(), tags->treeView(), dates->treeView()};
+    for (QTreeView* tree : trees)
+        QVERIFY2(rowsOf(tree, store, storeUids) > 0, qPrintable(tree->model()->objectName()));
+    const QMap<QString, QWidget*> leftTabs{{QStringLiteral("Category"), catalog},
+                                           {QStringLiteral("Tag"), tags},
+                                           {QStringLiteral("Date"), dates}};
+    ZTabWidget* left = m_win->gui->leftTabWidget();
+    auto showTab = [&](const QString& tab) {
+        left->setCurrentWidget(leftTabs.value(tab));
+        return left->currentWidget() == leftTabs.value(tab);
+    };
+    QVERIFY(showTab(shown));
+    m_win->host->grab();
+
+    QCOMPARE(m_win->gui->runScript(QStringLiteral("tolvarnotestore['%1'].closeDb();").arg(name)), 0);
+    QVERIFY(!store->isLoaded());
+    // The grid and the pool let go of its notes before they go.
+    QVERIFY(!m_win->gui->noteListView()->noteModel()->noteList().contains(note));
+    QCOMPARE(m_win->gui->objectPool()->getPoolList().size(), 0);
+    // The objects let go of go, and the window is painted again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QString& tab : leftTabs.keys()) {
+        QVERIFY(showTab(tab));
+        QVERIFY(!m_win->host->grab().isNull());
+    }
+    for (QTreeView* tree : trees)
+        QCOMPARE(rowsOf(tree, store, storeUids), 0);
+    // The other store's rows stay.
+    const QStringList keptRoot{kept->getRootCategory()->getUid()};
+    for (QTreeView* tree : trees)
+        QVERIFY(rowsOf(tree, kept, keptRoot) > 0);
+    // The store is still listed: closed by the script, not unloaded.
+    QVERIFY(ZNoteSession::getInstance()->storeList.contains(store));
 }
 
 void TestZStoreLoading::exampleStore_data()
