@@ -1,6 +1,7 @@
 #include "zheldkey.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -23,6 +24,21 @@ ZHeldKey::ZHeldKey(QWidget* target, const QKeyEvent* key)
     , m_nativeModifiers(key->nativeModifiers())
     , m_timestamp(key->timestamp())
     , m_characters(key->type() == QEvent::KeyPress ? typedCharacters(key) : 0)
+{
+}
+
+ZHeldKey::ZHeldKey(QWidget* target, const QInputMethodEvent* input)
+    : m_target(target)
+    , m_type(input->type())
+    , m_key(0)
+    , m_autoRepeat(false)
+    , m_count(0)
+    , m_scanCode(0)
+    , m_virtualKey(0)
+    , m_nativeModifiers(0)
+    , m_timestamp(0)
+    , m_characters(input->commitString().size())
+    , m_input(std::make_shared<const QInputMethodEvent>(*input))
 {
 }
 
@@ -52,6 +68,11 @@ void ZHeldKey::sendTo(QWidget* widget) const
 {
     if (!widget)
         return;
+    if (m_input) {
+        QInputMethodEvent input(*m_input);
+        QCoreApplication::sendEvent(widget, &input);
+        return;
+    }
     if (isPress() && qt_sendShortcutOverrideEvent(widget, m_timestamp, m_key, m_modifiers, m_text, m_autoRepeat, m_count))
         return;
     QKeyEvent event(m_type, m_key, m_modifiers, m_scanCode, m_virtualKey, m_nativeModifiers, m_text, m_autoRepeat,

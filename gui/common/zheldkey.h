@@ -7,16 +7,21 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class QInputMethodEvent;
 class QKeyEvent;
 class QWidget;
 
 // A key press or release held back from the widget it was typed into, to
 // be sent on later as the window system would have sent it: through the
-// shortcuts first.
+// shortcuts first. What an input method sends (its composing text, what it
+// commits) is held the same way, in its place among the keys.
 class TOLVARNOTEGUI_EXPORT ZHeldKey
 {
 public:
     ZHeldKey(QWidget* target, const QKeyEvent* key);
+    ZHeldKey(QWidget* target, const QInputMethodEvent* input);
 
     // The characters a key press types: its text; a key without text (an
     // arrow, a function key) counts as one, a modifier alone as none.
@@ -25,7 +30,8 @@ public:
     // The widget it was typed into (null once that went).
     QWidget* target() const { return m_target; }
     bool isPress() const { return m_type == QEvent::KeyPress; }
-    // The characters it types, as typedCharacters (none for a release).
+    // The characters it types, as typedCharacters (none for a release), or
+    // what an input method commits.
     int characters() const { return m_characters; }
     // Sends it to `widget`: a press that a shortcut takes goes no further.
     void sendTo(QWidget* widget) const;
@@ -43,6 +49,7 @@ private:
     quint32 m_nativeModifiers;
     ulong m_timestamp;
     int m_characters;
+    std::shared_ptr<const QInputMethodEvent> m_input;
 };
 
 #endif // ZHELDKEY_H

@@ -7,6 +7,7 @@
 #include "zscriptrunner.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -302,10 +303,15 @@ bool ZNewNoteTyping::eventFilter(QObject* watched, QEvent* event)
     // them): only what would reach a widget as typing is held.
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod: {
         if (!holdsFrom(widget))
             return false;
-        const ZHeldKey held(widget, static_cast<QKeyEvent*>(event));
+        // An input method's text is typing too: it keeps its place among
+        // the keys and goes where they go.
+        const ZHeldKey held = event->type() == QEvent::InputMethod
+                                  ? ZHeldKey(widget, static_cast<QInputMethodEvent*>(event))
+                                  : ZHeldKey(widget, static_cast<QKeyEvent*>(event));
         if (!m_passedCap && m_heldCharacters + held.characters() <= kMostHeldKeys && m_keys.size() < kMostHeldEvents) {
             m_heldCharacters += held.characters();
             m_keys.append(held);

@@ -37,6 +37,7 @@
 #include "ztreeview.h"
 
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1119,6 +1120,14 @@ QModelIndex rowOf(QAbstractItemModel* model, const QString& uid)
     return QModelIndex();
 }
 
+// Text an input method commits into `widget`.
+void commitInput(QWidget* widget, const QString& text)
+{
+    QInputMethodEvent input;
+    input.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &input);
+}
+
 // Keys typed on the keyboard: queued for `widget` as the window system
 // queues them, to arrive when the event loop next runs.
 void postTyping(QWidget* widget, const QString& text)
@@ -1180,6 +1189,8 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     bool editorMovedDuringRun = false;
     // What the user types while a script runs is for the new note as well.
     bool typedDuringRun = false;
+    // Text an input method committed while the note was coming.
+    QString committed;
     const auto typeDuringRun = [&] {
         if (!typedDuringRun && QApplication::focusWidget())
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("held"));
@@ -1243,6 +1254,10 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
             }
             QVERIFY(entry);
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+            // An input method's text committed before the note is made.
+            QVERIFY(QApplication::focusWidget());
+            commitInput(QApplication::focusWidget(), QStringLiteral("ime"));
+            committed = QStringLiteral("ime");
             QTRY_COMPARE(store->fetchNoteList(category).size(), 2);
             QTRY_VERIFY(!ZScriptRunner::instance()->isRunning());
         }
@@ -1320,12 +1335,15 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
     // In the order typed: during the script, right after the command, then
     // once the editor was in sight.
-    const QString typed = QString(typedDuringRun ? QStringLiteral("held") : QString()) + QStringLiteral("keptjam");
+    const QString typed =
+        committed + QString(typedDuringRun ? QStringLiteral("held") : QString()) + QStringLiteral("keptjam");
     QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("bread")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("jam")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("kept")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("held")));
+    if (!committed.isEmpty())
+        QVERIFY(!edited->getContent(true).contains(committed));
 }
 
 // Typing for a note that never comes: with no note made it goes on to where
@@ -1382,7 +1400,10 @@ void TestZBrowsing::typingForNoNote()
             line, [this](QObject*) { m_win->gui->centerTabWidget()->closeTab(1); });
         // Typed while the failure is told, and right after the command.
         m_dialogs->warnings = 0;
-        m_dialogs->onWarning = [line] { QTest::keyClicks(line, QStringLiteral("ab")); };
+        m_dialogs->onWarning = [line] {
+            QTest::keyClicks(line, QStringLiteral("a"));
+            commitInput(line, QStringLiteral("b"));
+        };
         list->onNewExtNoteAction();
         m_dialogs->onWarning = nullptr;
         QCOMPARE(m_dialogs->warnings > 0, kind == QLatin1String("failed"));
