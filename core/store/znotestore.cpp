@@ -563,6 +563,7 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
             refreshRetiredCategories();
             refreshRetiredTags();
         }
+        emit dbSwapped(this);
         return -1;
     };
 
@@ -608,6 +609,7 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     refreshRetiredCategories();
     refreshRetiredTags();
     ZLOG_INFO() << "load db file succ:" << storeFile;
+    emit dbSwapped(this);
     return 0;
 }
 

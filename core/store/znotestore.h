@@ -394,6 +394,11 @@ signals:
     // loaded. Views showing its rows let go of them.
     void dbClosing(ZNoteStore* store);
     void dbClosed(ZNoteStore* store);
+    // The database was swapped for another file, or kept after a failed
+    // swap (changeDBFile): the store stays loaded, but its tag nodes were
+    // made anew and the old ones are on their way out. Views showing them
+    // read them again before the event loop has its turn.
+    void dbSwapped(ZNoteStore* store);
 
 public slots:
     int loadCloudStorageSetting();

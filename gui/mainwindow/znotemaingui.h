@@ -346,6 +346,7 @@ private:
     // script): its rows leave the views as on unloading.
     void onStoreDbClosing(ZNoteStore* store);
     void onStoreDbClosed(ZNoteStore* store);
+    void onStoreDbSwapped(ZNoteStore* store);
     void disconnectStoreSignals(ZNoteStore* store);
     // Keeps the store's file in the "NoteStores" array of Settings.ini.
     static void recordStoreFile(const QString& file);

@@ -80,10 +80,12 @@ void ZNoteMainGui::initNoteView()
 
     connect(this, &ZNoteMainGui::storeLoaded, m_noteListView, &ZNoteListView::onStoreLoaded);
     connect(this, &ZNoteMainGui::storeClosed, m_noteListView, &ZNoteListView::onStoreClosed);
-    // A script may close the database of a store the window shows.
+    // A script may close the database of a store the window shows; a sync
+    // may swap it for another file.
     connect(this, &ZNoteMainGui::storeLoaded, this, [this](ZNoteStore* store) {
         connect(store, &ZNoteStore::dbClosing, this, &ZNoteMainGui::onStoreDbClosing, Qt::UniqueConnection);
         connect(store, &ZNoteStore::dbClosed, this, &ZNoteMainGui::onStoreDbClosed, Qt::UniqueConnection);
+        connect(store, &ZNoteStore::dbSwapped, this, &ZNoteMainGui::onStoreDbSwapped, Qt::UniqueConnection);
     });
     connect(m_noteListView, &ZNoteListView::noteSelected, this, &ZNoteMainGui::notifyZThingSelected);
     // A note made in the category tree opens in the grid as the grid's own.

@@ -130,6 +130,15 @@ void ZNoteMainGui::onStoreDbClosed(ZNoteStore* store)
     m_dateView->onStoresChanged();
 }
 
+void ZNoteMainGui::onStoreDbSwapped(ZNoteStore* store)
+{
+    if (!store || !ZNoteSession::getInstance()->storeList.contains(store))
+        return;
+    // The store stays in the trees; the tag tree lets go of the tag nodes
+    // of the database it had.
+    m_tagView->onRefreshAction();
+}
+
 void ZNoteMainGui::disconnectStoreSignals(ZNoteStore* store)
 {
     disconnect(store, &ZNoteStore::categoryAdded, this, &ZNoteMainGui::oncategoryChanged);

@@ -4,6 +4,7 @@
 #include "storesfixture.h"
 
 #include "zcatalogview.h"
+#include "zdircloudstorage.h"
 #include "zdateitem.h"
 #include "zdateview.h"
 #include "znotelistview.h"
@@ -13,17 +14,21 @@
 #include "ztreeview.h"
 #include "zlogcapture.h"
 #include "zmenutablistmodel.h"
+#include "znotestorecstorage.h"
 #include "znotecelleditor.h"
 #include "znotetemplate.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
+#include "ztagitem.h"
 #include "zzipengine.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScriptEngine>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QSqlQuery>
 #include <QStatusBar>
 
@@ -53,6 +58,7 @@ private slots:
     void storeClosedByScriptKeepsEdit();
     void storeClosedByScriptLeavesTheViews_data();
     void storeClosedByScriptLeavesTheViews();
+    void versionSwitchLeavesTheTagTree();
 
     void exampleStore_data();
     void exampleStore();
@@ -459,6 +465,30 @@ int rowsOf(const QTreeView* tree, ZNoteStore* store, const QStringList& uids)
     return found;
 }
 
+// The nodes of the tag tree as it stands, and whether every row the tag
+// tree lays out is one of them (only the pointers are compared).
+void collectTagNodes(ZTagItem* node, QSet<const void*>* nodes)
+{
+    for (ZTagItem* child : node->getChildList()) {
+        nodes->insert(child);
+        collectTagNodes(child, nodes);
+    }
+}
+
+bool showsOnlyLiveTagNodes(const QTreeView* tree)
+{
+    QSet<const void*> live;
+    collectTagNodes(ZNoteStore::getSuperTag(), &live);
+    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(tree->model());
+    if (!proxy)
+        return false;
+    for (QModelIndex index = proxy->index(0, 0); index.isValid(); index = tree->indexBelow(index)) {
+        if (!live.contains(proxy->mapToSource(index).internalPointer()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TestZStoreLoading::storeClosedByScriptLeavesTheViews_data()
@@ -545,6 +575,99 @@ void TestZStoreLoading::storeClosedByScriptLeavesTheViews()
     for (QTreeView* tree : trees)
         QVERIFY(rowsOf(tree, kept, keptRoot) > 0);
     // The store is still listed: closed by the script, not unloaded.
+    QVERIFY(ZNoteSession::getInstance()->storeList.contains(store));
+}
+
+// A switch to a snapshot and back replaces the store's database under the
+// window: the store stays in the trees throughout, and the tag tree never
+// reaches the tag nodes the old database left behind.
+void TestZStoreLoading::versionSwitchLeavesTheTagTree()
+{
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(folder(QStringLiteral("switched"))));
+    QVERIFY(store);
+    auto addTag = [store](const QString& tagName, ZNoteTag* parent) {
+        auto* tag = new ZNoteTag;
+        tag->setStore(store);
+        tag->setName(tagName);
+        if (!store->insertTag(tag))
+            return static_cast<ZNoteTag*>(nullptr);
+        if (parent && !store->addSubTag(parent->getUid(), tag->getUid(), 0))
+            return static_cast<ZNoteTag*>(nullptr);
+        return tag;
+    };
+    ZNoteTag* top = addTag(QStringLiteral("top"), nullptr);
+    ZNoteTag* sub = addTag(QStringLiteral("sub"), top);
+    QVERIFY(top && sub);
+    const QStringList tagUids{store->getRootTag()->getUid(), top->getUid(), sub->getUid()};
+
+    QTemporaryDir cloudDir;
+    ZDirCloudStorage cloud(cloudDir.path());
+    ZNoteStoreCStorage* cs = store->cloudStorage();
+    QVERIFY(cs);
+    cs->storages = {&cloud};
+    const auto unbind = qScopeGuard([cs] { cs->storages.clear(); });
+    auto idle = [cs] { return cs->threads.isEmpty() && cs->transations.isEmpty(); };
+    store->dumpHistory(0);
+    QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(&cloud)), 0);
+    QTRY_VERIFY(idle());
+    QCOMPARE(cs->addSnapshot(), 0);
+    const QString snapshot = cs->listSnapshot().value(0);
+    QVERIFY(!snapshot.isEmpty());
+
+    ZTagView* tags = m_win->gui->tagView();
+    QTreeView* tree = tags->treeView();
+    ZTabWidget* left = m_win->gui->leftTabWidget();
+    left->setCurrentWidget(tags);
+    tags->onRefreshAction();
+    tree->expandAll();
+    QCOMPARE(rowsOf(tree, store, tagUids), 6);
+    QVERIFY(showsOnlyLiveTagNodes(tree));
+    m_win->host->grab();
+
+    // As the snapshot dialog runs them: the window is readied, the database
+    // swapped, and the event loop has its turn before any follow-up (with no
+    // archive to fetch there is none).
+    const QList<std::function<int()>> swaps{[&] { return cs->switch2Snapshot(snapshot); },
+                                            [&] { return cs->back2Current(); }};
+    for (const std::function<int()>& swap : swaps) {
+        m_win->gui->preChangeStore(store);
+        tree->expandAll();
+        QCOMPARE(swap(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(showsOnlyLiveTagNodes(tree));
+        QVERIFY(rowsOf(tree, store, tagUids) > 0);
+        QVERIFY(!m_win->host->grab().isNull());
+        // Whatever the swap left running.
+        QTRY_VERIFY(idle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(store->isLoaded());
+        QVERIFY(showsOnlyLiveTagNodes(tree));
+        QVERIFY(rowsOf(tree, store, tagUids) > 0);
+        QVERIFY(!m_win->host->grab().isNull());
+    }
+
+    // A swap refused (another program holds the database open) reloads the
+    // database the store had: its tag nodes are made anew all the same.
+    const QString other = QStringLiteral("switchedElsewhere");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        db.setDatabaseName(store->getStoreFileFullName());
+        QVERIFY(db.open());
+        QSqlQuery read(db);
+        QVERIFY(read.exec(QStringLiteral("SELECT count(*) FROM tag")) && read.next());
+        m_win->gui->preChangeStore(store);
+        tree->expandAll();
+        ZLogCapture log;
+        QVERIFY(cs->switch2Snapshot(snapshot) != 0);
+        QVERIFY2(log.contains(QStringLiteral("database in use, not replaced")), qPrintable(log.lines().join('\n')));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(store->isLoaded());
+        QVERIFY(showsOnlyLiveTagNodes(tree));
+        QVERIFY(rowsOf(tree, store, tagUids) > 0);
+        QVERIFY(!m_win->host->grab().isNull());
+        QTRY_VERIFY(idle());
+    }
+    QSqlDatabase::removeDatabase(other);
     QVERIFY(ZNoteSession::getInstance()->storeList.contains(store));
 }
 
