@@ -465,6 +465,19 @@ int rowsOf(const QTreeView* tree, ZNoteStore* store, const QStringList& uids)
     return found;
 }
 
+// A tag of the store, under parent when given.
+ZNoteTag* addTag(ZNoteStore* owner, const QString& tagName, ZNoteTag* parent)
+{
+    auto* tag = new ZNoteTag;
+    tag->setStore(owner);
+    tag->setName(tagName);
+    if (!owner->insertTag(tag))
+        return nullptr;
+    if (parent && !owner->addSubTag(parent->getUid(), tag->getUid(), 0))
+        return nullptr;
+    return tag;
+}
+
 // The nodes of the tag tree as it stands, and whether every row the tag
 // tree lays out is one of them (only the pointers are compared).
 void collectTagNodes(ZTagItem* node, QSet<const void*>* nodes)
@@ -514,16 +527,6 @@ void TestZStoreLoading::storeClosedByScriptLeavesTheViews()
     ZNote* note = CatalogFixture::addNote(store, category, QStringLiteral("gone"));
     QVERIFY(CatalogFixture::addNote(kept, kept->getRootCategory(), QStringLiteral("stays")));
     QVERIFY(note);
-    auto addTag = [](ZNoteStore* owner, const QString& tagName, ZNoteTag* parent) {
-        auto* tag = new ZNoteTag;
-        tag->setStore(owner);
-        tag->setName(tagName);
-        if (!owner->insertTag(tag))
-            return static_cast<ZNoteTag*>(nullptr);
-        if (parent && !owner->addSubTag(parent->getUid(), tag->getUid(), 0))
-            return static_cast<ZNoteTag*>(nullptr);
-        return tag;
-    };
     ZNoteTag* top = addTag(store, QStringLiteral("top"), nullptr);
     ZNoteTag* sub = addTag(store, QStringLiteral("sub"), top);
     QVERIFY(top && sub && addTag(kept, QStringLiteral("keptTag"), nullptr));
@@ -585,18 +588,8 @@ void TestZStoreLoading::versionSwitchLeavesTheTagTree()
 {
     ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(folder(QStringLiteral("switched"))));
     QVERIFY(store);
-    auto addTag = [store](const QString& tagName, ZNoteTag* parent) {
-        auto* tag = new ZNoteTag;
-        tag->setStore(store);
-        tag->setName(tagName);
-        if (!store->insertTag(tag))
-            return static_cast<ZNoteTag*>(nullptr);
-        if (parent && !store->addSubTag(parent->getUid(), tag->getUid(), 0))
-            return static_cast<ZNoteTag*>(nullptr);
-        return tag;
-    };
-    ZNoteTag* top = addTag(QStringLiteral("top"), nullptr);
-    ZNoteTag* sub = addTag(QStringLiteral("sub"), top);
+    ZNoteTag* top = addTag(store, QStringLiteral("top"), nullptr);
+    ZNoteTag* sub = addTag(store, QStringLiteral("sub"), top);
     QVERIFY(top && sub);
     const QStringList tagUids{store->getRootTag()->getUid(), top->getUid(), sub->getUid()};
 
