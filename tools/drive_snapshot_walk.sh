@@ -73,6 +73,12 @@ if [ "${WALK_TAB:-1}" = 1 ]; then
   typeline "Typed in the tab before the switch"
 fi
 shot a3-typed 0
+# WALK_LEFT=tag: the tag tree shows, opened all the way, through the switch.
+if [ "${WALK_LEFT:-}" = tag ]; then
+  xdotool mousemove 225 127 click 1; sleep 1
+  xdotool mousemove 150 175 click 1; xdotool key asterisk; sleep 0.5
+  shot a3-tag-tree 0
+fi
 snapdialog
 dialog_click 630 285 0.5
 shot a4-older-chosen 0
