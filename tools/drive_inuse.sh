@@ -18,18 +18,9 @@ out=$(cd "$out" && pwd)
 rm -f "$out/log.txt"
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$tools/../build" && pwd)"
-files=$(mktemp -d)
-profile="$files.profile.json"
-account='{"providerType":"REST","provider":"BaiduPCS","token":"local-access","refreshToken":"local-refresh-token","secret":"s","uid":"777","name":"Local Cloud"}'
-cat > "$profile" <<JSON
-{"CloundStorage":[$account],
- "storeList":[{"folder":"/example","uid":"","default":"Local Cloud","storagelist":["Local Cloud"]}]}
-JSON
-cloud="$files/apps/托瓦笔记/example"
-for sub in notes revisions snapshots attachments; do
-  mkdir -p "$cloud/$sub"
-done
 . "$tools/drive_fake_service.sh"
+fake_example_binding
+cloud="$files/apps/托瓦笔记/example"
 fake_service_start false "$files" "$profile"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
@@ -43,6 +34,8 @@ import json, shutil, sqlite3, sys, uuid, zipfile
 zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
 db = sqlite3.connect(sys.argv[2] + "/index.zns")
 db.execute("UPDATE setting SET value=? WHERE key='root_id'", ("example-" + uuid.uuid4().hex,))
+# A synced copy: no journal of changes of its own to replay over the cloud's.
+db.execute("DELETE FROM history")
 db.commit()
 db.close()
 newer = sys.argv[3] + "/index.zns"

@@ -17,20 +17,11 @@ out=$(cd "$out" && pwd)
 rm -f "$out/log.txt"
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$tools/../build" && pwd)"
-files=$(mktemp -d)
-profile="$files.profile.json"
+. "$tools/drive_fake_service.sh"
+fake_example_binding
 refusal="$files.refuse"
 export FAKE_REFUSE_NOTES_LISTING="$refusal"
-account='{"providerType":"REST","provider":"BaiduPCS","token":"local-access","refreshToken":"local-refresh-token","secret":"s","uid":"777","name":"Local Cloud"}'
-cat > "$profile" <<JSON
-{"CloundStorage":[$account],
- "storeList":[{"folder":"/example","uid":"","default":"Local Cloud","storagelist":["Local Cloud"]}]}
-JSON
 notes="$files/apps/托瓦笔记/example/notes"
-for sub in notes revisions snapshots attachments; do
-  mkdir -p "$files/apps/托瓦笔记/example/$sub"
-done
-. "$tools/drive_fake_service.sh"
 fake_service_start false "$files" "$profile"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
