@@ -53,3 +53,25 @@ JSON
     mkdir -p "$files/apps/托瓦笔记/example/$sub"
   done
 }
+
+# fake_signed_in_settings STOREFILE TARGET
+#   Writes TARGET, a Settings.ini made of the copied program's own settings
+#   ($work/app/Settings.ini), signed in automatically as $user and with
+#   STOREFILE the one, default store; the fake service is reached on
+#   localhost.
+fake_signed_in_settings() {
+  {
+    sed -n '/^\[Settings\]/,/^$/p' "$work/app/Settings.ini" | sed '/^$/d'
+    echo "app.appAutoLogin=true"
+    echo "app.lastUser=$user"
+    echo "app.lastUserPasswd=$encoded"
+    echo "app.defaultStoreFile=$1"
+    echo
+    echo "[NoteStores]"
+    echo "1\\storefile=$1"
+    echo "size=1"
+    echo
+    echo "[Service]"
+    echo "loopbackNames=localhost"
+  } > "$2"
+}

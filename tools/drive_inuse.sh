@@ -56,20 +56,7 @@ PY
 for archive in "$data/example/notes/"*.znf; do
   cp "$archive" "$cloud/notes/"
 done
-{
-  sed -n '/^\[Settings\]/,/^$/p' "$work/app/Settings.ini" | sed '/^$/d'
-  echo "app.appAutoLogin=true"
-  echo "app.lastUser=$user"
-  echo "app.lastUserPasswd=$encoded"
-  echo "app.defaultStoreFile=$data/example/index.zns"
-  echo
-  echo "[NoteStores]"
-  echo "1\\storefile=$data/example/index.zns"
-  echo "size=1"
-  echo
-  echo "[Service]"
-  echo "loopbackNames=localhost"
-} > "$config/Settings.ini"
+fake_signed_in_settings "$data/example/index.zns" "$config/Settings.ini"
 
 # Another program that holds the database open (and its write-ahead log
 # with it) until it is told to end.

@@ -35,20 +35,7 @@ db = sqlite3.connect(sys.argv[2] + "/index.zns")
 db.execute("UPDATE setting SET value=? WHERE key='root_id'", ("example-" + uuid.uuid4().hex,))
 db.commit()
 PY
-{
-  sed -n '/^\[Settings\]/,/^$/p' "$work/app/Settings.ini" | sed '/^$/d'
-  echo "app.appAutoLogin=true"
-  echo "app.lastUser=$user"
-  echo "app.lastUserPasswd=$encoded"
-  echo "app.defaultStoreFile=$data/example/index.zns"
-  echo
-  echo "[NoteStores]"
-  echo "1\\storefile=$data/example/index.zns"
-  echo "size=1"
-  echo
-  echo "[Service]"
-  echo "loopbackNames=localhost"
-} > "$config/Settings.ini"
+fake_signed_in_settings "$data/example/index.zns" "$config/Settings.ini"
 
 cat > "$work/steps.sh" <<STEPS
 set -e

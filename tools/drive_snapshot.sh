@@ -45,20 +45,7 @@ mkdir -p "$dataB"
 cp -r "$dataA/example" "$dataB/example"
 for copy in A B; do
   data="$work/$copy/.local/share/TolvarNote"
-  {
-    sed -n '/^\[Settings\]/,/^$/p' "$work/app/Settings.ini" | sed '/^$/d'
-    echo "app.appAutoLogin=true"
-    echo "app.lastUser=$user"
-    echo "app.lastUserPasswd=$encoded"
-    echo "app.defaultStoreFile=$data/example/index.zns"
-    echo
-    echo "[NoteStores]"
-    echo "1\\storefile=$data/example/index.zns"
-    echo "size=1"
-    echo
-    echo "[Service]"
-    echo "loopbackNames=localhost"
-  } > "$work/$copy/.config/TolvarNote/Settings.ini"
+  fake_signed_in_settings "$data/example/index.zns" "$work/$copy/.config/TolvarNote/Settings.ini"
 done
 
 # GDBCMDS names a gdb command file for the run under gdb.
