@@ -254,13 +254,14 @@ QVariant ZcsDropbox::requestUpload(QString localFile, QString cloudFolder, bool 
     QElapsedTimer clock;
     clock.start();
     QNetworkReply* reply = getNetworkAccessManager()->put(request, file);
+    // The reply reads the file for as long as it lives, even after it
+    // finished (a request for more data may still be queued): it owns it.
+    file->setParent(reply);
     waitFor(reply);
     const int status = ZcsReplyWaiter::httpStatus(reply);
     const qint64 size = file->size();
     const QByteArray body = reply->readAll();
     reply->deleteLater();
-    file->close();
-    delete file;
 
     stat->uploadMSecs += clock.elapsed();
     stat->uploadKBytes += size * 0.0009765625;

@@ -499,7 +499,7 @@ private slots:
         ZNote* made = scenario.addNote(a, "Trip plan", "<p>one</p>", trips);
         QVERIFY(made);
         const QString uid = made->getUid();
-        const QByteArray picture("\x89PNG picture bytes \x00\x01", 24);
+        const QByteArray picture("\x89PNG picture bytes \x00\x01", 21);
         QVERIFY(a->addNoteArchiveEntry(uid, "pic.png", picture));
         QVERIFY(scenario.sync(a));
         QVERIFY(scenario.sync(b));
