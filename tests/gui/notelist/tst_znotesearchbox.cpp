@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTimer>
@@ -99,6 +100,10 @@ private slots:
     // Typing is taken over once it rests: one search with the final text.
     void debounce()
     {
+        // Typing rests well past a busy machine's stalls, and the popup stays
+        // until it is looked at; the close timer has a test of its own.
+        const QScopedValueRollback<int> rest(ZNoteSearchBox::debounceMs, 300);
+        const QScopedValueRollback<int> open(ZNoteSearchBox::closeMs, 60000);
         BoxFixture f;
         QSignalSpy searches(f.box, &ZNoteSearchBox::searchText);
         QVERIFY(f.box->clearButton()->isHidden());
