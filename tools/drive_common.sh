@@ -208,3 +208,16 @@ drive_stop() {
   wait "$pid" 2>/dev/null || true
   kill "$wm" 2>/dev/null || true
 }
+
+# drive_edit_first TEXT
+#   In the steps script after drive_installed_begin: Travel chosen, its first
+#   note opened in the grid's cell editor and TEXT typed on a new line at its
+#   end.
+drive_edit_first() {
+  click 88 180; sleep 1.5
+  at 400 200; xdotool click --repeat 2 --delay 80 1; sleep 2
+  click 400 260; sleep 0.5
+  xdotool key ctrl+End Return
+  xdotool type --delay 30 "$1"
+  sleep 0.5
+}

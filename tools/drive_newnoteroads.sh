@@ -45,31 +45,22 @@ drive_main_window activate
 echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
 at() { xdotool mousemove --sync \$((X + \$1)) \$((Y + \$2)); sleep 0.3; }
 click() { at \$1 \$2; xdotool click \${3:-1}; }
-# Travel's first note in the grid's cell editor, typed into.
-edit_first() {
-  click 88 180; sleep 1.5
-  at 400 200; xdotool click --repeat 2 --delay 80 1; sleep 2
-  click 400 260; sleep 0.5
-  xdotool key ctrl+End Return
-  xdotool type --delay 30 "\$1"
-  sleep 0.5
-}
 shot 00-main-window
 
-edit_first "edited before the hot key"
+drive_edit_first "edited before the hot key"
 shot 01-grid-editor-open
 xdotool key super+n; sleep 2.5
 xdotool type --delay 30 "line after the hot key"
 shot 02-after-hot-key
 
-edit_first "edited before the tool bar menu"
+drive_edit_first "edited before the tool bar menu"
 click 200 20 3; sleep 1
 shot 03-tool-bar-menu 0
 xdotool key Down Return; sleep 2.5
 xdotool type --delay 30 "line after the tray menu"
 shot 04-after-tray-menu
 
-edit_first "edited before Ctrl+N"
+drive_edit_first "edited before Ctrl+N"
 # The search box takes the focus; Ctrl+N there is the window's New Note.
 click 600 85; sleep 0.5
 shot 05a-search-box-focused 0
@@ -77,14 +68,14 @@ xdotool key ctrl+n; sleep 2.5
 xdotool type --delay 30 "line after Ctrl+N outside the grid"
 shot 05-after-ctrl-n
 
-edit_first "edited before the tree menu"
+drive_edit_first "edited before the tree menu"
 click 88 180 3; sleep 1
 shot 06-tree-menu 0
 xdotool key \$TREE_KEYS; sleep 2.5
 xdotool type --delay 30 "line after the tree's New Note"
 shot 07-after-tree-new-note
 
-edit_first "edited before the template"
+drive_edit_first "edited before the template"
 "$work/prefix/bin/tolvarnote" "$work/outside/Shopping.znt" >>"$work/app2.log" 2>&1 || true
 sleep 3
 xdotool type --delay 30 "line after the template"

@@ -52,44 +52,35 @@ cat > "$work/steps.sh" <<STEPS
 . "$common"
 drive_installed_begin "$work" "$out"
 echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
-# Travel's first note in the grid's cell editor, typed into.
-edit_first() {
-  click 88 180; sleep 1.5
-  at 400 200; xdotool click --repeat 2 --delay 80 1; sleep 2
-  click 400 260; sleep 0.5
-  xdotool key ctrl+End Return
-  xdotool type --delay 30 "\$1"
-  sleep 0.5
-}
 shot 00-main-window
 
-edit_first "edited before the hot key"
+drive_edit_first "edited before the hot key"
 xdotool key super+n type --delay 30 "line after the hot key"
 shot 01-after-hot-key 3
 
-edit_first "edited before Ctrl+N in the tree"
+drive_edit_first "edited before Ctrl+N in the tree"
 click 88 180
 xdotool key ctrl+n type --delay 30 "line after Ctrl+N in the tree"
 shot 02-after-ctrl-n-tree 3
 
-edit_first "edited before the title menu by mouse"
+drive_edit_first "edited before the title menu by mouse"
 click 200 20 3; sleep 1
 shot 03a-title-menu 0
 xdotool mousemove_relative 20 12 click 1 type --delay 30 "line after the title menu by mouse"
 shot 03-after-title-menu-mouse 3
 
-edit_first "edited before the title menu by keys"
+drive_edit_first "edited before the title menu by keys"
 click 200 20 3; sleep 1
 xdotool key Down Return type --delay 30 "line after the title menu by keys"
 shot 04-after-title-menu-keys 3
 
-edit_first "edited before File New Note"
+drive_edit_first "edited before File New Note"
 click 249 23; sleep 1
 shot 05a-file-menu 0
 at 308 250; xdotool click 1 type --delay 30 "line after File New Note"
 shot 05-after-file-menu 3
 
-edit_first "edited before the template"
+drive_edit_first "edited before the template"
 # File > New Note From Templates > Slow, the user's own template.
 click 249 23; sleep 1
 click 361 400; sleep 1.5
@@ -97,7 +88,7 @@ shot 06a-template-menu 0
 at 575 476; xdotool click 1 type --delay 30 "line after the template"
 shot 06-after-template 3
 
-edit_first "edited before the tag"
+drive_edit_first "edited before the tag"
 click 160 56; sleep 1
 shot 07a-tag-panel 1
 click 88 \$TAG_ROW; sleep 1.5

@@ -42,17 +42,8 @@ set -e
 . "$common"
 drive_installed_begin "$work" "$out"
 echo "main window: \$X,\$Y \${WIDTH}x\${HEIGHT}" >> "$out/log.txt"
-# Travel's first note in the grid's cell editor, typed into.
-edit_first() {
-  click 88 180; sleep 1.5
-  at 400 200; xdotool click --repeat 2 --delay 80 1; sleep 2
-  click 400 260; sleep 0.5
-  xdotool key ctrl+End Return
-  xdotool type --delay 30 "\$1"
-  sleep 0.5
-}
 
-edit_first "edited before the slow template"
+drive_edit_first "edited before the slow template"
 # Create > New Note From Templates > Slow Agenda.
 click 680 20; sleep 1
 shot 01-create-menu 0
@@ -65,7 +56,7 @@ shot 03-after-slow-template 0
 xdotool type --delay 30 "line after the slow template"
 shot 04-typed-after-slow-template
 
-edit_first "edited before the title-row menu"
+drive_edit_first "edited before the title-row menu"
 click 200 20 3; sleep 1
 shot 05-title-row-menu 0
 # The entry lies over the Edit menu button; chosen with the mouse.
