@@ -17,6 +17,7 @@
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
+#include "zstoreeditors.h"
 #include "ztabmetadata.h"
 #include "ztipswidget.h"
 #include "zutils.h"
@@ -218,6 +219,15 @@ void ZAccountManager::forceTransfer(bool upload)
         ZTipsWidget::showTips(noStorageTip(), 3);
         return;
     }
+    // What the store's editors hold goes with the upload, and is not lost
+    // under the database a download puts in place; edits that cannot be
+    // written stop the command unless the user discards them.
+    const QPointer<ZNoteStore> guard(store);
+    const bool ready = upload ? ZStoreEditors::writeOrAsk(store, nullptr) : ZStoreEditors::release(store, nullptr);
+    // The question let events through: the store may have gone meanwhile.
+    companion = ready && guard ? guard->cloudStorage() : nullptr;
+    if (!companion || companion->storages.isEmpty())
+        return;
     ZTipsWidget::showTips(upload ? tr("uploadFullNow") : tr("downloadFullNow"), 3);
     if (upload)
         companion->uploadFullForce();

@@ -2,11 +2,11 @@
 
 #include "zdialogprovider.h"
 #include "zitemroles.h"
-#include "znoteguibroker.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 #include "zsnapshotlistmodel.h"
 #include "zstoredialogs.h"
+#include "zstoreeditors.h"
 #include "ztipswidget.h"
 
 #include <QAction>
@@ -183,7 +183,8 @@ void ZSnapshotDialog::onSwitchAct()
     QMetaObject::invokeMethod(this, [this, guard, name]() {
         if (!guard || !store)
             return;
-        ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
+        if (!ZStoreEditors::release(store.data(), this) || !guard)
+            return;
         ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
         if (guard->switch2Snapshot(name) == 0 && guard)
             tellKeptChanges(guard);
@@ -199,7 +200,8 @@ void ZSnapshotDialog::onBack2CurrentAct()
     QMetaObject::invokeMethod(this, [this, guard]() {
         if (!guard || !store)
             return;
-        ZNoteGuiBroker::getInstance()->preChangeStore(store.data());
+        if (!ZStoreEditors::release(store.data(), this) || !guard)
+            return;
         ZTipsWidget::showTips(tr("Switching Snapshot,please wait."), 5);
         guard->back2Current();
         if (guard)

@@ -356,14 +356,9 @@ private:
     // Says in the status bar and a warning that a store was not opened; the
     // warning waits for the start-up's messages while it loads its stores.
     void tellStoreNotOpened(const QString& text);
-    // Every editor showing a note of the store (of any store when null).
-    QList<ZNoteCellEditor*> editorsOf(ZNoteStore* store) const;
-    // Each of them writes what it holds.
+    // Each editor showing a note of the store (of any store when null)
+    // writes what it holds.
     void saveEditorsOf(ZNoteStore* store);
-    // Before the editors of the store (of every store when null) go: they
-    // write what they hold, and edits that cannot be written are kept or
-    // discarded as the user answers. False when the user keeps editing.
-    bool releaseEditorsOf(ZNoteStore* store);
     // What closing a store's editors does with edits that cannot be written.
     enum EditsLeft { AskUser, KeepUnsaved };
     // Saves every editor of the store's notes, then closes its centre tabs

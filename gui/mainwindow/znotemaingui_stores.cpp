@@ -3,6 +3,7 @@
 
 #include "zscriptrunner.h"
 #include "zscriptstopper.h"
+#include "zstoreeditors.h"
 
 #include "zobjectpool.h"
 
@@ -109,6 +110,9 @@ void ZNoteMainGui::onStoreDbClosing(ZNoteStore* store)
     // closes it.
     if (!store || !ZNoteSession::getInstance()->storeList.contains(store))
         return;
+    // What its editors hold goes into the database while it is still open;
+    // an edit that cannot be written stays in its editor, which says so.
+    saveEditorsOf(store);
     // Its notes leave the pool and the grid while they still know their store.
     if (m_objectPool)
         m_objectPool->removeStoreNotes(store);
@@ -201,42 +205,17 @@ ZNoteStore* ZNoteMainGui::loadNoteStore(const QString& fileName)
     return store;
 }
 
-QList<ZNoteCellEditor*> ZNoteMainGui::editorsOf(ZNoteStore* store) const
-{
-    // Centre tabs, the note list's shared frames and detached windows alike.
-    QList<ZNoteCellEditor*> frames;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
-        if (frame && frame->getNote() && (!store || frame->getNote()->getStore() == store))
-            frames << frame;
-    }
-    return frames;
-}
-
 void ZNoteMainGui::saveEditorsOf(ZNoteStore* store)
 {
-    for (ZNoteCellEditor* frame : editorsOf(store))
+    for (ZNoteCellEditor* frame : ZStoreEditors::showing(store))
         frame->saveData();
-}
-
-bool ZNoteMainGui::releaseEditorsOf(ZNoteStore* store)
-{
-    QList<ZNoteCellEditor*> frames = editorsOf(store);
-    // Leaving the program: an editor whose note went with its store's
-    // database (closed under it) still holds what was typed there.
-    for (QWidget* widget : store ? QWidgetList() : QApplication::allWidgets()) {
-        auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
-        if (frame && !frame->getNote() && frame->hasUnsavedEdits())
-            frames << frame;
-    }
-    return ZNoteCellEditor::letGo(frames, m_hostWindow);
 }
 
 bool ZNoteMainGui::closeEditorsOf(ZNoteStore* store, EditsLeft left)
 {
     // Nothing typed into a note of the store may be lost with it.
     if (left == AskUser) {
-        if (!releaseEditorsOf(store))
+        if (!ZStoreEditors::writeOrAsk(store, m_hostWindow))
             return false;
     } else {
         saveEditorsOf(store);

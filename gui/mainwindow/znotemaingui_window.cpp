@@ -12,6 +12,7 @@
 #include "zglobalshortcut.h"
 #include "znotecelleditor.h"
 #include "zsettinghotkey.h"
+#include "zstoreeditors.h"
 #include "znoteguibroker.h"
 
 #include <QAction>
@@ -161,7 +162,7 @@ void ZNoteMainGui::onCommitDataRequest(QSessionManager& manager)
 bool ZNoteMainGui::mayEndSession(bool mayAsk)
 {
     if (mayAsk) {
-        if (!releaseEditorsOf(nullptr))
+        if (!ZStoreEditors::writeOrAsk(nullptr, m_hostWindow))
             return false;
     } else {
         saveEditorsOf(nullptr);
@@ -240,7 +241,7 @@ void ZNoteMainGui::onMainExitAction()
     m_exiting = true;
     // Nothing typed is lost with the window: edits that cannot be written
     // keep it open unless the user discards them.
-    if (!releaseEditorsOf(nullptr)) {
+    if (!ZStoreEditors::writeOrAsk(nullptr, m_hostWindow)) {
         m_exiting = false;
         return;
     }

@@ -19,6 +19,10 @@
 #include "ztabbar.h"
 #include "ztabwidget.h"
 #include "filesizelimit.h"
+#include "zdircloudstorage.h"
+#include "znotestorecstorage.h"
+#include "zsnapshotdialog.h"
+#include "zsnapshotlistmodel.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -56,6 +60,8 @@ private slots:
     void gridUnsavedEditRoads();
     void cutOffEditExitRoads_data();
     void cutOffEditExitRoads();
+    void storeSwapRoads_data();
+    void storeSwapRoads();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -685,14 +691,14 @@ void TestZWindowClose::cutOffEditExitRoads_data()
 }
 
 // A script closes a store's database under an editor that holds typed
-// text: the note object goes, the edit cannot be written and stays in the
-// editor (Ctrl+S says so). Every road out of the program asks about it
-// first, wherever the editor is: "keep editing" keeps the program and the
-// text, "discard these changes" lets the road go on, while an edit of
-// another store that can be written is written on the way. Ctrl+Q only
-// hides the window and asks nothing. A session end that lets no question
-// be put writes what can be written and keeps the session while an edit
-// cannot be.
+// text the disk takes no more of: the note object goes, the edit cannot be
+// written and stays in the editor (Ctrl+S says so). Every road out of the
+// program asks about it first, wherever the editor is: "keep editing" keeps
+// the program and the text, "discard these changes" lets the road go on,
+// while an edit of another store that can be written is written on the
+// way. Ctrl+Q only hides the window and asks nothing. A session end that
+// lets no question be put writes what can be written and keeps the session
+// while an edit cannot be.
 void TestZWindowClose::cutOffEditExitRoads()
 {
     QFETCH(QString, road);
@@ -739,7 +745,13 @@ void TestZWindowClose::cutOffEditExitRoads()
         typeInto(*otherWindow->frame(), QStringLiteral("written on the way out"));
     }
 
-    QVERIFY(closing->closeDb());
+    {
+        // The editor writes what it holds as the database closes; the disk
+        // takes no more.
+        FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        QVERIFY(closing->closeDb());
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(frame);
     QVERIFY(!frame->getNote());
@@ -836,6 +848,213 @@ void TestZWindowClose::cutOffEditExitRoads()
         ini.sync();
         QCOMPARE(ini.value(QStringLiteral("MainWindow/width")).toInt(), size.width());
     }
+}
+
+void TestZWindowClose::storeSwapRoads_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("place");
+    // "": the edit can be written; otherwise it cannot (the disk takes no
+    // more) and the user answers "keep" or "discard".
+    QTest::addColumn<QString>("answer");
+    for (const char* place : {"grid", "window"})
+        QTest::addRow("Force Download, %s", place) << "Force Download" << QString::fromLatin1(place) << "";
+    for (const char* road : {"Force Download", "Force Upload", "snapshot switch", "back to current"}) {
+        QTest::addRow("%s", road) << QString::fromLatin1(road) << "tab" << "";
+        QTest::addRow("%s, keep editing", road) << QString::fromLatin1(road) << "tab" << "keep";
+        QTest::addRow("%s, discard these changes", road) << QString::fromLatin1(road) << "tab" << "discard";
+    }
+    for (const char* place : {"tab", "window"})
+        QTest::addRow("script closeDb, %s", place) << "script closeDb" << QString::fromLatin1(place) << "";
+    QTest::addRow("unbind account") << "unbind account"
+                                    << "tab"
+                                    << "";
+}
+
+// The commands that replace a store's database under its open editors (Force
+// Download, the switch to a snapshot and back), send it whole (Force Upload)
+// or close it (a script's closeDb) first have every editor of its notes
+// write what it holds: the typed line is in the note's archive afterwards,
+// and an editor over a replaced database has closed rather than claim to
+// keep changes it can no longer save. An edit that cannot be written is
+// asked about first: "keep editing" stops the command, the editor stays
+// with the edit, and the next save that succeeds writes it; "discard these
+// changes" lets the command go on over the text stored last. Unbinding the
+// store's storage replaces and closes nothing: the editor stays as it is.
+void TestZWindowClose::storeSwapRoads()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, place);
+    QFETCH(QString, answer);
+    ZNoteStore* store = openStore(QStringLiteral("swap"));
+    ZNoteCategory* category =
+        CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("swapped"));
+    QVERIFY(category);
+    ZNote* a = note(store, QStringLiteral("A"), category);
+    QVERIFY(a);
+    const QString uid = a->getUid();
+    const QString archive = store->noteArchivePath(uid);
+    const QString backup = store->getStoreFileFullName() + QStringLiteral(".bak");
+    const QByteArray stored = archiveBody(archive);
+    QVERIFY(stored.contains("<p>A</p>"));
+
+    // Bound to a cloud in a local folder, its full version published.
+    QTemporaryDir cloudDir;
+    ZDirCloudStorage cloud(cloudDir.path());
+    QPointer<ZNoteStoreCStorage> cs = store->cloudStorage();
+    QVERIFY(cs);
+    cs->storages = {&cloud};
+    const auto unbind = qScopeGuard([cs] {
+        if (cs)
+            cs->storages.clear();
+    });
+    auto idle = [cs] { return !cs || (cs->threads.isEmpty() && cs->transations.isEmpty()); };
+    store->dumpHistory(0);
+    QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(&cloud)), 0);
+    QTRY_VERIFY(idle());
+    if (road == QLatin1String("snapshot switch"))
+        QCOMPARE(cs->addSnapshot(), 0);
+    const QString cloudArchive = cloud.localPath(cs->cloudFolder() + QStringLiteral("/notes/") + uid
+                                                 + QStringLiteral(".znf"));
+    QCOMPARE(archiveBody(cloudArchive), stored);
+    const QString version = store->getSetting(QStringLiteral("store_ver"));
+
+    // The note is chosen in the tree, as the user does; its store is the
+    // current one.
+    ZNoteListView* list = m_win->gui->noteListView();
+    QVERIFY(m_win->gui->catalogView()->selectCatalog(category));
+    QTRY_COMPARE(list->modelData().size(), 1);
+    QCOMPARE(ZNoteSession::getInstance()->getCurrStore(), store);
+    QPointer<ZNoteCellEditor> frame;
+    QPointer<ZNoteEditor> window;
+    if (place == QLatin1String("grid")) {
+        const QModelIndex cell = cellOf(list, a);
+        list->tableView()->setCurrentIndex(cell);
+        list->cellDelegate()->onOpenEditor(cell);
+        frame = list->cellDelegate()->currentFrame();
+    } else if (place == QLatin1String("tab")) {
+        m_win->gui->openCenterTab(a, QString());
+        frame = tabFrameOf(a);
+    } else {
+        m_win->gui->onOpenNote(a);
+        window = windowOf(a);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        frame = window->frame();
+    }
+    QVERIFY(frame);
+    QCOMPARE(frame->getNote(), a);
+    typeInto(*frame, QStringLiteral("typed before the swap"));
+    QVERIFY(frame->getEditor()->isDirty());
+
+    // The disk gets room while the question is up.
+    std::optional<FileSizeLimit> full;
+    int asked = 0;
+    m_dialogs->answer = [&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return int(QDialog::Rejected);
+        ++asked;
+        full.reset();
+        return int(answer == QLatin1String("discard") ? QMessageBox::Discard : QMessageBox::Cancel);
+    };
+    if (!answer.isEmpty()) {
+        full.emplace(64);
+        QVERIFY(full->ok());
+        QVERIFY(!frame->saveData());
+    }
+
+    ZNoteSession::getInstance()->loginFlag = 1;
+    const auto signOut = qScopeGuard([] { ZNoteSession::getInstance()->loginFlag = 0; });
+    auto* manager = m_win->host->findChild<ZAccountManager*>();
+    QVERIFY(manager);
+    QScopedPointer<ZSnapshotDialog> snapshots;
+    bool swaps = true;
+    if (road == QLatin1String("Force Download")) {
+        manager->actDownloadForce->trigger();
+    } else if (road == QLatin1String("Force Upload")) {
+        swaps = false;
+        manager->actUploadForce->trigger();
+    } else if (road == QLatin1String("snapshot switch") || road == QLatin1String("back to current")) {
+        snapshots.reset(new ZSnapshotDialog);
+        snapshots->setNoteStore(store);
+        if (road == QLatin1String("snapshot switch")) {
+            QTRY_COMPARE(snapshots->model()->rowCount(), 1);
+            snapshots->view()->setCurrentIndex(snapshots->model()->index(0, 0));
+            snapshots->switchAction()->trigger();
+        } else {
+            snapshots->backAction()->trigger();
+        }
+        // The dialog goes to work once the click has been delivered.
+        QTRY_VERIFY(asked > 0 || QFile::exists(backup));
+    } else if (road == QLatin1String("script closeDb")) {
+        QCOMPARE(m_win->gui->runScript(QStringLiteral("tolvarnotestore['%1'].closeDb();").arg(store->getStoreName())),
+                 0);
+        QVERIFY(!store->isLoaded());
+    } else {
+        swaps = false;
+        QVERIFY(cs->removeCloudStorage(&cloud));
+    }
+    QTRY_VERIFY(idle());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(asked, answer.isEmpty() ? 0 : 1);
+
+    if (answer == QLatin1String("keep")) {
+        // Nothing was replaced or sent; the edit waits in its editor.
+        QVERIFY(!QFile::exists(backup));
+        QCOMPARE(store->getSetting(QStringLiteral("store_ver")), version);
+        QCOMPARE(archiveBody(cloudArchive), stored);
+        QVERIFY(frame);
+        QCOMPARE(frame->getNote(), a);
+        QVERIFY(frame->getEditor()->isDirty());
+        QVERIFY(m_win->gui->centerTabWidget()->indexOf(frame) >= 0);
+        QCOMPARE(archiveBody(archive), stored);
+        const QByteArray edited = frame->getEditor()->htmlString().toUtf8();
+        QVERIFY(edited.contains("typed before the swap"));
+        QVERIFY(frame->saveData());
+        QCOMPARE(archiveBody(archive), edited);
+        return;
+    }
+    if (answer == QLatin1String("discard")) {
+        QVERIFY(!frame || !frame->getEditor()->isDirty());
+        QCOMPARE(archiveBody(archive), stored);
+        if (road == QLatin1String("Force Upload"))
+            QVERIFY(store->getSetting(QStringLiteral("store_ver")) != version);
+        else
+            QVERIFY(QFile::exists(backup));
+        return;
+    }
+
+    if (road == QLatin1String("unbind account")) {
+        // The editor stays as it was, the edit in it, and saves it.
+        QVERIFY(frame);
+        QCOMPARE(frame->getNote(), a);
+        QVERIFY(frame->getEditor()->isDirty());
+        QVERIFY(m_win->gui->centerTabWidget()->indexOf(frame) >= 0);
+        QVERIFY(frame->saveData());
+    }
+    // The typed line is stored, and went up with the store.
+    QVERIFY2(archiveBody(archive).contains("typed before the swap"), archiveBody(archive).constData());
+    if (road == QLatin1String("Force Upload")) {
+        QVERIFY(archiveBody(cloudArchive).contains("typed before the swap"));
+        // Nothing was replaced: the editor stays open on the note.
+        QVERIFY(frame);
+        QCOMPARE(frame->getNote(), a);
+        QVERIFY(!frame->getEditor()->isDirty());
+        QVERIFY(m_win->gui->centerTabWidget()->indexOf(frame) >= 0);
+    }
+    if (swaps && road != QLatin1String("script closeDb")) {
+        QVERIFY(QFile::exists(backup));
+        // No editor is left over the database that came in.
+        QVERIFY(!frame || !frame->getNote() || frame->getNote()->getUid() != uid || !frame->isVisible());
+        QVERIFY(m_win->gui->centerTabWidget()->indexOf(frame) < 0);
+        QTRY_VERIFY(!window);
+        // The note shows the typed line when it is opened again.
+        ZNote* back = store->loadNote(uid);
+        QVERIFY(back);
+        QVERIFY(back->getContent(true).contains(QLatin1String("typed before the swap")));
+    }
+    QVERIFY(!frame || frame->lastError().isEmpty());
 }
 
 QTEST_MAIN(TestZWindowClose)
