@@ -31,8 +31,12 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qsessionmanager_p.h>
+#include <qpa/qplatformsessionmanager.h>
 
 #include <optional>
+#include <utility>
 
 using namespace StoresFixture;
 
@@ -71,11 +75,17 @@ private:
     static ZNoteEditor* windowOf(ZNote* note);
     static QString body(ZNote* note);
     static QByteArray archiveBody(const QString& archivePath);
+    // Ends the session as the session manager does, through the
+    // application's own manager, asking (interaction) or not; false when the
+    // window cancelled the end. m_sessionReleased tells whether the window
+    // gave the user's turn back.
+    bool endSession(bool interaction);
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
     Dialogs* m_dialogs = nullptr;
     int m_stores = 0;
+    bool m_sessionReleased = false;
 };
 
 void TestZWindowClose::initTestCase()
@@ -176,6 +186,44 @@ QByteArray TestZWindowClose::archiveBody(const QString& archivePath)
     kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
     archive.extract(QStringLiteral("index.htm"), &bytes);
     return bytes;
+}
+
+namespace {
+
+// The platform's side of the session manager: whether the program may ask
+// the user, and what the program answered.
+class SessionEnd : public QPlatformSessionManager
+{
+public:
+    explicit SessionEnd(bool interaction)
+        : QPlatformSessionManager(QString(), QString())
+        , m_interaction(interaction)
+    {
+    }
+    bool allowsInteraction() override { return m_interaction; }
+    void release() override { released = true; }
+    void cancel() override { cancelled = true; }
+    bool released = false;
+    bool cancelled = false;
+
+private:
+    bool m_interaction;
+};
+
+} // namespace
+
+bool TestZWindowClose::endSession(bool interaction)
+{
+    QSessionManager* manager = QGuiApplicationPrivate::instance()->session_manager;
+    if (!manager)
+        return true;
+    auto* d = static_cast<QSessionManagerPrivate*>(QObjectPrivate::get(manager));
+    SessionEnd platform(interaction);
+    QPlatformSessionManager* own = std::exchange(d->platformSessionManager, &platform);
+    m_win->gui->onCommitDataRequest(*manager);
+    d->platformSessionManager = own;
+    m_sessionReleased = platform.released;
+    return !platform.cancelled;
 }
 
 // With a tray the close hides the window there; without one it would leave
@@ -799,9 +847,12 @@ void TestZWindowClose::cutOffEditExitRoads()
         QVERIFY(exit);
         exit->trigger();
     } else if (road == QLatin1String("session end")) {
-        sessionMayEnd = m_win->gui->mayEndSession(true);
+        QVERIFY(QGuiApplicationPrivate::instance()->session_manager);
+        sessionMayEnd = endSession(true);
+        QVERIFY(m_sessionReleased);
     } else if (road == QLatin1String("session end without questions")) {
-        sessionMayEnd = m_win->gui->mayEndSession(false);
+        QVERIFY(QGuiApplicationPrivate::instance()->session_manager);
+        sessionMayEnd = endSession(false);
     } else {
         auto* hide = m_win->host->findChild<QAction*>(QStringLiteral("actShowHideMain"));
         QVERIFY(hide);
@@ -844,7 +895,7 @@ void TestZWindowClose::cutOffEditExitRoads()
     QVERIFY(!ini.contains(QStringLiteral("MainWindow/width")));
     if (road == QLatin1String("session end without questions")) {
         frame->discardEdits();
-        QVERIFY(m_win->gui->mayEndSession(false));
+        QVERIFY(endSession(false));
         ini.sync();
         QCOMPARE(ini.value(QStringLiteral("MainWindow/width")).toInt(), size.width());
     }
