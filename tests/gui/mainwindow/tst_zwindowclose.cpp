@@ -917,6 +917,14 @@ void TestZWindowClose::storeSwapRoads_data()
     }
     for (const char* place : {"tab", "window"})
         QTest::addRow("script closeDb, %s", place) << "script closeDb" << QString::fromLatin1(place) << "";
+    // A synchronisation far behind the cloud readies the window itself
+    // before its full download.
+    QTest::addRow("sync full download") << "sync full download"
+                                        << "tab"
+                                        << "";
+    QTest::addRow("unload store") << "unload store"
+                                  << "tab"
+                                  << "";
     QTest::addRow("unbind account") << "unbind account"
                                     << "tab"
                                     << "";
@@ -1038,6 +1046,13 @@ void TestZWindowClose::storeSwapRoads()
         }
         // The dialog goes to work once the click has been delivered.
         QTRY_VERIFY(asked > 0 || QFile::exists(backup));
+    } else if (road == QLatin1String("sync full download")) {
+        QCOMPARE(cs->beforeSyncStore(QVariant()), 0);
+        QCOMPARE(cs->downloadFull(), 0);
+    } else if (road == QLatin1String("unload store")) {
+        swaps = false;
+        m_win->gui->closeNoteStore(store);
+        QVERIFY(!ZNoteSession::getInstance()->storeList.contains(store));
     } else if (road == QLatin1String("script closeDb")) {
         QCOMPARE(m_win->gui->runScript(QStringLiteral("tolvarnotestore['%1'].closeDb();").arg(store->getStoreName())),
                  0);
