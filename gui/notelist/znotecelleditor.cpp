@@ -171,7 +171,28 @@ void ZNoteCellEditor::setNote(ZNote* note)
     if (store) {
         connect(store, &ZNoteStore::noteBodyWritten, this, &ZNoteCellEditor::onNoteBodyWritten, Qt::UniqueConnection);
         connect(store, &ZNoteStore::noteDeleted, this, &ZNoteCellEditor::onNoteTrashed, Qt::UniqueConnection);
+        connect(store, &ZNoteStore::dbSwapped, this, &ZNoteCellEditor::onStoreSwapped, Qt::UniqueConnection);
     }
+}
+
+void ZNoteCellEditor::onStoreSwapped(ZNoteStore* store)
+{
+    // Only edits nothing could write before the swap; an editor without
+    // any is closed or reloaded by its owner.
+    if (!store || store != m_heldStore.data() || m_heldUid.isEmpty() || !m_editor->isDirty())
+        return;
+    ZNote* note = store->loadNote(m_heldUid);
+    if (!note || note == m_editorNote.data())
+        return;
+    // The editor keeps what it loaded: a save over a version that differs
+    // from it keeps that version beside the note.
+    m_note = note;
+    m_editorNote = note;
+    m_editor->setUserData(note);
+    connect(note, &QObject::destroyed, this, &ZNoteCellEditor::onNoteDestroyed, Qt::UniqueConnection);
+    if (ZTabMetaData* meta = ZTabMetaData::fromWidget(this))
+        meta->setMetaData(QVariant::fromValue<ZNote*>(note));
+    ZLOG_INFO() << "unsaved edits go on with the note in the database put in place:" << m_heldUid;
 }
 
 void ZNoteCellEditor::onNoteDestroyed(QObject* note)

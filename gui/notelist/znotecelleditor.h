@@ -150,6 +150,11 @@ public slots:
     // The note went (its store closed under the frame): the frame's tab no
     // longer names it.
     void onNoteDestroyed(QObject* note);
+    // The note's store put another database in place (a download, a switch
+    // to a snapshot) while the editor held edits nothing could write: they
+    // go on with the note of the same uid in the rows that came in, so that
+    // the next save that succeeds writes them there.
+    void onStoreSwapped(ZNoteStore* store);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

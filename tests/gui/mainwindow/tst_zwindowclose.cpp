@@ -905,8 +905,9 @@ void TestZWindowClose::storeSwapRoads_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("place");
-    // "": the edit can be written; otherwise it cannot (the disk takes no
-    // more) and the user answers "keep" or "discard".
+    // "": the edit can be written; "keep" or "discard": it cannot (the disk
+    // takes no more) and the user answers so; "held": the road asks nothing
+    // and the edit is not written before the store's database is replaced.
     QTest::addColumn<QString>("answer");
     for (const char* place : {"grid", "window"})
         QTest::addRow("Force Download, %s", place) << "Force Download" << QString::fromLatin1(place) << "";
@@ -922,6 +923,12 @@ void TestZWindowClose::storeSwapRoads_data()
     QTest::addRow("sync full download") << "sync full download"
                                         << "tab"
                                         << "";
+    QTest::addRow("sync full download, edit not written") << "sync full download"
+                                                          << "tab"
+                                                          << "held";
+    // A script has the store download itself whole.
+    for (const char* place : {"grid", "tab", "window"})
+        QTest::addRow("script downloadAll, %s", place) << "script downloadAll" << QString::fromLatin1(place) << "held";
     QTest::addRow("unload store") << "unload store"
                                   << "tab"
                                   << "";
@@ -1017,7 +1024,7 @@ void TestZWindowClose::storeSwapRoads()
         full.reset();
         return int(answer == QLatin1String("discard") ? QMessageBox::Discard : QMessageBox::Cancel);
     };
-    if (!answer.isEmpty()) {
+    if (!answer.isEmpty() && road != QLatin1String("script downloadAll")) {
         full.emplace(64);
         QVERIFY(full->ok());
         QVERIFY(!frame->saveData());
@@ -1048,7 +1055,12 @@ void TestZWindowClose::storeSwapRoads()
         QTRY_VERIFY(asked > 0 || QFile::exists(backup));
     } else if (road == QLatin1String("sync full download")) {
         QCOMPARE(cs->beforeSyncStore(QVariant()), 0);
+        full.reset();
         QCOMPARE(cs->downloadFull(), 0);
+    } else if (road == QLatin1String("script downloadAll")) {
+        QCOMPARE(m_win->gui->runScript(
+                     QStringLiteral("tolvarnotestore['%1'].downloadAll();").arg(store->getStoreName())),
+                 0);
     } else if (road == QLatin1String("unload store")) {
         swaps = false;
         m_win->gui->closeNoteStore(store);
@@ -1063,7 +1075,27 @@ void TestZWindowClose::storeSwapRoads()
     }
     QTRY_VERIFY(idle());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(asked, answer.isEmpty() ? 0 : 1);
+    const bool asks = answer == QLatin1String("keep") || answer == QLatin1String("discard");
+    QCOMPARE(asked, asks ? 1 : 0);
+
+    if (answer == QLatin1String("held")) {
+        // The editor stays, the edit in it, on the note in the database that
+        // came in, and the next save writes it there.
+        QVERIFY(QFile::exists(backup));
+        QVERIFY(frame);
+        if (place == QLatin1String("tab"))
+            QVERIFY(m_win->gui->centerTabWidget()->indexOf(frame) >= 0);
+        else
+            QVERIFY(frame->isVisible());
+        QVERIFY(frame->getEditor()->isDirty());
+        QVERIFY(frame->getNote());
+        QCOMPARE(frame->getNote()->getUid(), uid);
+        QCOMPARE(frame->getNote(), store->loadNote(uid));
+        QVERIFY(frame->saveData());
+        QVERIFY(frame->lastError().isEmpty());
+        QVERIFY2(archiveBody(archive).contains("typed before the swap"), archiveBody(archive).constData());
+        return;
+    }
 
     if (answer == QLatin1String("keep")) {
         // Nothing was replaced or sent; the edit waits in its editor.
