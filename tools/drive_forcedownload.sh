@@ -6,11 +6,14 @@
 # Cloud", syncs at the start. A line is typed into Travel's first note in
 # the grid's cell editor, then Network > Force Download; then a line into a
 # note opened in its own window (Alt+Enter), and Force Download again from
-# the main window. The archives are read back after each. Pictures, the
+# the main window. Last, with the store's disk full, a line typed into a
+# tab cannot be written: Force Download asks, "keep editing" keeps the
+# store and the edit, and Ctrl+S writes it once the disk has room. The
+# archives are read back after each. Pictures, the
 # program's log and a log go to the folder given (default
 # /tmp/tolvarnote-forcedownload). Needs a build in build/, xvfb-run,
 # openbox, xdotool, ImageMagick's import, python3, sqlite3, unzip and
-# openssl.
+# openssl, and root (the store's disk is a tmpfs).
 set -e
 out="${1:-/tmp/tolvarnote-forcedownload}"
 mkdir -p "$out"
@@ -23,6 +26,10 @@ fake_example_binding
 fake_service_start false "$files" "$profile"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 data="$work/home/.local/share/TolvarNote"
+# The store lies on a small disk of its own, which the walk fills up.
+mkdir -p "$data"
+mount -t tmpfs -o size=16m tmpfs "$data"
+trap 'kill $fake 2>/dev/null; umount "$data" 2>/dev/null' EXIT
 mkdir -p "$data/example"
 unzip -q "$work/prefix/share/tolvarnote/assets/example.zip" -d "$data/example"
 # The example store as a synced copy holds it: no journal of changes to send.
@@ -34,6 +41,7 @@ cat > "$work/steps.sh" <<STEPS
 . "$tools/drive_common.sh"
 # Signed in by itself, the program syncs the store while it starts.
 drive_installed_begin "$work" "$out"
+data="$data" work="$work"
 sleep 8
 shot 01-started 0
 log() { echo "\$*" >> "$out/log.txt"; }

@@ -45,3 +45,30 @@ xdotool key Return; sleep 1
 shot 13-window-after-box 0
 log "after Force Download with a note window open:"
 stored "Typed in a note window before Force Download"
+# 4. The disk full: Packing list found by the search box and opened in a
+# tab, a line typed; Force Download says the line could not be saved and
+# asks; Escape keeps editing. With room on the disk again, Ctrl+S.
+click 567 83; sleep 0.5
+xdotool key ctrl+a; xdotool type --delay 40 "Passport"; sleep 1.5
+xdotool key Down; sleep 0.3; xdotool key Return; sleep 2
+click 500 400; sleep 0.5
+xdotool key ctrl+End Return
+xdotool type --delay 30 "Typed with the disk full"
+shot 14-full-typed 0.5
+# Only ever the store's own small disk.
+swaps=$(grep -c 'load db file succ' "$work/app.log" || true)
+if mountpoint -q "$data"; then dd if=/dev/zero of="$data/filler" bs=64k 2>/dev/null || true; fi
+force_download 15-full-network-menu
+shot 16-full-save-failed 3
+xdotool key Return
+shot 17-full-question 2
+xdotool key Escape
+shot 18-full-kept-editing 4
+log "with the disk full, after keep editing: free on the store's disk: $(df -k --output=avail "$data" | tail -1) KB; databases put in place since: $(( $(grep -c 'load db file succ' "$work/app.log" || true) - swaps ))"
+stored "Typed with the disk full"
+if mountpoint -q "$data"; then rm -f "$data/filler"; fi
+click 500 400; sleep 0.5
+xdotool key ctrl+s
+shot 19-full-saved 2
+log "after Ctrl+S with room on the disk:"
+stored "Typed with the disk full"
