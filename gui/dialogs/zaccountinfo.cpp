@@ -243,9 +243,11 @@ void ZAccountInfo::onDownoadStore()
         const QVariantMap map = entry.toMap();
         if (map.isEmpty() || storeNameOf(map.value(QStringLiteral("folder")).toString()) != name)
             continue;
-        ZTipsWidget::showTips(tr("Download Store From Cloud,please wait until done sync"), 5);
         const QString parent = settingText(QStringLiteral("app.defaultDataPath"));
-        if (manager->downloadStoreFromCloud(name, parent) < 0) {
+        const int started = manager->downloadStoreFromCloud(name, parent);
+        if (started > 0)
+            ZTipsWidget::showTips(tr("Download Store From Cloud,please wait until done sync"), 5);
+        if (started < 0) {
             // Another store in the folder that is open (or cannot be read)
             // is never replaced underneath.
             const QString folder = (parent.isEmpty() ? ZAppSettings::folderPath(ZAppSettings::UserData) : parent)
