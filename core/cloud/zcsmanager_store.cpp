@@ -84,7 +84,8 @@ void ZcsManager::dropUnknownBindings()
             map.remove(QLatin1String(kDefault));
             map.remove(QLatin1String(kStorageList));
             for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList)) {
-                if (store && store->cloudStorage() && QLatin1Char('/') + store->getStoreName() == folderOf(setting))
+                if (store && store->cloudStorage()
+                    && storeSettingOf(store->cloudStorage()->rootId(), store->getStoreName()) == setting)
                     withdrawSyncRound(store->cloudStorage());
             }
         } else {

@@ -1,6 +1,8 @@
 #ifndef ZSTOREFOLDERCLASH_H
 #define ZSTOREFOLDERCLASH_H
 
+#include "tolvarnotegui_global.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -12,7 +14,7 @@ class ZNoteStore;
 // of its name) holds another store: take the cloud's store (this one is set
 // aside beside it and the cloud's comes down into its folder), bind this
 // one under another folder name, or leave it unbound for now.
-class ZStoreFolderClash : public QObject
+class TOLVARNOTEGUI_EXPORT ZStoreFolderClash : public QObject
 {
     Q_OBJECT
 public:
