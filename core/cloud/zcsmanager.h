@@ -75,7 +75,7 @@ public:
     // Tells the window that the store was not bound to the cloud folder of
     // its name, which another store's binding holds (storage: the one the
     // user chose to bind, or none). Found when binding settings are read,
-    // it is told once per store and folder.
+    // it is told once per store and folder, once a window listens.
     void reportFolderTaken(ZNoteStore* store, ZCloudStorage* storage);
     // Replaces the store's own binding (as storeSettingOf finds it for the
     // setting's "uid"); another store's binding stays.

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QTimer>
 
 namespace {
@@ -195,6 +196,10 @@ void ZcsManager::reportFolderTaken(ZNoteStore* store, ZCloudStorage* storage)
     const QString folder = QStringLiteral("/") + store->getStoreName();
     ZLOG_WARN() << "store" << store->getStoreName().left(kMaxLoggedName)
                 << "not bound: its cloud folder holds another store";
+    // Told once a window listens: a reading before it is up is told at the
+    // next one.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ZcsManager::storeFolderTaken)))
+        return;
     if (!storage) {
         const QString key = store->getSetting(QStringLiteral("root_id")) + QLatin1Char(' ') + folder;
         if (m_foldersTakenTold.contains(key))
