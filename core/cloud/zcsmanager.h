@@ -17,6 +17,7 @@ class ZCloudStorage;
 struct ZCloudStorageDesc;
 struct ZCloudStorageUser;
 class ZcsPluginHost;
+class ZNoteStore;
 
 // The process-wide registry of cloud storage: which plug-in serves which
 // provider, the providers' descriptors, the user's accounts by display name
@@ -61,7 +62,30 @@ public:
     bool saveProfileToCloud(const QByteArray& text);
     bool loadProfileFromCloud();
     QVariant getStoreSetting(const QString& storeName);
+    // A store's binding: the entry whose "uid" is the store's root id; an
+    // entry that names no store (no "uid") belongs to the store of the name
+    // its folder carries. Invalid when the store has none.
+    QVariant storeSettingOf(const QString& rootId, const QString& storeName) const;
+    // Whether the binding of another store (another root id) holds the
+    // cloud folder: a store of the same name never joins it.
+    bool isFolderOfOtherStore(const QString& folder, const QString& rootId) const;
+    // A cloud folder name for the store that no binding holds: the store's
+    // name with "-2", "-3", ... after it.
+    QString freeStoreFolder(const QString& storeName) const;
+    // Tells the window that the store was not bound to the cloud folder of
+    // its name, which another store's binding holds (storage: the one the
+    // user chose to bind, or none). Found when binding settings are read,
+    // it is told once per store and folder, once a window listens.
+    void reportFolderTaken(ZNoteStore* store, ZCloudStorage* storage);
+    // Replaces the store's own binding (as storeSettingOf finds it for the
+    // setting's "uid"); another store's binding stays.
     void updateStoreSetting(const QString& storeName, QVariant setting);
+    // Makes <parentFolder>/<cloud folder> the cloud's store and fills it
+    // from the cloud in the background. A store already there that is the
+    // cloud's (its root id) is taken along with its unsent changes; another
+    // store there is set aside whole beside it (its folder renamed with
+    // "-local"). 1 when the download was started, 0 for no such store, -1
+    // when another store there is open, cannot be read or set aside.
     int downloadStoreFromCloud(const QString& storeName, const QString& parentFolder);
 
     // The plug-in messenger; the extension host unless replaced.
@@ -90,6 +114,8 @@ public:
 signals:
     void networkStatus(QString desc, int flag);
     void cloudStatus(QString desc, int flag);
+    // See reportFolderTaken.
+    void storeFolderTaken(ZNoteStore* store, ZCloudStorage* storage);
 
 public slots:
     bool loadProfileSetting();
@@ -121,6 +147,10 @@ public:
     bool anyStoreBound() const;
 
 private:
+    // What the folder a store is downloaded into holds.
+    enum class FolderStore { None, Own, Busy, Other };
+    FolderStore folderStore(const QString& storeFolder, const QString& uid) const;
+    bool setStoreFolderAside(const QString& storeFolder);
     int sendToPlugin(const QString& provider, const QString& message, void* userdata);
     ZCloudStorage* bindNewStorage(ZCloudStorageUser* record);
     // The names accounts are found by: the account table's keys and the
@@ -144,6 +174,8 @@ private:
     ZcsPluginHost* m_pluginHost;
     int m_requestTimeout = 60000;
     QHash<QObject*, QMetaObject::Connection> m_failedRounds;
+    // "<root id> <folder>" of the stores told that their folder is taken.
+    QSet<QString> m_foldersTakenTold;
 };
 
 #endif

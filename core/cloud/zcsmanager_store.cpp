@@ -12,6 +12,9 @@
 #include "ztimer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaMethod>
 #include <QTimer>
 
 namespace {
@@ -38,6 +41,11 @@ bool isPlainStoreFolder(const QString& folder)
         return false;
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
            && !name.contains(QChar(0));
+}
+
+QString uidOf(const QVariant& setting)
+{
+    return setting.toMap().value(QStringLiteral("uid")).toString();
 }
 
 } // namespace
@@ -77,7 +85,8 @@ void ZcsManager::dropUnknownBindings()
             map.remove(QLatin1String(kDefault));
             map.remove(QLatin1String(kStorageList));
             for (ZNoteStore* store : qAsConst(ZNoteSession::getInstance()->storeList)) {
-                if (store && store->cloudStorage() && QLatin1Char('/') + store->getStoreName() == folderOf(setting))
+                if (store && store->cloudStorage()
+                    && storeSettingOf(store->cloudStorage()->rootId(), store->getStoreName()) == setting)
                     withdrawSyncRound(store->cloudStorage());
             }
         } else {
@@ -142,13 +151,107 @@ QVariant ZcsManager::getStoreSetting(const QString& storeName)
     return QVariant();
 }
 
+QVariant ZcsManager::storeSettingOf(const QString& rootId, const QString& storeName) const
+{
+    if (!rootId.isEmpty()) {
+        for (const QVariant& setting : qAsConst(storeList)) {
+            if (uidOf(setting) == rootId)
+                return setting;
+        }
+    }
+    const QString folder = QStringLiteral("/") + storeName;
+    for (const QVariant& setting : qAsConst(storeList)) {
+        if (uidOf(setting).isEmpty() && folderOf(setting) == folder)
+            return setting;
+    }
+    return QVariant();
+}
+
+bool ZcsManager::isFolderOfOtherStore(const QString& folder, const QString& rootId) const
+{
+    for (const QVariant& setting : qAsConst(storeList)) {
+        const QString uid = uidOf(setting);
+        if (!uid.isEmpty() && uid != rootId && folderOf(setting) == folder)
+            return true;
+    }
+    return false;
+}
+
+QString ZcsManager::freeStoreFolder(const QString& storeName) const
+{
+    for (int n = 2;; ++n) {
+        const QString folder = QStringLiteral("/%1-%2").arg(storeName).arg(n);
+        bool taken = false;
+        for (const QVariant& setting : qAsConst(storeList))
+            taken = taken || folderOf(setting) == folder;
+        if (!taken)
+            return folder;
+    }
+}
+
+void ZcsManager::reportFolderTaken(ZNoteStore* store, ZCloudStorage* storage)
+{
+    if (!store)
+        return;
+    const QString folder = QStringLiteral("/") + store->getStoreName();
+    ZLOG_WARN() << "store" << store->getStoreName().left(kMaxLoggedName)
+                << "not bound: its cloud folder holds another store";
+    // Told once a window listens: a reading before it is up is told at the
+    // next one.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ZcsManager::storeFolderTaken)))
+        return;
+    if (!storage) {
+        const QString key = store->getSetting(QStringLiteral("root_id")) + QLatin1Char(' ') + folder;
+        if (m_foldersTakenTold.contains(key))
+            return;
+        m_foldersTakenTold.insert(key);
+    }
+    emit storeFolderTaken(store, storage);
+}
+
 void ZcsManager::updateStoreSetting(const QString& storeName, QVariant setting)
 {
-    const QVariant old = getStoreSetting(storeName);
+    const QVariant old = storeSettingOf(uidOf(setting), storeName);
     if (old.isValid())
         storeList.removeAll(old);
     storeList.append(setting);
     saveProfileSetting();
+}
+
+ZcsManager::FolderStore ZcsManager::folderStore(const QString& storeFolder, const QString& uid) const
+{
+    const QString storeFile = storeFolder + QStringLiteral("/index.zns");
+    if (!QFile::exists(storeFile))
+        return FolderStore::None;
+    const QString canonical = QFileInfo(storeFile).canonicalFilePath();
+    for (ZNoteStore* open : qAsConst(ZNoteSession::getInstance()->storeList)) {
+        if (open && QFileInfo(open->getStoreFileFullName()).canonicalFilePath() == canonical)
+            return uid.isEmpty() || open->getSetting(QStringLiteral("root_id")) == uid ? FolderStore::Own
+                                                                                        : FolderStore::Busy;
+    }
+    ZNoteStore held;
+    const bool read = held.initDb(storeFile);
+    const QString rootId = read ? held.getSetting(QStringLiteral("root_id")) : QString();
+    held.closeDb();
+    // A store that cannot be read (another program may hold it) is left
+    // where it is.
+    if (!read)
+        return FolderStore::Busy;
+    // A binding that names no store is the store's of its folder name.
+    return uid.isEmpty() || rootId == uid ? FolderStore::Own : FolderStore::Other;
+}
+
+bool ZcsManager::setStoreFolderAside(const QString& storeFolder)
+{
+    QString aside = storeFolder + QStringLiteral("-local");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = storeFolder + QStringLiteral("-local-%1").arg(n);
+    if (!QDir().rename(storeFolder, aside)) {
+        ZLOG_ERROR() << "store not downloaded, the store in its folder cannot be set aside:" << storeFolder;
+        return false;
+    }
+    ZLOG_WARN() << "another store was in the folder of the store downloaded, set aside:" << aside;
+    return true;
 }
 
 int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& parentFolder)
@@ -166,6 +269,25 @@ int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& 
 
     const QString base = parentFolder.isEmpty() ? ZAppSettings::folderPath(ZAppSettings::UserData) : parentFolder;
     const QString storeFolder = base + folder;
+    const QString uid = uidOf(setting);
+    // A store already in the folder is taken along only when it is the
+    // cloud's store; another store there is set aside whole, never merged.
+    bool ownStore = false;
+    switch (folderStore(storeFolder, uid)) {
+    case FolderStore::None:
+        break;
+    case FolderStore::Own:
+        ownStore = true;
+        break;
+    case FolderStore::Busy:
+        ZLOG_WARN() << "store not downloaded, another store in its folder is open or cannot be read:"
+                    << storeFolder;
+        return -1;
+    case FolderStore::Other:
+        if (!setStoreFolderAside(storeFolder))
+            return -1;
+        break;
+    }
     QDir dir;
     if (!dir.exists(storeFolder))
         dir.mkpath(storeFolder);
@@ -180,6 +302,8 @@ int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& 
     QVariantMap params;
     params.insert(QStringLiteral("storeName"), storeName);
     params.insert(QStringLiteral("storeFile"), storeFile);
+    params.insert(QStringLiteral("uid"), uid);
+    params.insert(QStringLiteral("existing"), ownStore);
     ZTimer::singleShotP(1, this, "doDownloadStore", params);
     return 1;
 }
@@ -197,11 +321,20 @@ int ZcsManager::doDownloadStore(QVariant params)
         ZLOG_ERROR() << "create store:" << storeFile;
         return -1;
     }
-    if (!store->initDBSchema(QString())) {
-        ZLOG_ERROR() << "store tables not made:" << storeFile;
-        return -1;
+    if (!map.value(QStringLiteral("existing")).toBool()) {
+        if (!store->initDBSchema(QString())) {
+            ZLOG_ERROR() << "store tables not made:" << storeFile;
+            return -1;
+        }
+        store->initDb(storeFile);
+        // The new store is the cloud's store (its root id) and starts with
+        // nothing of its own to send: the full download takes it whole.
+        const QString uid = map.value(QStringLiteral("uid")).toString();
+        if ((!uid.isEmpty() && !store->setSetting(QStringLiteral("root_id"), uid)) || !store->clearJournal()) {
+            ZLOG_ERROR() << "store not made the cloud's:" << storeFile;
+            return -1;
+        }
     }
-    store->initDb(storeFile);
     QTimer::singleShot(0, store, SLOT(loadCloudStorageSetting()));
     QTimer::singleShot(1300, store, SLOT(downloadAll()));
     return 0;

@@ -51,6 +51,11 @@ QString ZNoteStoreCStorage::getStoreRootPath() const
     return store ? store->getStoreRootPath() : QString();
 }
 
+QString ZNoteStoreCStorage::rootId() const
+{
+    return store ? store->getSetting(QStringLiteral("root_id")) : QString();
+}
+
 QStringList ZNoteStoreCStorage::storageNames() const
 {
     if (storages.isEmpty())
@@ -68,9 +73,14 @@ int ZNoteStoreCStorage::loadSetting()
     if (!store)
         return 0;
     ZcsManager* manager = ZcsManager::getInstance();
-    const QVariant setting = manager->getStoreSetting(store->getStoreName());
-    if (!setting.isValid())
+    const QVariant setting = manager->storeSettingOf(rootId(), store->getStoreName());
+    if (!setting.isValid()) {
+        // A folder of the store's name that another store's binding holds
+        // is that store's: this one stays unbound, and the user is told.
+        if (manager->isFolderOfOtherStore(folder, rootId()))
+            manager->reportFolderTaken(store, nullptr);
         return 0;
+    }
     const QVariantMap map = setting.toMap();
     folder = map.value(QStringLiteral("folder")).toString();
     const QString defaultName = map.value(QStringLiteral("default")).toString();
@@ -120,9 +130,32 @@ bool ZNoteStoreCStorage::addCloudStorage(ZCloudStorage* storage)
         }
     }
     ZcsManager* manager = ZcsManager::getInstance();
+    // A store not bound yet joins its folder only when no other store's
+    // binding holds it.
+    if (!manager->storeSettingOf(rootId(), store ? store->getStoreName() : QString()).isValid()
+        && manager->isFolderOfOtherStore(folder, rootId())) {
+        manager->reportFolderTaken(store, storage);
+        return false;
+    }
     manager->addCloudStorage(storage, false);
     storages.append(storage);
     manager->updateStoreSetting(store ? store->getStoreName() : QString(), updateStorageSetting());
+    return true;
+}
+
+bool ZNoteStoreCStorage::bindUnderFolder(const QString& cloudFolder, const QList<ZCloudStorage*>& bound)
+{
+    ZcsManager* manager = ZcsManager::getInstance();
+    if (!store || bound.isEmpty() || !storages.isEmpty() || manager->isFolderOfOtherStore(cloudFolder, rootId()))
+        return false;
+    folder = cloudFolder;
+    for (ZCloudStorage* storage : bound) {
+        if (storage && !storages.contains(storage)) {
+            manager->addCloudStorage(storage, false);
+            storages.append(storage);
+        }
+    }
+    manager->updateStoreSetting(store->getStoreName(), updateStorageSetting());
     return true;
 }
 
@@ -150,7 +183,7 @@ bool ZNoteStoreCStorage::isBound() const
     if (hasStorage())
         return true;
     return store && !ZcsManager::getInstance()
-                         ->getStoreSetting(store->getStoreName())
+                         ->storeSettingOf(rootId(), store->getStoreName())
                          .toMap()
                          .value(QStringLiteral("storagelist"))
                          .toStringList()

@@ -31,11 +31,18 @@ public:
     ~ZNoteStoreCStorage() override;
 
     QString getStoreRootPath() const;
+    // The store's root id: which binding of the profile is the store's.
+    QString rootId() const;
     QMap<QString, QVariant> updateStorageSetting();
     // Binds a storage to the store; false when nothing was bound (that very
     // storage, or the same provider's account with the same credentials, is
     // bound already): the caller starts no upload and keeps the storage.
     bool addCloudStorage(ZCloudStorage* storage);
+    // Binds the store, bound to nothing yet, to the storages under a cloud
+    // folder of another name than its own (its own name's folder is
+    // another store's); false, with nothing changed, when that folder is
+    // another store's too. The caller makes the folders and uploads.
+    bool bindUnderFolder(const QString& cloudFolder, const QList<ZCloudStorage*>& storages);
     bool removeCloudStorage(ZCloudStorage* storage);
     bool makeDefaultCloudStorage(ZCloudStorage* storage);
     // The snapshot and note history operations are virtual so that the

@@ -297,6 +297,11 @@ public:
     // What changeDBFile gives when another program holds the database open.
     static constexpr int DatabaseInUse = -2;
     QString dumpHistory(int lastVer);
+    // Empties the journal: the rows it holds were written while the store
+    // was made or unpacked (or as it takes another copy's whole store), its
+    // starting state, no change of this copy's to publish. False when it
+    // could not be emptied.
+    [[nodiscard]] bool clearJournal();
     ZNoteStoreDiff* patchHistory(const QString& patchPath);
     // Writes the journal's rows and the settings into a new patch database
     // at path, leaving the store as it is: the number of rows, 0 when the

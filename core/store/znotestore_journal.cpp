@@ -343,6 +343,15 @@ private:
 
 } // namespace
 
+bool ZNoteStore::clearJournal()
+{
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("DELETE FROM history")))
+        return true;
+    ZLOG_ERROR() << "journal not emptied:" << getStoreRootPath() << query.lastError().text();
+    return false;
+}
+
 QString ZNoteStore::dumpHistory(int lastVer)
 {
     const uint last = static_cast<uint>(lastVer);

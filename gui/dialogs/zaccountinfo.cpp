@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -242,8 +243,22 @@ void ZAccountInfo::onDownoadStore()
         const QVariantMap map = entry.toMap();
         if (map.isEmpty() || storeNameOf(map.value(QStringLiteral("folder")).toString()) != name)
             continue;
-        ZTipsWidget::showTips(tr("Download Store From Cloud,please wait until done sync"), 5);
-        manager->downloadStoreFromCloud(name, settingText(QStringLiteral("app.defaultDataPath")));
+        const QString parent = settingText(QStringLiteral("app.defaultDataPath"));
+        const int started = manager->downloadStoreFromCloud(name, parent);
+        if (started > 0)
+            ZTipsWidget::showTips(tr("Download Store From Cloud,please wait until done sync"), 5);
+        if (started < 0) {
+            // Another store in the folder that is open (or cannot be read)
+            // is never replaced underneath.
+            const QString folder = (parent.isEmpty() ? ZAppSettings::folderPath(ZAppSettings::UserData) : parent)
+                                   + QLatin1Char('/') + name;
+            ZDialogProvider::instance()->warning(
+                this, tr("Download From Cloud"),
+                tr("The store %1 was not downloaded: the folder %2 holds another note store, which is open or "
+                   "cannot be read. Close it, then download again: it is set aside whole beside the download.")
+                    .arg(name, QDir::toNativeSeparators(folder)),
+                QMessageBox::Ok, QMessageBox::Ok);
+        }
         // One store of a name is fetched once.
         break;
     }

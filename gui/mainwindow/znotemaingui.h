@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class ZStoreFolderClash;
 class QAction;
 class QColor;
 class QBoxLayout;
@@ -396,6 +397,7 @@ private:
 
     // Host window and the top bar.
     QMainWindow* m_hostWindow = nullptr;
+    ZStoreFolderClash* m_folderClash = nullptr;
     QBoxLayout* m_hostLayout = nullptr;
     QToolBar* m_topToolBar = nullptr;
     ZLabelWithMenu* m_topIconLabel = nullptr;

@@ -1,5 +1,6 @@
 // The staged start-up after the window is built.
 #include "znotemaingui.h"
+#include "zstorefolderclash.h"
 
 #include "zaccountmanager.h"
 #include "zappsettings.h"
@@ -190,6 +191,9 @@ void ZNoteMainGui::doLazyLoadGui()
     ZcsManager* cloud = ZcsManager::getInstance();
     connect(cloud, &ZcsManager::networkStatus, this, &ZNoteMainGui::showNetworkStatus, Qt::UniqueConnection);
     connect(cloud, &ZcsManager::cloudStatus, this, &ZNoteMainGui::showSyncStatus, Qt::UniqueConnection);
+    // A store whose cloud folder is another store's: the user chooses.
+    if (!m_folderClash)
+        m_folderClash = new ZStoreFolderClash(m_hostWindow, this);
 
     // 15. Scripts reach the window; the extensions load and start, and the
     // provider plug-ins register their cloud storages.

@@ -71,7 +71,9 @@ bool giveFreshRootId(const QString& storeFile)
     ZNoteStore store;
     if (!store.initDb(storeFile))
         return false;
-    const bool renewed = store.setSetting(QStringLiteral("root_id"), ZUid::create());
+    // The rows the new id moves are the unpacked store's own starting
+    // state: nothing of it is a change to send.
+    const bool renewed = store.setSetting(QStringLiteral("root_id"), ZUid::create()) && store.clearJournal();
     store.closeDb();
     return renewed;
 }

@@ -45,10 +45,10 @@ public:
     // upload, a check-in, a queued re-run) has ended.
     bool settle(ZNoteStore* store, int timeoutMs = 15000);
 
-    ZNoteCategory* addCategory(ZNoteStore* store, const QString& name);
-    ZNote* addNote(ZNoteStore* store, const QString& title, const QString& body,
-                   ZNoteCategory* category = nullptr);
-    bool editNote(ZNoteStore* store, const QString& uid, const QString& body);
+    static ZNoteCategory* addCategory(ZNoteStore* store, const QString& name);
+    static ZNote* addNote(ZNoteStore* store, const QString& title, const QString& body,
+                          ZNoteCategory* category = nullptr);
+    static bool editNote(ZNoteStore* store, const QString& uid, const QString& body);
     // A note made on A, synced to the cloud and then to B, the start of a
     // test that changes it on both; its uid, empty when a step failed.
     QString addNoteOnBoth(const QString& title, const QString& body);

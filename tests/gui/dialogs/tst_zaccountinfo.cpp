@@ -196,6 +196,48 @@ private slots:
         closeAllStores();
     }
 
+    // A download into a folder that holds another store (its own root id)
+    // takes the cloud's store whole: while that store is open nothing is
+    // touched and the user is told; once it is closed it is set aside whole
+    // and the new store is the cloud's, with nothing of its own to send.
+    void downloadBesideAnotherStore()
+    {
+        OpeningGui gui;
+        Dialogs dialogs;
+        ZcsManager::getInstance()->storeList = {entry(QStringLiteral("/Work"), QStringLiteral("cloud-root"))};
+        ZNoteStore* other = openNewStore(m_dir, QStringLiteral("Work"));
+        QVERIFY(other);
+        const QString ownRoot = other->getSetting(QStringLiteral("root_id"));
+        const QString folder = QFileInfo(other->getStoreRootPath()).absoluteFilePath();
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.defaultDataPath"), QFileInfo(folder).absolutePath());
+
+        ZAccountInfo page;
+        QCOMPARE(listed(page.unloadedList()), QStringList{QStringLiteral("Work")});
+        page.unloadedList()->setCurrentRow(0);
+        page.downloadAction()->trigger();
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY2(dialogs.warnings.first().contains(QDir::toNativeSeparators(folder)), qPrintable(dialogs.warnings.first()));
+        QVERIFY(ZNoteSession::getInstance()->storeList.contains(other));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("-local")));
+
+        ZNoteSession::getInstance()->closeStore(other);
+        page.downloadAction()->trigger();
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work")));
+        ZNoteStore* taken = ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work"));
+        QCOMPARE(taken->getSetting(QStringLiteral("root_id")), QStringLiteral("cloud-root"));
+        {
+            ZNoteStore aside;
+            QVERIFY(aside.initDb(folder + QStringLiteral("-local/index.zns")));
+            QCOMPARE(aside.getSetting(QStringLiteral("root_id")), ownRoot);
+            aside.closeDb();
+        }
+        closeAllStores();
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .remove(QStringLiteral("Settings/app.defaultDataPath"));
+    }
+
     // "Load NoteStore From Local" without a store beside the program asks
     // for a file; a cancelled choice changes nothing.
     void loadFromLocal()

@@ -664,6 +664,51 @@ void TestZStoreLoading::versionSwitchLeavesTheTagTree()
     QVERIFY(ZNoteSession::getInstance()->storeList.contains(store));
 }
 
+// The root id of the store the example archive unpacked packs.
+static QString packedRootId(const QStringList& archives)
+{
+    QString used;
+    for (const QString& archive : archives) {
+        if (used.isEmpty() && !archive.startsWith(QLatin1String("bad:")))
+            used = archive;
+    }
+    const QString work = ZAppSettings::appDirPath() + QStringLiteral("/work-") + used;
+    QString id;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("packed"));
+        db.setDatabaseName(work + QStringLiteral("/index.zns"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")) && q.next())
+            id = q.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("packed"));
+    return id;
+}
+
+// How many categories hang below neither the store's root nor another
+// category, and how many rows its journal holds.
+static QStringList exampleRows(const QString& file)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("example"));
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open()
+            && q.exec(QStringLiteral("SELECT count(*) FROM category WHERE parentUid NOT IN "
+                                     "(SELECT value FROM setting WHERE key='root_id') "
+                                     "AND parentUid NOT IN (SELECT uid FROM category)"))
+            && q.next())
+            rows << QStringLiteral("stray categories: %1").arg(q.value(0).toInt());
+        if (q.exec(QStringLiteral("SELECT count(*) FROM history")) && q.next())
+            rows << QStringLiteral("journal rows: %1").arg(q.value(0).toInt());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("example"));
+    return rows;
+}
+
 void TestZStoreLoading::exampleStore_data()
 {
     QTest::addColumn<QString>("language");
@@ -730,6 +775,12 @@ void TestZStoreLoading::exampleStore()
         for (const char* sub : {"attachments", "cache", "logs", "notes", "revisions", "thumbnails"})
             QVERIFY2(QDir(app.path() + QStringLiteral("/example/") + QLatin1String(sub)).exists(), sub);
         QCOMPARE(storeRows(), QStringList{storeFile});
+        // Unpacked, the store has a root id of its own, its categories
+        // below it, and nothing to send: the rows its new id moved are its
+        // starting state, no change of this copy's.
+        ZNoteStore* store = ZNoteSession::getInstance()->storeList.first();
+        QVERIFY(store->getSetting(QStringLiteral("root_id")) != packedRootId(archives));
+        QCOMPARE(exampleRows(storeFile), (QStringList{"stray categories: 0", "journal rows: 0"}));
     }
     if (warning.isEmpty())
         QCOMPARE(log.count(ZLogging::WarnLevel), 0);

@@ -1,0 +1,126 @@
+#include "zstorefolderclash.h"
+
+#include "zcloudstorage.h"
+#include "zcsmanager.h"
+#include "zdialogprovider.h"
+#include "zlog.h"
+#include "znoteguibroker.h"
+#include "znotesession.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "ztimer.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScopedPointer>
+
+namespace {
+
+bool isOpen(ZNoteStore* store)
+{
+    return store && ZNoteSession::getInstance()->storeList.contains(store);
+}
+
+} // namespace
+
+ZStoreFolderClash::ZStoreFolderClash(QWidget* window, QObject* parent) : QObject(parent), m_window(window)
+{
+    // Queued: the question never runs inside the reading of the profile or
+    // a binding that found the folder taken.
+    connect(ZcsManager::getInstance(), &ZcsManager::storeFolderTaken, this, &ZStoreFolderClash::ask,
+            Qt::QueuedConnection);
+}
+
+void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)
+{
+    // A store closed since it was found is not asked about; one question
+    // at a time.
+    if (!isOpen(store) || !store->cloudStorage() || m_asking)
+        return;
+    ZcsManager* cloud = ZcsManager::getInstance();
+    const QString name = store->getStoreName();
+    const QString other = cloud->freeStoreFolder(name);
+    const QString root = QDir::toNativeSeparators(store->getStoreRootPath());
+    const QString text =
+        tr("The cloud folder /%1 holds another note store of the same name, not the one in %2. This store was "
+           "not bound to it, and neither store was changed.\n\n"
+           "Take the Cloud's Store: this store is set aside whole in %2-local, and the cloud's store is "
+           "downloaded into %2.\n"
+           "Bind Under %3: this store is synced in a cloud folder of its own, %3.")
+            .arg(name, root, other);
+    QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(m_window, tr("Cloud Storage"), text,
+                                                                QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel,
+                                                                QMessageBox::Cancel));
+    box->button(QMessageBox::Yes)->setText(tr("Take the Cloud's Store"));
+    box->button(QMessageBox::Save)->setText(tr("Bind Under %1").arg(other));
+    box->button(QMessageBox::Cancel)->setText(tr("Not Now"));
+    for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::Save, QMessageBox::Cancel})
+        box->button(button)->setIcon(QIcon());
+    box->setEscapeButton(QMessageBox::Cancel);
+    QPointer<ZNoteStore> asked(store);
+    QPointer<ZCloudStorage> chosen(storage);
+    m_asking = true;
+    const int answer = ZDialogProvider::instance()->execDialog(box.data());
+    m_asking = false;
+    // The modal loop may have let the store or the storage go.
+    if (!asked || !isOpen(asked))
+        return;
+    if (answer == QMessageBox::Yes) {
+        takeCloudStore(asked);
+    } else if (answer == QMessageBox::Save) {
+        if (storage && !chosen)
+            return;
+        bindUnderOtherName(asked, chosen, other);
+    } else {
+        ZLOG_INFO() << "store left unbound, its cloud folder holds another store:" << name;
+    }
+}
+
+void ZStoreFolderClash::takeCloudStore(ZNoteStore* store)
+{
+    const QString name = store->getStoreName();
+    const QString parent = QFileInfo(store->getStoreRootPath()).absolutePath();
+    // Its unsaved edits are written or asked about as at any close.
+    QPointer<ZNoteStore> closing(store);
+    ZNoteGuiBroker::getInstance()->closeNoteStore(store);
+    if (closing && isOpen(closing))
+        return;
+    if (ZcsManager::getInstance()->downloadStoreFromCloud(name, parent) <= 0)
+        tell(tr("The cloud's store %1 was not downloaded: the note store in %2 could not be set aside. "
+                "It is closed and unchanged; open it again with File > Load NoteStore.")
+                 .arg(name, QDir::toNativeSeparators(parent + QLatin1Char('/') + name)));
+}
+
+void ZStoreFolderClash::bindUnderOtherName(ZNoteStore* store, ZCloudStorage* storage, const QString& folder)
+{
+    ZcsManager* cloud = ZcsManager::getInstance();
+    QList<ZCloudStorage*> storages;
+    if (storage) {
+        storages << storage;
+    } else {
+        // The storages of the store whose folder it is.
+        const QVariantMap taken = cloud->getStoreSetting(store->getStoreName()).toMap();
+        for (const QString& account : taken.value(QStringLiteral("storagelist")).toStringList()) {
+            if (ZCloudStorage* named = cloud->getCloudStorage(account))
+                storages << named;
+        }
+    }
+    ZNoteStoreCStorage* companion = store->cloudStorage();
+    if (!companion || !companion->bindUnderFolder(folder, storages)) {
+        tell(tr("The note store %1 was not bound under %2: no cloud storage to bind it to, or it is bound "
+                "already.")
+                 .arg(store->getStoreName(), folder));
+        return;
+    }
+    ZLOG_INFO() << "store bound under another cloud folder:" << store->getStoreName() << folder;
+    for (ZCloudStorage* bound : qAsConst(companion->storages))
+        ZTimer::singleShotP(1, companion, "initStoreCloudPath", QVariant::fromValue(bound));
+}
+
+void ZStoreFolderClash::tell(const QString& text)
+{
+    ZLOG_WARN() << text;
+    ZDialogProvider::instance()->warning(m_window, tr("Cloud Storage"), text, QMessageBox::Ok, QMessageBox::Ok);
+}

@@ -1,0 +1,37 @@
+#ifndef ZSTOREFOLDERCLASH_H
+#define ZSTOREFOLDERCLASH_H
+
+#include "tolvarnotegui_global.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class ZCloudStorage;
+class ZNoteStore;
+
+// Asks the user what to do with an open store whose cloud folder (the one
+// of its name) holds another store: take the cloud's store (this one is set
+// aside beside it and the cloud's comes down into its folder), bind this
+// one under another folder name, or leave it unbound for now.
+class TOLVARNOTEGUI_EXPORT ZStoreFolderClash : public QObject
+{
+    Q_OBJECT
+public:
+    // Answers the cloud manager's storeFolderTaken with the question over
+    // window.
+    explicit ZStoreFolderClash(QWidget* window, QObject* parent = nullptr);
+
+public slots:
+    void ask(ZNoteStore* store, ZCloudStorage* storage);
+
+private:
+    void takeCloudStore(ZNoteStore* store);
+    void bindUnderOtherName(ZNoteStore* store, ZCloudStorage* storage, const QString& folder);
+    void tell(const QString& text);
+
+    QPointer<QWidget> m_window;
+    bool m_asking = false;
+};
+
+#endif

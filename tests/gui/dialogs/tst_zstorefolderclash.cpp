@@ -1,0 +1,154 @@
+// The question an open store gets when the cloud folder of its name holds
+// another store: take the cloud's store, bind under another name, or not now.
+#include "../navigation/catalogfixture.h"
+
+#include "zcsmanager.h"
+#include "zcswebservice.h"
+#include "zdircloudstorage.h"
+#include "zfakehttpserver.h"
+#include "zfakenotegui.h"
+#include "znotestorecstorage.h"
+#include "zstorefolderclash.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QSettings>
+
+using namespace CatalogFixture;
+
+namespace {
+
+// A window stand-in that closes stores through the session as the main
+// window does.
+class ClosingGui : public ZFakeNoteGui
+{
+public:
+    void closeNoteStore(ZNoteStore* store) override
+    {
+        ZFakeNoteGui::closeNoteStore(store);
+        ZNoteSession::getInstance()->closeStore(store);
+    }
+};
+
+} // namespace
+
+class TestZStoreFolderClash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initApp(m_dir);
+        QVERIFY(m_service.start());
+        m_service.route("POST", QStringLiteral("/znote/put.php"), ZFakeHttpResponse::ok("ok", "text/plain"));
+        ZAppSettings::setQuickValue(ZcsWebService::settingKey(), m_service.url().toString());
+        ZAppSettings::setQuickValue(QStringLiteral("app.lastUser"), QStringLiteral("ann"));
+        ZAppSettings::setQuickValue(QStringLiteral("app.lastUserPasswd"), QStringLiteral("pw"));
+    }
+    void cleanup()
+    {
+        closeAllStores();
+        ZcsManager* manager = ZcsManager::getInstance();
+        manager->storeList.clear();
+        manager->accounts.clear();
+        manager->storages.clear();
+        delete m_cloud;
+        m_cloud = nullptr;
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("bound");  // the store's cloud folder afterwards, "" for none
+        QTest::addColumn<bool>("taken");     // the cloud's store came into the folder
+        QTest::newRow("not now") << int(QMessageBox::Cancel) << "" << false;
+        QTest::newRow("bind under another name") << int(QMessageBox::Save) << "/Work-2" << false;
+        QTest::newRow("take the cloud's store") << int(QMessageBox::Yes) << "" << true;
+    }
+    void answers()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, bound);
+        QFETCH(bool, taken);
+        ClosingGui gui;
+        Dialogs dialogs;
+        QStringList asked;
+        dialogs.answer = [&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box)
+                return int(QDialog::Rejected);
+            for (QAbstractButton* button : box->buttons())
+                asked << button->text();
+            return answer;
+        };
+        ZcsManager* manager = ZcsManager::getInstance();
+        QTemporaryDir cloudDir;
+        m_cloud = new ZDirCloudStorage(cloudDir.path(), QStringLiteral("Cloud"));
+        m_cloud->setDisplayName(QStringLiteral("Cloud"));
+        m_cloud->setUserUid(QStringLiteral("1"));
+        m_cloud->user->storage = m_cloud;
+        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
+        manager->storages << m_cloud;
+        QVariantMap other;
+        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
+        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+        manager->storeList = {other};
+
+        ZStoreFolderClash clash(nullptr);
+        // A folder of its own per row; the store's name is Work.
+        ZNoteStore* store = openNewStore(m_dir, QString::number(answer) + QStringLiteral("/Work"));
+        QVERIFY(store);
+        const QString ownRoot = store->getSetting(QStringLiteral("root_id"));
+        const QString folder = store->getStoreRootPath();
+        // Read at sign-in and again at the next reading of the profile:
+        // asked once.
+        store->loadCloudStorageSetting();
+        store->loadCloudStorageSetting();
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        asked.sort();
+        QCOMPARE(asked, (QStringList{QStringLiteral("Bind Under /Work-2"), QStringLiteral("Not Now"),
+                                     QStringLiteral("Take the Cloud's Store")}));
+        QVERIFY(dialogs.warnings.isEmpty());
+
+        if (!taken) {
+            QVERIFY(ZNoteSession::getInstance()->storeList.contains(store));
+            ZNoteStoreCStorage* companion = store->cloudStorage();
+            QCOMPARE(companion->isBound(), !bound.isEmpty());
+            if (!bound.isEmpty()) {
+                QCOMPARE(companion->folder, bound);
+                QCOMPARE(companion->storages, QList<ZCloudStorage*>{m_cloud});
+                QCOMPARE(manager->storeList.size(), 2);
+                // Its own folder gets its full version; the other store's is untouched.
+                QTRY_VERIFY(QFile::exists(cloudDir.path() + bound + QStringLiteral("/revisions/summary.json")));
+                QVERIFY(!QFile::exists(cloudDir.path() + QStringLiteral("/Work/revisions/summary.json")));
+            } else {
+                QCOMPARE(manager->storeList, QVariantList{other});
+            }
+            QCOMPARE(store->getSetting(QStringLiteral("root_id")), ownRoot);
+        } else {
+            // Closed, set aside whole, and the cloud's store made in its folder.
+            QVERIFY(!ZNoteSession::getInstance()->storeList.contains(store));
+            QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work")));
+            ZNoteStore* cloudStore = ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work"));
+            QCOMPARE(cloudStore->getSetting(QStringLiteral("root_id")), QStringLiteral("other-root"));
+            QCOMPARE(cloudStore->getStoreRootPath(), folder);
+            ZNoteStore aside;
+            QVERIFY(aside.initDb(folder + QStringLiteral("-local/index.zns")));
+            QCOMPARE(aside.getSetting(QStringLiteral("root_id")), ownRoot);
+            aside.closeDb();
+            QCOMPARE(manager->storeList, QVariantList{other});
+        }
+        QCOMPARE(dialogs.dialogRuns, 1);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    ZFakeHttpServer m_service;
+    ZDirCloudStorage* m_cloud = nullptr;
+};
+
+QTEST_MAIN(TestZStoreFolderClash)
+#include "tst_zstorefolderclash.moc"
