@@ -728,7 +728,7 @@ private slots:
         QVERIFY(box->searchField()->text().isEmpty());
         box->searchField()->setText(QStringLiteral("needle"));
         QTest::keyClick(box->searchField(), Qt::Key_Return);
-        QVERIFY(!box->isVisible());
+        QVERIFY(box->isVisible());
         QCOMPARE(editor.getSelectedText(), QStringLiteral("needle"));
 
         editor.onSearchAction();
