@@ -911,7 +911,9 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, end);
         TolvarHtmlEditor editor;
-        show(editor, QStringLiteral("<p id=t>print this line of text</p>"));
+        // The block's fill shows that fills are seen at all.
+        show(editor, QStringLiteral("<p id=t>print this line of text</p>"
+                                    "<div style='background:#c00000;width:40px;height:8px'></div>"));
         QTRY_VERIFY(!js(editor, QStringLiteral("document.getElementById('t')")).isNull());
         editor.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
@@ -924,6 +926,8 @@ private slots:
         };
         js(editor, QStringLiteral("window.getSelection().removeAllRanges();"));
         const QStringList bare = printed();
+        QCOMPARE(bare.size(), 1);
+        QVERIFY2(bare.first().endsWith(QStringLiteral("#ffc00000")), qPrintable(bare.first()));
 
         js(editor, QStringLiteral("document.body.focus();var t=document.getElementById('t').firstChild;"
                                   "var r=document.createRange();r.setStart(t,%1);r.setEnd(t,%2);"
