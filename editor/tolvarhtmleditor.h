@@ -90,7 +90,8 @@ public:
 
     // Prints the page on printer, as Print and Export PDF Format do: a
     // picture wider than the printed page is printed at the page's width,
-    // whole. The note's markup is as it was afterwards.
+    // whole; the caret and a selection are not printed. The note's markup
+    // and the selection are as they were afterwards.
     void printPage(QPrinter* printer);
 
     // Runs document.execCommand(command, false, value) in the page, the

@@ -96,7 +96,18 @@ void TolvarHtmlEditor::printPage(QPrinter* printer)
                            "(document.head||document.documentElement).appendChild(s);})()")
                 .arg(ruleId, mark));
     }
+    // The caret and a selection are the editor's, not the note's: set aside
+    // while the page prints, put back afterwards.
+    const QString heldSelection = QStringLiteral("tolvarPrintSelection") + QUuid::createUuid().toString(QUuid::Id128);
+    frame->evaluateJavaScript(QStringLiteral("(function(){var s=window.getSelection();var r=[];"
+                                             "for(var i=0;i<s.rangeCount;i++)r.push(s.getRangeAt(i));"
+                                             "s.removeAllRanges();window['%1']=r;})()")
+                                  .arg(heldSelection));
     m_view->print(printer);
+    frame->evaluateJavaScript(QStringLiteral("(function(){var r=window['%1']||[];delete window['%1'];"
+                                             "var s=window.getSelection();s.removeAllRanges();"
+                                             "for(var i=0;i<r.length;i++)s.addRange(r[i]);})()")
+                                  .arg(heldSelection));
     if (!wide.isEmpty()) {
         QWebElement rule = frame->findFirstElement(QStringLiteral("style#") + ruleId);
         rule.removeFromDocument();

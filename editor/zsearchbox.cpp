@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,8 +79,10 @@ void ZSearchBox::onOkClicked()
         flag += 2;
     if (m_wholeWordBox->isChecked())
         flag += 4;
+    // The box stays with the keyboard in its field: a box gone after the
+    // search would leave the next Return to the editor, where it would
+    // replace the match just selected.
     emit doSearchEvent(m_searchEdit->text(), flag);
-    close();
 }
 
 void ZSearchBox::onCloseClicked()
@@ -92,6 +95,15 @@ void ZSearchBox::getFocus()
     raise();
     setFocus(Qt::OtherFocusReason);
     m_searchEdit->setFocus(Qt::MouseFocusReason);
+}
+
+void ZSearchBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        onCloseClicked();
+        return;
+    }
+    QDockWidget::keyPressEvent(event);
 }
 
 void ZSearchBox::enterEvent(QEvent*)

@@ -10,13 +10,15 @@ class QEvent;
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 // The editors' small floating search window: a search field, three options
-// and OK/Close. OK (or Return) emits one search request and hides the box;
-// the options keep their states for the next search.
+// and OK/Close. OK (or Return) emits one search request and the box stays,
+// so that Return again finds the next match; Close (or Escape) hides it. The
+// options keep their states for the next search.
 //
 // Flags of doSearchEvent: 1 backward, 2 match case, 4 whole words.
 class TOLVAREDITOR_EXPORT ZSearchBox : public QDockWidget
@@ -44,6 +46,7 @@ public slots:
 
 protected:
     void enterEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

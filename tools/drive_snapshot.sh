@@ -11,7 +11,8 @@
 # copies sync after. Pictures, the program logs and a log go to the folder
 # given (default /tmp/tolvarnote-snapshot). Needs a build in build/,
 # xvfb-run, openbox, xdotool, ImageMagick's import, python3, sqlite3, unzip
-# and openssl.
+# and openssl. WALK names another walk to take instead (it may use the
+# helpers of the steps script and of drive_snapshot_walk.sh's kind).
 set -e
 out="${1:-/tmp/tolvarnote-snapshot}"
 mkdir -p "$out"
@@ -56,7 +57,7 @@ WALK_TAB="${WALK_TAB:-1}" WALK_BACK="${WALK_BACK:-1}"
 drive_openbox
 shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
 log() { echo "\$*" >> "$out/log.txt"; }
-work="$work" out="$out"
+work="$work" out="$out" tools="$tools"
 # start COPY [gdb]: the program of copy A or B, under gdb with gdb (a
 # crash's stack goes to its log).
 start() {
@@ -80,7 +81,7 @@ body() {
 . "$work/walk.sh"
 kill \$wm 2>/dev/null || true
 STEPS
-cp "$tools/drive_snapshot_walk.sh" "$work/walk.sh"
+cp "${WALK:-$tools/drive_snapshot_walk.sh}" "$work/walk.sh"
 xvfb-run -a -s "-screen 0 1280x900x24" sh "$work/steps.sh"
 echo "files the fake provider keeps:" >> "$out/log.txt"
 find "$files" -type f | sed "s|$files||" | sort | head -80 >> "$out/log.txt"

@@ -1,46 +1,7 @@
 # The walk of drive_snapshot.sh, sourced by its steps script. Positions are
 # measured on a 1280x900 screen, where openbox places the windows at the
 # same spot each run.
-snapdialog() {
-  xdotool mousemove 313 94 click 1
-  sleep 0.7
-  xdotool mousemove 405 295 click 1
-  sleep 3
-}
-dialog_click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
-closedialog() { dialog_click 629 605 2; }
-# Opens the note found by a word of its text in a tab.
-opennote() {
-  xdotool mousemove 650 153 click 1
-  xdotool key ctrl+a
-  xdotool type --delay 60 "$1"
-  sleep 1
-  xdotool key Down
-  sleep 0.3
-  xdotool key Return
-  sleep 2
-}
-typeline() {
-  xdotool mousemove 700 740 click 1
-  sleep 0.5
-  xdotool key ctrl+End Return
-  xdotool type --delay 40 "$1"
-  sleep 0.5
-}
-syncall() { xdotool mousemove 1042 94 click 1; sleep "${1:-8}"; }
-# Under gdb the program is gdb's child.
-alive() {
-  if [ -n "$(pgrep -P $pid)" ] || { [ "$under" != gdb ] && kill -0 $pid 2>/dev/null; }; then
-    log "$1: running"
-  else
-    log "$1: THE PROGRAM IS GONE"
-  fi
-}
-journal() {
-  db="$work/$1/.local/share/TolvarNote/example/index.zns"
-  sqlite3 "$db" "select tablename, type, uuid, substr([right], 1, 160) from history" >> "$out/log.txt"
-  log "$1 journal: $(sqlite3 "$db" "select tablename || ' ' || type || ': ' || count(*) from history group by tablename, type" | tr '\n' ';') conflicting copies: $(sqlite3 "$db" "select count(*) from note where title like '%conflicting copy%'")"
-}
+. "$tools/drive_snapshot_helpers.sh"
 
 # A: two snapshots, Apple pie edited and synced between them.
 start A

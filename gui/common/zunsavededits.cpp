@@ -42,19 +42,42 @@ QString ZUnsavedEdits::discardText()
     return QCoreApplication::translate("ZUnsavedEdits", "discard these changes");
 }
 
+QString ZUnsavedEdits::replaceText()
+{
+    return QCoreApplication::translate("ZUnsavedEdits", "replace");
+}
+
 bool ZUnsavedEdits::askDiscard(QWidget* parent, const QStringList& noteNames)
 {
-    if (!parent)
-        parent = QApplication::activeWindow();
     const QString head = noteNames.size() == 1
                              ? QCoreApplication::translate("ZUnsavedEdits", "The changes to this note could not be saved:")
                              : QCoreApplication::translate("ZUnsavedEdits", "The changes to these notes could not be saved:");
-    const QString text = head + QLatin1Char('\n') + unsavedNoteList(noteNames) + QStringLiteral("\n\n")
-                         + QCoreApplication::translate(
-                             "ZUnsavedEdits",
-                             "Keep editing: the changes stay in the editor, and the next save that succeeds "
-                             "(Ctrl+S, or the save every minute) writes them.\n"
-                             "Discard these changes: the text saved last stays.");
+    return ask(parent, head, noteNames,
+               QCoreApplication::translate(
+                   "ZUnsavedEdits",
+                   "Keep editing: the changes stay in the editor, and the next save that succeeds "
+                   "(Ctrl+S, or the save every minute) writes them.\n"
+                   "Discard these changes: the text saved last stays."),
+               discardText());
+}
+
+bool ZUnsavedEdits::askReplace(QWidget* parent, const QStringList& noteNames)
+{
+    return ask(parent, QCoreApplication::translate("ZUnsavedEdits", "This note has changes that are not saved yet:"),
+               noteNames,
+               QCoreApplication::translate(
+                   "ZUnsavedEdits",
+                   "Keep editing: nothing is replaced, and the changes stay in the editor as they are.\n"
+                   "Replace: the older version takes the note's place, and these changes are lost."),
+               replaceText());
+}
+
+bool ZUnsavedEdits::ask(QWidget* parent, const QString& head, const QStringList& noteNames,
+                        const QString& explanation, const QString& dropText)
+{
+    if (!parent)
+        parent = QApplication::activeWindow();
+    const QString text = head + QLatin1Char('\n') + unsavedNoteList(noteNames) + QStringLiteral("\n\n") + explanation;
     // The provider's question box, in the theme's dress.
     QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(
         parent, QCoreApplication::translate("ZUnsavedEdits", "Unsaved Changes"), text,
@@ -63,10 +86,10 @@ bool ZUnsavedEdits::askDiscard(QWidget* parent, const QStringList& noteNames)
     // something else.
     box->button(QMessageBox::Cancel)->setText(keepText());
     box->button(QMessageBox::Cancel)->setIcon(QIcon());
-    box->button(QMessageBox::Discard)->setText(discardText());
+    box->button(QMessageBox::Discard)->setText(dropText);
     box->button(QMessageBox::Discard)->setIcon(QIcon());
     box->setEscapeButton(QMessageBox::Cancel);
-    const bool discard = ZDialogProvider::instance()->execDialog(box.data()) == QMessageBox::Discard;
-    ZLOG_WARN() << (discard ? "unsaved changes discarded:" : "unsaved changes kept:") << noteNames.size();
-    return discard;
+    const bool drop = ZDialogProvider::instance()->execDialog(box.data()) == QMessageBox::Discard;
+    ZLOG_WARN() << (drop ? "unsaved changes dropped:" : "unsaved changes kept:") << dropText << noteNames.size();
+    return drop;
 }

@@ -13,6 +13,7 @@
 #include "zsnapshotlistmodel.h"
 #include "ztipswidget.h"
 #include "ztoolbar.h"
+#include "zunsavededits.h"
 #include "zzipengine.h"
 
 #include <QAction>
@@ -250,23 +251,31 @@ void ZNoteHistory::onReplaceWith()
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    // What an open editor of the note holds is written first, and the editor
-    // then shows the restored version: a later autosave cannot write over it.
-    const QList<ZNoteCellEditor*> frames = openEditorsOf(note);
-    for (ZNoteCellEditor* frame : frames) {
-        frame->saveData();
-        if (frame->getEditor() && frame->getEditor()->isDirty()) {
-            ZLOG_WARN() << "note not replaced, its editor could not be saved:" << note->getUid();
-            ZTipsWidget::showTips(tr("The note could not be saved; it was not replaced."), 3);
+    // Changes an open editor of the note holds and has not written are the
+    // user's: asked first, they stay in the editor untouched unless the user
+    // lets the older version replace them.
+    QStringList unsaved;
+    for (ZNoteCellEditor* frame : openEditorsOf(note)) {
+        if (frame->hasUnsavedEdits())
+            unsaved << frame->tabTitle();
+    }
+    if (!unsaved.isEmpty()) {
+        const QPointer<ZNoteStore> heldStore(store);
+        if (!ZUnsavedEdits::askReplace(this, unsaved))
             return;
-        }
+        // The question ran an event loop: the note or its store may have
+        // gone meanwhile.
+        if (currNote.data() != note || !heldStore || note->getStore() != store)
+            return;
     }
     if (!store->replaceNoteWith(note, path)) {
         ZLOG_WARN() << "note not replaced:" << path;
         ZTipsWidget::showTips(tr("The note could not be replaced."), 3);
         return;
     }
-    for (ZNoteCellEditor* frame : frames)
+    // Every editor of the note then shows the restored version: a later
+    // autosave cannot write over it.
+    for (ZNoteCellEditor* frame : openEditorsOf(note))
         frame->reload();
     loadVersion(currEditor, version);
 }

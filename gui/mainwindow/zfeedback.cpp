@@ -34,6 +34,9 @@ void ZFeedBack::initGui()
     grid->addWidget(m_email, 0, 1);
     grid->addWidget(m_message, 1, 0, 1, 2);
     layout->addWidget(group);
+    // The form given the focus (its tab opening) hands it to the message:
+    // what is typed at once is the message.
+    setFocusProxy(m_message);
 
     auto* buttons = new QFrame(this);
     auto* row = new QHBoxLayout(buttons);

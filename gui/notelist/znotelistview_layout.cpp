@@ -3,6 +3,7 @@
 #include "znotelistview.h"
 
 #include "tolvartableview.h"
+#include "zappsettings.h"
 #include "zlog.h"
 #include "znotecelldelegate.h"
 #include "znotecelleditor.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QSettings>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +21,15 @@
 namespace {
 // The width the columns were last laid out for, shared by every list view.
 int g_lastWidth = 0;
+
+// A style chosen in the Style menu is what the next start shows, as the
+// settings page keeps it.
+void keepDisplayMode(bool thumbnail)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/notelist.listmode"),
+                      thumbnail ? QStringLiteral("thumbnail") : QStringLiteral("textlist"));
+}
 }
 
 int ZNoteListView::lastWidth()
@@ -65,12 +76,14 @@ void ZNoteListView::onActionThumbnail()
 {
     setDisplayMode(true);
     resetTable();
+    keepDisplayMode(true);
 }
 
 void ZNoteListView::onActionTextList()
 {
     setDisplayMode(false);
     resetTable();
+    keepDisplayMode(false);
 }
 
 void ZNoteListView::setColumns(bool manual, int count, QAction* chosen)

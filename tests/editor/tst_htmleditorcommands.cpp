@@ -127,6 +127,8 @@ struct RecordingEngines {
         {
             if (state.state() & QPaintEngine::DirtyTransform)
                 m_transform = state.transform();
+            if (state.state() & QPaintEngine::DirtyBrush)
+                m_brush = state.brush();
         }
         void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override { record(r, pm.size(), sr); }
         void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
@@ -137,8 +139,11 @@ struct RecordingEngines {
         {
             record(r, pm.size(), QRectF(QPointF(0, 0), pm.size()));
         }
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath& path) override { recordFill(path.boundingRect()); }
+        void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
+        {
+            recordFill(QPolygonF(QVector<QPointF>(points, points + count)).boundingRect());
+        }
         void drawTextItem(const QPointF&, const QTextItem&) override {}
         Type type() const override { return QPaintEngine::User; }
 
@@ -147,8 +152,23 @@ struct RecordingEngines {
         QList<QRectF> drawn;
         QList<QRectF> parts;
         QSize pictureSize;
+        // Every shape filled, in the page's dots, with the colour it was
+        // filled with.
+        QStringList fills;
 
     private:
+        void recordFill(const QRectF& r)
+        {
+            if (m_brush.style() == Qt::NoBrush)
+                return;
+            const QRectF page = m_transform.mapRect(r);
+            fills << QStringLiteral("%1 %2 %3x%4 %5")
+                         .arg(page.left(), 0, 'f', 1)
+                         .arg(page.top(), 0, 'f', 1)
+                         .arg(page.width(), 0, 'f', 1)
+                         .arg(page.height(), 0, 'f', 1)
+                         .arg(m_brush.color().name(QColor::HexArgb));
+        }
         void record(const QRectF& r, const QSize& size, const QRectF& sr)
         {
             if (size.width() < 100 || size.height() < 100)
@@ -158,6 +178,7 @@ struct RecordingEngines {
             pictureSize = size;
         }
         QTransform m_transform;
+        QBrush m_brush;
     };
 
     class Print : public QPrintEngine
@@ -707,7 +728,7 @@ private slots:
         QVERIFY(box->searchField()->text().isEmpty());
         box->searchField()->setText(QStringLiteral("needle"));
         QTest::keyClick(box->searchField(), Qt::Key_Return);
-        QVERIFY(!box->isVisible());
+        QVERIFY(box->isVisible());
         QCOMPARE(editor.getSelectedText(), QStringLiteral("needle"));
 
         editor.onSearchAction();
@@ -870,6 +891,58 @@ private slots:
             QVERIFY2(qAbs(drawn.width() / drawn.height() - 3) < 0.01, qPrintable(size));
         }
         QCOMPARE(editor.htmlString(), before);
+        QVERIFY(!editor.isDirty());
+    }
+
+    // The caret and a selection are the editor's, not the note's: the page
+    // prints the same wherever the caret is, with a word selected or with
+    // nothing, and the selection is as it was afterwards.
+    void printLeavesOutCaretAndSelection_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::newRow("caret at the start") << 0 << 0;
+        QTest::newRow("caret inside a word") << 8 << 8;
+        QTest::newRow("caret at the end") << 23 << 23;
+        QTest::newRow("a word selected") << 6 << 10;
+    }
+    void printLeavesOutCaretAndSelection()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        TolvarHtmlEditor editor;
+        // The block's fill shows that fills are seen at all.
+        show(editor, QStringLiteral("<p id=t>print this line of text</p>"
+                                    "<div style='background:#c00000;width:40px;height:8px'></div>"));
+        QTRY_VERIFY(!js(editor, QStringLiteral("document.getElementById('t')")).isNull());
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(editor.webView()->hasFocus());
+
+        const auto printed = [&editor]() {
+            RecordingPrinter printer;
+            editor.printPage(&printer);
+            return printer.paint.fills;
+        };
+        js(editor, QStringLiteral("window.getSelection().removeAllRanges();"));
+        const QStringList bare = printed();
+        QCOMPARE(bare.size(), 1);
+        QVERIFY2(bare.first().endsWith(QStringLiteral("#ffc00000")), qPrintable(bare.first()));
+
+        js(editor, QStringLiteral("document.body.focus();var t=document.getElementById('t').firstChild;"
+                                  "var r=document.createRange();r.setStart(t,%1);r.setEnd(t,%2);"
+                                  "var s=window.getSelection();s.removeAllRanges();s.addRange(r);")
+                       .arg(start)
+                       .arg(end));
+        const QString selected = QStringLiteral("print this line of text").mid(start, end - start);
+        QCOMPARE(editor.getSelectedText(), selected);
+        QCOMPARE(printed(), bare);
+        // Put back as it was: the caret, or the selected word.
+        QCOMPARE(editor.getSelectedText(), selected);
+        QCOMPARE(js(editor, QStringLiteral("var s=window.getSelection();s.rangeCount+':'+s.anchorOffset+':'"
+                                           "+s.focusOffset"))
+                     .toString(),
+                 QStringLiteral("1:%1:%2").arg(start).arg(end));
         QVERIFY(!editor.isDirty());
     }
 

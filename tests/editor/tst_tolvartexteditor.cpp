@@ -480,12 +480,47 @@ private slots:
         QTest::keyClick(box->searchField(), Qt::Key_Return);
         QCOMPARE(request.count(), 1);
         QCOMPARE(request.at(0).at(1).toInt(), 7);
-        QVERIFY(!box->isVisible());
+        QVERIFY(box->isVisible());
         editor.onSearchAction();
         QCOMPARE(editor.searchBox(), box);
         QVERIFY(box->caseBox()->isChecked());
         QTest::mouseClick(box->closeButton(), Qt::LeftButton);
         QCOMPARE(request.count(), 1);
+        QVERIFY(!box->isVisible());
+    }
+
+    // Return in the search box finds a match, and Return again the next one:
+    // the box stays with the keyboard, and no key reaches the text, which
+    // stays as it was. Escape then hides the box and searches nothing.
+    void searchReturnFindsNextAndKeepsText()
+    {
+        TolvarTextEditor editor;
+        const QString text = QStringLiteral("alpha beta gamma beta delta");
+        editor.loadHtml(text, QUrl());
+        editor.resize(600, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.textEdit()->setFocus();
+        editor.textEdit()->moveCursor(QTextCursor::Start);
+        editor.onSearchAction();
+        ZSearchBox* box = editor.searchBox();
+        QTRY_VERIFY(box->searchField()->hasFocus());
+        QTest::keyClicks(box->searchField(), QStringLiteral("beta"));
+        QSignalSpy request(box, &ZSearchBox::doSearchEvent);
+        for (const int start : {6, 17}) {
+            // Where a user's Return goes: the window with the keyboard.
+            QTRY_VERIFY(box->isVisible() && box->searchField()->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(editor.textEdit()->textCursor().selectionStart(), start);
+            QCOMPARE(editor.getSelectedText(), QStringLiteral("beta"));
+            QCOMPARE(editor.textEdit()->toPlainText(), text);
+        }
+        QCOMPARE(request.count(), 2);
+        QTest::keyClick(box->searchField(), Qt::Key_Escape);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(request.count(), 2);
+        QCOMPARE(editor.textEdit()->toPlainText(), text);
+        QVERIFY(!editor.isDirty());
     }
 
     void statusLine()

@@ -3,6 +3,7 @@
 #include "archive.h"
 #include "entrybound.h"
 #include "../notelist/framefixture.h"
+#include "../../widgets/fakedialogprovider.h"
 #include "stubcompanion.h"
 #include "shots.h"
 
@@ -18,8 +19,10 @@
 #include "ztoolbar.h"
 #include "zzipengine.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QListView>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -198,64 +201,84 @@ private slots:
         QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
     }
 
-    // An editor open on the note with unsaved typing is saved first and
-    // then shows the restored version, so its next save keeps that version.
+    // An editor open on the note with typing not yet written: the user is
+    // asked first. Keeping on editing leaves the note, its archive and the
+    // typing in the editor as they were, and the typing is written by the
+    // next save; replacing puts the older version in the note and in the
+    // editor, so the editor's next save keeps that version. An editor with
+    // nothing unsaved is not asked about. The typing that could not be
+    // written is no different: the question comes before any write.
+    void openDirtyEditor_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("unwritable");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("keep editing") << true << false << int(QMessageBox::Cancel) << false;
+        QTest::newRow("closed with Escape") << true << false << int(QDialog::Rejected) << false;
+        QTest::newRow("replace") << true << false << int(QMessageBox::Discard) << true;
+        QTest::newRow("unwritable, keep editing") << true << true << int(QMessageBox::Cancel) << false;
+        QTest::newRow("unwritable, replace") << true << true << int(QMessageBox::Discard) << true;
+        QTest::newRow("nothing unsaved") << false << false << int(QMessageBox::Cancel) << true;
+    }
     void openDirtyEditor()
     {
+        QFETCH(bool, typed);
+        QFETCH(bool, unwritable);
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
         History h;
         ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
         frame.resize(600, 400);
         frame.show();
         frame.setNote(h.note);
-        typeInto(frame, QStringLiteral("typed"));
-        QVERIFY(frame.getEditor()->isDirty());
+        if (typed)
+            typeInto(frame, QStringLiteral("typed and kept"));
+        QCOMPARE(frame.getEditor()->isDirty(), typed);
 
+        FakeDialogProvider dialogs;
+        QString question;
+        QStringList buttons;
+        dialogs.answer = [&](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                question = box->text();
+                for (QAbstractButton* button : box->buttons())
+                    buttons << button->text();
+            }
+            return answer;
+        };
         ZNoteHistory dialog;
         open(dialog, h);
+        const QByteArray archiveBefore = fileBytes(h.archive());
         dialog.view()->setCurrentIndex(dialog.model()->index(2, 0));
+        if (unwritable)
+            ZNoteStore::setArchiveImageTamper(scramble);
         dialog.replaceAction()->trigger();
+        ZNoteStore::setArchiveImageTamper(nullptr);
+        QCOMPARE(dialogs.dialogRuns, typed ? 1 : 0);
+        QVERIFY(dialogs.warnings.isEmpty());
+        if (typed) {
+            QVERIFY2(question.contains(QStringLiteral("\"n\"")), qPrintable(question));
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{QStringLiteral("keep editing"), QStringLiteral("replace")}));
+        }
+
+        if (!replaced) {
+            QCOMPARE(fileBytes(h.archive()), archiveBefore);
+            QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
+            QVERIFY(frame.getEditor()->isDirty());
+            QCOMPARE(frame.getNote(), h.note);
+            QVERIFY(frame.getEditor()->htmlString().contains(QStringLiteral("typed and kept")));
+            QVERIFY(frame.saveData());
+            QVERIFY(h.note->getContent(true).contains(QStringLiteral("typed and kept")));
+            return;
+        }
         QCOMPARE(h.note->getContent(true), h.bodies[kOld]);
         QVERIFY(!frame.getEditor()->isDirty());
         QTRY_VERIFY(frame.getEditor()->htmlString().contains(QStringLiteral("old body")));
         frame.saveData();
         QVERIFY(h.note->getContent(true).contains(QStringLiteral("old body")));
         QVERIFY(!h.note->getContent(true).contains(QStringLiteral("typed")));
-    }
-
-    // An editor of the note whose unsaved text cannot be written keeps the
-    // note from being replaced: the text stays in the editor, the note and
-    // its archive stay as they were, and the user is told.
-    void unsavedEditorRefuses()
-    {
-        History h;
-        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
-        frame.resize(600, 400);
-        frame.show();
-        frame.setNote(h.note);
-        typeInto(frame, QStringLiteral("typed and kept"));
-        QVERIFY(frame.getEditor()->isDirty());
-
-        WarningRecorder answers;
-        ZNoteHistory dialog;
-        open(dialog, h);
-        const QByteArray archiveBefore = fileBytes(h.archive());
-        dialog.view()->setCurrentIndex(dialog.model()->index(2, 0));
-        ZNoteStore::setArchiveImageTamper(scramble);
-        dialog.replaceAction()->trigger();
-        ZNoteStore::setArchiveImageTamper(nullptr);
-        QCOMPARE(fileBytes(h.archive()), archiveBefore);
-        QVERIFY(h.note->getContent(true).contains(QStringLiteral("current — ✓")));
-        QVERIFY(frame.getEditor()->isDirty());
-        QVERIFY(frame.getEditor()->htmlString().contains(QStringLiteral("typed and kept")));
-        QCOMPARE(answers.warnings.size(), 1);
-        QVERIFY2(answers.warnings.first().startsWith(QStringLiteral("Could not save note")),
-                 qPrintable(answers.warnings.first()));
-
-        // With room to write, the text is saved first and the note then
-        // replaced.
-        dialog.replaceAction()->trigger();
-        QCOMPARE(h.note->getContent(true), h.bodies[kOld]);
-        QVERIFY(!frame.getEditor()->isDirty());
     }
 
     // A pipe where an older version should lie is never opened: neither

@@ -6,6 +6,7 @@
 #include "zdateview.h"
 #include "zdockfloatpanel.h"
 #include "zdockpanel.h"
+#include "zfeedback.h"
 #include "zlog.h"
 #include "zmenumanager.h"
 #include "znote.h"
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLineEdit>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -82,6 +84,7 @@ private slots:
 
     void leftTabs();
     void centerTabs();
+    void feedbackTakesKeysAtOnce();
     void ctrlDigitFollowsFocus_data();
     void ctrlDigitFollowsFocus();
     void rightWidgets();
@@ -366,6 +369,24 @@ void TestZNoteMainGui::centerTabs()
     QCOMPARE(m_gui->centerTabs().first()->getWidget(), m_gui->noteListView());
     m_gui->onToNoteListView();
     QCOMPARE(m_gui->centerTabWidget()->currentWidget(), m_gui->noteListView());
+}
+
+// Help > Feedback opens its form in a centre tab with the keyboard in the
+// message: keys typed at once on the window are the message.
+void TestZNoteMainGui::feedbackTakesKeysAtOnce()
+{
+    QAction* feedback = m_host->findChild<QAction*>(QStringLiteral("actFeedback"));
+    QVERIFY(feedback);
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host));
+    feedback->trigger();
+    auto* form = qobject_cast<ZFeedBack*>(m_gui->centerTabWidget()->currentWidget());
+    QVERIFY(form);
+    for (const char key : QByteArray("it works"))
+        QTest::keyClick(m_host->windowHandle(), key);
+    QCOMPARE(form->messageEdit()->toPlainText(), QStringLiteral("it works"));
+    QVERIFY(form->emailEdit()->text().isEmpty());
+    m_gui->onToNoteListView();
 }
 
 // The left panel and the centre are both tab widgets: Ctrl+1 ... Ctrl+0

@@ -176,6 +176,25 @@ private slots:
         QCOMPARE(wide.cellDelegate()->thumbnailMode, 0);
     }
 
+    // The Style chosen in the tool bar's menu is what the next start shows,
+    // both ways.
+    void styleKeptForNextStart()
+    {
+        for (const bool thumbnail : {true, false}) {
+            {
+                ZNoteListView view;
+                QCOMPARE(view.cellDelegate()->thumbnailMode, thumbnail ? 0 : 1);
+                action(view, thumbnail ? "actThumbnail" : "actTextList")->trigger();
+                QCOMPARE(view.cellDelegate()->thumbnailMode, thumbnail ? 1 : 0);
+            }
+            // The next start builds its view from the settings file.
+            ZNoteListView next;
+            QCOMPARE(next.cellDelegate()->thumbnailMode, thumbnail ? 1 : 0);
+            QCOMPARE(next.styleButton()->icon().name(),
+                     thumbnail ? QStringLiteral("thumbnail") : QStringLiteral("textlist"));
+        }
+    }
+
     void columnLayout_data()
     {
         QTest::addColumn<int>("manual");
