@@ -55,6 +55,7 @@
 #include <QWindow>
 
 #include <qpa/qplatforminputcontext.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 #include <memory>
@@ -1564,16 +1565,22 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("main");
+    // The window manager keeps the keyboard on the note window at first.
+    QTest::addColumn<bool>("late");
     for (const char* main : {"shown", "in the tray", "minimised"}) {
         for (const char* road : {"tray menu", "hot key", "Ctrl+N", "Alt+N"})
-            QTest::addRow("%s, main window %s", road, main) << road << main;
+            QTest::addRow("%s, main window %s", road, main) << road << main << false;
     }
+    QTest::newRow("tray menu, main window in the tray, keyboard moved late") << "tray menu" << "in the tray" << true;
+    QTest::newRow("Alt+N, main window shown, keyboard moved late") << "Alt+N" << "shown" << true;
+    QTest::newRow("hot key, main window minimised, keyboard moved late") << "hot key" << "minimised" << true;
 }
 
 void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
 {
     QFETCH(QString, road);
     QFETCH(QString, main);
+    QFETCH(bool, late);
     ZNoteStore* store = openStore(QStringLiteral("windows"));
     QVERIFY(store);
     ZNoteCategory* category = m_win->gui->getCurrCategory();
@@ -1617,6 +1624,12 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     } else {
         QTest::keyClick(olderWindow->windowHandle(), Qt::Key_N,
                         road == QLatin1String("Ctrl+N") ? Qt::ControlModifier : Qt::AltModifier);
+    }
+    if (late) {
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            olderWindow->windowHandle());
+        QCOMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
     }
     typeAtKeyboard(QStringLiteral("kept"));
 
