@@ -150,6 +150,9 @@ private:
     QList<ZNote*> shownNotes() const;
     ZNoteTableModel* gridModel() const;
     QString statusText() const;
+    // Closes the note windows and brings the main window back, shown and
+    // active.
+    void closeAndShowMain(const QList<QPointer<ZNoteEditor>>& windows);
     // A running extension with that id, its messages recorded by plugin.
     ZExtension* startExtension(const QString& id, RecordingPlugin* plugin, bool running = true);
 
@@ -223,6 +226,18 @@ void TestZBrowsing::cleanup()
         m_win->gui->closeNoteStore(store);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_win->gui->centerTabWidget()->count(), 1);
+}
+
+void TestZBrowsing::closeAndShowMain(const QList<QPointer<ZNoteEditor>>& windows)
+{
+    for (const QPointer<ZNoteEditor>& window : windows) {
+        if (window)
+            window->close();
+    }
+    if (!m_win->host->isVisible())
+        m_win->gui->onShowHideMainGui();
+    m_win->host->showNormal();
+    m_win->host->activateWindow();
 }
 
 ZNoteStore* TestZBrowsing::openStore(const QString& name, const QString& rootName)
@@ -1594,16 +1609,8 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     QPointer<ZNoteEditor> olderWindow = ZNoteEditor::openInWindow(older);
     QList<QPointer<ZNoteEditor>> windows{olderWindow};
     // The window states and the note windows do not outlast the row.
-    const std::unique_ptr<QObject, std::function<void(QObject*)>> restore(this, [&](QObject*) {
-        for (const QPointer<ZNoteEditor>& window : qAsConst(windows)) {
-            if (window)
-                window->close();
-        }
-        if (!m_win->host->isVisible())
-            m_win->gui->onShowHideMainGui();
-        m_win->host->showNormal();
-        m_win->host->activateWindow();
-    });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> restore(
+        this, [&](QObject*) { closeAndShowMain(windows); });
     if (main == QLatin1String("in the tray")) {
         QVERIFY(m_win->gui->hasTrayIcon());
         m_win->gui->onHideMainGui();
@@ -1696,13 +1703,7 @@ void TestZBrowsing::composedTypingReachesNewNote()
     QList<QPointer<ZNoteEditor>> windows;
     const std::unique_ptr<QObject, std::function<void(QObject*)>> restore(this, [&](QObject*) {
         ZHeldKey::setInputContext(nullptr);
-        for (const QPointer<ZNoteEditor>& window : qAsConst(windows)) {
-            if (window)
-                window->close();
-        }
-        if (!m_win->host->isVisible())
-            m_win->gui->onShowHideMainGui();
-        m_win->host->activateWindow();
+        closeAndShowMain(windows);
     });
     ZNoteListView* list = m_win->gui->noteListView();
     const QString keys = QStringLiteral("caf^'e na^\"ive");
