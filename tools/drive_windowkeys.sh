@@ -10,7 +10,7 @@
 # then searched for every line, which must be whole in a note of its own.
 # Pictures and a log go to the folder given (default /tmp/windowkeys). Needs
 # a build in build/, xvfb-run, openbox, trayer, xdotool, ImageMagick's
-# import, unzip and python3.
+# import, unzip, sqlite3 and python3.
 set -e
 common="$(cd "$(dirname "$0")" && pwd)/drive_common.sh"
 . "$common"
@@ -34,6 +34,16 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     z.writestr("index.htm", "<p>From the slow template</p>")
     z.writestr("tolvarnote_template.js", "(function () { var end = Date.now() + 400; while (Date.now() < end) {} })")
 PY
+
+# The compose sequences of "café" and "naïve", typed at once after line NUMBER's
+# start, then the rest of the line.
+cat > "$work/compose.sh" <<'SH'
+xdotool type --delay 20 "line $1 caf"
+xdotool key Multi_key apostrophe e
+xdotool type --delay 20 " na"
+xdotool key Multi_key quotedbl i
+xdotool type --delay 20 "ve $2"
+SH
 
 cat > "$work/steps.sh" <<STEPS
 . "$common"
@@ -106,16 +116,16 @@ shot 23-alt-n-minimised 3
 # Composed text through the input method.
 xdotool windowactivate --sync \$main_win; sleep 1
 drive_edit_first "edited before the composed lines"
-xdotool key super+n type --delay 20 "line 30 caf" key Multi_key apostrophe e type --delay 20 " na" key Multi_key quotedbl i type --delay 20 "ve after the hot key"
+xdotool key super+n; sh "$work/compose.sh" 30 "after the hot key"
 shot 30-composed-hot-key 3
 drive_edit_first "edited before the composed template line"
 click 249 23; sleep 1
 click 361 400; sleep 1.5
 shot 31a-template-menu 0
-at 575 476; xdotool click 1 type --delay 20 "line 31 caf" key Multi_key apostrophe e type --delay 20 " na" key Multi_key quotedbl i type --delay 20 "ve after the slow template"
+at 575 476; xdotool click 1; sh "$work/compose.sh" 31 "after the slow template"
 shot 31-composed-template 3
 drive_edit_first "edited before the composed Ctrl+N line"
-xdotool key ctrl+n type --delay 20 "line 32 caf" key Multi_key apostrophe e type --delay 20 " na" key Multi_key quotedbl i type --delay 20 "ve after Ctrl+N in the grid"
+xdotool key ctrl+n; sh "$work/compose.sh" 32 "after Ctrl+N in the grid"
 shot 32-composed-ctrl-n 3
 click 88 180; sleep 6
 shot 40-end 1
@@ -136,5 +146,8 @@ for archive in $(find "$work/home" -name '*.znf' 2>/dev/null); do
     *"typed in the note window first"*) echo "$(basename "$archive"): the note window's own note" >> "$out/log.txt" ;;
   esac
 done
+# Plain text notes keep their text in the store's index.
+sqlite3 "$work/home/.local/share/TolvarNote/example/index.zns" \
+  "SELECT uid || ' (row): ' || content FROM note WHERE content LIKE 'line %'" >> "$out/log.txt"
 echo "log of the program: $work/app.log" >> "$out/log.txt"
 cat "$out/log.txt"

@@ -1201,11 +1201,18 @@ void typeAtKeyboard(const QString& text)
 }
 
 // Keys of a compose sequence as the X keyboard sends them (the key symbol
-// as the native key), queued for `widget`: "'e" after Multi_key composes é,
-// "\"i" composes ï.
+// as the native key), queued for `widget`: "'e" after Multi_key (^)
+// composes é, "\"i" composes ï. A letter beyond ASCII is what an input
+// method that composed it commits.
 void postComposeTyping(QWidget* widget, const QString& keys)
 {
     for (const QChar c : keys) {
+        if (c.unicode() > 127) {
+            auto* input = new QInputMethodEvent;
+            input->setCommitString(QString(c));
+            QCoreApplication::postEvent(widget, input);
+            continue;
+        }
         int key = 0;
         quint32 symbol = c.unicode();
         QString text(c);
@@ -1228,8 +1235,9 @@ void postComposeTyping(QWidget* widget, const QString& keys)
 }
 
 // An input method composing as the X compose tables do, for two
-// sequences: Multi_key ' e and Multi_key " i. What it composes goes to the
-// object with the keyboard.
+// sequences: Multi_key ' e and Multi_key " i, while the object with the
+// keyboard takes an input method's text (as Qt last heard). What it
+// composes goes to that object.
 class ComposeMethod : public QPlatformInputContext
 {
 public:
@@ -1237,7 +1245,8 @@ public:
     bool filterEvent(const QEvent* event) override
     {
         const auto* key = static_cast<const QKeyEvent*>(event);
-        if (key->type() != QEvent::KeyPress || (m_sequence.isEmpty() && key->nativeVirtualKey() != 0xff20))
+        if (key->type() != QEvent::KeyPress || !inputMethodAccepted()
+            || (m_sequence.isEmpty() && key->nativeVirtualKey() != 0xff20))
             return false;
         m_sequence << key->nativeVirtualKey();
         if (m_sequence.size() < 3)
@@ -1680,14 +1689,19 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
 void TestZBrowsing::composedTypingReachesNewNote_data()
 {
     QTest::addColumn<QString>("road");
-    QTest::newRow("hot key, grid") << "hot key";
-    QTest::newRow("hot key, main window in the tray") << "hot key in the tray";
-    QTest::newRow("grid's template menu, slow script") << "slow template";
+    QTest::addColumn<QString>("keys");
+    const QString sequences = QStringLiteral("caf^'e na^\"ive");
+    QTest::newRow("hot key, grid") << "hot key" << sequences;
+    QTest::newRow("hot key, main window in the tray") << "hot key in the tray" << sequences;
+    QTest::newRow("grid's template menu, slow script") << "slow template" << sequences;
+    QTest::newRow("grid's template menu, composed while the script runs")
+        << "slow template" << QStringLiteral("caf\u00e9 na\u00efve");
 }
 
 void TestZBrowsing::composedTypingReachesNewNote()
 {
     QFETCH(QString, road);
+    QFETCH(QString, keys);
     ZNoteStore* store = openStore(QStringLiteral("composed"));
     QVERIFY(store);
     ZNoteCategory* category = m_win->gui->getCurrCategory();
@@ -1706,7 +1720,6 @@ void TestZBrowsing::composedTypingReachesNewNote()
         closeAndShowMain(windows);
     });
     ZNoteListView* list = m_win->gui->noteListView();
-    const QString keys = QStringLiteral("caf^'e na^\"ive");
     if (road == QLatin1String("slow template")) {
         std::unique_ptr<ZNoteTemplate> temple = slowTemplate(m_dir.path() + QStringLiteral("/composedtemplate"));
         QVERIFY(temple);
