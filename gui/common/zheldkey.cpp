@@ -1,15 +1,53 @@
 #include "zheldkey.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
+
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatforminputcontext.h>
+#include <qpa/qplatformintegration.h>
 
 // QtGui's own road for a key as the window system delivers it: the shortcut
 // override, then the shortcuts (what QTest uses too). True when a shortcut
 // took the key.
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
                                                const QString& text, bool autorep, ushort count);
+
+namespace {
+
+QPointer<QPlatformInputContext> gHeldKeyInputContext;
+
+QPlatformInputContext* heldKeyInputContext()
+{
+    if (gHeldKeyInputContext)
+        return gHeldKeyInputContext;
+    QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
+    return integration ? integration->inputContext() : nullptr;
+}
+
+// Whether the input method's text would reach `widget`: it is, or holds,
+// the object with the keyboard.
+bool inputMethodTypesInto(const QWidget* widget)
+{
+    QObject* focus = QGuiApplication::focusObject();
+    if (!focus)
+        return false;
+    if (focus == widget)
+        return true;
+    const auto* focused = qobject_cast<const QWidget*>(focus);
+    return focused && widget->isAncestorOf(focused);
+}
+
+} // namespace
+
+void ZHeldKey::setInputContext(QPlatformInputContext* context)
+{
+    gHeldKeyInputContext = context;
+}
 
 ZHeldKey::ZHeldKey(QWidget* target, const QKeyEvent* key)
     : m_target(target)
@@ -73,10 +111,18 @@ void ZHeldKey::sendTo(QWidget* widget) const
         QCoreApplication::sendEvent(widget, &input);
         return;
     }
-    if (isPress() && qt_sendShortcutOverrideEvent(widget, m_timestamp, m_key, m_modifiers, m_text, m_autoRepeat, m_count))
-        return;
     QKeyEvent event(m_type, m_key, m_modifiers, m_scanCode, m_virtualKey, m_nativeModifiers, m_text, m_autoRepeat,
                     m_count);
     event.setTimestamp(m_timestamp);
+    // The window system passes a typed press to the input method before
+    // anything else; one typed while no editor had the keyboard did not
+    // get there.
+    if (isPress() && inputMethodTypesInto(widget)) {
+        QPlatformInputContext* context = heldKeyInputContext();
+        if (context && context->filterEvent(&event))
+            return;
+    }
+    if (isPress() && qt_sendShortcutOverrideEvent(widget, m_timestamp, m_key, m_modifiers, m_text, m_autoRepeat, m_count))
+        return;
     QCoreApplication::sendEvent(widget, &event);
 }

@@ -11,6 +11,7 @@
 
 class QInputMethodEvent;
 class QKeyEvent;
+class QPlatformInputContext;
 class QWidget;
 
 // A key press or release held back from the widget it was typed into, to
@@ -34,7 +35,14 @@ public:
     // what an input method commits.
     int characters() const { return m_characters; }
     // Sends it to `widget`: a press that a shortcut takes goes no further.
+    // When `widget` has the keyboard, a press goes through the input method
+    // first, as a typed one does: a compose sequence typed before the
+    // editor had the keyboard arrives composed.
     void sendTo(QWidget* widget) const;
+
+    // The input method held presses go through: the platform's, or the one
+    // set here (null: the platform's again).
+    static void setInputContext(QPlatformInputContext* context);
 
 private:
     QPointer<QWidget> m_target;

@@ -321,6 +321,11 @@ public slots:
     void onCatalogDeleteed(ZNoteStore* store, const QString& uid);
     void onToNoteListView();
     void onNewNoteWin();
+    // A note of that type made as onNewNoteWin makes one.
+    void newNoteWin(ZNoteType_t type);
+    // Alt+N: a plain-text note made in the grid, brought up in front; with
+    // the window in the tray, in a window of its own.
+    void onNewTextNoteKey();
     void onOpenNote(ZNote* note);
 
     // Kept for scripts; they change nothing.
@@ -465,6 +470,7 @@ private:
     QAction* m_actShowHideMenuBar = nullptr;
     QAction* m_actOpenSettingView = nullptr;
     QAction* m_actNewNote = nullptr;
+    QAction* m_actNewTextNoteKey = nullptr;
     QAction* m_actGotoNoteList = nullptr;
     QToolButton* m_maxMinButton = nullptr;
     ZGlobalShortcut* m_newNoteHotKey = nullptr;

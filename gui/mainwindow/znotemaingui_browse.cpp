@@ -12,6 +12,7 @@
 #include "zitemroles.h"
 #include "znotecelleditor.h"
 #include "znoteeditor.h"
+#include "znotelistactions.h"
 #include "znotelistview.h"
 #include "znotesession.h"
 #include "ztabbar.h"
@@ -462,6 +463,7 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
         window->show();
         QApplication::setActiveWindow(window);
         window->raise();
+        window->activateWindow();
         return;
     }
 
@@ -488,6 +490,24 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
 
 void ZNoteMainGui::onNewNoteWin()
 {
+    newNoteWin(ZNOTE_TYPE_ZNF);
+}
+
+void ZNoteMainGui::onNewTextNoteKey()
+{
+    if (m_hiddenToTray) {
+        newNoteWin(ZNOTE_TYPE_TEXT);
+        return;
+    }
+    // Typed in another window (a note's own): the grid the note opens in
+    // comes up in front.
+    if (QApplication::activeWindow() != m_hostWindow)
+        onBring2Top();
+    m_noteListView->noteActions()->newTextNoteAction()->trigger();
+}
+
+void ZNoteMainGui::newNoteWin(ZNoteType_t type)
+{
     ZNewNoteTyping::Command typing;
     ZNoteCategory* category = getCurrCategory();
     if (!category || !category->getStore())
@@ -498,7 +518,7 @@ void ZNoteMainGui::onNewNoteWin()
     }
 
     auto* note = new ZNote;
-    note->setContentType(ZNOTE_TYPE_ZNF);
+    note->setContentType(uint(type));
     note->setStore(category->getStore());
     note->setName(QString());
     note->setCategoryId(category->getUid());

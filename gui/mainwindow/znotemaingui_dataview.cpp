@@ -6,6 +6,7 @@
 #include "ztreeview.h"
 #include "zdateview.h"
 #include "zdockfloatpanel.h"
+#include "znoteeditor.h"
 #include "znotelistactions.h"
 #include "znotelistview.h"
 #include "znotesession.h"
@@ -15,6 +16,7 @@
 #include "ztabwidget.h"
 #include "ztagview.h"
 
+#include <QAction>
 #include <QIcon>
 #include <QMainWindow>
 #include <QTimer>
@@ -75,8 +77,15 @@ void ZNoteMainGui::initNoteView()
     addTab2Center(makeTab(2, tr("Note ListView"), m_noteListView, QStringLiteral("notelist"), this));
     m_centerTab->setFixTab(m_noteListView);
     // Alt+N makes a plain-text note wherever the focus is, also while a note
-    // tab hides the grid.
-    m_hostWindow->addAction(m_noteListView->noteActions()->newTextNoteAction());
+    // tab hides the grid and in a note's own window. The grid's action shows
+    // the key in the menus; this one, in the windows, takes it.
+    m_actNewTextNoteKey = new QAction(m_noteListView->noteActions()->newTextNoteAction()->text(), m_hostWindow);
+    m_actNewTextNoteKey->setObjectName(QStringLiteral("actNewTextNoteKey"));
+    m_actNewTextNoteKey->setShortcut(m_noteListView->noteActions()->newTextNoteAction()->shortcut());
+    m_actNewTextNoteKey->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_actNewTextNoteKey, &QAction::triggered, this, &ZNoteMainGui::onNewTextNoteKey);
+    m_hostWindow->addAction(m_actNewTextNoteKey);
+    ZNoteEditor::setWindowActions({m_actNewNote, m_actNewTextNoteKey});
 
     connect(this, &ZNoteMainGui::storeLoaded, m_noteListView, &ZNoteListView::onStoreLoaded);
     connect(this, &ZNoteMainGui::storeClosed, m_noteListView, &ZNoteListView::onStoreClosed);

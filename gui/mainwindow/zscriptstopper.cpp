@@ -1,6 +1,7 @@
 #include "zscriptstopper.h"
 
 #include "zlog.h"
+#include "znewnotetyping.h"
 #include "zscriptrunner.h"
 
 #include <QApplication>
@@ -212,6 +213,20 @@ void ZScriptStopper::closeForStop(QWidget* widget)
         widget->close();
 }
 
+// Kept for the end of the run, where the widget gets it. The cap counts
+// typed characters (a release goes with its press); once typing passed it
+// nothing more is kept, and the end says so.
+void ZScriptStopper::holdForEnd(const ZHeldKey& held)
+{
+    if (m_droppedCharacters == 0 && m_heldCharacters + held.characters() <= kMostHeldKeys
+        && m_heldKeys.size() < kMostHeldEvents) {
+        m_heldCharacters += held.characters();
+        m_heldKeys.append(held);
+    } else {
+        m_droppedCharacters += held.characters();
+    }
+}
+
 void ZScriptStopper::deliverHeldKeys(const QList<ZHeldKey>& keys)
 {
     for (const ZHeldKey& held : keys)
@@ -262,7 +277,8 @@ bool ZScriptStopper::mayTakeInput(QWidget* widget) const
 //   message come past this filter: the window holds them with afterRun,
 //   a hot key once however often it came.
 // - clicks, wheel, shortcuts, context menus, drops, touch and input method:
-//   dropped (an input method's text counted among what was not kept)
+//   dropped (an input method's text counted among what was not kept, but
+//   while a new note's typing is held: then it is held as keys are)
 //   unless for the box, a dialog shown during the run or the open
 //   menu (a menu closes before its action runs, so none waits for a run);
 //   a dialog shown before the run gets none (its code may be the caller),
@@ -281,17 +297,7 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         if (mayTakeInput(widget))
             return false;
-        // Kept for the end of the run, where the widget gets it. The cap
-        // counts typed characters (a release goes with its press); once
-        // typing passed it nothing more is kept, and the end says so.
-        const ZHeldKey held(widget, static_cast<QKeyEvent*>(event));
-        if (m_droppedCharacters == 0 && m_heldCharacters + held.characters() <= kMostHeldKeys
-            && m_heldKeys.size() < kMostHeldEvents) {
-            m_heldCharacters += held.characters();
-            m_heldKeys.append(held);
-        } else {
-            m_droppedCharacters += held.characters();
-        }
+        holdForEnd(ZHeldKey(widget, static_cast<QKeyEvent*>(event)));
         event->accept();
         return true;
     }
@@ -324,9 +330,14 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
     case QEvent::InputMethod:
         if (mayTakeInput(widget))
             return false;
-        // What an input method commits cannot be held for the end: it is
-        // not kept, and the end says so as for typing beyond the cap.
-        m_droppedCharacters += static_cast<QInputMethodEvent*>(event)->commitString().size();
+        // What an input method commits while a new note's typing is held
+        // is that typing: it keeps its place among the keys. Otherwise it
+        // cannot be held for the end: it is not kept, and the end says so
+        // as for typing beyond the cap.
+        if (ZNewNoteTyping::instance()->isHolding())
+            holdForEnd(ZHeldKey(widget, static_cast<QInputMethodEvent*>(event)));
+        else
+            m_droppedCharacters += static_cast<QInputMethodEvent*>(event)->commitString().size();
         event->accept();
         return true;
     case QEvent::Close:

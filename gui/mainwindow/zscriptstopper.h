@@ -80,6 +80,8 @@ private slots:
     void onStopRequested();
 
 private:
+    // Keeps what was typed for the end of the run, up to the cap.
+    void holdForEnd(const ZHeldKey& held);
     // Whether a widget may take the user's input while a script runs.
     bool mayTakeInput(QWidget* widget) const;
     // Whether a click goes to a control that takes clicks during a run.

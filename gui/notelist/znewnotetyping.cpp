@@ -7,10 +7,12 @@
 #include "zscriptrunner.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -41,6 +43,7 @@ ZNewNoteTyping::ZNewNoteTyping(QObject* parent)
         if (m_holding)
             m_sawRun = true;
     });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &ZNewNoteTyping::onFocusWindowChanged);
 }
 
 ZNewNoteTyping::Command::Command()
@@ -130,6 +133,7 @@ void ZNewNoteTyping::stopHolding()
     qApp->removeEventFilter(this);
     m_holding = false;
     m_editorWait->stop();
+    m_waitingFor = nullptr;
     watchStores(false);
     if (m_note)
         disconnect(m_note, nullptr, this, nullptr);
@@ -212,8 +216,42 @@ void ZNewNoteTyping::onEditorWaitOver()
         m_editorWait->start();
         return;
     }
+    if (m_waitingFor) {
+        ZLOG_WARN() << "the new note's window did not get the keyboard, typing sent to its editor:" << m_noteUid;
+        deliver(m_waitingFor);
+        return;
+    }
     ZLOG_WARN() << "no editor took the new note, typing sent where it was typed:" << m_noteUid;
     deliver(nullptr);
+}
+
+bool ZNewNoteTyping::hasKeyboard(const QWidget* widget)
+{
+    const QWindow* window = widget->window()->windowHandle();
+    return window && QGuiApplication::focusWindow() == window;
+}
+
+void ZNewNoteTyping::deliverWhenFocused(QPointer<QWidget> where)
+{
+    if (!where || hasKeyboard(where)) {
+        deliver(where);
+        return;
+    }
+    // Until the window system moves the keyboard there, what is typed
+    // still reaches the window that had it: it stays held.
+    m_waitingFor = where;
+    QWidget* window = where->window();
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+    window->activateWindow();
+    m_editorWait->start();
+}
+
+void ZNewNoteTyping::onFocusWindowChanged()
+{
+    if (m_holding && m_waitingFor && m_commands == 0 && !m_noteGone && !m_delivering && hasKeyboard(m_waitingFor))
+        deliver(m_waitingFor);
 }
 
 void ZNewNoteTyping::editorReady(ZNote* note, QWidget* where)
@@ -229,7 +267,7 @@ void ZNewNoteTyping::editorReady(ZNote* note, QWidget* where)
         this,
         [this, target, expected]() {
             if (m_holding && m_note && m_note == expected && !m_noteGone && m_commands == 0)
-                deliver(target);
+                deliverWhenFocused(target);
         },
         Qt::QueuedConnection);
 }

@@ -59,8 +59,10 @@ public:
     // for the note as from the start of a command.
     static void makeLater(QObject* context, std::function<void()> make);
 
-    // The editor `where` shows `note` and takes the keyboard: the keys
-    // held for that note go to it.
+    // The editor `where` shows `note` and takes the keyboard: its window is
+    // brought up, and once the window system gave that window the keyboard
+    // the keys held for that note go to it (the keys typed after them reach
+    // it on their own then).
     void editorReady(ZNote* note, QWidget* where);
     // Characters that reached no note elsewhere (a script run's cap): told
     // with what this hold could not place, once it ends.
@@ -88,6 +90,11 @@ private:
     void noteGone();
     void dropForGoneNote();
     void onEditorWaitOver();
+    // Delivers to `where` once its window has the keyboard; until then the
+    // keys stay held and the window is asked for again.
+    void deliverWhenFocused(QPointer<QWidget> where);
+    void onFocusWindowChanged();
+    static bool hasKeyboard(const QWidget* widget);
     // Sends the held keys to `where` (its focused child), or with none to
     // where each was typed; the hold ends first.
     void deliver(QPointer<QWidget> where);
@@ -103,6 +110,9 @@ private:
     // A script ran while the keys were held: the keys it held come later.
     bool m_sawRun = false;
     bool m_delivering = false;
+    // The new note's editor, shown in a window that does not have the
+    // keyboard yet.
+    QPointer<QWidget> m_waitingFor;
     // Uids of notes trashed while the hold lasts.
     QSet<QString> m_deletedUids;
     QList<QPointer<ZNoteStore>> m_watched;

@@ -37,6 +37,7 @@ QRect g_normalGeometry;
 // The last note window's geometry this run; read from the settings once.
 QRect g_lastGeometry;
 bool g_lastGeometryRead = false;
+QList<QPointer<QAction>> g_windowActions;
 
 const char kGeometryKey[] = "Settings/notewindow.geometry";
 // A note window is at least this big, and opens at this part of the window
@@ -62,8 +63,19 @@ ZNoteEditor* ZNoteEditor::forNote(ZNote* note)
     window->setWindowTitle(tr("TolvarNote"));
     window->setWindowIcon(QIcon(QStringLiteral(":/tolvarnote.png")));
     window->setWindowFlags(Qt::FramelessWindowHint);
+    for (const QPointer<QAction>& action : qAsConst(g_windowActions)) {
+        if (action)
+            window->addAction(action);
+    }
     window->setNote(note);
     return window;
+}
+
+void ZNoteEditor::setWindowActions(const QList<QAction*>& actions)
+{
+    g_windowActions.clear();
+    for (QAction* action : actions)
+        g_windowActions.append(action);
 }
 
 ZNoteEditor* ZNoteEditor::openInWindow(ZNote* note)

@@ -38,6 +38,9 @@ public:
     // Window" does: all controls enabled, styled like the main window with
     // the theme's mainWindow.qss, shown, made active and raised.
     static ZNoteEditor* openInWindow(ZNote* note);
+    // The program's keys every note window takes from now on (the
+    // new-note keys), whichever road makes the window.
+    static void setWindowActions(const QList<QAction*>& actions);
 
     void setNote(ZNote* note);
     ZNote* getNote() const { return m_note.data(); }

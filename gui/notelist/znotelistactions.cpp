@@ -72,8 +72,9 @@ ZNoteListActions::ZNoteListActions(ZNoteListView* view)
     m_actNewExtNote->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_actNewTextNote = make(tr("New Text Note"), QStringLiteral("textnotes"), "actNewTextNote",
                             SLOT(onNewTextNoteAction()));
-    // A plain-text note from anywhere in the program: the main window adds
-    // the action to itself (a modal dialog still keeps its keys).
+    // A plain-text note from anywhere in the program: the main window and
+    // the note windows take the key for this action (a modal dialog still
+    // keeps its keys).
     m_actNewTextNote->setShortcut(QKeySequence(QStringLiteral("Alt+N")));
     m_actNewTextNote->setShortcutContext(Qt::ApplicationShortcut);
     m_actOpenNoteWin = make(tr("Open In Window"), QString(), "actOpenNoteWin", SLOT(onOpenNoteWinAction()));

@@ -12,6 +12,7 @@
 #include "zcollapsibleframe.h"
 #include "zexactvariant.h"
 #include "zglobalshortcut.h"
+#include "zheldkey.h"
 #include "zitemroles.h"
 #include "znotecelldelegate.h"
 #include "zzipengine.h"
@@ -22,6 +23,7 @@
 #include "zlogcapture.h"
 #include "znotelistfilterproxymodel.h"
 #include "znewnotetyping.h"
+#include "znoteeditor.h"
 #include "znotelistview.h"
 #include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
@@ -50,6 +52,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
+
+#include <qpa/qplatforminputcontext.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 #include <memory>
@@ -130,6 +136,11 @@ private slots:
     void userMadeNoteOpensForTyping();
     void typingForNoNote_data();
     void typingForNoNote();
+    void newNoteFromAnotherWindowTakesKeys_data();
+    void newNoteFromAnotherWindowTakesKeys();
+    void composedTypingReachesNewNote_data();
+    void composedTypingReachesNewNote();
+    void heldKeysWaitOutAScript();
     void switchingAndExitSave();
 
 private:
@@ -139,6 +150,9 @@ private:
     QList<ZNote*> shownNotes() const;
     ZNoteTableModel* gridModel() const;
     QString statusText() const;
+    // Closes the note windows and brings the main window back, shown and
+    // active.
+    void closeAndShowMain(const QList<QPointer<ZNoteEditor>>& windows);
     // A running extension with that id, its messages recorded by plugin.
     ZExtension* startExtension(const QString& id, RecordingPlugin* plugin, bool running = true);
 
@@ -155,6 +169,8 @@ void TestZBrowsing::initTestCase()
     QVERIFY(m_dir.isValid());
     CatalogFixture::initApp(m_dir);
     m_dialogs = new Dialogs;
+    // A desktop with a tray: the main window can be hidden there.
+    ZNoteMainGui::setTrayCheck([]() { return true; });
     m_win = new Window;
     installTabIconTheme(m_dir.path());
     QVERIFY(showAfterStartUp(m_win));
@@ -181,6 +197,7 @@ void TestZBrowsing::cleanupTestCase()
     CatalogFixture::closeAllStores();
     delete m_win;
     delete m_dialogs;
+    ZNoteMainGui::setTrayCheck(nullptr);
 }
 
 ZExtension* TestZBrowsing::startExtension(const QString& id, RecordingPlugin* plugin, bool running)
@@ -209,6 +226,18 @@ void TestZBrowsing::cleanup()
         m_win->gui->closeNoteStore(store);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_win->gui->centerTabWidget()->count(), 1);
+}
+
+void TestZBrowsing::closeAndShowMain(const QList<QPointer<ZNoteEditor>>& windows)
+{
+    for (const QPointer<ZNoteEditor>& window : windows) {
+        if (window)
+            window->close();
+    }
+    if (!m_win->host->isVisible())
+        m_win->gui->onShowHideMainGui();
+    m_win->host->showNormal();
+    m_win->host->activateWindow();
 }
 
 ZNoteStore* TestZBrowsing::openStore(const QString& name, const QString& rootName)
@@ -1071,6 +1100,8 @@ public:
     }
     // Run at every ask while the script runs.
     std::function<void()> onAsk;
+    // When set, turned() answers true only once this does too.
+    std::function<bool()> until;
     Q_INVOKABLE bool turned()
     {
         if (onAsk)
@@ -1079,7 +1110,7 @@ public:
             m_turns = 0;
             m_timer.start();
         }
-        if (m_turns < 3)
+        if (m_turns < 3 || (until && !until()))
             return false;
         m_timer.stop();
         return true;
@@ -1138,6 +1169,103 @@ void postTyping(QWidget* widget, const QString& text)
         QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
     }
 }
+
+// A template "Slow" in `folder` whose script runs until the script's
+// "pump" says so; null when it cannot be written or read.
+std::unique_ptr<ZNoteTemplate> slowTemplate(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + QLatin1Char('/') + name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    if (!write(QStringLiteral("tolvarnote_template.json"), R"({ "templeName" : "Slow", "templeIcon" : "icon.png" })")
+        || !write(QStringLiteral("index.htm"), "<p>Agenda</p>")
+        || !write(QStringLiteral("tolvarnote_template.js"), "(function () { while (!pump.turned()) {} })"))
+        return nullptr;
+    auto temple = std::make_unique<ZNoteTemplate>();
+    if (!temple->loadFromFolder(folder))
+        return nullptr;
+    return temple;
+}
+
+// Typed on the keyboard: each key goes to the window the window system has
+// given the keyboard at that moment, through the shortcuts.
+void typeAtKeyboard(const QString& text)
+{
+    for (const QChar c : text) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        QVERIFY(focused);
+        QTest::keyClick(focused, c.toLatin1());
+    }
+}
+
+// Keys of a compose sequence as the X keyboard sends them (the key symbol
+// as the native key), queued for `widget`: "'e" after Multi_key (^)
+// composes é, "\"i" composes ï. A letter beyond ASCII is what an input
+// method that composed it commits.
+void postComposeTyping(QWidget* widget, const QString& keys)
+{
+    for (const QChar c : keys) {
+        if (c.unicode() > 127) {
+            auto* input = new QInputMethodEvent;
+            input->setCommitString(QString(c));
+            QCoreApplication::postEvent(widget, input);
+            continue;
+        }
+        int key = 0;
+        quint32 symbol = c.unicode();
+        QString text(c);
+        if (c == QLatin1Char('^')) {
+            key = Qt::Key_Multi_key;
+            symbol = 0xff20;
+            text.clear();
+        } else if (c == QLatin1Char('\'')) {
+            key = Qt::Key_Apostrophe;
+        } else if (c == QLatin1Char('"')) {
+            key = Qt::Key_QuoteDbl;
+        } else if (c == QLatin1Char(' ')) {
+            key = Qt::Key_Space;
+        } else {
+            key = Qt::Key_A + (c.unicode() - 'a');
+        }
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier, 0, symbol, 0, text));
+    }
+}
+
+// An input method composing as the X compose tables do, for two
+// sequences: Multi_key ' e and Multi_key " i, while the object with the
+// keyboard takes an input method's text (as Qt last heard). What it
+// composes goes to that object.
+class ComposeMethod : public QPlatformInputContext
+{
+public:
+    bool isValid() const override { return true; }
+    bool filterEvent(const QEvent* event) override
+    {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->type() != QEvent::KeyPress || !inputMethodAccepted()
+            || (m_sequence.isEmpty() && key->nativeVirtualKey() != 0xff20))
+            return false;
+        m_sequence << key->nativeVirtualKey();
+        if (m_sequence.size() < 3)
+            return true;
+        const QString composed = m_sequence.at(1) == '\'' && m_sequence.at(2) == 'e' ? QStringLiteral("\u00e9")
+                                 : m_sequence.at(1) == '"' && m_sequence.at(2) == 'i' ? QStringLiteral("\u00ef")
+                                                                                       : QString();
+        m_sequence.clear();
+        if (composed.isEmpty())
+            return false;
+        QInputMethodEvent input;
+        input.setCommitString(composed);
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &input);
+        return true;
+    }
+
+private:
+    QList<quint32> m_sequence;
+};
 }
 
 void TestZBrowsing::userMadeNoteOpensForTyping_data()
@@ -1217,19 +1345,10 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     } else if (road == QLatin1String("slow template") || road == QLatin1String("slow template menu")) {
         // Create > New Note From Templates with a template whose script
         // runs while the grid lists the note.
-        const QString folder = m_dir.path() + QStringLiteral("/slowtemplate");
-        QDir().mkpath(folder);
-        const auto write = [&folder](const QString& name, const QByteArray& bytes) {
-            QFile file(folder + QLatin1Char('/') + name);
-            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-        };
-        QVERIFY(write(QStringLiteral("tolvarnote_template.json"), R"({ "templeName" : "Slow", "templeIcon" : "icon.png" })"));
-        QVERIFY(write(QStringLiteral("index.htm"), "<p>Agenda</p>"));
-        QVERIFY(write(QStringLiteral("tolvarnote_template.js"), "(function () { while (!pump.turned()) {} })"));
         // Listed in the menu for the rest of the process once added there.
-        auto* temple = new ZNoteTemplate;
-        std::unique_ptr<ZNoteTemplate> own(temple);
-        QVERIFY(temple->loadFromFolder(folder));
+        std::unique_ptr<ZNoteTemplate> own = slowTemplate(m_dir.path() + QStringLiteral("/slowtemplate"));
+        QVERIFY(own);
+        ZNoteTemplate* temple = own.get();
         PumpProbe probe;
         probe.onAsk = [&] {
             editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited;
@@ -1459,6 +1578,243 @@ void TestZBrowsing::typingForNoNote()
     QVERIFY(frame->saveData());
     QVERIFY(fresh->getContent(true).contains(text.left(ZNewNoteTyping::kMostHeldKeys)));
     QVERIFY(!fresh->getContent(true).contains(text.left(ZNewNoteTyping::kMostHeldKeys + 1)));
+}
+
+// Asked for from a note's own window, a new note comes up in front in its
+// own window (the main window in the tray) or in the grid (the main window
+// shown or minimised, brought up), and takes the keyboard: what is typed
+// from the command on reaches it whole and in order, none of it the note
+// the window showed.
+void TestZBrowsing::newNoteFromAnotherWindowTakesKeys_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("main");
+    // The window manager keeps the keyboard on the note window at first.
+    QTest::addColumn<bool>("late");
+    for (const char* main : {"shown", "in the tray", "minimised"}) {
+        for (const char* road : {"tray menu", "hot key", "Ctrl+N", "Alt+N"})
+            QTest::addRow("%s, main window %s", road, main) << road << main << false;
+    }
+    QTest::newRow("tray menu, main window in the tray, keyboard moved late") << "tray menu" << "in the tray" << true;
+    QTest::newRow("Alt+N, main window shown, keyboard moved late") << "Alt+N" << "shown" << true;
+    QTest::newRow("hot key, main window minimised, keyboard moved late") << "hot key" << "minimised" << true;
+}
+
+void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, main);
+    QFETCH(bool, late);
+    ZNoteStore* store = openStore(QStringLiteral("windows"));
+    QVERIFY(store);
+    ZNoteCategory* category = m_win->gui->getCurrCategory();
+    QVERIFY(category && category->getStore() == store);
+    ZNote* older = note(store, QStringLiteral("Older"), QStringLiteral("<p>Milk</p>"));
+    QVERIFY(older);
+    // The grid is done opening the note it was given.
+    QTRY_COMPARE(m_win->gui->noteListView()->cellDelegate()->editedNote(), older);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    QPointer<ZNoteEditor> olderWindow = ZNoteEditor::openInWindow(older);
+    QList<QPointer<ZNoteEditor>> windows{olderWindow};
+    // The window states and the note windows do not outlast the row.
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> restore(
+        this, [&](QObject*) { closeAndShowMain(windows); });
+    if (main == QLatin1String("in the tray")) {
+        QVERIFY(m_win->gui->hasTrayIcon());
+        m_win->gui->onHideMainGui();
+        QVERIFY(!m_win->host->isVisible());
+    } else if (main == QLatin1String("minimised")) {
+        m_win->host->showMinimized();
+        QTRY_VERIFY(m_win->host->isMinimized());
+    }
+    olderWindow->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
+    typeInto(*olderWindow->frame(), QStringLiteral(" and eggs"));
+
+    if (road == QLatin1String("tray menu")) {
+        m_win->gui->trayMenu()->actions().first()->trigger();
+    } else if (road == QLatin1String("hot key")) {
+        QVERIFY(m_win->gui->newNoteHotKey());
+        emit m_win->gui->newNoteHotKey()->activated();
+    } else {
+        QTest::keyClick(olderWindow->windowHandle(), Qt::Key_N,
+                        road == QLatin1String("Ctrl+N") ? Qt::ControlModifier : Qt::AltModifier);
+    }
+    if (late) {
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            olderWindow->windowHandle());
+        QCOMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
+    }
+    typeAtKeyboard(QStringLiteral("kept"));
+
+    QList<ZNote*> made = store->fetchNoteList(category);
+    made.removeAll(older);
+    QCOMPARE(made.size(), 1);
+    ZNote* fresh = made.first();
+    QCOMPARE(bool(fresh->getContentType() & ZNOTE_TYPE_TEXT), road == QLatin1String("Alt+N"));
+    ZNoteCellEditor* frame = nullptr;
+    if (main == QLatin1String("in the tray")) {
+        QVERIFY(!m_win->host->isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<ZNoteEditor*>(top);
+            if (window && window->isVisible() && window->getNote() == fresh) {
+                windows << window;
+                frame = window->frame();
+            }
+        }
+    } else {
+        ZNoteListView* list = m_win->gui->noteListView();
+        QTRY_COMPARE(list->cellDelegate()->editedNote(), fresh);
+        frame = list->cellDelegate()->currentFrame();
+        QVERIFY(!m_win->host->isMinimized());
+    }
+    QVERIFY(frame && frame->getNote() == fresh);
+    // The window system gave the new note's window the keyboard.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), frame->window()->windowHandle());
+    QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
+    typeAtKeyboard(QStringLiteral("more"));
+    QTRY_VERIFY(frame->getEditor()->isDirty());
+    QVERIFY(frame->saveData());
+    QVERIFY2(fresh->getContent(true).contains(QStringLiteral("keptmore")), qPrintable(fresh->getContent(true)));
+    QVERIFY(olderWindow && olderWindow->frame()->saveData());
+    const QString left = older->getContent(true);
+    QVERIFY(left.contains(QStringLiteral("and eggs")));
+    QVERIFY2(!left.contains(QStringLiteral("kept")) && !left.contains(QStringLiteral("more")), qPrintable(left));
+}
+
+// Compose sequences typed at once after the command, while no editor had
+// the keyboard, reach the new note composed when its editor takes them.
+void TestZBrowsing::composedTypingReachesNewNote_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("keys");
+    const QString sequences = QStringLiteral("caf^'e na^\"ive");
+    QTest::newRow("hot key, grid") << "hot key" << sequences;
+    QTest::newRow("hot key, main window in the tray") << "hot key in the tray" << sequences;
+    QTest::newRow("grid's template menu, slow script") << "slow template" << sequences;
+    QTest::newRow("grid's template menu, composed while the script runs")
+        << "slow template" << QStringLiteral("caf\u00e9 na\u00efve");
+}
+
+void TestZBrowsing::composedTypingReachesNewNote()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, keys);
+    ZNoteStore* store = openStore(QStringLiteral("composed"));
+    QVERIFY(store);
+    ZNoteCategory* category = m_win->gui->getCurrCategory();
+    QVERIFY(category);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    auto* tree = m_win->gui->catalogView()->findChild<ZTreeView*>();
+    QVERIFY(tree);
+    tree->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), tree);
+    ComposeMethod method;
+    ZHeldKey::setInputContext(&method);
+    QList<QPointer<ZNoteEditor>> windows;
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> restore(this, [&](QObject*) {
+        ZHeldKey::setInputContext(nullptr);
+        closeAndShowMain(windows);
+    });
+    ZNoteListView* list = m_win->gui->noteListView();
+    if (road == QLatin1String("slow template")) {
+        std::unique_ptr<ZNoteTemplate> temple = slowTemplate(m_dir.path() + QStringLiteral("/composedtemplate"));
+        QVERIFY(temple);
+        // Typed while the template's script runs.
+        bool typed = false;
+        PumpProbe probe;
+        probe.onAsk = [&] {
+            if (!typed && QApplication::focusWidget())
+                postComposeTyping(QApplication::focusWidget(), keys);
+            typed = true;
+        };
+        QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+        QVERIFY(engine);
+        engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
+        list->newNoteAction(ZNOTE_TYPE_ZNF, temple.get());
+        engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
+        QVERIFY(typed);
+    } else {
+        if (road == QLatin1String("hot key in the tray"))
+            m_win->gui->onHideMainGui();
+        emit m_win->gui->newNoteHotKey()->activated();
+        QVERIFY(QApplication::focusWidget());
+        postComposeTyping(QApplication::focusWidget(), keys);
+    }
+    const QList<ZNote*> made = store->fetchNoteList(category);
+    QCOMPARE(made.size(), 1);
+    ZNote* fresh = made.first();
+    ZNoteCellEditor* frame = nullptr;
+    if (road == QLatin1String("hot key in the tray")) {
+        QTRY_VERIFY(qobject_cast<ZNoteEditor*>(QApplication::activeWindow()));
+        windows << qobject_cast<ZNoteEditor*>(QApplication::activeWindow());
+        frame = windows.first()->frame();
+    } else {
+        QTRY_COMPARE(list->cellDelegate()->editedNote(), fresh);
+        frame = list->cellDelegate()->currentFrame();
+    }
+    QVERIFY(frame && frame->getNote() == fresh);
+    QTRY_VERIFY(frame->getEditor()->isDirty());
+    QVERIFY(frame->saveData());
+    const QString body = fresh->getContent(true);
+    QVERIFY2(body.contains(QStringLiteral("caf\u00e9 na\u00efve")), qPrintable(body));
+}
+
+// Keys held for a new note wait for its editor as long as a script run
+// holds the editor back, also past the editor wait.
+void TestZBrowsing::heldKeysWaitOutAScript()
+{
+    ZNoteStore* store = openStore(QStringLiteral("outlasts"));
+    QVERIFY(store);
+    ZNoteCategory* category = m_win->gui->getCurrCategory();
+    QVERIFY(category);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    auto* tree = m_win->gui->catalogView()->findChild<ZTreeView*>();
+    QVERIFY(tree);
+    tree->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), tree);
+    auto* editorWait = ZNewNoteTyping::instance()->findChild<QTimer*>();
+    QVERIFY(editorWait);
+    int waitsOver = 0;
+    const QMetaObject::Connection counting =
+        connect(editorWait, &QTimer::timeout, this, [&waitsOver] { ++waitsOver; });
+    ZNoteListView* list = m_win->gui->noteListView();
+    list->onNewExtNoteAction();
+    QList<ZNote*> made = store->fetchNoteList(category);
+    QCOMPARE(made.size(), 1);
+    ZNote* fresh = made.first();
+    postTyping(tree, QStringLiteral("kept"));
+    // A script the user runs before the new note's editor opened lasts
+    // until the editor wait ran out; the user types meanwhile.
+    bool typed = false;
+    PumpProbe probe;
+    probe.until = [&waitsOver] { return waitsOver > 0; };
+    probe.onAsk = [&] {
+        if (!typed)
+            QTest::keyClicks(tree, QStringLiteral("during"));
+        typed = true;
+    };
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    QVERIFY(engine);
+    engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
+    QVERIFY(list->cellDelegate()->editedNote() != fresh);
+    m_win->gui->runScript(QStringLiteral("while (!pump.turned()) {}"));
+    engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
+    disconnect(counting);
+    QVERIFY(typed);
+    QVERIFY(waitsOver > 0);
+
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), fresh);
+    ZNoteCellEditor* frame = list->cellDelegate()->currentFrame();
+    QVERIFY(frame && frame->getNote() == fresh);
+    QTRY_VERIFY(frame->getEditor()->isDirty());
+    QVERIFY(frame->saveData());
+    const QString body = fresh->getContent(true);
+    QVERIFY2(body.contains(QStringLiteral("kept")) && body.contains(QStringLiteral("during")), qPrintable(body));
 }
 
 // Runs last: the exit takes the window down.
