@@ -8,6 +8,7 @@
 #include "zlabelstatus.h"
 #include "zlog.h"
 #include "zmenutablistmodel.h"
+#include "znewnoteplace.h"
 #include "znewnotetyping.h"
 #include "zitemroles.h"
 #include "znotecelleditor.h"
@@ -489,8 +490,8 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
 void ZNoteMainGui::onNewNoteWin()
 {
     ZNewNoteTyping::Command typing;
-    ZNoteCategory* category = getCurrCategory();
-    if (!category || !category->getStore())
+    ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory(), this);
+    if (!category)
         return;
     if (!m_hiddenToTray) {
         onBring2Top();
@@ -506,8 +507,8 @@ void ZNoteMainGui::onNewNoteWin()
     if (!m_hiddenToTray)
         m_noteListView->openWhenAdded(note);
     if (!category->getStore()->insertNote(note, category, nullptr, true)) {
-        ZLOG_WARN() << "new note not inserted into" << category->getName();
         delete note;
+        ZNewNotePlace::tellNotAdded(category, this);
         return;
     }
     typing.made(note);

@@ -383,12 +383,16 @@ private slots:
         QVERIFY(fromTemplate != text);
         QVERIFY(fromTemplate->getContent(true).contains(QLatin1String("Meeting minutes")));
 
-        // No note where the category holds none of its own.
+        // No note where the category holds none of its own; the user is
+        // told why.
+        FakeDialogProvider dialogs;
         for (int flags : {1, 16}) {
             l.category->setFlag(flags);
             l.view.newNoteAction(ZNOTE_TYPE_ZNF);
             QCOMPARE(ZNoteSession::getInstance()->getCurrNote(), fromTemplate);
         }
+        QCOMPARE(dialogs.warnings.size(), 2);
+        QVERIFY2(dialogs.warnings.last().contains(QLatin1String("Trash")), qPrintable(dialogs.warnings.last()));
     }
 
     // Ctrl+N in the grid, or in the editor of a cell, makes the note as the

@@ -450,13 +450,16 @@ private slots:
         QCOMPARE(selected.first().at(1).toString(), made->getUid());
         QCOMPARE(selectedEx.first().at(0).value<ZNote*>(), made);
 
-        // The trash makes no notes.
+        // The trash makes no notes, and a press there is only a press: it
+        // asks for none, so nothing is told.
+        FakeDialogProvider dialogs;
         l.category->setFlag(16);
         l.category->setNoteNum(0);
         l.view.setModelData(none, false);
         l.view.onNoteListPressed(l.view.proxyModel()->index(0, 0));
         QTest::qWait(20);
         QVERIFY(l.view.modelData().isEmpty());
+        QVERIFY(dialogs.warnings.isEmpty());
     }
 
     // A burst of store signals reloads the grid once; deleted notes leave it.
