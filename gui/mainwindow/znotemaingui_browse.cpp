@@ -490,7 +490,7 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
 void ZNoteMainGui::onNewNoteWin()
 {
     ZNewNoteTyping::Command typing;
-    ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory(), this);
+    ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory());
     if (!category)
         return;
     if (!m_hiddenToTray) {

@@ -37,7 +37,7 @@ void ZCatalogView::doSelectNotesRecursive(ZNoteCategory* category)
 void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
     ZNewNoteTyping::Command typing;
-    ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory(), this);
+    ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory());
     if (!category)
         return;
     ZNote* currentNote = m_mainGui ? m_mainGui->getCurrNote() : nullptr;

@@ -1,12 +1,12 @@
 #include "znewnoteplace.h"
 
-#include "zdialogprovider.h"
 #include "zlog.h"
 #include "znotecategory.h"
 #include "znotestore.h"
 #include "zwritefailure.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -17,33 +17,37 @@ QString refusal(ZNoteCategory* category)
     ZNoteStore* store = category->getStore();
     if (!store || !store->isDatabaseOpen()) {
         ZNoteCategory* root = store ? store->getRootCategory() : nullptr;
-        return ZNewNotePlace::tr("The note store \"%1\" is closed. Open it again, or choose a category of "
-                                 "another store, for the new note.")
-            .arg((root ? root : category)->getName());
+        return ZNewNotePlace::tr("No new note: the store \"%1\" is closed.").arg((root ? root : category)->getName());
     }
     if (category->getFlag() & ZCATEGORY_TRASH)
-        return ZNewNotePlace::tr("Notes cannot be made in the Trash. Choose a category for the new note.");
+        return ZNewNotePlace::tr("No new note in the Trash: choose a category.");
     if (category->getFlag() & ZCATEGORY_VIRTUAL)
-        return ZNewNotePlace::tr("\"%1\" only lists notes of other categories. Choose a category for the "
-                                 "new note.")
+        return ZNewNotePlace::tr("No new note in \"%1\", which only links notes: choose a category.")
             .arg(category->getName());
     return QString();
 }
 
-// A window the user sees: a hidden main window gives way to the active one.
-QWidget* shownOrActive(QWidget* parent)
+} // namespace
+
+ZNewNotePlace::ZNewNotePlace(QObject* parent)
+    : QObject(parent)
 {
-    return parent && parent->isVisible() ? parent : QApplication::activeWindow();
 }
 
-} // namespace
+ZNewNotePlace* ZNewNotePlace::instance()
+{
+    static QPointer<ZNewNotePlace> place;
+    if (!place)
+        place = new ZNewNotePlace(qApp);
+    return place;
+}
 
 bool ZNewNotePlace::takesNotes(ZNoteCategory* category)
 {
     return category && refusal(category).isEmpty();
 }
 
-ZNoteCategory* ZNewNotePlace::check(ZNoteCategory* category, QWidget* parent)
+ZNoteCategory* ZNewNotePlace::check(ZNoteCategory* category)
 {
     if (!category)
         return nullptr;
@@ -51,13 +55,12 @@ ZNoteCategory* ZNewNotePlace::check(ZNoteCategory* category, QWidget* parent)
     if (why.isEmpty())
         return category;
     ZLOG_INFO() << "no new note in" << category->getUid() << ":" << why;
-    ZDialogProvider::instance()->warning(shownOrActive(parent), tr("New Note"), why, QMessageBox::Ok,
-                                         QMessageBox::Ok);
+    emit instance()->refused(why);
     return nullptr;
 }
 
 void ZNewNotePlace::tellNotAdded(ZNoteCategory* category, QWidget* parent)
 {
-    ZWriteFailure::tell(shownOrActive(parent), tr("New Note"),
+    ZWriteFailure::tell(parent && parent->isVisible() ? parent : QApplication::activeWindow(), tr("New Note"),
                         tr("The new note could not be added to \"%1\".").arg(category ? category->getName() : QString()));
 }

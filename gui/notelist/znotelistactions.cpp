@@ -164,7 +164,7 @@ void ZNoteListActions::registerMainMenus()
 void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
     ZNewNoteTyping::Command typing;
-    ZNoteCategory* category = ZNewNotePlace::check(currentCategory(), m_view);
+    ZNoteCategory* category = ZNewNotePlace::check(currentCategory());
     if (!category)
         return;
     ZNoteStore* store = category->getStore();

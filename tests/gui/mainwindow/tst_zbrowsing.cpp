@@ -6,6 +6,7 @@
 #include "tolvarnoteplugininterface.h"
 #include "tolvartableview.h"
 #include "zcatalogview.h"
+#include "znewnoteplace.h"
 #include "zcommandparam.h"
 #include "ztagview.h"
 #include "zdockfloatpanel.h"
@@ -1430,12 +1431,16 @@ void TestZBrowsing::typingForNoNote()
         // The page goes also when a check fails.
         const std::unique_ptr<QObject, std::function<void(QObject*)>> page(
             line, [this](QObject*) { m_win->gui->centerTabWidget()->closeTab(1); });
-        // Typed while the failure is told, and right after the command.
-        m_dialogs->warnings = 0;
-        m_dialogs->onWarning = [line] {
+        // Typed while the failure or the refusal is told, and right after
+        // the command.
+        const auto typeDuringCommand = [line] {
             QTest::keyClicks(line, QStringLiteral("a"));
             commitInput(line, QStringLiteral("b"));
         };
+        m_dialogs->warnings = 0;
+        m_dialogs->onWarning = typeDuringCommand;
+        const QMetaObject::Connection told
+            = connect(ZNewNotePlace::instance(), &ZNewNotePlace::refused, line, typeDuringCommand);
         if (road == QLatin1String("list"))
             list->onNewExtNoteAction();
         else if (road == QLatin1String("window"))
@@ -1443,7 +1448,15 @@ void TestZBrowsing::typingForNoNote()
         else
             m_win->gui->catalogView()->newNoteAction(ZNOTE_TYPE_ZNF);
         m_dialogs->onWarning = nullptr;
-        QCOMPARE(m_dialogs->warnings, 1);
+        disconnect(told);
+        // A failed write is a box; a refusal is told in the status bar,
+        // where no box catches what is typed next.
+        QCOMPARE(m_dialogs->warnings, kind == QLatin1String("failed") ? 1 : 0);
+        if (kind == QLatin1String("refused"))
+            QCOMPARE(m_win->host->statusBar()->currentMessage(), ZNewNotePlace::tr("No new note in the Trash: choose a category."));
+        else if (kind == QLatin1String("closed"))
+            QVERIFY2(m_win->host->statusBar()->currentMessage().contains(QLatin1String("is closed")),
+                     qPrintable(m_win->host->statusBar()->currentMessage()));
         postTyping(line, QStringLiteral("c"));
         QTRY_COMPARE(line->text(), QStringLiteral("abc"));
         // Read from the file: a closed store answers nothing.

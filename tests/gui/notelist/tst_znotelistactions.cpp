@@ -10,6 +10,7 @@
 #include "znotelistfilterproxymodel.h"
 #include "znotesearchbox.h"
 #include "znotesession.h"
+#include "znewnoteplace.h"
 #include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 #include "znotetag.h"
@@ -385,14 +386,15 @@ private slots:
 
         // No note where the category holds none of its own; the user is
         // told why.
-        FakeDialogProvider dialogs;
+        QSignalSpy refused(ZNewNotePlace::instance(), &ZNewNotePlace::refused);
         for (int flags : {1, 16}) {
             l.category->setFlag(flags);
             l.view.newNoteAction(ZNOTE_TYPE_ZNF);
             QCOMPARE(ZNoteSession::getInstance()->getCurrNote(), fromTemplate);
         }
-        QCOMPARE(dialogs.warnings.size(), 2);
-        QVERIFY2(dialogs.warnings.last().contains(QLatin1String("Trash")), qPrintable(dialogs.warnings.last()));
+        QCOMPARE(refused.count(), 2);
+        QVERIFY2(refused.last().first().toString().contains(QLatin1String("Trash")),
+                 qPrintable(refused.last().first().toString()));
     }
 
     // Ctrl+N in the grid, or in the editor of a cell, makes the note as the

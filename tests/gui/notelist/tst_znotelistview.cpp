@@ -1,6 +1,7 @@
 #include "listfixture.h"
 #include "../../widgets/fakedialogprovider.h"
 #include "tolvartableview.h"
+#include "znewnoteplace.h"
 #include "zappsettings.h"
 #include "zfakenotegui.h"
 #include "zguiclock.h"
@@ -452,14 +453,14 @@ private slots:
 
         // The trash makes no notes, and a press there is only a press: it
         // asks for none, so nothing is told.
-        FakeDialogProvider dialogs;
+        QSignalSpy refused(ZNewNotePlace::instance(), &ZNewNotePlace::refused);
         l.category->setFlag(16);
         l.category->setNoteNum(0);
         l.view.setModelData(none, false);
         l.view.onNoteListPressed(l.view.proxyModel()->index(0, 0));
         QTest::qWait(20);
         QVERIFY(l.view.modelData().isEmpty());
-        QVERIFY(dialogs.warnings.isEmpty());
+        QCOMPARE(refused.count(), 0);
     }
 
     // A burst of store signals reloads the grid once; deleted notes leave it.
