@@ -8,6 +8,7 @@
 #include "zlabelstatus.h"
 #include "zlog.h"
 #include "zmenutablistmodel.h"
+#include "znewnoteplace.h"
 #include "znewnotetyping.h"
 #include "zitemroles.h"
 #include "znotecelleditor.h"
@@ -509,8 +510,8 @@ void ZNoteMainGui::onNewTextNoteKey()
 void ZNoteMainGui::newNoteWin(ZNoteType_t type)
 {
     ZNewNoteTyping::Command typing;
-    ZNoteCategory* category = getCurrCategory();
-    if (!category || !category->getStore())
+    ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory());
+    if (!category)
         return;
     if (!m_hiddenToTray) {
         onBring2Top();
@@ -526,8 +527,8 @@ void ZNoteMainGui::newNoteWin(ZNoteType_t type)
     if (!m_hiddenToTray)
         m_noteListView->openWhenAdded(note);
     if (!category->getStore()->insertNote(note, category, nullptr, true)) {
-        ZLOG_WARN() << "new note not inserted into" << category->getName();
         delete note;
+        ZNewNotePlace::tellNotAdded(category, this);
         return;
     }
     typing.made(note);

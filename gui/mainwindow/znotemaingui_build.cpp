@@ -15,6 +15,7 @@
 #include "zmenutablistmodel.h"
 #include "zmenuview.h"
 #include "zmoveabletitle.h"
+#include "znewnoteplace.h"
 #include "znewnotetyping.h"
 #include "znotehelp.h"
 #include "znoteguibroker.h"
@@ -80,6 +81,15 @@ ZNoteMainGui::ZNoteMainGui(QMainWindow* window, QObject* layout)
             tellNotKept(characters);
     });
     connect(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept, this, tellNotKept);
+    // A new-note command that made no note says why without a box, which
+    // would catch the keys typed for the note; out of sight the tray says it.
+    connect(ZNewNotePlace::instance(), &ZNewNotePlace::refused, this, [this](const QString& why) {
+        showMainStatus(why);
+        m_hostWindow->statusBar()->showMessage(why, 30000);
+        if (m_trayIcon && m_trayIcon->isVisible()
+            && (m_hiddenToTray || !m_hostWindow->isVisible() || m_hostWindow->isMinimized()))
+            m_trayIcon->showMessage(tr("New Note"), why, QSystemTrayIcon::Warning, 10000);
+    });
 }
 
 QString ZNoteMainGui::configuredIconTheme()

@@ -8,6 +8,7 @@
 #include "znotegui.h"
 #include "znotestore.h"
 #include "znotetemplate.h"
+#include "znewnoteplace.h"
 #include "znewnotetyping.h"
 #include "zwritefailure.h"
 
@@ -36,11 +37,11 @@ void ZCatalogView::doSelectNotesRecursive(ZNoteCategory* category)
 void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
     ZNewNoteTyping::Command typing;
-    ZNoteCategory* category = getCurrCategory();
-    ZNote* currentNote = m_mainGui ? m_mainGui->getCurrNote() : nullptr;
-    ZNoteStore* store = category ? category->getStore() : nullptr;
-    if (!store)
+    ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory());
+    if (!category)
         return;
+    ZNote* currentNote = m_mainGui ? m_mainGui->getCurrNote() : nullptr;
+    ZNoteStore* store = category->getStore();
     auto* note = new ZNote;
     note->setContentType(type);
     note->setStore(store);
@@ -52,6 +53,7 @@ void ZCatalogView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
     emit noteMaking(note);
     if (!store->insertNote(note, category, currentNote, true)) {
         delete note;
+        ZNewNotePlace::tellNotAdded(category, this);
         return;
     }
     typing.made(note);

@@ -6,6 +6,7 @@
 #include "tolvareditorabs.h"
 #include "zappsettings.h"
 #include "zlog.h"
+#include "znewnoteplace.h"
 #include "znewnotetyping.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -241,7 +242,7 @@ ZNote* ZNoteCellDelegate::createNoteForCell()
     ZNoteSession* session = ZNoteSession::getInstance();
     ZNoteCategory* category = session ? session->getCurrCategory() : nullptr;
     ZNoteStore* store = category ? category->getStore() : nullptr;
-    if (!category || !store || (category->getFlag() & (1 | 16))) {
+    if (!ZNewNotePlace::takesNotes(category)) {
         ZLOG_WARN() << "error onNoteTableFocused no model";
         return nullptr;
     }

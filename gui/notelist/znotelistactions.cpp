@@ -17,6 +17,7 @@
 #include "znotecelleditor.h"
 #include "znoteeditor.h"
 #include "znotegui.h"
+#include "znewnoteplace.h"
 #include "znewnotetyping.h"
 #include "znotehistory.h"
 #include "znotelistview.h"
@@ -164,10 +165,10 @@ void ZNoteListActions::registerMainMenus()
 void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
 {
     ZNewNoteTyping::Command typing;
-    ZNoteCategory* category = currentCategory();
-    ZNoteStore* store = category ? category->getStore() : nullptr;
-    if (!category || !store || (category->getFlag() & (1 | 16)))
+    ZNoteCategory* category = ZNewNotePlace::check(currentCategory());
+    if (!category)
         return;
+    ZNoteStore* store = category->getStore();
     m_view->noteGui()->switchCenterTab(nullptr);
     ZNote* neighbour = m_view->getCurrNote();
 
@@ -188,7 +189,7 @@ void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
     note->setStyle(QStringLiteral("znote_preview_style"), style);
     if (!store->insertNote(note, category, neighbour, true)) {
         delete note;
-        ZWriteFailure::tell(m_view, tr("New Note"), tr("The new note could not be added to \"%1\".").arg(category->getName()));
+        ZNewNotePlace::tellNotAdded(category, m_view);
         return;
     }
     typing.made(note);

@@ -4,6 +4,7 @@
 
 #include "zexactvariant.h"
 #include "zitemroles.h"
+#include "znewnoteplace.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotegui.h"
@@ -15,8 +16,10 @@ void ZNoteListView::onNoteListPressed(const QModelIndex& index)
         emit noteSelectedEx(note);
         return;
     }
+    // A press in an empty grid makes a note only where one can go; in the
+    // trash it is just a press.
     ZNoteCategory* category = m_gui ? m_gui->getCurrCategory() : nullptr;
-    if (category && category->getFlag() != 1 && category->getNoteNum() < 1)
+    if (ZNewNotePlace::takesNotes(category) && category->getNoteNum() < 1)
         newNoteAction(ZNOTE_TYPE_ZNF);
 }
 

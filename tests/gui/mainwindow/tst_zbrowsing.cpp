@@ -6,6 +6,7 @@
 #include "tolvarnoteplugininterface.h"
 #include "tolvartableview.h"
 #include "zcatalogview.h"
+#include "znewnoteplace.h"
 #include "zcommandparam.h"
 #include "ztagview.h"
 #include "zdockfloatpanel.h"
@@ -46,6 +47,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringListModel>
 #include <QStatusBar>
@@ -1161,6 +1163,22 @@ void commitInput(QWidget* widget, const QString& text)
 
 // Keys typed on the keyboard: queued for `widget` as the window system
 // queues them, to arrive when the event loop next runs.
+// The rows of the note table in the store file, read on a connection of
+// its own.
+int noteRowsInFile(const QString& file)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("noteRowsInFile"));
+        db.setDatabaseName(file);
+        QSqlQuery count(db);
+        if (db.open() && count.exec(QStringLiteral("SELECT count(*) FROM note")) && count.next())
+            rows = count.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("noteRowsInFile"));
+    return rows;
+}
+
 void postTyping(QWidget* widget, const QString& text)
 {
     for (const QChar c : text) {
@@ -1465,22 +1483,33 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QVERIFY(!edited->getContent(true).contains(committed));
 }
 
-// Typing for a note that never comes: with no note made it goes on to where
-// it was typed; for a note a script trashed, or past what is kept while a
-// script runs, the window tells how many characters reached no note.
+// Typing for a note that never comes: with no note made (the trash or a
+// closed store chosen, the insert failing) the user is told why and the
+// typing goes on to where it was typed, on every road that makes a note;
+// for a note a script trashed, or past what is kept while a script runs,
+// the window tells how many characters reached no note.
 void TestZBrowsing::typingForNoNote_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("road");
     QTest::addColumn<int>("notKept");
-    QTest::newRow("refused in the trash") << "refused" << 0;
-    QTest::newRow("insert fails") << "failed" << 0;
-    QTest::newRow("category script trashes the new note") << "trashed" << 4;
-    QTest::newRow("typing past the cap during a category script") << "cap" << 2000;
+    // File and Create > New Note, Ctrl+N in the grid; the tray menu, the
+    // title row's menu and the new-note hot key; the tree's New Note and a
+    // template opened from outside.
+    const QStringList roads{QStringLiteral("list"), QStringLiteral("window"), QStringLiteral("tree")};
+    for (const QString& road : roads) {
+        QTest::addRow("refused in the trash, %s", qPrintable(road)) << "refused" << road << 0;
+        QTest::addRow("store closed by a script, %s", qPrintable(road)) << "closed" << road << 0;
+        QTest::addRow("insert fails, %s", qPrintable(road)) << "failed" << road << 0;
+    }
+    QTest::newRow("category script trashes the new note") << "trashed" << QString() << 4;
+    QTest::newRow("typing past the cap during a category script") << "cap" << QString() << 2000;
 }
 
 void TestZBrowsing::typingForNoNote()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, road);
     QFETCH(int, notKept);
     ZNoteStore* store = openStore(QStringLiteral("nonote"));
     QVERIFY(store);
@@ -1491,7 +1520,7 @@ void TestZBrowsing::typingForNoNote()
     m_win->host->statusBar()->clearMessage();
     ZNoteListView* list = m_win->gui->noteListView();
 
-    if (kind == QLatin1String("refused") || kind == QLatin1String("failed")) {
+    if (!road.isEmpty()) {
         if (kind == QLatin1String("refused")) {
             ZNoteCategory* trash = store->getTrashCategory();
             QVERIFY(trash);
@@ -1501,12 +1530,16 @@ void TestZBrowsing::typingForNoNote()
             QVERIFY(row.isValid());
             tree->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
             QCOMPARE(m_win->gui->getCurrCategory(), trash);
+        } else if (kind == QLatin1String("closed")) {
+            // As a script's closeDb() does: the store stays in the session.
+            QVERIFY(store->closeDb());
+            QTRY_VERIFY(m_win->gui->getCurrCategory());
+            QCOMPARE(m_win->gui->getCurrCategory()->getStore(), store);
         } else {
             QSqlQuery fail(ZNoteStoreTestAccess::database(store));
             QVERIFY(fail.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE INSERT ON note "
                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         }
-        ZNoteCategory* current = m_win->gui->getCurrCategory();
         auto* meta = new ZTabMetaData;
         meta->setName(QStringLiteral("page"));
         auto* line = new QLineEdit;
@@ -1517,18 +1550,36 @@ void TestZBrowsing::typingForNoNote()
         // The page goes also when a check fails.
         const std::unique_ptr<QObject, std::function<void(QObject*)>> page(
             line, [this](QObject*) { m_win->gui->centerTabWidget()->closeTab(1); });
-        // Typed while the failure is told, and right after the command.
-        m_dialogs->warnings = 0;
-        m_dialogs->onWarning = [line] {
+        // Typed while the failure or the refusal is told, and right after
+        // the command.
+        const auto typeDuringCommand = [line] {
             QTest::keyClicks(line, QStringLiteral("a"));
             commitInput(line, QStringLiteral("b"));
         };
-        list->onNewExtNoteAction();
+        m_dialogs->warnings = 0;
+        m_dialogs->onWarning = typeDuringCommand;
+        const QMetaObject::Connection told
+            = connect(ZNewNotePlace::instance(), &ZNewNotePlace::refused, line, typeDuringCommand);
+        if (road == QLatin1String("list"))
+            list->onNewExtNoteAction();
+        else if (road == QLatin1String("window"))
+            m_win->gui->onNewNoteWin();
+        else
+            m_win->gui->catalogView()->newNoteAction(ZNOTE_TYPE_ZNF);
         m_dialogs->onWarning = nullptr;
-        QCOMPARE(m_dialogs->warnings > 0, kind == QLatin1String("failed"));
+        disconnect(told);
+        // A failed write is a box; a refusal is told in the status bar,
+        // where no box catches what is typed next.
+        QCOMPARE(m_dialogs->warnings, kind == QLatin1String("failed") ? 1 : 0);
+        if (kind == QLatin1String("refused"))
+            QCOMPARE(m_win->host->statusBar()->currentMessage(), ZNewNotePlace::tr("No new note in the Trash: choose a category."));
+        else if (kind == QLatin1String("closed"))
+            QVERIFY2(m_win->host->statusBar()->currentMessage().contains(QLatin1String("is closed")),
+                     qPrintable(m_win->host->statusBar()->currentMessage()));
         postTyping(line, QStringLiteral("c"));
-        QTRY_COMPARE(line->text(), QString(kind == QLatin1String("failed") ? QStringLiteral("abc") : QStringLiteral("c")));
-        QVERIFY(store->fetchNoteList(current).isEmpty());
+        QTRY_COMPARE(line->text(), QStringLiteral("abc"));
+        // Read from the file: a closed store answers nothing.
+        QCOMPARE(noteRowsInFile(store->getStoreFileFullName()), 0);
         return;
     }
 

@@ -10,6 +10,7 @@
 #include "znotelistfilterproxymodel.h"
 #include "znotesearchbox.h"
 #include "znotesession.h"
+#include "znewnoteplace.h"
 #include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 #include "znotetag.h"
@@ -383,12 +384,17 @@ private slots:
         QVERIFY(fromTemplate != text);
         QVERIFY(fromTemplate->getContent(true).contains(QLatin1String("Meeting minutes")));
 
-        // No note where the category holds none of its own.
+        // No note where the category holds none of its own; the user is
+        // told why.
+        QSignalSpy refused(ZNewNotePlace::instance(), &ZNewNotePlace::refused);
         for (int flags : {1, 16}) {
             l.category->setFlag(flags);
             l.view.newNoteAction(ZNOTE_TYPE_ZNF);
             QCOMPARE(ZNoteSession::getInstance()->getCurrNote(), fromTemplate);
         }
+        QCOMPARE(refused.count(), 2);
+        QVERIFY2(refused.last().first().toString().contains(QLatin1String("Trash")),
+                 qPrintable(refused.last().first().toString()));
     }
 
     // Ctrl+N in the grid, or in the editor of a cell, makes the note as the

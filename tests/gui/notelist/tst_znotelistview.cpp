@@ -1,6 +1,7 @@
 #include "listfixture.h"
 #include "../../widgets/fakedialogprovider.h"
 #include "tolvartableview.h"
+#include "znewnoteplace.h"
 #include "zappsettings.h"
 #include "zfakenotegui.h"
 #include "zguiclock.h"
@@ -469,13 +470,16 @@ private slots:
         QCOMPARE(selected.first().at(1).toString(), made->getUid());
         QCOMPARE(selectedEx.first().at(0).value<ZNote*>(), made);
 
-        // The trash makes no notes.
+        // The trash makes no notes, and a press there is only a press: it
+        // asks for none, so nothing is told.
+        QSignalSpy refused(ZNewNotePlace::instance(), &ZNewNotePlace::refused);
         l.category->setFlag(16);
         l.category->setNoteNum(0);
         l.view.setModelData(none, false);
         l.view.onNoteListPressed(l.view.proxyModel()->index(0, 0));
         QTest::qWait(20);
         QVERIFY(l.view.modelData().isEmpty());
+        QCOMPARE(refused.count(), 0);
     }
 
     // A burst of store signals reloads the grid once; deleted notes leave it.
