@@ -62,6 +62,10 @@ ZNoteEditor* ZNoteEditor::forNote(ZNote* note)
     window->setWindowTitle(tr("TolvarNote"));
     window->setWindowIcon(QIcon(QStringLiteral(":/tolvarnote.png")));
     window->setWindowFlags(Qt::FramelessWindowHint);
+    // Styled like the main window, whether that is shown or in the tray.
+    QString sheet;
+    if (ZDialogTheme::mainWindowStyleSheet(&sheet))
+        window->setStyleSheet(sheet);
     window->setNote(note);
     return window;
 }
@@ -71,9 +75,6 @@ ZNoteEditor* ZNoteEditor::openInWindow(ZNote* note)
     // The note list asks from inside the main window.
     const QWidget* host = QApplication::activeWindow();
     ZNoteEditor* window = forNote(note);
-    QString sheet;
-    if (ZDialogTheme::mainWindowStyleSheet(&sheet))
-        window->setStyleSheet(sheet);
     window->placeOver(host);
     window->show();
     QApplication::setActiveWindow(window);
