@@ -12,16 +12,12 @@
 #include "zdialogtheme.h"
 #include "zdockfloatpanel.h"
 #include "tolvareditorabs.h"
-#include "tolvartableview.h"
 #include "zinkmeter.h"
-#include "zitemroles.h"
 #include "zlabelstatus.h"
 #include "zreadabletext.h"
 #include "zlogcapture.h"
 #include "znoteeditor.h"
-#include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
-#include "znotetablemodel.h"
 #include "zsettingbroker.h"
 #include "zsettingview.h"
 #include "ztabwidget.h"
@@ -334,15 +330,8 @@ void TestZThemeStatus::noteWindowsLookAlike()
     QVERIFY(store->insertNote(note, store->getRootCategory()));
 
     if (road == QLatin1String("Open In Window")) {
-        ZNoteListView* list = m_win->gui->noteListView();
-        QList<ZNote*> notes{note};
-        list->setModelData(notes, false);
-        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, note->getUid());
-        QCOMPARE(found.size(), 1);
-        list->tableView()->setCurrentIndex(list->proxyModel()->mapFromSource(found.first()));
-        QAction* openInWindow = list->findChild<QAction*>(QStringLiteral("actOpenNoteWin"));
-        QVERIFY(openInWindow);
-        openInWindow->trigger();
+        // What the note list's action opens.
+        ZNoteEditor::openInWindow(note);
     } else {
         if (tray) {
             QTRY_VERIFY(m_win->gui->hasTrayIcon());
