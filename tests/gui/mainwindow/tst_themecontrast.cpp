@@ -1203,11 +1203,13 @@ void TestThemeContrast::editorsAreReadable()
     QVERIFY(part.width() > 100 && part.height() > 40);
     QString colours;
     const qreal ratio = inkContrast(picture, part, &colours);
-    if (!qEnvironmentVariableIsEmpty("TOLVARNOTE_SHOT_DIR"))
+    if (!qEnvironmentVariableIsEmpty("TOLVARNOTE_SHOT_DIR")) {
+        const QString where = QString(place).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString kind = plain ? QStringLiteral("plain") : QStringLiteral("rich");
+        const QString ground = noteStyle.isEmpty() ? QStringLiteral("none") : noteStyle.right(6);
         picture.copy(part).save(QStringLiteral("%1/editor-%2-%3-%4-%5.png")
-                                    .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, QString(place).replace(QLatin1Char(' '), QLatin1Char('-')),
-                                         plain ? QStringLiteral("plain") : QStringLiteral("rich"),
-                                         noteStyle.isEmpty() ? QStringLiteral("none") : noteStyle.right(6)));
+                                    .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, where, kind, ground));
+    }
     QVERIFY2(ratio >= kReadable, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
 }
 
