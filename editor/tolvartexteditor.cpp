@@ -258,9 +258,29 @@ void TolvarTextEditor::pasteText(const QString& text)
 
 void TolvarTextEditor::setDisplayStyle(const QString& css)
 {
-    // The note's own ground, whatever the window's theme: the text takes a
-    // colour that reads on it.
-    m_textEdit->setStyleSheet(QStringLiteral("QTextEdit{ %1 %2 }").arg(css, ZReadableText::colorRule(css)));
+    m_displayStyle = css;
+    m_displayStyled = true;
+    applyInk();
+}
+
+// The note's own ground, whatever the window's theme, or none (the place
+// the editor stands in shows through): the text takes a colour that reads
+// on it.
+void TolvarTextEditor::applyInk()
+{
+    if (!m_displayStyled)
+        return;
+    // A transparent ground shows what is behind it.
+    QColor ground = ZReadableText::groundOf(m_displayStyle);
+    if (!ground.isValid() || ground.alpha() != 255)
+        ground = ZReadableText::groundBehind(this);
+    // A style from the colour menu ends without a semicolon.
+    const QString paint =
+        m_displayStyle.isEmpty() ? QStringLiteral("background-color : transparent") : m_displayStyle;
+    const QString sheet =
+        QStringLiteral("QTextEdit{ %1; color: %2; }").arg(paint, ZReadableText::on(ground).name());
+    if (m_textEdit->styleSheet() != sheet)
+        m_textEdit->setStyleSheet(sheet);
 }
 
 void TolvarTextEditor::setFontStyle(const QString& font)
@@ -274,6 +294,12 @@ void TolvarTextEditor::setFontStyle(const QString& font)
     m_textEdit->setFont(parsed);
     m_textEdit->document()->setDefaultFont(parsed);
     m_textEdit->setCurrentFont(parsed);
+}
+
+void TolvarTextEditor::showEvent(QShowEvent* event)
+{
+    TolvarEditorAbs::showEvent(event);
+    applyInk();
 }
 
 QString TolvarTextEditor::getFontStyle()

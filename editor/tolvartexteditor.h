@@ -10,6 +10,7 @@ class QCloseEvent;
 class QComboBox;
 class QFontComboBox;
 class QKeyEvent;
+class QShowEvent;
 class QMenu;
 class QPrinter;
 class QTextEdit;
@@ -98,6 +99,9 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The editor moves between places (a cell, a tab, a window of its own):
+    // its text takes a colour for the ground of the place it is shown in.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // File mode: a file of the editor's own that it writes itself; a
@@ -111,6 +115,10 @@ private:
     void setupEditActions();
     void setupTextActions();
     QToolButton* makeButton(const QString& toolTip, const QString& iconName);
+    // Gives the text a colour that reads on the ground it stands on: the one
+    // the display style paints when that can be told, else the one behind
+    // the editor where it stands now.
+    void applyInk();
     void mergeFormatOnWordOrSelection(const QTextCharFormat& format);
     void fontChanged(const QFont& font);
     void colorChanged(const QColor& colour);
@@ -119,6 +127,9 @@ private:
     QVBoxLayout* m_layout = nullptr;
     ZToolBar* m_toolBar = nullptr;
     QTextEdit* m_textEdit = nullptr;
+    // The note's display style; none set yet keeps the window's look.
+    QString m_displayStyle;
+    bool m_displayStyled = false;
     QMenu* m_contextMenu = nullptr;
     QToolButton* m_saveBtn = nullptr;
     QToolButton* m_boldBtn = nullptr;

@@ -3,7 +3,6 @@
 
 #include "zappsettings.h"
 #include "zcatalogview.h"
-#include "zdialogtheme.h"
 #include "zexactvariant.h"
 #include "zlabelstatus.h"
 #include "zlog.h"
@@ -458,8 +457,6 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
     window->setEnableCompat();
 
     if (m_hiddenToTray) {
-        // Styled as the first-run wizard is.
-        ZDialogTheme::apply(window, false);
         window->placeOver(nullptr);
         window->show();
         QApplication::setActiveWindow(window);

@@ -220,7 +220,10 @@ void ZNoteCellEditor::applyPreviewStyle(TolvarEditorAbs* editor, ZNote* note)
     if (style.isEmpty())
         style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
     if (style.isEmpty()) {
+        // No ground of the note's own: the place the editor stands in shows
+        // through, and the text takes a colour that reads on that.
         editor->getEditor()->setStyleSheet(QString::fromLatin1(kTransparentSheet));
+        editor->setDisplayStyle(QString());
         return;
     }
     editor->setDisplayStyle(ZNoteCellDelegate::resolvedStyle(style));

@@ -67,6 +67,10 @@ ZNoteEditor* ZNoteEditor::forNote(ZNote* note)
         if (action)
             window->addAction(action);
     }
+    // Styled like the main window, whether that is shown or in the tray.
+    QString sheet;
+    if (ZDialogTheme::mainWindowStyleSheet(&sheet))
+        window->setStyleSheet(sheet);
     window->setNote(note);
     return window;
 }
@@ -83,9 +87,6 @@ ZNoteEditor* ZNoteEditor::openInWindow(ZNote* note)
     // The note list asks from inside the main window.
     const QWidget* host = QApplication::activeWindow();
     ZNoteEditor* window = forNote(note);
-    QString sheet;
-    if (ZDialogTheme::mainWindowStyleSheet(&sheet))
-        window->setStyleSheet(sheet);
     window->placeOver(host);
     window->show();
     QApplication::setActiveWindow(window);

@@ -31,12 +31,12 @@ public:
     ~ZNoteEditor() override;
 
     // A new window, not shown yet, for the note in the editor of its own
-    // type: frameless, titled and with the program's icon; it deletes
-    // itself when closed.
+    // type: frameless, titled, with the program's icon and styled like the
+    // main window with the theme's mainWindow.qss; it deletes itself when
+    // closed.
     static ZNoteEditor* forNote(ZNote* note);
     // Shows a note's own window (forNote) as the note list's "Open In
-    // Window" does: all controls enabled, styled like the main window with
-    // the theme's mainWindow.qss, shown, made active and raised.
+    // Window" does: all controls enabled, shown, made active and raised.
     static ZNoteEditor* openInWindow(ZNote* note);
     // The program's keys every note window takes from now on (the
     // new-note keys), whichever road makes the window.

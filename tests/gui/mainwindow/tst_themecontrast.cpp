@@ -4,6 +4,8 @@
 // on a light and a dark one the user picked; icons of the window's menus
 // stand out from their ground. The sheets are the ones the build copies
 // beside the program.
+#include "../notelist/listfixture.h"
+
 #include "importdialog.h"
 #include "tolvartableview.h"
 #include "tolvartexteditor.h"
@@ -23,6 +25,8 @@
 #include "zlabelstatus.h"
 #include "zlabelwithmenu.h"
 #include "zlineeditor.h"
+#include "znotecelldelegate.h"
+#include "znotelistfilterproxymodel.h"
 #include "zmenubutton.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -511,6 +515,8 @@ private slots:
     void panelsAreReadable();
     void textWidgetsAreReadable_data();
     void textWidgetsAreReadable();
+    void editorsAreReadable_data();
+    void editorsAreReadable();
     void menuIconsStandOut_data();
     void menuIconsStandOut();
     void graphiteTreeIsNotWhite();
@@ -525,6 +531,7 @@ private:
     // Settings.ini of a program wearing theme on ground ("" for its own).
     void pickTheme(const QString& theme, const QString& ground);
     QTemporaryDir m_home;
+    QScopedPointer<FrameFixture> m_editorStore;
 };
 
 void TestThemeContrast::initTestCase()
@@ -1084,6 +1091,125 @@ void TestThemeContrast::textWidgetsAreReadable()
         picture.save(QStringLiteral("%1/contrast-%2-%3.png")
                          .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme + ground,
                               widget.replace(QLatin1Char(' '), QLatin1Char('-'))));
+    QVERIFY2(ratio >= kReadable, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
+}
+
+void TestThemeContrast::editorsAreReadable_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("noteStyle");
+    for (const char* theme : {"default", "graphite"}) {
+        for (const char* place : {"grid cell", "tab", "note window"}) {
+            for (bool plain : {true, false}) {
+                // A note of no ground of its own, a light one and a dark one.
+                for (const char* style : {"", "background-color :#f0ffff", "background-color :#303060"})
+                    QTest::addRow("%s: %s editor in a %s, %s", theme, plain ? "plain" : "rich", place,
+                                  *style ? style : "no note style")
+                        << QString::fromLatin1(theme) << QString::fromLatin1(place) << plain
+                        << QString::fromLatin1(style);
+            }
+        }
+    }
+}
+
+// The text of a note reads on the ground it shows on, in each editor and
+// in each place an editor opens: the grid's cell, a tab of the window and a
+// note's own window. The note is opened there as the program opens it and
+// the picture of that window is read where the text stands.
+void TestThemeContrast::editorsAreReadable()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, place);
+    QFETCH(bool, plain);
+    QFETCH(QString, noteStyle);
+    pickTheme(theme, QString());
+    // No ground from the settings either: a note without a style of its own
+    // shows what is behind its editor.
+    ZAppSettings::setQuickValue(QStringLiteral("notelist.previewStyle"), QString());
+    // One store serves every row, a category and a note for each.
+    if (!m_editorStore)
+        m_editorStore.reset(new FrameFixture);
+    FrameFixture& f = *m_editorStore;
+    QVERIFY(f.ok);
+    ZNoteCategory* inbox = f.category(QStringLiteral("Inbox %1").arg(QTest::currentDataTag()));
+    QVERIFY(inbox);
+    const QString words = QStringLiteral("MMMM WWWW MMMM");
+    ZNote* note = plain ? f.note(ZNOTE_TYPE_ZNF | ZNOTE_TYPE_TEXT, QStringLiteral("Lines"),
+                                 words + QLatin1Char('\n') + words, inbox)
+                        : f.note(ZNOTE_TYPE_ZNF, QStringLiteral("Page"),
+                                 QStringLiteral("<p style='font-size:22px'>%1</p><p style='font-size:22px'>%1</p>")
+                                     .arg(words),
+                                 inbox);
+    QVERIFY(note);
+    if (plain)
+        note->setStyle(QStringLiteral("znote_fontstyle"), QFont(QStringLiteral("Sans"), 16).toString());
+    // Also an empty style: the store's own default does not stand in.
+    note->setStyle(QStringLiteral("znote_preview_style"), noteStyle);
+
+    ZFakeNoteGui gui;
+    QMainWindow host;
+    host.setStyleSheet(sheet(theme, QStringLiteral("mainWindow.qss")));
+    auto* area = new QWidget(&host);
+    auto* layout = new QVBoxLayout(area);
+    host.setCentralWidget(area);
+    host.resize(900, 700);
+    QScopedPointer<ZNoteEditor> window;
+    ZNoteCellEditor* frame = nullptr;
+    if (place == QLatin1String("grid cell")) {
+        auto* list = new ZNoteListView(area);
+        list->setStyleSheet(sheet(theme, QStringLiteral("noteListView.qss")));
+        layout->addWidget(list);
+        gui.currCategoryAnswer = inbox;
+        list->setNoteGui(&gui);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QList<ZNote*> listed{note};
+        list->setModelData(listed, false);
+        layOut(*list, 860);
+        const QModelIndex cell = list->proxyModel()->index(0, 0);
+        list->tableView()->setCurrentIndex(cell);
+        list->cellDelegate()->onOpenEditor(cell);
+        frame = list->cellDelegate()->currentFrame();
+    } else if (place == QLatin1String("tab")) {
+        // As the window opens a note in a tab.
+        auto* tabs = new ZTabWidget(area);
+        layout->addWidget(tabs);
+        tabs->addTab(new QWidget, QStringLiteral("Note ListView"));
+        frame = new ZNoteCellEditor(ZNoteCellEditor::editorTypeFor(note), nullptr);
+        frame->setMaxEnable(false);
+        frame->setNote(note);
+        tabs->setCurrentIndex(tabs->addTab(frame, QStringLiteral("Note")));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+    } else {
+        window.reset(ZNoteEditor::openInWindow(note));
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        frame = window->frame();
+    }
+    QVERIFY(frame && frame->getNote() == note);
+    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(words));
+    QWidget* text = frame->getEditor()->getEditor();
+    QTRY_VERIFY(text->isVisible());
+    QApplication::processEvents();
+
+    QWidget* shown = text->window();
+    const QImage picture = shown->grab().toImage();
+    // Right of the caret, which stands at the start of the text in a colour
+    // of its own.
+    const QRect part(text->mapTo(shown, QPoint(14, 4)),
+                     QSize(qMin(text->width() - 18, 360), qMin(text->height() - 8, 90)));
+    QVERIFY(part.width() > 100 && part.height() > 40);
+    QString colours;
+    const qreal ratio = inkContrast(picture, part, &colours);
+    if (!qEnvironmentVariableIsEmpty("TOLVARNOTE_SHOT_DIR")) {
+        const QString where = QString(place).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString kind = plain ? QStringLiteral("plain") : QStringLiteral("rich");
+        const QString ground = noteStyle.isEmpty() ? QStringLiteral("none") : noteStyle.right(6);
+        picture.copy(part).save(QStringLiteral("%1/editor-%2-%3-%4-%5.png")
+                                    .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, where, kind, ground));
+    }
     QVERIFY2(ratio >= kReadable, qPrintable(QStringLiteral("%1: %2 : 1").arg(colours).arg(ratio, 0, 'f', 2)));
 }
 

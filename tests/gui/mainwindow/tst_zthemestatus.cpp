@@ -9,10 +9,14 @@
 #include "zcsmanager.h"
 #include "zdateview.h"
 #include "zdircloudstorage.h"
+#include "zdialogtheme.h"
 #include "zdockfloatpanel.h"
+#include "tolvareditorabs.h"
+#include "zinkmeter.h"
 #include "zlabelstatus.h"
 #include "zreadabletext.h"
 #include "zlogcapture.h"
+#include "znoteeditor.h"
 #include "znotelistview.h"
 #include "zsettingbroker.h"
 #include "zsettingview.h"
@@ -28,6 +32,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace StoresFixture;
 
@@ -47,6 +53,9 @@ private slots:
     void settingChanged_data();
     void settingChanged();
     void autoSyncIntervalRestartsTimer();
+
+    void noteWindowsLookAlike_data();
+    void noteWindowsLookAlike();
 
     void settingWindowBuiltOnce();
     void settingWindowRereadsTheme();
@@ -268,6 +277,114 @@ void TestZThemeStatus::autoSyncIntervalRestartsTimer()
     setValue(QStringLiteral("app.autoSyncInterval"), 0);
     m_win->gui->onSettingChanged(QStringLiteral("app.autoSyncInterval"), QStringLiteral("0"));
     QVERIFY(!accounts.isSyncTimerActive());
+}
+
+void TestZThemeStatus::noteWindowsLookAlike_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("road");
+    for (const char* theme : {"default", "graphite"}) {
+        // The list's Open In Window, and the window's own road (a note file,
+        // the tray's New Note and the new-note hot key) with the window
+        // shown and hidden in the tray.
+        for (const char* road : {"Open In Window", "main window shown", "main window in the tray"})
+            QTest::addRow("%s: %s", theme, road) << QString::fromLatin1(theme) << QString::fromLatin1(road);
+    }
+}
+
+// A note's own window looks the same whichever road made it, in each theme
+// the program ships: styled like the main window, its title row painted,
+// and the tool buttons of its editor showing their icons.
+void TestZThemeStatus::noteWindowsLookAlike()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, road);
+    // The theme as the build ships it.
+    const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/themes/") + theme);
+    const QStringList files = shipped.entryList(QDir::Files);
+    QVERIFY2(files.contains(QStringLiteral("mainWindow.qss")), qPrintable(shipped.path()));
+    for (const QString& file : files) {
+        QFile source(shipped.filePath(file));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        writeFile(QStringLiteral("themes/%1/%2").arg(theme, file), source.readAll());
+    }
+    setValue(QStringLiteral("app.theme"), theme);
+
+    const bool tray = road == QLatin1String("main window in the tray");
+    const auto noTray = qScopeGuard([]() { ZNoteMainGui::setTrayCheck(nullptr); });
+    if (tray) {
+        delete m_win;
+        ZNoteMainGui::setTrayCheck([]() { return true; });
+        m_win = new Window;
+    }
+    m_win->host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    QTRY_VERIFY(m_win->host->findChild<ZAccountManager*>());
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(path(QStringLiteral("look"))));
+    QVERIFY(store);
+    auto* note = new ZNote;
+    note->setStore(store);
+    note->setContentType(ZNOTE_TYPE_ZNF);
+    note->setName(QStringLiteral("Look"));
+    note->setContent(QStringLiteral("<p>Look</p>"));
+    QVERIFY(store->insertNote(note, store->getRootCategory()));
+
+    if (road == QLatin1String("Open In Window")) {
+        // What the note list's action opens.
+        ZNoteEditor::openInWindow(note);
+    } else {
+        if (tray) {
+            QTRY_VERIFY(m_win->gui->hasTrayIcon());
+            m_win->gui->onHideMainGui();
+            QVERIFY(!m_win->host->isVisible());
+        }
+        m_win->gui->onOpenNote(note);
+    }
+    ZNoteEditor* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* each = qobject_cast<ZNoteEditor*>(widget);
+        if (each && each->getNote() == note)
+            window = each;
+    }
+    QVERIFY(window);
+    const auto closeWindow = qScopeGuard([window]() { delete window; });
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(window->frame()->getEditor()->htmlDigestString().contains(QStringLiteral("Look")));
+
+    QApplication::processEvents();
+    const QImage picture = window->grab().toImage();
+    // The title row is painted: nothing of it lets the desktop show through.
+    QToolBar* titleRow = window->findChild<QToolBar*>(QStringLiteral("noteWindowToolBar"));
+    QVERIFY(titleRow);
+    const QRect row = titleRow->geometry();
+    int seeThrough = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x)
+            seeThrough += qAlpha(picture.pixel(x, y)) < 255;
+    }
+    QStringList faults;
+    if (seeThrough)
+        faults << QStringLiteral("%1 pixels of the title row let the desktop through").arg(seeThrough);
+    // Each tool button of the editor shows its icon on its ground.
+    QStringList blank;
+    int buttons = 0;
+    for (QToolButton* button : window->frame()->findChildren<QToolButton*>()) {
+        if (!button->isVisible() || button->icon().isNull() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
+            continue;
+        ++buttons;
+        QString colours;
+        const QRect area(button->mapTo(window, QPoint(2, 2)), button->size() - QSize(4, 4));
+        if (ZInkMeter::inkContrast(picture, area, &colours) < 3.0)
+            blank << QStringLiteral("%1 (%2)").arg(button->toolTip(), colours);
+    }
+    QVERIFY(buttons > 20);
+    if (!blank.isEmpty())
+        faults << QStringLiteral("blank tool buttons: ") + blank.join(QStringLiteral(", "));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    // The same sheet as the main window's.
+    QString expected;
+    QVERIFY(ZDialogTheme::mainWindowStyleSheet(&expected));
+    QCOMPARE(window->styleSheet(), expected);
 }
 
 void TestZThemeStatus::settingWindowBuiltOnce()
