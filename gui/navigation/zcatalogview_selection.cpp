@@ -91,10 +91,15 @@ void ZCatalogView::onRefreshAction()
     ZNoteStore* store = current ? current->getStore() : nullptr;
     if (index.isValid() && store && store->isDatabaseOpen())
         onCategorylistPressed(index);
-
     // The rows are read again from the stores (an import, notes moved or
-    // pasted, a store opened or closed); the rows the user opened, the
-    // current row and the scroll position stay as they were.
+    // pasted, a store opened or closed).
+    reloadKeepingState();
+}
+
+void ZCatalogView::onStoreCategoriesReloaded(ZNoteStore*) { reloadKeepingState(); }
+
+void ZCatalogView::reloadKeepingState()
+{
     const QStringList expanded = expandedIds(true);
     const QStringList path = uidPath(currentIndex());
     const int scrolled = m_tree->verticalScrollBar()->value();
