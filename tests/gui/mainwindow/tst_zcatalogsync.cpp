@@ -16,7 +16,7 @@
 #include "ztabwidget.h"
 #include "ztreeview.h"
 
-#include <QScopeGuard>
+#include <QScopedPointer>
 
 using namespace StoresFixture;
 
@@ -36,6 +36,12 @@ private:
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
     Dialogs* m_dialogs = nullptr;
+    // Kept until the stores are closed: whatever a failed step left running
+    // still reaches them.
+    QScopedPointer<QTemporaryDir> m_base;
+    QScopedPointer<ZDirCloudStorage> m_forThis;
+    QScopedPointer<ZDirCloudStorage> m_forOther;
+    QScopedPointer<ZSyncScenario> m_copies;
 };
 
 namespace {
@@ -115,7 +121,11 @@ void TestZCatalogSync::cleanupTestCase()
 void TestZCatalogSync::cleanup()
 {
     CatalogFixture::closeAllStores();
+    m_copies.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_forThis.reset();
+    m_forOther.reset();
+    m_base.reset();
 }
 
 void TestZCatalogSync::treeKeptThroughChanges_data()
@@ -140,12 +150,13 @@ void TestZCatalogSync::treeKeptThroughChanges()
 
     // Two copies of Work over one cloud: this one shown in the window, the
     // other one a store of its own that publishes what it changes.
-    QTemporaryDir base;
-    ZDirCloudStorage forThis(base.filePath("cloud"), QStringLiteral("Cloud"));
-    ZDirCloudStorage forOther(base.filePath("cloud"), QStringLiteral("Cloud"));
-    ZSyncScenario copies(base.filePath("copies"));
+    m_base.reset(new QTemporaryDir);
+    m_forThis.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_forOther.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_copies.reset(new ZSyncScenario(m_base->filePath("copies")));
+    ZSyncScenario& copies = *m_copies;
     QVERIFY(copies.ok());
-    QVERIFY(copies.bind(&forThis, &forOther));
+    QVERIFY(copies.bind(m_forThis.data(), m_forOther.data()));
     ZNoteStore* mine = copies.a();
     ZNoteStore* other = copies.b();
     ZNoteCategory* projects = copies.addCategory(mine, QStringLiteral("Projects"));
@@ -164,8 +175,7 @@ void TestZCatalogSync::treeKeptThroughChanges()
     QVERIFY(store);
     ZNoteStoreCStorage* cs = store->cloudStorage();
     QVERIFY(cs);
-    cs->storages = {&forThis};
-    const auto unbind = qScopeGuard([cs] { cs->storages.clear(); });
+    cs->storages = {m_forThis.data()};
 
     // The user opens the tree down to Deep and makes it current.
     ZCatalogView* view = m_win->gui->catalogView();
