@@ -174,6 +174,7 @@ private:
     // current row and the scroll position stay as they were.
     void reloadKeepingState();
     void followStore(ZNoteStore* store);
+    void onEditorClosed();
     // The uids (role 133) of the rows the tree shows expanded; rows behind a
     // password only when withLocked.
     QStringList expandedIds(bool withLocked) const;
@@ -196,6 +197,8 @@ private:
     ZNoteCatalogTreeModel* m_model = nullptr;
     ZHtmlLabelDelegate* m_delegate = nullptr;
     QStringList m_unlockedIds;
+    // The store made its categories anew while a row's name was typed.
+    bool m_reloadAfterEdit = false;
     QToolButton* m_newButton = nullptr;
     QToolButton* m_managerButton = nullptr;
     QToolButton* m_viewButton = nullptr;

@@ -183,6 +183,7 @@ void ZCatalogView::createTree()
     m_model->initRoot();
     m_delegate = new ZHtmlLabelDelegate(this);
     m_tree->setItemDelegate(m_delegate);
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, &ZCatalogView::onEditorClosed);
     m_tree->setModel(m_model);
     // The floating scroll button stands in for the scroll bars.
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -96,7 +96,25 @@ void ZCatalogView::onRefreshAction()
     reloadKeepingState();
 }
 
-void ZCatalogView::onStoreCategoriesReloaded(ZNoteStore*) { reloadKeepingState(); }
+void ZCatalogView::onStoreCategoriesReloaded(ZNoteStore*)
+{
+    // A name being typed stays in its editor and is stored on its row; the
+    // tree is read again once the editor has closed.
+    if (m_tree->isEditing()) {
+        m_reloadAfterEdit = true;
+        return;
+    }
+    reloadKeepingState();
+}
+
+void ZCatalogView::onEditorClosed()
+{
+    if (!m_reloadAfterEdit)
+        return;
+    m_reloadAfterEdit = false;
+    // After the view has let go of the editor.
+    QMetaObject::invokeMethod(this, &ZCatalogView::reloadKeepingState, Qt::QueuedConnection);
+}
 
 void ZCatalogView::reloadKeepingState()
 {

@@ -7,7 +7,9 @@
 
 #include "zcatalogview.h"
 #include "zdircloudstorage.h"
+#include "zhtmllabeleditor.h"
 #include "zitemroles.h"
+#include "zlineeditor.h"
 #include "zlogcapture.h"
 #include "znotecatalogtreemodel.h"
 #include "znotecategory.h"
@@ -17,6 +19,7 @@
 #include "ztreeview.h"
 
 #include <QScopedPointer>
+#include <QSqlQuery>
 
 using namespace StoresFixture;
 
@@ -31,8 +34,17 @@ private slots:
 
     void treeKeptThroughChanges_data();
     void treeKeptThroughChanges();
+    void nameTypedThroughPatch();
 
 private:
+    // Two copies of Work over one cloud: this one (m_store) shown in the
+    // window, the other one a store of its own that publishes what it
+    // changes. Both hold Projects/Alpha/Deep (m_deepUid) and Home.
+    void setUpCopies();
+    ZNoteStore* m_store = nullptr;
+    QString m_deepUid;
+    QString m_homeUid;
+
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
     Dialogs* m_dialogs = nullptr;
@@ -128,6 +140,37 @@ void TestZCatalogSync::cleanup()
     m_base.reset();
 }
 
+void TestZCatalogSync::setUpCopies()
+{
+    m_base.reset(new QTemporaryDir);
+    m_forThis.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_forOther.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_copies.reset(new ZSyncScenario(m_base->filePath("copies")));
+    ZSyncScenario& copies = *m_copies;
+    QVERIFY(copies.ok());
+    QVERIFY(copies.bind(m_forThis.data(), m_forOther.data()));
+    ZNoteStore* mine = copies.a();
+    ZNoteStore* other = copies.b();
+    ZNoteCategory* projects = copies.addCategory(mine, QStringLiteral("Projects"));
+    ZNoteCategory* home = copies.addCategory(mine, QStringLiteral("Home"));
+    QVERIFY(projects && home);
+    m_homeUid = home->getUid();
+    ZNoteCategory* alpha = CatalogFixture::addCategory(mine, projects, QStringLiteral("Alpha"));
+    ZNoteCategory* deep = alpha ? CatalogFixture::addCategory(mine, alpha, QStringLiteral("Deep")) : nullptr;
+    QVERIFY(deep);
+    m_deepUid = deep->getUid();
+    QVERIFY(copies.sync(mine));
+    QVERIFY(copies.sync(other));
+
+    // The other copy is no store of this window: its root stays out of the tree.
+    ZNoteStore::getSuperCategory()->removeChild(other->getRootCategory());
+    copies.closeA();
+    m_store = m_win->gui->loadNoteStore(copies.fileA());
+    QVERIFY(m_store);
+    QVERIFY(m_store->cloudStorage());
+    m_store->cloudStorage()->storages = {m_forThis.data()};
+}
+
 void TestZCatalogSync::treeKeptThroughChanges_data()
 {
     QTest::addColumn<QString>("road");
@@ -148,34 +191,14 @@ void TestZCatalogSync::treeKeptThroughChanges()
     QFETCH(QString, road);
     QFETCH(QString, current);
 
-    // Two copies of Work over one cloud: this one shown in the window, the
-    // other one a store of its own that publishes what it changes.
-    m_base.reset(new QTemporaryDir);
-    m_forThis.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
-    m_forOther.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
-    m_copies.reset(new ZSyncScenario(m_base->filePath("copies")));
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
     ZSyncScenario& copies = *m_copies;
-    QVERIFY(copies.ok());
-    QVERIFY(copies.bind(m_forThis.data(), m_forOther.data()));
-    ZNoteStore* mine = copies.a();
+    ZNoteStore* store = m_store;
     ZNoteStore* other = copies.b();
-    ZNoteCategory* projects = copies.addCategory(mine, QStringLiteral("Projects"));
-    QVERIFY(projects && copies.addCategory(mine, QStringLiteral("Home")));
-    ZNoteCategory* alpha = CatalogFixture::addCategory(mine, projects, QStringLiteral("Alpha"));
-    ZNoteCategory* deep = alpha ? CatalogFixture::addCategory(mine, alpha, QStringLiteral("Deep")) : nullptr;
-    QVERIFY(deep);
-    const QString deepUid = deep->getUid();
-    QVERIFY(copies.sync(mine));
-    QVERIFY(copies.sync(other));
-
-    // The other copy is no store of this window: its root stays out of the tree.
-    ZNoteStore::getSuperCategory()->removeChild(other->getRootCategory());
-    copies.closeA();
-    ZNoteStore* store = m_win->gui->loadNoteStore(copies.fileA());
-    QVERIFY(store);
     ZNoteStoreCStorage* cs = store->cloudStorage();
-    QVERIFY(cs);
-    cs->storages = {m_forThis.data()};
+    const QString deepUid = m_deepUid;
 
     // The user opens the tree down to Deep and makes it current.
     ZCatalogView* view = m_win->gui->catalogView();
@@ -250,6 +273,51 @@ void TestZCatalogSync::treeKeptThroughChanges()
     QCOMPARE(refreshed.expanded, after.expanded);
     QCOMPARE(refreshed.current, after.current);
     QVERIFY(refreshed.selected);
+}
+
+// A name being typed when the other copy's patch comes in stays in its
+// editor; once given, it is the row's name in the store and in the tree, and
+// the tree then shows the other copy's category too.
+void TestZCatalogSync::nameTypedThroughPatch()
+{
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZCatalogView* view = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(view);
+    ZTreeView* tree = view->treeView();
+    QVERIFY(view->markCatalog(m_store->loadCategory(m_homeUid, false)));
+    tree->edit(tree->selectionModel()->currentIndex());
+    QTRY_VERIFY(tree->isEditing());
+    ZHtmlLabelEditor* opened = nullptr;
+    QTRY_VERIFY((opened = tree->viewport()->findChild<ZHtmlLabelEditor*>()) != nullptr);
+    ZLineEditor* editor = opened->lineEditor();
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Home and garden"));
+
+    QVERIFY(m_copies->addCategory(m_copies->b(), QStringLiteral("From the other copy")));
+    QVERIFY(m_copies->sync(m_copies->b()));
+    QVERIFY(m_copies->sync(m_store));
+    QVERIFY(tree->isEditing());
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Home and garden"));
+
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!tree->isEditing());
+    const QString root = m_store->getRootCategory()->getName();
+    QTRY_VERIFY(stateOf(view).shown.contains(root + "/From the other copy"));
+    TreeState after = stateOf(view);
+    QVERIFY2(after.shown.contains(root + "/Home and garden"), qPrintable(after.shown.join(", ")));
+    QCOMPARE(after.current, root + "/Home and garden");
+    QVERIFY2(after.stale.isEmpty(), qPrintable(after.stale.join(", ")));
+    QCOMPARE(m_store->loadCategory(m_homeUid, false)->getName(), QStringLiteral("Home and garden"));
+    QSqlQuery row(QSqlDatabase::database(m_store->getStoreFileFullName(), false));
+    row.prepare(QStringLiteral("SELECT name FROM category WHERE uid = ?"));
+    row.addBindValue(m_homeUid);
+    QVERIFY(row.exec() && row.next());
+    QCOMPARE(row.value(0).toString(), QStringLiteral("Home and garden"));
 }
 
 QTEST_MAIN(TestZCatalogSync)
