@@ -50,17 +50,27 @@ drive_out() {
   out=$(cd "$1" && pwd)
 }
 
-# drive_unpack_example ZIP FOLDER NAME
-#   The example store package ZIP unpacked into FOLDER (made if missing),
-#   its root id made NAME-<random hex>, so that each copy is a store of its
-#   own.
+# drive_unpack_example ZIP FOLDER NAME [synced]
+#   The example store package ZIP unpacked into FOLDER (made if missing)
+#   with a root id of its own, NAME-<random hex>, so that each copy is a
+#   store of its own; given as the program gives the example it unpacks one:
+#   the categories and notes under the old root move under the new one. With
+#   synced, its journal is emptied: a copy that has synced has no changes of
+#   its own to send. A second copy of that store, on another machine, is a
+#   copy of FOLDER: the same store, root id and all, as the cloud gives it.
 drive_unpack_example() {
   mkdir -p "$2"
-  python3 - "$1" "$2" "$3" <<'PY'
+  python3 - "$1" "$2" "$3" "$4" <<'PY'
 import sqlite3, sys, uuid, zipfile
 zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
 db = sqlite3.connect(sys.argv[2] + "/index.zns")
-db.execute("UPDATE setting SET value=? WHERE key='root_id'", (sys.argv[3] + "-" + uuid.uuid4().hex,))
+old = db.execute("SELECT value FROM setting WHERE key='root_id'").fetchone()[0]
+new = sys.argv[3] + "-" + uuid.uuid4().hex
+db.execute("UPDATE setting SET value=? WHERE key='root_id'", (new,))
+db.execute("UPDATE category SET parentUid=? WHERE parentUid=?", (new, old))
+db.execute("UPDATE note SET categoryId=? WHERE categoryId=?", (new, old))
+if sys.argv[4] == "synced":
+    db.execute("DELETE FROM history")
 db.commit()
 PY
 }

@@ -28,29 +28,24 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 # at version 30 with a note of its own.
 config="$work/home/.config/TolvarNote"
 data="$work/home/.local/share/TolvarNote"
-mkdir -p "$config" "$data/example"
-python3 - "$work/prefix/share/tolvarnote/assets/example.zip" "$data/example" "$cloud/revisions" <<'PY'
-import json, shutil, sqlite3, sys, uuid, zipfile
-zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
-db = sqlite3.connect(sys.argv[2] + "/index.zns")
-db.execute("UPDATE setting SET value=? WHERE key='root_id'", ("example-" + uuid.uuid4().hex,))
+mkdir -p "$config"
 # A synced copy: no journal of changes of its own to replay over the cloud's.
-db.execute("DELETE FROM history")
-db.commit()
-db.close()
-newer = sys.argv[3] + "/index.zns"
-shutil.copy(sys.argv[2] + "/index.zns", newer)
+drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$data/example" example synced
+python3 - "$data/example" "$cloud/revisions" <<'PY'
+import json, shutil, sqlite3, sys, zipfile
+newer = sys.argv[2] + "/index.zns"
+shutil.copy(sys.argv[1] + "/index.zns", newer)
 db = sqlite3.connect(newer)
 db.execute("UPDATE setting SET value='30' WHERE key='store_ver'")
 db.execute("UPDATE note SET title='From the cloud' WHERE uid=(SELECT uid FROM note LIMIT 1)")
 db.commit()
 db.execute("PRAGMA journal_mode=DELETE")
 db.close()
-with zipfile.ZipFile(sys.argv[3] + "/30.zip", "w") as z:
+with zipfile.ZipFile(sys.argv[2] + "/30.zip", "w") as z:
     z.write(newer, "index.zns")
 import os
 os.remove(newer)
-with open(sys.argv[3] + "/summary.json", "w") as f:
+with open(sys.argv[2] + "/summary.json", "w") as f:
     json.dump({"datatime": 0, "lastVer": 30, "noteSum": 1, "verHistory": ["30"]}, f)
 PY
 for archive in "$data/example/notes/"*.znf; do

@@ -27,14 +27,8 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 config="$work/home/.config/TolvarNote"
 data="$work/home/.local/share/TolvarNote"
-mkdir -p "$config" "$data/example"
-python3 - "$work/prefix/share/tolvarnote/assets/example.zip" "$data/example" <<'PY'
-import sqlite3, sys, uuid, zipfile
-zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
-db = sqlite3.connect(sys.argv[2] + "/index.zns")
-db.execute("UPDATE setting SET value=? WHERE key='root_id'", ("example-" + uuid.uuid4().hex,))
-db.commit()
-PY
+mkdir -p "$config"
+drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$data/example" example
 fake_signed_in_settings "$data/example/index.zns" "$config/Settings.ini"
 
 cat > "$work/steps.sh" <<STEPS

@@ -32,16 +32,8 @@ for copy in A B; do
 done
 dataA="$work/A/.local/share/TolvarNote"
 dataB="$work/B/.local/share/TolvarNote"
-mkdir -p "$dataA/example"
-python3 - "$work/prefix/share/tolvarnote/assets/example.zip" "$dataA/example" <<'PY'
-import sqlite3, sys, uuid, zipfile
-zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
-db = sqlite3.connect(sys.argv[2] + "/index.zns")
-db.execute("UPDATE setting SET value=? WHERE key='root_id'", ("example-" + uuid.uuid4().hex,))
-db.commit()
-PY
 # The example store as a synced copy holds it: no journal of changes to send.
-sqlite3 "$dataA/example/index.zns" "DELETE FROM history"
+drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$dataA/example" example synced
 mkdir -p "$dataB"
 cp -r "$dataA/example" "$dataB/example"
 for copy in A B; do

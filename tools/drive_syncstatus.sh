@@ -44,14 +44,7 @@ config="$work/home/.config/TolvarNote"
 data="$work/home/.local/share/TolvarNote"
 mkdir -p "$config"
 for store in example local; do
-  mkdir -p "$data/$store"
-  python3 - "$work/prefix/share/tolvarnote/assets/example.zip" "$data/$store" "$store" <<'PY'
-import sqlite3, sys, uuid, zipfile
-zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
-db = sqlite3.connect(sys.argv[2] + "/index.zns")
-db.execute("UPDATE setting SET value=? WHERE key='root_id'", (sys.argv[3] + "-" + uuid.uuid4().hex,))
-db.commit()
-PY
+  drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$data/$store" "$store"
 done
 {
   sed -n '/^\[Settings\]/,/^$/p' "$work/app/Settings.ini" | sed '/^$/d'

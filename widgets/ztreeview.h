@@ -26,6 +26,8 @@ public:
     void deferLayout() { scheduleDelayedItemsLayout(); }
     // Lays out now what deferLayout put off (nothing when nothing is pending).
     void layoutNow() { executeDelayedItemsLayout(); }
+    // Whether an editor is open on a row.
+    bool isEditing() const { return state() == EditingState; }
 
 signals:
     void mouseSingleClicked();

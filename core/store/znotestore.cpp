@@ -563,6 +563,7 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
             refreshRetiredCategories();
             refreshRetiredTags();
         }
+        emit categoriesReloaded(this);
         emit dbSwapped(this);
         return -1;
     };
@@ -609,6 +610,7 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     refreshRetiredCategories();
     refreshRetiredTags();
     ZLOG_INFO() << "load db file succ:" << storeFile;
+    emit categoriesReloaded(this);
     emit dbSwapped(this);
     return 0;
 }

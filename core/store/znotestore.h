@@ -404,6 +404,11 @@ signals:
     // made anew and the old ones are on their way out. Views showing them
     // read them again before the event loop has its turn.
     void dbSwapped(ZNoteStore* store);
+    // The category objects were made anew from the database (a patch
+    // applied, the database swapped or kept after a failed swap): the root
+    // stays, every other category a view holds is an old one on its way
+    // out. Views showing them read the tree again.
+    void categoriesReloaded(ZNoteStore* store);
 
 public slots:
     int loadCloudStorageSetting();

@@ -749,5 +749,6 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
     m_noteMap.clear();
 
     vacuum(m_db);
+    emit categoriesReloaded(this);
     return diff;
 }

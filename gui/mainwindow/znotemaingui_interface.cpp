@@ -182,7 +182,9 @@ void ZNoteMainGui::preChangeStore(ZNoteStore* store)
     QList<ZNote*> none;
     m_noteListView->setModelData(none, false);
     m_centerTab->setCurrentWidget(m_noteListView);
-    m_catalogView->collapseAll();
+    // The category tree stays as the user left it: it reads the store's
+    // categories again, rows opened and the current row kept, once the store
+    // has made them anew.
     m_tagView->onRefreshAction();
 }
 

@@ -113,6 +113,10 @@ public slots:
     void onLoadStoreAction();
     void onLoadStore(const QString& path);
     void onStoreLoaded(ZNoteStore* store);
+    // The store made its categories anew (a patch, a full version, a
+    // snapshot): the rows are read again, every row keeping its expansion,
+    // the current row and the scroll position.
+    void onStoreCategoriesReloaded(ZNoteStore* store);
     void onUnLoadStoreAction();
     void onBackupStoreAction();
     void onConfigStoreAction();
@@ -166,12 +170,19 @@ private:
     bool isTreeVisible() const;
     void editFirstChild(const QModelIndex& parent);
     void resetTree();
+    // Reads the rows again from the stores; the rows the user opened, the
+    // current row and the scroll position stay as they were.
+    void reloadKeepingState();
+    void followStore(ZNoteStore* store);
+    void onEditorClosed();
     // The uids (role 133) of the rows the tree shows expanded; rows behind a
     // password only when withLocked.
     QStringList expandedIds(bool withLocked) const;
     // Expands every row whose uid is listed, below rows that are expanded.
     void expandIds(QStringList ids);
-    // The uids of a row and its parents, top row first, and back again.
+    // The uids of a row and its parents, top row first, and back again; the
+    // path follows the categories themselves, so that it holds also for a
+    // row whose store has just made its categories anew.
     QStringList uidPath(const QModelIndex& index) const;
     QModelIndex indexOfPath(const QStringList& path) const;
     void refreshStoreActions();
@@ -186,6 +197,8 @@ private:
     ZNoteCatalogTreeModel* m_model = nullptr;
     ZHtmlLabelDelegate* m_delegate = nullptr;
     QStringList m_unlockedIds;
+    // The store made its categories anew while a row's name was typed.
+    bool m_reloadAfterEdit = false;
     QToolButton* m_newButton = nullptr;
     QToolButton* m_managerButton = nullptr;
     QToolButton* m_viewButton = nullptr;

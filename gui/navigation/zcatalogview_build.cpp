@@ -7,6 +7,8 @@
 #include "zsettingbroker.h"
 #include "znavtoolbar.h"
 #include "znotecatalogtreemodel.h"
+#include "znotesession.h"
+#include "znotestore.h"
 #include "znotetemplelistmodel.h"
 #include "zthemeicon.h"
 #include "zthingmenuviewmodel.h"
@@ -181,6 +183,7 @@ void ZCatalogView::createTree()
     m_model->initRoot();
     m_delegate = new ZHtmlLabelDelegate(this);
     m_tree->setItemDelegate(m_delegate);
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, &ZCatalogView::onEditorClosed);
     m_tree->setModel(m_model);
     // The floating scroll button stands in for the scroll bars.
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -226,6 +229,19 @@ void ZCatalogView::createTree()
     });
     // The tree page's Show Note Num and Lock Tree take effect at once.
     connect(ZSettingBroker::getInstance(), &ZSettingBroker::notifyChanged, this, &ZCatalogView::onSettingChanged);
+    // A sync or a version switch makes a store's categories anew under the
+    // tree: it reads them again, keeping what the user had opened.
+    ZNoteSession* session = ZNoteSession::getInstance();
+    connect(session, &ZNoteSession::storeLoaded, this, &ZCatalogView::followStore);
+    for (ZNoteStore* store : qAsConst(session->storeList))
+        followStore(store);
+}
+
+void ZCatalogView::followStore(ZNoteStore* store)
+{
+    if (store)
+        connect(store, &ZNoteStore::categoriesReloaded, this, &ZCatalogView::onStoreCategoriesReloaded,
+                Qt::UniqueConnection);
 }
 
 void ZCatalogView::registerMenus()

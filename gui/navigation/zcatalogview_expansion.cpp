@@ -19,6 +19,8 @@ namespace {
 const char kGroup[] = "CatalogTreeView";
 const char kExpanded[] = "ExpandedItems";
 const char kLast[] = "LastItem";
+// Deeper than any tree a user builds; a parent chain that goes on is cut.
+const int kMaxCategoryDepth = 1000;
 }
 
 QStringList ZCatalogView::expandedIds(bool withLocked) const
@@ -54,11 +56,28 @@ void ZCatalogView::expandIds(QStringList ids)
         store->endChildPrefetch();
 }
 
+namespace {
+
+// How a row is found again: by its uid; the trash, which its store makes
+// under a new uid each time it reads its categories, as the trash.
+QString catalogRowKey(ZNoteCategory* category)
+{
+    return category->getFlag() & ZCATEGORY_TRASH ? QStringLiteral("\ntrash") : category->getUid();
+}
+
+} // namespace
+
 QStringList ZCatalogView::uidPath(const QModelIndex& index) const
 {
+    // A store that made its categories anew left the old ones out of their
+    // parents' lists: their parents are followed, not the model's rows.
     QStringList path;
-    for (QModelIndex row = index; row.isValid(); row = row.parent())
-        path.prepend(row.data(ZUidRole).toString());
+    ZNoteCategory* top = m_model->rootCategory();
+    ZNoteCategory* category = zExactPointer<ZNoteCategory>(index.data(ZItemRole));
+    for (int depth = 0; category && category != top && depth < kMaxCategoryDepth; ++depth) {
+        path.prepend(catalogRowKey(category));
+        category = category->getParentCategory();
+    }
     return path;
 }
 
@@ -71,7 +90,8 @@ QModelIndex ZCatalogView::indexOfPath(const QStringList& path) const
         const int rows = m_model->rowCount(parent);
         for (int row = 0; row < rows && !found.isValid(); ++row) {
             const QModelIndex index = m_model->index(row, 0, parent);
-            if (index.data(ZUidRole).toString() == uid)
+            ZNoteCategory* category = m_model->categoryOf(index);
+            if (category && catalogRowKey(category) == uid)
                 found = index;
         }
         if (!found.isValid())

@@ -91,10 +91,33 @@ void ZCatalogView::onRefreshAction()
     ZNoteStore* store = current ? current->getStore() : nullptr;
     if (index.isValid() && store && store->isDatabaseOpen())
         onCategorylistPressed(index);
-
     // The rows are read again from the stores (an import, notes moved or
-    // pasted, a store opened or closed); the rows the user opened, the
-    // current row and the scroll position stay as they were.
+    // pasted, a store opened or closed).
+    reloadKeepingState();
+}
+
+void ZCatalogView::onStoreCategoriesReloaded(ZNoteStore*)
+{
+    // A name being typed stays in its editor and is stored on its row; the
+    // tree is read again once the editor has closed.
+    if (m_tree->isEditing()) {
+        m_reloadAfterEdit = true;
+        return;
+    }
+    reloadKeepingState();
+}
+
+void ZCatalogView::onEditorClosed()
+{
+    if (!m_reloadAfterEdit)
+        return;
+    m_reloadAfterEdit = false;
+    // After the view has let go of the editor.
+    QMetaObject::invokeMethod(this, &ZCatalogView::reloadKeepingState, Qt::QueuedConnection);
+}
+
+void ZCatalogView::reloadKeepingState()
+{
     const QStringList expanded = expandedIds(true);
     const QStringList path = uidPath(currentIndex());
     const int scrolled = m_tree->verticalScrollBar()->value();

@@ -190,6 +190,16 @@ bool ZNoteCatalogTreeModel::setData(const QModelIndex& index, const QVariant& va
         tellEditRefused(index, role, oldName);
         return false;
     }
+    // The store may have made its categories anew while the name was typed
+    // (a sync): the object it holds for the row now takes the name too.
+    ZNoteCategory* live = store && !(category->getFlag() & ZCATEGORY_ROOT)
+                              ? store->loadCategory(category->getUid(), false)
+                              : nullptr;
+    if (live && live != category) {
+        live->setName(category->getName());
+        const QString styles = category->getStyleValues();
+        live->setStyleValues(styles.isEmpty() ? QStringLiteral("{}") : styles);
+    }
     emit dataChanged(index, index);
     return true;
 }

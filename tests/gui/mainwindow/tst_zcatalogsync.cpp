@@ -1,0 +1,324 @@
+// The category tree of a store whose categories change under it: another
+// copy's patch or full version brought in by a sync, a switch to a snapshot
+// and back, a Refresh. Every row the user opened stays open, the current row
+// stays current and selected, and the tree shows the store's own categories
+// as they now are.
+#include "storesfixture.h"
+
+#include "zcatalogview.h"
+#include "zdircloudstorage.h"
+#include "zhtmllabeleditor.h"
+#include "zitemroles.h"
+#include "zlineeditor.h"
+#include "zlogcapture.h"
+#include "znotecatalogtreemodel.h"
+#include "znotecategory.h"
+#include "znotestorecstorage.h"
+#include "zsyncscenario.h"
+#include "ztabwidget.h"
+#include "ztreeview.h"
+
+#include <QScopedPointer>
+#include <QSqlQuery>
+
+using namespace StoresFixture;
+
+class TestZCatalogSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void treeKeptThroughChanges_data();
+    void treeKeptThroughChanges();
+    void nameTypedThroughPatch();
+
+private:
+    // Two copies of Work over one cloud: this one (m_store) shown in the
+    // window, the other one a store of its own that publishes what it
+    // changes. Both hold Projects/Alpha/Deep (m_deepUid) and Home.
+    void setUpCopies();
+    ZNoteStore* m_store = nullptr;
+    QString m_deepUid;
+    QString m_homeUid;
+
+    QTemporaryDir m_dir;
+    Window* m_win = nullptr;
+    Dialogs* m_dialogs = nullptr;
+    // Kept until the stores are closed: whatever a failed step left running
+    // still reaches them.
+    QScopedPointer<QTemporaryDir> m_base;
+    QScopedPointer<ZDirCloudStorage> m_forThis;
+    QScopedPointer<ZDirCloudStorage> m_forOther;
+    QScopedPointer<ZSyncScenario> m_copies;
+};
+
+namespace {
+
+QString nameOf(const QModelIndex& index)
+{
+    ZNoteCategory* category = qvariant_cast<ZNoteCategory*>(index.data(ZItemRole));
+    return category ? category->getName() : QStringLiteral("?");
+}
+
+QString pathOf(QModelIndex index)
+{
+    QStringList names;
+    for (; index.isValid(); index = index.parent())
+        names.prepend(nameOf(index));
+    return names.join(QLatin1Char('/'));
+}
+
+// What the tree shows: each row it shows expanded, by the names of its path;
+// the current row; whether that row is selected; and every shown row that is
+// not the store's own category object of now (an object the store let go).
+struct TreeState {
+    QStringList expanded;
+    QStringList shown;
+    QString current;
+    bool selected = false;
+    QStringList stale;
+};
+
+void walk(QTreeView* tree, ZNoteCatalogTreeModel* model, const QModelIndex& parent, TreeState& state)
+{
+    const int rows = model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        ZNoteCategory* category = model->categoryOf(index);
+        state.shown << pathOf(index);
+        ZNoteStore* store = category ? category->getStore() : nullptr;
+        const bool trash = category && (category->getFlag() & ZCATEGORY_TRASH);
+        if (!category || (!trash && (!store || store->loadCategory(category->getUid(), false) != category)))
+            state.stale << pathOf(index);
+        if (tree->isExpanded(index)) {
+            state.expanded << pathOf(index);
+            walk(tree, model, index, state);
+        }
+    }
+}
+
+TreeState stateOf(ZCatalogView* view)
+{
+    TreeState state;
+    QTreeView* tree = view->treeView();
+    walk(tree, view->treeModel(), QModelIndex(), state);
+    const QModelIndex current = tree->selectionModel()->currentIndex();
+    state.current = pathOf(current);
+    state.selected = tree->selectionModel()->isSelected(current);
+    return state;
+}
+
+} // namespace
+
+void TestZCatalogSync::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    CatalogFixture::initApp(m_dir);
+    m_dialogs = new Dialogs;
+    m_win = new Window;
+    QVERIFY(showAfterStartUp(m_win));
+}
+
+void TestZCatalogSync::cleanupTestCase()
+{
+    CatalogFixture::closeAllStores();
+    delete m_win;
+    delete m_dialogs;
+}
+
+void TestZCatalogSync::cleanup()
+{
+    CatalogFixture::closeAllStores();
+    m_copies.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_forThis.reset();
+    m_forOther.reset();
+    m_base.reset();
+}
+
+void TestZCatalogSync::setUpCopies()
+{
+    m_base.reset(new QTemporaryDir);
+    m_forThis.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_forOther.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_copies.reset(new ZSyncScenario(m_base->filePath("copies")));
+    ZSyncScenario& copies = *m_copies;
+    QVERIFY(copies.ok());
+    QVERIFY(copies.bind(m_forThis.data(), m_forOther.data()));
+    ZNoteStore* mine = copies.a();
+    ZNoteStore* other = copies.b();
+    ZNoteCategory* projects = copies.addCategory(mine, QStringLiteral("Projects"));
+    ZNoteCategory* home = copies.addCategory(mine, QStringLiteral("Home"));
+    QVERIFY(projects && home);
+    m_homeUid = home->getUid();
+    ZNoteCategory* alpha = CatalogFixture::addCategory(mine, projects, QStringLiteral("Alpha"));
+    ZNoteCategory* deep = alpha ? CatalogFixture::addCategory(mine, alpha, QStringLiteral("Deep")) : nullptr;
+    QVERIFY(deep);
+    m_deepUid = deep->getUid();
+    QVERIFY(copies.sync(mine));
+    QVERIFY(copies.sync(other));
+
+    // The other copy is no store of this window: its root stays out of the tree.
+    ZNoteStore::getSuperCategory()->removeChild(other->getRootCategory());
+    copies.closeA();
+    m_store = m_win->gui->loadNoteStore(copies.fileA());
+    QVERIFY(m_store);
+    QVERIFY(m_store->cloudStorage());
+    m_store->cloudStorage()->storages = {m_forThis.data()};
+}
+
+void TestZCatalogSync::treeKeptThroughChanges_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("current");
+    const QList<QPair<const char*, const char*>> roads{{"the other copy's patch", "patch"},
+                                                       {"the other copy's full version", "full"},
+                                                       {"a snapshot and back", "snapshot"},
+                                                       {"Refresh", "refresh"}};
+    // The trash is made under a new uid each time the store reads its categories.
+    for (const auto& road : roads) {
+        for (const char* current : {"Deep", "Trash"})
+            QTest::addRow("%s, %s current", road.first, current) << road.second << current;
+    }
+}
+
+void TestZCatalogSync::treeKeptThroughChanges()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, current);
+
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZSyncScenario& copies = *m_copies;
+    ZNoteStore* store = m_store;
+    ZNoteStore* other = copies.b();
+    ZNoteStoreCStorage* cs = store->cloudStorage();
+    const QString deepUid = m_deepUid;
+
+    // The user opens the tree down to Deep and makes it current.
+    ZCatalogView* view = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(view);
+    view->collapseAll();
+    QVERIFY(view->markCatalog(store->loadCategory(deepUid, false)));
+    if (current == "Trash")
+        QVERIFY(view->markCatalog(store->getTrashCategory()));
+    const QString root = store->getRootCategory()->getName();
+
+    TreeState before = stateOf(view);
+    QCOMPARE(before.current, root + (current == "Deep" ? "/Projects/Alpha/Deep" : "/Trash"));
+    QVERIFY(before.selected);
+    QCOMPARE(before.expanded, (QStringList{root, root + "/Projects", root + "/Projects/Alpha"}));
+    QVERIFY2(before.stale.isEmpty(), qPrintable(before.stale.join(", ")));
+
+    // What the round brings: a category the other copy made.
+    QStringList shownAfter = before.shown;
+    if (road == "patch" || road == "full") {
+        QVERIFY(copies.addCategory(other, QStringLiteral("From the other copy")));
+        if (road == "patch") {
+            QVERIFY(copies.sync(other));
+        } else {
+            other->cloudStorage()->uploadFullForce();
+            QVERIFY(copies.settle(other));
+        }
+        shownAfter << root + "/From the other copy";
+        QVERIFY(copies.sync(store));
+    } else if (road == "snapshot") {
+        // A snapshot of the cloud folder holding a full version of the store.
+        cs->uploadFullForce();
+        QVERIFY(copies.settle(store));
+        QCOMPARE(cs->addSnapshot(), 0);
+        QVERIFY(copies.settle(store));
+        const QString snapshot = cs->listSnapshot().value(0);
+        QVERIFY(!snapshot.isEmpty());
+        // As the snapshot dialog runs it: the window is readied, then the
+        // database swapped.
+        m_win->gui->preChangeStore(store);
+        ZLogCapture log;
+        QVERIFY2(cs->switch2Snapshot(snapshot) == 0, qPrintable(log.lines().join('\n')));
+        QVERIFY(copies.settle(store));
+        TreeState switched = stateOf(view);
+        QCOMPARE(switched.expanded, before.expanded);
+        QCOMPARE(switched.current, before.current);
+        QVERIFY(switched.selected);
+        QVERIFY2(switched.stale.isEmpty(), qPrintable(switched.stale.join(", ")));
+        m_win->gui->preChangeStore(store);
+        QCOMPARE(cs->back2Current(), 0);
+        QVERIFY(copies.settle(store));
+    } else {
+        view->onRefreshAction();
+    }
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_COMPARE(stateOf(view).shown.size(), shownAfter.size());
+    TreeState after = stateOf(view);
+    shownAfter.sort();
+    after.shown.sort();
+    QCOMPARE(after.shown, shownAfter);
+    QCOMPARE(after.expanded, before.expanded);
+    QCOMPARE(after.current, before.current);
+    QVERIFY(after.selected);
+    QVERIFY2(after.stale.isEmpty(), qPrintable(after.stale.join(", ")));
+    QVERIFY(!m_win->host->grab().isNull());
+
+    // A Refresh after it changes nothing.
+    view->onRefreshAction();
+    TreeState refreshed = stateOf(view);
+    refreshed.shown.sort();
+    QCOMPARE(refreshed.shown, after.shown);
+    QCOMPARE(refreshed.expanded, after.expanded);
+    QCOMPARE(refreshed.current, after.current);
+    QVERIFY(refreshed.selected);
+}
+
+// A name being typed when the other copy's patch comes in stays in its
+// editor; once given, it is the row's name in the store and in the tree, and
+// the tree then shows the other copy's category too.
+void TestZCatalogSync::nameTypedThroughPatch()
+{
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZCatalogView* view = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(view);
+    ZTreeView* tree = view->treeView();
+    QVERIFY(view->markCatalog(m_store->loadCategory(m_homeUid, false)));
+    tree->edit(tree->selectionModel()->currentIndex());
+    QTRY_VERIFY(tree->isEditing());
+    ZHtmlLabelEditor* opened = nullptr;
+    QTRY_VERIFY((opened = tree->viewport()->findChild<ZHtmlLabelEditor*>()) != nullptr);
+    ZLineEditor* editor = opened->lineEditor();
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Home and garden"));
+
+    QVERIFY(m_copies->addCategory(m_copies->b(), QStringLiteral("From the other copy")));
+    QVERIFY(m_copies->sync(m_copies->b()));
+    QVERIFY(m_copies->sync(m_store));
+    QVERIFY(tree->isEditing());
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Home and garden"));
+
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!tree->isEditing());
+    const QString root = m_store->getRootCategory()->getName();
+    QTRY_VERIFY(stateOf(view).shown.contains(root + "/From the other copy"));
+    TreeState after = stateOf(view);
+    QVERIFY2(after.shown.contains(root + "/Home and garden"), qPrintable(after.shown.join(", ")));
+    QCOMPARE(after.current, root + "/Home and garden");
+    QVERIFY2(after.stale.isEmpty(), qPrintable(after.stale.join(", ")));
+    QCOMPARE(m_store->loadCategory(m_homeUid, false)->getName(), QStringLiteral("Home and garden"));
+    QSqlQuery row(QSqlDatabase::database(m_store->getStoreFileFullName(), false));
+    row.prepare(QStringLiteral("SELECT name FROM category WHERE uid = ?"));
+    row.addBindValue(m_homeUid);
+    QVERIFY(row.exec() && row.next());
+    QCOMPARE(row.value(0).toString(), QStringLiteral("Home and garden"));
+}
+
+QTEST_MAIN(TestZCatalogSync)
+#include "tst_zcatalogsync.moc"
