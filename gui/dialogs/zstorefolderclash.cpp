@@ -11,12 +11,17 @@
 #include "ztimer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScopedPointer>
+#include <QTimer>
 
 namespace {
+
+// How often a question that waits for another one looks again.
+constexpr int kModalRecheckMs = 250;
 
 bool isOpen(ZNoteStore* store)
 {
@@ -39,6 +44,18 @@ void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)
     // at a time.
     if (!isOpen(store) || !store->cloudStorage() || m_asking)
         return;
+    // Found by a reading of the profile (at sign-in, say), not by the
+    // user's own Add to Store: while another question is on the screen
+    // this one waits for it to be answered, so that it never comes up over
+    // or under it and takes the click meant for it.
+    if (!storage && QApplication::activeModalWidget()) {
+        QPointer<ZNoteStore> later(store);
+        QTimer::singleShot(kModalRecheckMs, this, [this, later] {
+            if (later)
+                ask(later, nullptr);
+        });
+        return;
+    }
     ZcsManager* cloud = ZcsManager::getInstance();
     const QString name = store->getStoreName();
     const QString other = cloud->freeStoreFolder(name);

@@ -11,6 +11,8 @@
 #include "zstorefolderclash.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -142,6 +144,45 @@ private slots:
             QCOMPARE(manager->storeList, QVariantList{other});
         }
         QCOMPARE(dialogs.dialogRuns, 1);
+    }
+
+    // The question found at sign-in waits while another dialog (the
+    // sign-in's own) is on the screen, and comes once it is closed.
+    void waitsForTheDialogOnScreen()
+    {
+        ClosingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = [](QDialog*) { return int(QMessageBox::Cancel); };
+        ZcsManager* manager = ZcsManager::getInstance();
+        QTemporaryDir cloudDir;
+        m_cloud = new ZDirCloudStorage(cloudDir.path(), QStringLiteral("Cloud"));
+        m_cloud->setDisplayName(QStringLiteral("Cloud"));
+        m_cloud->setUserUid(QStringLiteral("1"));
+        m_cloud->user->storage = m_cloud;
+        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
+        manager->storages << m_cloud;
+        QVariantMap other;
+        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
+        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+        manager->storeList = {other};
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("waiting/Work"));
+        QVERIFY(store);
+        QDialog signIn;
+        signIn.setModal(true);
+        signIn.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &signIn);
+        store->loadCloudStorageSetting();
+        // The question is queued: it has had its turn once posted events ran.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.dialogRuns, 0);
+        signIn.close();
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        QVERIFY(!store->cloudStorage()->isBound());
     }
 
 private:
