@@ -206,6 +206,7 @@ private:
     QString m_heldWhere;          // the storage and folder m_heldInCloud speaks of
     bool m_askMore = false;       // archives the round had no turn to ask of the cloud
     bool m_roundDue = false;      // the round that asks them is about to start
+    bool m_cancelled = false;     // Cancel Sync was asked since the round started: no round follows it
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     QString m_failReason;         // told with the failed round, when the user can act on it

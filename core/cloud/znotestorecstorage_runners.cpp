@@ -192,6 +192,10 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // The store's standing changes only by its own rounds; work beside them
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
+    // Cancelled with archives left unasked, the round is not done and no
+    // round follows it: the next sync asks them.
+    if (m_roundEnded && m_askMore && m_cancelled)
+        m_failed = true;
     const bool succeeded = m_roundEnded && !m_failed;
     // A round cut short as the store's last account went meanwhile: the
     // store is bound to nothing, and its failure does not stand.
@@ -225,6 +229,7 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     }
     m_failed = false;
     m_askMore = false;
+    m_cancelled = false;
     m_roundEnded = false;
     m_asideEnded = false;
     m_asideFailed = false;
@@ -233,7 +238,11 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         removeUnnamedArchives();
     if (askMore) {
         m_roundDue = true;
-        QTimer::singleShot(1, this, SLOT(syncAll()));
+        // Not when Cancel Sync or a sync of the user's own came first.
+        QTimer::singleShot(1, this, [this]() {
+            if (m_roundDue)
+                syncAll();
+        });
     }
     const QString root = getStoreRootPath();
     if (root.isEmpty())

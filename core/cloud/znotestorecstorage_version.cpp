@@ -1047,6 +1047,7 @@ int ZNoteStoreCStorage::syncAll()
         return 0;
     }
     m_syncing = true;
+    m_cancelled = false;
     if (checkAvailable() == 0) {
         m_syncing = false;
         // Nothing went up or came down: not a round that is done.
