@@ -23,7 +23,7 @@
 // elements that hold no text (style sheets, scripts, titles, some among
 // comments; E defaults to 16000) show the page digest's time against their
 // number: read once, four times the elements take about four times as
-// long. --pages-only runs these pages alone.
+// long (the median of R runs). --pages-only runs these pages alone.
 #include "zappsettings.h"
 #include "zheaptuning.h"
 #include "zlog.h"
@@ -357,6 +357,12 @@ QByteArray largeBodyEnex(const QByteArray& body)
            + body + "</en-note>]]></content></note></en-export>\n";
 }
 
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
 // Writes `bytes` to `file`; false when it cannot.
 bool writeFile(const QString& file, const QByteArray& bytes)
 {
@@ -366,7 +372,7 @@ bool writeFile(const QString& file, const QByteArray& bytes)
 
 // Imports pages of `elements` and four times as many empty elements that
 // hold no text, each page as a file of a folder, and prints the times.
-bool hostilePages(const QString& dir, int elements)
+bool hostilePages(const QString& dir, int elements, int runs)
 {
     out << "\nImport of a page of many empty elements, then a paragraph\n";
     out << QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("element"), -32).arg(QStringLiteral("count"), 8)
@@ -382,29 +388,29 @@ bool hostilePages(const QString& dir, int elements)
                 out << "enex_bench: cannot write " << file << "\n";
                 return false;
             }
-            const ImportFigures run = importInChild(file, dir + QStringLiteral("/elements"), 1, dir);
-            QDir(dir + QStringLiteral("/elements")).removeRecursively();
-            QFile::remove(file);
-            if (run.ms < 0) {
-                out << "enex_bench: the page did not arrive; no figure\n";
-                return false;
+            QVector<double> times;
+            for (int r = 0; r < runs; ++r) {
+                const ImportFigures run = importInChild(file, dir + QStringLiteral("/elements"), 1, dir);
+                QDir(dir + QStringLiteral("/elements")).removeRecursively();
+                if (run.ms < 0) {
+                    out << "enex_bench: the page did not arrive; no figure\n";
+                    QFile::remove(file);
+                    return false;
+                }
+                times << run.ms;
             }
+            QFile::remove(file);
+            const double ms = median(times);
             out << QStringLiteral("%1 %2 %3 %4").arg(QString::fromLatin1(shape), -32).arg(count, 8)
-                       .arg(page.size() / 1024, 8).arg(run.ms, 11, 'f', 1);
+                       .arg(page.size() / 1024, 8).arg(ms, 11, 'f', 1);
             if (previous > 0)
-                out << QStringLiteral("   growth x%1").arg(run.ms / previous, 0, 'f', 2);
+                out << QStringLiteral("   growth x%1").arg(ms / previous, 0, 'f', 2);
             out << "\n";
             out.flush();
-            previous = run.ms;
+            previous = ms;
         }
     }
     return true;
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
 }
 
 } // namespace
@@ -458,7 +464,7 @@ int main(int argc, char* argv[])
     }
 
     if (pagesOnly)
-        return hostilePages(dir, elements) ? 0 : 1;
+        return hostilePages(dir, elements, runs) ? 0 : 1;
 
     out << "\nENEX import, each note with one picture\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(QStringLiteral("notes"), 8).arg(QStringLiteral("ours ms"), 11)
@@ -582,5 +588,5 @@ int main(int argc, char* argv[])
         out.flush();
         previousTags = ms;
     }
-    return hostilePages(dir, elements) ? 0 : 1;
+    return hostilePages(dir, elements, runs) ? 0 : 1;
 }
