@@ -1649,12 +1649,13 @@ void TestZEnex::tasksAndResourcesShown_data()
     QTest::newRow("resources before the content, tasks after the body's end")
         << title + resource(bare) + resource(shown) + task("Later", "completed") + placing
         << placed + QStringLiteral("\n<div>\u2611 Later</div>") + imageLine(md5Of(bare)) << 2 << 1 << 0;
-    // A body taken by the document tree places its pictures just as well.
+    // A body taken by the document tree (here for its instruction) places
+    // its pictures just as well.
     QTest::newRow("body read as a document")
-        << title + "<content><![CDATA[<?xml version=\"1.0\"?><!DOCTYPE en-note SYSTEM "
-                   "\"http://xml.evernote.com/pub/enml2.dtd\"><en-note><div><en-media hash=\"" + md5Of(shown).toLatin1()
+        << title + "<content><![CDATA[<en-note><?editor keep?><div><en-media hash=\"" + md5Of(shown).toLatin1()
                    + "\" type=\"image/png\"/></div></en-note>]]></content>" + resource(shown) + resource(colon)
-        << QStringLiteral("\n <div>\n  <img src=\"%1.jpg\"/>\n </div>").arg(md5Of(shown)) + imageLine(md5Of(colon))
+        << QStringLiteral("\n<?editor keep?>\n <div>\n  <img src=\"%1.jpg\"/>\n </div>").arg(md5Of(shown))
+               + imageLine(md5Of(colon))
         << 2 << 0 << 0;
     // What the editor does not know shows nothing: its resource comes after.
     QTest::newRow("body that does not parse keeps its en-media")
