@@ -618,6 +618,12 @@ void TestZCommonImporter::importEverNoteTells_data()
                + note + task("Buy milk", "open") + "</note></en-export>"
         << 1
         << QStringLiteral("Notes left out of the import: 1\nThe note \"Twice\" has more than one title.\n") + kept.arg(1);
+    QTest::newRow("tasks told with a cut file")
+        << head + note + task("Buy milk", "completed") + "</note><note><title>Cut</title>" + task("Lost", "open") << 1
+        << QStringLiteral("The file %1 is cut short: it ends, or could not be read, before its last note. "
+                          "Notes imported: 1. Notes left out: 1.\nIt was read to line 2, where it ends.\n"
+                          "The note \"Cut\" is cut short: the file ends before it does.\n")
+               + kept.arg(1);
 }
 
 // What an import leaves out, or a file without notes, is told; an import
