@@ -1047,10 +1047,14 @@ int ZNoteStoreCStorage::syncAll()
         return 0;
     }
     m_syncing = true;
+    beginRoundErrors();
     if (checkAvailable() == 0) {
         m_syncing = false;
         // Nothing went up or came down: not a round that is done.
         manager->reportSyncRound(this, true);
+        manager->showCloudStatus(tr("Sync failed: no cloud storage of the store answers. Check the network "
+                                    "connection, then sync again."),
+                                 ZcsManager::StatusFailed);
         return -2;
     }
 

@@ -12,6 +12,12 @@
 class TOLVARNOTECORE_EXPORT ZStoreDatabaseProbe
 {
 public:
+    // Whether another connection holds the database in file for writing
+    // just now (a transaction another program keeps open), so that a write
+    // would wait and be refused. Asked on a connection of its own, without
+    // waiting; the write lock it tries for is let go at once, nothing is
+    // written. False for a file that is no database or is free.
+    static bool isHeldForWriting(const QString& file);
     static bool hasStoreTables(const QString& file);
     // The store's root id (its setting root_id) when file is a store
     // database that holds one; empty otherwise.
