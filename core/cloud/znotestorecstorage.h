@@ -250,8 +250,7 @@ private:
     // storage while the cloud answered.
     int resendLostArchives(ZCloudStorage* storage);
     // After a failed round: the user is told which notes' archives could
-    // not be had.
-    // Whether it told of archives that could not be had.
+    // not be had. Whether there were any to tell.
     bool reportMissingArchives();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);

@@ -7,8 +7,9 @@
 
 // Looks at a file before it is taken for a store database: a regular file
 // that is an SQLite database holding the tables every note store has
-// (category, note, tag, setting). The file is read, never written: no
-// journal or lock file is made beside it.
+// (category, note, tag, setting), and at a store database in use, whether
+// another program holds it. The file is never written; the first two read
+// it without making a journal or lock file beside it.
 class TOLVARNOTECORE_EXPORT ZStoreDatabaseProbe
 {
 public:
