@@ -4,6 +4,7 @@
 #include "tolvarnotecore_global.h"
 #include "znotestore.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -210,6 +211,13 @@ private:
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     QString m_failReason;         // told with the failed round, when the user can act on it
+    // Each storage's failed requests when the round began: those the round
+    // added tell that the cloud did not answer.
+    QHash<ZCloudStorage*, uint> m_roundErrors;
+    void beginRoundErrors();
+    // Why a round that failed did, told with it when no step said so.
+    QString failedRoundReason() const;
+    static QString storeInUseText();
     // Work beside the rounds, and what ended since the last report.
     QSet<ZCloudThread*> m_asideThreads;
     bool m_roundEnded = false;
@@ -243,8 +251,8 @@ private:
     // storage while the cloud answered.
     int resendLostArchives(ZCloudStorage* storage);
     // After a failed round: the user is told which notes' archives could
-    // not be had.
-    void reportMissingArchives();
+    // not be had. Whether there were any to tell.
+    bool reportMissingArchives();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
     // Downloads each cloud path (with its size, 0 when unknown) into

@@ -8,6 +8,7 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotestore.h"
+#include "zstoredatabaseprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,13 +210,19 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         manager->reportSyncRound(this, m_failed);
     if (m_asideEnded && (m_asideFailed || !m_roundEnded))
         manager->reportSyncRound(nullptr, m_asideFailed);
-    if (m_roundEnded && m_failed && !unbound)
-        reportMissingArchives();
-    // Why the round failed, when the user can do something about it.
-    if (m_roundEnded && m_failed && !unbound && !m_failReason.isEmpty())
-        manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
-    if (m_roundEnded)
+    // Every failed round tells why: what a step said, else the archives it
+    // could not have, else what is found now.
+    if (m_roundEnded && m_failed && !unbound) {
+        const bool missingTold = reportMissingArchives();
+        if (!m_failReason.isEmpty())
+            manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+        else if (!missingTold)
+            manager->showCloudStatus(failedRoundReason(), ZcsManager::StatusFailed);
+    }
+    if (m_roundEnded) {
         m_failReason.clear();
+        beginRoundErrors();
+    }
     if (m_roundEnded && m_conflictCopies > 0 && !m_failed && !askMore && !manager->hasFailedRound()) {
         // Said once, when the round that kept them is done.
         manager->showCloudStatus(m_conflictCopies == 1
@@ -255,10 +262,42 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     QDir().mkpath(root + QStringLiteral("/revisions"));
 }
 
-void ZNoteStoreCStorage::reportMissingArchives()
+QString ZNoteStoreCStorage::storeInUseText()
+{
+    return tr("Sync failed: the note store is in use by another program. Close it there, then sync again.");
+}
+
+void ZNoteStoreCStorage::beginRoundErrors()
+{
+    m_roundErrors.clear();
+    for (ZCloudStorage* storage : qAsConst(storages))
+        m_roundErrors.insert(storage, storage->errorCount());
+}
+
+QString ZNoteStoreCStorage::failedRoundReason() const
+{
+    // Another program's transaction refuses the store's writes. The store's
+    // own open write would hold the same lock: then nothing is asked.
+    if (store && store->isDatabaseOpen() && store->writeDepth() == 0
+        && ZStoreDatabaseProbe::isHeldForWriting(store->getStoreFileFullName())) {
+        ZLOG_WARN() << "sync round failed, the store's database is held by another program:"
+                    << store->getStoreFileFullName();
+        return storeInUseText();
+    }
+    // A storage the round began without counts from its first request.
+    for (ZCloudStorage* storage : storages) {
+        if (storage->errorCount() != m_roundErrors.value(storage, 0))
+            return tr("Sync failed: the cloud storage \"%1\" did not answer every request. Check the network "
+                      "connection, then sync again.")
+                .arg(storage->getDisplayName());
+    }
+    return tr("Sync failed: not every change could be sent or received; the next sync tries again.");
+}
+
+bool ZNoteStoreCStorage::reportMissingArchives()
 {
     if (!store)
-        return;
+        return false;
     QStringList titles;
     for (const QString& uid : qAsConst(m_pendingDownloads)) {
         // One whose archive in place is its row's (made here, not sent
@@ -275,7 +314,7 @@ void ZNoteStoreCStorage::reportMissingArchives()
     }
     if (titles.isEmpty()) {
         m_keptHere.clear();
-        return;
+        return false;
     }
     QString text = titles.size() == 1
                        ? tr("Sync failed: the note \"%1\" could not be had whole from the cloud; it is asked for "
@@ -290,6 +329,7 @@ void ZNoteStoreCStorage::reportMissingArchives()
     m_keptHere.clear();
     ZLOG_WARN() << "note archives not had from the cloud:" << titles.size();
     ZcsManager::getInstance()->showCloudStatus(text, ZcsManager::StatusFailed);
+    return true;
 }
 
 void ZNoteStoreCStorage::cleanCache()

@@ -1048,10 +1048,14 @@ int ZNoteStoreCStorage::syncAll()
     }
     m_syncing = true;
     m_cancelled = false;
+    beginRoundErrors();
     if (checkAvailable() == 0) {
         m_syncing = false;
         // Nothing went up or came down: not a round that is done.
         manager->reportSyncRound(this, true);
+        manager->showCloudStatus(tr("Sync failed: no cloud storage of the store answers. Check the network "
+                                    "connection, then sync again."),
+                                 ZcsManager::StatusFailed);
         return -2;
     }
 

@@ -43,6 +43,12 @@ private:
         {
             return CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt();
         }
+        // A failed round, whatever reason it gives.
+        bool failed() const
+        {
+            const QString last = lastStatus();
+            return last.startsWith(QLatin1String("Sync failed")) && last.endsWith(QLatin1String("/3"));
+        }
         QString lastStatus() const
         {
             return status.isEmpty()
@@ -331,7 +337,7 @@ private slots:
             return;
         }
         QCOMPARE(cloudFiles(), before);
-        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QVERIFY2(due.failed(), qPrintable(due.lastStatus()));
         const QStringList said = [&]() {
             QStringList out;
             for (const QList<QVariant>& report : due.status)
@@ -385,7 +391,7 @@ private slots:
         due.status.clear();
         QCOMPARE(copy.cs->uploadFullForce(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QVERIFY2(due.failed(), qPrintable(due.lastStatus()));
         QCOMPARE(QDir(due.revisions).entryList({"*.*.zip"}, QDir::Files, QDir::Name), patches);
         QVERIFY(QFile::exists(local));
         QCOMPARE(due.summaryVer() + 1, version);
@@ -458,7 +464,7 @@ private slots:
         due.status.clear();
         QCOMPARE(copy.cs->syncAll(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QVERIFY2(due.failed(), qPrintable(due.lastStatus()));
         QCOMPARE(QDir(due.revisions).entryList(QDir::Files, QDir::Name), before);
         QVERIFY(full_disk.exec("DROP TRIGGER temp.full_disk"));
 
@@ -466,7 +472,7 @@ private slots:
         due.status.clear();
         QCOMPARE(copy.cs->syncAll(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QVERIFY2(due.failed(), qPrintable(due.lastStatus()));
         QCOMPARE(copy.journalRows(), journal);
         QCOMPARE(copy.storeVer(), ver);
 

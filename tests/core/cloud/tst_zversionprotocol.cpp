@@ -675,7 +675,8 @@ private slots:
         QCOMPARE(storeVer(), 4U);
         QVERIFY(uploadsOf(m_cloud).isEmpty());
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
-        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        QVERIFY2(status.last().at(0).toString().startsWith(QLatin1String("Sync failed: ")),
+                 qPrintable(status.last().at(0).toString()));
         Db db(m_store->getStoreFileFullName());
         QVERIFY(db.value("SELECT count(*) FROM history").toInt() > 0);
     }
@@ -937,7 +938,9 @@ private slots:
         m_cloud->setOffline(true);
         QCOMPARE(cs->syncAll(), -2);
         // Storages there but none answering: a round that failed.
-        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        QCOMPARE(status.last().at(0).toString(),
+                 QStringLiteral("Sync failed: no cloud storage of the store answers. Check the network connection, "
+                                "then sync again."));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
         // Bound to nothing (its last account went), the store no longer
         // carries that failure: it says that it has no storage.
@@ -966,7 +969,8 @@ private slots:
         QTRY_VERIFY(idle(cs));
         QCOMPARE(storeVer(), 3U);
         QVERIFY(uploadsOf(m_cloud).isEmpty());
-        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        QVERIFY2(status.last().at(0).toString().startsWith(QLatin1String("Sync failed: ")),
+                 qPrintable(status.last().at(0).toString()));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
     }
 
