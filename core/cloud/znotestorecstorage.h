@@ -189,6 +189,7 @@ private:
     // unpacked.
     static bool extractArchiveEntry(const QString& archivePath, const QString& entry, const QString& target);
     void startAttachTransation(ZCloudTask* task);
+    QString freeAttachTitle() const;
 
     // Dirty notes whose line could not be written to the file.
     QStringList m_dirtyNotes;
@@ -255,7 +256,8 @@ private:
     QString newIntakeFolder();
     QList<ZCloudTask*> intakeTasks(ZCloudStorage* storage, const QString& base, const QStringList& uids,
                                    const QStringList& attachments, const QString& intake) const;
-    QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments);
+    QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments,
+                                const QStringList& failedDownloads);
     // The same on a runner started by a 1 ms timer, which is given back;
     // followUp (a slot of this object, or none) runs after the adoption.
     ZCloudThread* startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,

@@ -184,7 +184,7 @@ QList<ZCloudTask*> ZNoteStoreCStorage::intakeTasks(ZCloudStorage* storage, const
 // through the store's adoption, each attachment into attachments/. The uids
 // whose archives are still wanted.
 QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QStringList& uids,
-                                                const QStringList& attachments)
+                                                const QStringList& attachments, const QStringList& failedDownloads)
 {
     const QString root = getStoreRootPath();
     QDir().mkpath(root + QStringLiteral("/attachments"));
@@ -239,7 +239,8 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
     for (const QString& name : attachments) {
         const QString got = intake + QStringLiteral("/attachments/") + name;
         const QString target = root + QStringLiteral("/attachments/") + name;
-        if (QFileInfo(got).size() > 0) {
+        // An attachment may be empty: what came is judged by its download.
+        if (QFileInfo(got).isFile() && !failedDownloads.contains(QDir::cleanPath(got))) {
             QFile::remove(target);
             QFile::rename(got, target);
         } else {
@@ -269,8 +270,13 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
     const QString intake = newIntakeFolder();
     ZCloudThread* thread = new ZCloudThread;
     thread->tasks = intakeTasks(storage, folder, named, attachments, intake);
+    // The runner ends within runThreadNow; its failures are read as it does.
+    QStringList failed;
+    const QMetaObject::Connection ended =
+        connect(thread, &ZCloudThread::finished, this, [&failed, thread]() { failed = thread->failedDownloads; });
     runThreadNow(thread);
-    return adoptDownloaded(intake, named, attachments);
+    disconnect(ended);
+    return adoptDownloaded(intake, named, attachments, failed);
 }
 
 ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QString& base,
@@ -293,7 +299,7 @@ ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, c
             QDir(intake).removeRecursively();
             return;
         }
-        keepPendingDownloads(adoptDownloaded(intake, uids, attachments));
+        keepPendingDownloads(adoptDownloaded(intake, uids, attachments, thread->failedDownloads));
     });
     startThread(thread);
     return thread;
