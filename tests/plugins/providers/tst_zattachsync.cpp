@@ -36,6 +36,8 @@ public:
     // The bytes held at path; false when the cloud holds no such file.
     virtual bool holds(const QString& path, QByteArray* bytes) const = 0;
     virtual void failUploads(bool fail) = 0;
+    // Every download of a file of the attachments folder fails.
+    virtual void failAttachmentDownloads(bool fail) = 0;
 };
 
 class FolderCloud : public AttachCloud
@@ -62,6 +64,10 @@ public:
         // The folder storage refuses the paths it was told: the attachments
         // folder is where these uploads go.
         m_failing = fail;
+        failAttachmentDownloads(fail);
+    }
+    void failAttachmentDownloads(bool fail) override
+    {
         for (ZDirCloudStorage* storage : qAsConst(m_storages)) {
             if (fail)
                 storage->addFailingPath(QStringLiteral("/Work/attachments"));
@@ -88,7 +94,16 @@ public:
         else
             fake.server.clearFault();
     }
+    void failAttachmentDownloads(bool fail) override
+    {
+        if (fail)
+            fake.server.setFault(ZFakeHttpFault::ServerError,
+                                 [this](const ZFakeHttpRequest& r) { return isAttachmentDownload(r); });
+        else
+            fake.server.clearFault();
+    }
     virtual bool isUpload(const ZFakeHttpRequest& request) const = 0;
+    virtual bool isAttachmentDownload(const ZFakeHttpRequest& request) const = 0;
     Fake fake;
 };
 
@@ -116,6 +131,17 @@ public:
     {
         return request.path.startsWith(QLatin1String("/upload/"));
     }
+    bool isAttachmentDownload(const ZFakeHttpRequest& request) const override
+    {
+        if (request.method != "GET" || !request.path.endsWith(QLatin1String("/content")))
+            return false;
+        for (auto it = fake.items.constBegin(); it != fake.items.constEnd(); ++it) {
+            if (it.value().parent == fake.idOf(QStringLiteral("/TolvarNote/Work/attachments"))
+                && request.path == QStringLiteral("/api/2.0/files/%1/content").arg(it.key()))
+                return true;
+        }
+        return false;
+    }
 };
 
 class DropboxCloud : public HttpCloud<DropboxFake>
@@ -139,6 +165,11 @@ public:
     {
         return request.path.startsWith(QLatin1String("/content/1/files_put/"));
     }
+    bool isAttachmentDownload(const ZFakeHttpRequest& request) const override
+    {
+        return request.method == "GET" && request.path.startsWith(QLatin1String("/content/1/files/"))
+               && request.path.contains(QLatin1String("/Work/attachments/"));
+    }
 };
 
 class BaiduCloud : public HttpCloud<BaiduFake>
@@ -161,6 +192,11 @@ public:
     bool isUpload(const ZFakeHttpRequest& request) const override
     {
         return request.queryValue(QStringLiteral("method")) == QLatin1String("upload");
+    }
+    bool isAttachmentDownload(const ZFakeHttpRequest& request) const override
+    {
+        return request.queryValue(QStringLiteral("method")) == QLatin1String("download")
+               && request.queryValue(QStringLiteral("path")).contains(QLatin1String("/Work/attachments/"));
     }
 };
 
@@ -256,6 +292,8 @@ private slots:
     void attachmentsReachOtherCopy();
     void refusedUploadIsNoSuccess_data();
     void refusedUploadIsNoSuccess();
+    void failedDownloadAskedAgain_data();
+    void failedDownloadAskedAgain();
 
 private:
     QTemporaryDir m_app;
@@ -365,6 +403,47 @@ void TestZAttachSync::refusedUploadIsNoSuccess()
     QCOMPARE(bytes, kSmall);
     QVERIFY(copies.cloud->holds(QStringLiteral("/Work/attachments/empty.bin"), &bytes));
     QCOMPARE(bytes, QByteArray());
+    status.clear();
+    QVERIFY(scenario.sync(scenario.b()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("empty.bin"), &bytes));
+    QCOMPARE(bytes, QByteArray());
+}
+
+void TestZAttachSync::failedDownloadAskedAgain_data()
+{
+    addCloudRows();
+}
+
+// The other copy cannot bring an attachment down, empty or not: its round
+// does not say "Synced", and its next round asks for the files again and
+// has them.
+void TestZAttachSync::failedDownloadAskedAgain()
+{
+    QFETCH(QString, provider);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(copies.forA.data(), copies.forB.data()));
+    const QString uid = scenario.addNoteOnBoth(QStringLiteral("With files"), QStringLiteral("<p>see the files</p>"));
+    QVERIFY(!uid.isEmpty());
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("small.txt"), kSmall));
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("empty.bin"), QByteArray()));
+    QVERIFY(scenario.settle(scenario.a()));
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+
+    copies.cloud->failAttachmentDownloads(true);
+    status.clear();
+    scenario.sync(scenario.b());
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+    QByteArray bytes;
+    QVERIFY(!attachmentHere(scenario.b(), QStringLiteral("small.txt"), &bytes));
+
+    copies.cloud->failAttachmentDownloads(false);
     status.clear();
     QVERIFY(scenario.sync(scenario.b()));
     QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
