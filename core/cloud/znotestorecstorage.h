@@ -190,6 +190,7 @@ private:
     // unpacked.
     static bool extractArchiveEntry(const QString& archivePath, const QString& entry, const QString& target);
     void startAttachTransation(ZCloudTask* task);
+    QString freeAttachTitle() const;
 
     // Dirty notes whose line could not be written to the file.
     QStringList m_dirtyNotes;
@@ -200,6 +201,7 @@ private:
     qint64 m_dirtyFileSize = 0;
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
+    QStringList m_pendingAttachments; // attachment files a round could not bring down
     QSet<QString> m_namedFetches; // asked for by fetchNamedArchives, not settled yet
     QStringList m_keptHere;       // conflicting copies of texts here whose notes' archives could not be had
     QSet<QString> m_sizeSuspects; // "uid:cloud size:version" of archives the last round found in another size
@@ -255,6 +257,9 @@ private:
     bool reportMissingArchives();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
+    // The attachment files an earlier round could not bring down that a
+    // record still names and this copy still lacks; the list is emptied.
+    QStringList takePendingAttachments();
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.
     void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);
@@ -264,7 +269,8 @@ private:
     QString newIntakeFolder();
     QList<ZCloudTask*> intakeTasks(ZCloudStorage* storage, const QString& base, const QStringList& uids,
                                    const QStringList& attachments, const QString& intake) const;
-    QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments);
+    QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments,
+                                const QStringList& failedDownloads);
     // The same on a runner started by a 1 ms timer, which is given back;
     // followUp (a slot of this object, or none) runs after the adoption.
     ZCloudThread* startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,

@@ -39,9 +39,24 @@ void ZNoteStoreCStorage::startAttachTransation(ZCloudTask* task)
         return;
     }
     ZcsTransation* transation = new ZcsTransation(this);
-    transation->title = QStringLiteral("attachments");
+    transation->title = freeAttachTitle();
     transation->tasks.append(task);
     startTransation(transation);
+}
+
+// Each attachment transfer keeps a log of its own until it is done: one
+// that failed waits in cache/ for the next round, and a transfer started
+// meanwhile must not write over it.
+QString ZNoteStoreCStorage::freeAttachTitle() const
+{
+    const QString cache = getStoreRootPath() + QStringLiteral("/cache/");
+    QSet<QString> running;
+    for (const ZcsTransation* transation : qAsConst(transations))
+        running.insert(transation->title);
+    QString title = QStringLiteral("attachments");
+    for (int n = 1; running.contains(title) || QFile::exists(cache + title + QStringLiteral(".log")); ++n)
+        title = QStringLiteral("attachments-%1").arg(n);
+    return title;
 }
 
 int ZNoteStoreCStorage::addAttachFile(const QString& fileName)
