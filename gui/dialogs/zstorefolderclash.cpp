@@ -99,6 +99,19 @@ void ZStoreFolderClash::takeCloudStore(ZNoteStore* store)
 {
     const QString name = store->getStoreName();
     const QString parent = QFileInfo(store->getStoreRootPath()).absolutePath();
+    // The cloud's store open already (from another folder) is not taken a
+    // second time: this one stays open as it is.
+    const QString cloudRoot =
+        ZcsManager::getInstance()->getStoreSetting(name).toMap().value(QStringLiteral("uid")).toString();
+    if (ZNoteStore* open = cloudRoot.isEmpty() ? nullptr : ZNoteSession::getInstance()->findOpenStore(cloudRoot)) {
+        if (open->getSetting(QStringLiteral("root_id")) == cloudRoot) {
+            tell(tr("The cloud's store %1 was not downloaded: it is open already from %2. The note store in %3 "
+                    "stays open and unchanged.")
+                     .arg(name, QDir::toNativeSeparators(open->getStoreRootPath()),
+                          QDir::toNativeSeparators(store->getStoreRootPath())));
+            return;
+        }
+    }
     // Its unsaved edits are written or asked about as at any close.
     QPointer<ZNoteStore> closing(store);
     ZNoteGuiBroker::getInstance()->closeNoteStore(store);

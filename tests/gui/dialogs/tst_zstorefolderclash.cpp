@@ -146,6 +146,48 @@ private slots:
         QCOMPARE(dialogs.dialogRuns, 1);
     }
 
+    // Take the Cloud's Store while the cloud's store is open from another
+    // folder: no second copy of it is made, and the store asked about stays
+    // open where it is; the user is told why.
+    void cloudStoreOpenElsewhere()
+    {
+        ClosingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = [](QDialog* dialog) {
+            return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+        };
+        ZcsManager* manager = ZcsManager::getInstance();
+        QTemporaryDir cloudDir;
+        m_cloud = new ZDirCloudStorage(cloudDir.path(), QStringLiteral("Cloud"));
+        m_cloud->setDisplayName(QStringLiteral("Cloud"));
+        m_cloud->setUserUid(QStringLiteral("1"));
+        m_cloud->user->storage = m_cloud;
+        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
+        manager->storages << m_cloud;
+        QVariantMap other;
+        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
+        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+        manager->storeList = {other};
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* cloudStore = openNewStore(m_dir, QStringLiteral("elsewhere/cloud/Work"));
+        QVERIFY(cloudStore);
+        QVERIFY(cloudStore->setSetting(QStringLiteral("root_id"), QStringLiteral("other-root")));
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("elsewhere/own/Work"));
+        QVERIFY(store);
+        const QString ownRoot = store->getSetting(QStringLiteral("root_id"));
+        const QString folder = store->getStoreRootPath();
+        store->loadCloudStorageSetting();
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        QTRY_COMPARE(dialogs.warnings.size(), 1);
+        QCOMPARE(ZNoteSession::getInstance()->storeList, (QList<ZNoteStore*>{cloudStore, store}));
+        QCOMPARE(store->getSetting(QStringLiteral("root_id")), ownRoot);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("-local")));
+        QVERIFY(!store->cloudStorage()->isBound());
+    }
+
     // The question found at sign-in waits while another dialog (the
     // sign-in's own) is on the screen, and comes once it is closed.
     void waitsForTheDialogOnScreen()
