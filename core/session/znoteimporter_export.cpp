@@ -101,8 +101,8 @@ Entries namedEntries(const kavlo::ArchiveEntries& entries)
 }
 
 // Writes each entry below folder under its name. Names that would leave the
-// folder are skipped with a WARN line; skip (a path) is never written.
-// Existing files are replaced only with replace set; otherwise they stay.
+// folder or hold a NUL are skipped with a WARN line; skip (a path) is never
+// written. Existing files are replaced only with replace set; otherwise they stay.
 // made, when given, receives the files that did not exist before.
 bool writeEntries(const Entries& entries, const QString& folder, bool replace,
                   const QString& skip = QString(), QStringList* made = nullptr)
@@ -111,8 +111,12 @@ bool writeEntries(const Entries& entries, const QString& folder, bool replace,
     for (const auto& entry : entries) {
         const QString path = folder + QLatin1Char('/') + entry.first;
         // A NUL names no file on disk.
-        if (entry.first.contains(QChar(0)) || !ZPathGuard::isEntryName(entry.first)
-            || !ZPathGuard::isBelow(path, folder)) {
+        if (entry.first.contains(QChar(0))) {
+            ZLOG_WARN() << "entry whose name holds a NUL skipped:"
+                        << QString(entry.first).replace(QChar(0), QLatin1String("\\0")) << folder;
+            continue;
+        }
+        if (!ZPathGuard::isEntryName(entry.first) || !ZPathGuard::isBelow(path, folder)) {
             ZLOG_WARN() << "entry outside the target folder skipped:" << entry.first << folder;
             continue;
         }

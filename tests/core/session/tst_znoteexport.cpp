@@ -1145,6 +1145,8 @@ void TestZNoteExport::pageEntryNames_data()
     QTest::addColumn<int>("folderResult");          // of the note's folder export
     const QByteArray nul("a\0b.png", 7);
     QTest::newRow("NUL") << QByteArrayList{nul} << QByteArrayList{"a%00b.png"} << QStringList{"a_b.png"} << 0;
+    QTest::newRow("NUL first") << QByteArrayList{QByteArray("\0ab.png", 7)} << QByteArrayList{"%00ab.png"}
+                               << QStringList{"_ab.png"} << 0;
     QTest::newRow("no UTF-8, percent-encoded")
         << QByteArrayList{"p\xff\xfe.png"} << QByteArrayList{"p%FF%FE.png"} << QStringList{"p__.png"} << 0;
     QTest::newRow("no UTF-8, as it is")
@@ -1239,8 +1241,14 @@ void TestZNoteExport::pageEntryNames()
     const QStringList treeFiles = filesBelow(tree);
     QVERIFY2(treeFiles.contains(note->getUid() + QStringLiteral("/ok.png")), qPrintable(treeFiles.join('\n')));
     QVERIFY2(treeFiles.contains(note->getUid() + QStringLiteral("/index.htm")), qPrintable(treeFiles.join('\n')));
-    for (const QString& file : treeFiles)
+    // Each under its entry's name: a name cut short at a NUL names no file.
+    QSet<QString> entryNames{QStringLiteral("index.htm"), QStringLiteral("ok.png")};
+    for (const QByteArray& name : names)
+        entryNames.insert(QString::fromUtf8(name.constData(), name.size()));
+    for (const QString& file : treeFiles) {
         QVERIFY2(file.startsWith(note->getUid() + QLatin1Char('/')), qPrintable(file));
+        QVERIFY2(entryNames.contains(file.mid(note->getUid().size() + 1)), qPrintable(file));
+    }
 }
 
 // Exporting a note of many pictures reads its archive in one pass: twice
