@@ -111,7 +111,10 @@ public:
     // An existing target (the file the user chose) is replaced; a page that
     // shows files puts them in the folder "<name>_files" beside it, where
     // it replaces only the files the old page names; a file of the page
-    // whose name anything else there has takes a numbered name. Everything
+    // whose name anything else there has takes a numbered name. A file is
+    // named after its entry's last part made safe (a NUL, bytes that are no
+    // UTF-8, separators and a long name do not stop the export: the page
+    // links the safe name). The archive is read in one pass. Everything
     // else beside the page stays. 0, or -1 when refused or nothing could
     // be written (then the old page and its files stay as they were).
     int exportTolvarNote(ZNote* note, const QString& target);
