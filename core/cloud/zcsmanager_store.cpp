@@ -336,7 +336,7 @@ int ZcsManager::doDownloadStore(QVariant params)
         // The new store is the cloud's store (its root id) and starts with
         // nothing of its own to send: the full download takes it whole.
         const QString uid = map.value(QStringLiteral("uid")).toString();
-        if ((!uid.isEmpty() && !store->setSetting(QStringLiteral("root_id"), uid)) || !store->clearJournal()) {
+        if (!store->adoptRootId(uid)) {
             ZLOG_ERROR() << "store not made the cloud's:" << storeFile;
             return -1;
         }

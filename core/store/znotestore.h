@@ -302,6 +302,12 @@ public:
     // starting state, no change of this copy's to publish. False when it
     // could not be emptied.
     [[nodiscard]] bool clearJournal();
+    // Makes uid the store's root id (an empty uid keeps it; the categories
+    // and notes under the old id move under the new one) and empties the
+    // journal, in one write: a store that starts anew (the example unpacked,
+    // a store made for the cloud's) has nothing of its own to send, and a
+    // failure or a kill part way leaves neither done.
+    [[nodiscard]] bool adoptRootId(const QString& uid);
     ZNoteStoreDiff* patchHistory(const QString& patchPath);
     // Writes the journal's rows and the settings into a new patch database
     // at path, leaving the store as it is: the number of rows, 0 when the

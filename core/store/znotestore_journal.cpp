@@ -16,6 +16,7 @@
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
 #include "znotestoretransaction.h"
+#include "znotetag.h"
 #include "zuid.h"
 
 #include <QCoreApplication>
@@ -349,6 +350,28 @@ bool ZNoteStore::clearJournal()
     if (query.exec(QStringLiteral("DELETE FROM history")))
         return true;
     ZLOG_ERROR() << "journal not emptied:" << getStoreRootPath() << query.lastError().text();
+    return false;
+}
+
+bool ZNoteStore::adoptRootId(const QString& uid)
+{
+    const QString oldId = m_rootCategory->getUid();
+    if (!beginWrite())
+        return false;
+    const bool made = (uid.isEmpty() || setSetting(QStringLiteral("root_id"), uid)) && clearJournal();
+    if (endWrite(made) && made)
+        return true;
+    // Rolled back: what is loaded follows the rows again.
+    if (!uid.isEmpty() && m_rootCategory->getUid() == uid) {
+        for (ZNoteCategory* category : qAsConst(m_categoryList)) {
+            if (category != m_rootCategory && category->getParentUid() == uid)
+                category->setParentUid(oldId);
+        }
+        m_rootCategory->setUid(oldId);
+        m_rootTag->setUid(oldId);
+        m_settings.insert(QStringLiteral("root_id"), oldId);
+    }
+    ZLOG_ERROR() << "root id not taken:" << getStoreRootPath();
     return false;
 }
 

@@ -73,7 +73,7 @@ bool giveFreshRootId(const QString& storeFile)
         return false;
     // The rows the new id moves are the unpacked store's own starting
     // state: nothing of it is a change to send.
-    const bool renewed = store.setSetting(QStringLiteral("root_id"), ZUid::create()) && store.clearJournal();
+    const bool renewed = store.adoptRootId(ZUid::create());
     store.closeDb();
     return renewed;
 }

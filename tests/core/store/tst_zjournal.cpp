@@ -172,6 +172,7 @@ private slots:
     void dumpDirtyNoteList();
     void dumpFailureKeepsJournal_data();
     void dumpFailureKeepsJournal();
+    void adoptRootIdWhole();
     void restoreKeepsJournalOrder_data();
     void restoreKeepsJournalOrder();
 
@@ -400,6 +401,39 @@ void TestZJournal::dumpFailureKeepsJournal_data()
 
 // A dump that fails part-way keeps the journal and the version and leaves
 // no patch file behind; the path it returns names no file.
+// A store that starts anew takes its root id and loses its journal in one
+// write: when emptying the journal fails, the id, the rows under the root
+// and what is loaded stay as they were; then both are done at once.
+void TestZJournal::adoptRootIdWhole()
+{
+    ZNoteCategory* root = m_a->getRootCategory();
+    const QString oldId = root->getUid();
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO tag (uid,name) VALUES ('t1','T')")));
+    const QString under = QStringLiteral("SELECT count(*) FROM category WHERE parentUid='%1'");
+    const int children = m_dbA->value(under.arg(oldId)).toInt();
+    QVERIFY(children > 0);
+    const QStringList journal = m_dbA->rows(QStringLiteral("SELECT * FROM history ORDER BY id"));
+    QVERIFY(!journal.isEmpty());
+    QVERIFY(m_dbA->exec(QStringLiteral(
+        "CREATE TRIGGER keep_history BEFORE DELETE ON history BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+
+    QVERIFY(!m_a->adoptRootId(QStringLiteral("cloud-root")));
+    QCOMPARE(m_dbA->value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), oldId);
+    QCOMPARE(m_dbA->value(under.arg(oldId)).toInt(), children);
+    QCOMPARE(m_dbA->rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
+    QCOMPARE(root->getUid(), oldId);
+    QCOMPARE(m_a->getSetting(QStringLiteral("root_id")), oldId);
+
+    QVERIFY(m_dbA->exec(QStringLiteral("DROP TRIGGER keep_history")));
+    QVERIFY(m_a->adoptRootId(QStringLiteral("cloud-root")));
+    QCOMPARE(m_dbA->value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(),
+             QStringLiteral("cloud-root"));
+    QCOMPARE(m_dbA->value(under.arg(QStringLiteral("cloud-root"))).toInt(), children);
+    QCOMPARE(m_dbA->value(under.arg(oldId)).toInt(), 0);
+    QCOMPARE(m_dbA->value(QStringLiteral("SELECT count(*) FROM history")).toInt(), 0);
+    QCOMPARE(root->getUid(), QStringLiteral("cloud-root"));
+}
+
 void TestZJournal::dumpFailureKeepsJournal()
 {
     QFETCH(QString, cause);
