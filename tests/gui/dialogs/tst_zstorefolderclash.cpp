@@ -91,18 +91,7 @@ private slots:
         };
         ZcsManager* manager = ZcsManager::getInstance();
         QTemporaryDir cloudDir;
-        m_cloud = new ZDirCloudStorage(cloudDir.path(), QStringLiteral("Cloud"));
-        m_cloud->setDisplayName(QStringLiteral("Cloud"));
-        m_cloud->setUserUid(QStringLiteral("1"));
-        m_cloud->user->storage = m_cloud;
-        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
-        manager->storages << m_cloud;
-        QVariantMap other;
-        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
-        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
-        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
-        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
-        manager->storeList = {other};
+        const QVariantMap other = bindOtherStore(cloudDir.path());
 
         ZStoreFolderClash clash(nullptr);
         // A folder of its own per row; the store's name is Work.
@@ -174,20 +163,8 @@ private slots:
         dialogs.answer = [](QDialog* dialog) {
             return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
         };
-        ZcsManager* manager = ZcsManager::getInstance();
         QTemporaryDir cloudDir;
-        m_cloud = new ZDirCloudStorage(cloudDir.path(), QStringLiteral("Cloud"));
-        m_cloud->setDisplayName(QStringLiteral("Cloud"));
-        m_cloud->setUserUid(QStringLiteral("1"));
-        m_cloud->user->storage = m_cloud;
-        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
-        manager->storages << m_cloud;
-        QVariantMap other;
-        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
-        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
-        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
-        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
-        manager->storeList = {other};
+        bindOtherStore(cloudDir.path());
 
         ZStoreFolderClash clash(nullptr);
         ZNoteStore* cloudStore = openNewStore(m_dir, QStringLiteral("elsewhere/cloud/Work"));
@@ -213,20 +190,8 @@ private slots:
         ClosingGui gui;
         Dialogs dialogs;
         dialogs.answer = [](QDialog*) { return int(QMessageBox::Cancel); };
-        ZcsManager* manager = ZcsManager::getInstance();
         QTemporaryDir cloudDir;
-        m_cloud = new ZDirCloudStorage(cloudDir.path(), QStringLiteral("Cloud"));
-        m_cloud->setDisplayName(QStringLiteral("Cloud"));
-        m_cloud->setUserUid(QStringLiteral("1"));
-        m_cloud->user->storage = m_cloud;
-        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
-        manager->storages << m_cloud;
-        QVariantMap other;
-        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
-        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
-        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
-        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
-        manager->storeList = {other};
+        bindOtherStore(cloudDir.path());
 
         ZStoreFolderClash clash(nullptr);
         ZNoteStore* store = openNewStore(m_dir, QStringLiteral("waiting/Work"));
@@ -246,6 +211,26 @@ private slots:
     }
 
 private:
+    // The account "Cloud" (a folder storage at path) and the profile's
+    // binding of another store, root id "other-root", to its folder /Work.
+    QVariantMap bindOtherStore(const QString& path)
+    {
+        ZcsManager* manager = ZcsManager::getInstance();
+        m_cloud = new ZDirCloudStorage(path, QStringLiteral("Cloud"));
+        m_cloud->setDisplayName(QStringLiteral("Cloud"));
+        m_cloud->setUserUid(QStringLiteral("1"));
+        m_cloud->user->storage = m_cloud;
+        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
+        manager->storages << m_cloud;
+        QVariantMap other;
+        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
+        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+        manager->storeList = {other};
+        return other;
+    }
+
     QTemporaryDir m_dir;
     ZFakeHttpServer m_service;
     ZDirCloudStorage* m_cloud = nullptr;
