@@ -48,6 +48,10 @@ SH
 cat > "$work/steps.sh" <<STEPS
 . "$common"
 export QT_IM_MODULE=compose LANG=C.UTF-8
+# A Compose key on the keyboard, as a user of compose sequences has one:
+# without it xdotool maps Multi_key for the moment of each key only, and a
+# program busy in a script reads the key after the mapping is gone.
+xmodmap -e "keycode 135 = Multi_key"
 trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 & tray=\$!
 sleep 2
 drive_installed_begin "$work" "$out"
