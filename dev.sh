@@ -3,10 +3,13 @@
 #   ./dev.sh run    install what is missing, build, start the application
 #   ./dev.sh test   install what is missing, build, run the whole test suite headless
 #   ./dev.sh bench  install what is missing, build, run the benchmarks
-#   ./dev.sh asan [quick]
+#   ./dev.sh asan [quick | gui [ctest options]]
 #                   build the core libraries and their tests with AddressSanitizer
 #                   and UndefinedBehaviorSanitizer in build-asan/ and run them;
-#                   "quick": only the archive, JSON and store tests
+#                   "quick": only the archive, JSON and store tests;
+#                   "gui": the whole program, then the tests of the widgets,
+#                   editors, windows and plug-ins (long; options after "gui"
+#                   go to ctest, e.g. ./dev.sh asan gui -R tst_zscrollthumb)
 # TOLVARNOTE_WERROR=ON in the environment makes a compiler warning in the
 # project's own code fail the build (CI sets it).
 set -euo pipefail
@@ -100,26 +103,42 @@ case "$cmd" in
     install_missing
     asan_build="${TOLVARNOTE_ASAN_DIR:-$here/build-asan}"
     flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-    cmake -S "$here" -B "$asan_build" $(generator_args "$asan_build") -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVARNOTE_CORE_ONLY=ON \
-      -DTOLVARNOTE_WERROR="$werror" \
+    set_="${2:-}"
+    core_only=ON
+    [ "$set_" = "gui" ] && core_only=OFF
+    cmake -S "$here" -B "$asan_build" $(generator_args "$asan_build") -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTOLVARNOTE_CORE_ONLY="$core_only" -DTOLVARNOTE_WERROR="$werror" \
       -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-    # Leaks are not reported: process-wide singletons live until exit.
-    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    # The build runs the note template and example store packers, built with
+    # the sanitizers too: they are checked for leaks as well. What other
+    # libraries do wrong is left out (tests/sanitizers).
+    export ASAN_OPTIONS="abort_on_error=1:strict_string_checks=1:suppressions=$here/tests/sanitizers/asan.supp"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/sanitizers/ubsan.supp"
     cd "$asan_build"
-    if [ "${2:-}" = "quick" ]; then
-      cmake --build . --parallel "$(nproc)" --target quick_tests
-      QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L quick
-    else
-      cmake --build . --parallel "$(nproc)"
-      QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-        ctest --output-on-failure --parallel "$(nproc)" --timeout 600
-    fi
+    case "$set_" in
+      quick) cmake --build . --parallel "$(nproc)" --target quick_tests ;;
+      *) cmake --build . --parallel "$(nproc)" ;;
+    esac
+    # The tests report no leaks: process-wide singletons live until exit.
+    export ASAN_OPTIONS="detect_leaks=0:$ASAN_OPTIONS"
+    case "$set_" in
+      quick)
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L quick
+        ;;
+      gui)
+        QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+          ctest --output-on-failure --parallel "$(nproc)" --timeout 1200 -L '^(widgets|editor|gui|plugins)$' "${@:3}"
+        ;;
+      *)
+        QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+          ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+        ;;
+    esac
     ;;
   *)
-    echo "usage: $0 run|test|bench|asan [quick]" >&2
+    echo "usage: $0 run|test|bench|asan [quick|gui]" >&2
     exit 2
     ;;
 esac

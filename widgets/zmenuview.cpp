@@ -56,7 +56,7 @@ void ZMenuView::addEntry(QMenu* menu, const QModelIndex& index, int row)
             QMenu* sub = menu->addMenu(text);
             entry = sub->menuAction();
             m_menuIndexes.insert(sub, index);
-            connect(sub, &QObject::destroyed, &m_tracker, [this](QObject* gone) { menuDestroyed(gone); });
+            connect(sub, &QObject::destroyed, &m_tracker, [this, sub] { menuDestroyed(sub); });
             connect(sub, &QMenu::aboutToShow, this, &ZMenuView::showMenu);
             connect(sub, &QMenu::aboutToHide, this, &ZMenuView::hideMenu);
         }
@@ -64,7 +64,7 @@ void ZMenuView::addEntry(QMenu* menu, const QModelIndex& index, int row)
     if (!entry) {
         entry = menu->addAction(text);
         m_actionIndexes.insert(entry, index);
-        connect(entry, &QObject::destroyed, &m_tracker, [this](QObject* gone) { actionDestroyed(gone); });
+        connect(entry, &QObject::destroyed, &m_tracker, [this, entry] { actionDestroyed(entry); });
     }
 
     if (m_separators.contains(row + 1))
@@ -106,14 +106,16 @@ void ZMenuView::hideMenu()
         action->deleteLater();
 }
 
-void ZMenuView::menuDestroyed(QObject* menu)
+// A destroyed menu or action is down to its QObject part: the pointer
+// kept when it was made is only a key here, never cast or used.
+void ZMenuView::menuDestroyed(QMenu* menu)
 {
-    m_menuIndexes.remove(static_cast<QMenu*>(menu));
+    m_menuIndexes.remove(menu);
 }
 
-void ZMenuView::actionDestroyed(QObject* action)
+void ZMenuView::actionDestroyed(QAction* action)
 {
-    m_actionIndexes.remove(static_cast<QAction*>(action));
+    m_actionIndexes.remove(action);
 }
 
 void ZMenuView::hovered()

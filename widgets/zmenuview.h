@@ -38,8 +38,8 @@ signals:
 public slots:
     void showMenu();
     void hideMenu();
-    void menuDestroyed(QObject* menu);
-    void actionDestroyed(QObject* action);
+    void menuDestroyed(QMenu* menu);
+    void actionDestroyed(QAction* action);
     void hovered();
     void triggered();
 

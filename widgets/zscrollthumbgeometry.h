@@ -9,7 +9,7 @@
 class TOLVARNOTEWIDGET_EXPORT ZScrollThumbGeometry
 {
 public:
-    static const int kMinLength = 20;
+    static constexpr int kMinLength = 20;
 
     // track * 3 / max + 40; a button taller than the track becomes
     // track - 60; never below kMinLength. 0 when max < 1 (nothing to scroll).

@@ -9,17 +9,18 @@
 #include "zappsettings.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotesession.h"
 #include "znotestore.h"
 #include "znotestoretransaction.h"
 #include "znotetag.h"
 #include "zuid.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QMap>
@@ -443,10 +444,20 @@ bool packFolder(const QString& folder, const QString& zipPath)
 
 } // namespace
 
+// A sanitizer build reports the blocks the script engine's runtime allocates
+// once for the process and never frees, even after the engine is deleted:
+// they are the script library's, not leaks of this program. (Its frames
+// carry no function names in a quick stack walk, so the library is named.)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt5Script.so\n";
+}
+
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Pictures are painted on images alone (no text, no screen): no window
+    // system is needed.
+    QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output zip>\n", argv[0]);
         return 2;
@@ -470,6 +481,9 @@ int main(int argc, char** argv)
         store.closeDb();
     }
     QSqlDatabase::removeDatabase(file);
+    // Loading the store made the session (and its script engine); it goes
+    // as at the end of the program.
+    delete ZNoteSession::getInstance();
     if (!ok) {
         std::fprintf(stderr, "example store: building the store failed\n");
         return 1;

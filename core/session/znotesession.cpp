@@ -168,8 +168,10 @@ void ZNoteSession::initSession()
     registerScriptType<ZNoteTag>(m_scriptEngine);
     registerScriptType<ZNoteStore>(m_scriptEngine);
 
-    // Registered with Qt for the rest of the process; never deleted.
-    m_zipHandler = new ZZipEngineHandler;
+    // Registered with Qt for the rest of the process; it unregisters when
+    // the process ends.
+    static ZZipEngineHandler zipHandler;
+    m_zipHandler = &zipHandler;
     // Note locations of the archive operations are read against the open
     // stores, for the rest of the process too.
     static ZNoteLocation noteLocation;

@@ -247,6 +247,9 @@ ZNoteStore::~ZNoteStore()
     const QSet<QObject*> retired(m_retired.begin(), m_retired.end());
     m_retired.clear();
     qDeleteAll(retired);
+    // The root tag is this store's alone (closing took it out of the tag tree).
+    delete m_rootTag;
+    m_rootTag = nullptr;
 }
 
 ZNoteCategory* ZNoteStore::getSuperCategory()

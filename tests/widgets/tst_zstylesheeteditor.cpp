@@ -363,15 +363,18 @@ void TestZStyleSheetEditor::contextMenuAddsTheInsertActions()
 {
     FakeDialogProvider provider;
     QList<QAction*> seen;
+    // Read while the menu is shown: its own entries go with it.
+    bool separatorBeforeInserts = false;
     provider.chooseAction = [&](QMenu* menu) {
         seen = menu->actions();
+        separatorBeforeInserts = seen.size() >= 3 && seen.at(seen.size() - 3)->isSeparator();
         return nullptr;
     };
     ZStyleSheetEditor editor;
     editor.slotContextMenuRequested(QPoint(5, 5));
     QCOMPARE(provider.menuRuns, 1);
     QVERIFY(seen.size() >= 3);
-    QVERIFY(seen.at(seen.size() - 3)->isSeparator());
+    QVERIFY(separatorBeforeInserts);
     QCOMPARE(seen.at(seen.size() - 2), editor.addResourceAction());
     QCOMPARE(seen.last(), editor.addGradientAction());
     QVERIFY(provider.lastMenu.isNull());

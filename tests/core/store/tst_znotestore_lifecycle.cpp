@@ -36,6 +36,7 @@ private slots:
     void lifecycle();
     void closeNeverOpenedLogs();
     void closeTakesEveryRootOffSuperCategory();
+    void destroyedStoreFreesItsRootTag();
     void rootPathAndName_data();
     void rootPathAndName();
     void rootPathMadeOnceOnly();
@@ -146,6 +147,22 @@ void TestZNoteStoreLifecycle::closeTakesEveryRootOffSuperCategory()
     QCOMPARE(ofStore(), 2);
     QVERIFY(store->closeDb());
     QCOMPARE(ofStore(), 0);
+}
+
+// The root tag is the store's alone (closing takes it out of the tag tree):
+// it goes with the store, loaded or not.
+void TestZNoteStoreLifecycle::destroyedStoreFreesItsRootTag()
+{
+    for (const bool load : {true, false}) {
+        ZNoteStore* store = newStore(QStringLiteral("Freed%1").arg(int(load)));
+        QVERIFY(store);
+        QVERIFY(!load || store->loadDb());
+        QPointer<ZNoteTag> root = store->getRootTag();
+        QVERIFY(root);
+        m_stores.removeAll(store);
+        delete store;
+        QVERIFY2(root.isNull(), load ? "loaded" : "never loaded");
+    }
 }
 
 // Steps: open (initDb), load, close; the results are the steps' booleans.

@@ -212,7 +212,9 @@ private:
 
 } // namespace
 
-bool TestZWindowClose::endSession(bool interaction)
+// Qt keeps the type information of its private classes to itself: the
+// dynamic type check of a sanitizer build cannot be made on this cast.
+__attribute__((no_sanitize("vptr"))) bool TestZWindowClose::endSession(bool interaction)
 {
     QSessionManager* manager = QGuiApplicationPrivate::instance()->session_manager;
     if (!manager)
