@@ -478,21 +478,34 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     }
 
     const QString pending = keepUnsentJournal();
-    // Leaving the cloud's version for a snapshot, the changes here keep the
-    // versions they were made on for the way back; an earlier switch's
-    // journal already has them.
     const QString baseJournal = snapshotBaseJournal();
-    const QString onSnapshot = root + QStringLiteral("/logs/") + QLatin1String(kOnSnapshot);
+    const QString onSnapshot = showingSnapshotMark();
+    // The marks speak only while the store shows a snapshot: the mark is
+    // made before the switch's first step and goes after the way back's
+    // last, the journal beside it in between.
+    const bool wasShowing = showsSnapshot();
     // Back from a snapshot, the previews made of its notes are no change of
     // the user's.
-    if (!snapshotVersion && !pending.isEmpty() && QFile::exists(onSnapshot))
+    if (!snapshotVersion && !pending.isEmpty() && wasShowing)
         dropPreviewRows(pending);
-    const bool keepsBase = snapshotVersion && !pending.isEmpty() && !QFile::exists(baseJournal);
-    if (keepsBase && !QFile::copy(pending, baseJournal)) {
-        ZLOG_ERROR() << "journal not kept for the way back from the snapshot:" << baseJournal;
-        QFile::remove(pending);
-        QFile::remove(unpacked);
-        return abandonFullVersion();
+    // Leaving the cloud's version for a snapshot, the changes here keep the
+    // versions they were made on for the way back; an earlier switch's
+    // journal already has them. One left without its mark is of a way back
+    // that ended: none of its rows is a change here any more.
+    const bool leavesCloud = snapshotVersion && !wasShowing;
+    if (leavesCloud) {
+        QFile mark(onSnapshot);
+        const bool marked = mark.open(QIODevice::WriteOnly);
+        mark.close();
+        QFile::remove(baseJournal);
+        if (!marked || (!pending.isEmpty() && !QFile::copy(pending, baseJournal))) {
+            ZLOG_ERROR() << "journal not kept for the way back from the snapshot:" << baseJournal;
+            QFile::remove(baseJournal);
+            QFile::remove(onSnapshot);
+            QFile::remove(pending);
+            QFile::remove(unpacked);
+            return abandonFullVersion();
+        }
     }
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
     const int swapped = store->changeDBFile(unpacked);
@@ -503,8 +516,10 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         // The store went back to its own database, journal and all.
         if (!pending.isEmpty())
             QFile::remove(pending);
-        if (keepsBase)
+        if (leavesCloud) {
             QFile::remove(baseJournal);
+            QFile::remove(onSnapshot);
+        }
         QFile::remove(unpacked);
         return abandonFullVersion();
     }
@@ -519,7 +534,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     // on, not the snapshot's.
     QList<ZNoteStore::NoteConflict> conflicts;
     if (!snapshotVersion) {
-        const QString judged = QFile::exists(baseJournal) ? baseJournal : QString();
+        const QString judged = wasShowing && QFile::exists(baseJournal) ? baseJournal : QString();
         conflicts = store->findUnsentConflicts(unsentJournalFiles(), judged);
     }
     QString intake;
@@ -528,6 +543,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     QSet<QString> keep = replayUnsentJournal();
     for (const QString& uid : dirtyNoteList())
         keep.insert(uid);
+    // Conflicting copies made here: their archives are written here, the
+    // cloud has none of them yet.
+    QSet<QString> madeHere;
     for (const ZNoteStore::NoteConflict& conflict : conflicts) {
         const QString cloudHash = conflict.cloudRow.value(QStringLiteral("hash")).toString();
         const bool needsArchive = conflict.copiesArchive();
@@ -545,19 +563,19 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         }
         const QString archive = needsArchive ? intake + QStringLiteral("/notes/") + conflict.uid + QStringLiteral(".znf")
                                              : QString();
-        settleOneConflict(conflict, archive);
+        const QString copy = settleOneConflict(conflict, archive);
+        if (!copy.isEmpty())
+            madeHere.insert(copy);
         if (conflict.takesCloudBody())
             keep.remove(conflict.uid);
     }
     if (!intake.isEmpty())
         QDir(intake).removeRecursively();
     if (!snapshotVersion) {
+        // The journal goes before the mark: a way back ended between the
+        // two is taken again by the next round, with no journal to misjudge.
         QFile::remove(baseJournal);
         QFile::remove(onSnapshot);
-    } else if (!QFile::exists(onSnapshot)) {
-        QFile mark(onSnapshot);
-        if (!mark.open(QIODevice::WriteOnly))
-            ZLOG_WARN() << "snapshot not marked:" << onSnapshot;
     }
     noteKeptOverVersion(keep);
 
@@ -567,7 +585,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     bool listed = false;
     QStringList uids;
     for (const QString& uid : store->archiveNotes(&listed)) {
-        if (ZUid::isFileName(uid) && !keep.contains(uid))
+        if (ZUid::isFileName(uid) && !keep.contains(uid) && !madeHere.contains(uid))
             uids << uid;
     }
     if (listed) {
@@ -629,6 +647,16 @@ QString ZNoteStoreCStorage::keepUnsentJournal()
 QString ZNoteStoreCStorage::snapshotBaseJournal() const
 {
     return getStoreRootPath() + QStringLiteral("/logs/") + QLatin1String(kSnapshotBase);
+}
+
+QString ZNoteStoreCStorage::showingSnapshotMark() const
+{
+    return getStoreRootPath() + QStringLiteral("/logs/") + QLatin1String(kOnSnapshot);
+}
+
+bool ZNoteStoreCStorage::showsSnapshot() const
+{
+    return QFile::exists(showingSnapshotMark());
 }
 
 void ZNoteStoreCStorage::noteKeptOverVersion(const QSet<QString>& uids)

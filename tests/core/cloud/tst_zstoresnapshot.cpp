@@ -69,6 +69,62 @@ private:
         return out;
     }
 
+    // Two copies synced through one cloud, each bound to a storage object
+    // of its own, A bound as the program binds a store. Notes "Beta" and
+    // "Gamma"; the older snapshot holds Beta's first text, the newer its
+    // second, which the cloud's version holds too.
+    struct TwoSnapshots
+    {
+        ZDirCloudStorage* forA = nullptr;
+        ZSyncScenario* scenario = nullptr;
+        QString older;
+        QString newer;
+        QString beta;
+        QString gamma;
+    };
+    void makeTwoSnapshots(TwoSnapshots& two)
+    {
+        two.forA = storage("A");
+        auto* forB = new ZDirCloudStorage(two.forA->rootDir(), "B");
+        m_storages << forB;
+        ZSyncScenario& scenario = *two.scenario;
+        QVERIFY(scenario.ok());
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* beta = scenario.addNote(a, "Beta", "<p>beta one</p>");
+        ZNote* gamma = scenario.addNote(a, "Gamma", "<p>gamma one</p>");
+        QVERIFY(beta && gamma);
+        two.beta = beta->getUid();
+        two.gamma = gamma->getUid();
+        ZNoteStoreCStorage* cs = a->cloudStorage();
+        cs->storages = {two.forA};
+        b->cloudStorage()->storages = {forB};
+        QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(two.forA)), 0);
+        QVERIFY(scenario.settle(a));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(cs->addSnapshot(), 0);
+        two.older = cs->listSnapshot().value(0);
+        QVERIFY(!two.older.isEmpty());
+        QVERIFY(scenario.editNote(a, two.beta, "<p>beta two</p>"));
+        QVERIFY(scenario.sync(a));
+        QTRY_VERIFY(QString::number(QDateTime::currentMSecsSinceEpoch()) > two.older);
+        QCOMPARE(cs->addSnapshot(), 0);
+        const QStringList names = cs->listSnapshot();
+        QCOMPARE(names.size(), 2);
+        two.newer = names.value(0) == two.older ? names.value(1) : names.value(0);
+        QVERIFY(scenario.sync(b));
+    }
+    static bool marked(ZNoteStore* store)
+    {
+        const QString logs = store->getStoreRootPath() + "/logs/";
+        return QFile::exists(logs + "before-snapshot.journal") || QFile::exists(logs + "showing-snapshot");
+    }
+    static QStringList conflictingCopies(ZSyncScenario& scenario, ZNoteStore* store)
+    {
+        return scenario.notesOf(store).filter("conflicting copy");
+    }
+
 private slots:
     void init() { start(); }
     void cleanup() { finish(); }
@@ -364,6 +420,156 @@ private slots:
             QCOMPARE(scenario.bodyOf(copy, gammaUid), gammaText);
             QCOMPARE(scenario.notesOf(copy).size(), 2);
             QVERIFY(scenario.atRest(copy, a->getSetting("store_ver").toUInt()));
+        }
+    }
+
+    // A typed into Beta (the note the older snapshot has older) and went to
+    // that snapshot; the snapshot is left by each road. Whatever the road,
+    // nothing is left that the next switch takes for its own: after a round
+    // A types into Beta again, goes to the snapshot and Back to Last, and
+    // no conflicting copy of its own note is made, each round ends
+    // "Synced", and both copies end with A's text, in step.
+    void everyRoadLeavesTheSnapshot_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Back to Last") << "back";
+        QTest::newRow("a round takes the cloud's version") << "round";
+        QTest::newRow("restart after a kill while it shows") << "restart";
+        QTest::newRow("a switch to another snapshot") << "switch";
+        // Back to Last, and the journal the switch kept found again without
+        // the mark that made it speak (an earlier program left it so).
+        QTest::newRow("a journal left without its mark") << "orphan";
+    }
+    void everyRoadLeavesTheSnapshot()
+    {
+        QFETCH(QString, road);
+        ZFakeNoteGui gui;
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        TwoSnapshots two;
+        two.scenario = &scenario;
+        makeTwoSnapshots(two);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto lastStatus = [&]() { return status.isEmpty() ? QString() : status.last().at(0).toString(); };
+
+        const QString typedFirst = "<p>beta typed before the switch</p>";
+        QVERIFY(scenario.editNote(a, two.beta, typedFirst));
+        QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+        QVERIFY(scenario.settle(a));
+        QCOMPARE(scenario.bodyOf(a, two.beta), typedFirst);
+        const QString baseJournal = a->getStoreRootPath() + "/logs/before-snapshot.journal";
+        const QString keptBase = m_dir->filePath("kept-base.journal");
+        QVERIFY(QFile::copy(baseJournal, keptBase));
+
+        if (road == "back" || road == "orphan") {
+            QCOMPARE(a->cloudStorage()->back2Current(), 0);
+            QVERIFY(scenario.settle(a));
+            QVERIFY(!marked(a));
+            if (road == "orphan")
+                QVERIFY(QFile::copy(keptBase, baseJournal));
+        } else if (road == "restart") {
+            QVERIFY(scenario.reopenA(two.forA));
+            a = scenario.a();
+        } else if (road == "switch") {
+            QCOMPARE(a->cloudStorage()->switch2Snapshot(two.newer), 0);
+            QVERIFY(scenario.settle(a));
+        }
+        // The next round (the start-up round after a restart) ends on the
+        // cloud's version with the text typed here.
+        status.clear();
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(lastStatus(), QString("Synced"));
+        if (road != "orphan")
+            QVERIFY(!marked(a));
+        QCOMPARE(scenario.bodyOf(a, two.beta), typedFirst);
+        QCOMPARE(conflictingCopies(scenario, a), QStringList());
+
+        const QString typedAgain = "<p>beta typed before the next switch</p>";
+        QVERIFY(scenario.editNote(a, two.beta, typedAgain));
+        QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+        QVERIFY(scenario.settle(a));
+        status.clear();
+        QCOMPARE(a->cloudStorage()->back2Current(), 0);
+        QVERIFY(scenario.settle(a));
+        QVERIFY2(!statusTexts(status).contains("Sync failed"), qPrintable(statusTexts(status).join("; ")));
+        QCOMPARE(lastStatus(), QString("Synced"));
+        QVERIFY(!marked(a));
+        QCOMPARE(scenario.bodyOf(a, two.beta), typedAgain);
+        QCOMPARE(conflictingCopies(scenario, a), QStringList());
+
+        for (ZNoteStore* copy : {a, b, a}) {
+            status.clear();
+            QVERIFY(scenario.sync(copy));
+            QCOMPARE(lastStatus(), QString("Synced"));
+        }
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(scenario.notesOf(copy).size(), 2);
+            QCOMPARE(scenario.bodyOf(copy, two.beta), typedAgain);
+            QCOMPARE(scenario.bodyOf(copy, two.gamma), QString("<p>gamma one</p>"));
+            QVERIFY(scenario.atRest(copy, a->getSetting("store_ver").toUInt()));
+        }
+    }
+
+    // B changed Gamma and published it while A's change of it had not gone
+    // out; A went to a snapshot meanwhile. Back to Last finds the conflict:
+    // A's text keeps the note, B's is made here as a conflicting copy
+    // beside it (its archive is not asked of the cloud, which never had
+    // it), the status tells of it, and the round does not fail. Both copies
+    // then end in step with both texts.
+    void backFindsAConflictFromAnotherCopy()
+    {
+        ZFakeNoteGui gui;
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        TwoSnapshots two;
+        two.scenario = &scenario;
+        makeTwoSnapshots(two);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString mine = "<p>gamma typed on A</p>";
+        const QString theirs = "<p>gamma typed on B</p>";
+        QVERIFY(scenario.editNote(b, two.gamma, theirs));
+        QVERIFY(scenario.sync(b));
+        QVERIFY(scenario.editNote(a, two.gamma, mine));
+        QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+        QVERIFY(scenario.settle(a));
+        QCOMPARE(scenario.bodyOf(a, two.gamma), mine);
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        two.forA->clearCalls();
+        QCOMPARE(a->cloudStorage()->back2Current(), 0);
+        QVERIFY(scenario.settle(a));
+        const QStringList told = statusTexts(status);
+        QVERIFY2(!told.contains("Sync failed"), qPrintable(told.join("; ")));
+        QVERIFY2(told.value(told.size() - 1).startsWith("Synced. A note was changed on two copies"), qPrintable(told.join("; ")));
+        QVERIFY(!marked(a));
+        QCOMPARE(scenario.bodyOf(a, two.gamma), mine);
+        const QStringList copies = conflictingCopies(scenario, a);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.first().startsWith("Gamma (conflicting copy ") && copies.first().endsWith(": " + theirs),
+                 qPrintable(copies.first()));
+        QSqlQuery copy(QSqlDatabase::database(a->getStoreFileFullName(), false));
+        QVERIFY(copy.exec("SELECT uid FROM note WHERE title LIKE '%conflicting copy%'") && copy.next());
+        const QString copyUid = copy.value(0).toString();
+        QCOMPARE(two.forA->calls().filter(copyUid), QStringList());
+
+        for (ZNoteStore* store : {a, b, a}) {
+            status.clear();
+            QVERIFY(scenario.sync(store));
+            QCOMPARE(statusTexts(status).value(status.size() - 1), QString("Synced"));
+        }
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, two.gamma), mine);
+            QCOMPARE(conflictingCopies(scenario, store).size(), 1);
+            QVERIFY(scenario.atRest(store, a->getSetting("store_ver").toUInt()));
         }
     }
 
