@@ -37,6 +37,8 @@ const char kUnsentPrefix[] = "unsent-";
 const char kUnsentSuffix[] = ".patch";
 const char kSnapshotBase[] = "before-snapshot.journal";
 const char kOnSnapshot[] = "showing-snapshot";
+// Replayed before every other kept journal: the name sorts first.
+const char kSwallowed[] = "unsent-0-snapshot.patch";
 
 // A note row of the journal that changes nothing but what a copy works out
 // for itself when it shows the note: its preview text and the time of that
@@ -90,6 +92,88 @@ void dropPreviewRows(const QString& file)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The tables and uids a kept journal file has rows of, as "table/uid".
+bool journalKeys(const QString& file, QSet<QString>* keys)
+{
+    static int connections = 0;
+    const QString name = QStringLiteral("journal-keys-%1").arg(++connections);
+    bool read = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            read = query.exec(QStringLiteral("SELECT DISTINCT tablename, uuid FROM history"));
+            while (read && query.next())
+                keys->insert(query.value(0).toString() + QLatin1Char('/') + query.value(1).toString());
+            read = read && query.lastError().type() == QSqlError::NoError;
+            if (!read)
+                ZLOG_WARN() << "kept journal unreadable:" << query.lastError().text() << file;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return read;
+}
+
+// A copy at target of the journal kept when the store left the cloud's
+// version, holding only the rows whose table and uid no row of the kept
+// journals (others) names: changes made here before the switch to items
+// the snapshot did not hold, which the snapshot's journal could not take
+// over. The rows of link tables are numbered by each copy and stay out.
+// No file when there are none; false when it could not be written.
+bool keepRowsOfMissingItems(const QString& base, const QStringList& others, const QString& target)
+{
+    QFile::remove(target);
+    QSet<QString> named;
+    for (const QString& other : others) {
+        if (!journalKeys(other, &named))
+            return false;
+    }
+    if (!QFile::copy(base, target))
+        return false;
+    static int connections = 0;
+    const QString name = QStringLiteral("missing-items-%1").arg(++connections);
+    bool written = false;
+    int left = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(target);
+        if (db.open() && db.transaction()) {
+            QSqlQuery query(db);
+            QVariantList ids;
+            written = query.exec(QStringLiteral("SELECT id, tablename, uuid FROM history"));
+            while (written && query.next()) {
+                const QString table = query.value(1).toString();
+                const bool link = table == QLatin1String("relation") || table == QLatin1String("taggroup")
+                                  || table == QLatin1String("metadata");
+                if (link || named.contains(table + QLatin1Char('/') + query.value(2).toString()))
+                    ids << query.value(0);
+                else
+                    ++left;
+            }
+            written = written && query.lastError().type() == QSqlError::NoError;
+            query.finish();
+            for (int i = 0; written && i < ids.size(); ++i) {
+                query.prepare(QStringLiteral("DELETE FROM history WHERE id=?"));
+                query.addBindValue(ids.at(i));
+                written = query.exec();
+            }
+            if (!written)
+                ZLOG_WARN() << "rows of items missing from the snapshot:" << query.lastError().text();
+            written = written ? db.commit() : (db.rollback(), false);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!written || left == 0)
+        QFile::remove(target);
+    if (written && left > 0)
+        ZLOG_INFO() << "changes to items the snapshot did not hold, kept for the way back:" << left;
+    return written;
 }
 
 // Empties the journal of a database file no connection of the store holds.
@@ -488,6 +572,20 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     // the user's.
     if (!snapshotVersion && !pending.isEmpty() && wasShowing)
         dropPreviewRows(pending);
+    // Back from a snapshot, changes made before the switch to items the
+    // snapshot did not hold go in too: the snapshot's journal lacks them.
+    const QString swallowed = root + QStringLiteral("/logs/") + QLatin1String(kSwallowed);
+    if (!snapshotVersion && wasShowing && QFile::exists(baseJournal)) {
+        QStringList kept = unsentJournalFiles();
+        kept.removeAll(swallowed);
+        if (!keepRowsOfMissingItems(baseJournal, kept, swallowed)) {
+            ZLOG_ERROR() << "changes made before the switch to the snapshot not kept:" << swallowed;
+            if (!pending.isEmpty())
+                QFile::remove(pending);
+            QFile::remove(unpacked);
+            return abandonFullVersion();
+        }
+    }
     // Leaving the cloud's version for a snapshot, the changes here keep the
     // versions they were made on for the way back; an earlier switch's
     // journal already has them. One left without its mark is of a way back
@@ -520,6 +618,8 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
             QFile::remove(baseJournal);
             QFile::remove(onSnapshot);
         }
+        if (!snapshotVersion && wasShowing)
+            QFile::remove(swallowed);
         QFile::remove(unpacked);
         return abandonFullVersion();
     }

@@ -72,7 +72,8 @@ private:
     // Two copies synced through one cloud, each bound to a storage object
     // of its own, A bound as the program binds a store. Notes "Beta" and
     // "Gamma"; the older snapshot holds Beta's first text, the newer its
-    // second, which the cloud's version holds too.
+    // second, which the cloud's version holds too; "Delta", made between
+    // the two, is in the newer only.
     struct TwoSnapshots
     {
         ZDirCloudStorage* forA = nullptr;
@@ -81,6 +82,7 @@ private:
         QString newer;
         QString beta;
         QString gamma;
+        QString delta;
     };
     void makeTwoSnapshots(TwoSnapshots& two)
     {
@@ -107,6 +109,9 @@ private:
         two.older = cs->listSnapshot().value(0);
         QVERIFY(!two.older.isEmpty());
         QVERIFY(scenario.editNote(a, two.beta, "<p>beta two</p>"));
+        ZNote* delta = scenario.addNote(a, "Delta", "<p>delta one</p>");
+        QVERIFY(delta);
+        two.delta = delta->getUid();
         QVERIFY(scenario.sync(a));
         QTRY_VERIFY(QString::number(QDateTime::currentMSecsSinceEpoch()) > two.older);
         QCOMPARE(cs->addSnapshot(), 0);
@@ -423,12 +428,13 @@ private slots:
         }
     }
 
-    // A typed into Beta (the note the older snapshot has older) and went to
-    // that snapshot; the snapshot is left by each road. Whatever the road,
-    // nothing is left that the next switch takes for its own: after a round
-    // A types into Beta again, goes to the snapshot and Back to Last, and
-    // no conflicting copy of its own note is made, each round ends
-    // "Synced", and both copies end with A's text, in step.
+    // A typed into Beta (the note the older snapshot has older) and into
+    // Delta (one it does not hold) and went to that snapshot; the snapshot
+    // is left by each road. Whatever the road, both texts stay, and nothing
+    // is left that the next switch takes for its own: after a round A types
+    // into Beta again, goes to the snapshot and Back to Last, and no
+    // conflicting copy of its own note is made, each round ends "Synced",
+    // and both copies end with A's texts, in step.
     void everyRoadLeavesTheSnapshot_data()
     {
         QTest::addColumn<QString>("road");
@@ -457,6 +463,8 @@ private slots:
 
         const QString typedFirst = "<p>beta typed before the switch</p>";
         QVERIFY(scenario.editNote(a, two.beta, typedFirst));
+        const QString typedDelta = "<p>delta typed before the switch</p>";
+        QVERIFY(scenario.editNote(a, two.delta, typedDelta));
         QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
         QVERIFY(scenario.settle(a));
         QCOMPARE(scenario.bodyOf(a, two.beta), typedFirst);
@@ -485,6 +493,7 @@ private slots:
         if (road != "orphan")
             QVERIFY(!marked(a));
         QCOMPARE(scenario.bodyOf(a, two.beta), typedFirst);
+        QCOMPARE(scenario.bodyOf(a, two.delta), typedDelta);
         QCOMPARE(conflictingCopies(scenario, a), QStringList());
 
         const QString typedAgain = "<p>beta typed before the next switch</p>";
@@ -508,8 +517,9 @@ private slots:
         const QStringList left = scenario.differences();
         QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
         for (ZNoteStore* copy : {a, b}) {
-            QCOMPARE(scenario.notesOf(copy).size(), 2);
+            QCOMPARE(scenario.notesOf(copy).size(), 3);
             QCOMPARE(scenario.bodyOf(copy, two.beta), typedAgain);
+            QCOMPARE(scenario.bodyOf(copy, two.delta), typedDelta);
             QCOMPARE(scenario.bodyOf(copy, two.gamma), QString("<p>gamma one</p>"));
             QVERIFY(scenario.atRest(copy, a->getSetting("store_ver").toUInt()));
         }
