@@ -565,8 +565,8 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     const QString baseJournal = snapshotBaseJournal();
     const QString onSnapshot = showingSnapshotMark();
     // The marks speak only while the store shows a snapshot: the mark is
-    // made before the switch's first step and goes after the way back's
-    // last, the journal beside it in between.
+    // made before a switch replaces the database and goes once the way back
+    // has settled the changes here, the journal beside it in between.
     const bool wasShowing = showsSnapshot();
     // Back from a snapshot, the previews made of its notes are no change of
     // the user's.
@@ -604,6 +604,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
             QFile::remove(unpacked);
             return abandonFullVersion();
         }
+        ZStopPoint::reach("snapshot-marked");
     }
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
     const int swapped = store->changeDBFile(unpacked);
@@ -624,6 +625,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         return abandonFullVersion();
     }
 
+    ZStopPoint::reach("full-swapped");
     // Every archive the new rows name comes down after them.
     store->awaitAllArchives();
     ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer);
@@ -671,6 +673,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     }
     if (!intake.isEmpty())
         QDir(intake).removeRecursively();
+    ZStopPoint::reach("full-settled");
     if (!snapshotVersion) {
         // The journal goes before the mark: a way back ended between the
         // two is taken again by the next round, with no journal to misjudge.

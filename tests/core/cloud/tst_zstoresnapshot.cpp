@@ -3,12 +3,59 @@
 #include "zfakenotegui.h"
 #include "zlogcapture.h"
 #include "znote.h"
+#include "znotesession.h"
+#include "zstoppoint.h"
 #include "zstoresnapshot.h"
 #include "zsyncscenario.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+// Child mode: the store at file switched to the snapshot what (or, with
+// "back", back to the cloud's version) against a directory storage at
+// cloudRoot, run to its end; 0 when it ended by itself.
+int leaveOrSwitch(const QString& appDir, const QString& file, const QString& cloudRoot, const QString& what)
+{
+    ZAppSettings::setAppDirPath(appDir);
+    TolvarNoteData::init();
+    ZNoteSession::getInstance();
+    ZDirCloudStorage storage(cloudRoot, QStringLiteral("A"));
+    int result = 0;
+    {
+        ZNoteStore store;
+        if (!store.initDb(file) || !store.loadDb() || !store.cloudStorage())
+            return 2;
+        ZNoteStoreCStorage* cs = store.cloudStorage();
+        cs->storages = {&storage};
+        if (what == QLatin1String("back"))
+            cs->back2Current();
+        else
+            cs->switch2Snapshot(what);
+        QElapsedTimer clock;
+        clock.start();
+        for (int quiet = 0; quiet < 5;) {
+            if (clock.elapsed() > 30000) {
+                result = 3;
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool idle = !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty();
+            quiet = idle ? quiet + 1 : 0;
+        }
+        store.closeDb();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
+} // namespace
 
 // A directory storage whose listings also name entries that must never
 // become local file names.
@@ -128,6 +175,24 @@ private:
     static QStringList conflictingCopies(ZSyncScenario& scenario, ZNoteStore* store)
     {
         return scenario.notesOf(store).filter("conflicting copy");
+    }
+    // A's program switching to a snapshot (or going back, with "back"),
+    // killed at step; then started again.
+    void killA(ZSyncScenario& scenario, TwoSnapshots& two, const QString& what, const QString& step)
+    {
+        scenario.closeA();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOLVARNOTE_STOP_AT", step);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--leave", m_dir->path(), scenario.fileA(), two.forA->rootDir(), what});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        // Ended at the step, not before it and not by itself.
+        QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+        QVERIFY(scenario.reopenA(two.forA));
     }
 
 private slots:
@@ -438,17 +503,25 @@ private slots:
     void everyRoadLeavesTheSnapshot_data()
     {
         QTest::addColumn<QString>("road");
-        QTest::newRow("Back to Last") << "back";
-        QTest::newRow("a round takes the cloud's version") << "round";
-        QTest::newRow("restart after a kill while it shows") << "restart";
-        QTest::newRow("a switch to another snapshot") << "switch";
+        QTest::addColumn<QString>("step");
+        QTest::newRow("Back to Last") << "back" << "";
+        QTest::newRow("a round takes the cloud's version") << "round" << "";
+        QTest::newRow("restart after a kill while it shows") << "restart" << "";
+        QTest::newRow("a switch to another snapshot") << "switch" << "";
         // Back to Last, and the journal the switch kept found again without
         // the mark that made it speak (an earlier program left it so).
-        QTest::newRow("a journal left without its mark") << "orphan";
+        QTest::newRow("a journal left without its mark") << "orphan" << "";
+        // The program killed at a step of the switch or of the way back; the
+        // next start's round takes the cloud's version.
+        for (const char* step : {"snapshot-marked", "full-swapped", "full-settled"})
+            QTest::addRow("a kill in the switch, %s", step) << "kill-switch" << step;
+        for (const char* step : {"full-swapped", "full-settled"})
+            QTest::addRow("a kill in Back to Last, %s", step) << "kill-back" << step;
     }
     void everyRoadLeavesTheSnapshot()
     {
         QFETCH(QString, road);
+        QFETCH(QString, step);
         ZFakeNoteGui gui;
         ZSyncScenario scenario(m_dir->filePath("copies"));
         TwoSnapshots two;
@@ -465,14 +538,26 @@ private slots:
         QVERIFY(scenario.editNote(a, two.beta, typedFirst));
         const QString typedDelta = "<p>delta typed before the switch</p>";
         QVERIFY(scenario.editNote(a, two.delta, typedDelta));
-        QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
-        QVERIFY(scenario.settle(a));
-        QCOMPARE(scenario.bodyOf(a, two.beta), typedFirst);
         const QString baseJournal = a->getStoreRootPath() + "/logs/before-snapshot.journal";
         const QString keptBase = m_dir->filePath("kept-base.journal");
-        QVERIFY(QFile::copy(baseJournal, keptBase));
+        if (road == "kill-switch") {
+            killA(scenario, two, two.older, step);
+            if (QTest::currentTestFailed())
+                return;
+            a = scenario.a();
+        } else {
+            QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+            QVERIFY(scenario.settle(a));
+            QCOMPARE(scenario.bodyOf(a, two.beta), typedFirst);
+            QVERIFY(QFile::copy(baseJournal, keptBase));
+        }
 
-        if (road == "back" || road == "orphan") {
+        if (road == "kill-back") {
+            killA(scenario, two, "back", step);
+            if (QTest::currentTestFailed())
+                return;
+            a = scenario.a();
+        } else if (road == "back" || road == "orphan") {
             QCOMPARE(a->cloudStorage()->back2Current(), 0);
             QVERIFY(scenario.settle(a));
             QVERIFY(!marked(a));
@@ -699,5 +784,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ZStoreSnapshot)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 6 && qstrcmp(argv[1], "--leave") == 0)
+        return leaveOrSwitch(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_ZStoreSnapshot test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_zstoresnapshot.moc"
