@@ -88,7 +88,7 @@ case "$cmd" in
       fi
     }
     run_bench store_bench "${@:2}"
-    for b in sync_bench grid_bench gui_bench nav_bench notelist_bench preview_bench enex_bench; do
+    for b in sync_bench grid_bench gui_bench nav_bench notelist_bench preview_bench enex_bench export_bench; do
       run_bench "$b"
     done
     if [ ${#failed[@]} -gt 0 ]; then

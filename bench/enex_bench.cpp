@@ -3,7 +3,7 @@
 // floor: the same note rows inserted in one transaction plus the same
 // archives written with minizip, synced once.
 //
-//   enex_bench [--notes N] [--runs R] [--dir PATH]
+//   enex_bench [--notes N] [--runs R] [--dir PATH] [--elements E] [--pages-only]
 //
 // N is the small size (default 1000); the large size is ten times N. Beside
 // the wall time, "ours cpu" is the processor time the import itself took
@@ -19,7 +19,11 @@
 // against the body's size: the body is written again while it is read,
 // without a document tree, so the peak stays a few times the body; the same
 // for bodies of markup without text, of plain text and nested deep, in an
-// ENEX file or as a page or text file of a folder.
+// ENEX file or as a page or text file of a folder. Pages of E and 4E empty
+// elements that hold no text (style sheets, scripts, titles, some among
+// comments; E defaults to 16000) show the page digest's time against their
+// number: read once, four times the elements take about four times as
+// long (the median of R runs). --pages-only runs these pages alone.
 #include "zappsettings.h"
 #include "zheaptuning.h"
 #include "zlog.h"
@@ -359,6 +363,56 @@ double median(QVector<double> values)
     return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
 }
 
+// Writes `bytes` to `file`; false when it cannot.
+bool writeFile(const QString& file, const QByteArray& bytes)
+{
+    QFile writing(file);
+    return writing.open(QIODevice::WriteOnly) && writing.write(bytes) == bytes.size() && writing.flush();
+}
+
+// Imports pages of `elements` and four times as many empty elements that
+// hold no text, each page as a file of a folder, and prints the times.
+bool hostilePages(const QString& dir, int elements, int runs)
+{
+    out << "\nImport of a page of many empty elements, then a paragraph\n";
+    out << QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("element"), -32).arg(QStringLiteral("count"), 8)
+               .arg(QStringLiteral("KB"), 8).arg(QStringLiteral("ours ms"), 11) << "\n";
+    const QList<QByteArray> shapes{"<style></style>", "<script></script>", "<title></title>",
+                                   "<script></script><!-- c -->", "<style><!-- c --></style>"};
+    for (const QByteArray& shape : shapes) {
+        double previous = 0;
+        for (int count : {elements, elements * 4}) {
+            const QString file = dir + QStringLiteral("/elements.html");
+            const QByteArray page = shape.repeated(count) + "<p>The paragraph after them.</p>";
+            if (!writeFile(file, page)) {
+                out << "enex_bench: cannot write " << file << "\n";
+                return false;
+            }
+            QVector<double> times;
+            for (int r = 0; r < runs; ++r) {
+                const ImportFigures run = importInChild(file, dir + QStringLiteral("/elements"), 1, dir);
+                QDir(dir + QStringLiteral("/elements")).removeRecursively();
+                if (run.ms < 0) {
+                    out << "enex_bench: the page did not arrive; no figure\n";
+                    QFile::remove(file);
+                    return false;
+                }
+                times << run.ms;
+            }
+            QFile::remove(file);
+            const double ms = median(times);
+            out << QStringLiteral("%1 %2 %3 %4").arg(QString::fromLatin1(shape), -32).arg(count, 8)
+                       .arg(page.size() / 1024, 8).arg(ms, 11, 'f', 1);
+            if (previous > 0)
+                out << QStringLiteral("   growth x%1").arg(ms / previous, 0, 'f', 2);
+            out << "\n";
+            out.flush();
+            previous = ms;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -375,8 +429,10 @@ int main(int argc, char* argv[])
 
     int small = 1000;
     int runs = 3;
+    int elements = 16000;
     QString dirArg;
     const QStringList args = app.arguments();
+    const bool pagesOnly = args.contains(QLatin1String("--pages-only"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--notes"))
             small = qMax(1, args.at(++i).toInt());
@@ -384,6 +440,8 @@ int main(int argc, char* argv[])
             runs = qMax(1, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--dir"))
             dirArg = args.at(++i);
+        else if (args.at(i) == QLatin1String("--elements"))
+            elements = qMax(1, args.at(++i).toInt());
     }
     if (!dirArg.isEmpty() && !QFileInfo(dirArg).isDir()) {
         out << "enex_bench: --dir " << dirArg << " is not a folder\n";
@@ -404,6 +462,9 @@ int main(int argc, char* argv[])
         out.flush();
         return figures.ms < 0 ? 1 : 0;
     }
+
+    if (pagesOnly)
+        return hostilePages(dir, elements, runs) ? 0 : 1;
 
     out << "\nENEX import, each note with one picture\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(QStringLiteral("notes"), 8).arg(QStringLiteral("ours ms"), 11)
@@ -527,5 +588,5 @@ int main(int argc, char* argv[])
         out.flush();
         previousTags = ms;
     }
-    return 0;
+    return hostilePages(dir, elements, runs) ? 0 : 1;
 }

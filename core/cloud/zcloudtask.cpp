@@ -3,7 +3,13 @@
 #include "zcloudstorage.h"
 #include "zlog.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+QString ZCloudTask::downloadTarget() const
+{
+    return QDir::cleanPath(localPath + QLatin1Char('/') + cloudPath.mid(cloudPath.lastIndexOf(QLatin1Char('/')) + 1));
+}
 
 int ZCloudTask::execute()
 {

@@ -20,6 +20,10 @@ struct TOLVARNOTECORE_EXPORT ZCloudTask
     ZCloudStorage* storage = nullptr; // not owned
     QVariant data;
 
+    // Download: the local file it writes, the cloud file's name in the
+    // local folder.
+    QString downloadTarget() const;
+
     // Runs the transfer once on `storage`: 0 when the provider reports
     // success, -1 otherwise (also without a storage).
     int execute();

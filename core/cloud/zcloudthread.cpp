@@ -26,8 +26,11 @@ void ZCloudThread::run()
     for (ZCloudTask* task : list) {
         if (cancelled)
             break;
-        if (task->execute() != 0)
+        if (task->execute() != 0) {
             failed = true;
+            if (task->type == ZCloudTask::Download)
+                failedDownloads << task->downloadTarget();
+        }
         tasks.removeOne(task);
         delete task;
     }

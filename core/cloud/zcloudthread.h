@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct ZCloudTask;
@@ -26,6 +27,9 @@ public:
     QList<ZCloudTask*> tasks; // owned
     bool cancelled = false;
     bool failed = false;      // a task reported a failure
+    // Local files of the downloads that failed: whatever lies there, empty
+    // or not, is no file of the cloud's.
+    QStringList failedDownloads;
     bool running = false;
 
 signals:

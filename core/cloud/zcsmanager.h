@@ -80,6 +80,10 @@ public:
     // Replaces the store's own binding (as storeSettingOf finds it for the
     // setting's "uid"); another store's binding stays.
     void updateStoreSetting(const QString& storeName, QVariant setting);
+    // Where another store in <storeFolder> is set aside when the cloud's
+    // store is downloaded there: the folder with "-local" after it, or
+    // "-local-2", "-local-3", ... when that is there already.
+    static QString asideFolder(const QString& storeFolder);
     // Makes <parentFolder>/<cloud folder> the cloud's store and fills it
     // from the cloud in the background. A store already there that is the
     // cloud's (its root id) is taken along with its unsent changes; another

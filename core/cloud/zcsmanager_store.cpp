@@ -241,11 +241,17 @@ ZcsManager::FolderStore ZcsManager::folderStore(const QString& storeFolder, cons
     return uid.isEmpty() || rootId == uid ? FolderStore::Own : FolderStore::Other;
 }
 
-bool ZcsManager::setStoreFolderAside(const QString& storeFolder)
+QString ZcsManager::asideFolder(const QString& storeFolder)
 {
     QString aside = storeFolder + QStringLiteral("-local");
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = storeFolder + QStringLiteral("-local-%1").arg(n);
+    return aside;
+}
+
+bool ZcsManager::setStoreFolderAside(const QString& storeFolder)
+{
+    const QString aside = asideFolder(storeFolder);
     if (!QDir().rename(storeFolder, aside)) {
         ZLOG_ERROR() << "store not downloaded, the store in its folder cannot be set aside:" << storeFolder;
         return false;

@@ -4,6 +4,7 @@
 #include "tolvarnotecore_global.h"
 #include "znotestore.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -194,6 +195,7 @@ private:
     // unpacked.
     static bool extractArchiveEntry(const QString& archivePath, const QString& entry, const QString& target);
     void startAttachTransation(ZCloudTask* task);
+    QString freeAttachTitle() const;
 
     // Dirty notes whose line could not be written to the file.
     QStringList m_dirtyNotes;
@@ -204,6 +206,7 @@ private:
     qint64 m_dirtyFileSize = 0;
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
+    QStringList m_pendingAttachments; // attachment files a round could not bring down
     QSet<QString> m_namedFetches; // asked for by fetchNamedArchives, not settled yet
     QStringList m_keptHere;       // conflicting copies of texts here whose notes' archives could not be had
     QSet<QString> m_sizeSuspects; // "uid:cloud size:version" of archives the last round found in another size
@@ -211,9 +214,17 @@ private:
     QString m_heldWhere;          // the storage and folder m_heldInCloud speaks of
     bool m_askMore = false;       // archives the round had no turn to ask of the cloud
     bool m_roundDue = false;      // the round that asks them is about to start
+    bool m_cancelled = false;     // Cancel Sync was asked since the round started: no round follows it
     QSet<QString> m_pendingSet;
     bool m_failed = false;        // a runner failed since the last report
     QString m_failReason;         // told with the failed round, when the user can act on it
+    // Each storage's failed requests when the round began: those the round
+    // added tell that the cloud did not answer.
+    QHash<ZCloudStorage*, uint> m_roundErrors;
+    void beginRoundErrors();
+    // Why a round that failed did, told with it when no step said so.
+    QString failedRoundReason() const;
+    static QString storeInUseText();
     // Work beside the rounds, and what ended since the last report.
     QSet<ZCloudThread*> m_asideThreads;
     bool m_roundEnded = false;
@@ -247,10 +258,13 @@ private:
     // storage while the cloud answered.
     int resendLostArchives(ZCloudStorage* storage);
     // After a failed round: the user is told which notes' archives could
-    // not be had.
-    void reportMissingArchives();
+    // not be had. Whether there were any to tell.
+    bool reportMissingArchives();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
+    // The attachment files an earlier round could not bring down that a
+    // record still names and this copy still lacks; the list is emptied.
+    QStringList takePendingAttachments();
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.
     void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);
@@ -260,7 +274,8 @@ private:
     QString newIntakeFolder();
     QList<ZCloudTask*> intakeTasks(ZCloudStorage* storage, const QString& base, const QStringList& uids,
                                    const QStringList& attachments, const QString& intake) const;
-    QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments);
+    QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments,
+                                const QStringList& failedDownloads);
     // The same on a runner started by a 1 ms timer, which is given back;
     // followUp (a slot of this object, or none) runs after the adoption.
     ZCloudThread* startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,

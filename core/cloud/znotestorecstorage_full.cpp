@@ -610,8 +610,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     const int swapped = store->changeDBFile(unpacked);
     if (swapped != 0) {
         if (swapped == ZNoteStore::DatabaseInUse)
-            m_failReason = tr("Sync failed: the note store is in use by another program. Close it there, then "
-                              "sync again.");
+            m_failReason = storeInUseText();
         // The store went back to its own database, journal and all.
         if (!pending.isEmpty())
             QFile::remove(pending);

@@ -8,6 +8,7 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotestore.h"
+#include "zstoredatabaseprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,9 +39,24 @@ void ZNoteStoreCStorage::startAttachTransation(ZCloudTask* task)
         return;
     }
     ZcsTransation* transation = new ZcsTransation(this);
-    transation->title = QStringLiteral("attachments");
+    transation->title = freeAttachTitle();
     transation->tasks.append(task);
     startTransation(transation);
+}
+
+// Each attachment transfer keeps a log of its own until it is done: one
+// that failed waits in cache/ for the next round, and a transfer started
+// meanwhile must not write over it.
+QString ZNoteStoreCStorage::freeAttachTitle() const
+{
+    const QString cache = getStoreRootPath() + QStringLiteral("/cache/");
+    QSet<QString> running;
+    for (const ZcsTransation* transation : qAsConst(transations))
+        running.insert(transation->title);
+    QString title = QStringLiteral("attachments");
+    for (int n = 1; running.contains(title) || QFile::exists(cache + title + QStringLiteral(".log")); ++n)
+        title = QStringLiteral("attachments-%1").arg(n);
+    return title;
 }
 
 int ZNoteStoreCStorage::addAttachFile(const QString& fileName)
@@ -192,6 +208,10 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // The store's standing changes only by its own rounds; work beside them
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
+    // Cancelled with archives left unasked, the round is not done and no
+    // round follows it: the next sync asks them.
+    if (m_roundEnded && m_askMore && m_cancelled)
+        m_failed = true;
     const bool succeeded = m_roundEnded && !m_failed;
     // A round cut short as the store's last account went meanwhile: the
     // store is bound to nothing, and its failure does not stand.
@@ -205,13 +225,19 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         manager->reportSyncRound(this, m_failed);
     if (m_asideEnded && (m_asideFailed || !m_roundEnded))
         manager->reportSyncRound(nullptr, m_asideFailed);
-    if (m_roundEnded && m_failed && !unbound)
-        reportMissingArchives();
-    // Why the round failed, when the user can do something about it.
-    if (m_roundEnded && m_failed && !unbound && !m_failReason.isEmpty())
-        manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
-    if (m_roundEnded)
+    // Every failed round tells why: what a step said, else the archives it
+    // could not have, else what is found now.
+    if (m_roundEnded && m_failed && !unbound) {
+        const bool missingTold = reportMissingArchives();
+        if (!m_failReason.isEmpty())
+            manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+        else if (!missingTold)
+            manager->showCloudStatus(failedRoundReason(), ZcsManager::StatusFailed);
+    }
+    if (m_roundEnded) {
         m_failReason.clear();
+        beginRoundErrors();
+    }
     if (m_roundEnded && m_conflictCopies > 0 && !m_failed && !askMore && !manager->hasFailedRound()) {
         // Said once, when the round that kept them is done.
         manager->showCloudStatus(m_conflictCopies == 1
@@ -225,6 +251,7 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     }
     m_failed = false;
     m_askMore = false;
+    m_cancelled = false;
     m_roundEnded = false;
     m_asideEnded = false;
     m_asideFailed = false;
@@ -233,7 +260,11 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         removeUnnamedArchives();
     if (askMore) {
         m_roundDue = true;
-        QTimer::singleShot(1, this, SLOT(syncAll()));
+        // Not when Cancel Sync or a sync of the user's own came first.
+        QTimer::singleShot(1, this, [this]() {
+            if (m_roundDue)
+                syncAll();
+        });
     }
     const QString root = getStoreRootPath();
     if (root.isEmpty())
@@ -246,10 +277,42 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     QDir().mkpath(root + QStringLiteral("/revisions"));
 }
 
-void ZNoteStoreCStorage::reportMissingArchives()
+QString ZNoteStoreCStorage::storeInUseText()
+{
+    return tr("Sync failed: the note store is in use by another program. Close it there, then sync again.");
+}
+
+void ZNoteStoreCStorage::beginRoundErrors()
+{
+    m_roundErrors.clear();
+    for (ZCloudStorage* storage : qAsConst(storages))
+        m_roundErrors.insert(storage, storage->errorCount());
+}
+
+QString ZNoteStoreCStorage::failedRoundReason() const
+{
+    // Another program's transaction refuses the store's writes. The store's
+    // own open write would hold the same lock: then nothing is asked.
+    if (store && store->isDatabaseOpen() && store->writeDepth() == 0
+        && ZStoreDatabaseProbe::isHeldForWriting(store->getStoreFileFullName())) {
+        ZLOG_WARN() << "sync round failed, the store's database is held by another program:"
+                    << store->getStoreFileFullName();
+        return storeInUseText();
+    }
+    // A storage the round began without counts from its first request.
+    for (ZCloudStorage* storage : storages) {
+        if (storage->errorCount() != m_roundErrors.value(storage, 0))
+            return tr("Sync failed: the cloud storage \"%1\" did not answer every request. Check the network "
+                      "connection, then sync again.")
+                .arg(storage->getDisplayName());
+    }
+    return tr("Sync failed: not every change could be sent or received; the next sync tries again.");
+}
+
+bool ZNoteStoreCStorage::reportMissingArchives()
 {
     if (!store)
-        return;
+        return false;
     QStringList titles;
     for (const QString& uid : qAsConst(m_pendingDownloads)) {
         // One whose archive in place is its row's (made here, not sent
@@ -266,7 +329,7 @@ void ZNoteStoreCStorage::reportMissingArchives()
     }
     if (titles.isEmpty()) {
         m_keptHere.clear();
-        return;
+        return false;
     }
     QString text = titles.size() == 1
                        ? tr("Sync failed: the note \"%1\" could not be had whole from the cloud; it is asked for "
@@ -281,6 +344,7 @@ void ZNoteStoreCStorage::reportMissingArchives()
     m_keptHere.clear();
     ZLOG_WARN() << "note archives not had from the cloud:" << titles.size();
     ZcsManager::getInstance()->showCloudStatus(text, ZcsManager::StatusFailed);
+    return true;
 }
 
 void ZNoteStoreCStorage::cleanCache()

@@ -184,7 +184,7 @@ QList<ZCloudTask*> ZNoteStoreCStorage::intakeTasks(ZCloudStorage* storage, const
 // through the store's adoption, each attachment into attachments/. The uids
 // whose archives are still wanted.
 QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QStringList& uids,
-                                                const QStringList& attachments)
+                                                const QStringList& attachments, const QStringList& failedDownloads)
 {
     const QString root = getStoreRootPath();
     QDir().mkpath(root + QStringLiteral("/attachments"));
@@ -239,11 +239,17 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
     for (const QString& name : attachments) {
         const QString got = intake + QStringLiteral("/attachments/") + name;
         const QString target = root + QStringLiteral("/attachments/") + name;
-        if (QFileInfo(got).size() > 0) {
+        // An attachment may be empty: what came is judged by its download.
+        bool placed = QFileInfo(got).isFile() && !failedDownloads.contains(QDir::cleanPath(got));
+        if (placed) {
             QFile::remove(target);
-            QFile::rename(got, target);
-        } else {
+            placed = QFile::rename(got, target);
+        }
+        if (!placed) {
+            // Asked for again by the next round.
             ZLOG_WARN() << "attachment download failed:" << name;
+            if (!m_pendingAttachments.contains(name))
+                m_pendingAttachments << name;
             m_failed = true;
         }
     }
@@ -251,6 +257,30 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
     if (!missing.isEmpty())
         m_failed = true;
     return missing;
+}
+
+QStringList ZNoteStoreCStorage::takePendingAttachments()
+{
+    QStringList names;
+    if (m_pendingAttachments.isEmpty() || !store)
+        return names;
+    // One whose record went meanwhile (the attachment was removed) is no
+    // longer wanted.
+    QSet<QString> named;
+    for (ZExtData* record : store->queryExtDataBySrc(QString(), 6)) {
+        QString dest = record->getDest();
+        if (dest.endsWith(QLatin1Char('/')))
+            dest.chop(1);
+        named.insert(dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1));
+        record->deleteLater();
+    }
+    const QString attachments = getStoreRootPath() + QStringLiteral("/attachments/");
+    for (const QString& name : qAsConst(m_pendingAttachments)) {
+        if (named.contains(name) && !QFile::exists(attachments + name))
+            names << name;
+    }
+    m_pendingAttachments.clear();
+    return names;
 }
 
 QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStringList& uids,
@@ -269,8 +299,13 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
     const QString intake = newIntakeFolder();
     ZCloudThread* thread = new ZCloudThread;
     thread->tasks = intakeTasks(storage, folder, named, attachments, intake);
+    // The runner ends within runThreadNow; its failures are read as it does.
+    QStringList failed;
+    const QMetaObject::Connection ended =
+        connect(thread, &ZCloudThread::finished, this, [&failed, thread]() { failed = thread->failedDownloads; });
     runThreadNow(thread);
-    return adoptDownloaded(intake, named, attachments);
+    disconnect(ended);
+    return adoptDownloaded(intake, named, attachments, failed);
 }
 
 ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QString& base,
@@ -293,7 +328,7 @@ ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, c
             QDir(intake).removeRecursively();
             return;
         }
-        keepPendingDownloads(adoptDownloaded(intake, uids, attachments));
+        keepPendingDownloads(adoptDownloaded(intake, uids, attachments, thread->failedDownloads));
     });
     startThread(thread);
     return thread;
@@ -546,8 +581,9 @@ int ZNoteStoreCStorage::checkoutCloud()
         const QStringList pending = m_pendingDownloads;
         m_pendingDownloads.clear();
         m_pendingSet.clear();
-        if (!pending.isEmpty())
-            keepPendingDownloads(downloadNotes(storage, pending, QStringList()));
+        const QStringList files = takePendingAttachments();
+        if (!pending.isEmpty() || !files.isEmpty())
+            keepPendingDownloads(downloadNotes(storage, pending, files));
         return 0;
     }
 
@@ -594,6 +630,10 @@ int ZNoteStoreCStorage::checkoutCloud()
                     files << name;
             }
             diff->deleteLater();
+            for (const QString& name : takePendingAttachments()) {
+                if (!files.contains(name))
+                    files << name;
+            }
             int started = notes.size() + files.size();
             if (started > 0)
                 keepPendingDownloads(downloadNotes(storage, notes, files));
@@ -1057,10 +1097,15 @@ int ZNoteStoreCStorage::syncAll()
         return 0;
     }
     m_syncing = true;
+    m_cancelled = false;
+    beginRoundErrors();
     if (checkAvailable() == 0) {
         m_syncing = false;
         // Nothing went up or came down: not a round that is done.
         manager->reportSyncRound(this, true);
+        manager->showCloudStatus(tr("Sync failed: no cloud storage of the store answers. Check the network "
+                                    "connection, then sync again."),
+                                 ZcsManager::StatusFailed);
         return -2;
     }
 

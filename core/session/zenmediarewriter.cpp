@@ -8,6 +8,8 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include <utility>
+
 namespace {
 
 // One node of the body as the document tree would hold it.
@@ -164,12 +166,14 @@ BodyNode nextBodyNode(QXmlStreamReader& reader, BodyFeeder& feeder)
     }
 }
 
-void renameMedia(BodyNode& node)
+void renameMedia(BodyNode& node, QSet<QString>* sources)
 {
     if (node.name != QLatin1String("en-media"))
         return;
     node.name = QStringLiteral("img");
     const QString source = ZEnMediaRewriter::mediaSource(node.attributes.value(QStringLiteral("hash")));
+    if (sources && ZEnMediaRewriter::isEntrySource(source))
+        sources->insert(source);
     node.attributes.remove(QStringLiteral("type"));
     node.attributes.remove(QStringLiteral("hash"));
     node.attributes.insert(QStringLiteral("src"), source);
@@ -183,22 +187,34 @@ QString ZEnMediaRewriter::mediaSource(QString hash)
     return hash.remove(notHex) + QStringLiteral(".jpg");
 }
 
-ZEnMediaRewriter::Result ZEnMediaRewriter::rewrite(const QString& text, int indentDepth, int maxDepth, QString* out)
+bool ZEnMediaRewriter::isEntrySource(const QString& source)
+{
+    static const QRegularExpression entry(QStringLiteral("\\A[0-9a-f]{32}\\.jpg\\z"));
+    return entry.match(source).hasMatch();
+}
+
+ZEnMediaRewriter::Result ZEnMediaRewriter::rewrite(const QString& text, int indentDepth, int maxDepth, QString* out,
+                                                   QSet<QString>* sources)
 {
     QString written;
+    QSet<QString> found;
     int depth = 0;
-    Result result = pass(text, 1, maxDepth, &depth, &written);
+    Result result = pass(text, 1, maxDepth, &depth, &written, sources ? &found : nullptr);
     if (result == Rewritten && depth > indentDepth) {
         written = QString();
-        result = pass(text, 0, maxDepth, &depth, &written);
+        // The same elements again: only the indentation differs.
+        result = pass(text, 0, maxDepth, &depth, &written, nullptr);
     }
-    if (result == Rewritten)
+    if (result == Rewritten) {
         *out = written;
+        if (sources)
+            *sources = std::move(found);
+    }
     return result;
 }
 
 ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent, int maxDepth, int* depth,
-                                                QString* out)
+                                                QString* out, QSet<QString>* sources)
 {
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
@@ -258,7 +274,7 @@ ZEnMediaRewriter::Result ZEnMediaRewriter::pass(const QString& text, int indent,
             *depth = qMax(*depth, level + 1);
             if (!lastWasText.last())
                 writeIndent(level);
-            renameMedia(node);
+            renameMedia(node, sources);
             out->append(QLatin1Char('<')).append(node.name);
             for (auto it = node.attributes.constBegin(); it != node.attributes.constEnd(); ++it) {
                 out->append(QLatin1Char(' ')).append(it.key()).append(QLatin1String("=\""));

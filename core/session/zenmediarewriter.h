@@ -3,6 +3,7 @@
 
 #include "tolvarnotecore_global.h"
 
+#include <QSet>
 #include <QString>
 
 // Turns the named HTML entities of a note body into characters
@@ -28,14 +29,21 @@ public:
 
     // indent blanks per level, none below indentDepth levels of nesting (the
     // whole body is then written without indentation, as its depth is only
-    // known at its end).
-    static Result rewrite(const QString& text, int indentDepth, int maxDepth, QString* out);
+    // known at its end). With sources given, it receives the src of every
+    // img made whose hash is a whole MD5 digest (the only names an entry
+    // of the note can have); untouched unless the body was rewritten.
+    static Result rewrite(const QString& text, int indentDepth, int maxDepth, QString* out,
+                          QSet<QString>* sources = nullptr);
     // The src an en-media element's hash gives its img: the entry names are
     // MD5 digests, so nothing but the hash's hex digits may reach a path.
     static QString mediaSource(QString hash);
+    // Whether source (as mediaSource gives it) can name an entry of a note:
+    // an MD5 digest in lowercase hex followed by ".jpg".
+    static bool isEntrySource(const QString& source);
 
 private:
-    static Result pass(const QString& text, int indent, int maxDepth, int* depth, QString* out);
+    static Result pass(const QString& text, int indent, int maxDepth, int* depth, QString* out,
+                       QSet<QString>* sources);
 };
 
 #endif

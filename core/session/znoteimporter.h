@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,10 @@ public:
     static constexpr qint64 kMaxSourceBytes = 128 * 1024 * 1024;
     // The deepest folder an import enters, counted from the folder given.
     static constexpr int kMaxFolderDepth = 64;
+    // The most tasks of one ENEX note kept as lines of its body, and the
+    // longest task title kept (in characters); others are left out.
+    static constexpr int kMaxEnexTasks = 1000;
+    static constexpr int kMaxEnexTaskTitle = 4096;
 
     ZNoteImporter();
 
@@ -80,7 +85,10 @@ public:
     // Reads an ENEX export into category: 0 when the file was read (also
     // when it ends early), -1 when it cannot be opened or the category
     // belongs to no store. What was stored and what was left out is told
-    // by enexImported.
+    // by enexImported. A note's tasks become lines at the end of its body
+    // ("\u2610 " before an open task's title, "\u2611 " before a completed
+    // one's), followed by the resources its body does not show, each as an
+    // img element as the body shows its own.
     int importEverNoteFile(const QString& path, ZNoteCategory* category);
     // html with every en-media element turned into an img element whose
     // src is "<hash>.jpg", written again with one blank of indentation per
@@ -103,7 +111,10 @@ public:
     // An existing target (the file the user chose) is replaced; a page that
     // shows files puts them in the folder "<name>_files" beside it, where
     // it replaces only the files the old page names; a file of the page
-    // whose name anything else there has takes a numbered name. Everything
+    // whose name anything else there has takes a numbered name. A file is
+    // named after its entry's last part made safe (a NUL, bytes that are no
+    // UTF-8, separators and a long name do not stop the export: the page
+    // links the safe name). The archive is read in one pass. Everything
     // else beside the page stays. 0, or -1 when refused or nothing could
     // be written (then the old page and its files stay as they were).
     int exportTolvarNote(ZNote* note, const QString& target);
@@ -140,6 +151,11 @@ signals:
     // whether the file was cut: it ended, or could not be read, before its
     // document did (the note being read then is left out).
     void enexImported(int imported, int skipped, const QString& reasons, bool cut);
+    // Before enexImported, when notes stored held tasks: the tasks kept as
+    // lines of their notes (without their dates, reminders and flags), and
+    // those left out (past kMaxEnexTasks in a note, or with a title longer
+    // than kMaxEnexTaskTitle).
+    void enexTasks(int kept, int leftOut);
     // A category of a store or category export that could not be written
     // (its folder exists already or cannot be made); its notes and
     // sub-categories are missing from the export.
@@ -179,6 +195,10 @@ private:
     static QByteArray archiveImage(const QMap<QString, QByteArray>& entries);
     // Stores an ENEX note read whole; false when the store refused it.
     bool storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsByName& tags);
+    // convertEnmedia2Img, placed receiving the src of every img made that
+    // can name an entry of the note (empty when none, or when the body is
+    // not converted).
+    QString convertMedia(const QString& html, QSet<QString>* placed);
 
     // The folder a list export puts note into: folder, or with
     // ExportByCategory the sub-folder named after its category, made with

@@ -50,22 +50,22 @@ qint64 s_noteBound = 0;
 
 // A title or tag name as the store keeps it: no control characters (line
 // breaks and tabs become blanks, NUL and the others go), trimmed, and cut
-// to the column's length at a whole character.
-QString cleanName(const QString& text)
+// to the column's length (or maxLength) at a whole character.
+QString cleanName(const QString& text, int maxLength = kMaxNameLength)
 {
     QString name;
-    name.reserve(qMin(text.size(), kMaxNameLength + 1));
+    name.reserve(qMin(text.size(), maxLength + 1));
     for (const QChar c : text) {
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
             name += QLatin1Char(' ');
         else if (c.category() != QChar::Other_Control)
             name += c;
-        if (name.size() > kMaxNameLength)
+        if (name.size() > maxLength)
             break;
     }
     name = name.trimmed();
-    if (name.size() > kMaxNameLength) {
-        name.truncate(kMaxNameLength);
+    if (name.size() > maxLength) {
+        name.truncate(maxLength);
         if (name.at(name.size() - 1).isHighSurrogate())
             name.chop(1);
     }
@@ -275,13 +275,15 @@ int countNoteTags(QIODevice* device)
     return count;
 }
 
-// The body of a note from the text of its content element.
-QString enmlToBody(ZNoteImporter* importer, QString text)
+// The body of a note from the text of its content element; convert turns
+// its en-media elements into img elements.
+template <typename Convert>
+QString enmlToBody(QString text, Convert convert)
 {
     const int start = text.indexOf(QLatin1String("<en-note"));
     if (start > 0)
         text.remove(0, start);
-    text = importer->convertEnmedia2Img(text);
+    text = convert(text);
     // Each step in place: a large body is not copied again.
     text.remove(QLatin1String("</en-note>"));
     text = std::move(text).trimmed();
@@ -291,6 +293,24 @@ QString enmlToBody(ZNoteImporter* importer, QString text)
             text.remove(0, close + 1);
     }
     return text;
+}
+
+// The longest task status read; the ones an export writes are short words.
+const int kMaxTaskStatus = 64;
+
+// The line of a note's body that keeps a task: its title after a box, a
+// ticked one for a completed task.
+QString taskLine(const QString& title, bool done)
+{
+    return QStringLiteral("\n<div>") + (done ? QChar(0x2611) : QChar(0x2610)) + QLatin1Char(' ')
+        + title.toHtmlEscaped() + QStringLiteral("</div>");
+}
+
+// What a note's body shows of a resource it does not place itself: the
+// entry as the body's own en-media elements become.
+QString resourceLine(const QString& entry)
+{
+    return QStringLiteral("\n<div><img src=\"") + entry + QStringLiteral("\"/></div>");
 }
 
 // A document type declaration that only names an external DTD is dropped;
@@ -321,6 +341,31 @@ struct ZNoteImporter::EnexNote {
     bool hasBody = false;
     QStringList tags;
     QMap<QString, QByteArray> resources;
+    // The entries of its resources in the order the file gives them.
+    QStringList resourceOrder;
+    // The entries its body shows.
+    QSet<QString> placed;
+    // The lines that keep its tasks, and the tasks left out.
+    QStringList taskLines;
+    int tasksLeftOut = 0;
+    // The task element being read: its title so far, whether it is
+    // completed, and whether it is left out (its title is longer than a
+    // task's may be, or the note keeps as many tasks as it may).
+    bool inTask = false;
+    QString taskTitle;
+    bool taskDone = false;
+    bool taskLeftOut = false;
+
+    // Lets go of what was read of the note's content.
+    void letGo()
+    {
+        resources.clear();
+        resourceOrder.clear();
+        placed.clear();
+        body.clear();
+        taskLines.clear();
+        taskTitle.clear();
+    }
 };
 
 int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* category)
@@ -353,6 +398,9 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     TagsByName tags = tagsByName(store);
     int imported = 0;
     int refused = 0;
+    // The tasks of the notes stored: kept as lines, and left out.
+    int tasksKept = 0;
+    int tasksLeftOut = 0;
     // Why each note was left out, in the file's order, the first few.
     QStringList reasons;
     const auto refuse = [&](const QString& reason) {
@@ -369,9 +417,11 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             refused += current.innerNotes;
         } else if (!current.titled)
             refuse(tr("A note has no title."));
-        else if (storeEnexNote(current, category, tags))
+        else if (storeEnexNote(current, category, tags)) {
             ++imported;
-        else
+            tasksKept += current.taskLines.size();
+            tasksLeftOut += current.tasksLeftOut;
+        } else
             refuse(tr("The store refused the note \"%1\".").arg(current.title));
         current = EnexNote();
     };
@@ -389,16 +439,14 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     const auto leaveOut = [&](const QString& reason) {
         if (current.refusal.isEmpty())
             current.refusal = reason;
-        current.resources.clear();
-        current.body.clear();
+        current.letGo();
     };
     // Whether the part just read leaves its note whole: a part cut short by
     // an error leaves it out with its note.
     const auto partRead = [&](ElementText outcome) {
         if (outcome != ElementText::Read) {
             current.refusal = partRefusal(outcome, current.title);
-            current.resources.clear();
-            current.body.clear();
+            current.letGo();
         }
         return outcome == ElementText::Read && !reader.hasError();
     };
@@ -415,6 +463,17 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     // How many elements are open inside the note whose title was read: it
     // is whole at the end of its note element.
     int noteLevel = 0;
+    // A task read to its end: its title becomes a line of the note.
+    const auto endTask = [&]() {
+        current.inTask = false;
+        const QString title = cleanName(std::exchange(current.taskTitle, QString()), kMaxEnexTaskTitle);
+        if (!current.refusal.isEmpty())
+            return;
+        if (current.taskLeftOut)
+            ++current.tasksLeftOut;
+        else if (!title.isEmpty())
+            current.taskLines << taskLine(title, current.taskDone);
+    };
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = feed.readNext();
         if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty()) {
@@ -426,6 +485,8 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
         if (token == QXmlStreamReader::EndElement) {
             if (current.started && open.size() == noteLevel)
                 store1();
+            else if (current.inTask && open.size() == noteLevel + 1)
+                endTask();
             if (!open.isEmpty())
                 open.removeLast();
             continue;
@@ -458,8 +519,7 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             if (outcome != ElementText::Read) {
                 // Nothing of a note whose title is refused is read.
                 current.refusal = partRefusal(outcome, QString());
-                current.resources.clear();
-                current.body.clear();
+                current.letGo();
                 continue;
             }
             if (current.refusal.isEmpty())
@@ -478,7 +538,9 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
             if (partRead(readPartText(feed, reader, kMaxBodyDepth, most, &text))) {
                 current.size += text.size();
                 // Handed over: no second copy of a large body stays here.
-                current.body = enmlToBody(this, std::exchange(text, QString()));
+                current.body = enmlToBody(std::exchange(text, QString()), [&](const QString& html) {
+                    return convertMedia(html, &current.placed);
+                });
                 current.hasBody = true;
             }
         } else if (name == QLatin1String("tag") && parentIs(0, "note")) {
@@ -497,8 +559,44 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
                 current.size += bytes.size();
                 const QString md5 =
                     QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-                current.resources.insert(md5 + QStringLiteral(".jpg"), bytes);
+                const QString entry = md5 + QStringLiteral(".jpg");
+                if (!current.resources.contains(entry))
+                    current.resourceOrder << entry;
+                current.resources.insert(entry, bytes);
             }
+        } else if (name == QLatin1String("task") && parentIs(0, "note") && open.size() == noteLevel) {
+            // A task of the note: what is kept of it is its title and
+            // whether it is done.
+            open.append(name.toString());
+            current.inTask = true;
+            current.taskTitle.clear();
+            current.taskDone = false;
+            current.taskLeftOut = false;
+        } else if (name == QLatin1String("title") && current.inTask && open.size() == noteLevel + 1) {
+            // Past the tasks a note keeps, or past a long title, nothing
+            // more of it is held.
+            if (current.refusal.isEmpty() && current.taskLines.size() >= kMaxEnexTasks)
+                current.taskLeftOut = true;
+            if (!current.refusal.isEmpty() || current.taskLeftOut) {
+                readPartPieces(feed, reader, 0, [](const QStringRef&) { return true; });
+                continue;
+            }
+            // The blank that joins a second title counts too.
+            const qint64 title = kMaxEnexTaskTitle - current.taskTitle.size() - (current.taskTitle.isEmpty() ? 0 : 1);
+            const qint64 most = qMax<qint64>(0, qMin(title, room()));
+            const ElementText outcome = readPartText(feed, reader, kMaxBodyDepth, most, &text);
+            if (outcome == ElementText::TooLarge && most < room()) {
+                current.taskLeftOut = true;
+                current.taskTitle.clear();
+            } else if (partRead(outcome)) {
+                current.size += text.size();
+                if (!current.taskTitle.isEmpty())
+                    current.taskTitle += QLatin1Char(' ');
+                current.taskTitle += text;
+            }
+        } else if (name == QLatin1String("taskStatus") && current.inTask && open.size() == noteLevel + 1) {
+            if (readPartText(feed, reader, 0, kMaxTaskStatus, &text) == ElementText::Read)
+                current.taskDone = text.trimmed().compare(QLatin1String("completed"), Qt::CaseInsensitive) == 0;
         } else {
             open.append(name.toString());
         }
@@ -542,6 +640,12 @@ int ZNoteImporter::importEverNoteFile(const QString& path, ZNoteCategory* catego
     }
     if (skipped > 0)
         ZLOG_WARN() << "enex notes left out:" << path << skipped << "of" << imported + skipped;
+    else if (imported == 0)
+        ZLOG_WARN() << "enex file holds no notes:" << path;
+    if (tasksKept > 0 || tasksLeftOut > 0) {
+        ZLOG_INFO() << "enex tasks kept as lines:" << path << tasksKept << "left out:" << tasksLeftOut;
+        emit enexTasks(tasksKept, tasksLeftOut);
+    }
     emit enexImported(imported, skipped, reasons.join(QLatin1Char('\n')), cut);
     return 0;
 }
@@ -564,8 +668,24 @@ bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsB
     note->setName(enex.title);
     note->setUid(ZUid::create());
     {
+        // After the body: the lines of its tasks, then what shows the
+        // resources it does not show itself, in the file's order.
+        QString end;
+        for (const QString& line : qAsConst(enex.taskLines))
+            end += line;
+        for (const QString& entry : qAsConst(enex.resourceOrder)) {
+            if (!enex.placed.contains(entry))
+                end += resourceLine(entry);
+        }
         // Let go of before the archive is made: a large body is held once.
-        const QString body = enex.hasBody ? std::exchange(enex.body, QString()) : ZNote::emptyNotePage();
+        QString body;
+        if (enex.hasBody) {
+            body = std::exchange(enex.body, QString());
+            body += end;
+        } else {
+            body = ZNote::emptyNotePage();
+            body.insert(body.lastIndexOf(QLatin1String("</body>")), end);
+        }
         // Its preview text is stored with it, so its words are found at once.
         note->setDigest(ZNoteStore::bodyDigest(body, ZNOTE_TYPE_ZNF));
         enex.resources.insert(QStringLiteral("index.htm"), body.toUtf8());
@@ -587,12 +707,19 @@ bool ZNoteImporter::storeEnexNote(EnexNote& enex, ZNoteCategory* category, TagsB
 
 QString ZNoteImporter::convertEnmedia2Img(QString& html)
 {
+    return convertMedia(html, nullptr);
+}
+
+QString ZNoteImporter::convertMedia(const QString& html, QSet<QString>* placed)
+{
+    if (placed)
+        placed->clear();
     // Written again while it is read, without a document tree; a body it
     // does not take (see ZEnMediaRewriter) goes the tree's way below.
     if (!html.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)
         && !html.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive)) {
         QString rewritten;
-        switch (ZEnMediaRewriter::rewrite(html, kMaxIndentDepth, kMaxBodyDepth, &rewritten)) {
+        switch (ZEnMediaRewriter::rewrite(html, kMaxIndentDepth, kMaxBodyDepth, &rewritten, placed)) {
         case ZEnMediaRewriter::Rewritten:
             return rewritten;
         case ZEnMediaRewriter::TooDeep:
@@ -632,6 +759,8 @@ QString ZNoteImporter::convertEnmedia2Img(QString& html)
         element.removeAttribute(QStringLiteral("type"));
         element.removeAttribute(QStringLiteral("hash"));
         element.setAttribute(QStringLiteral("src"), source);
+        if (placed && ZEnMediaRewriter::isEntrySource(source))
+            placed->insert(source);
     }
     const int indent = nesting.depth > kMaxIndentDepth ? 0 : 1;
     QString result;

@@ -71,30 +71,38 @@ bool existsOnDisk(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// Every entry of an archive, read in one opening; false when the archive
-// cannot be read whole.
-bool readEntries(const QString& archivePath, Entries* entries)
+// Every entry of an archive, read in one walk of its directory (an archive
+// of many pictures is not searched from its start for each); false when the
+// archive holds nothing or cannot be read whole.
+bool readEntries(const QString& archivePath, kavlo::ArchiveEntries* entries)
 {
     kavlo::Archive archive(archivePath, kavlo::Archive::ZIP);
-    const QStringList names = archive.entryList();
-    bool ok = !names.isEmpty();
-    for (const QString& name : names) {
-        QByteArray bytes;
-        if (!archive.extract(name, &bytes)) {
-            ok = false;
-            break;
-        }
-        entries->append(qMakePair(name, bytes));
-    }
+    const bool ok = archive.readAll(entries) && !entries->isEmpty();
     archive.close();
     if (!ok)
         ZLOG_WARN() << "export read error:" << archivePath;
     return ok;
 }
 
+// The entries under their names as text, for writing as they are named; of
+// entries stored under one name the first, the one the note shows.
+Entries namedEntries(const kavlo::ArchiveEntries& entries)
+{
+    Entries named;
+    named.reserve(entries.size());
+    QSet<QByteArray> seen;
+    for (const kavlo::ArchiveEntry& entry : entries) {
+        if (!seen.contains(entry.storedName)) {
+            seen.insert(entry.storedName);
+            named.append(qMakePair(entry.name, entry.data));
+        }
+    }
+    return named;
+}
+
 // Writes each entry below folder under its name. Names that would leave the
-// folder are skipped with a WARN line; skip (a path) is never written.
-// Existing files are replaced only with replace set; otherwise they stay.
+// folder or hold a NUL are skipped with a WARN line; skip (a path) is never
+// written. Existing files are replaced only with replace set; otherwise they stay.
 // made, when given, receives the files that did not exist before.
 bool writeEntries(const Entries& entries, const QString& folder, bool replace,
                   const QString& skip = QString(), QStringList* made = nullptr)
@@ -102,6 +110,12 @@ bool writeEntries(const Entries& entries, const QString& folder, bool replace,
     bool ok = true;
     for (const auto& entry : entries) {
         const QString path = folder + QLatin1Char('/') + entry.first;
+        // A NUL names no file on disk.
+        if (entry.first.contains(QChar(0))) {
+            ZLOG_WARN() << "entry whose name holds a NUL skipped:"
+                        << QString(entry.first).replace(QChar(0), QLatin1String("\\0")) << folder;
+            continue;
+        }
         if (!ZPathGuard::isEntryName(entry.first) || !ZPathGuard::isBelow(path, folder)) {
             ZLOG_WARN() << "entry outside the target folder skipped:" << entry.first << folder;
             continue;
@@ -241,6 +255,16 @@ QStringList referenceForms(QString value)
             QUrl::fromPercentEncoding(value.toUtf8())};
 }
 
+// The stored name a percent-encoded reference gives byte for byte: it tells
+// apart entries whose names are no text (a NUL, bytes that are no UTF-8)
+// and read as the same text.
+QByteArray storedReference(QString value)
+{
+    if (value.startsWith(QLatin1String("./")))
+        value.remove(0, 2);
+    return QByteArray::fromPercentEncoding(value.toUtf8());
+}
+
 // The names of the files in filesName that the page at path refers to, in
 // any of the forms a reference may take; none when the page is no plain
 // file or cannot be read whole within the bound.
@@ -290,13 +314,19 @@ QSet<QString> reservedNames(const QString& filesFolder, const QSet<QString>& nam
 // background attribute) under the names they get in filesFolder, none of
 // them one of taken (lower case); the body is changed to refer to them
 // there. Entries it does not refer to are not listed.
-Entries pageFiles(QString* body, const Entries& entries, const QString& filesFolder, const QSet<QString>& taken)
+Entries pageFiles(QString* body, const kavlo::ArchiveEntries& entries, const QString& filesFolder,
+                  const QSet<QString>& taken)
 {
     ZPageFileNames names(taken);
+    // Looked up by the name as stored first, then as text; the first of
+    // entries of one name is the one shown.
+    QHash<QByteArray, int> byStoredName;
     QHash<QString, int> byName;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).first != QLatin1String(kBodyEntry))
-            byName.insert(entries.at(i).first, i);
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        if (entries.at(i).storedName != kBodyEntry) {
+            byStoredName.insert(entries.at(i).storedName, i);
+            byName.insert(entries.at(i).name, i);
+        }
     }
     QHash<int, QString> chosen; // entry index -> file name
     Entries files;
@@ -306,17 +336,17 @@ Entries pageFiles(QString* body, const Entries& entries, const QString& filesFol
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const int group = referenceGroup(match);
-        int index = -1;
+        int index = byStoredName.value(storedReference(match.captured(group)), -1);
         for (const QString& form : referenceForms(match.captured(group))) {
-            index = byName.value(form, -1);
             if (index >= 0)
                 break;
+            index = byName.value(form, -1);
         }
         if (index < 0)
             continue;
         if (!chosen.contains(index)) {
-            chosen.insert(index, names.give(entries.at(index).first));
-            files.append(qMakePair(chosen.value(index), entries.at(index).second));
+            chosen.insert(index, names.give(entries.at(index).name));
+            files.append(qMakePair(chosen.value(index), entries.at(index).data));
         }
         result += body->midRef(copied, match.capturedStart(group) - copied);
         result += QString::fromLatin1(QUrl::toPercentEncoding(filesFolder) + '/'
@@ -387,15 +417,17 @@ int ZNoteImporter::exportTolvarNote(ZNote* note, const QString& target)
     if (asArchive)
         return copyFile(archive, target) ? 0 : -1;
 
-    Entries entries;
+    kavlo::ArchiveEntries entries;
     if (!readEntries(archive, &entries))
         return -1;
     QByteArray page;
     bool hasPage = false;
+    // Of two pages in one archive, the first is the note's, as everywhere.
     for (const auto& entry : qAsConst(entries)) {
-        if (entry.first == QLatin1String(kBodyEntry)) {
-            page = entry.second;
+        if (entry.storedName == kBodyEntry) {
+            page = entry.data;
             hasPage = true;
+            break;
         }
     }
     // An archive without a page has nothing to export as one.
@@ -518,10 +550,10 @@ int ZNoteImporter::exportNote(ZNote* note, const QString& folder, int flags)
             ZLOG_WARN() << "no such file:" << archive;
             return -1;
         }
-        Entries entries;
+        kavlo::ArchiveEntries entries;
         if (!readEntries(archive, &entries) || !QDir().mkpath(noteFolder))
             return -1;
-        return writeEntries(entries, noteFolder, true) ? 0 : -1;
+        return writeEntries(namedEntries(entries), noteFolder, true) ? 0 : -1;
     }
 
     // Plain text notes, as text files, and any other note whose body is in

@@ -41,6 +41,9 @@ QString ZPageFileNames::give(const QString& entry)
             ending.clear();
         last = cutToBytes(last.left(last.size() - ending.size()), kMaxNameBytes - ending.toUtf8().size()) + ending;
     }
+    // Bytes of a stored name that were no UTF-8 read as replacement
+    // characters: they become "_" like any other character no file name holds.
+    last.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('_'));
     QString name = ZPathGuard::fileName(last, QString());
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);

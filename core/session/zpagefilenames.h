@@ -8,9 +8,11 @@
 #include <QString>
 
 // Names for the files of a note written beside an exported page: an
-// archive entry's last part made safe, without leading dots, short enough
-// for any file system with room for a number, and none taken twice
-// (ignoring case): a taken name is numbered "name-2.png", "name-3.png" ...
+// archive entry's last part made safe (separators, control characters, a
+// NUL and characters that stood for bytes that were no UTF-8 become "_"),
+// without leading dots, short enough for any file system with room for a
+// number, and none taken twice (ignoring case): a taken name is numbered
+// "name-2.png", "name-3.png" ...
 // Each name is found in time independent of how many came before it.
 class TOLVARNOTECORE_EXPORT ZPageFileNames
 {

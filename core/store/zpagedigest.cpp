@@ -9,6 +9,7 @@
 namespace {
 
 ZPageDigest::ParseObserver g_observer;
+ZPageDigest::ScanObserver g_scanObserver;
 
 // Elements whose content is no text of the page.
 bool isRawText(const QString& name)
@@ -54,7 +55,8 @@ class MarkupScan
 public:
     enum Token { End, Text, Tag, Skipped };
 
-    explicit MarkupScan(const QString& page) : m_page(page) {}
+    // Every character the scan reads is counted in *read.
+    MarkupScan(const QString& page, qint64* read) : m_page(page), m_read(read) {}
 
     int at() const { return m_at; }
     int tags() const { return m_tags; }
@@ -72,22 +74,24 @@ public:
             return End;
         if (m_page.at(m_at) != QLatin1Char('<') || m_at + 1 >= size) {
             ++m_at;
+            ++*m_read;
             return Text;
         }
         if (m_page.midRef(m_at, 4) == QLatin1String("<!--")) {
-            const int close = m_page.indexOf(QLatin1String("-->"), m_at + 4);
+            const int close = find(QStringLiteral("-->"), m_at + 4);
             m_at = close < 0 ? size : close + 3;
             return Skipped;
         }
         const QChar after = m_page.at(m_at + 1);
         if (!after.isLetter() && after != QLatin1Char('/') && after != QLatin1Char('!') && after != QLatin1Char('?')) {
             ++m_at;
+            ++*m_read;
             return Text;
         }
         readTag();
         if (!closing && !m_selfClosing && isRawText(name)) {
             const int close = rawTextEnd();
-            const int end = close < 0 ? -1 : m_page.indexOf(QLatin1Char('>'), close);
+            const int end = close < 0 ? -1 : find(QStringLiteral(">"), close);
             m_at = end < 0 ? size : end + 1;
         }
         return Tag;
@@ -100,20 +104,19 @@ private:
     // Where the end tag of the element name holds, from the current place:
     // "</" and the whole name, not the start of a longer one, and not
     // inside a comment. -1 if none.
-    int rawTextEnd() const
+    int rawTextEnd()
     {
         const QString end = QLatin1String("</") + name;
-        const QString commentStart = QStringLiteral("<!--");
-        int close = m_page.indexOf(end, m_at, Qt::CaseInsensitive);
-        int comment = m_page.indexOf(commentStart, m_at);
+        int close = find(end, m_at, Qt::CaseInsensitive);
+        int comment = commentFrom(m_at);
         while (close >= 0) {
             if (comment >= 0 && comment < close) {
-                const int commentEnd = m_page.indexOf(QLatin1String("-->"), comment + 4);
+                const int commentEnd = find(QStringLiteral("-->"), comment + 4);
                 if (commentEnd < 0)
                     return -1;
                 if (close < commentEnd + 3)
-                    close = m_page.indexOf(end, commentEnd + 3, Qt::CaseInsensitive);
-                comment = m_page.indexOf(commentStart, commentEnd + 3);
+                    close = find(end, commentEnd + 3, Qt::CaseInsensitive);
+                comment = commentFrom(commentEnd + 3);
                 continue;
             }
             const int after = close + end.size();
@@ -123,9 +126,30 @@ private:
             if (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('/') || c == QLatin1Char('<')
                 || c == QLatin1Char('='))
                 return close;
-            close = m_page.indexOf(end, close + 1, Qt::CaseInsensitive);
+            close = find(end, close + 1, Qt::CaseInsensitive);
         }
         return -1;
+    }
+
+    // The first comment start at or after from, -1 if none. The search
+    // that found one (or none) is kept: the elements before it ask again
+    // without reading the page up to it once more, and only a place past
+    // it reads on, so all the searches together read the page once.
+    int commentFrom(int from)
+    {
+        if (m_commentSearched < 0 || from < m_commentSearched || (m_comment >= 0 && from > m_comment)) {
+            m_comment = find(QStringLiteral("<!--"), from);
+            m_commentSearched = from;
+        }
+        return m_comment;
+    }
+
+    // indexOf, counting the characters it reads.
+    int find(const QString& what, int from, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+    {
+        const int found = m_page.indexOf(what, from, cs);
+        *m_read += (found < 0 ? m_page.size() : found + what.size()) - qMin(from, int(m_page.size()));
+        return found;
     }
 
     void readTag()
@@ -155,6 +179,7 @@ private:
             m_selfClosing = c == QLatin1Char('/');
             ++pos;
         }
+        *m_read += pos - m_at;
         m_at = pos < size ? pos + 1 : size;
         ++m_tags;
         if (name == QLatin1String("img") && !closing)
@@ -189,12 +214,17 @@ private:
     bool valueStarts(int pos) const
     {
         while (--pos > m_at && m_page.at(pos).isSpace()) {
+            ++*m_read;
         }
         return m_page.at(pos) == QLatin1Char('=');
     }
 
     const QString& m_page;
+    qint64* const m_read;
     int m_at = 0;
+    // Where the last search for a comment start began, and what it found.
+    int m_commentSearched = -1;
+    int m_comment = -1;
     int m_tags = 0;
     int m_pictures = 0;
     // The elements open, innermost last, and how many of each name.
@@ -215,12 +245,13 @@ QString parsedText(const QString& piece, const MarkupScan& scan)
 
 // The text of a character reference ("&amp;", "&#x263A;"), as the parser
 // reads it; the reference itself when it is none.
-QString referenceText(const QString& page, int at, int* length)
+QString referenceText(const QString& page, int at, int* length, qint64* read)
 {
     int semicolon = at + 1;
     while (semicolon < page.size() && semicolon - at <= 32
            && (page.at(semicolon).isLetterOrNumber() || page.at(semicolon) == QLatin1Char('#')))
         ++semicolon;
+    *read += semicolon - at;
     if (semicolon >= page.size() || page.at(semicolon) != QLatin1Char(';')) {
         *length = 1;
         return QStringLiteral("&");
@@ -232,7 +263,7 @@ QString referenceText(const QString& page, int at, int* length)
 // The start of the page's text read by a plain scan of its markup: blocks
 // and line breaks on lines of their own, runs of blanks as one, pictures as
 // the object character the parser gives them.
-QString scannedText(const QString& page, int kept)
+QString scannedText(const QString& page, int kept, qint64* read)
 {
     QString text;
     bool blank = false;
@@ -251,7 +282,7 @@ QString scannedText(const QString& page, int kept)
             text += QLatin1Char('\n');
         blank = false;
     };
-    MarkupScan scan(page);
+    MarkupScan scan(page, read);
     while (text.size() < kept + 64) {
         const int at = scan.at();
         const MarkupScan::Token token = scan.next();
@@ -263,7 +294,7 @@ QString scannedText(const QString& page, int kept)
                 continue;
             }
             int length = 1;
-            for (const QChar c : referenceText(page, at, &length))
+            for (const QChar c : referenceText(page, at, &length, read))
                 append(c);
             while (scan.at() < at + length)
                 scan.next();
@@ -281,13 +312,11 @@ QString scannedText(const QString& page, int kept)
     return text.left(kept);
 }
 
-} // namespace
-
-QString ZPageDigest::of(const QString& page, int kept)
+QString digestOf(const QString& page, int kept, qint64* read)
 {
     // A piece is cut before a tag or at a blank of the text, once it holds
     // well more text than is kept, and grown until its parsed text does.
-    MarkupScan scan(page);
+    MarkupScan scan(page, read);
     qint64 wanted = 1024;
     qint64 text = 0;
     while (true) {
@@ -306,9 +335,9 @@ QString ZPageDigest::of(const QString& page, int kept)
                 else if (mayCut)
                     cut = at;
             }
-            if (scan.tags() > kMaxTags || scan.deepest() > kMaxDepth || scan.pictures() > kMaxPictures
-                || (cut < 0 && scan.at() > kMaxPiece))
-                return scannedText(page, kept);
+            if (scan.tags() > ZPageDigest::kMaxTags || scan.deepest() > ZPageDigest::kMaxDepth
+                || scan.pictures() > ZPageDigest::kMaxPictures || (cut < 0 && scan.at() > ZPageDigest::kMaxPiece))
+                return scannedText(page, kept, read);
         }
         if (cut < 0)
             return parsedText(page, scan).left(kept);
@@ -319,7 +348,23 @@ QString ZPageDigest::of(const QString& page, int kept)
     }
 }
 
+} // namespace
+
+QString ZPageDigest::of(const QString& page, int kept)
+{
+    qint64 read = 0;
+    const QString digest = digestOf(page, kept, &read);
+    if (g_scanObserver)
+        g_scanObserver(read);
+    return digest;
+}
+
 void ZPageDigest::setParseObserver(const ParseObserver& observer)
 {
     g_observer = observer;
+}
+
+void ZPageDigest::setScanObserver(const ScanObserver& observer)
+{
+    g_scanObserver = observer;
 }

@@ -32,6 +32,12 @@ public:
     // nesting and its length. For tests.
     using ParseObserver = std::function<void(int tags, int depth, int length)>;
     static void setParseObserver(const ParseObserver& observer);
+
+    // Told, once a page is read, how many of its characters the plain
+    // scans of its markup read, every search counted: a few times the
+    // page's length at most. For tests.
+    using ScanObserver = std::function<void(qint64 read)>;
+    static void setScanObserver(const ScanObserver& observer);
 };
 
 #endif

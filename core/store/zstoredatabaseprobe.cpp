@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -81,4 +82,32 @@ QString ZStoreDatabaseProbe::rootId(const QString& file)
             id = query.value(0).toString();
     });
     return id;
+}
+
+bool ZStoreDatabaseProbe::isHeldForWriting(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    const QString connection = QStringLiteral("store-probe-%1").arg(probeCount.fetchAndAddRelaxed(1));
+    bool held = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        // No busy wait: a lock held elsewhere answers at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery begin(db);
+            if (begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                begin.finish();
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            } else {
+                // SQLITE_BUSY or SQLITE_LOCKED, extended codes included.
+                const int code = begin.lastError().nativeErrorCode().toInt() & 0xff;
+                held = code == 5 || code == 6;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return held;
 }

@@ -3,6 +3,7 @@
 #include "archivedevice.h"
 #include "archiveimpl.h"
 #include "archiveregistry.h"
+#include "zipdeviceio.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -196,6 +197,25 @@ bool Archive::extract(const QString& name, QByteArray* out)
     if (!read)
         out->clear();
     return read;
+}
+
+bool Archive::readAll(ArchiveEntries* entries)
+{
+    if (!entries)
+        return false;
+    entries->clear();
+    d->tooLarge = false;
+    if (!open())
+        return false;
+    const bool read = d->impl->readAll(entries, maxEntrySize(), &d->tooLarge);
+    if (!read)
+        entries->clear();
+    return read;
+}
+
+qint64 Archive::zipReads()
+{
+    return deviceReadCount();
 }
 
 bool Archive::entryTooLarge() const

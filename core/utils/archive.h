@@ -2,6 +2,7 @@
 #define ARCHIVE_H
 
 #include "tolvarnotecore_global.h"
+#include "archiveentry.h"
 #include "archiveiterator.h"
 
 #include <QByteArray>
@@ -61,6 +62,17 @@ public:
     bool extract(const QString& name, QByteArray* out);
     // Whether the last read of an entry into memory was refused for its size.
     bool entryTooLarge() const;
+    // Reads every entry into memory, in stored order, in one walk of the
+    // directory: no entry is looked up by name, and entries whose names are
+    // no text (a NUL, bytes that are no UTF-8) or repeat come out as they
+    // are. Each entry is bounded as extract into an array bounds it. False
+    // (entries left empty) when the archive cannot be read, its directory
+    // ends early or an entry cannot be read whole; entryTooLarge() then
+    // tells whether for its size.
+    bool readAll(ArchiveEntries* entries);
+    // How many reads the zip library has made from archive images in this
+    // process: a measure of the work a walk of archives took. For tests.
+    static qint64 zipReads();
     // The size an entry states for its data; -1 when there is no such entry.
     qint64 entrySize(const QString& name);
     // The largest size any entry states, found in one pass over the

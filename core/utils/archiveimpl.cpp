@@ -219,6 +219,13 @@ bool ArchiveImpl::extractTo(const QString& name, QIODevice* out, qint64 maxSize,
     return copyCurrentEntryTo(out, maxSize, tooLarge);
 }
 
+bool ArchiveImpl::readAll(ArchiveEntries*, qint64, bool* tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    return false;
+}
+
 qint64 ArchiveImpl::entrySize(const QString& name)
 {
     if (!setMode(DECOMPRESS) || !m_entryDevice || name.isEmpty())

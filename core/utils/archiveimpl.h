@@ -1,6 +1,7 @@
 #ifndef ARCHIVEIMPL_H
 #define ARCHIVEIMPL_H
 
+#include "archiveentry.h"
 #include "archiveiterator.h"
 
 #include <QByteArray>
@@ -76,6 +77,10 @@ public:
     // a larger size is not read, and the copy stops once more than maxSize
     // bytes came out of it; tooLarge then tells so.
     bool extractTo(const QString& name, QIODevice* out, qint64 maxSize = -1, bool* tooLarge = nullptr);
+    // Every entry into memory in one walk, in stored order, each bounded
+    // as extractTo bounds it; false when one cannot be read whole or the
+    // walk ends early. This kind reads none.
+    virtual bool readAll(ArchiveEntries* entries, qint64 maxSize, bool* tooLarge);
     // The size the entry states for its data; -1 when there is none.
     qint64 entrySize(const QString& name);
     // The largest size any entry states; -1 when the directory cannot be read.

@@ -3,9 +3,13 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <atomic>
+
 namespace kavlo {
 
 namespace {
+
+std::atomic<qint64> g_reads{0};
 
 voidpf ZCALLBACK deviceOpen(voidpf opaque, const char* filename, int mode)
 {
@@ -26,6 +30,7 @@ voidpf ZCALLBACK deviceOpen(voidpf opaque, const char* filename, int mode)
 
 uLong ZCALLBACK deviceRead(voidpf, voidpf stream, void* buf, uLong size)
 {
+    g_reads.fetch_add(1, std::memory_order_relaxed);
     const qint64 count = static_cast<QIODevice*>(stream)->read(static_cast<char*>(buf), qint64(size));
     return count < 0 ? 0 : uLong(count);
 }
@@ -87,6 +92,11 @@ void fillDeviceFileFunctions(zlib_filefunc_def* table, QIODevice* device)
     table->zclose_file = deviceClose;
     table->zerror_file = deviceError;
     table->opaque = device;
+}
+
+qint64 deviceReadCount()
+{
+    return g_reads.load(std::memory_order_relaxed);
 }
 
 unzFile unzOpenDevice(QIODevice* device)

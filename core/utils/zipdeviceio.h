@@ -5,6 +5,8 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <QtGlobal>
+
 class QIODevice;
 
 // minizip never touches a file itself here: its I/O table is filled with
@@ -15,6 +17,9 @@ namespace kavlo {
 void fillDeviceFileFunctions(zlib_filefunc_def* table, QIODevice* device);
 unzFile unzOpenDevice(QIODevice* device);
 zipFile zipOpenDevice(QIODevice* device, int appendStatus);
+// How many reads the zip library made through these functions so far, in
+// this process.
+qint64 deviceReadCount();
 
 } // namespace kavlo
 

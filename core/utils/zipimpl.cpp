@@ -231,6 +231,46 @@ bool ZipImpl::verify()
     return directoryEndsAt(directoryEnd);
 }
 
+bool ZipImpl::readAll(ArchiveEntries* entries, qint64 maxSize, bool* tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    if (!entries || !setMode(DECOMPRESS) || !m_unz || !m_entryDevice)
+        return false;
+    int rc = unzGoToFirstFile(m_unz);
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(m_unz)) {
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(m_unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        ArchiveEntry entry;
+        // The name field holds at most 65535 bytes.
+        entry.storedName = QByteArray(int(info.size_filename) + 1, '\0');
+        if (unzGetCurrentFileInfo(m_unz, &info, entry.storedName.data(), uLong(entry.storedName.size()), nullptr, 0,
+                                  nullptr, 0)
+            != UNZ_OK)
+            return false;
+        entry.storedName.truncate(int(info.size_filename));
+        entry.name = QString::fromUtf8(entry.storedName.constData(), entry.storedName.size());
+        if (maxSize >= 0 && qint64(info.uncompressed_size) > maxSize) {
+            ZLOG_WARN() << "archive entry larger than" << maxSize << "bytes not read:" << entry.name
+                        << qint64(info.uncompressed_size);
+            if (tooLarge)
+                *tooLarge = true;
+            return false;
+        }
+        if (!openCurrentEntry())
+            return false;
+        QBuffer buffer(&entry.data);
+        const bool read = copyCurrentEntryTo(&buffer, maxSize, tooLarge);
+        unzCloseCurrentFile(m_unz);
+        if (!read)
+            return false;
+        entries->append(entry);
+    }
+    // Any other end than the last entry is a directory that cannot be walked.
+    return rc == UNZ_END_OF_LIST_OF_FILE;
+}
+
 bool ZipImpl::directoryEndsAt(quint64 offset) const
 {
     const QByteArray& image = m_image->image();

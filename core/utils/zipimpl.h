@@ -28,6 +28,7 @@ public:
     bool locate(const QString& name) override;
     bool contains(const QString& name) override;
     bool verify() override;
+    bool readAll(ArchiveEntries* entries, qint64 maxSize, bool* tooLarge) override;
     bool close() override;
     bool isNewImage() const override { return m_namesKnown; }
     void entryStarted(const QString& name) override;

@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +148,10 @@ void ImportDialog::initGui()
     m_progressBar = new QProgressBar(runGroup);
     m_progressBar->setValue(0);
     runLayout->addWidget(m_progressBar);
+    m_statusLabel = new QLabel(runGroup);
+    m_statusLabel->setObjectName(QStringLiteral("importStatus"));
+    m_statusLabel->setWordWrap(true);
+    runLayout->addWidget(m_statusLabel);
     rightGrid->addWidget(runGroup, 1, 0, 1, 3);
 
     auto* pages = new QStackedLayout;
@@ -376,6 +381,8 @@ void ImportDialog::on_ApplyButton_clicked()
     m_progressBar->setValue(0);
     m_importFlags = recursive ? ZNoteImporter::ImportSubFolders : 0;
     m_importing = true;
+    m_stopped = false;
+    m_statusLabel->clear();
     m_startButton->setEnabled(false);
     QTimer::singleShot(0, this, &ImportDialog::importNextSource);
 }
@@ -410,10 +417,22 @@ void ImportDialog::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
+void ImportDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape during a run stops it as Stop does: the dialog stays to say
+    // how far the run came. Without a run it closes the dialog.
+    if (m_importing && event->matches(QKeySequence::Cancel)) {
+        onStop();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void ImportDialog::onStop()
 {
     if (!m_importing)
         return;
+    m_stopped = true;
     // A source under way (its script running, its previews letting events
     // through) is finished first; so is a script that let this click through.
     if (m_inSource || ZScriptRunner::instance()->isRunning()) {
@@ -432,6 +451,7 @@ void ImportDialog::onScriptStopRequested()
 
 void ImportDialog::stopAfterSource()
 {
+    m_stopped = true;
     m_pendingSources.clear();
     m_stopping = true;
     m_stopButton->setText(tr("Stopping..."));
@@ -446,6 +466,12 @@ void ImportDialog::finishImport()
     m_stopButton->setText(tr("Stop"));
     m_stopButton->setEnabled(false);
     m_startButton->setEnabled(m_sourceList->count() > 0);
+    if (m_stopped) {
+        m_stopped = false;
+        m_statusLabel->setText(tr("Import stopped: %1 of %2 files imported.")
+                                   .arg(m_progressBar->value())
+                                   .arg(m_progressBar->maximum()));
+    }
     if (!m_skipped.isEmpty()) {
         // The first few by name; a long run's rest only by their number.
         const int shown = 10;

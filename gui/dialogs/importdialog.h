@@ -29,7 +29,8 @@ class ZNoteImporter;
 // Start hands them to the importer one per turn of the event loop, counts
 // the notes made on a progress bar and makes their previews. Stop ends a
 // run before the next source; so does a stopped script of the source under
-// way, and closing the window.
+// way, Escape during a run, and closing the window. A run that was stopped
+// says so under the progress bar, with how many files it imported.
 class TOLVARNOTEGUI_EXPORT ImportDialog : public QDialog
 {
     Q_OBJECT
@@ -57,6 +58,7 @@ public:
     QProgressBar* progressBar() const { return m_progressBar; }
     QLabel* listCountLabel() const { return m_listCountLabel; }
     QLabel* importCountLabel() const { return m_importCountLabel; }
+    QLabel* statusLabel() const { return m_statusLabel; }
     QLabel* destinationLabel() const { return m_destinationLabel; }
     QLineEdit* sourcePathEdit() const { return m_sourcePathEdit; }
     ZNoteCategory* destination() const { return m_destination.data(); }
@@ -90,6 +92,7 @@ public slots:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void importNextSource();
@@ -118,6 +121,7 @@ private:
     QLabel* m_destinationLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_importCountLabel = nullptr;
+    QLabel* m_statusLabel = nullptr;
     TolvarTextEditor* m_textEditor = nullptr;
     TolvarHtmlEditor* m_htmlEditor = nullptr;
     QPushButton* m_startButton = nullptr;
@@ -132,6 +136,8 @@ private:
     // A source is with the importer (its scripts may be running).
     bool m_inSource = false;
     bool m_stopping = false;
+    // The user ended the run before its last source.
+    bool m_stopped = false;
     // What the run left out, as "<path>: <reason>"; told when it ends.
     QStringList m_skipped;
 };

@@ -255,10 +255,16 @@ void ZCommonImporter::onImportEverNote()
     int skipped = 0;
     bool cut = false;
     QString reasons;
+    int tasksKept = 0;
+    int tasksLeftOut = 0;
     int result = 0;
     {
         BusyCursor busy;
         ZNoteImporter importer;
+        connect(&importer, &ZNoteImporter::enexTasks, this, [&](int kept, int leftOut) {
+            tasksKept = kept;
+            tasksLeftOut = leftOut;
+        });
         connect(&importer, &ZNoteImporter::enexImported, this,
                 [&](int stored, int left, const QString& error, bool ended) {
                     imported = stored;
@@ -276,21 +282,46 @@ void ZCommonImporter::onImportEverNote()
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
+    // Tasks come in as lines of their notes: what of them was left out.
+    QString tasks;
+    if (tasksKept > 0)
+        tasks += QLatin1Char('\n')
+            + tr("Tasks kept as lines at the end of their notes, without their dates, reminders and flags: %1.")
+                  .arg(tasksKept);
+    if (tasksLeftOut > 0)
+        tasks += QLatin1Char('\n')
+            + tr("Tasks left out (more than %2 in one note, or a title longer than %3 characters): %1.")
+                  .arg(tasksLeftOut)
+                  .arg(ZNoteImporter::kMaxEnexTasks)
+                  .arg(ZNoteImporter::kMaxEnexTaskTitle);
     if (cut) {
         // A file cut short: what came in, and that the rest is missing.
         ZDialogProvider::instance()->warning(
             nullptr, tr("Import EverNote File"),
             tr("The file %1 is cut short: it ends, or could not be read, before its last note. "
                "Notes imported: %2. Notes left out: %3.\n%4")
-                .arg(QDir::toNativeSeparators(file), QString::number(imported), QString::number(skipped),
-                     reasons),
+                    .arg(QDir::toNativeSeparators(file), QString::number(imported), QString::number(skipped),
+                         reasons)
+                + tasks,
             QMessageBox::Ok, QMessageBox::Ok);
     } else if (skipped > 0) {
         // Notes of the file that were left out are told, with the first reason.
         ZDialogProvider::instance()->warning(
             nullptr, tr("Import EverNote File"),
-            tr("Notes left out of the import: %1\n%2").arg(skipped).arg(reasons), QMessageBox::Ok,
+            tr("Notes left out of the import: %1\n%2").arg(skipped).arg(reasons) + tasks, QMessageBox::Ok,
             QMessageBox::Ok);
+    } else if (imported == 0) {
+        // Nothing came in and nothing was left out: the file holds no note
+        // (or is no export at all, which the read error tells).
+        ZDialogProvider::instance()->warning(
+            nullptr, tr("Import EverNote File"),
+            tr("The file %1 holds no notes: nothing was imported.").arg(QDir::toNativeSeparators(file))
+                + (reasons.isEmpty() ? QString() : QLatin1Char('\n') + reasons),
+            QMessageBox::Ok, QMessageBox::Ok);
+    } else if (!tasks.isEmpty()) {
+        ZDialogProvider::instance()->warning(nullptr, tr("Import EverNote File"),
+                                             tr("Notes imported: %1.").arg(imported) + tasks, QMessageBox::Ok,
+                                             QMessageBox::Ok);
     }
     // Only notes without a preview, the imported ones among them, get one.
     if (ZNoteStore* store = category->getStore()) {

@@ -282,6 +282,14 @@ void ZCSAddWidget::onSettingDoubleClicked(const QModelIndex& index)
 void ZCSAddWidget::showSettingContextMenu(const QPoint& pos)
 {
     const QPoint global = m_storageView->viewport()->mapToGlobal(pos);
+    // The account under the pointer is the one the menu acts on, also when
+    // it was not clicked first: a right press makes it current without the
+    // click that shows it.
+    const QModelIndex under = m_storageView->indexAt(pos);
+    if (under.isValid() && storageAt(under) != m_currentStorage) {
+        m_storageView->setCurrentIndex(under);
+        onSettingClicked(under);
+    }
     if (m_storageView->currentIndex().isValid()) {
         if (m_currentStorage) {
             m_storeMenuModel->setStorage(m_currentStorage);

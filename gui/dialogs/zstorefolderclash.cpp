@@ -11,12 +11,17 @@
 #include "ztimer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScopedPointer>
+#include <QTimer>
 
 namespace {
+
+// How often a question that waits for another one looks again.
+constexpr int kModalRecheckMs = 250;
 
 bool isOpen(ZNoteStore* store)
 {
@@ -39,17 +44,30 @@ void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)
     // at a time.
     if (!isOpen(store) || !store->cloudStorage() || m_asking)
         return;
+    // Found by a reading of the profile (at sign-in, say), not by the
+    // user's own Add to Store: while another question is on the screen
+    // this one waits for it to be answered, so that it never comes up over
+    // or under it and takes the click meant for it.
+    if (!storage && QApplication::activeModalWidget()) {
+        QPointer<ZNoteStore> later(store);
+        QTimer::singleShot(kModalRecheckMs, this, [this, later] {
+            if (later)
+                ask(later, nullptr);
+        });
+        return;
+    }
     ZcsManager* cloud = ZcsManager::getInstance();
     const QString name = store->getStoreName();
     const QString other = cloud->freeStoreFolder(name);
     const QString root = QDir::toNativeSeparators(store->getStoreRootPath());
+    const QString aside = QDir::toNativeSeparators(ZcsManager::asideFolder(store->getStoreRootPath()));
     const QString text =
         tr("The cloud folder /%1 holds another note store of the same name, not the one in %2. This store was "
            "not bound to it, and neither store was changed.\n\n"
-           "Take the Cloud's Store: this store is set aside whole in %2-local, and the cloud's store is "
+           "Take the Cloud's Store: this store is set aside whole in %4, and the cloud's store is "
            "downloaded into %2.\n"
            "Bind Under %3: this store is synced in a cloud folder of its own, %3.")
-            .arg(name, root, other);
+            .arg(name, root, other, aside);
     QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(m_window, tr("Cloud Storage"), text,
                                                                 QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel,
                                                                 QMessageBox::Cancel));
@@ -82,6 +100,19 @@ void ZStoreFolderClash::takeCloudStore(ZNoteStore* store)
 {
     const QString name = store->getStoreName();
     const QString parent = QFileInfo(store->getStoreRootPath()).absolutePath();
+    // The cloud's store open already (from another folder) is not taken a
+    // second time: this one stays open as it is.
+    const QString cloudRoot =
+        ZcsManager::getInstance()->getStoreSetting(name).toMap().value(QStringLiteral("uid")).toString();
+    if (ZNoteStore* open = cloudRoot.isEmpty() ? nullptr : ZNoteSession::getInstance()->findOpenStore(cloudRoot)) {
+        if (open->getSetting(QStringLiteral("root_id")) == cloudRoot) {
+            tell(tr("The cloud's store %1 was not downloaded: it is open already from %2. The note store in %3 "
+                    "stays open and unchanged.")
+                     .arg(name, QDir::toNativeSeparators(open->getStoreRootPath()),
+                          QDir::toNativeSeparators(store->getStoreRootPath())));
+            return;
+        }
+    }
     // Its unsaved edits are written or asked about as at any close.
     QPointer<ZNoteStore> closing(store);
     ZNoteGuiBroker::getInstance()->closeNoteStore(store);

@@ -248,6 +248,14 @@ void ZCatalogView::onStoreLoaded(ZNoteStore* store)
     ZUnloadedStores::forget(store->getStoreFileFullName());
     refreshStoreActions();
     onRefreshAction();
+    // A store opened after start-up (loaded, or come down from the cloud in
+    // place of another) shows its categories rather than one folded row
+    // that looks empty.
+    if (ZNoteCategory* root = store->getRootCategory()) {
+        const QModelIndex row = findItemById(root->getUid());
+        if (row.isValid())
+            m_tree->expand(row);
+    }
     // The missing previews are made without holding up whoever loaded the
     // store (start-up, a second launch handing a file over): the dialog
     // works from the event loop and closes itself when it is done.

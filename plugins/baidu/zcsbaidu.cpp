@@ -272,13 +272,15 @@ QVariant ZCSBaidu::requestMove(QString, QString) { return QVariant(QString()); }
 
 void ZCSBaidu::buildMultiPart(QNetworkRequest* request, QByteArray& body, const QString& localFile)
 {
+    // An empty file is sent like any other, as a file part without bytes;
+    // only a file that cannot be read leaves the body empty.
     QFile file(localFile);
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly))
-        content = file.readAll();
-    file.close();
-    if (content.isEmpty())
+    if (!file.open(QIODevice::ReadOnly))
         return;
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    file.close();
     // Seeded from the clock: two bodies built within the same millisecond
     // of a minute share their boundary.
     const QTime now = QTime::currentTime();

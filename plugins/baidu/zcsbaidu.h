@@ -48,6 +48,8 @@ public:
     static int downloadTimeOut(qint64 size);
 
     QString buildReqTknUrl();
+    // The multipart body of an upload, an empty file's included; the body
+    // stays empty and no header is set when the file cannot be read.
     void buildMultiPart(QNetworkRequest* request, QByteArray& body, const QString& localFile);
 
 public slots:

@@ -190,10 +190,14 @@ QByteArray fileParts(const QString& localFile, const QByteArray& content)
     return part;
 }
 
-QByteArray readAllOf(const QString& localFile)
+// The file's content; false when it cannot be read (an empty file reads).
+bool readAllOf(const QString& localFile, QByteArray* content)
 {
     QFile file(localFile);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *content = file.readAll();
+    return file.error() == QFileDevice::NoError;
 }
 
 void finishMultipart(QNetworkRequest* request, const QByteArray& body)
@@ -208,8 +212,9 @@ void finishMultipart(QNetworkRequest* request, const QByteArray& body)
 void ZCSBox::buildUploadMultiPart(QNetworkRequest* request, QByteArray& body, const QString& localFile,
                                   const QString& parentId)
 {
-    const QByteArray content = readAllOf(localFile);
-    if (content.isEmpty())
+    // An empty file is sent like any other, as a file part without bytes.
+    QByteArray content;
+    if (!readAllOf(localFile, &content))
         return;
     body += "--" + multipartBoundary() + "\r\n";
     body += "Content-Disposition: form-data; name=\"parent_id\"\r\n";
@@ -221,8 +226,8 @@ void ZCSBox::buildUploadMultiPart(QNetworkRequest* request, QByteArray& body, co
 
 void ZCSBox::buildUpdateMultiPart(QNetworkRequest* request, QByteArray& body, const QString& localFile)
 {
-    const QByteArray content = readAllOf(localFile);
-    if (content.isEmpty())
+    QByteArray content;
+    if (!readAllOf(localFile, &content))
         return;
     body += fileParts(localFile, content);
     finishMultipart(request, body);

@@ -53,6 +53,9 @@ public:
     static QByteArray buildRequestBody(const QMap<QString, QString>& params);
     void addAccessTokenHead(QNetworkRequest* request);
     QString buildReqTknUrl();
+    // Multipart bodies of a new file and of a new version, an empty file's
+    // included; the body stays empty and no header is set when the file
+    // cannot be read.
     static void buildUploadMultiPart(QNetworkRequest* request, QByteArray& body, const QString& localFile,
                                      const QString& parentId);
     static void buildUpdateMultiPart(QNetworkRequest* request, QByteArray& body, const QString& localFile);

@@ -1087,6 +1087,56 @@ private slots:
         QCOMPARE(outOfStep(copies.scenario), QString());
     }
 
+    // The cloud refuses the notes listing of a 60-note store: a round asks
+    // about a bounded number of archives and the next follows at once to
+    // ask the rest. Cancel Sync, while the cloud answers or once the round
+    // has ended, stops that next round; the round is not told as done. The
+    // next sync asks the rest and ends "Synced".
+    void cancelStopsFollowingRound_data()
+    {
+        QTest::addColumn<bool>("whileAnswering");
+        QTest::newRow("while the cloud answers") << true;
+        QTest::newRow("before the next round starts") << false;
+    }
+    void cancelStopsFollowingRound()
+    {
+        QFETCH(bool, whileAnswering);
+        CutListingCopies copies(m_dir->path());
+        copies.fill(60);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = copies.scenario.a();
+        copies.forA.refuseListing = true;
+        copies.forA.askedAfterListing.clear();
+        copies.forA.uploads.clear();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        if (whileAnswering) {
+            copies.forA.whileAnswering = [a]() { a->cancelSync(); };
+            QVERIFY(copies.scenario.sync(a));
+        } else {
+            QCOMPARE(a->cloudStorage()->syncAll(), 0);
+            a->cancelSync();
+            QVERIFY(copies.scenario.settle(a));
+        }
+        // One round, which asked a part of the archives only.
+        QCOMPARE(copies.forA.askedAfterListing.size(), 1);
+        const int asked = copies.forA.askedAfterListing.first();
+        QVERIFY2(asked > 0 && asked < 60, qPrintable(QString::number(asked)));
+        for (const QList<QVariant>& report : qAsConst(status))
+            QVERIFY2(report.at(1).toInt() != ZcsManager::StatusDone, qPrintable(report.at(0).toString()));
+
+        status.clear();
+        copies.forA.askedAfterListing.clear();
+        QVERIFY(copies.scenario.sync(a));
+        int rest = 0;
+        for (int n : qAsConst(copies.forA.askedAfterListing))
+            rest += n;
+        QCOMPARE(asked + rest, 60);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QCOMPARE(copies.forA.uploads, QStringList());
+    }
+
     // Archives lost beyond the cut of a 1,020-note store's listing are
     // asked of the cloud again; while one answer is waited for, the user
     // unloads the store or removes its account. The round asks and sends

@@ -43,6 +43,12 @@ private:
         {
             return CloudFiles::readSummary(revisions + "/summary.json").value("lastVer").toUInt();
         }
+        // A failed round, whatever reason it gives.
+        bool failed() const
+        {
+            const QString last = lastStatus();
+            return last.startsWith(QLatin1String("Sync failed")) && last.endsWith(QLatin1String("/3"));
+        }
         QString lastStatus() const
         {
             return status.isEmpty()
@@ -331,7 +337,7 @@ private slots:
             return;
         }
         QCOMPARE(cloudFiles(), before);
-        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QVERIFY2(due.failed(), qPrintable(due.lastStatus()));
         const QStringList said = [&]() {
             QStringList out;
             for (const QList<QVariant>& report : due.status)
@@ -385,7 +391,7 @@ private slots:
         due.status.clear();
         QCOMPARE(copy.cs->uploadFullForce(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QVERIFY2(due.failed(), qPrintable(due.lastStatus()));
         QCOMPARE(QDir(due.revisions).entryList({"*.*.zip"}, QDir::Files, QDir::Name), patches);
         QVERIFY(QFile::exists(local));
         QCOMPARE(due.summaryVer() + 1, version);
@@ -458,7 +464,7 @@ private slots:
         due.status.clear();
         QCOMPARE(copy.cs->syncAll(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QVERIFY2(due.failed(), qPrintable(due.lastStatus()));
         QCOMPARE(QDir(due.revisions).entryList(QDir::Files, QDir::Name), before);
         QVERIFY(full_disk.exec("DROP TRIGGER temp.full_disk"));
 
@@ -466,7 +472,7 @@ private slots:
         due.status.clear();
         QCOMPARE(copy.cs->syncAll(), 0);
         QVERIFY(copy.idle());
-        QCOMPARE(due.lastStatus(), QStringLiteral("Sync failed/3"));
+        QVERIFY2(due.failed(), qPrintable(due.lastStatus()));
         QCOMPARE(copy.journalRows(), journal);
         QCOMPARE(copy.storeVer(), ver);
 
@@ -535,6 +541,114 @@ private slots:
         QVERIFY(second.titles().contains("from cloud"));
         QVERIFY(QFile::exists(bak));
         QCOMPARE(keptName(), QStringLiteral("latest"));
+    }
+
+    // A round fails as another program holds the store while the cloud's
+    // full version is taken; the next round fails for a reason of its own
+    // (the cloud cannot be reached, or its summary cannot be had): it tells
+    // its own failure, not the one before.
+    void eachRoundTellsItsOwnFailure_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("cloud not reachable") << true;
+        QTest::newRow("summary not had") << false;
+    }
+    void eachRoundTellsItsOwnFailure()
+    {
+        QFETCH(bool, offline);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        QVERIFY(publishFullVersion(first));
+        StoreCopy second(m_dir->filePath("b"), {a});
+        QCOMPARE(second.titles(), QStringList()); // the other program has read
+        const QString inUse = QStringLiteral("in use by another program");
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(second.cs->syncAll(), 0);
+        QVERIFY(second.idle());
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QVERIFY2(status.last().at(0).toString().contains(inUse), qPrintable(status.last().at(0).toString()));
+
+        if (offline)
+            a->setOffline(true);
+        else
+            a->addFailingPath("/Work/revisions");
+        status.clear();
+        second.cs->syncAll();
+        QVERIFY(second.idle());
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        for (const QList<QVariant>& report : qAsConst(status))
+            QVERIFY2(!report.at(0).toString().contains(inUse), qPrintable(report.at(0).toString()));
+
+        // Reachable again and let go by the other program, the store takes
+        // the cloud's version.
+        a->setOffline(false);
+        a->clearFailingPaths();
+        second.disconnect();
+        status.clear();
+        QCOMPARE(second.cs->syncAll(), 0);
+        QVERIFY(second.idle());
+        second.reconnect();
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+        QVERIFY(second.titles().contains("from cloud"));
+    }
+
+    // A full version that could not be published gives back the number it
+    // put into the version history: the next full version, the first to a
+    // storage bound afterwards, is numbered from the store's own version,
+    // as the database it packs is.
+    void unpublishedFullVersionGivesHistoryBack_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("forced upload, summary not written") << true;
+        QTest::newRow("check-in, database not packed") << false;
+    }
+    void unpublishedFullVersionGivesHistoryBack()
+    {
+        QFETCH(bool, forced);
+        ZDirCloudStorage* a = storage("A");
+        ZDirCloudStorage* b = storage("B");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QString blocked;
+        if (forced) {
+            QVERIFY(copy.store.setSetting("store_ver", "4"));
+            copy.cs->lastVer = 4;
+            copy.cs->verHistory = {1};
+            // The forced upload numbers version 5; the place of its summary
+            // is taken by a folder.
+            blocked = copy.root() + "/cache/out-5/summary.json";
+        } else {
+            // A new store: its first check-in makes a full version.
+            blocked = copy.root() + "/cache/index.zns.full.partial";
+        }
+        QVERIFY(QDir().mkpath(blocked + "/in the way"));
+        const QList<uint> history = copy.cs->verHistory;
+        const QString ver = copy.storeVer();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        if (forced)
+            QCOMPARE(copy.cs->uploadFullForce(), 0);
+        else
+            QCOMPARE(copy.cs->syncAll(), 0);
+        QVERIFY(copy.idle());
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QCOMPARE(copy.storeVer(), ver);
+        QCOMPARE(copy.cs->verHistory, history);
+        QVERIFY(QDir(blocked).removeRecursively());
+
+        QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(b)), 0);
+        QVERIFY(copy.idle());
+        QCOMPARE(CloudFiles::readSummary(cloud(b, "/Work/revisions/summary.json")).value("lastVer").toString(), ver);
+        const QString packed = unpackFullVersion(cloud(b, "/Work/revisions/" + ver + ".zip"));
+        QVERIFY(!packed.isEmpty());
+        StoreFixture::Db db(packed, "given back");
+        QCOMPARE(db.value("SELECT value FROM setting WHERE key='store_ver'").toString(), ver);
+        QCOMPARE(db.rows("SELECT title FROM note"), QStringList{"first"});
     }
 
     void forcedUpload_data()

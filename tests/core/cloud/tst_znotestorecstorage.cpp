@@ -283,7 +283,8 @@ private slots:
     }
 
     // No enabled storage, or a failed upload: the log stays pending in
-    // cache/ with its file, "Sync failed" is shown, and the next sync runs it.
+    // cache/ with its file, the failure is shown with its reason, and the next
+    // sync runs it.
     void failedTransationIsRerun_data()
     {
         QTest::addColumn<bool>("offline");
@@ -308,7 +309,8 @@ private slots:
         t->tasks << task(0, patch, QStringLiteral("/Work/notes"));
         cs->startTransation(t);
         QTRY_VERIFY(idle(cs));
-        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        QVERIFY2(status.last().at(0).toString().startsWith(QLatin1String("Sync failed: ")),
+                 qPrintable(status.last().at(0).toString()));
         QVERIFY(QFile::exists(root() + "/cache/2.log"));
         QVERIFY(QFile::exists(patch));
         QVERIFY(!QFile::exists(other));

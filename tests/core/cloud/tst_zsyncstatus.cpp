@@ -57,6 +57,14 @@ private:
         return out;
     }
     static QString last(const QSignalSpy& spy) { return reports(spy).value(spy.size() - 1); }
+    // The last report, a failed round's reason given as "Sync failed/3".
+    static QString outcome(const QSignalSpy& spy)
+    {
+        const QString report = last(spy);
+        if (report.startsWith(QLatin1String("Sync failed: ")) && report.endsWith(QLatin1String("/3")))
+            return QStringLiteral("Sync failed/3");
+        return report;
+    }
     static void sync(StoreCopy& copy)
     {
         QCOMPARE(copy.cs->syncAll(), 0);
@@ -102,7 +110,7 @@ private slots:
 
         sync(failingFirst ? bad : good);
         sync(failingFirst ? good : bad);
-        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        QCOMPARE(outcome(status), QStringLiteral("Sync failed/3"));
         const int failedAt = reports(status).lastIndexOf(QStringLiteral("Sync failed/3"));
         QVERIFY(!reports(status, failedAt).contains(QStringLiteral("Synced/2")));
 
@@ -111,7 +119,7 @@ private slots:
         sync(good);
         QVERIFY(!status.isEmpty());
         QVERIFY2(!reports(status).contains(QStringLiteral("Synced/2")), qPrintable(reports(status).join(' ')));
-        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        QCOMPARE(outcome(status), QStringLiteral("Sync failed/3"));
 
         // Downloads of the failed store's snapshot and note history are no
         // round of it: done well, they leave its failure standing.
@@ -123,7 +131,7 @@ private slots:
         QCOMPARE(bad.cs->downloadNoteHistory(uid, {"1700000000000"}), 0);
         QVERIFY(QFile::exists(bad.root() + "/cache/1700000000000-" + uid + ".znf"));
         QVERIFY2(!reports(status).contains(QStringLiteral("Synced/2")), qPrintable(reports(status).join(' ')));
-        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        QCOMPARE(outcome(status), QStringLiteral("Sync failed/3"));
 
         // Its own good round, and only that, brings "Synced" back.
         a->clearFailingPaths();
@@ -158,7 +166,7 @@ private slots:
         QVERIFY(copy.idle());
         QVERIFY(!QFile::exists(m_dir->filePath("picked/notes/") + uid + ".znf"));
         QVERIFY(!reports(status).contains(QStringLiteral("Synced/2")));
-        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        QCOMPARE(outcome(status), QStringLiteral("Sync failed/3"));
 
         // The next download that goes well says so: no round had failed.
         a->clearFailingPaths();
@@ -236,7 +244,7 @@ private slots:
         } else {
             QCOMPARE(second.storeVer(), QString::number(full));
             QCOMPARE(second.titles(), QStringList{"kept"});
-            QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+            QCOMPARE(outcome(status), QStringLiteral("Sync failed/3"));
             QVERIFY2(!said.contains(QStringLiteral("Synced/2")), qPrintable(said.join(' ')));
         }
     }
@@ -295,14 +303,14 @@ private slots:
         if (wholePatch) {
             QCOMPARE(second.titles(), (QStringList{"kept", "later"}));
             QVERIFY(second.storeVer().toUInt() >= full + 1);
-            const QString outcome = listingFails ? QStringLiteral("Sync failed/3") : QStringLiteral("Synced/2");
+            const QString ended = listingFails ? QStringLiteral("Sync failed/3") : QStringLiteral("Synced/2");
             const QString never = listingFails ? QStringLiteral("Synced/2") : QStringLiteral("Sync failed/3");
-            QCOMPARE(last(status), outcome);
+            QCOMPARE(outcome(status), ended);
             QVERIFY2(!said.contains(never), qPrintable(said.join(' ')));
         } else {
             QCOMPARE(second.titles(), QStringList{"kept"});
             QCOMPARE(second.storeVer(), QString::number(full));
-            QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+            QCOMPARE(outcome(status), QStringLiteral("Sync failed/3"));
             QVERIFY2(!said.contains(QStringLiteral("Synced/2")), qPrintable(said.join(' ')));
         }
     }
@@ -351,7 +359,7 @@ private slots:
         QVERIFY(!copy.cs->isSyncing());
         copy.reconnect();
         QVERIFY2(!reports(status).contains(QStringLiteral("Synced/2")), qPrintable(reports(status).join(' ')));
-        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        QCOMPARE(outcome(status), QStringLiteral("Sync failed/3"));
         QVERIFY(!QFile::exists(copy.file + ".bak"));
         QCOMPARE(copy.storeVer(), ver);
         QCOMPARE(copy.titles(), QStringList{"kept"});
@@ -388,7 +396,7 @@ private slots:
         QVERIFY(QFile::exists(cloud(a, "/Work/notes/" + uid + ".znf")));
         QVERIFY(!QFile::exists(cloud(a, "/Work/revisions/summary.json")));
         QVERIFY2(!reports(status).contains(QStringLiteral("Synced/2")), qPrintable(reports(status).join(' ')));
-        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        QCOMPARE(outcome(status), QStringLiteral("Sync failed/3"));
     }
 
     // A store bound to a storage that cannot be had (an account never
@@ -444,7 +452,8 @@ private slots:
         QSignalSpy status(manager, &ZcsManager::cloudStatus);
         gone->setOffline(true);
         QCOMPARE(copy.cs->syncAll(), -2);
-        QCOMPARE(last(status), QStringLiteral("Sync failed/3"));
+        QCOMPARE(last(status), QStringLiteral("Sync failed: no cloud storage of the store answers. Check the network "
+                                              "connection, then sync again./3"));
 
         manager->removeCloudStorage(gone);
         QVERIFY(copy.cs->storages.isEmpty());
@@ -456,6 +465,50 @@ private slots:
 
         QCOMPARE(copy.cs->loadSetting(), 0);
         QVERIFY(!copy.cs->hasStorage());
+    }
+
+    // Every failed round says why, and only why it failed itself: a round
+    // whose writes another program's transaction on the store's database
+    // refuses (sqlite3 holding "BEGIN EXCLUSIVE"), then one whose cloud does
+    // not answer; a clean round after them says "Synced".
+    void failedRoundsTellTheirReason()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy copy(m_dir->filePath("a"), {a});
+        QVERIFY(copy.ok);
+        copy.addNote("first");
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        sync(copy);
+        QCOMPARE(last(status), QStringLiteral("Synced/2"));
+        const QString inUse = QStringLiteral("Sync failed: the note store is in use by another program. Close it "
+                                             "there, then sync again./3");
+        const QString cloudSilent = QStringLiteral("Sync failed: the cloud storage \"A\" did not answer every "
+                                                   "request. Check the network connection, then sync again./3");
+
+        // A change to check in: the round has to write the journal.
+        copy.addNote("second");
+        const QString journal = QString::number(copy.journalRows());
+        {
+            StoreFixture::Db other(copy.file, QStringLiteral("other-program"));
+            QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            status.clear();
+            sync(copy);
+            QCOMPARE(last(status), inUse);
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        QCOMPARE(QString::number(copy.journalRows()), journal);
+
+        status.clear();
+        a->addFailingPath(QStringLiteral("/Work/revisions"));
+        sync(copy);
+        QCOMPARE(last(status), cloudSilent);
+        QVERIFY2(!reports(status).contains(inUse), qPrintable(reports(status).join(' ')));
+
+        status.clear();
+        a->clearFailingPaths();
+        sync(copy);
+        QCOMPARE(last(status), QStringLiteral("Synced/2"));
+        QCOMPARE(copy.journalRows(), 0);
     }
 
     // Sync All over a store bound to a storage and a store bound to none,
@@ -504,7 +557,7 @@ private slots:
             first.cs->syncAll();
             second.cs->syncAll();
             QVERIFY(synced.idle() && local.idle());
-            QCOMPARE(last(status), expected);
+            QCOMPARE(outcome(status), expected);
             if (bound != QLatin1String("none")) {
                 QVERIFY2(!reports(status).contains(QStringLiteral("No Available Cloud Storage/2")),
                          qPrintable(reports(status).join(' ')));

@@ -1,3 +1,4 @@
+#include "../store/commitrefusal.h"
 #include "../store/storefixture.h"
 #include "zcloudtask.h"
 #include "zcloudthread.h"
@@ -12,6 +13,7 @@
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
 #include "znotetag.h"
+#include "znotestoretestaccess.h"
 #include "zsyncscenario.h"
 #include "zzipengine.h"
 
@@ -673,9 +675,52 @@ private slots:
         QCOMPARE(storeVer(), 4U);
         QVERIFY(uploadsOf(m_cloud).isEmpty());
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
-        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        QVERIFY2(status.last().at(0).toString().startsWith(QLatin1String("Sync failed: ")),
+                 qPrintable(status.last().at(0).toString()));
         Db db(m_store->getStoreFileFullName());
         QVERIFY(db.value("SELECT count(*) FROM history").toInt() > 0);
+    }
+
+    // The check-in's dump fails at the commit of the patch, while the
+    // commit that empties the journal and moves the number would go
+    // through: the round fails with the journal and the version as they
+    // were and nothing sent. The next round publishes those very rows.
+    void checkinPatchNotCommitted()
+    {
+        putSummary(4, {"1"});
+        setStoreVer(4);
+        QVERIFY(journalCategory("kept"));
+        const QString history = QStringLiteral("SELECT * FROM history ORDER BY id");
+        const QStringList journal = Db(m_store->getStoreFileFullName()).rows(history);
+        QVERIFY(!journal.isEmpty());
+        ZNoteStoreCStorage* cs = m_store->cloudStorage();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        m_cloud->clearCalls();
+        {
+            CommitRefusal refusal(ZNoteStoreTestAccess::database(m_store), "patch");
+            QVERIFY(refusal.ok());
+            QCOMPARE(cs->syncAll(), 0);
+            QTRY_VERIFY(idle(cs));
+            QCOMPARE(refusal.refused(), 1);
+        }
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QCOMPARE(storeVer(), 4U);
+        QCOMPARE(Db(m_store->getStoreFileFullName()).rows(history), journal);
+        QVERIFY(uploadsOf(m_cloud).isEmpty());
+        QVERIFY(!QFile::exists(revisions() + "/4.5.zip"));
+
+        status.clear();
+        QCOMPARE(cs->syncAll(), 0);
+        QTRY_VERIFY(idle(cs));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        QCOMPARE(storeVer(), 5U);
+        QCOMPARE(uploadsOf(m_cloud),
+                 (QStringList{"4.5.zip -> /Work/revisions", "summary.json -> /Work/revisions"}));
+        QByteArray zip = bytesOf(revisions() + "/4.5.zip");
+        const QString patch = m_dir->filePath(QStringLiteral("published-4.5"));
+        QVERIFY(writeBytes(patch, ZZipEngine::unCompressContentFromArchive(zip, QStringLiteral("4.5"))));
+        QCOMPARE(Db(patch, QStringLiteral("published")).rows(history), journal);
     }
 
     // A store behind the cloud numbers nothing on top of what it lacks.
@@ -893,7 +938,9 @@ private slots:
         m_cloud->setOffline(true);
         QCOMPARE(cs->syncAll(), -2);
         // Storages there but none answering: a round that failed.
-        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        QCOMPARE(status.last().at(0).toString(),
+                 QStringLiteral("Sync failed: no cloud storage of the store answers. Check the network connection, "
+                                "then sync again."));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
         // Bound to nothing (its last account went), the store no longer
         // carries that failure: it says that it has no storage.
@@ -922,7 +969,8 @@ private slots:
         QTRY_VERIFY(idle(cs));
         QCOMPARE(storeVer(), 3U);
         QVERIFY(uploadsOf(m_cloud).isEmpty());
-        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Sync failed"));
+        QVERIFY2(status.last().at(0).toString().startsWith(QLatin1String("Sync failed: ")),
+                 qPrintable(status.last().at(0).toString()));
         QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
     }
 

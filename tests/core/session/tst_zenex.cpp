@@ -83,6 +83,10 @@ private slots:
     void leftOutNotesNamed();
     void cutFirstNote_data();
     void cutFirstNote();
+    void tasksAndResourcesShown_data();
+    void tasksAndResourcesShown();
+    void noNotes_data();
+    void noNotes();
 
 private:
     QString writeEnex(const QByteArray& text)
@@ -349,8 +353,10 @@ void TestZEnex::notebook()
     QCOMPARE(tagNames(first), (QStringList{"before any title", "first", "shared"}));
 
     ZNote* second = notes.value(QStringLiteral("Second"));
-    // The re-serialisation's line break and indentation stay in front.
-    QCOMPARE(second->getContent(true), QStringLiteral("\n <p>two</p>"));
+    // The re-serialisation's line break and indentation stay in front; the
+    // resource the body does not show is shown after it.
+    QCOMPARE(second->getContent(true),
+             QStringLiteral("\n <p>two</p>\n<div><img src=\"%1.jpg\"/></div>").arg(otherMd5));
     entries = ZZipEngine::getFileList(archiveOf(second));
     entries.sort();
     expected = QStringList{"index.htm", otherMd5 + QStringLiteral(".jpg")};
@@ -487,7 +493,12 @@ void TestZEnex::nestedTitles()
     const QMap<QString, ZNote*> notes = importedNotes();
     QCOMPARE(notes.keys(), (QStringList{"Plan", "Second"}));
     ZNote* plan = notes.value(QStringLiteral("Plan"));
-    QCOMPARE(plan->getContent(true), QStringLiteral("\n <p>the plan</p>"));
+    // The tasks' titles and the resource the body does not show come after
+    // the body; nothing else of the tasks, attributes or resource does.
+    QCOMPARE(plan->getContent(true),
+             QStringLiteral("\n <p>the plan</p>\n<div>\u2610 Task one</div>\n<div>\u2610 Task two</div>"
+                            "\n<div><img src=\"%1.jpg\"/></div>")
+                 .arg(md5));
     QCOMPARE(tagNames(plan), QStringList{"work"});
     QStringList entries = ZZipEngine::getFileList(archiveOf(plan));
     entries.sort();
@@ -1566,6 +1577,184 @@ void TestZEnex::cutFirstNote()
                               .arg(mark == "rst</title>" ? 3 : 4),
                           told}));
     QCOMPARE(report.at(3).toBool(), true);
+}
+
+namespace {
+
+QString md5Of(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// A resource element of bytes, with a file name when one is given.
+QByteArray resource(const QByteArray& bytes, const QByteArray& fileName = QByteArray())
+{
+    QByteArray element = "<resource><data encoding=\"base64\">" + bytes.toBase64() + "</data><mime>image/png</mime>";
+    if (!fileName.isNull())
+        element += "<resource-attributes><file-name>" + fileName + "</file-name></resource-attributes>";
+    return element + "</resource>";
+}
+
+// A task element as an export writes it, with its dates, flag and reminder.
+QByteArray task(const QByteArray& title, const QByteArray& status)
+{
+    return "<task><title>" + title + "</title><created>20240101T000000Z</created><updated>20240101T000000Z</updated>"
+           "<taskStatus>" + status + "</taskStatus><inNote>true</inNote><taskFlag>false</taskFlag>"
+           "<sortWeight>A</sortWeight><noteLevelID>n1</noteLevelID><taskGroupNoteLevelID>g1</taskGroupNoteLevelID>"
+           "<dueDate>20240201T000000Z</dueDate><reminder><reminderDate>20240131T000000Z</reminderDate></reminder>"
+           "</task>";
+}
+
+QString imageLine(const QString& md5)
+{
+    return QStringLiteral("\n<div><img src=\"%1.jpg\"/></div>").arg(md5);
+}
+
+} // namespace
+
+void TestZEnex::tasksAndResourcesShown_data()
+{
+    QTest::addColumn<QByteArray>("note");    // inside the note element "Note"
+    QTest::addColumn<QString>("body");       // the body stored
+    QTest::addColumn<int>("resources");      // entries beside index.htm
+    QTest::addColumn<int>("kept");           // tasks kept as lines
+    QTest::addColumn<int>("leftOut");        // tasks left out
+
+    const QByteArray shown = "shown picture";
+    const QByteArray colon = "scanned at 12:30";
+    const QByteArray slash = "a report from a folder";
+    const QByteArray bare = "no attributes at all";
+    const QString empty = md5Of(QByteArray());
+    const QByteArray title = "<title>Note</title>";
+    const QByteArray placing = "<content><![CDATA[<en-note><div>see <en-media hash=\"" + md5Of(shown).toLatin1()
+                               + "\" type=\"image/png\"/></div></en-note>]]></content>";
+    const QString placed = QStringLiteral("\n <div>see <img src=\"%1.jpg\"/>\n </div>").arg(md5Of(shown));
+
+    QTest::newRow("tasks: open, completed, escaped, status first, two titles, untitled")
+        << title + "<content><![CDATA[<en-note><div>list</div></en-note>]]></content>"
+                   + task("Buy milk", "open") + task("Fish &amp; &lt;chips&gt;", "completed")
+                   + "<task><taskStatus> Completed </taskStatus><title>Call\n\tBob</title></task>"
+                   + "<task><title>Part one</title><title>part two</title></task>"
+                   + "<task><taskStatus>completed</taskStatus></task><task><title> </title></task>"
+        << QStringLiteral("\n <div>list</div>\n<div>\u2610 Buy milk</div>\n<div>\u2611 Fish &amp; &lt;chips&gt;</div>"
+                          "\n<div>\u2611 Call  Bob</div>\n<div>\u2610 Part one part two</div>")
+        << 0 << 4 << 0;
+    QTest::newRow("resources no en-media names: file names with ':' and '/', empty, none")
+        << title + placing + resource(shown, "shown.png") + resource(colon, "Scan 2024-01-01 12:30:00.png")
+                   + resource(slash, "folder/sub/report.pdf") + "<resource><data encoding=\"base64\"></data>"
+                   "<resource-attributes><file-name>C:\\empty.txt</file-name></resource-attributes></resource>"
+                   + resource(bare) + resource(shown, "again.png") + "<resource><data/></resource>"
+        << placed + imageLine(md5Of(colon)) + imageLine(md5Of(slash)) + imageLine(empty) + imageLine(md5Of(bare))
+        << 5 << 0 << 0;
+    QTest::newRow("resources before the content, tasks after the body's end")
+        << title + resource(bare) + resource(shown) + task("Later", "completed") + placing
+        << placed + QStringLiteral("\n<div>\u2611 Later</div>") + imageLine(md5Of(bare)) << 2 << 1 << 0;
+    // A body taken by the document tree (here for its instruction) places
+    // its pictures just as well.
+    QTest::newRow("body read as a document")
+        << title + "<content><![CDATA[<en-note><?editor keep?><div><en-media hash=\"" + md5Of(shown).toLatin1()
+                   + "\" type=\"image/png\"/></div></en-note>]]></content>" + resource(shown) + resource(colon)
+        << QStringLiteral("\n<?editor keep?>\n <div>\n  <img src=\"%1.jpg\"/>\n </div>").arg(md5Of(shown))
+               + imageLine(md5Of(colon))
+        << 2 << 0 << 0;
+    // What the editor does not know shows nothing: its resource comes after.
+    QTest::newRow("body that does not parse keeps its en-media")
+        << title + "<content><![CDATA[<en-note><div>open <en-media hash=\"" + md5Of(shown).toLatin1()
+                   + "\"/></en-note>]]></content>" + resource(shown)
+        << QStringLiteral("<div>open <en-media hash=\"%1\"/>").arg(md5Of(shown)) + imageLine(md5Of(shown)) << 1 << 0
+        << 0;
+    QTest::newRow("no content: the empty page holds them")
+        << title + task("Only task", "open") + resource(bare)
+        << QString(ZNote::emptyNotePage())
+               .replace(QStringLiteral("</body>"),
+                        QStringLiteral("\n<div>\u2610 Only task</div>") + imageLine(md5Of(bare)) + QStringLiteral("</body>"))
+        << 1 << 1 << 0;
+    // Bounded: a title past the longest, and the tasks past the most a note
+    // keeps, are left out and counted.
+    QByteArray many = title + "<content><![CDATA[<en-note><div>many</div></en-note>]]></content>"
+                      + task(QByteArray(ZNoteImporter::kMaxEnexTaskTitle + 1, 'x'), "open")
+                      + task(QByteArray(ZNoteImporter::kMaxEnexTaskTitle, 'y'), "open");
+    QString lines = QStringLiteral("\n <div>many</div>\n<div>\u2610 ") + QString(ZNoteImporter::kMaxEnexTaskTitle, 'y')
+                    + QStringLiteral("</div>");
+    for (int i = 1; i <= ZNoteImporter::kMaxEnexTasks; ++i) {
+        many += task("t" + QByteArray::number(i), "completed");
+        if (i < ZNoteImporter::kMaxEnexTasks)
+            lines += QStringLiteral("\n<div>\u2611 t%1</div>").arg(i);
+    }
+    QTest::newRow("tasks past the bounds") << many << lines << 0 << ZNoteImporter::kMaxEnexTasks << 2;
+}
+
+// Whatever a note of an export holds besides its body comes in where the
+// note shows it: the tasks' titles as lines after the body, then each
+// resource the body does not show, as the body shows its own; what of the
+// tasks is left out is counted.
+void TestZEnex::tasksAndResourcesShown()
+{
+    QFETCH(QByteArray, note);
+    QFETCH(QString, body);
+    QFETCH(int, resources);
+    QFETCH(int, kept);
+    QFETCH(int, leftOut);
+    // The note after it starts afresh.
+    const QByteArray enex = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export><note>" + note
+                            + "</note><note><title>After</title></note></en-export>";
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QSignalSpy tasks(&importer, &ZNoteImporter::enexTasks);
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first(), (QList<QVariant>{2, 0, QString(), false}));
+    QCOMPARE(tasks.count(), kept || leftOut ? 1 : 0);
+    if (tasks.count())
+        QCOMPARE(tasks.first(), (QList<QVariant>{kept, leftOut}));
+
+    const QMap<QString, ZNote*> notes = importedNotes();
+    QCOMPARE(notes.keys(), (QStringList{"After", "Note"}));
+    ZNote* imported = notes.value(QStringLiteral("Note"));
+    QCOMPARE(imported->getContent(true), body);
+    // Every resource is shown, once.
+    const QStringList entries = ZZipEngine::getFileList(archiveOf(imported));
+    QCOMPARE(entries.size(), resources + 1);
+    for (const QString& entry : entries) {
+        if (entry != QLatin1String("index.htm"))
+            QVERIFY2(body.count(QStringLiteral("src=\"%1\"").arg(entry)) == 1, qPrintable(entry));
+    }
+    // The tasks' words are found as the body's are.
+    if (body.contains(QStringLiteral("Buy milk")))
+        QVERIFY(imported->getDigest().contains(QStringLiteral("Buy milk")));
+    ZNote* after = notes.value(QStringLiteral("After"));
+    QCOMPARE(after->getContent(true), ZNote::emptyNotePage());
+    QCOMPARE(ZZipEngine::getFileList(archiveOf(after)), QStringList{"index.htm"});
+}
+
+void TestZEnex::noNotes_data()
+{
+    QTest::addColumn<QByteArray>("enex");
+    QTest::addColumn<QString>("reasons");
+    QTest::newRow("empty export") << QByteArray("<?xml version=\"1.0\"?>\n<en-export/>") << QString();
+    QTest::newRow("tasks and resources outside notes")
+        << QByteArray("<?xml version=\"1.0\"?>\n<en-export><title>Export</title>") + task("Loose", "open")
+               + resource("loose") + "<content>loose</content></en-export>"
+        << QString();
+    QTest::newRow("no XML") << QByteArray("just some words\n") << QStringLiteral("Line 1: Start tag expected.");
+}
+
+// A file without a note stores nothing and reports nothing imported and
+// nothing left out, which the window tells as a file without notes.
+void TestZEnex::noNotes()
+{
+    QFETCH(QByteArray, enex);
+    QFETCH(QString, reasons);
+    const int notes = rowCount(QStringLiteral("note"));
+    ZNoteImporter importer;
+    QSignalSpy report(&importer, &ZNoteImporter::enexImported);
+    QSignalSpy tasks(&importer, &ZNoteImporter::enexTasks);
+    QCOMPARE(importer.importEverNoteFile(writeEnex(enex), m_store->getRootCategory()), 0);
+    QCOMPARE(rowCount(QStringLiteral("note")), notes);
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first(), (QList<QVariant>{0, 0, reasons, false}));
+    QCOMPARE(tasks.count(), 0);
+    QVERIFY(logged(QStringLiteral("WARN"), QStringLiteral("enex file holds no notes:")));
 }
 
 QTEST_GUILESS_MAIN(TestZEnex)

@@ -1,5 +1,6 @@
 #include "importfixture.h"
 
+#include "archive.h"
 #include "filesizelimit.h"
 #include "zfilewriter.h"
 #include "zpagefilenames.h"
@@ -18,6 +19,55 @@ QByteArray textPage(const QString& text)
            "<pre style=\"white-space: pre-wrap\">\n"
         + text.toHtmlEscaped().toUtf8() + "</pre></body></html>";
 }
+typedef QList<QPair<QByteArray, QByteArray>> StoredEntries;
+
+// Writes an archive of entries whose names are any bytes (a NUL, bytes that
+// are no UTF-8): each is added under a stand-in name of the same length,
+// then the stand-ins are replaced in the archive's bytes, in its local
+// headers and its directory alike.
+bool writeRawArchive(const QString& path, const StoredEntries& entries)
+{
+    QFile::remove(path);
+    QList<QPair<QByteArray, QByteArray>> standIns;
+    {
+        kavlo::Archive archive(path, kavlo::Archive::ZIP);
+        for (int i = 0; i < entries.size(); ++i) {
+            const QByteArray& name = entries.at(i).first;
+            QByteArray standIn = "Q" + QByteArray::number(i) + "Z";
+            if (standIn.size() > name.size())
+                return false;
+            standIn = standIn.leftJustified(name.size(), 'x');
+            if (!archive.add(QString::fromLatin1(standIn), entries.at(i).second))
+                return false;
+            standIns.append(qMakePair(standIn, name));
+        }
+        if (!archive.close())
+            return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray image = file.readAll();
+    file.close();
+    for (const auto& standIn : standIns) {
+        if (standIn.first == standIn.second)
+            continue;
+        if (image.count(standIn.first) != 2)
+            return false;
+        image.replace(standIn.first, standIn.second);
+    }
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(image) == image.size();
+}
+
+// A page showing each name in order, as an img element's src.
+QByteArray pageShowing(const QByteArrayList& references)
+{
+    QByteArray page = "<html><body>";
+    for (const QByteArray& reference : references)
+        page += "<img src=\"" + reference + "\">";
+    return page + "</body></html>";
+}
+
 } // namespace
 
 // Export of notes to files and of notes, categories and stores to folder
@@ -62,6 +112,9 @@ private slots:
     void pageFailsAfterFilesPlaced();
     void pageFileNamesLong();
     void pageFileNamesNumbered();
+    void pageEntryNames_data();
+    void pageEntryNames();
+    void archiveReadInOnePass();
     void plainTextNotes();
 };
 
@@ -1077,6 +1130,162 @@ void TestZNoteExport::pageFileNamesNumbered()
     QVERIFY(!given.contains(QStringLiteral("x-3.png")));
     QVERIFY(given.contains(QStringLiteral("x-%1.png").arg(count + 2)));
     QVERIFY2(names.tries() <= 2 * count + taken.size(), qPrintable(QString::number(names.tries())));
+}
+
+// Entries whose names are no file names (a NUL, bytes that are no UTF-8,
+// folders, a climb, a very long name, names alike once made safe) are
+// written under safe names beside the page, which shows each of them; the
+// note's other picture goes out too, and a folder export of the note
+// writes what it can name.
+void TestZNoteExport::pageEntryNames_data()
+{
+    QTest::addColumn<QByteArrayList>("names");      // stored names
+    QTest::addColumn<QByteArrayList>("references"); // how the page names each
+    QTest::addColumn<QStringList>("files");         // the files they become
+    QTest::addColumn<int>("folderResult");          // of the note's folder export
+    const QByteArray nul("a\0b.png", 7);
+    QTest::newRow("NUL") << QByteArrayList{nul} << QByteArrayList{"a%00b.png"} << QStringList{"a_b.png"} << 0;
+    QTest::newRow("NUL first") << QByteArrayList{QByteArray("\0ab.png", 7)} << QByteArrayList{"%00ab.png"}
+                               << QStringList{"_ab.png"} << 0;
+    QTest::newRow("no UTF-8, percent-encoded")
+        << QByteArrayList{"p\xff\xfe.png"} << QByteArrayList{"p%FF%FE.png"} << QStringList{"p__.png"} << 0;
+    QTest::newRow("no UTF-8, as it is")
+        << QByteArrayList{"p\xff\xfe.png"} << QByteArrayList{"p\xff\xfe.png"} << QStringList{"p__.png"} << 0;
+    QTest::newRow("climb") << QByteArrayList{"../x.png"} << QByteArrayList{"../x.png"} << QStringList{"x.png"} << 0;
+    QTest::newRow("deep climb") << QByteArrayList{"a/../../../x.png"} << QByteArrayList{"a/../../../x.png"}
+                                << QStringList{"x.png"} << 0;
+    QTest::newRow("folders") << QByteArrayList{"a/b.png"} << QByteArrayList{"a/b.png"} << QStringList{"b.png"} << 0;
+    QTest::newRow("absolute") << QByteArrayList{"/etc/x.png"} << QByteArrayList{"/etc/x.png"}
+                              << QStringList{"x.png"} << 0;
+    QTest::newRow("backslashes") << QByteArrayList{"..\\..\\w.png"} << QByteArrayList{"..\\..\\w.png"}
+                                 << QStringList{"_.._w.png"} << 0;
+    QTest::newRow("only dots") << QByteArrayList{"a/.."} << QByteArrayList{"a/.."} << QStringList{"file"} << 0;
+    const QByteArray longName = QByteArray(3000, 'n') + ".png";
+    QTest::newRow("very long") << QByteArrayList{longName} << QByteArrayList{longName}
+                               << QStringList{QString(196, QLatin1Char('n')) + QStringLiteral(".png")} << -1;
+    QTest::newRow("alike once safe")
+        << QByteArrayList{nul, "a_b.png", "a:b.png", "c/a_b.png", "A_B.png"}
+        << QByteArrayList{"a%00b.png", "a_b.png", "a:b.png", "c/a_b.png", "A_B.png"}
+        << QStringList{"a_b.png", "a_b-2.png", "a_b-3.png", "a_b-4.png", "A_B-5.png"} << 0;
+    // Read as text both are "p\uFFFD.png": the page's percent-encoded
+    // references tell them apart byte for byte.
+    QTest::newRow("alike as text")
+        << QByteArrayList{"p\xff.png", "p\xfe.png"} << QByteArrayList{"p%FE.png", "p%FF.png"}
+        << QStringList{"p_.png", "p_-2.png"} << 0;
+}
+
+void TestZNoteExport::pageEntryNames()
+{
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArrayList, references);
+    QFETCH(QStringList, files);
+    QFETCH(int, folderResult);
+
+    ZNote* note = addNote(QStringLiteral("Received"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>x</p>"));
+    QVERIFY(note);
+    // The note's own picture is shown last and stored first, the hostile
+    // entries between the page and it.
+    StoredEntries entries{{"ok.png", "ok"}};
+    QMap<QByteArray, QByteArray> dataOf;
+    for (int i = 0; i < names.size(); ++i) {
+        entries.append(qMakePair(names.at(i), "data " + QByteArray::number(i)));
+        dataOf.insert(names.at(i), entries.last().second);
+    }
+    entries.append(qMakePair(QByteArray("index.htm"), pageShowing(references + QByteArrayList{"ok.png"})));
+    QVERIFY(writeRawArchive(archiveOf(note), entries));
+
+    const QString out = folder(QStringLiteral("names")) + QStringLiteral("/in");
+    QVERIFY(QDir().mkpath(out));
+    const QString page = out + QStringLiteral("/page.htm");
+    ZNoteImporter importer;
+    QCOMPARE(importer.exportTolvarNote(note, page), 0);
+
+    // Nothing lands beside the chosen folder.
+    QStringList expected{QStringLiteral("in/page.htm"), QStringLiteral("in/page_files/ok.png")};
+    for (const QString& file : files)
+        expected << QStringLiteral("in/page_files/") + file;
+    expected.sort();
+    QCOMPARE(filesBelow(QFileInfo(out).path()), expected);
+
+    // Each picture of the page, in its order, leads to its entry's bytes
+    // under the file name it was given.
+    const QString written = QString::fromUtf8(readFile(page));
+    QRegularExpression src(QStringLiteral("src=\"([^\"]*)\""));
+    QStringList shown;
+    QList<QByteArray> bytes;
+    for (auto it = src.globalMatch(written); it.hasNext();) {
+        const QString path = QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
+        shown << path;
+        bytes << readFile(out + QLatin1Char('/') + path);
+    }
+    QStringList expectedShown;
+    QList<QByteArray> expectedBytes;
+    for (int i = 0; i < files.size(); ++i) {
+        expectedShown << QStringLiteral("page_files/") + files.at(i);
+        // The page names them in its own order: the i-th reference's
+        // entry, found by its bytes once percent-decoded.
+        const QByteArray stored = QByteArray::fromPercentEncoding(references.at(i));
+        expectedBytes << dataOf.value(dataOf.contains(stored) ? stored : references.at(i));
+    }
+    expectedShown << QStringLiteral("page_files/ok.png");
+    expectedBytes << "ok";
+    QCOMPARE(shown, expectedShown);
+    QCOMPARE(bytes, expectedBytes);
+
+    // The note as a folder: every entry that names a file below it is
+    // written, the others are left out, and the export goes on (a name
+    // longer than the file system takes is not written: the export is not
+    // whole).
+    const QString tree = folder(QStringLiteral("tree"));
+    QCOMPARE(importer.exportNote(note, tree, 16), folderResult);
+    const QStringList treeFiles = filesBelow(tree);
+    QVERIFY2(treeFiles.contains(note->getUid() + QStringLiteral("/ok.png")), qPrintable(treeFiles.join('\n')));
+    QVERIFY2(treeFiles.contains(note->getUid() + QStringLiteral("/index.htm")), qPrintable(treeFiles.join('\n')));
+    // Each under its entry's name: a name cut short at a NUL names no file.
+    QSet<QString> entryNames{QStringLiteral("index.htm"), QStringLiteral("ok.png")};
+    for (const QByteArray& name : names)
+        entryNames.insert(QString::fromUtf8(name.constData(), name.size()));
+    for (const QString& file : treeFiles) {
+        QVERIFY2(file.startsWith(note->getUid() + QLatin1Char('/')), qPrintable(file));
+        QVERIFY2(entryNames.contains(file.mid(note->getUid().size() + 1)), qPrintable(file));
+    }
+}
+
+// Exporting a note of many pictures reads its archive in one pass: twice
+// the pictures take about twice the reads, not four times (a look-up of
+// each entry by name from the archive's start would).
+void TestZNoteExport::archiveReadInOnePass()
+{
+    ZNoteImporter importer;
+    QList<qint64> pageReads;
+    QList<qint64> folderReads;
+    for (int count : {150, 300}) {
+        ZNote* note = addNote(QStringLiteral("Pictures"), nullptr, ZNOTE_TYPE_ZNF, QStringLiteral("<p>x</p>"));
+        QVERIFY(note);
+        StoredEntries entries;
+        QByteArrayList references;
+        for (int i = 0; i < count; ++i) {
+            entries.append(qMakePair(QByteArray("picture") + QByteArray::number(i) + ".png", QByteArray::number(i)));
+            references << entries.last().first;
+        }
+        entries.append(qMakePair(QByteArray("index.htm"), pageShowing(references)));
+        QVERIFY(writeRawArchive(archiveOf(note), entries));
+
+        const QString out = folder(QStringLiteral("many"));
+        qint64 before = kavlo::Archive::zipReads();
+        QCOMPARE(importer.exportTolvarNote(note, out + QStringLiteral("/page.htm")), 0);
+        pageReads << kavlo::Archive::zipReads() - before;
+        QCOMPARE(filesBelow(out + QStringLiteral("/page_files")).size(), count);
+
+        before = kavlo::Archive::zipReads();
+        QCOMPARE(importer.exportNote(note, out, 16), 0);
+        folderReads << kavlo::Archive::zipReads() - before;
+        QCOMPARE(filesBelow(out + QLatin1Char('/') + note->getUid()).size(), count + 1);
+    }
+    const QString counts = QStringLiteral("page %1 -> %2, folder %3 -> %4")
+                               .arg(pageReads.at(0)).arg(pageReads.at(1)).arg(folderReads.at(0)).arg(folderReads.at(1));
+    QVERIFY2(pageReads.at(0) > 0 && pageReads.at(1) <= pageReads.at(0) * 5 / 2, qPrintable(counts));
+    QVERIFY2(folderReads.at(0) > 0 && folderReads.at(1) <= folderReads.at(0) * 5 / 2, qPrintable(counts));
 }
 
 // A plain text note leaves as text: a text file in a note folder (the pool,

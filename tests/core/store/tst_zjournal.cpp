@@ -1,3 +1,4 @@
+#include "commitrefusal.h"
 #include "storefixture.h"
 
 #include "zextdata.h"
@@ -392,6 +393,9 @@ void TestZJournal::dumpFailureKeepsJournal_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("patch cannot be attached") << "attach";
     QTest::newRow("journal cannot be emptied") << "empty";
+    // The patch's own commit fails while the one that empties the journal
+    // and moves the number would go through.
+    QTest::newRow("patch not committed") << "commit";
 }
 
 // A dump that fails part-way keeps the journal and the version and leaves
@@ -409,12 +413,20 @@ void TestZJournal::dumpFailureKeepsJournal()
         QVERIFY(QDir(cache).removeRecursively());
         QFile blocker(cache);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
-    } else {
+    } else if (cause == QLatin1String("empty")) {
         QVERIFY(m_dbA->exec(QStringLiteral(
             "CREATE TRIGGER keep_history BEFORE DELETE ON history BEGIN SELECT RAISE(ABORT, 'kept'); END")));
     }
 
-    const QString result = m_a->dumpHistory(0);
+    QString result;
+    if (cause == QLatin1String("commit")) {
+        CommitRefusal refusal(ZNoteStoreTestAccess::database(m_a.data()), "patch");
+        QVERIFY(refusal.ok());
+        result = m_a->dumpHistory(0);
+        QCOMPARE(refusal.refused(), 1);
+    } else {
+        result = m_a->dumpHistory(0);
+    }
     QCOMPARE(result, cache + QStringLiteral("/3.4"));
     QVERIFY(!QFile::exists(result));
     QCOMPARE(m_dbA->rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
@@ -426,7 +438,7 @@ void TestZJournal::dumpFailureKeepsJournal()
     if (cause == QLatin1String("attach")) {
         QVERIFY(QFile::remove(cache));
         QVERIFY(QDir().mkpath(cache));
-    } else {
+    } else if (cause == QLatin1String("empty")) {
         QVERIFY(m_dbA->exec(QStringLiteral("DROP TRIGGER keep_history")));
     }
     const QString retry = m_a->dumpHistory(0);

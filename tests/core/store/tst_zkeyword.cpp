@@ -301,6 +301,17 @@ void TestZKeyword::digestOfHostilePages_data()
     QTest::newRow("repeated page and empty elements")
         << QStringLiteral("<body><col><input><option>").repeated(3000) << QString();
     QTest::newRow("many pictures") << QStringLiteral("<img src=\"a.png\">").repeated(20000) << QString();
+    // Elements whose content is no text, each read to its end tag outside
+    // comments.
+    QTest::newRow("empty style sheets") << QStringLiteral("<style></style>").repeated(64000) << QString();
+    QTest::newRow("empty scripts") << QStringLiteral("<script></script>").repeated(64000) << QString();
+    QTest::newRow("empty titles") << QStringLiteral("<title></title>").repeated(64000) << QString();
+    QTest::newRow("empty scripts, a comment at the end")
+        << QStringLiteral("<script></script>").repeated(30000) << QStringLiteral("<!-- c -->");
+    QTest::newRow("scripts among comments")
+        << QStringLiteral("<script></script><!-- c --><title></title>").repeated(30000) << QString();
+    QTest::newRow("comments in style sheets") << QStringLiteral("<style><!-- c --></style>").repeated(30000)
+                                              << QStringLiteral("<style></style>").repeated(30000);
 }
 
 namespace {
@@ -332,7 +343,8 @@ int parsedNesting(const QString& page)
 
 // Markup that would cost the page parser far more than the page's size, or
 // time growing with the square of its nesting: the parser is never handed
-// more than a bounded piece, and the preview still holds the page's words.
+// more than a bounded piece, the scans of the markup read the page a few
+// times at most, and the preview still holds the page's words.
 void TestZKeyword::digestOfHostilePages()
 {
     QFETCH(QString, before);
@@ -354,8 +366,13 @@ void TestZKeyword::digestOfHostilePages()
         nesting = qMax(nesting, parsedNesting(page.left(l)));
         pictures = qMax(pictures, page.left(l).count(QLatin1String("<img")));
     });
+    qint64 read = -1;
+    ZPageDigest::setScanObserver([&](qint64 r) { read = r; });
     const QString digest = ZNoteStore::bodyDigest(page, ZNOTE_TYPE_ZNF);
     ZPageDigest::setParseObserver(nullptr);
+    ZPageDigest::setScanObserver(nullptr);
+    QVERIFY2(read >= 0 && read <= 8 * qint64(page.size()),
+             qPrintable(QStringLiteral("%1 read of %2").arg(read).arg(page.size())));
     QVERIFY2(tags <= ZPageDigest::kMaxTags, qPrintable(QString::number(tags)));
     QVERIFY2(depth <= ZPageDigest::kMaxDepth, qPrintable(QString::number(depth)));
     QVERIFY2(nesting <= ZPageDigest::kMaxDepth, qPrintable(QString::number(nesting)));

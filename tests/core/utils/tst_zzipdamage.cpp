@@ -239,6 +239,8 @@ private slots:
     void salvageRefusesSizeAboveBound_data();
     void salvageRefusesSizeAboveBound();
     void truncatedEntryDoesNotRead();
+    void readAllWholeOrNothing_data();
+    void readAllWholeOrNothing();
     void singleNoteFileAppend_data();
     void singleNoteFileAppend();
     void mutatedArchives();
@@ -624,6 +626,48 @@ void TestZZipDamage::truncatedEntryDoesNotRead()
     QCOMPARE(fileBytes(zip), bad);
 }
 
+void TestZZipDamage::readAllWholeOrNothing_data()
+{
+    QTest::addColumn<QString>("kind"); // the damage; empty: none
+    QTest::newRow("whole") << QString();
+    QTest::newRow("flipped bit") << "flipped bit";
+    QTest::newRow("wiped header of the last entry") << "wiped header 2";
+    QTest::newRow("entry count high") << "entry count high";
+    QTest::newRow("name length") << "name length";
+    QTest::newRow("truncated half") << "truncated half";
+    QTest::newRow("entry above the bound") << "bound";
+}
+
+// Every entry read in one pass comes out whole, in stored order and with
+// its name as stored; an archive of which anything cannot be read gives
+// nothing, not the entries before the damage.
+void TestZZipDamage::readAllWholeOrNothing()
+{
+    QFETCH(QString, kind);
+    const QString zip = path(QStringLiteral("note.znf"));
+    const QByteArray image = sampleArchive(zip);
+    const bool whole = kind.isEmpty();
+    if (!whole && kind != QLatin1String("bound"))
+        QVERIFY(writeBytes(zip, damaged(image, kind)));
+    QScopedPointer<EntryBound> bound(kind == QLatin1String("bound") ? new EntryBound(1000) : nullptr);
+
+    Archive archive(zip, Archive::ZIP);
+    kavlo::ArchiveEntries entries;
+    QCOMPARE(archive.readAll(&entries), whole);
+    QCOMPARE(archive.entryTooLarge(), kind == QLatin1String("bound"));
+    if (!whole) {
+        QVERIFY(entries.isEmpty());
+        return;
+    }
+    const QList<QPair<QString, QByteArray>> expected = sampleEntries();
+    QCOMPARE(entries.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(entries.at(i).name, expected.at(i).first);
+        QCOMPARE(entries.at(i).storedName, expected.at(i).first.toUtf8());
+        QCOMPARE(entries.at(i).data, expected.at(i).second);
+    }
+}
+
 void TestZZipDamage::singleNoteFileAppend_data()
 {
     QTest::addColumn<QString>("kind");
@@ -742,6 +786,20 @@ void TestZZipDamage::mutatedArchives()
             if (entry.open(QIODevice::ReadOnly) && entry.readAll() != e.second) {
                 ++corruptReads;
                 qWarning() << "case" << i << "reads altered bytes of" << e.first;
+            }
+        }
+        // So does a read of every entry in one pass.
+        {
+            Archive archive(zip, Archive::ZIP);
+            kavlo::ArchiveEntries all;
+            if (archive.readAll(&all)) {
+                for (const kavlo::ArchiveEntry& e : qAsConst(all)) {
+                    if (!originals.contains(e.name)
+                        || QByteArray::fromHex(originals.value(e.name).toString().toLatin1()) != e.data) {
+                        ++corruptReads;
+                        qWarning() << "case" << i << "reads in one pass altered bytes of" << e.name;
+                    }
+                }
             }
         }
 

@@ -9,6 +9,7 @@
 #include "zitemroles.h"
 #include "ztreeview.h"
 #include "znoteimporter.h"
+#include "zscriptrunner.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,6 +36,7 @@ private slots:
     void startImportsWithProgress_data();
     void startImportsWithProgress();
     void noDestination();
+    void stopBetweenSources_data();
     void stopBetweenSources();
     void skippedSourcesTold();
     void listFiles();
@@ -232,28 +234,65 @@ void TestImportDialog::noDestination()
     QCOMPARE(m_store->fetchNoteList(m_dest).size(), 0);
 }
 
+// Stop, Escape and a stopped script of the source under way each end the
+// run after that source; the dialog stays and says it stopped, and how many
+// files came in. The next run starts without the old word.
+void TestImportDialog::stopBetweenSources_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Stop clicked") << "stop";
+    QTest::newRow("Escape typed") << "escape";
+    QTest::newRow("script stopped") << "script";
+}
+
 void TestImportDialog::stopBetweenSources()
 {
+    QFETCH(QString, road);
     const QString root = makeTree();
     ImportDialog dialog;
     dialog.loadViewData(m_dest);
     dialog.addFile2List(QFileInfo(root), 0);
     QCOMPARE(dialog.sourceList()->count(), 3);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
     int seen = 0;
+    bool stopping = true;
     connect(dialog.importer(), &ZNoteImporter::noteImported, &dialog, [&]() {
-        if (++seen == 1) {
+        if (++seen != 1)
+            return;
+        if (road == QLatin1String("stop")) {
             QVERIFY(dialog.stopButton()->isEnabled());
             dialog.stopButton()->click();
+        } else if (road == QLatin1String("escape")) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            emit ZScriptRunner::instance()->stopRequested();
         }
+        stopping = dialog.isStopping();
     });
     dialog.on_ApplyButton_clicked();
     QTRY_COMPARE(done.count(), 1);
     QTest::qWait(50);
+    QVERIFY(stopping);
     QCOMPARE(seen, 1);
     QCOMPARE(m_store->fetchNoteList(m_dest).size(), 1);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isImporting());
+    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("Import stopped: 1 of 3 files imported."));
     QVERIFY(!dialog.stopButton()->isEnabled());
     QVERIFY(dialog.startButton()->isEnabled());
+
+    // A run to its end says nothing of a stop.
+    seen = 2;
+    dialog.on_ApplyButton_clicked();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), 4);
+    QCOMPARE(dialog.statusLabel()->text(), QString());
+
+    // Escape without a run closes the dialog.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
 }
 
 // Sources the importer leaves out are told when the run ends; the others

@@ -287,7 +287,8 @@ void TestZAccountManager::offlineSyncAllFails()
     m_manager->actSyncAllStorage->trigger();
     QTRY_VERIFY(idle());
     QVERIFY(!reports.cloud.isEmpty());
-    QCOMPARE(reports.cloud.last(), QStringLiteral("Sync failed/3"));
+    QCOMPARE(reports.cloud.last(), QStringLiteral("Sync failed: no cloud storage of the store answers. Check the "
+                                                  "network connection, then sync again./3"));
     QVERIFY(!reports.cloud.contains(QStringLiteral("Synced/2")));
     QVERIFY(!reports.cloud.contains(QStringLiteral("No Available Cloud Storage/2")));
 

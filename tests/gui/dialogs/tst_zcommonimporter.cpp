@@ -7,6 +7,7 @@
 #include "zcommonimporter.h"
 #include "zfakenotegui.h"
 #include "zmenumanager.h"
+#include "znoteimporter.h"
 #include "zzipengine.h"
 
 #include <QAction>
@@ -50,6 +51,8 @@ private slots:
     void importEverNote_data();
     void importEverNote();
     void importEverNoteUnreadable();
+    void importEverNoteTells_data();
+    void importEverNoteTells();
     void importFromFs();
 
 private:
@@ -576,6 +579,75 @@ void TestZCommonImporter::importEverNote()
         QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("Notes left out of the import: 1\n"
                                                                      "The note \"Deep\" nests its elements deeper")),
                  qPrintable(m_answers->warnings.first()));
+}
+
+void TestZCommonImporter::importEverNoteTells_data()
+{
+    QTest::addColumn<QByteArray>("enex");
+    QTest::addColumn<int>("notes");      // notes imported
+    QTest::addColumn<QString>("told");   // the warning (%1 the file), none when empty
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>";
+    const auto task = [](const QByteArray& title, const QByteArray& status) {
+        return "<task><title>" + title + "</title><taskStatus>" + status
+               + "</taskStatus><dueDate>20240201T000000Z</dueDate></task>";
+    };
+    const QByteArray note = "<note><title>Tasks</title><content><![CDATA[<en-note><div>list</div></en-note>]]></content>";
+    const QString kept =
+        QStringLiteral("Tasks kept as lines at the end of their notes, without their dates, reminders and flags: %1.");
+
+    QTest::newRow("a file with no notes is told") << head + "</en-export>" << 0
+                                                  << QStringLiteral("The file %1 holds no notes: nothing was imported.");
+    QTest::newRow("a file that is no export is told why") << QByteArray("just some words\n") << 0
+        << QStringLiteral("The file %1 holds no notes: nothing was imported.\nLine 1: Start tag expected.");
+    QTest::newRow("a note without tasks is not told")
+        << head + note + "</note></en-export>" << 1 << QString();
+    QTest::newRow("tasks kept are told") << head + note + task("Buy milk", "open") + task("Pay", "completed")
+                                                + "</note></en-export>"
+                                         << 1 << QStringLiteral("Notes imported: 1.\n") + kept.arg(2);
+    QByteArray many = head + note + task(QByteArray(ZNoteImporter::kMaxEnexTaskTitle + 1, 'x'), "open");
+    for (int i = 0; i <= ZNoteImporter::kMaxEnexTasks; ++i)
+        many += task("t" + QByteArray::number(i), "open");
+    QTest::newRow("tasks left out are counted")
+        << many + "</note></en-export>" << 1
+        << QStringLiteral("Notes imported: 1.\n") + kept.arg(ZNoteImporter::kMaxEnexTasks)
+               + QStringLiteral("\nTasks left out (more than %1 in one note, or a title longer than %2 characters): 2.")
+                     .arg(ZNoteImporter::kMaxEnexTasks)
+                     .arg(ZNoteImporter::kMaxEnexTaskTitle);
+    QTest::newRow("tasks told with a note left out")
+        << head + "<note><title>Twice</title><title>titled</title>" + task("Lost with its note", "open") + "</note>"
+               + note + task("Buy milk", "open") + "</note></en-export>"
+        << 1
+        << QStringLiteral("Notes left out of the import: 1\nThe note \"Twice\" has more than one title.\n") + kept.arg(1);
+    QTest::newRow("tasks told with a cut file")
+        << head + note + task("Buy milk", "completed") + "</note><note><title>Cut</title>" + task("Lost", "open") << 1
+        << QStringLiteral("The file %1 is cut short: it ends, or could not be read, before its last note. "
+                          "Notes imported: 1. Notes left out: 1.\nIt was read to line 2, where it ends.\n"
+                          "The note \"Cut\" is cut short: the file ends before it does.\n")
+               + kept.arg(1);
+}
+
+// What an import leaves out, or a file without notes, is told; an import
+// that keeps everything says nothing.
+void TestZCommonImporter::importEverNoteTells()
+{
+    QFETCH(QByteArray, enex);
+    QFETCH(int, notes);
+    QFETCH(QString, told);
+    const QString path = m_dir->path() + QStringLiteral("/export.enex");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(enex);
+    file.close();
+    m_answers->openAnswer = path;
+    m_gui->currCategoryAnswer = m_sub;
+    m_answers->onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+    const int before = m_store->fetchNoteList(m_sub).size();
+    m_importer->actions().at(1)->trigger();
+    QCOMPARE(m_store->fetchNoteList(m_sub).size(), before + notes);
+    QCOMPARE(m_answers->warnings,
+             told.isEmpty() ? QStringList()
+                            : QStringList{QStringLiteral("Import EverNote File|")
+                                                  + told.replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))});
 }
 
 void TestZCommonImporter::importFromFs()

@@ -81,6 +81,7 @@ private slots:
     void stateReadsOnItsGround();
     void infoRowWholeInTab_data();
     void infoRowWholeInTab();
+    void addToStoreFromRightClick();
     void addToStore();
     void dialogAndTabModes();
     void sslErrorsNeverIgnored();
@@ -599,6 +600,35 @@ void TestZCSAddWidget::addToStore()
     // Attached: not offered again.
     model->setStorage(storage);
     QCOMPARE(model->rowCount(), 0);
+}
+
+// A right click on an account that was never clicked offers the stores it
+// can be added to, as one after a click does.
+void TestZCSAddWidget::addToStoreFromRightClick()
+{
+    ZNoteStore* store = CatalogFixture::openNewStore(m_app->dir, QStringLiteral("one"));
+    QVERIFY(store && store->cloudStorage());
+    {
+        ZCSAddWidget maker(false, nullptr);
+        ZCloudStorage* storage = chooseStub(maker);
+        storage->setDisplayName(QStringLiteral("Acc"));
+        ZcsManager::getInstance()->addCloudStorage(storage, false);
+    }
+    ZCSAddWidget widget(false, nullptr);
+    widget.resize(800, 600);
+    widget.show();
+    QListView* view = widget.storageView();
+    view->doItemsLayout();
+    QCOMPARE(view->model()->rowCount(), 1);
+    QVERIFY(!widget.currentStorage());
+    CatalogFixture::Dialogs dialogs;
+    const QRect item = view->visualRect(view->model()->index(0, 0));
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, item.center());
+    widget.showSettingContextMenu(item.center());
+    QCOMPARE(dialogs.menuRuns, 1);
+    QVERIFY(widget.currentStorage());
+    QCOMPARE(widget.storeMenuModel()->rowCount(), 1);
+    QCOMPARE(widget.storeMenuModel()->index(0, 0).data(ZItemRole).value<ZNoteStore*>(), store);
 }
 
 void TestZCSAddWidget::dialogAndTabModes()

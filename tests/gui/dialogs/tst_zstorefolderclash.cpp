@@ -11,6 +11,8 @@
 #include "zstorefolderclash.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -62,22 +64,27 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("bound");  // the store's cloud folder afterwards, "" for none
         QTest::addColumn<bool>("taken");     // the cloud's store came into the folder
-        QTest::newRow("not now") << int(QMessageBox::Cancel) << "" << false;
-        QTest::newRow("bind under another name") << int(QMessageBox::Save) << "/Work-2" << false;
-        QTest::newRow("take the cloud's store") << int(QMessageBox::Yes) << "" << true;
+        QTest::addColumn<QString>("aside");  // where the store goes when taken; "-local-2" finds "-local" there
+        QTest::newRow("not now") << int(QMessageBox::Cancel) << "" << false << "-local";
+        QTest::newRow("bind under another name") << int(QMessageBox::Save) << "/Work-2" << false << "-local";
+        QTest::newRow("take the cloud's store") << int(QMessageBox::Yes) << "" << true << "-local";
+        QTest::newRow("take the cloud's store, -local there") << int(QMessageBox::Yes) << "" << true << "-local-2";
     }
     void answers()
     {
         QFETCH(int, answer);
         QFETCH(QString, bound);
         QFETCH(bool, taken);
+        QFETCH(QString, aside);
         ClosingGui gui;
         Dialogs dialogs;
         QStringList asked;
+        QString question;
         dialogs.answer = [&](QDialog* dialog) {
             auto* box = qobject_cast<QMessageBox*>(dialog);
             if (!box)
                 return int(QDialog::Rejected);
+            question = box->text();
             for (QAbstractButton* button : box->buttons())
                 asked << button->text();
             return answer;
@@ -99,10 +106,17 @@ private slots:
 
         ZStoreFolderClash clash(nullptr);
         // A folder of its own per row; the store's name is Work.
-        ZNoteStore* store = openNewStore(m_dir, QString::number(answer) + QStringLiteral("/Work"));
+        ZNoteStore* store = openNewStore(m_dir, QString::number(answer) + aside + QStringLiteral("/Work"));
         QVERIFY(store);
         const QString ownRoot = store->getSetting(QStringLiteral("root_id"));
         const QString folder = store->getStoreRootPath();
+        // A store set aside before stays as it is.
+        if (aside != QLatin1String("-local")) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("-local")));
+            QFile earlier(folder + QStringLiteral("-local/earlier.txt"));
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
         // Read at sign-in and again at the next reading of the profile:
         // asked once.
         store->loadCloudStorageSetting();
@@ -112,6 +126,8 @@ private slots:
         QCOMPARE(asked, (QStringList{QStringLiteral("Bind Under /Work-2"), QStringLiteral("Not Now"),
                                      QStringLiteral("Take the Cloud's Store")}));
         QVERIFY(dialogs.warnings.isEmpty());
+        QVERIFY2(question.contains(QDir::toNativeSeparators(folder + aside) + QStringLiteral(", and")),
+                 qPrintable(question));
 
         if (!taken) {
             QVERIFY(ZNoteSession::getInstance()->storeList.contains(store));
@@ -135,13 +151,98 @@ private slots:
             ZNoteStore* cloudStore = ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work"));
             QCOMPARE(cloudStore->getSetting(QStringLiteral("root_id")), QStringLiteral("other-root"));
             QCOMPARE(cloudStore->getStoreRootPath(), folder);
-            ZNoteStore aside;
-            QVERIFY(aside.initDb(folder + QStringLiteral("-local/index.zns")));
-            QCOMPARE(aside.getSetting(QStringLiteral("root_id")), ownRoot);
-            aside.closeDb();
+            ZNoteStore setAside;
+            QVERIFY(setAside.initDb(folder + aside + QStringLiteral("/index.zns")));
+            QCOMPARE(setAside.getSetting(QStringLiteral("root_id")), ownRoot);
+            setAside.closeDb();
+            if (aside != QLatin1String("-local")) {
+                QCOMPARE(QDir(folder + QStringLiteral("-local")).entryList(QDir::Files),
+                         QStringList{QStringLiteral("earlier.txt")});
+            }
             QCOMPARE(manager->storeList, QVariantList{other});
         }
         QCOMPARE(dialogs.dialogRuns, 1);
+    }
+
+    // Take the Cloud's Store while the cloud's store is open from another
+    // folder: no second copy of it is made, and the store asked about stays
+    // open where it is; the user is told why.
+    void cloudStoreOpenElsewhere()
+    {
+        ClosingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = [](QDialog* dialog) {
+            return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+        };
+        ZcsManager* manager = ZcsManager::getInstance();
+        QTemporaryDir cloudDir;
+        m_cloud = new ZDirCloudStorage(cloudDir.path(), QStringLiteral("Cloud"));
+        m_cloud->setDisplayName(QStringLiteral("Cloud"));
+        m_cloud->setUserUid(QStringLiteral("1"));
+        m_cloud->user->storage = m_cloud;
+        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
+        manager->storages << m_cloud;
+        QVariantMap other;
+        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
+        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+        manager->storeList = {other};
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* cloudStore = openNewStore(m_dir, QStringLiteral("elsewhere/cloud/Work"));
+        QVERIFY(cloudStore);
+        QVERIFY(cloudStore->setSetting(QStringLiteral("root_id"), QStringLiteral("other-root")));
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("elsewhere/own/Work"));
+        QVERIFY(store);
+        const QString ownRoot = store->getSetting(QStringLiteral("root_id"));
+        const QString folder = store->getStoreRootPath();
+        store->loadCloudStorageSetting();
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        QTRY_COMPARE(dialogs.warnings.size(), 1);
+        QCOMPARE(ZNoteSession::getInstance()->storeList, (QList<ZNoteStore*>{cloudStore, store}));
+        QCOMPARE(store->getSetting(QStringLiteral("root_id")), ownRoot);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("-local")));
+        QVERIFY(!store->cloudStorage()->isBound());
+    }
+
+    // The question found at sign-in waits while another dialog (the
+    // sign-in's own) is on the screen, and comes once it is closed.
+    void waitsForTheDialogOnScreen()
+    {
+        ClosingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = [](QDialog*) { return int(QMessageBox::Cancel); };
+        ZcsManager* manager = ZcsManager::getInstance();
+        QTemporaryDir cloudDir;
+        m_cloud = new ZDirCloudStorage(cloudDir.path(), QStringLiteral("Cloud"));
+        m_cloud->setDisplayName(QStringLiteral("Cloud"));
+        m_cloud->setUserUid(QStringLiteral("1"));
+        m_cloud->user->storage = m_cloud;
+        manager->accounts.insert(QStringLiteral("Cloud"), m_cloud->user);
+        manager->storages << m_cloud;
+        QVariantMap other;
+        other.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+        other.insert(QStringLiteral("uid"), QStringLiteral("other-root"));
+        other.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+        other.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+        manager->storeList = {other};
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("waiting/Work"));
+        QVERIFY(store);
+        QDialog signIn;
+        signIn.setModal(true);
+        signIn.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &signIn);
+        store->loadCloudStorageSetting();
+        // The question is queued: it has had its turn once posted events ran.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.dialogRuns, 0);
+        signIn.close();
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        QVERIFY(!store->cloudStorage()->isBound());
     }
 
 private:

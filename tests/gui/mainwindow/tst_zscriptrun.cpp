@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScriptEngine>
@@ -675,10 +676,11 @@ void TestZScriptRun::keysTypedDuringRunArriveAfter()
 // the user does to the import dialog meanwhile waits for the script (the
 // dialog's own code waits for it), and every road that ends the import ends
 // it after the source under way, leaving the second. A close from the title
-// bar stops the script and closes the dialog once it returned; Escape closes
-// it then. The dialog's Stop lets the script end and the import stops after
-// it; the stop box's Stop Script stops the script and the import with it.
-// The dialog says it is stopping meanwhile.
+// bar stops the script and closes the dialog once it returned; Escape stops
+// the import then, as Stop does. The dialog's Stop lets the script end and
+// the import stops after it; the stop box's Stop Script stops the script and
+// the import with it. The dialog says it is stopping meanwhile, and once
+// stopped, how many files it imported.
 void TestZScriptRun::importDialogWaitsForItsScript_data()
 {
     QTest::addColumn<QString>("act");
@@ -686,7 +688,7 @@ void TestZScriptRun::importDialogWaitsForItsScript_data()
     QTest::addColumn<bool>("showsStopping");
     QTest::addColumn<bool>("openAfter");
     QTest::newRow("closed from its title bar") << "close" << true << true << false;
-    QTest::newRow("Escape typed") << "escape" << false << false << false;
+    QTest::newRow("Escape typed") << "escape" << false << false << true;
     QTest::newRow("Stop clicked") << "click" << false << true << true;
     QTest::newRow("Stop Script clicked in the stop box") << "box" << true << true << true;
 }
@@ -815,6 +817,7 @@ void TestZScriptRun::importDialogWaitsForItsScript()
         QCOMPARE(dialog->stopButton()->text(), QStringLiteral("Stop"));
         QVERIFY(!dialog->stopButton()->isEnabled());
         QVERIFY(dialog->startButton()->isEnabled());
+        QCOMPARE(dialog->statusLabel()->text(), QStringLiteral("Import stopped: 1 of 2 files imported."));
     }
     QCOMPARE(int(store->getNoteCount() - before), notes);
     QCOMPARE(global.property(QStringLiteral("importRuns")).toInt32(), notes);

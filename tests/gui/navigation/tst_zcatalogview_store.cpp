@@ -235,6 +235,8 @@ void TestZCatalogViewStore::unloadedStoreStaysReachable()
     m_view->onStoreLoaded(again);
     QVERIFY(ZUnloadedStores::list().isEmpty());
     QVERIFY(m_view->findItemById(again->getRootCategory()->getUid()).isValid());
+    // Shown open, not as one folded row that looks empty.
+    QVERIFY(m_view->treeView()->isExpanded(m_view->findItemById(again->getRootCategory()->getUid())));
 }
 
 // A list size from a hand-edited settings file is bounded: a hundred

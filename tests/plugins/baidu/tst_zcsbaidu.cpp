@@ -397,15 +397,29 @@ void TestZcsBaidu::multipartPinned()
 
 void TestZcsBaidu::multipartOfEmptyFile()
 {
+    // An empty file is a file part without bytes; a file that cannot be
+    // read gives no body and no header.
     const QString local = m_dir->filePath(QStringLiteral("empty"));
     QVERIFY(writeFile(local, QByteArray()));
     ZCSBaidu baidu;
     QNetworkRequest request;
     QByteArray body;
     baidu.buildMultiPart(&request, body, local);
-    QVERIFY(body.isEmpty());
-    QVERIFY(!request.header(QNetworkRequest::ContentTypeHeader).isValid());
-    QVERIFY(!request.header(QNetworkRequest::ContentLengthHeader).isValid());
+    const QByteArray boundary = body.mid(2, body.indexOf("\r\n") - 2);
+    QVERIFY(boundary.startsWith("--------Veltrik"));
+    QCOMPARE(body, "--" + boundary + "\r\n"
+                       + "Content-Disposition: form-data; name=\"file\"; filename=\"empty\"\r\n"
+                       + "Content-Type: application/octet-stream\r\n\r\n" + "\r\n--" + boundary + "--\r\n");
+    QCOMPARE(request.header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+             "multipart/form-data; boundary=" + boundary);
+    QCOMPARE(request.header(QNetworkRequest::ContentLengthHeader).toLongLong(), qlonglong(body.size()));
+
+    QNetworkRequest missingRequest;
+    QByteArray missingBody;
+    baidu.buildMultiPart(&missingRequest, missingBody, m_dir->filePath(QStringLiteral("missing")));
+    QVERIFY(missingBody.isEmpty());
+    QVERIFY(!missingRequest.header(QNetworkRequest::ContentTypeHeader).isValid());
+    QVERIFY(!missingRequest.header(QNetworkRequest::ContentLengthHeader).isValid());
 }
 
 void TestZcsBaidu::uploadTarget_data()

@@ -217,16 +217,40 @@ void TestZcsBox::multipartUpdate()
 
 void TestZcsBox::multipartEmptyFile()
 {
-    for (const QString& local : {writeFile(m_dir->filePath(QStringLiteral("empty")), QByteArray()),
-                                 m_dir->filePath(QStringLiteral("missing"))}) {
-        QNetworkRequest request;
-        QByteArray body;
-        ZCSBox::buildUploadMultiPart(&request, body, local, QStringLiteral("1"));
-        ZCSBox::buildUpdateMultiPart(&request, body, local);
-        QVERIFY(body.isEmpty());
-        QVERIFY(!request.header(QNetworkRequest::ContentTypeHeader).isValid());
-        QVERIFY(!request.header(QNetworkRequest::ContentLengthHeader).isValid());
-    }
+    // An empty file is a file part without bytes, as a new file and as a
+    // new version.
+    const QString empty = writeFile(m_dir->filePath(QStringLiteral("empty")), QByteArray());
+    const QByteArray fileParts = "--" + kBoundary + "\r\n"
+                                 "Content-Disposition: form-data; name=\"action\"\r\n\r\n\r\n"
+                                 "--" + kBoundary + "\r\n"
+                                 "Content-Disposition: form-data; name=\"file\"; filename=\"empty\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n"
+                                 "\r\n"
+                                 "--" + kBoundary + "--\r\n";
+    QNetworkRequest request;
+    QByteArray body;
+    ZCSBox::buildUploadMultiPart(&request, body, empty, QStringLiteral("1"));
+    QCOMPARE(body, "--" + kBoundary + "\r\n"
+                   "Content-Disposition: form-data; name=\"parent_id\"\r\n"
+                   "Content-Type: text/plain\r\n\r\n"
+                   "1\r\n" + fileParts);
+    QCOMPARE(request.header(QNetworkRequest::ContentLengthHeader).toByteArray(), QByteArray::number(body.size()));
+    QNetworkRequest update;
+    QByteArray updateBody;
+    ZCSBox::buildUpdateMultiPart(&update, updateBody, empty);
+    QCOMPARE(updateBody, fileParts);
+    QCOMPARE(update.header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+             "multipart/form-data; boundary=" + kBoundary);
+
+    // A file that cannot be read gives no body and no header.
+    const QString missing = m_dir->filePath(QStringLiteral("missing"));
+    QNetworkRequest missingRequest;
+    QByteArray missingBody;
+    ZCSBox::buildUploadMultiPart(&missingRequest, missingBody, missing, QStringLiteral("1"));
+    ZCSBox::buildUpdateMultiPart(&missingRequest, missingBody, missing);
+    QVERIFY(missingBody.isEmpty());
+    QVERIFY(!missingRequest.header(QNetworkRequest::ContentTypeHeader).isValid());
+    QVERIFY(!missingRequest.header(QNetworkRequest::ContentLengthHeader).isValid());
 }
 
 void TestZcsBox::parseFileFromMap_data()

@@ -1,0 +1,463 @@
+#include "baidufake.h"
+#include "boxfake.h"
+#include "dropboxfake.h"
+#include "zappsettings.h"
+#include "zcloudstorage.h"
+#include "zcsbaidu.h"
+#include "zcsbox.h"
+#include "zcsdropbox.h"
+#include "zcsmanager.h"
+#include "zdircloudstorage.h"
+#include "zextdata.h"
+#include "znote.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "zsyncscenario.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// One cloud the two copies share: the folder storage or a provider's fake.
+// Each makes a storage per copy, tells what it holds at a cloud path
+// ("/Work/..."), and can refuse every upload as a failing service does.
+class AttachCloud
+{
+public:
+    virtual ~AttachCloud() = default;
+    virtual ZCloudStorage* newStorage(const QString& machine) = 0;
+    // The bytes held at path; false when the cloud holds no such file.
+    virtual bool holds(const QString& path, QByteArray* bytes) const = 0;
+    virtual void failUploads(bool fail) = 0;
+    // Every download of a file of the attachments folder fails.
+    virtual void failAttachmentDownloads(bool fail) = 0;
+};
+
+class FolderCloud : public AttachCloud
+{
+public:
+    ZCloudStorage* newStorage(const QString&) override
+    {
+        auto* storage = new ZDirCloudStorage(m_dir.path());
+        m_storages << storage;
+        if (m_failing)
+            storage->addFailingPath(QStringLiteral("/Work/attachments"));
+        return storage;
+    }
+    bool holds(const QString& path, QByteArray* bytes) const override
+    {
+        QFile file(m_dir.path() + path);
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+            return false;
+        *bytes = file.readAll();
+        return true;
+    }
+    void failUploads(bool fail) override
+    {
+        // The folder storage refuses the paths it was told: the attachments
+        // folder is where these uploads go.
+        m_failing = fail;
+        failAttachmentDownloads(fail);
+    }
+    void failAttachmentDownloads(bool fail) override
+    {
+        for (ZDirCloudStorage* storage : qAsConst(m_storages)) {
+            if (fail)
+                storage->addFailingPath(QStringLiteral("/Work/attachments"));
+            else
+                storage->clearFailingPaths();
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QList<ZDirCloudStorage*> m_storages; // not owned
+    bool m_failing = false;
+};
+
+template <typename Fake>
+class HttpCloud : public AttachCloud
+{
+public:
+    HttpCloud() { fake.pointSettingsHere(); }
+    void failUploads(bool fail) override
+    {
+        if (fail)
+            fake.server.setFault(ZFakeHttpFault::ServerError, [this](const ZFakeHttpRequest& r) { return isUpload(r); });
+        else
+            fake.server.clearFault();
+    }
+    void failAttachmentDownloads(bool fail) override
+    {
+        if (fail)
+            fake.server.setFault(ZFakeHttpFault::ServerError,
+                                 [this](const ZFakeHttpRequest& r) { return isAttachmentDownload(r); });
+        else
+            fake.server.clearFault();
+    }
+    virtual bool isUpload(const ZFakeHttpRequest& request) const = 0;
+    virtual bool isAttachmentDownload(const ZFakeHttpRequest& request) const = 0;
+    Fake fake;
+};
+
+class BoxCloud : public HttpCloud<BoxFake>
+{
+public:
+    ZCloudStorage* newStorage(const QString& machine) override
+    {
+        auto* box = new ZCSBox;
+        const QPair<QString, QString> tokens = fake.issueTokens();
+        box->setUserToken(tokens.first);
+        box->setUserRefreshToken(tokens.second);
+        box->setUserUid(machine);
+        return box;
+    }
+    bool holds(const QString& path, QByteArray* bytes) const override
+    {
+        const QString id = fake.idOf(QStringLiteral("/TolvarNote") + path);
+        if (id.isEmpty() || fake.items.value(id).type != QLatin1String("file"))
+            return false;
+        *bytes = fake.items.value(id).data;
+        return true;
+    }
+    bool isUpload(const ZFakeHttpRequest& request) const override
+    {
+        return request.path.startsWith(QLatin1String("/upload/"));
+    }
+    bool isAttachmentDownload(const ZFakeHttpRequest& request) const override
+    {
+        if (request.method != "GET" || !request.path.endsWith(QLatin1String("/content")))
+            return false;
+        for (auto it = fake.items.constBegin(); it != fake.items.constEnd(); ++it) {
+            if (it.value().parent == fake.idOf(QStringLiteral("/TolvarNote/Work/attachments"))
+                && request.path == QStringLiteral("/api/2.0/files/%1/content").arg(it.key()))
+                return true;
+        }
+        return false;
+    }
+};
+
+class DropboxCloud : public HttpCloud<DropboxFake>
+{
+public:
+    ZCloudStorage* newStorage(const QString&) override
+    {
+        auto* dropbox = new ZcsDropbox;
+        dropbox->setUserToken(QStringLiteral("at"));
+        dropbox->setUserSecret(QStringLiteral("as"));
+        return dropbox;
+    }
+    bool holds(const QString& path, QByteArray* bytes) const override
+    {
+        if (!fake.nodes.contains(path) || fake.nodes.value(path).dir)
+            return false;
+        *bytes = fake.nodes.value(path).data;
+        return true;
+    }
+    bool isUpload(const ZFakeHttpRequest& request) const override
+    {
+        return request.path.startsWith(QLatin1String("/content/1/files_put/"));
+    }
+    bool isAttachmentDownload(const ZFakeHttpRequest& request) const override
+    {
+        return request.method == "GET" && request.path.startsWith(QLatin1String("/content/1/files/"))
+               && request.path.contains(QLatin1String("/Work/attachments/"));
+    }
+};
+
+class BaiduCloud : public HttpCloud<BaiduFake>
+{
+public:
+    ZCloudStorage* newStorage(const QString&) override
+    {
+        auto* baidu = new ZCSBaidu;
+        baidu->setUserToken(BaiduFake::accessToken());
+        return baidu;
+    }
+    bool holds(const QString& path, QByteArray* bytes) const override
+    {
+        const QString key = BaiduFake::folder() + path;
+        if (!fake.nodes.contains(key) || fake.nodes.value(key).dir)
+            return false;
+        *bytes = fake.nodes.value(key).data;
+        return true;
+    }
+    bool isUpload(const ZFakeHttpRequest& request) const override
+    {
+        return request.queryValue(QStringLiteral("method")) == QLatin1String("upload");
+    }
+    bool isAttachmentDownload(const ZFakeHttpRequest& request) const override
+    {
+        return request.queryValue(QStringLiteral("method")) == QLatin1String("download")
+               && request.queryValue(QStringLiteral("path")).contains(QLatin1String("/Work/attachments/"));
+    }
+};
+
+std::unique_ptr<AttachCloud> makeCloud(const QString& provider)
+{
+    if (provider == QLatin1String("Folder"))
+        return std::unique_ptr<AttachCloud>(new FolderCloud);
+    if (provider == QLatin1String("Box"))
+        return std::unique_ptr<AttachCloud>(new BoxCloud);
+    if (provider == QLatin1String("Dropbox"))
+        return std::unique_ptr<AttachCloud>(new DropboxCloud);
+    return std::unique_ptr<AttachCloud>(new BaiduCloud);
+}
+
+// Two copies of a store on one cloud, a note on both.
+struct Copies
+{
+    explicit Copies(const QString& provider)
+        : cloud(makeCloud(provider)),
+          forA(cloud->newStorage(QStringLiteral("machine-a"))),
+          forB(cloud->newStorage(QStringLiteral("machine-b"))),
+          scenario(dir.filePath(QStringLiteral("copies")))
+    {
+    }
+
+    std::unique_ptr<AttachCloud> cloud;
+    QScopedPointer<ZCloudStorage> forA;
+    QScopedPointer<ZCloudStorage> forB;
+    QTemporaryDir dir;
+    ZSyncScenario scenario;
+};
+
+// Attaches a file of these bytes to the note, as the attachments panel
+// does: the file in the store's attachments folder, its record, and the
+// upload handed to the cloud companion.
+bool attach(ZNoteStore* store, const QString& uid, const QString& name, const QByteArray& bytes)
+{
+    const QString folder = store->getStoreRootPath() + QStringLiteral("/attachments");
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    ZExtData record;
+    record.setType(ZEXTDATA_ATTACHMENT);
+    record.setName(name);
+    record.setSrc(uid);
+    record.setDest(QStringLiteral("note://") + ZNote::noteResourceHost() + QStringLiteral("/attachments/") + name);
+    if (!store->insertExtData(&record))
+        return false;
+    store->addAttachFile(file.fileName());
+    return true;
+}
+
+// The file the copy holds in its attachments folder; false when none.
+bool attachmentHere(ZNoteStore* store, const QString& name, QByteArray* bytes)
+{
+    QFile file(store->getStoreRootPath() + QStringLiteral("/attachments/") + name);
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return true;
+}
+
+// The level of the last status shown, -1 when none was.
+int lastLevel(const QSignalSpy& status)
+{
+    return status.isEmpty() ? -1 : status.last().at(1).toInt();
+}
+
+void addCloudRows()
+{
+    QTest::addColumn<QString>("provider");
+    for (const char* provider : {"Folder", "Dropbox", "Box", "BaiduPCS"})
+        QTest::addRow("%s", provider) << QString::fromLatin1(provider);
+}
+
+const QByteArray kSmall("three words here\n");
+
+} // namespace
+
+// Attachments between two copies of a store, on the folder storage and on
+// each provider's fake: what one copy attaches, the other gets with the
+// same bytes, an empty file as well as any other; and an upload the cloud
+// refuses never lets the round say "Synced".
+class TestZAttachSync : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void attachmentsReachOtherCopy_data();
+    void attachmentsReachOtherCopy();
+    void refusedUploadIsNoSuccess_data();
+    void refusedUploadIsNoSuccess();
+    void failedDownloadAskedAgain_data();
+    void failedDownloadAskedAgain();
+
+private:
+    QTemporaryDir m_app;
+};
+
+void TestZAttachSync::initTestCase()
+{
+    ZAppSettings::setAppDirPath(m_app.path());
+    ZCloudStorage::registerMetaTypes();
+}
+
+void TestZAttachSync::cleanup()
+{
+    ZcsManager::getInstance()->storages.clear();
+    ZcsManager::getInstance()->accounts.clear();
+}
+
+void TestZAttachSync::attachmentsReachOtherCopy_data()
+{
+    addCloudRows();
+}
+
+void TestZAttachSync::attachmentsReachOtherCopy()
+{
+    QFETCH(QString, provider);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(copies.forA.data(), copies.forB.data()));
+    const QString uid = scenario.addNoteOnBoth(QStringLiteral("With files"), QStringLiteral("<p>see the files</p>"));
+    QVERIFY(!uid.isEmpty());
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("empty.bin"), QByteArray()));
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("small.txt"), kSmall));
+    QVERIFY(scenario.settle(scenario.a()));
+    status.clear();
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+
+    QByteArray bytes("not read");
+    QVERIFY2(copies.cloud->holds(QStringLiteral("/Work/attachments/empty.bin"), &bytes), "empty file not in the cloud");
+    QCOMPARE(bytes, QByteArray());
+    QVERIFY(copies.cloud->holds(QStringLiteral("/Work/attachments/small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+
+    status.clear();
+    QVERIFY(scenario.sync(scenario.b()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    bytes = "not read";
+    QVERIFY2(attachmentHere(scenario.b(), QStringLiteral("empty.bin"), &bytes), "empty file not on the other copy");
+    QCOMPARE(bytes, QByteArray());
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+    QCOMPARE(scenario.differences(), QStringList());
+
+    // At rest: another round of each says "Synced" and changes nothing.
+    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+        status.clear();
+        QVERIFY(scenario.sync(store));
+        QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    }
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("empty.bin"), &bytes));
+    QCOMPARE(bytes, QByteArray());
+}
+
+void TestZAttachSync::refusedUploadIsNoSuccess_data()
+{
+    addCloudRows();
+}
+
+// The cloud refuses the upload of an attachment, empty or not: neither the
+// upload's own end nor the round after it says "Synced". Once the cloud
+// takes uploads again the next round sends the file and says "Synced".
+void TestZAttachSync::refusedUploadIsNoSuccess()
+{
+    QFETCH(QString, provider);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(copies.forA.data(), copies.forB.data()));
+    const QString uid = scenario.addNoteOnBoth(QStringLiteral("With files"), QStringLiteral("<p>see the files</p>"));
+    QVERIFY(!uid.isEmpty());
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    copies.cloud->failUploads(true);
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("small.txt"), kSmall));
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("empty.bin"), QByteArray()));
+    QVERIFY(scenario.settle(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+    for (int round = 0; round < 2; ++round) {
+        status.clear();
+        scenario.sync(scenario.a());
+        QVERIFY(!status.isEmpty());
+        for (const QList<QVariant>& shown : qAsConst(status))
+            QVERIFY2(shown.at(1).toInt() != int(ZcsManager::StatusDone), qPrintable(shown.at(0).toString()));
+        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+    }
+    QByteArray bytes;
+    QVERIFY(!copies.cloud->holds(QStringLiteral("/Work/attachments/small.txt"), &bytes));
+
+    copies.cloud->failUploads(false);
+    status.clear();
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(copies.cloud->holds(QStringLiteral("/Work/attachments/small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+    QVERIFY(copies.cloud->holds(QStringLiteral("/Work/attachments/empty.bin"), &bytes));
+    QCOMPARE(bytes, QByteArray());
+    status.clear();
+    QVERIFY(scenario.sync(scenario.b()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("empty.bin"), &bytes));
+    QCOMPARE(bytes, QByteArray());
+}
+
+void TestZAttachSync::failedDownloadAskedAgain_data()
+{
+    addCloudRows();
+}
+
+// The other copy cannot bring an attachment down, empty or not: its round
+// does not say "Synced", and its next round asks for the files again and
+// has them.
+void TestZAttachSync::failedDownloadAskedAgain()
+{
+    QFETCH(QString, provider);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(copies.forA.data(), copies.forB.data()));
+    const QString uid = scenario.addNoteOnBoth(QStringLiteral("With files"), QStringLiteral("<p>see the files</p>"));
+    QVERIFY(!uid.isEmpty());
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("small.txt"), kSmall));
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("empty.bin"), QByteArray()));
+    QVERIFY(scenario.settle(scenario.a()));
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+
+    copies.cloud->failAttachmentDownloads(true);
+    status.clear();
+    scenario.sync(scenario.b());
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+    QByteArray bytes;
+    QVERIFY(!attachmentHere(scenario.b(), QStringLiteral("small.txt"), &bytes));
+
+    copies.cloud->failAttachmentDownloads(false);
+    status.clear();
+    QVERIFY(scenario.sync(scenario.b()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("empty.bin"), &bytes));
+    QCOMPARE(bytes, QByteArray());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestZAttachSync test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zattachsync.moc"

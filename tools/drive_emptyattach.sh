@@ -1,0 +1,118 @@
+#!/bin/sh
+# Drives the installed program (cmake --install into a temporary prefix)
+# under openbox on Xvfb, two copies A and B of the store "example" at once,
+# each in a home of its own, bound by the profile to the account "Local
+# Cloud" of tools/fake_cloud_service.py on 127.0.0.1. B's store is A's.
+# On A the note "Welcome to TolvarNote" gets two attachments through the
+# Property panel's Browse: an empty file and a small one; A syncs, then B
+# syncs and shows the note. The status box of each copy is pictured after
+# its round, and the log lists the files the fake provider holds and those
+# B's store holds afterwards, with their sizes. Pictures, the program logs
+# and the log go to the folder given (default /tmp/tolvarnote-emptyattach).
+# Needs a build in build/, xvfb-run, openbox, xdotool, ImageMagick's import
+# and convert, python3, sqlite3 and openssl.
+set -e
+out="${1:-/tmp/tolvarnote-emptyattach}"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out/log.txt" "$out"/*.png "$out"/app-*.log
+tools="$(cd "$(dirname "$0")" && pwd)"
+build="${BUILD:-$(cd "$tools/../build" && pwd)}"
+. "$tools/drive_fake_service.sh"
+fake_example_binding
+fake_service_start false "$files" "$profile"
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+
+for copy in A B; do
+  mkdir -p "$work/$copy/.config/TolvarNote" "$work/$copy/xdg"
+  chmod 700 "$work/$copy/xdg"
+done
+dataA="$work/A/.local/share/TolvarNote"
+dataB="$work/B/.local/share/TolvarNote"
+drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$dataA/example" example synced
+mkdir -p "$dataB"
+cp -r "$dataA/example" "$dataB/example"
+for copy in A B; do
+  data="$work/$copy/.local/share/TolvarNote"
+  fake_signed_in_settings "$data/example/index.zns" "$work/$copy/.config/TolvarNote/Settings.ini"
+done
+# The files A attaches.
+mkdir -p "$work/files"
+: > "$work/files/empty.bin"
+printf 'three words here\n' > "$work/files/small.txt"
+
+cat > "$work/steps.sh" <<STEPS
+. "$tools/drive_common.sh"
+drive_openbox
+shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
+# The status box at the right end of the status bar, enlarged.
+box() { convert "$out/\$1.png" -crop 330x34+880+788 +repage -scale 200% "$out/\$1-status.png"; }
+log() { echo "\$*" >> "$out/log.txt"; }
+# start COPY: the program of copy A or B; sets pidA or pidB and winA or winB.
+start() {
+  HOME="$work/\$1" XDG_RUNTIME_DIR="$work/\$1/xdg" "$work/prefix/bin/tolvarnote" >>"$out/app-\$1.log" 2>&1 &
+  p=\$!
+  w=""
+  for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    sleep 1
+    w=\$(xdotool search --onlyvisible --name '^TolvarNote\$' 2>/dev/null | grep -vx "\${winA:-none}" | grep -vx "\${winB:-none}" | head -1)
+    [ -z "\$w" ] || break
+  done
+  if [ "\$1" = A ]; then pidA=\$p; winA=\$w; else pidB=\$p; winB=\$w; fi
+  log "\$1: process \$p, window \$w"
+  sleep 12
+}
+on() {
+  if [ "\$1" = A ]; then w=\$winA; else w=\$winB; fi
+  xdotool windowactivate --sync \$w; sleep 0.7
+}
+click() { xdotool mousemove "\$1" "\$2" click 1; sleep "\${3:-1}"; }
+syncall() { click 1042 94 "\${1:-8}"; }
+# The category Getting Started, then its note "Welcome to TolvarNote", made
+# current.
+welcome() { click 190 200 1.5; click 460 179 1.5; }
+# Attachment box, its menu, Browse; the file's path typed into the dialog.
+attach() {
+  xdotool mousemove 1100 650 click 3; sleep 1
+  click 1150 688 2
+  xdotool type --delay 20 "\$1"; xdotool key Return; sleep 2
+}
+# Files of copy \$1's attachments folder with their sizes.
+files() {
+  log "\$1 attachments: \$(cd "$work/\$1/.local/share/TolvarNote/example/attachments" 2>/dev/null && for f in *; do [ -f "\$f" ] && printf '%s (%s bytes); ' "\$f" \$(stat -c %s "\$f"); done)"
+}
+
+start A
+start B
+on A
+welcome
+attach "$work/files/empty.bin"
+attach "$work/files/small.txt"
+shot a1-attached 0
+files A
+syncall 10
+shot a2-synced 0; box a2-synced
+on B
+syncall 10
+welcome
+shot b1-synced 0; box b1-synced
+files B
+# Another round of each: nothing left to do.
+on A
+syncall 8
+shot a3-again 0; box a3-again
+on B
+syncall 8
+shot b2-again 0; box b2-again
+files B
+kill \$pidA \$pidB 2>/dev/null || true
+wait \$pidA \$pidB 2>/dev/null || true
+kill \$wm 2>/dev/null || true
+STEPS
+xvfb-run -a -s "-screen 0 1280x900x24" sh "$work/steps.sh"
+echo "files the fake provider holds in attachments:" >> "$out/log.txt"
+find "$files" -path '*attachments/*' -type f -printf '  %P (%s bytes)\n' | sort >> "$out/log.txt"
+grep -E "task failed|attachment download failed|baidu upload error" "$out/app-A.log" "$out/app-B.log" | head -20 >> "$out/log.txt" || true
+echo "work: $work files: $files" >> "$out/log.txt"
+cat "$out/log.txt"
+echo "pictures in $out"
