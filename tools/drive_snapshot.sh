@@ -49,7 +49,7 @@ WALK_TAB="${WALK_TAB:-1}" WALK_BACK="${WALK_BACK:-1}"
 drive_openbox
 shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
 log() { echo "\$*" >> "$out/log.txt"; }
-work="$work" out="$out" tools="$tools"
+work="$work" out="$out" tools="$tools" files="$files"
 # start COPY [gdb]: the program of copy A or B, under gdb with gdb (a
 # crash's stack goes to its log).
 start() {

@@ -41,3 +41,45 @@ journal() {
   sqlite3 "$db" "select tablename, type, uuid, substr([right], 1, 160) from history" >> "$out/log.txt"
   log "$1 journal: $(sqlite3 "$db" "select tablename || ' ' || type || ': ' || count(*) from history group by tablename, type" | tr '\n' ';') conflicting copies: $(sqlite3 "$db" "select count(*) from note where title like '%conflicting copy%'")"
 }
+# The marks a switch leaves while the snapshot shows, and the notes that
+# are conflicting copies.
+marks() {
+  logs="$work/$1/.local/share/TolvarNote/example/logs"
+  db="$work/$1/.local/share/TolvarNote/example/index.zns"
+  left=""
+  for mark in before-snapshot.journal showing-snapshot; do
+    [ -e "$logs/$mark" ] && left="$left $mark"
+  done
+  log "$1 $2: marks:${left:- none}; conflicting copies: $(sqlite3 "$db" "select count(*) from note where title like '%conflicting copy%'"); journal rows: $(sqlite3 "$db" "select count(*) from history")"
+}
+# Switches to the older of the two snapshots (the second row).
+switch_older() {
+  snapdialog
+  dialog_click 630 285 0.5
+  dialog_click 414 219 3
+  sleep 6
+}
+back_to_last() {
+  dialog_click 556 219 3
+  sleep 6
+}
+# A: two snapshots, Apple pie edited and synced between them; then B takes
+# the newest version.
+two_snapshots() {
+  start A
+  snapdialog
+  dialog_click 270 219 4
+  closedialog
+  opennote apple
+  typeline "Edited between the snapshots"
+  xdotool key ctrl+s
+  sleep 1
+  syncall
+  snapdialog
+  dialog_click 270 219 4
+  closedialog
+  stop
+
+  start B
+  stop
+}

@@ -165,6 +165,11 @@ private:
     // This copy's unsent journal as it stood when the store last left the
     // cloud's version for a snapshot: the versions its changes were made on.
     QString snapshotBaseJournal() const;
+    // Marks the store as showing a snapshot: until the cloud's version is in
+    // place again (Back to Last, or the next round), a round takes the
+    // cloud's full version as the way back does.
+    QString showingSnapshotMark() const;
+    bool showsSnapshot() const;
     void noteKeptOverVersion(const QSet<QString>& uids);
     QSet<QString> replayUnsentJournal();
     // The journals kept aside for it, oldest first.
@@ -283,8 +288,9 @@ private:
                          ZNoteStoreDiff* diff);
     // One of them, with the other version's archive at archive (empty for
     // none); when it cannot be settled both archives are kept aside and the
-    // round fails.
-    void settleOneConflict(const ZNoteStore::NoteConflict& conflict, const QString& archive);
+    // round fails. The uid of the conflicting copy made here, empty when
+    // none was made: its archive is this copy's, not the cloud's.
+    QString settleOneConflict(const ZNoteStore::NoteConflict& conflict, const QString& archive);
     void keepConflictFile(const QString& path, const QString& uid);
     // After a round that succeeded: archives of the notes its patches and
     // settled conflicts touched that no row names any more go, here and,

@@ -37,6 +37,8 @@ const char kUnsentPrefix[] = "unsent-";
 const char kUnsentSuffix[] = ".patch";
 const char kSnapshotBase[] = "before-snapshot.journal";
 const char kOnSnapshot[] = "showing-snapshot";
+// Replayed before every other kept journal: the name sorts first.
+const char kSwallowed[] = "unsent-0-snapshot.patch";
 
 // A note row of the journal that changes nothing but what a copy works out
 // for itself when it shows the note: its preview text and the time of that
@@ -90,6 +92,88 @@ void dropPreviewRows(const QString& file)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The tables and uids a kept journal file has rows of, as "table/uid".
+bool journalKeys(const QString& file, QSet<QString>* keys)
+{
+    static int connections = 0;
+    const QString name = QStringLiteral("journal-keys-%1").arg(++connections);
+    bool read = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            read = query.exec(QStringLiteral("SELECT DISTINCT tablename, uuid FROM history"));
+            while (read && query.next())
+                keys->insert(query.value(0).toString() + QLatin1Char('/') + query.value(1).toString());
+            read = read && query.lastError().type() == QSqlError::NoError;
+            if (!read)
+                ZLOG_WARN() << "kept journal unreadable:" << query.lastError().text() << file;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return read;
+}
+
+// A copy at target of the journal kept when the store left the cloud's
+// version, holding only the rows whose table and uid no row of the kept
+// journals (others) names: changes made here before the switch to items
+// the snapshot did not hold, which the snapshot's journal could not take
+// over. The rows of link tables are numbered by each copy and stay out.
+// No file when there are none; false when it could not be written.
+bool keepRowsOfMissingItems(const QString& base, const QStringList& others, const QString& target)
+{
+    QFile::remove(target);
+    QSet<QString> named;
+    for (const QString& other : others) {
+        if (!journalKeys(other, &named))
+            return false;
+    }
+    if (!QFile::copy(base, target))
+        return false;
+    static int connections = 0;
+    const QString name = QStringLiteral("missing-items-%1").arg(++connections);
+    bool written = false;
+    int left = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(target);
+        if (db.open() && db.transaction()) {
+            QSqlQuery query(db);
+            QVariantList ids;
+            written = query.exec(QStringLiteral("SELECT id, tablename, uuid FROM history"));
+            while (written && query.next()) {
+                const QString table = query.value(1).toString();
+                const bool link = table == QLatin1String("relation") || table == QLatin1String("taggroup")
+                                  || table == QLatin1String("metadata");
+                if (link || named.contains(table + QLatin1Char('/') + query.value(2).toString()))
+                    ids << query.value(0);
+                else
+                    ++left;
+            }
+            written = written && query.lastError().type() == QSqlError::NoError;
+            query.finish();
+            for (int i = 0; written && i < ids.size(); ++i) {
+                query.prepare(QStringLiteral("DELETE FROM history WHERE id=?"));
+                query.addBindValue(ids.at(i));
+                written = query.exec();
+            }
+            if (!written)
+                ZLOG_WARN() << "rows of items missing from the snapshot:" << query.lastError().text();
+            written = written ? db.commit() : (db.rollback(), false);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!written || left == 0)
+        QFile::remove(target);
+    if (written && left > 0)
+        ZLOG_INFO() << "changes to items the snapshot did not hold, kept for the way back:" << left;
+    return written;
 }
 
 // Empties the journal of a database file no connection of the store holds.
@@ -478,21 +562,49 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     }
 
     const QString pending = keepUnsentJournal();
-    // Leaving the cloud's version for a snapshot, the changes here keep the
-    // versions they were made on for the way back; an earlier switch's
-    // journal already has them.
     const QString baseJournal = snapshotBaseJournal();
-    const QString onSnapshot = root + QStringLiteral("/logs/") + QLatin1String(kOnSnapshot);
+    const QString onSnapshot = showingSnapshotMark();
+    // The marks speak only while the store shows a snapshot: the mark is
+    // made before a switch replaces the database and goes once the way back
+    // has settled the changes here, the journal beside it in between.
+    const bool wasShowing = showsSnapshot();
     // Back from a snapshot, the previews made of its notes are no change of
     // the user's.
-    if (!snapshotVersion && !pending.isEmpty() && QFile::exists(onSnapshot))
+    if (!snapshotVersion && !pending.isEmpty() && wasShowing)
         dropPreviewRows(pending);
-    const bool keepsBase = snapshotVersion && !pending.isEmpty() && !QFile::exists(baseJournal);
-    if (keepsBase && !QFile::copy(pending, baseJournal)) {
-        ZLOG_ERROR() << "journal not kept for the way back from the snapshot:" << baseJournal;
-        QFile::remove(pending);
-        QFile::remove(unpacked);
-        return abandonFullVersion();
+    // Back from a snapshot, changes made before the switch to items the
+    // snapshot did not hold go in too: the snapshot's journal lacks them.
+    const QString swallowed = root + QStringLiteral("/logs/") + QLatin1String(kSwallowed);
+    if (!snapshotVersion && wasShowing && QFile::exists(baseJournal)) {
+        QStringList kept = unsentJournalFiles();
+        kept.removeAll(swallowed);
+        if (!keepRowsOfMissingItems(baseJournal, kept, swallowed)) {
+            ZLOG_ERROR() << "changes made before the switch to the snapshot not kept:" << swallowed;
+            if (!pending.isEmpty())
+                QFile::remove(pending);
+            QFile::remove(unpacked);
+            return abandonFullVersion();
+        }
+    }
+    // Leaving the cloud's version for a snapshot, the changes here keep the
+    // versions they were made on for the way back; an earlier switch's
+    // journal already has them. One left without its mark is of a way back
+    // that ended: none of its rows is a change here any more.
+    const bool leavesCloud = snapshotVersion && !wasShowing;
+    if (leavesCloud) {
+        QFile mark(onSnapshot);
+        const bool marked = mark.open(QIODevice::WriteOnly);
+        mark.close();
+        QFile::remove(baseJournal);
+        if (!marked || (!pending.isEmpty() && !QFile::copy(pending, baseJournal))) {
+            ZLOG_ERROR() << "journal not kept for the way back from the snapshot:" << baseJournal;
+            QFile::remove(baseJournal);
+            QFile::remove(onSnapshot);
+            QFile::remove(pending);
+            QFile::remove(unpacked);
+            return abandonFullVersion();
+        }
+        ZStopPoint::reach("snapshot-marked");
     }
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
     const int swapped = store->changeDBFile(unpacked);
@@ -502,12 +614,17 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         // The store went back to its own database, journal and all.
         if (!pending.isEmpty())
             QFile::remove(pending);
-        if (keepsBase)
+        if (leavesCloud) {
             QFile::remove(baseJournal);
+            QFile::remove(onSnapshot);
+        }
+        if (!snapshotVersion && wasShowing)
+            QFile::remove(swallowed);
         QFile::remove(unpacked);
         return abandonFullVersion();
     }
 
+    ZStopPoint::reach("full-swapped");
     // Every archive the new rows name comes down after them.
     store->awaitAllArchives();
     ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer);
@@ -518,7 +635,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     // on, not the snapshot's.
     QList<ZNoteStore::NoteConflict> conflicts;
     if (!snapshotVersion) {
-        const QString judged = QFile::exists(baseJournal) ? baseJournal : QString();
+        const QString judged = wasShowing && QFile::exists(baseJournal) ? baseJournal : QString();
         conflicts = store->findUnsentConflicts(unsentJournalFiles(), judged);
     }
     QString intake;
@@ -527,6 +644,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     QSet<QString> keep = replayUnsentJournal();
     for (const QString& uid : dirtyNoteList())
         keep.insert(uid);
+    // Conflicting copies made here: their archives are written here, the
+    // cloud has none of them yet.
+    QSet<QString> madeHere;
     for (const ZNoteStore::NoteConflict& conflict : conflicts) {
         const QString cloudHash = conflict.cloudRow.value(QStringLiteral("hash")).toString();
         const bool needsArchive = conflict.copiesArchive();
@@ -544,19 +664,20 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         }
         const QString archive = needsArchive ? intake + QStringLiteral("/notes/") + conflict.uid + QStringLiteral(".znf")
                                              : QString();
-        settleOneConflict(conflict, archive);
+        const QString copy = settleOneConflict(conflict, archive);
+        if (!copy.isEmpty())
+            madeHere.insert(copy);
         if (conflict.takesCloudBody())
             keep.remove(conflict.uid);
     }
     if (!intake.isEmpty())
         QDir(intake).removeRecursively();
+    ZStopPoint::reach("full-settled");
     if (!snapshotVersion) {
+        // The journal goes before the mark: a way back ended between the
+        // two is taken again by the next round, with no journal to misjudge.
         QFile::remove(baseJournal);
         QFile::remove(onSnapshot);
-    } else if (!QFile::exists(onSnapshot)) {
-        QFile mark(onSnapshot);
-        if (!mark.open(QIODevice::WriteOnly))
-            ZLOG_WARN() << "snapshot not marked:" << onSnapshot;
     }
     noteKeptOverVersion(keep);
 
@@ -566,7 +687,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     bool listed = false;
     QStringList uids;
     for (const QString& uid : store->archiveNotes(&listed)) {
-        if (ZUid::isFileName(uid) && !keep.contains(uid))
+        if (ZUid::isFileName(uid) && !keep.contains(uid) && !madeHere.contains(uid))
             uids << uid;
     }
     if (listed) {
@@ -628,6 +749,16 @@ QString ZNoteStoreCStorage::keepUnsentJournal()
 QString ZNoteStoreCStorage::snapshotBaseJournal() const
 {
     return getStoreRootPath() + QStringLiteral("/logs/") + QLatin1String(kSnapshotBase);
+}
+
+QString ZNoteStoreCStorage::showingSnapshotMark() const
+{
+    return getStoreRootPath() + QStringLiteral("/logs/") + QLatin1String(kOnSnapshot);
+}
+
+bool ZNoteStoreCStorage::showsSnapshot() const
+{
+    return QFile::exists(showingSnapshotMark());
 }
 
 void ZNoteStoreCStorage::noteKeptOverVersion(const QSet<QString>& uids)

@@ -285,7 +285,7 @@ void ZNoteStoreCStorage::settleConflicts(const QList<ZNoteStore::NoteConflict>& 
         QDir(intake).removeRecursively();
 }
 
-void ZNoteStoreCStorage::settleOneConflict(const ZNoteStore::NoteConflict& conflict, const QString& archive)
+QString ZNoteStoreCStorage::settleOneConflict(const ZNoteStore::NoteConflict& conflict, const QString& archive)
 {
     QString copy;
     if (!store->settleNoteConflict(conflict, archive, &copy)) {
@@ -293,7 +293,7 @@ void ZNoteStoreCStorage::settleOneConflict(const ZNoteStore::NoteConflict& confl
         keepConflictFile(store->noteArchivePath(conflict.uid), conflict.uid);
         keepConflictFile(archive, conflict.uid);
         m_failed = true;
-        return;
+        return QString();
     }
     if (!copy.isEmpty())
         ++m_conflictCopies;
@@ -303,6 +303,7 @@ void ZNoteStoreCStorage::settleOneConflict(const ZNoteStore::NoteConflict& confl
         m_roundNotes.insert(conflict.uid);
         m_staleInCloud.insert(conflict.uid);
     }
+    return copy;
 }
 
 void ZNoteStoreCStorage::removeUnnamedArchives()

@@ -565,6 +565,16 @@ int ZNoteStoreCStorage::checkoutCloud()
             QFile::remove(fullVersionDuePath());
         return result < 0 ? -1 : 0;
     }
+    if (showsSnapshot() && fetched == 0 && newestFull > 0 && !verHistory.isEmpty()) {
+        // The store shows a snapshot: the cloud's version comes back as Back
+        // to Last brings it, whatever the snapshot's number, and the changes
+        // here are judged against the versions they were made on.
+        ZLOG_INFO() << "store shows a snapshot, full version" << int(newestFull) << "comes down";
+        ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
+        int result = 0;
+        QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+        return result < 0 ? -1 : 0;
+    }
     if (current >= lastVer) {
         ZLOG_INFO() << (store ? store->getStoreName() : QString()) << ":last version=>" << int(lastVer);
         // Archives an earlier round could not bring down whole come now.

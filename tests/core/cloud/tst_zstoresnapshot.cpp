@@ -3,12 +3,59 @@
 #include "zfakenotegui.h"
 #include "zlogcapture.h"
 #include "znote.h"
+#include "znotesession.h"
+#include "zstoppoint.h"
 #include "zstoresnapshot.h"
 #include "zsyncscenario.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+// Child mode: the store at file switched to the snapshot what (or, with
+// "back", back to the cloud's version) against a directory storage at
+// cloudRoot, run to its end; 0 when it ended by itself.
+int leaveOrSwitch(const QString& appDir, const QString& file, const QString& cloudRoot, const QString& what)
+{
+    ZAppSettings::setAppDirPath(appDir);
+    TolvarNoteData::init();
+    ZNoteSession::getInstance();
+    ZDirCloudStorage storage(cloudRoot, QStringLiteral("A"));
+    int result = 0;
+    {
+        ZNoteStore store;
+        if (!store.initDb(file) || !store.loadDb() || !store.cloudStorage())
+            return 2;
+        ZNoteStoreCStorage* cs = store.cloudStorage();
+        cs->storages = {&storage};
+        if (what == QLatin1String("back"))
+            cs->back2Current();
+        else
+            cs->switch2Snapshot(what);
+        QElapsedTimer clock;
+        clock.start();
+        for (int quiet = 0; quiet < 5;) {
+            if (clock.elapsed() > 30000) {
+                result = 3;
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool idle = !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty();
+            quiet = idle ? quiet + 1 : 0;
+        }
+        store.closeDb();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
+} // namespace
 
 // A directory storage whose listings also name entries that must never
 // become local file names.
@@ -67,6 +114,85 @@ private:
         for (const QList<QVariant>& args : spy)
             out << args.at(0).toString();
         return out;
+    }
+
+    // Two copies synced through one cloud, each bound to a storage object
+    // of its own, A bound as the program binds a store. Notes "Beta" and
+    // "Gamma"; the older snapshot holds Beta's first text, the newer its
+    // second, which the cloud's version holds too; "Delta", made between
+    // the two, is in the newer only.
+    struct TwoSnapshots
+    {
+        ZDirCloudStorage* forA = nullptr;
+        ZSyncScenario* scenario = nullptr;
+        QString older;
+        QString newer;
+        QString beta;
+        QString gamma;
+        QString delta;
+    };
+    void makeTwoSnapshots(TwoSnapshots& two)
+    {
+        two.forA = storage("A");
+        auto* forB = new ZDirCloudStorage(two.forA->rootDir(), "B");
+        m_storages << forB;
+        ZSyncScenario& scenario = *two.scenario;
+        QVERIFY(scenario.ok());
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* beta = scenario.addNote(a, "Beta", "<p>beta one</p>");
+        ZNote* gamma = scenario.addNote(a, "Gamma", "<p>gamma one</p>");
+        QVERIFY(beta && gamma);
+        two.beta = beta->getUid();
+        two.gamma = gamma->getUid();
+        ZNoteStoreCStorage* cs = a->cloudStorage();
+        cs->storages = {two.forA};
+        b->cloudStorage()->storages = {forB};
+        QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(two.forA)), 0);
+        QVERIFY(scenario.settle(a));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(cs->addSnapshot(), 0);
+        two.older = cs->listSnapshot().value(0);
+        QVERIFY(!two.older.isEmpty());
+        QVERIFY(scenario.editNote(a, two.beta, "<p>beta two</p>"));
+        ZNote* delta = scenario.addNote(a, "Delta", "<p>delta one</p>");
+        QVERIFY(delta);
+        two.delta = delta->getUid();
+        QVERIFY(scenario.sync(a));
+        QTRY_VERIFY(QString::number(QDateTime::currentMSecsSinceEpoch()) > two.older);
+        QCOMPARE(cs->addSnapshot(), 0);
+        const QStringList names = cs->listSnapshot();
+        QCOMPARE(names.size(), 2);
+        two.newer = names.value(0) == two.older ? names.value(1) : names.value(0);
+        QVERIFY(scenario.sync(b));
+    }
+    static bool marked(ZNoteStore* store)
+    {
+        const QString logs = store->getStoreRootPath() + "/logs/";
+        return QFile::exists(logs + "before-snapshot.journal") || QFile::exists(logs + "showing-snapshot");
+    }
+    static QStringList conflictingCopies(ZSyncScenario& scenario, ZNoteStore* store)
+    {
+        return scenario.notesOf(store).filter("conflicting copy");
+    }
+    // A's program switching to a snapshot (or going back, with "back"),
+    // killed at step; then started again.
+    void killA(ZSyncScenario& scenario, TwoSnapshots& two, const QString& what, const QString& step)
+    {
+        scenario.closeA();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOLVARNOTE_STOP_AT", step);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--leave", m_dir->path(), scenario.fileA(), two.forA->rootDir(), what});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        // Ended at the step, not before it and not by itself.
+        QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+        QVERIFY(scenario.reopenA(two.forA));
     }
 
 private slots:
@@ -367,6 +493,181 @@ private slots:
         }
     }
 
+    // A typed into Beta (the note the older snapshot has older) and into
+    // Delta (one it does not hold) and went to that snapshot; the snapshot
+    // is left by each road. Whatever the road, both texts stay, and nothing
+    // is left that the next switch takes for its own: after a round A types
+    // into Beta again, goes to the snapshot and Back to Last, and no
+    // conflicting copy of its own note is made, each round ends "Synced",
+    // and both copies end with A's texts, in step.
+    void everyRoadLeavesTheSnapshot_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("Back to Last") << "back" << "";
+        QTest::newRow("a round takes the cloud's version") << "round" << "";
+        QTest::newRow("restart after a kill while it shows") << "restart" << "";
+        QTest::newRow("a switch to another snapshot") << "switch" << "";
+        // Back to Last, and the journal the switch kept found again without
+        // the mark that made it speak (an earlier program left it so).
+        QTest::newRow("a journal left without its mark") << "orphan" << "";
+        // The program killed at a step of the switch or of the way back; the
+        // next start's round takes the cloud's version.
+        for (const char* step : {"snapshot-marked", "full-swapped", "full-settled"})
+            QTest::addRow("a kill in the switch, %s", step) << "kill-switch" << step;
+        for (const char* step : {"full-swapped", "full-settled"})
+            QTest::addRow("a kill in Back to Last, %s", step) << "kill-back" << step;
+    }
+    void everyRoadLeavesTheSnapshot()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, step);
+        ZFakeNoteGui gui;
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        TwoSnapshots two;
+        two.scenario = &scenario;
+        makeTwoSnapshots(two);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        auto lastStatus = [&]() { return status.isEmpty() ? QString() : status.last().at(0).toString(); };
+
+        const QString typedFirst = "<p>beta typed before the switch</p>";
+        QVERIFY(scenario.editNote(a, two.beta, typedFirst));
+        const QString typedDelta = "<p>delta typed before the switch</p>";
+        QVERIFY(scenario.editNote(a, two.delta, typedDelta));
+        const QString baseJournal = a->getStoreRootPath() + "/logs/before-snapshot.journal";
+        const QString keptBase = m_dir->filePath("kept-base.journal");
+        if (road == "kill-switch") {
+            killA(scenario, two, two.older, step);
+            if (QTest::currentTestFailed())
+                return;
+            a = scenario.a();
+        } else {
+            QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+            QVERIFY(scenario.settle(a));
+            QCOMPARE(scenario.bodyOf(a, two.beta), typedFirst);
+            QVERIFY(QFile::copy(baseJournal, keptBase));
+        }
+
+        if (road == "kill-back") {
+            killA(scenario, two, "back", step);
+            if (QTest::currentTestFailed())
+                return;
+            a = scenario.a();
+        } else if (road == "back" || road == "orphan") {
+            QCOMPARE(a->cloudStorage()->back2Current(), 0);
+            QVERIFY(scenario.settle(a));
+            QVERIFY(!marked(a));
+            if (road == "orphan")
+                QVERIFY(QFile::copy(keptBase, baseJournal));
+        } else if (road == "restart") {
+            QVERIFY(scenario.reopenA(two.forA));
+            a = scenario.a();
+        } else if (road == "switch") {
+            QCOMPARE(a->cloudStorage()->switch2Snapshot(two.newer), 0);
+            QVERIFY(scenario.settle(a));
+        }
+        // The next round (the start-up round after a restart) ends on the
+        // cloud's version with the text typed here.
+        status.clear();
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(lastStatus(), QString("Synced"));
+        if (road != "orphan")
+            QVERIFY(!marked(a));
+        QCOMPARE(scenario.bodyOf(a, two.beta), typedFirst);
+        QCOMPARE(scenario.bodyOf(a, two.delta), typedDelta);
+        QCOMPARE(conflictingCopies(scenario, a), QStringList());
+
+        const QString typedAgain = "<p>beta typed before the next switch</p>";
+        QVERIFY(scenario.editNote(a, two.beta, typedAgain));
+        QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+        QVERIFY(scenario.settle(a));
+        status.clear();
+        QCOMPARE(a->cloudStorage()->back2Current(), 0);
+        QVERIFY(scenario.settle(a));
+        QVERIFY2(!statusTexts(status).contains("Sync failed"), qPrintable(statusTexts(status).join("; ")));
+        QCOMPARE(lastStatus(), QString("Synced"));
+        QVERIFY(!marked(a));
+        QCOMPARE(scenario.bodyOf(a, two.beta), typedAgain);
+        QCOMPARE(conflictingCopies(scenario, a), QStringList());
+
+        for (ZNoteStore* copy : {a, b, a}) {
+            status.clear();
+            QVERIFY(scenario.sync(copy));
+            QCOMPARE(lastStatus(), QString("Synced"));
+        }
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(scenario.notesOf(copy).size(), 3);
+            QCOMPARE(scenario.bodyOf(copy, two.beta), typedAgain);
+            QCOMPARE(scenario.bodyOf(copy, two.delta), typedDelta);
+            QCOMPARE(scenario.bodyOf(copy, two.gamma), QString("<p>gamma one</p>"));
+            QVERIFY(scenario.atRest(copy, a->getSetting("store_ver").toUInt()));
+        }
+    }
+
+    // B changed Gamma and published it while A's change of it had not gone
+    // out; A went to a snapshot meanwhile. Back to Last finds the conflict:
+    // A's text keeps the note, B's is made here as a conflicting copy
+    // beside it (its archive is not asked of the cloud, which never had
+    // it), the status tells of it, and the round does not fail. Both copies
+    // then end in step with both texts.
+    void backFindsAConflictFromAnotherCopy()
+    {
+        ZFakeNoteGui gui;
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        TwoSnapshots two;
+        two.scenario = &scenario;
+        makeTwoSnapshots(two);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString mine = "<p>gamma typed on A</p>";
+        const QString theirs = "<p>gamma typed on B</p>";
+        QVERIFY(scenario.editNote(b, two.gamma, theirs));
+        QVERIFY(scenario.sync(b));
+        QVERIFY(scenario.editNote(a, two.gamma, mine));
+        QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+        QVERIFY(scenario.settle(a));
+        QCOMPARE(scenario.bodyOf(a, two.gamma), mine);
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        two.forA->clearCalls();
+        QCOMPARE(a->cloudStorage()->back2Current(), 0);
+        QVERIFY(scenario.settle(a));
+        const QStringList told = statusTexts(status);
+        QVERIFY2(!told.contains("Sync failed"), qPrintable(told.join("; ")));
+        QVERIFY2(told.value(told.size() - 1).startsWith("Synced. A note was changed on two copies"), qPrintable(told.join("; ")));
+        QVERIFY(!marked(a));
+        QCOMPARE(scenario.bodyOf(a, two.gamma), mine);
+        const QStringList copies = conflictingCopies(scenario, a);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.first().startsWith("Gamma (conflicting copy ") && copies.first().endsWith(": " + theirs),
+                 qPrintable(copies.first()));
+        QSqlQuery copy(QSqlDatabase::database(a->getStoreFileFullName(), false));
+        QVERIFY(copy.exec("SELECT uid FROM note WHERE title LIKE '%conflicting copy%'") && copy.next());
+        const QString copyUid = copy.value(0).toString();
+        QCOMPARE(two.forA->calls().filter(copyUid), QStringList());
+
+        for (ZNoteStore* store : {a, b, a}) {
+            status.clear();
+            QVERIFY(scenario.sync(store));
+            QCOMPARE(statusTexts(status).value(status.size() - 1), QString("Synced"));
+        }
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* store : {a, b}) {
+            QCOMPARE(scenario.bodyOf(store, two.gamma), mine);
+            QCOMPARE(conflictingCopies(scenario, store).size(), 1);
+            QVERIFY(scenario.atRest(store, a->getSetting("store_ver").toUInt()));
+        }
+    }
+
     void downloadIntoFolder()
     {
         HostileListingStorage* a = storage<HostileListingStorage>("A");
@@ -483,5 +784,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ZStoreSnapshot)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 6 && qstrcmp(argv[1], "--leave") == 0)
+        return leaveOrSwitch(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_ZStoreSnapshot test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_zstoresnapshot.moc"
