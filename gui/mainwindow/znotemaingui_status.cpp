@@ -65,7 +65,10 @@ void ZNoteMainGui::showSyncStatus(const QString& text, int state)
     // rather than "Synced".
     const bool noStorage =
         text == QCoreApplication::translate("ZNoteStoreCStorage", "No Available Cloud Storage");
-    m_statusBox4->showSyncStatus(state == 2 && !noStorage ? tr("Synced") : text, state);
+    // What a round that synced has to tell besides (notes kept beside as
+    // conflicting copies) is shown with it.
+    const bool toldMore = text.startsWith(tr("Synced") + QLatin1Char('.'));
+    m_statusBox4->showSyncStatus(state == 2 && !noStorage && !toldMore ? tr("Synced") : text, state);
 }
 
 void ZNoteMainGui::onShowMainDetail()

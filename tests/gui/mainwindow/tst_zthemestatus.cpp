@@ -579,6 +579,10 @@ void TestZThemeStatus::syncStatus_data()
     QTest::newRow("done replaces the text") << "Done" << 2 << "Synced" << "sync";
     QTest::newRow("done without a storage says so")
         << "No Available Cloud Storage" << 2 << "No Available Cloud Storage" << "sync";
+    QTest::newRow("done with conflicting copies tells them")
+        << "Synced. A note was changed on two copies: the other version is kept beside it as a conflicting copy" << 2
+        << "Synced. A note was changed on two copies: the other version is kept beside it as a conflicting copy"
+        << "sync";
     QTest::newRow("failed") << "Stopped" << 3 << "Stopped" << "badsync";
     QTest::newRow("busy animates") << "Syncing..." << 1 << "Syncing..." << "";
 }
