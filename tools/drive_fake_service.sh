@@ -75,3 +75,26 @@ fake_signed_in_settings() {
     echo "loopbackNames=localhost"
   } > "$2"
 }
+
+# fake_two_copies
+#   After fake_service_start with fake_example_binding: the program installed
+#   in $work/prefix and two homes, $work/A and $work/B, signed in, each with
+#   the store "example" as a synced copy holds it (no journal of changes to
+#   send); B's is a copy of A's, as the second machine takes the first one's
+#   store. Sets dataA and dataB, the two homes' data folders.
+fake_two_copies() {
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  for copy in A B; do
+    mkdir -p "$work/$copy/.config/TolvarNote" "$work/$copy/xdg"
+    chmod 700 "$work/$copy/xdg"
+  done
+  dataA="$work/A/.local/share/TolvarNote"
+  dataB="$work/B/.local/share/TolvarNote"
+  drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$dataA/example" example synced
+  mkdir -p "$dataB"
+  cp -r "$dataA/example" "$dataB/example"
+  for copy in A B; do
+    fake_signed_in_settings "$work/$copy/.local/share/TolvarNote/example/index.zns" \
+      "$work/$copy/.config/TolvarNote/Settings.ini"
+  done
+}

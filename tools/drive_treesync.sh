@@ -23,21 +23,7 @@ build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 . "$tools/drive_fake_service.sh"
 fake_example_binding
 fake_service_start false "$files" "$profile"
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-
-for copy in A B; do
-  mkdir -p "$work/$copy/.config/TolvarNote" "$work/$copy/xdg"
-  chmod 700 "$work/$copy/xdg"
-done
-dataA="$work/A/.local/share/TolvarNote"
-dataB="$work/B/.local/share/TolvarNote"
-drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$dataA/example" example synced
-mkdir -p "$dataB"
-cp -r "$dataA/example" "$dataB/example"
-for copy in A B; do
-  data="$work/$copy/.local/share/TolvarNote"
-  fake_signed_in_settings "$data/example/index.zns" "$work/$copy/.config/TolvarNote/Settings.ini"
-done
+fake_two_copies
 
 cat > "$work/steps.sh" <<STEPS
 . "$tools/drive_common.sh"
