@@ -222,6 +222,15 @@ struct Copies
     {
     }
 
+    // Both copies bound to the cloud and holding one note, "With files":
+    // its uid (empty when any step failed).
+    QString boundWithNote()
+    {
+        if (!scenario.ok() || !scenario.bind(forA.data(), forB.data()))
+            return QString();
+        return scenario.addNoteOnBoth(QStringLiteral("With files"), QStringLiteral("<p>see the files</p>"));
+    }
+
     std::unique_ptr<AttachCloud> cloud;
     QScopedPointer<ZCloudStorage> forA;
     QScopedPointer<ZCloudStorage> forB;
@@ -321,9 +330,7 @@ void TestZAttachSync::attachmentsReachOtherCopy()
     QFETCH(QString, provider);
     Copies copies(provider);
     ZSyncScenario& scenario = copies.scenario;
-    QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(copies.forA.data(), copies.forB.data()));
-    const QString uid = scenario.addNoteOnBoth(QStringLiteral("With files"), QStringLiteral("<p>see the files</p>"));
+    const QString uid = copies.boundWithNote();
     QVERIFY(!uid.isEmpty());
 
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
@@ -373,9 +380,7 @@ void TestZAttachSync::refusedUploadIsNoSuccess()
     QFETCH(QString, provider);
     Copies copies(provider);
     ZSyncScenario& scenario = copies.scenario;
-    QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(copies.forA.data(), copies.forB.data()));
-    const QString uid = scenario.addNoteOnBoth(QStringLiteral("With files"), QStringLiteral("<p>see the files</p>"));
+    const QString uid = copies.boundWithNote();
     QVERIFY(!uid.isEmpty());
 
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
@@ -425,9 +430,7 @@ void TestZAttachSync::failedDownloadAskedAgain()
     QFETCH(QString, provider);
     Copies copies(provider);
     ZSyncScenario& scenario = copies.scenario;
-    QVERIFY(scenario.ok());
-    QVERIFY(scenario.bind(copies.forA.data(), copies.forB.data()));
-    const QString uid = scenario.addNoteOnBoth(QStringLiteral("With files"), QStringLiteral("<p>see the files</p>"));
+    const QString uid = copies.boundWithNote();
     QVERIFY(!uid.isEmpty());
     QVERIFY(attach(scenario.a(), uid, QStringLiteral("small.txt"), kSmall));
     QVERIFY(attach(scenario.a(), uid, QStringLiteral("empty.bin"), QByteArray()));
