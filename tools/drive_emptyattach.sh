@@ -30,30 +30,10 @@ printf 'three words here\n' > "$work/files/small.txt"
 cat > "$work/steps.sh" <<STEPS
 . "$tools/drive_common.sh"
 drive_openbox
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
+work="$work" out="$out"
+. "$tools/drive_copies_steps.sh"
 # The status box at the right end of the status bar, enlarged.
 box() { convert "$out/\$1.png" -crop 330x34+880+788 +repage -scale 200% "$out/\$1-status.png"; }
-log() { echo "\$*" >> "$out/log.txt"; }
-# start COPY: the program of copy A or B; sets pidA or pidB and winA or winB.
-start() {
-  HOME="$work/\$1" XDG_RUNTIME_DIR="$work/\$1/xdg" "$work/prefix/bin/tolvarnote" >>"$out/app-\$1.log" 2>&1 &
-  p=\$!
-  w=""
-  for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-    sleep 1
-    w=\$(xdotool search --onlyvisible --name '^TolvarNote\$' 2>/dev/null | grep -vx "\${winA:-none}" | grep -vx "\${winB:-none}" | head -1)
-    [ -z "\$w" ] || break
-  done
-  if [ "\$1" = A ]; then pidA=\$p; winA=\$w; else pidB=\$p; winB=\$w; fi
-  log "\$1: process \$p, window \$w"
-  sleep 12
-}
-on() {
-  if [ "\$1" = A ]; then w=\$winA; else w=\$winB; fi
-  xdotool windowactivate --sync \$w; sleep 0.7
-}
-click() { xdotool mousemove "\$1" "\$2" click 1; sleep "\${3:-1}"; }
-syncall() { click 1042 94 "\${1:-8}"; }
 # The category Getting Started, then its note "Welcome to TolvarNote", made
 # current.
 welcome() { click 190 200 1.5; click 460 179 1.5; }

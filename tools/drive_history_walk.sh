@@ -6,18 +6,7 @@
 # and answered replace (the older version in the archive and the tab).
 . "$tools/drive_snapshot_helpers.sh"
 
-start A
-snapdialog
-dialog_click 270 219 4
-closedialog
-opennote apple
-typeline "Edited between the snapshots"
-xdotool key ctrl+s
-sleep 1
-syncall
-snapdialog
-dialog_click 270 219 4
-closedialog
+snapshots_on_a
 log "A Apple pie saved: $(body A 'Apple pie')"
 
 # Apple pie the list's current note (through its tag), then the line

@@ -63,9 +63,9 @@ back_to_last() {
   dialog_click 556 219 3
   sleep 6
 }
-# A: two snapshots, Apple pie edited and synced between them; then B takes
-# the newest version.
-two_snapshots() {
+# A started: two snapshots, Apple pie edited and synced between them; A
+# goes on running.
+snapshots_on_a() {
   start A
   snapdialog
   dialog_click 270 219 4
@@ -78,6 +78,11 @@ two_snapshots() {
   snapdialog
   dialog_click 270 219 4
   closedialog
+}
+# A: two snapshots, Apple pie edited and synced between them; then B takes
+# the newest version.
+two_snapshots() {
+  snapshots_on_a
   stop
 
   start B

@@ -28,30 +28,8 @@ fake_two_copies
 cat > "$work/steps.sh" <<STEPS
 . "$tools/drive_common.sh"
 drive_openbox
-shot() { sleep "\${2:-1}"; import -window root "$out/\$1.png"; }
-log() { echo "\$*" >> "$out/log.txt"; }
-# start COPY: the program of copy A or B; sets pidA or pidB and winA or winB.
-start() {
-  HOME="$work/\$1" XDG_RUNTIME_DIR="$work/\$1/xdg" "$work/prefix/bin/tolvarnote" >>"$out/app-\$1.log" 2>&1 &
-  p=\$!
-  # Its main window: the one named so that the other copy's is not.
-  w=""
-  for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-    sleep 1
-    w=\$(xdotool search --onlyvisible --name '^TolvarNote\$' 2>/dev/null | grep -vx "\${winA:-none}" | grep -vx "\${winB:-none}" | head -1)
-    [ -z "\$w" ] || break
-  done
-  if [ "\$1" = A ]; then pidA=\$p; winA=\$w; else pidB=\$p; winB=\$w; fi
-  log "\$1: process \$p, window \$w"
-  sleep 12
-}
-# on COPY: its window raised and active.
-on() {
-  if [ "\$1" = A ]; then w=\$winA; else w=\$winB; fi
-  xdotool windowactivate --sync \$w; sleep 0.7
-}
-click() { xdotool mousemove "\$1" "\$2" click 1; sleep "\${3:-1}"; }
-syncall() { click 1042 94 "\${1:-8}"; }
+work="$work" out="$out"
+. "$tools/drive_copies_steps.sh"
 # A new category under the store's root row, named \$1.
 addcategory() { click 172 175; xdotool key alt+c; sleep 1.5; xdotool type --delay 40 "\$1"; xdotool key Return; sleep 1; }
 # The category rows of copy \$1: parent name / name.
