@@ -10,6 +10,7 @@
 
 #include <QFontDatabase>
 #include <QMutexLocker>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -141,11 +142,18 @@ bool ZNoteStore::setSetting(const QString& key, const QString& value)
         query.prepare(QStringLiteral("UPDATE category SET  parentUid=:parentUid  WHERE parentUid = :oldId"));
         query.bindValue(QStringLiteral(":parentUid"), value);
         query.bindValue(QStringLiteral(":oldId"), oldId);
-        query.exec();
+        bool moved = query.exec();
         query.prepare(QStringLiteral("UPDATE note SET  categoryId=:categoryId  WHERE categoryId = :oldId"));
         query.bindValue(QStringLiteral(":categoryId"), value);
         query.bindValue(QStringLiteral(":oldId"), oldId);
-        query.exec();
+        moved = moved && query.exec();
+        if (!moved) {
+            // The rows under the root stay under the old id: the new one is
+            // not taken (the caller's transaction takes back its row).
+            ZLOG_ERROR() << "setSetting error, rows under the root not moved:" << query.lastError().text();
+            m_settings.insert(key, oldId);
+            return false;
+        }
         // Loaded categories follow their rows, so that a later save does not
         // write the old id back.
         for (ZNoteCategory* category : qAsConst(m_categoryList)) {

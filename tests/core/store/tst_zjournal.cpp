@@ -173,6 +173,8 @@ private slots:
     void dumpFailureKeepsJournal_data();
     void dumpFailureKeepsJournal();
     void adoptRootIdWhole();
+    void adoptRootIdFailedMove_data();
+    void adoptRootIdFailedMove();
     void restoreKeepsJournalOrder_data();
     void restoreKeepsJournalOrder();
 
@@ -432,6 +434,41 @@ void TestZJournal::adoptRootIdWhole()
     QCOMPARE(m_dbA->value(under.arg(oldId)).toInt(), 0);
     QCOMPARE(m_dbA->value(QStringLiteral("SELECT count(*) FROM history")).toInt(), 0);
     QCOMPARE(root->getUid(), QStringLiteral("cloud-root"));
+}
+
+// When the rows under the root cannot move to the new id, the id is not
+// taken either: nothing reports success and the rows, the journal and what
+// is loaded stay as they were.
+void TestZJournal::adoptRootIdFailedMove_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("categories") << QStringLiteral("category");
+    QTest::newRow("notes") << QStringLiteral("note");
+}
+
+void TestZJournal::adoptRootIdFailedMove()
+{
+    QFETCH(QString, table);
+    ZNoteCategory* root = m_a->getRootCategory();
+    const QString oldId = root->getUid();
+    QVERIFY(m_dbA->exec(QStringLiteral("INSERT INTO note (uid,title,categoryId) VALUES ('n1','N','%1')").arg(oldId)));
+    const QString under = QStringLiteral("SELECT count(*) FROM category WHERE parentUid='%1'");
+    const QString notesUnder = QStringLiteral("SELECT count(*) FROM note WHERE categoryId='%1'");
+    const int children = m_dbA->value(under.arg(oldId)).toInt();
+    QVERIFY(children > 0);
+    QCOMPARE(m_dbA->value(notesUnder.arg(oldId)).toInt(), 1);
+    const QStringList journal = m_dbA->rows(QStringLiteral("SELECT * FROM history ORDER BY id"));
+    QVERIFY(!journal.isEmpty());
+    QVERIFY(m_dbA->exec(
+        QStringLiteral("CREATE TRIGGER keep_rows BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'kept'); END").arg(table)));
+
+    QVERIFY(!m_a->adoptRootId(QStringLiteral("cloud-root")));
+    QCOMPARE(m_dbA->value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), oldId);
+    QCOMPARE(m_dbA->value(under.arg(oldId)).toInt(), children);
+    QCOMPARE(m_dbA->value(notesUnder.arg(oldId)).toInt(), 1);
+    QCOMPARE(m_dbA->rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
+    QCOMPARE(root->getUid(), oldId);
+    QCOMPARE(m_a->getSetting(QStringLiteral("root_id")), oldId);
 }
 
 void TestZJournal::dumpFailureKeepsJournal()
