@@ -315,7 +315,12 @@ void ZNoteMainGui::doLoadExampleStore()
 {
     const QString folder = ZAppSettings::folderPath(ZAppSettings::ExampleStore);
     const QString storeFile = folder + QStringLiteral("/index.zns");
-    if (QFile::exists(storeFile) && ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile))
+    // Stands while an unpack has not given the store its own root id: a
+    // start that finds it (the last one was killed half way) unpacks again
+    // rather than open the archive's rows as this copy's changes.
+    const QString unpacking = folder + QStringLiteral("/logs/unpacking");
+    const bool unfinished = QFile::exists(unpacking);
+    if (!unfinished && QFile::exists(storeFile) && ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile))
         return;
 
     const QString assets = ZAppSettings::folderPath(ZAppSettings::Assets);
@@ -326,11 +331,15 @@ void ZNoteMainGui::doLoadExampleStore()
     if (!QFile::exists(archive))
         return;
 
-    if (QDir(folder).exists())
+    if (QDir(folder).exists() && !unfinished)
         ZLOG_WARN() << "example store exists already!";
     bool made = true;
     for (const char* sub : {"", "/attachments", "/cache", "/logs", "/notes", "/revisions", "/thumbnails"})
         made = QDir().mkpath(folder + QLatin1String(sub)) && made;
+    if (made) {
+        QFile mark(unpacking);
+        made = mark.open(QIODevice::WriteOnly) && mark.flush();
+    }
 
     if (!made || !ZZipEngine::unCompressToDir(archive, folder + QLatin1Char('/')) || !QFile::exists(storeFile)) {
         ZLOG_WARN() << "unzip example store failed!" << folder;
@@ -344,6 +353,7 @@ void ZNoteMainGui::doLoadExampleStore()
     }
     if (!giveFreshRootId(storeFile))
         ZLOG_WARN() << "example store keeps the archive's root id:" << storeFile;
+    QFile::remove(unpacking);
     ZNoteStore* store = ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile);
     m_catalogView->onRefreshAction();
     m_catalogView->loadTreeViewExpandState();

@@ -726,6 +726,9 @@ void TestZStoreLoading::exampleStore_data()
                                   << "unzip example store failed!";
     QTest::newRow("folder there") << "" << QStringList{"example.zip"} << "folder" << true
                                   << "example store exists already!";
+    // The last start was killed after the unpack, before the store had a
+    // root id of its own.
+    QTest::newRow("unpack cut short") << "" << QStringList{"example.zip"} << "unpacking" << true << "";
     // Installed, the example goes to the user's data folder; a file stands
     // where that folder should be made.
     QTest::newRow("data folder blocked") << "" << QStringList{"example.zip"} << "blocked" << false
@@ -758,6 +761,13 @@ void TestZStoreLoading::exampleStore()
         QVERIFY(!makeStoreFile(app.path() + QStringLiteral("/example")).isEmpty());
     else if (prepared == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(app.path() + QStringLiteral("/example")));
+    else if (prepared == QLatin1String("unpacking")) {
+        const QString example = app.path() + QStringLiteral("/example");
+        QVERIFY(QDir().mkpath(example + QStringLiteral("/logs")));
+        QVERIFY(ZZipEngine::unCompressToDir(app.path() + QStringLiteral("/assets/example.zip"), example + QLatin1Char('/')));
+        QFile mark(example + QStringLiteral("/logs/unpacking"));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+    }
     const QString blocker = app.path() + QStringLiteral("/not-a-folder");
     if (prepared == QLatin1String("blocked")) {
         QFile file(blocker);
@@ -781,6 +791,7 @@ void TestZStoreLoading::exampleStore()
         ZNoteStore* store = ZNoteSession::getInstance()->storeList.first();
         QVERIFY(store->getSetting(QStringLiteral("root_id")) != packedRootId(archives));
         QCOMPARE(exampleRows(storeFile), (QStringList{"stray categories: 0", "journal rows: 0"}));
+        QVERIFY(!QFile::exists(app.path() + QStringLiteral("/example/logs/unpacking")));
     }
     if (warning.isEmpty())
         QCOMPARE(log.count(ZLogging::WarnLevel), 0);
