@@ -248,8 +248,7 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
         if (!placed) {
             // Asked for again by the next round.
             ZLOG_WARN() << "attachment download failed:" << name;
-            if (!m_pendingAttachments.contains(name))
-                m_pendingAttachments << name;
+            keepPendingAttachments(QStringList(name));
             m_failed = true;
         }
     }
@@ -257,6 +256,14 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
     if (!missing.isEmpty())
         m_failed = true;
     return missing;
+}
+
+void ZNoteStoreCStorage::keepPendingAttachments(const QStringList& names)
+{
+    for (const QString& name : names) {
+        if (!m_pendingAttachments.contains(name))
+            m_pendingAttachments << name;
+    }
 }
 
 QStringList ZNoteStoreCStorage::attachmentRecordNames() const
@@ -335,6 +342,8 @@ ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, c
     connect(thread, &ZCloudThread::finished, this, [this, thread, intake, uids, attachments]() {
         if (thread->cancelled) {
             QDir(intake).removeRecursively();
+            // Asked for again by the next round, as a failed download is.
+            keepPendingAttachments(attachments);
             return;
         }
         keepPendingDownloads(adoptDownloaded(intake, uids, attachments, thread->failedDownloads));
