@@ -584,6 +584,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
             QFile::remove(unpacked);
             return abandonFullVersion();
         }
+        ZStopPoint::reach("missing-rows-kept");
     }
     // Leaving the cloud's version for a snapshot, the changes here keep the
     // versions they were made on for the way back; an earlier switch's
