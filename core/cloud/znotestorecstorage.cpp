@@ -260,9 +260,11 @@ void ZNoteStoreCStorage::keepPendingDownloads(const QStringList& uids)
 int ZNoteStoreCStorage::cancelAllTask()
 {
     // The round that would follow this one to ask the cloud about the
-    // archives it had no turn for does not start; the next sync asks them.
+    // archives it had no turn for does not start, nor one a sync asked for
+    // while this one ran; the next sync asks them.
     m_cancelled = true;
     m_roundDue = false;
+    m_syncAgain = false;
     for (ZCloudThread* thread : qAsConst(threads))
         thread->cancel();
     for (ZcsTransation* transation : qAsConst(transations))

@@ -262,6 +262,10 @@ private:
     bool reportMissingArchives();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
+    // Attachment files not had: asked for again at the next check-out.
+    void keepPendingAttachments(const QStringList& names);
+    // The file names the store's attachment records name, one a record.
+    QStringList attachmentRecordNames() const;
     // The attachment files an earlier round could not bring down that a
     // record still names and this copy still lacks; the list is emptied.
     QStringList takePendingAttachments();

@@ -10,7 +10,6 @@
 #include "zcloudthread.h"
 #include "zcsmanager.h"
 #include "zcstransation.h"
-#include "zextdata.h"
 #include "zfilewriter.h"
 #include "zjournaltextparser.h"
 #include "zjsonparser.h"
@@ -585,6 +584,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
             QFile::remove(unpacked);
             return abandonFullVersion();
         }
+        ZStopPoint::reach("missing-rows-kept");
     }
     // Leaving the cloud's version for a snapshot, the changes here keep the
     // versions they were made on for the way back; an earlier switch's
@@ -702,14 +702,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     if (!snapshotVersion) {
         const QString attachments = root + QStringLiteral("/attachments/");
         QDir().mkpath(attachments);
-        for (ZExtData* record : store->queryExtDataBySrc(QString(), 6)) {
-            QString dest = record->getDest();
-            if (dest.endsWith(QLatin1Char('/')))
-                dest.chop(1);
-            const QString name = fileNameOf(dest);
+        for (const QString& name : attachmentRecordNames()) {
             if (ZUid::isFileName(name) && !QFile::exists(attachments + name) && !names.contains(name))
                 names << name;
-            record->deleteLater();
         }
         ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     }

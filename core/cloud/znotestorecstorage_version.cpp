@@ -248,8 +248,7 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
         if (!placed) {
             // Asked for again by the next round.
             ZLOG_WARN() << "attachment download failed:" << name;
-            if (!m_pendingAttachments.contains(name))
-                m_pendingAttachments << name;
+            keepPendingAttachments(QStringList(name));
             m_failed = true;
         }
     }
@@ -259,6 +258,29 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
     return missing;
 }
 
+void ZNoteStoreCStorage::keepPendingAttachments(const QStringList& names)
+{
+    for (const QString& name : names) {
+        if (!m_pendingAttachments.contains(name))
+            m_pendingAttachments << name;
+    }
+}
+
+QStringList ZNoteStoreCStorage::attachmentRecordNames() const
+{
+    QStringList names;
+    if (!store)
+        return names;
+    for (ZExtData* record : store->queryExtDataBySrc(QString(), 6)) {
+        QString dest = record->getDest();
+        if (dest.endsWith(QLatin1Char('/')))
+            dest.chop(1);
+        names << dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1);
+        record->deleteLater();
+    }
+    return names;
+}
+
 QStringList ZNoteStoreCStorage::takePendingAttachments()
 {
     QStringList names;
@@ -266,14 +288,8 @@ QStringList ZNoteStoreCStorage::takePendingAttachments()
         return names;
     // One whose record went meanwhile (the attachment was removed) is no
     // longer wanted.
-    QSet<QString> named;
-    for (ZExtData* record : store->queryExtDataBySrc(QString(), 6)) {
-        QString dest = record->getDest();
-        if (dest.endsWith(QLatin1Char('/')))
-            dest.chop(1);
-        named.insert(dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1));
-        record->deleteLater();
-    }
+    const QStringList recorded = attachmentRecordNames();
+    const QSet<QString> named(recorded.cbegin(), recorded.cend());
     const QString attachments = getStoreRootPath() + QStringLiteral("/attachments/");
     for (const QString& name : qAsConst(m_pendingAttachments)) {
         if (named.contains(name) && !QFile::exists(attachments + name))
@@ -326,6 +342,8 @@ ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, c
     connect(thread, &ZCloudThread::finished, this, [this, thread, intake, uids, attachments]() {
         if (thread->cancelled) {
             QDir(intake).removeRecursively();
+            // Asked for again by the next round, as a failed download is.
+            keepPendingAttachments(attachments);
             return;
         }
         keepPendingDownloads(adoptDownloaded(intake, uids, attachments, thread->failedDownloads));
@@ -549,30 +567,24 @@ int ZNoteStoreCStorage::checkoutCloud()
     }
 
     const uint newestFull = verHistory.isEmpty() ? current : verHistory.last();
-    if ((m_fullDownloadDue || QFile::exists(fullVersionDuePath())) && fetched == 0 && newestFull > 0
-        && !verHistory.isEmpty()) {
-        // This copy's version number no longer names the cloud's content.
+    // This copy's version number no longer names the cloud's content.
+    const bool versionTaken = m_fullDownloadDue || QFile::exists(fullVersionDuePath());
+    // Or the store shows a snapshot: the cloud's version comes back as Back
+    // to Last brings it, whatever the snapshot's number, and the changes
+    // here are judged against the versions they were made on.
+    if ((versionTaken || showsSnapshot()) && fetched == 0 && newestFull > 0 && !verHistory.isEmpty()) {
         m_fullDownloadDue = false;
-        ZLOG_INFO() << "store version taken by another copy, full version" << int(newestFull) << "comes down";
+        ZLOG_INFO() << (versionTaken ? "store version taken by another copy," : "store shows a snapshot,")
+                    << "full version" << int(newestFull) << "comes down";
         ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
         int result = 0;
         QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
         // Not in place: the number still names another copy's content, and
         // the next round asks for the full version again.
-        if (result < 0)
+        if (versionTaken && result < 0)
             m_fullDownloadDue = true;
-        else
+        else if (versionTaken)
             QFile::remove(fullVersionDuePath());
-        return result < 0 ? -1 : 0;
-    }
-    if (showsSnapshot() && fetched == 0 && newestFull > 0 && !verHistory.isEmpty()) {
-        // The store shows a snapshot: the cloud's version comes back as Back
-        // to Last brings it, whatever the snapshot's number, and the changes
-        // here are judged against the versions they were made on.
-        ZLOG_INFO() << "store shows a snapshot, full version" << int(newestFull) << "comes down";
-        ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
-        int result = 0;
-        QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
         return result < 0 ? -1 : 0;
     }
     if (current >= lastVer) {

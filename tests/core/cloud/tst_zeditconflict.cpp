@@ -1090,17 +1090,21 @@ private slots:
     // The cloud refuses the notes listing of a 60-note store: a round asks
     // about a bounded number of archives and the next follows at once to
     // ask the rest. Cancel Sync, while the cloud answers or once the round
-    // has ended, stops that next round; the round is not told as done. The
-    // next sync asks the rest and ends "Synced".
+    // has ended, stops that next round, and a sync asked while the round
+    // ran too; the round is not told as done. The next sync asks the rest
+    // and ends "Synced".
     void cancelStopsFollowingRound_data()
     {
         QTest::addColumn<bool>("whileAnswering");
-        QTest::newRow("while the cloud answers") << true;
-        QTest::newRow("before the next round starts") << false;
+        QTest::addColumn<bool>("syncAsked");
+        QTest::newRow("while the cloud answers") << true << false;
+        QTest::newRow("while the cloud answers, after a sync asked") << true << true;
+        QTest::newRow("before the next round starts") << false << false;
     }
     void cancelStopsFollowingRound()
     {
         QFETCH(bool, whileAnswering);
+        QFETCH(bool, syncAsked);
         CutListingCopies copies(m_dir->path());
         copies.fill(60);
         if (QTest::currentTestFailed())
@@ -1111,7 +1115,11 @@ private slots:
         copies.forA.uploads.clear();
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         if (whileAnswering) {
-            copies.forA.whileAnswering = [a]() { a->cancelSync(); };
+            copies.forA.whileAnswering = [a, syncAsked]() {
+                if (syncAsked)
+                    a->syncAll();
+                a->cancelSync();
+            };
             QVERIFY(copies.scenario.sync(a));
         } else {
             QCOMPARE(a->cloudStorage()->syncAll(), 0);

@@ -515,7 +515,7 @@ private slots:
         // next start's round takes the cloud's version.
         for (const char* step : {"snapshot-marked", "full-swapped", "full-settled"})
             QTest::addRow("a kill in the switch, %s", step) << "kill-switch" << step;
-        for (const char* step : {"full-swapped", "full-settled"})
+        for (const char* step : {"missing-rows-kept", "full-swapped", "full-settled"})
             QTest::addRow("a kill in Back to Last, %s", step) << "kill-back" << step;
     }
     void everyRoadLeavesTheSnapshot()

@@ -303,6 +303,7 @@ private slots:
     void refusedUploadIsNoSuccess();
     void failedDownloadAskedAgain_data();
     void failedDownloadAskedAgain();
+    void cancelledDownloadAskedAgain();
 
 private:
     QTemporaryDir m_app;
@@ -453,6 +454,38 @@ void TestZAttachSync::failedDownloadAskedAgain()
     QVERIFY(attachmentHere(scenario.b(), QStringLiteral("small.txt"), &bytes));
     QCOMPARE(bytes, kSmall);
     QVERIFY(attachmentHere(scenario.b(), QStringLiteral("empty.bin"), &bytes));
+    QCOMPARE(bytes, QByteArray());
+}
+
+// The other copy takes the cloud's full version and Cancel Sync stops the
+// downloads of its attachments: the next round asks for the files and has
+// them.
+void TestZAttachSync::cancelledDownloadAskedAgain()
+{
+    Copies copies(QStringLiteral("Folder"));
+    ZSyncScenario& scenario = copies.scenario;
+    const QString uid = copies.boundWithNote();
+    QVERIFY(!uid.isEmpty());
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("small.txt"), kSmall));
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("empty.bin"), QByteArray()));
+    QVERIFY(scenario.settle(scenario.a()));
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(scenario.a()->cloudStorage()->uploadFullForce(), 0);
+    QVERIFY(scenario.settle(scenario.a()));
+
+    ZNoteStore* b = scenario.b();
+    QCOMPARE(b->cloudStorage()->downloadFull(), 0);
+    b->cancelSync();
+    QVERIFY(scenario.settle(b));
+    QByteArray bytes;
+    QVERIFY(!attachmentHere(b, QStringLiteral("small.txt"), &bytes));
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(b));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(attachmentHere(b, QStringLiteral("small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+    QVERIFY(attachmentHere(b, QStringLiteral("empty.bin"), &bytes));
     QCOMPARE(bytes, QByteArray());
 }
 
