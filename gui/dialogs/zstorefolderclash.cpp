@@ -8,6 +8,7 @@
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
+#include "zscriptrunner.h"
 #include "ztimer.h"
 
 #include <QAbstractButton>
@@ -47,8 +48,10 @@ void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)
     // Found by a reading of the profile (at sign-in, say), not by the
     // user's own Add to Store: while another question is on the screen
     // this one waits for it to be answered, so that it never comes up over
-    // or under it and takes the click meant for it.
-    if (!storage && QApplication::activeModalWidget()) {
+    // or under it and takes the click meant for it. While a script runs it
+    // waits for the run's end: the store a taken cloud store replaces is
+    // closed only then.
+    if (!storage && (QApplication::activeModalWidget() || ZScriptRunner::instance()->isRunning())) {
         QPointer<ZNoteStore> later(store);
         QTimer::singleShot(kModalRecheckMs, this, [this, later] {
             if (later)

@@ -8,12 +8,14 @@
 #include "zfakehttpserver.h"
 #include "zfakenotegui.h"
 #include "znotestorecstorage.h"
+#include "zscriptrunner.h"
 #include "zstorefolderclash.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QScriptEngine>
 #include <QSettings>
 
 using namespace CatalogFixture;
@@ -30,6 +32,39 @@ public:
         ZFakeNoteGui::closeNoteStore(store);
         ZNoteSession::getInstance()->closeStore(store);
     }
+};
+
+std::function<void()> g_duringScript;
+
+QScriptValue callDuringScript(QScriptContext*, QScriptEngine*)
+{
+    if (g_duringScript)
+        g_duringScript();
+    return QScriptValue();
+}
+
+// Closes stores as the main window does while a script runs: once the
+// script has ended.
+class ScriptClosingGui : public ClosingGui
+{
+public:
+    void closeNoteStore(ZNoteStore* store) override
+    {
+        ZScriptRunner* runner = ZScriptRunner::instance();
+        if (!runner->isRunning()) {
+            ClosingGui::closeNoteStore(store);
+            return;
+        }
+        QPointer<ZNoteStore> later(store);
+        QObject::connect(runner, &ZScriptRunner::finished, &m_context, [this, later] {
+            QObject::disconnect(ZScriptRunner::instance(), nullptr, &m_context, nullptr);
+            if (later)
+                ClosingGui::closeNoteStore(later);
+        });
+    }
+
+private:
+    QObject m_context;
 };
 
 } // namespace
@@ -208,6 +243,45 @@ private slots:
         signIn.close();
         QTRY_COMPARE(dialogs.dialogRuns, 1);
         QVERIFY(!store->cloudStorage()->isBound());
+    }
+
+    // Found while a script runs (a store it opened read the profile): the
+    // question waits for the run's end, since taking the cloud's store
+    // closes this one, which only happens once the script has ended.
+    void waitsForARunningScript()
+    {
+        ScriptClosingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = [](QDialog*) { return int(QMessageBox::Yes); };
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("script/Work"));
+        QVERIFY(store);
+        const QString folder = store->getStoreRootPath();
+        // The run: the store reads the profile (as a store the script
+        // opens does), and events go through as they do while a script runs.
+        int runsDuringScript = -1;
+        g_duringScript = [&] {
+            store->loadCloudStorageSetting();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            runsDuringScript = dialogs.dialogRuns;
+        };
+        QScriptEngine engine;
+        engine.globalObject().setProperty(QStringLiteral("signIn"), engine.newFunction(callDuringScript));
+        ZScriptRunner::instance()->evaluate(&engine, QStringLiteral("signIn();"));
+        g_duringScript = nullptr;
+        QCOMPARE(runsDuringScript, 0);
+        // Asked after the run, the answer is carried out whole: the store set
+        // aside and the cloud's store in its folder.
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work")));
+        ZNoteStore* cloudStore = ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work"));
+        QCOMPARE(cloudStore->getSetting(QStringLiteral("root_id")), QStringLiteral("other-root"));
+        QCOMPARE(cloudStore->getStoreRootPath(), folder);
+        QVERIFY(QFile::exists(folder + QStringLiteral("-local/index.zns")));
     }
 
 private:
