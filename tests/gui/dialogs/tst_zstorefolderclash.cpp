@@ -245,6 +245,45 @@ private slots:
         QVERIFY(!store->cloudStorage()->isBound());
     }
 
+    // Two stores found at one sign-in, each in a folder of another store:
+    // the second question, found while the first is on the screen (its
+    // loop lets the queued one through), comes after it, not never.
+    void secondStoreAskedAfterTheFirst()
+    {
+        ClosingGui gui;
+        Dialogs dialogs;
+        QStringList questions;
+        dialogs.answer = [&](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                questions << box->text();
+            // What a modal loop lets through while the question is up.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return int(QMessageBox::Cancel);
+        };
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+        QVariantMap notes;
+        notes.insert(QStringLiteral("folder"), QStringLiteral("/Notes"));
+        notes.insert(QStringLiteral("uid"), QStringLiteral("notes-root"));
+        notes.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+        notes.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+        ZcsManager::getInstance()->storeList << notes;
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* work = openNewStore(m_dir, QStringLiteral("two/Work"));
+        ZNoteStore* other = openNewStore(m_dir, QStringLiteral("two/Notes"));
+        QVERIFY(work && other);
+        work->loadCloudStorageSetting();
+        other->loadCloudStorageSetting();
+        QTRY_COMPARE(dialogs.dialogRuns, 2);
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions.at(0).contains(QStringLiteral("/Work ")), qPrintable(questions.at(0)));
+        QVERIFY2(questions.at(1).contains(QStringLiteral("/Notes ")), qPrintable(questions.at(1)));
+        QVERIFY(!work->cloudStorage()->isBound());
+        QVERIFY(!other->cloudStorage()->isBound());
+    }
+
     // Found while a script runs (a store it opened read the profile): the
     // question waits for the run's end, since taking the cloud's store
     // closes this one, which only happens once the script has ended.
