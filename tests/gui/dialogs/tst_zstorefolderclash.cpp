@@ -90,8 +90,16 @@ private slots:
         manager->storeList.clear();
         manager->accounts.clear();
         manager->storages.clear();
-        delete m_cloud;
+        // A store the cloud's store came down into asks for its full version
+        // a moment later, closed or not: the storage it asks stays till the
+        // end of the run.
+        m_oldClouds.append(m_cloud);
         m_cloud = nullptr;
+    }
+    void cleanupTestCase()
+    {
+        qDeleteAll(m_oldClouds);
+        m_oldClouds.clear();
     }
 
     void answers_data()
@@ -347,6 +355,7 @@ private:
     QTemporaryDir m_dir;
     ZFakeHttpServer m_service;
     ZDirCloudStorage* m_cloud = nullptr;
+    QList<ZDirCloudStorage*> m_oldClouds;
 };
 
 QTEST_MAIN(TestZStoreFolderClash)
