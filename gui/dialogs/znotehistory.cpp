@@ -11,13 +11,13 @@
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 #include "zsnapshotlistmodel.h"
+#include "zstoreeditors.h"
 #include "ztipswidget.h"
 #include "ztoolbar.h"
 #include "zunsavededits.h"
 #include "zzipengine.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
@@ -47,17 +47,6 @@ bool isRegularVersion(const QString& path)
         return true;
     ZLOG_WARN() << "older version is not a regular file, not read:" << path;
     return false;
-}
-
-QList<ZNoteCellEditor*> openEditorsOf(ZNote* note)
-{
-    QList<ZNoteCellEditor*> frames;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* frame = qobject_cast<ZNoteCellEditor*>(widget);
-        if (frame && frame->getNote() == note)
-            frames << frame;
-    }
-    return frames;
 }
 
 } // namespace
@@ -255,7 +244,7 @@ void ZNoteHistory::onReplaceWith()
     // user's: asked first, they stay in the editor untouched unless the user
     // lets the older version replace them.
     QStringList unsaved;
-    for (ZNoteCellEditor* frame : openEditorsOf(note)) {
+    for (ZNoteCellEditor* frame : ZStoreEditors::showing(store, note->getUid())) {
         if (frame->hasUnsavedEdits())
             unsaved << frame->tabTitle();
     }
@@ -275,7 +264,7 @@ void ZNoteHistory::onReplaceWith()
     }
     // Every editor of the note then shows the restored version: a later
     // autosave cannot write over it.
-    for (ZNoteCellEditor* frame : openEditorsOf(note))
+    for (ZNoteCellEditor* frame : ZStoreEditors::showing(store, note->getUid()))
         frame->reload();
     loadVersion(currEditor, version);
 }

@@ -8,6 +8,7 @@
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
+#include "zscriptrunner.h"
 #include "ztimer.h"
 
 #include <QAbstractButton>
@@ -40,19 +41,23 @@ ZStoreFolderClash::ZStoreFolderClash(QWidget* window, QObject* parent) : QObject
 
 void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)
 {
-    // A store closed since it was found is not asked about; one question
-    // at a time.
-    if (!isOpen(store) || !store->cloudStorage() || m_asking)
+    // A store closed since it was found, or asked about now, is not asked
+    // about.
+    if (!isOpen(store) || !store->cloudStorage() || (m_asking && m_askedStore == store))
         return;
     // Found by a reading of the profile (at sign-in, say), not by the
     // user's own Add to Store: while another question is on the screen
     // this one waits for it to be answered, so that it never comes up over
-    // or under it and takes the click meant for it.
-    if (!storage && QApplication::activeModalWidget()) {
+    // or under it and takes the click meant for it. While a script runs it
+    // waits for the run's end: the store a taken cloud store replaces is
+    // closed only then. One question at a time: another store's waits for
+    // the one on the screen.
+    if (m_asking || (!storage && (QApplication::activeModalWidget() || ZScriptRunner::instance()->isRunning()))) {
         QPointer<ZNoteStore> later(store);
-        QTimer::singleShot(kModalRecheckMs, this, [this, later] {
-            if (later)
-                ask(later, nullptr);
+        QPointer<ZCloudStorage> through(storage);
+        QTimer::singleShot(kModalRecheckMs, this, [this, later, through, given = storage != nullptr] {
+            if (later && (!given || through))
+                ask(later, through);
         });
         return;
     }
@@ -80,6 +85,7 @@ void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)
     QPointer<ZNoteStore> asked(store);
     QPointer<ZCloudStorage> chosen(storage);
     m_asking = true;
+    m_askedStore = store;
     const int answer = ZDialogProvider::instance()->execDialog(box.data());
     m_asking = false;
     // The modal loop may have let the store or the storage go.

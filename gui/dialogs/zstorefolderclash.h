@@ -31,7 +31,9 @@ private:
     void tell(const QString& text);
 
     QPointer<QWidget> m_window;
+    // A question is on the screen, about that store.
     bool m_asking = false;
+    QPointer<ZNoteStore> m_askedStore;
 };
 
 #endif

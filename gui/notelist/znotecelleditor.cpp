@@ -192,6 +192,7 @@ void ZNoteCellEditor::onStoreSwapped(ZNoteStore* store)
     connect(note, &QObject::destroyed, this, &ZNoteCellEditor::onNoteDestroyed, Qt::UniqueConnection);
     if (ZTabMetaData* meta = ZTabMetaData::fromWidget(this))
         meta->setMetaData(QVariant::fromValue<ZNote*>(note));
+    emit noteReplaced(note);
     ZLOG_INFO() << "unsaved edits go on with the note in the database put in place:" << m_heldUid;
 }
 

@@ -121,6 +121,9 @@ signals:
     void maxEditorReq(ZNote* note);
     void editorChanged(QVariant note, uint dirty, QString title);
     void statusChanged(QString text);
+    // The edits go on with another object of the same note (its store put
+    // another database in place): the owner follows it.
+    void noteReplaced(ZNote* note);
 
 public slots:
     // Writes unsaved edits; false when some are left unsaved (the write

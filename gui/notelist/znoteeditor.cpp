@@ -199,6 +199,8 @@ void ZNoteEditor::initGui(ZNoteEditorType_t type)
     QToolBar* toolBar = new QToolBar;
     toolBar->setObjectName(QStringLiteral("noteWindowToolBar"));
     m_frame = new ZNoteCellEditor(type, nullptr);
+    // The window is its frame's note's: it closes with that note's store.
+    connect(m_frame, &ZNoteCellEditor::noteReplaced, this, [this](ZNote* note) { m_note = note; });
     layout->addWidget(toolBar);
     layout->addWidget(m_frame);
 

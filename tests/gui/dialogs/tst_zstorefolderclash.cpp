@@ -8,12 +8,14 @@
 #include "zfakehttpserver.h"
 #include "zfakenotegui.h"
 #include "znotestorecstorage.h"
+#include "zscriptrunner.h"
 #include "zstorefolderclash.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QScriptEngine>
 #include <QSettings>
 
 using namespace CatalogFixture;
@@ -30,6 +32,39 @@ public:
         ZFakeNoteGui::closeNoteStore(store);
         ZNoteSession::getInstance()->closeStore(store);
     }
+};
+
+std::function<void()> g_duringScript;
+
+QScriptValue callDuringScript(QScriptContext*, QScriptEngine*)
+{
+    if (g_duringScript)
+        g_duringScript();
+    return QScriptValue();
+}
+
+// Closes stores as the main window does while a script runs: once the
+// script has ended.
+class ScriptClosingGui : public ClosingGui
+{
+public:
+    void closeNoteStore(ZNoteStore* store) override
+    {
+        ZScriptRunner* runner = ZScriptRunner::instance();
+        if (!runner->isRunning()) {
+            ClosingGui::closeNoteStore(store);
+            return;
+        }
+        QPointer<ZNoteStore> later(store);
+        QObject::connect(runner, &ZScriptRunner::finished, &m_context, [this, later] {
+            QObject::disconnect(ZScriptRunner::instance(), nullptr, &m_context, nullptr);
+            if (later)
+                ClosingGui::closeNoteStore(later);
+        });
+    }
+
+private:
+    QObject m_context;
 };
 
 } // namespace
@@ -55,8 +90,16 @@ private slots:
         manager->storeList.clear();
         manager->accounts.clear();
         manager->storages.clear();
-        delete m_cloud;
+        // A store the cloud's store came down into asks for its full version
+        // a moment later, closed or not: the storage it asks stays till the
+        // end of the run.
+        m_oldClouds.append(m_cloud);
         m_cloud = nullptr;
+    }
+    void cleanupTestCase()
+    {
+        qDeleteAll(m_oldClouds);
+        m_oldClouds.clear();
     }
 
     void answers_data()
@@ -210,6 +253,84 @@ private slots:
         QVERIFY(!store->cloudStorage()->isBound());
     }
 
+    // Two stores found at one sign-in, each in a folder of another store:
+    // the second question, found while the first is on the screen (its
+    // loop lets the queued one through), comes after it, not never.
+    void secondStoreAskedAfterTheFirst()
+    {
+        ClosingGui gui;
+        Dialogs dialogs;
+        QStringList questions;
+        dialogs.answer = [&](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                questions << box->text();
+            // What a modal loop lets through while the question is up.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return int(QMessageBox::Cancel);
+        };
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+        QVariantMap notes;
+        notes.insert(QStringLiteral("folder"), QStringLiteral("/Notes"));
+        notes.insert(QStringLiteral("uid"), QStringLiteral("notes-root"));
+        notes.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+        notes.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+        ZcsManager::getInstance()->storeList << notes;
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* work = openNewStore(m_dir, QStringLiteral("two/Work"));
+        ZNoteStore* other = openNewStore(m_dir, QStringLiteral("two/Notes"));
+        QVERIFY(work && other);
+        work->loadCloudStorageSetting();
+        other->loadCloudStorageSetting();
+        QTRY_COMPARE(dialogs.dialogRuns, 2);
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions.at(0).contains(QStringLiteral("/Work ")), qPrintable(questions.at(0)));
+        QVERIFY2(questions.at(1).contains(QStringLiteral("/Notes ")), qPrintable(questions.at(1)));
+        QVERIFY(!work->cloudStorage()->isBound());
+        QVERIFY(!other->cloudStorage()->isBound());
+    }
+
+    // Found while a script runs (a store it opened read the profile): the
+    // question waits for the run's end, since taking the cloud's store
+    // closes this one, which only happens once the script has ended.
+    void waitsForARunningScript()
+    {
+        ScriptClosingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = [](QDialog*) { return int(QMessageBox::Yes); };
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("script/Work"));
+        QVERIFY(store);
+        const QString folder = store->getStoreRootPath();
+        // The run: the store reads the profile (as a store the script
+        // opens does), and events go through as they do while a script runs.
+        int runsDuringScript = -1;
+        g_duringScript = [&] {
+            store->loadCloudStorageSetting();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            runsDuringScript = dialogs.dialogRuns;
+        };
+        QScriptEngine engine;
+        engine.globalObject().setProperty(QStringLiteral("signIn"), engine.newFunction(callDuringScript));
+        ZScriptRunner::instance()->evaluate(&engine, QStringLiteral("signIn();"));
+        g_duringScript = nullptr;
+        QCOMPARE(runsDuringScript, 0);
+        // Asked after the run, the answer is carried out whole: the store set
+        // aside and the cloud's store in its folder.
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work")));
+        ZNoteStore* cloudStore = ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work"));
+        QCOMPARE(cloudStore->getSetting(QStringLiteral("root_id")), QStringLiteral("other-root"));
+        QCOMPARE(cloudStore->getStoreRootPath(), folder);
+        QVERIFY(QFile::exists(folder + QStringLiteral("-local/index.zns")));
+    }
+
 private:
     // The account "Cloud" (a folder storage at path) and the profile's
     // binding of another store, root id "other-root", to its folder /Work.
@@ -234,6 +355,7 @@ private:
     QTemporaryDir m_dir;
     ZFakeHttpServer m_service;
     ZDirCloudStorage* m_cloud = nullptr;
+    QList<ZDirCloudStorage*> m_oldClouds;
 };
 
 QTEST_MAIN(TestZStoreFolderClash)

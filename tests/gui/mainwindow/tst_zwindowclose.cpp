@@ -1096,6 +1096,14 @@ void TestZWindowClose::storeSwapRoads()
         QVERIFY(frame->saveData());
         QVERIFY(frame->lastError().isEmpty());
         QVERIFY2(archiveBody(archive).contains("typed before the swap"), archiveBody(archive).constData());
+        if (window) {
+            // The note's own window is that note's too: it goes when the
+            // store closes, as every window of the store's notes does.
+            QCOMPARE(window->getNote(), frame->getNote());
+            m_win->gui->closeNoteStore(store);
+            QVERIFY(!ZNoteSession::getInstance()->storeList.contains(store));
+            QTRY_VERIFY(!window);
+        }
         return;
     }
 
