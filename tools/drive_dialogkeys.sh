@@ -142,6 +142,16 @@ shot 02c-question-typed 0.5
 xdotool key Escape
 shot 02d-after-escape 1.5
 log "2. Apple pie after the question's Escape: $(body 'Apple pie')"
+log "   questions answered so far: $(grep -c 'unsaved changes kept' "$out/app-A.log")"
+# Again, Escape alone at once: it answers the question, keep editing.
+xdotool mousemove 418 94 click 1; sleep 0.7
+xdotool mousemove 468 120 click 1; sleep 5
+xdotool mousemove 800 609 click 3; sleep 1
+xdotool mousemove 840 620 click 1
+xdotool key Escape
+shot 02f-question-escape 1.5
+log "   after Replace With and Escape at once: questions answered: $(grep -c 'unsaved changes kept' "$out/app-A.log"); Apple pie: $(body 'Apple pie' | tail -c 60)"
+xdotool key Escape; sleep 1.5
 where "keys typed at the question"
 xdotool key Escape; sleep 1.5
 shot 02e-history-closed 0
@@ -220,20 +230,22 @@ where "keys at the question"
 # 7. File > Import From FileSystem into Travel (a 4 s script per note),
 # Escape during the run, keys typed at once after it.
 drive_main_window activate
+click 66 57; sleep 1
 RUN_X=471 RUN_Y=98 drive_travel_script 4
 drive_import_folder "$sources" "$out/log.txt"
 shot 07a-import-listed 0.5
-xdotool mousemove --sync $((IX + 463)) $((IY + 82)); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $((IX + 463)) $((IY + 102)); sleep 0.3; xdotool click 1
 sleep 1.5
+shot 07b-import-running 0
 xdotool key Escape
 xdotool type --delay 20 "keys after the import's Escape"
-shot 07b-import-escape 0.5
-shot 07c-import-later 8
+shot 07c-import-escape 0.5
+shot 07d-import-later 8
 alive "7. after the import's Escape"
 log "   Travel's imported notes: $(sqlite3 "$data/index.zns" "select n.title from note n join category c on n.categoryId = c.uid where c.name = 'Travel' and n.title like 'note%'" | tr '\n' ' ')"
 where "keys after the import"
 xdotool key Escape; sleep 1
-shot 07d-import-closed 1
+shot 07e-import-closed 1
 
 # 8. A note window active: Packing list (found by the list's search box)
 # in its own window; Ctrl+F, a word, Return, Return, Escape; then the hot
