@@ -14,9 +14,11 @@
 #    disk full (the write fails and the program asks);
 #  - File > Import From FileSystem into a category whose script runs 4 s,
 #    Escape during the run;
-#  - a new note by the hot key and the tray's New Note, with the main window
-#    hidden to the tray and from an active note window: each line whole in
-#    its new note.
+#  - a new note by the hot key and the tray's New Note from an active note
+#    window, then with the main window hidden to the tray and nothing of
+#    ours active: each line whole in its new note. (Step 9 tries to choose
+#    Getting Started first; where the click misses, the notes go to Travel
+#    and its 4 s script runs before their windows open.)
 # The store's rows and archives are read back after each step. Pictures
 # and a log go to the folder given (default /tmp/tolvarnote-dialogkeys).
 # Needs a build in build/, xvfb-run, openbox, trayer, xdotool,
@@ -280,8 +282,12 @@ shot 08d-tray-new-window 3
 xdotool key ctrl+s; sleep 1
 
 # 9. The main window hidden to the tray, nothing of ours active: the hot
-# key and the tray's New Note, each with a line at once.
+# key and the tray's New Note, each with a line at once, into the category
+# clicked (meant: Getting Started, no script); last the hot key into
+# Travel, whose script runs 4 s.
 drive_main_window activate
+click 66 57; sleep 1
+click 88 128; sleep 1
 xdotool key ctrl+q; sleep 1.5
 xdotool windowminimize "$note_win" 2>/dev/null || true; sleep 1
 shot 09a-hidden 0
@@ -294,9 +300,18 @@ shot 09c-tray-menu 0
 xdotool key Down Return type --delay 20 "line 92 tray New Note, main hidden"
 shot 09d-tray-new-hidden 3
 xdotool key ctrl+s; sleep 1
+xdotool windowminimize "$(xdotool getactivewindow)"; sleep 1
+xdotool key alt+z; sleep 2
+drive_main_window activate
+click 66 57; sleep 1
+click 88 180; sleep 1
+xdotool key ctrl+q; sleep 1.5
+xdotool key super+n type --delay 20 "line 93 hot key into the slow category, main hidden"
+shot 09e-hot-key-slow-hidden 8
+xdotool key ctrl+s; sleep 1
 shot 10-end 1
 stop
-for n in 81 82 91 92; do
+for n in 81 82 91 92 93; do
   where "line $n "
   for f in "$data"/notes/*.znf; do
     unzip -p "$f" index.htm 2>/dev/null | python3 -c "import re, sys; t = sys.stdin.read(); m = re.search(r'line $n [^<\n]*', t); print('  whole: ' + m.group(0)) if m else None" >> "$out/log.txt"
