@@ -18,6 +18,10 @@ public:
     // True when the combination now reaches this process from anywhere.
     virtual bool registerShortcut(Qt::Key key, Qt::KeyboardModifiers mods) = 0;
     virtual bool unregisterShortcut(Qt::Key key, Qt::KeyboardModifiers mods) = 0;
+    // A command run while no window of ours has the keyboard opens one that
+    // will: the keys typed until it takes the keyboard are kept for it,
+    // where the desktop lets the back end hold them.
+    virtual void holdKeysForOurWindow() {}
 
 signals:
     // A registered combination was pressed (GUI thread).

@@ -4,6 +4,8 @@
 #include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zexactvariant.h"
+#include "zglobalshortcut.h"
+#include "zglobalshortcutbackend.h"
 #include "zlabelstatus.h"
 #include "zlog.h"
 #include "zmenutablistmodel.h"
@@ -506,6 +508,9 @@ void ZNoteMainGui::onNewTextNoteKey()
 
 void ZNoteMainGui::newNoteWin(ZNoteType_t type)
 {
+    // Asked for from the tray with nothing of ours in front: what is typed
+    // next is for the note's window, which does not have the keyboard yet.
+    ZGlobalShortcut::backend()->holdKeysForOurWindow();
     ZNewNoteTyping::Command typing;
     ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory());
     if (!category)

@@ -1,7 +1,10 @@
 #include "zglobalshortcut.h"
 #include "zx11shortcutbackend.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QX11Info>
 #include <QtTest>
 
@@ -18,6 +21,9 @@ private slots:
     void keyPressAnywhereActivates();
     void disabledKeyIsReleased();
     void grabHeldElsewhereFails();
+    void keysTypedBeforeOurWindowTakesTheKeyboardReachIt();
+    void keysHeldForACommandReachOurNextWindow_data();
+    void keysHeldForACommandReachOurNextWindow();
 };
 
 void TestZGlobalShortcutX11::initTestCase()
@@ -93,6 +99,77 @@ void TestZGlobalShortcutX11::grabHeldElsewhereFails()
     shortcut.setEnabled(false);
     shortcut.setEnabled(true);
     QVERIFY(shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F10"))));
+}
+
+// With no window of ours holding the keyboard, the keys typed right after
+// the hot key, before the window it opens takes the keyboard, reach that
+// window in their order, not the root window or another program.
+void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt()
+{
+    if (!XTestKeys::available())
+        QSKIP("the X server has no XTest");
+    QVERIFY(!QGuiApplication::focusWindow());
+    ZGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+L")));
+    QVERIFY(shortcut.isEnabled());
+    QLineEdit edit;
+    QSignalSpy spy(&shortcut, &ZGlobalShortcut::activated);
+    XTestKeys::typeCombination(XK_l, {XK_Control_L, XK_Alt_L});
+    QTRY_COMPARE(spy.count(), 1);
+    // Typed at once, while the window is still being made.
+    XTestKeys::typeCombination(XK_a, {});
+    XTestKeys::typeCombination(XK_b, {XK_Shift_L});
+    QTest::qWait(200);
+    edit.show();
+    edit.activateWindow();
+    QTRY_VERIFY(edit.hasFocus());
+    XTestKeys::typeCombination(XK_c, {});
+    QTRY_COMPARE(edit.text(), QStringLiteral("aBc"));
+
+    // Once our window had the keyboard, keys typed elsewhere are not ours.
+    edit.close();
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+}
+
+// The same for a command with no hot key (the tray's New Note), also when
+// it was chosen from a menu that has just closed: keys typed after it,
+// before its window takes the keyboard, reach that window.
+void TestZGlobalShortcutX11::keysHeldForACommandReachOurNextWindow_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("nothing of ours in front") << false;
+    QTest::newRow("chosen from a menu") << true;
+}
+
+void TestZGlobalShortcutX11::keysHeldForACommandReachOurNextWindow()
+{
+    QFETCH(bool, fromMenu);
+    if (!XTestKeys::available())
+        QSKIP("the X server has no XTest");
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+    QMenu menu;
+    if (fromMenu) {
+        QAction* item = menu.addAction(QStringLiteral("New Note"));
+        menu.popup(QPoint(10, 10));
+        QTRY_VERIFY(QGuiApplication::focusWindow() == menu.windowHandle());
+        menu.setActiveAction(item);
+        QSignalSpy chosen(item, &QAction::triggered);
+        connect(item, &QAction::triggered, [] { ZGlobalShortcut::backend()->holdKeysForOurWindow(); });
+        XTestKeys::typeCombination(XK_Return, {});
+        QTRY_COMPARE(chosen.count(), 1);
+    } else {
+        ZGlobalShortcut::backend()->holdKeysForOurWindow();
+    }
+    XTestKeys::typeCombination(XK_x, {});
+    XTestKeys::typeCombination(XK_y, {});
+    QTest::qWait(200);
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    QTRY_VERIFY(edit.hasFocus());
+    XTestKeys::typeCombination(XK_z, {});
+    QTRY_COMPARE(edit.text(), QStringLiteral("xyz"));
+    edit.close();
+    QTRY_VERIFY(!QGuiApplication::focusWindow() || QGuiApplication::focusWindow() == menu.windowHandle());
 }
 
 QTEST_MAIN(TestZGlobalShortcutX11)
