@@ -59,7 +59,12 @@ void TolvarTextEditor::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_T && (event->modifiers() & Qt::ControlModifier)) {
         emit onThumbnailReq(m_userData);
         event->accept();
+    } else if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        // A command key the text edit left alone (Ctrl+N in a grid cell)
+        // is the owner's: it goes on to the widgets around the editor.
+        event->ignore();
     }
+    // Other keys stay here: they never move the grid or the window.
 }
 
 void TolvarTextEditor::onStatusMsg()

@@ -1299,6 +1299,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
     QTest::newRow("grid's New Note under a tag with a slow script") << "slow tag";
     QTest::newRow("File menu's New Note") << "file menu";
     QTest::newRow("Ctrl+N in the grid's editor") << "ctrl+n grid";
+    QTest::newRow("Ctrl+N in the grid's editor of a plain text note") << "ctrl+n plain grid";
 }
 
 void TestZBrowsing::userMadeNoteOpensForTyping()
@@ -1311,7 +1312,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     QCOMPARE(category->getStore(), store);
     auto* edited = new ZNote;
     edited->setStore(store);
-    edited->setContentType(ZNOTE_TYPE_ZNF);
+    edited->setContentType(road.contains(QLatin1String("plain")) ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
     edited->setName(QStringLiteral("Plan"));
     edited->setContent(QStringLiteral("<p>Milk</p>"));
     QVERIFY(store->insertNote(edited, category));
@@ -1433,7 +1434,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QAction* entry = list->findChild<QAction*>(QStringLiteral("actNewExtNote"));
         QVERIFY(entry);
         entry->trigger();
-    } else if (road == QLatin1String("ctrl+n grid")) {
+    } else if (road == QLatin1String("ctrl+n grid") || road == QLatin1String("ctrl+n plain grid")) {
         QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     } else {
