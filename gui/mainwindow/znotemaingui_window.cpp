@@ -43,10 +43,10 @@ void bringForward(QMainWindow* w)
         w->raise();
         return;
     }
-    w->showNormal();
+    // A shown window keeps its size: maximised stays maximised.
     w->setVisible(true);
     QApplication::setActiveWindow(w);
-    w->setWindowState(Qt::WindowActive);
+    w->setWindowState(w->windowState() | Qt::WindowActive);
     w->raise();
     w->activateWindow();
 }

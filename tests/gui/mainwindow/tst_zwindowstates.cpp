@@ -76,6 +76,8 @@ private slots:
     void showHide_data();
     void showHide();
     void maximiseTwiceRestores();
+    void broughtForwardStaysMaximised_data();
+    void broughtForwardStaysMaximised();
     void exitWhileMaximisedWritesGeometry();
     void appMessage_data();
     void appMessage();
@@ -188,6 +190,42 @@ void TestZWindowStates::maximiseTwiceRestores()
     QCOMPARE(m_win->host->geometry(), area);
     m_win->gui->onMainMaxMinAction();
     QCOMPARE(m_win->host->geometry(), before);
+}
+
+// A window the desktop maximised stays maximised when a command brings it
+// forward while it is shown.
+void TestZWindowStates::broughtForwardStaysMaximised_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Ctrl+N in the category tree") << "ctrl+n";
+    QTest::newRow("a second start's empty message") << "message";
+}
+
+void TestZWindowStates::broughtForwardStaysMaximised()
+{
+    QFETCH(QString, road);
+    makeWindow(false);
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QStringLiteral("/maximised")));
+    QVERIFY(store);
+    ZNoteCategory* category = m_win->gui->getCurrCategory();
+    QVERIFY(category && category->getStore() == store);
+    m_win->host->showMaximized();
+    QTRY_VERIFY(m_win->host->isMaximized());
+    QApplication::setActiveWindow(m_win->host);
+
+    if (road == QLatin1String("ctrl+n")) {
+        auto* tree = m_win->gui->catalogView()->findChild<ZTreeView*>();
+        QVERIFY(tree);
+        tree->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(store->fetchNoteList(category).size(), 1);
+    } else {
+        m_win->gui->onMainAppMsg(QString());
+    }
+    QVERIFY(m_win->host->isVisible());
+    QVERIFY(m_win->host->isMaximized());
+    QCoreApplication::processEvents();
+    QVERIFY(m_win->host->isMaximized());
 }
 
 void TestZWindowStates::exitWhileMaximisedWritesGeometry()
