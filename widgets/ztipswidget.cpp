@@ -90,6 +90,10 @@ void ZTipsWidget::showTips(const QString& text, int seconds)
         tip->move(area.x() + (area.width() - tip->width()) / 2,
                   area.y() + (area.height() - tip->height()) / 2);
     }
-    QApplication::setActiveWindow(tip);
+    // A tip takes no keyboard from a window of ours: the window the user
+    // types in stays the application's active one, so its editors keep
+    // their own keys (Ctrl+S) once the tip is up or gone.
+    if (!QApplication::activeWindow())
+        QApplication::setActiveWindow(tip);
     tip->raise();
 }

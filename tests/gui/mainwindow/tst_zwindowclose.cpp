@@ -18,6 +18,7 @@
 #include "ztabmetadata.h"
 #include "ztabbar.h"
 #include "ztabwidget.h"
+#include "ztipswidget.h"
 #include "filesizelimit.h"
 #include "zdircloudstorage.h"
 #include "znotestorecstorage.h"
@@ -72,6 +73,7 @@ private:
     ZNote* note(ZNoteStore* store, const QString& name, ZNoteCategory* in = nullptr);
     static QModelIndex cellOf(ZNoteListView* list, ZNote* note);
     ZNoteCellEditor* tabFrameOf(ZNote* note) const;
+    static ZTipsWidget* findTip();
     static ZNoteEditor* windowOf(ZNote* note);
     static QString body(ZNote* note);
     static QByteArray archiveBody(const QString& archivePath);
@@ -167,6 +169,17 @@ ZNoteEditor* TestZWindowClose::windowOf(ZNote* note)
         auto* window = qobject_cast<ZNoteEditor*>(widget);
         if (window && window->isVisible() && window->getNote() == note)
             return window;
+    }
+    return nullptr;
+}
+
+// The tip on screen, if one is.
+ZTipsWidget* TestZWindowClose::findTip()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* tip = qobject_cast<ZTipsWidget*>(widget);
+        if (tip && tip->isVisible())
+            return tip;
     }
     return nullptr;
 }
@@ -273,16 +286,25 @@ void TestZWindowClose::closeHidesOrExits()
     }
 }
 
+// Ctrl+S writes the editor that has the keyboard at once, also after a
+// passing tip (as Sync All shows one) took the window's activation: the
+// editor clicked again keeps the key, and the grid's own Ctrl+S (the object
+// pool) stays out of it.
 void TestZWindowClose::ctrlSSavesAtOnce_data()
 {
     QTest::addColumn<QString>("place");
-    QTest::newRow("centre tab") << "tab";
-    QTest::newRow("detached window") << "window";
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("centre tab") << "tab" << "none";
+    QTest::newRow("detached window") << "window" << "none";
+    QTest::newRow("grid cell") << "grid" << "none";
+    QTest::newRow("grid cell, clicked again under a tip") << "grid" << "up";
+    QTest::newRow("centre tab, clicked again under a tip") << "tab" << "up";
 }
 
 void TestZWindowClose::ctrlSSavesAtOnce()
 {
     QFETCH(QString, place);
+    QFETCH(QString, tip);
     ZNoteStore* store = openStore(QStringLiteral("ctrls"));
     ZNote* a = note(store, QStringLiteral("A"));
     QVERIFY(a);
@@ -290,6 +312,14 @@ void TestZWindowClose::ctrlSSavesAtOnce()
     if (place == QLatin1String("tab")) {
         m_win->gui->openCenterTab(a, QString());
         frame = tabFrameOf(a);
+    } else if (place == QLatin1String("grid")) {
+        ZNoteListView* list = m_win->gui->noteListView();
+        QVERIFY(m_win->gui->catalogView()->selectCatalog(store->getRootCategory()));
+        QTRY_VERIFY(cellOf(list, a).isValid());
+        const QModelIndex cell = cellOf(list, a);
+        list->tableView()->setCurrentIndex(cell);
+        list->cellDelegate()->onOpenEditor(cell);
+        frame = list->cellDelegate()->currentFrame();
     } else {
         m_win->gui->onOpenNote(a);
         ZNoteEditor* window = windowOf(a);
@@ -299,14 +329,27 @@ void TestZWindowClose::ctrlSSavesAtOnce()
         frame = window->frame();
     }
     QVERIFY(frame);
+    QCOMPARE(frame->getNote(), a);
     const QDateTime before = QFileInfo(store->noteArchivePath(a->getUid())).lastModified();
     QTest::qWait(20);
     typeInto(*frame, QStringLiteral("saved by the key"));
     QVERIFY(frame->getEditor()->isDirty());
-    QTest::keyClick(htmlEditor(*frame)->webView(), Qt::Key_S, Qt::ControlModifier);
+    QWidget* view = htmlEditor(*frame)->webView();
+    if (tip != QLatin1String("none")) {
+        // The desktop leaves the keyboard with the window the user works
+        // in; the click and the keys come before anything else is handled.
+        ZTipsWidget::showTips(QStringLiteral("Syncing"), 3);
+        QVERIFY(findTip());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::keyClicks(view, QStringLiteral(" and after the tip"));
+    }
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!frame->getEditor()->isDirty());
     QVERIFY(body(a).contains(QStringLiteral("saved by the key")));
+    if (tip != QLatin1String("none"))
+        QVERIFY2(body(a).contains(QStringLiteral("and after the tip")), qPrintable(body(a)));
     QVERIFY(QFileInfo(store->noteArchivePath(a->getUid())).lastModified() > before);
+    QVERIFY(m_win->gui->getPoolList().isEmpty());
 }
 
 // The window's other owners of Ctrl+B (the category tree's Backup NoteStore)
@@ -314,7 +357,9 @@ void TestZWindowClose::ctrlSSavesAtOnce()
 // bold in the saved body, in a note tab and in a note's own window.
 void TestZWindowClose::ctrlBBoldsInEditors_data()
 {
-    ctrlSSavesAtOnce_data();
+    QTest::addColumn<QString>("place");
+    QTest::newRow("centre tab") << "tab";
+    QTest::newRow("detached window") << "window";
 }
 
 void TestZWindowClose::ctrlBBoldsInEditors()
