@@ -22,6 +22,7 @@
 #include "zhtmlbutton.h"
 #include "zhtmllabeleditor.h"
 #include "zinkmeter.h"
+#include "zitemroles.h"
 #include "zlabelstatus.h"
 #include "zlabelwithmenu.h"
 #include "zlineeditor.h"
@@ -129,6 +130,8 @@ QString sheet(const QString& theme, const QString& file, const QString& ground =
 // The grounds every panel is read on: the theme's own, and a light and a
 // dark colour picked as the background.
 const char* const kGrounds[] = {"", "#9999ff", "#303060"};
+// Stands for the colour menu's first entry chosen in the open editor.
+const char* const kFirstColourEntry = "the colour menu's first entry";
 
 QString groundName(const char* ground)
 {
@@ -1103,8 +1106,12 @@ void TestThemeContrast::editorsAreReadable_data()
     for (const char* theme : {"default", "graphite"}) {
         for (const char* place : {"grid cell", "tab", "note window"}) {
             for (bool plain : {true, false}) {
-                // A note of no ground of its own, a light one and a dark one.
-                for (const char* style : {"", "background-color :#f0ffff", "background-color :#303060"})
+                // A note of no ground of its own, a light one, a dark one, a
+                // transparent one (what the colour menu stores for black),
+                // and the colour menu's first entry chosen in the open
+                // editor.
+                for (const char* style : {"", "background-color :#f0ffff", "background-color :#303060",
+                                          "background-color :transparent", kFirstColourEntry})
                     QTest::addRow("%s: %s editor in a %s, %s", theme, plain ? "plain" : "rich", place,
                                   *style ? style : "no note style")
                         << QString::fromLatin1(theme) << QString::fromLatin1(place) << plain
@@ -1146,7 +1153,8 @@ void TestThemeContrast::editorsAreReadable()
     if (plain)
         note->setStyle(QStringLiteral("znote_fontstyle"), QFont(QStringLiteral("Sans"), 16).toString());
     // Also an empty style: the store's own default does not stand in.
-    note->setStyle(QStringLiteral("znote_preview_style"), noteStyle);
+    const bool fromMenu = noteStyle == QLatin1String(kFirstColourEntry);
+    note->setStyle(QStringLiteral("znote_preview_style"), fromMenu ? QString() : noteStyle);
 
     ZFakeNoteGui gui;
     QMainWindow host;
@@ -1190,6 +1198,13 @@ void TestThemeContrast::editorsAreReadable()
     }
     QVERIFY(frame && frame->getNote() == note);
     QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(words));
+    if (fromMenu) {
+        QVERIFY(frame->colorModel() && frame->colorModel()->rowCount() > 0);
+        const QModelIndex first = frame->colorModel()->index(0, 0);
+        frame->onColorMenuTriggered(first);
+        QCOMPARE(note->getStyle(QStringLiteral("znote_preview_style")),
+                 ZNoteCellEditor::colorStyleText(first.data(ZItemRole).toString()));
+    }
     QWidget* text = frame->getEditor()->getEditor();
     QTRY_VERIFY(text->isVisible());
     QApplication::processEvents();
@@ -1206,7 +1221,9 @@ void TestThemeContrast::editorsAreReadable()
     if (!qEnvironmentVariableIsEmpty("TOLVARNOTE_SHOT_DIR")) {
         const QString where = QString(place).replace(QLatin1Char(' '), QLatin1Char('-'));
         const QString kind = plain ? QStringLiteral("plain") : QStringLiteral("rich");
-        const QString ground = noteStyle.isEmpty() ? QStringLiteral("none") : noteStyle.right(6);
+        const QString ground = noteStyle.isEmpty() ? QStringLiteral("none")
+                               : fromMenu          ? QStringLiteral("menu")
+                                                   : noteStyle.right(6);
         picture.copy(part).save(QStringLiteral("%1/editor-%2-%3-%4-%5.png")
                                     .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, where, kind, ground));
     }
