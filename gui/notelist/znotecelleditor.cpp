@@ -205,7 +205,14 @@ void ZNoteCellEditor::onNoteDestroyed(QObject* note)
 
 void ZNoteCellEditor::reload()
 {
+    // An editor that had the keyboard of its window keeps it: the body
+    // loaded again has no caret until one is put in, as when the frame
+    // takes the focus, and keys typed next would reach nothing.
+    QWidget* inner = m_editor->getEditor();
+    const bool hadKeys = inner && inner->window()->focusWidget() == inner;
     setNote(m_note.data());
+    if (hadKeys && m_note)
+        setFocus();
 }
 
 void ZNoteCellEditor::applyDisplayStyle(const QString& style)

@@ -281,6 +281,49 @@ private slots:
         QVERIFY(!h.note->getContent(true).contains(QStringLiteral("typed")));
     }
 
+    // The editor the user typed in before Note History took the keyboard
+    // takes it back once the dialog is closed: after Replace With loaded
+    // the older version into it, what is typed next goes into that version,
+    // in the editor's window as the desktop hands the keyboard back.
+    void keysAfterReplaceReachTheEditor()
+    {
+        History h;
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        frame.resize(600, 400);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.setNote(h.note);
+        QApplication::setActiveWindow(&frame);
+        typeInto(frame, QStringLiteral("typed and kept"));
+        QWidget* view = htmlEditor(frame)->webView();
+        QCOMPARE(QApplication::focusWidget(), view);
+
+        FakeDialogProvider dialogs;
+        dialogs.answer = [](QDialog*) { return int(QMessageBox::Discard); };
+        ZNoteHistory dialog;
+        open(dialog, h);
+        QApplication::setActiveWindow(&dialog);
+        dialog.view()->setCurrentIndex(dialog.model()->index(2, 0));
+        dialog.replaceAction()->trigger();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QTRY_VERIFY(!htmlEditor(frame)->isLoading());
+        QVERIFY(frame.getEditor()->htmlString().contains(QStringLiteral("old body")));
+        // The older version loaded has a caret where the keys go.
+        QTRY_COMPARE(js(frame, QStringLiteral("window.getSelection().rangeCount")).toInt(), 1);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+
+        QApplication::setActiveWindow(&frame);
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        for (char key : {'q', 'w', 'z'})
+            QTest::keyClick(frame.windowHandle(), key);
+        QTRY_VERIFY2(frame.getEditor()->htmlDigestString().contains(QStringLiteral("qwz")),
+                     qPrintable(frame.getEditor()->htmlString()));
+        QVERIFY(frame.getEditor()->htmlDigestString().contains(QStringLiteral("old body")));
+        QVERIFY(frame.saveData());
+        QVERIFY(h.note->getContent(true).contains(QStringLiteral("qwz")));
+    }
+
     // A pipe where an older version should lie is never opened: neither
     // shown nor put back, the dialog says why, and the note stays.
     void versionThatIsNoFile()
