@@ -1223,7 +1223,7 @@ void TestThemeContrast::editorsAreReadable()
         const QString kind = plain ? QStringLiteral("plain") : QStringLiteral("rich");
         const QString ground = noteStyle.isEmpty() ? QStringLiteral("none")
                                : fromMenu          ? QStringLiteral("menu")
-                                                   : noteStyle.right(6);
+                                                   : noteStyle.section(QLatin1Char(':'), 1).remove(QLatin1Char('#'));
         picture.copy(part).save(QStringLiteral("%1/editor-%2-%3-%4-%5.png")
                                     .arg(qEnvironmentVariable("TOLVARNOTE_SHOT_DIR"), theme, where, kind, ground));
     }
