@@ -203,9 +203,17 @@ private slots:
 
     // The account removed and added again on B: the storage's versions that
     // B has not taken stay, B takes them with its own change kept, and its
-    // change goes out after them.
+    // change goes out after them. With the storage's summary unreadable,
+    // nothing goes there, and the user is told.
+    void storageBoundAgainOnCopyBehind_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("summary readable") << true;
+        QTest::newRow("summary cut short") << false;
+    }
     void storageBoundAgainOnCopyBehind()
     {
+        QFETCH(bool, readable);
         BehindCopies copies(m_dir->path());
         QVERIFY(copies.start());
         ZSyncScenario& scenario = copies.scenario;
@@ -213,6 +221,22 @@ private slots:
         ZNoteStoreCStorage* cs = b->cloudStorage();
         cs->storages.clear();
         cs->storages = {&copies.forB};
+        if (!readable) {
+            const QString ver = storeVer(b);
+            copies.forB.setTruncatedDownloads(8);
+            copies.forB.clearCalls();
+            QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+            QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(&copies.forB)), -1);
+            QVERIFY(scenario.settle(b));
+            for (const QString& call : copies.forB.calls())
+                QVERIFY2(!call.startsWith(QLatin1String("requestUpload")), qPrintable(call));
+            QVERIFY(!status.isEmpty());
+            QVERIFY2(status.last().at(0).toString().startsWith(QLatin1String("Sync failed: the cloud's version")),
+                     qPrintable(status.last().at(0).toString()));
+            QCOMPARE(cloudVersion(copies.forA), copies.published);
+            QCOMPARE(storeVer(b), ver);
+            return;
+        }
         QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(&copies.forB)), 0);
         QVERIFY(scenario.settle(b));
         QVERIFY(cloudVersion(copies.forA) > copies.published);
