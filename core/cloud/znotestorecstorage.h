@@ -92,6 +92,10 @@ public:
     QStringList listOldPatchRevs();
     void cleanLocalPatchRevs();
     int fetchVerHistoryFromCloud(ZCloudStorage* storage, QString cloudFolder);
+    // The newest version the cloud holds that this copy has not taken
+    // (another copy published it): 0 when there is none, -1 when the
+    // cloud's version cannot be read, which the user is told.
+    qint64 newerCloudVersion();
     int checkoutCloud();
     int checkinCloud();
     // A synchronisation is running or its check-in is still uploading.
@@ -242,6 +246,12 @@ private:
     // another content.
     QString fullVersionDuePath() const;
     bool readSummary(ZCloudStorage* storage, const QString& cloudFolder, uint* last, QList<uint>* history);
+    // What the storage's cloud folder holds: 1 its summary was read, 0 it
+    // holds no summary (last is then the newest version its revisions name,
+    // 0 for none), -1 unknown (a summary that did not come down or read
+    // whole, or a listing that failed).
+    int readCloudVersions(ZCloudStorage* storage, uint* last, QList<uint>* history);
+    void tellCloudVersionUnknown();
     bool keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
     bool recordUnpublished(uint from, uint to, const QString& journal, const QStringList& notes);
     void dropUnpublished(const QString& title);

@@ -8,6 +8,7 @@
 #include "zcloudstorage.h"
 #include "zcloudtask.h"
 #include "zcloudthread.h"
+#include "zcsfileinfo.h"
 #include "zcsmanager.h"
 #include "zcstransation.h"
 #include "zfilewriter.h"
@@ -29,6 +30,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 
@@ -351,11 +353,30 @@ int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
 {
     if (!storage)
         return -1;
+    // What the storage holds of the store decides whether this copy's
+    // version may go there at all.
+    uint held = 0;
+    QList<uint> heldHistory;
+    if (readCloudVersions(storage, &held, &heldHistory) < 0) {
+        tellCloudVersionUnknown();
+        return -1;
+    }
+    const uint local = store->getSetting(QStringLiteral("store_ver")).toUInt();
+    if (held > local) {
+        // Versions another copy published that this one has not taken are
+        // not replaced: a round takes them, this copy's own changes kept,
+        // and publishes those after them.
+        ZLOG_INFO() << "storage holds newer versions, a round takes them:" << int(held) << int(local);
+        QTimer::singleShot(1, this, SLOT(syncAll()));
+        return 0;
+    }
     if (verHistory.isEmpty() && !storages.isEmpty())
         fetchVerHistoryFromCloud(storages.first(), folder);
     uint ver = qMax(verHistory.isEmpty() ? 0u : verHistory.last(), lastVer);
     if (ver < 2)
-        ver = store->getSetting(QStringLiteral("store_ver")).toUInt();
+        ver = local;
+    // Never a number the storage holds for another content.
+    ver = qMax(ver, qMax(held, local));
     const QList<uint> history = verHistory;
     verHistory.append(ver);
 
@@ -387,10 +408,24 @@ int ZNoteStoreCStorage::uploadFullForce()
         ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
         return -1;
     }
+    // Numbered above every version the cloud holds: read first, and when it
+    // cannot be read nothing goes up.
+    uint cloudLast = 0;
+    QList<uint> cloudHistory;
+    const int read = storages.isEmpty() ? 0 : readCloudVersions(storages.first(), &cloudLast, &cloudHistory);
+    if (read < 0) {
+        tellCloudVersionUnknown();
+        return -1;
+    }
+    if (read > 0)
+        verHistory = cloudHistory;
     const QString before = store->getSetting(QStringLiteral("store_ver"));
     const uint known = lastVer;
     const uint local = before.toUInt();
-    const uint numbered = (lastVer == 0 || local >= lastVer ? local : lastVer) + 1;
+    uint newest = qMax(qMax(lastVer, local), cloudLast);
+    if (!cloudHistory.isEmpty())
+        newest = qMax(newest, cloudHistory.last());
+    const uint numbered = newest + 1;
     const QString title = QString::number(numbered);
     // Recorded before the store takes the number: ended at any later step
     // before its upload is logged, the store gets its number back at the
@@ -412,6 +447,10 @@ int ZNoteStoreCStorage::uploadFullForce()
     }
     ZStopPoint::reach("force-numbered");
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
+    // The journal rows the version is packed with: once it is up, they are
+    // in the cloud and nothing of them is sent again.
+    const qint64 packedRows = store->lastJournalRow();
+    const QByteArray packedDigest = packedRows > 0 ? store->journalDigest(packedRows) : QByteArray();
     if (uploadFull(QList<ZCloudTask*>()) < 0) {
         // Not published: the store keeps the version it had.
         lastVer = known;
@@ -425,7 +464,97 @@ int ZNoteStoreCStorage::uploadFullForce()
     // moved past it): its record of a give-back goes.
     if (recorded)
         QFile::remove(outgoingFolder(getStoreRootPath(), title) + QStringLiteral("/pending.json"));
+    ZcsTransation* transation = transations.isEmpty() ? nullptr : transations.last();
+    if (transation && transation->title == title) {
+        // A context of its own: the end of a runner cuts its connections to this.
+        QObject* watch = new QObject(this);
+        connect(transation, &ZcsTransation::finished, watch,
+                [this, transation, watch, packedRows, packedDigest, title]() {
+                    watch->deleteLater();
+                    if (!transation->done || !store || !store->isDatabaseOpen())
+                        return;
+                    // This copy's content is the cloud's newest version now.
+                    m_fullDownloadDue = false;
+                    QFile::remove(fullVersionDuePath());
+                    // Only the very rows packed: another database put in
+                    // place meanwhile has rows of its own.
+                    if (packedRows > 0
+                        && (packedDigest.isEmpty() || store->journalDigest(packedRows) != packedDigest
+                            || !store->clearJournalThrough(packedRows)))
+                        ZLOG_WARN() << "journal of the forced version kept, it goes out again:" << title;
+                });
+    }
     return 0;
+}
+
+qint64 ZNoteStoreCStorage::newerCloudVersion()
+{
+    if (storages.isEmpty())
+        return 0;
+    uint cloudLast = 0;
+    QList<uint> cloudHistory;
+    if (readCloudVersions(storages.first(), &cloudLast, &cloudHistory) < 0) {
+        tellCloudVersionUnknown();
+        return -1;
+    }
+    const uint local = store ? store->getSetting(QStringLiteral("store_ver")).toUInt() : 0;
+    // A number of this copy's that another copy took names that copy's
+    // content in the cloud.
+    const bool taken = m_fullDownloadDue || QFile::exists(fullVersionDuePath());
+    if (cloudLast > local || (taken && cloudLast > 0))
+        return cloudLast;
+    return 0;
+}
+
+int ZNoteStoreCStorage::readCloudVersions(ZCloudStorage* storage, uint* last, QList<uint>* history)
+{
+    *last = 0;
+    history->clear();
+    if (!storage)
+        return -1;
+    if (readSummary(storage, folder, last, history))
+        return 1;
+    // No summary read: either there is none, or it did not come down whole.
+    const uint errors = storage->errorCount();
+    const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
+    bool summaryThere = false;
+    uint newest = 0;
+    for (int i = 0; i < listing.size(); ++i) {
+        ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
+        if (!info)
+            continue;
+        const QString name = fileNameOf(info->path());
+        if (i > 0 && !info->isDeleted()) {
+            if (name == QLatin1String("summary.json"))
+                summaryThere = true;
+            // Versions without a summary still hold their numbers.
+            uint from = 0;
+            uint to = 0;
+            const QString base = name.endsWith(QLatin1String(".zip")) ? name.chopped(4) : QString();
+            bool number = false;
+            const uint full = base.toUInt(&number);
+            if (number)
+                newest = qMax(newest, full);
+            else if (!base.isEmpty() && parsePatchName(base, &from, &to))
+                newest = qMax(newest, to);
+        }
+        info->deleteLater();
+    }
+    if (summaryThere || storage->errorCount() != errors) {
+        ZLOG_WARN() << "cloud version unknown:" << folder;
+        return -1;
+    }
+    *last = newest;
+    return 0;
+}
+
+void ZNoteStoreCStorage::tellCloudVersionUnknown()
+{
+    ZcsManager* manager = ZcsManager::getInstance();
+    manager->reportSyncRound(this, true);
+    manager->showCloudStatus(tr("Sync failed: the cloud's version of the store could not be read, so nothing was "
+                                "uploaded. Check the network connection, then try again."),
+                             ZcsManager::StatusFailed);
 }
 
 int ZNoteStoreCStorage::downloadFull()

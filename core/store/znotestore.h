@@ -302,6 +302,15 @@ public:
     // starting state, no change of this copy's to publish. False when it
     // could not be emptied.
     [[nodiscard]] bool clearJournal();
+    // The id of the newest journal row: 0 when the journal is empty, -1
+    // when it cannot be read.
+    qint64 lastJournalRow();
+    // A digest of the journal rows up to row: the same rows give the same
+    // digest. Empty when the journal cannot be read.
+    QByteArray journalDigest(qint64 row);
+    // Removes the journal rows up to row (those a published full version
+    // holds already), keeping the rows journalled since.
+    [[nodiscard]] bool clearJournalThrough(qint64 row);
     // Makes uid the store's root id (an empty uid keeps it; the categories
     // and notes under the old id move under the new one) and empties the
     // journal, in one write: a store that starts anew (the example unpacked,

@@ -20,6 +20,7 @@
 #include "zuid.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -350,6 +351,47 @@ bool ZNoteStore::clearJournal()
     if (query.exec(QStringLiteral("DELETE FROM history")))
         return true;
     ZLOG_ERROR() << "journal not emptied:" << getStoreRootPath() << query.lastError().text();
+    return false;
+}
+
+qint64 ZNoteStore::lastJournalRow()
+{
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("SELECT max(id) FROM history")) && query.next())
+        return query.value(0).toLongLong();
+    ZLOG_ERROR() << "journal not read:" << getStoreRootPath() << query.lastError().text();
+    return -1;
+}
+
+QByteArray ZNoteStore::journalDigest(qint64 row)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT id, tablename, uuid, type, [left], [right] FROM history WHERE id<=? ORDER BY id"));
+    query.addBindValue(row);
+    if (!query.exec()) {
+        ZLOG_ERROR() << "journal not read:" << getStoreRootPath() << query.lastError().text();
+        return QByteArray();
+    }
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    while (query.next()) {
+        for (int column = 0; column < 6; ++column) {
+            const QByteArray value = query.value(column).toString().toUtf8();
+            digest.addData(QByteArray::number(value.size()) + ':' + value);
+        }
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        return QByteArray();
+    return digest.result();
+}
+
+bool ZNoteStore::clearJournalThrough(qint64 row)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM history WHERE id<=?"));
+    query.addBindValue(row);
+    if (query.exec())
+        return true;
+    ZLOG_ERROR() << "journal rows not removed:" << getStoreRootPath() << query.lastError().text();
     return false;
 }
 

@@ -23,7 +23,10 @@
 #include "zutils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -47,6 +50,36 @@ int storageCount(ZNoteStore* store)
 {
     ZNoteStoreCStorage* companion = store ? store->cloudStorage() : nullptr;
     return companion ? companion->storages.size() : 0;
+}
+
+// What a forced upload does with versions in the cloud this copy has not
+// taken.
+enum class NewerVersions { TakeFirst, Replace, Cancel };
+
+NewerVersions askAboutNewerVersions(ZNoteStore* store, qint64 newest)
+{
+    const QString text =
+        ZAccountManager::tr("The cloud holds changes to the note store %1 that this copy has not taken yet (version "
+                            "%2; this copy is at version %3). A forced upload would replace them with this copy's "
+                            "store, and they would be lost on every copy.\n\n"
+                            "Take Them First: this copy takes the cloud's changes, keeping its own, and sends its "
+                            "own changes after them.\n"
+                            "Replace Them: the cloud's changes are replaced by this copy's store.")
+            .arg(store->getStoreName())
+            .arg(newest)
+            .arg(store->getSetting(QStringLiteral("store_ver")));
+    QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(
+        QApplication::activeWindow(), ZAccountManager::tr("Force Upload"), text,
+        QMessageBox::Yes | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Yes));
+    box->button(QMessageBox::Yes)->setText(ZAccountManager::tr("Take Them First"));
+    box->button(QMessageBox::Discard)->setText(ZAccountManager::tr("Replace Them"));
+    for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::Discard, QMessageBox::Cancel})
+        box->button(button)->setIcon(QIcon());
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int answer = ZDialogProvider::instance()->execDialog(box.data());
+    if (answer == QMessageBox::Discard)
+        return NewerVersions::Replace;
+    return answer == QMessageBox::Yes ? NewerVersions::TakeFirst : NewerVersions::Cancel;
 }
 
 } // namespace
@@ -228,6 +261,26 @@ void ZAccountManager::forceTransfer(bool upload)
     companion = ready && guard ? guard->cloudStorage() : nullptr;
     if (!companion || companion->storages.isEmpty())
         return;
+    if (upload) {
+        // Versions another copy published that this one has not taken are
+        // replaced only when the user says so.
+        const qint64 newest = companion->newerCloudVersion();
+        if (newest < 0 || !guard)
+            return;
+        if (newest > 0) {
+            const NewerVersions answer = askAboutNewerVersions(guard, newest);
+            // The question let events through as well.
+            companion = guard ? guard->cloudStorage() : nullptr;
+            if (!companion || companion->storages.isEmpty() || answer == NewerVersions::Cancel)
+                return;
+            if (answer == NewerVersions::TakeFirst) {
+                ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
+                ZTipsWidget::showTips(syncingTip(), 3);
+                guard->syncAll();
+                return;
+            }
+        }
+    }
     ZTipsWidget::showTips(upload ? tr("uploadFullNow") : tr("downloadFullNow"), 3);
     if (upload)
         companion->uploadFullForce();

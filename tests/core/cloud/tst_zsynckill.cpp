@@ -207,8 +207,9 @@ private slots:
             QVERIFY(!QDir(scenario.a()->getStoreRootPath() + "/cache").entryList({"*.log"}, QDir::Files).isEmpty());
         } else if (road == QLatin1String("outdated")) {
             // A forced upload that does not go up waits in its log, while B
-            // publishes the number it took.
-            forA.addFailingPath(QStringLiteral("/Work/revisions"));
+            // publishes the number it took. The cloud's summary still reads:
+            // only the version's archive fails.
+            forA.addFailingPath(QStringLiteral("/Work/revisions/%1.zip").arg(cloudVersion(revisions) + 1));
             QCOMPARE(scenario.a()->cloudStorage()->uploadFullForce(), 0);
             QVERIFY(scenario.settle(scenario.a()));
             forA.clearFailingPaths();

@@ -9,6 +9,7 @@
 #include "zdircloudstorage.h"
 #include "zfakenotegui.h"
 #include "zfakewebservice.h"
+#include "zjsonparser.h"
 #include "zlogindialog.h"
 #include "zmenumanager.h"
 #include "ztabmetadata.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
 
@@ -45,6 +48,8 @@ private slots:
     void syncAllBoundAndLocal();
     void syncAllNeverAuthorised();
     void forceActions();
+    void forceUploadOverNewerVersions_data();
+    void forceUploadOverNewerVersions();
     void cancelSync();
     void tabsOpened();
     void accountInfoAfterSignIn();
@@ -399,6 +404,110 @@ void TestZAccountManager::forceActions()
     m_manager->actDownloadForce->trigger();
     QCOMPARE(App::tips().count(QStringLiteral("No Available Cloud Storage,Please Check NoteStore Setting")), 2);
     QVERIFY(!reports.cloud.contains(QStringLiteral("Syncing.../1")));
+}
+
+void TestZAccountManager::forceUploadOverNewerVersions_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("Take Them First") << int(QMessageBox::Yes) << "round";
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "nothing";
+    QTest::newRow("closed") << int(QDialog::Rejected) << "nothing";
+    QTest::newRow("Replace Them") << int(QMessageBox::Discard) << "upload";
+    QTest::newRow("summary unreadable") << int(QMessageBox::Discard) << "told";
+}
+
+// Force Upload while the cloud holds a version this copy has not taken:
+// the question says so, its default keeps the cloud's versions, and each
+// answer does what it says. When the cloud's version cannot be read,
+// nothing is asked or sent, and the user is told.
+void TestZAccountManager::forceUploadOverNewerVersions()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, outcome);
+    App app;
+    signIn();
+    ZNoteStore* store = CatalogFixture::openNewStore(app.dir, QStringLiteral("one"));
+    QVERIFY(store && store->cloudStorage());
+    ZNoteSession::getInstance()->setCurrCategory(store->getRootCategory());
+    ZDirCloudStorage cloud(app.dir.filePath(QStringLiteral("cloud")));
+    for (const char* sub : {"", "/notes", "/revisions", "/snapshots", "/attachments"})
+        QVERIFY(QDir().mkpath(cloud.rootDir() + QStringLiteral("/one") + QLatin1String(sub)));
+    ZNoteStoreCStorage* cs = store->cloudStorage();
+    cs->storages = {&cloud};
+    auto unbind = qScopeGuard([cs]() { cs->storages.clear(); });
+    auto idle = [cs]() { return !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty(); };
+    QCOMPARE(cs->syncAll(), 0);
+    QTRY_VERIFY(idle());
+    const uint mine = store->getSetting(QStringLiteral("store_ver")).toUInt();
+    QVERIFY(mine > 0);
+
+    // Another copy has published two versions since.
+    const QString summary = cloud.rootDir() + QStringLiteral("/one/revisions/summary.json");
+    const uint theirs = mine + 2;
+    {
+        QVariantMap object;
+        object.insert(QStringLiteral("lastVer"), theirs);
+        object.insert(QStringLiteral("verHistory"), QStringList{QString::number(mine)});
+        QFile file(summary);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(ZJsonParser::serialize(object));
+    }
+    if (outcome == QLatin1String("told"))
+        cloud.addFailingPath(QStringLiteral("/one/revisions/summary.json"));
+    auto summaryVer = [&summary]() {
+        QFile file(summary);
+        return file.open(QIODevice::ReadOnly)
+                   ? ZJsonParser::parse(QString::fromUtf8(file.readAll())).toMap().value("lastVer").toUInt()
+                   : 0U;
+    };
+
+    Dialogs dialogs;
+    QString asked;
+    QString byDefault;
+    dialogs.answer = [&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box) {
+            asked = box->text();
+            byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+        }
+        return answer;
+    };
+    Reports reports;
+    cloud.clearCalls();
+    m_manager->actUploadForce->trigger();
+    QTRY_VERIFY(idle());
+    QStringList uploads;
+    for (const QString& call : cloud.calls()) {
+        if (call.startsWith(QLatin1String("requestUpload")))
+            uploads << call;
+    }
+    const uint ver = store->getSetting(QStringLiteral("store_ver")).toUInt();
+    if (outcome == QLatin1String("told")) {
+        QCOMPARE(dialogs.shown, QStringList());
+        QVERIFY(!reports.cloud.isEmpty());
+        QVERIFY2(reports.cloud.last().startsWith(QLatin1String("Sync failed: the cloud's version")),
+                 qPrintable(reports.cloud.join(' ')));
+        QCOMPARE(uploads, QStringList());
+        QCOMPARE(ver, mine);
+        return;
+    }
+    QCOMPARE(dialogs.shown, QStringList{"QMessageBox"});
+    QVERIFY2(asked.contains(QStringLiteral("version %1").arg(theirs)), qPrintable(asked));
+    QCOMPARE(byDefault, QStringLiteral("Take Them First"));
+    if (outcome == QLatin1String("upload")) {
+        // Above every version the cloud holds.
+        QCOMPARE(ver, theirs + 1);
+        QCOMPARE(summaryVer(), theirs + 1);
+        QVERIFY(QFile::exists(cloud.rootDir() + QStringLiteral("/one/revisions/%1.zip").arg(theirs + 1)));
+        return;
+    }
+    // The cloud's versions stay, and nothing of this copy's replaces them.
+    QCOMPARE(uploads, QStringList());
+    QCOMPARE(summaryVer(), theirs);
+    QCOMPARE(ver, mine);
+    // Taken first: a round, which reads what the cloud holds.
+    QCOMPARE(reports.cloud.contains(QStringLiteral("Syncing.../1")), outcome == QLatin1String("round"));
 }
 
 void TestZAccountManager::cancelSync()

@@ -1,0 +1,298 @@
+// Force Upload, and the full version a storage bound again gets, on a copy
+// of a store that is behind another copy, through a folder cloud: the
+// version is numbered above every version the cloud holds, or nothing goes
+// up when the cloud's version cannot be read; a storage that holds versions
+// this copy has not taken keeps them; and a forced version leaves nothing
+// of its journal to be sent again.
+#include "../store/storefixture.h"
+#include "zcsmanager.h"
+#include "zdircloudstorage.h"
+#include "zfakenotegui.h"
+#include "zjsonparser.h"
+#include "znote.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "znotestoretestaccess.h"
+#include "zsyncscenario.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+class tst_ZForcedUpload : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+
+    static uint cloudVersion(ZDirCloudStorage& storage)
+    {
+        QFile file(storage.localPath(QStringLiteral("/Work/revisions/summary.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return ZJsonParser::parse(QString::fromUtf8(file.readAll())).toMap().value(QStringLiteral("lastVer")).toUInt();
+    }
+    static int journalRows(ZNoteStore* store)
+    {
+        QSqlQuery query(ZNoteStoreTestAccess::database(store));
+        return query.exec(QStringLiteral("SELECT count(*) FROM history")) && query.next() ? query.value(0).toInt()
+                                                                                       : -1;
+    }
+    static QString storeVer(ZNoteStore* store) { return store->getSetting(QStringLiteral("store_ver")); }
+    static bool holds(const QStringList& notes, const QString& text)
+    {
+        for (const QString& note : notes) {
+            if (note.contains(text))
+                return true;
+        }
+        return false;
+    }
+    static int conflictingCopies(const QStringList& notes)
+    {
+        int copies = 0;
+        for (const QString& note : notes)
+            copies += note.contains(QLatin1String("(conflicting copy")) ? 1 : 0;
+        return copies;
+    }
+    // Rounds of A and B until both hold the same (at most four each).
+    static void converge(ZSyncScenario& scenario)
+    {
+        for (int round = 0; round < 4; ++round) {
+            QVERIFY(scenario.sync(scenario.a()));
+            QVERIFY(scenario.sync(scenario.b()));
+            if (scenario.differences().isEmpty())
+                return;
+        }
+        QCOMPARE(scenario.differences(), QStringList());
+    }
+
+    // Copies A and B of Work, a note "Welcome" on both; A adds a line to it
+    // and publishes it, and then B, not synced since, adds its own.
+    struct BehindCopies
+    {
+        explicit BehindCopies(const QString& base)
+            : forA(base + QStringLiteral("/cloud")), forB(base + QStringLiteral("/cloud")),
+              scenario(base + QStringLiteral("/copies"))
+        {
+        }
+        bool start()
+        {
+            if (!scenario.ok() || !scenario.bind(&forA, &forB))
+                return false;
+            uid = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
+            if (uid.isEmpty()
+                || !ZSyncScenario::editNote(scenario.a(), uid, QStringLiteral("<p>welcome</p><p>typed on A</p>"))
+                || !scenario.sync(scenario.a()))
+                return false;
+            published = cloudVersion(forA);
+            return published > 0 && storeVer(scenario.b()).toUInt() < published
+                   && ZSyncScenario::editNote(scenario.b(), uid, QStringLiteral("<p>welcome</p><p>typed on B</p>"));
+        }
+        ZDirCloudStorage forA;
+        ZDirCloudStorage forB;
+        ZSyncScenario scenario;
+        QString uid;
+        uint published = 0;
+    };
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        StoreFixture::initApp(*m_dir);
+    }
+    void cleanup()
+    {
+        ZcsManager::getInstance()->storages.clear();
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    // B replaces the cloud's store with its own, told that the cloud holds
+    // a version it has not taken: its version comes above A's, A takes it
+    // at its next round as any full version, with a note it has not sent
+    // yet kept, and B sends nothing of the forced version again.
+    void behindCopyForcesUpload()
+    {
+        BehindCopies copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        QVERIFY(ZSyncScenario::addNote(a, QStringLiteral("unsent"), QStringLiteral("<p>not sent by A yet</p>")));
+        QVERIFY(journalRows(b) > 0);
+
+        QCOMPARE(b->cloudStorage()->newerCloudVersion(), qint64(copies.published));
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b));
+        const uint forced = cloudVersion(copies.forA);
+        QVERIFY2(forced > copies.published, qPrintable(QStringLiteral("%1 %2").arg(forced).arg(copies.published)));
+        QCOMPARE(storeVer(b), QString::number(forced));
+        QVERIFY(QFile::exists(copies.forA.localPath(QStringLiteral("/Work/revisions/%1.zip").arg(forced))));
+        QCOMPARE(b->cloudStorage()->newerCloudVersion(), qint64(0));
+
+        // Everything of B's journal went with the version.
+        QCOMPARE(journalRows(b), 0);
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(cloudVersion(copies.forA), forced);
+
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scenario.bodyOf(a, copies.uid), QStringLiteral("<p>welcome</p><p>typed on B</p>"));
+        QVERIFY(holds(scenario.notesOf(a), QStringLiteral("not sent by A yet")));
+        QVERIFY(holds(scenario.notesOf(b), QStringLiteral("not sent by A yet")));
+        QCOMPARE(conflictingCopies(scenario.notesOf(a)), 0);
+    }
+
+    // The cloud's summary cannot be read: nothing goes up, the user is told,
+    // and the store keeps its version and its journal.
+    void unreadableSummaryUploadsNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("summary refused") << "refused";
+        QTest::newRow("summary cut short") << "cut";
+        QTest::newRow("revisions unreadable") << "revisions";
+        QTest::newRow("storage offline") << "offline";
+    }
+    void unreadableSummaryUploadsNothing()
+    {
+        QFETCH(QString, fault);
+        BehindCopies copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZNoteStore* b = copies.scenario.b();
+        ZDirCloudStorage& storage = copies.forB;
+        const QString ver = storeVer(b);
+        const int rows = journalRows(b);
+        if (fault == QLatin1String("refused"))
+            storage.addFailingPath(QStringLiteral("/Work/revisions/summary.json"));
+        else if (fault == QLatin1String("cut"))
+            storage.setTruncatedDownloads(8);
+        else if (fault == QLatin1String("revisions"))
+            storage.addFailingPath(QStringLiteral("/Work/revisions"));
+        else
+            storage.setOffline(true);
+        storage.clearCalls();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+
+        QCOMPARE(b->cloudStorage()->newerCloudVersion(), qint64(-1));
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), -1);
+        QVERIFY(copies.scenario.settle(b));
+        QVERIFY(!status.isEmpty());
+        QVERIFY2(status.last().at(0).toString().startsWith(QLatin1String("Sync failed: the cloud's version")),
+                 qPrintable(status.last().at(0).toString()));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        for (const QList<QVariant>& report : qAsConst(status))
+            QVERIFY(report.at(0).toString() != QLatin1String("Synced"));
+        const QStringList calls = storage.calls();
+        for (const QString& call : calls)
+            QVERIFY2(!call.startsWith(QLatin1String("requestUpload")) && !call.startsWith(QLatin1String("requestDelete")),
+                     qPrintable(call));
+        QCOMPARE(cloudVersion(copies.forA), copies.published);
+        QCOMPARE(storeVer(b), ver);
+        QCOMPARE(journalRows(b), rows);
+
+        // Readable again: the cloud's version is above B's.
+        storage.clearFailingPaths();
+        storage.setTruncatedDownloads(-1);
+        storage.setOffline(false);
+        QCOMPARE(b->cloudStorage()->newerCloudVersion(), qint64(copies.published));
+    }
+
+    // The account removed and added again on B: the storage's versions that
+    // B has not taken stay, B takes them with its own change kept, and its
+    // change goes out after them. With the storage's summary unreadable,
+    // nothing goes there, and the user is told.
+    void storageBoundAgainOnCopyBehind_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("summary readable") << true;
+        QTest::newRow("summary cut short") << false;
+    }
+    void storageBoundAgainOnCopyBehind()
+    {
+        QFETCH(bool, readable);
+        BehindCopies copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* b = scenario.b();
+        ZNoteStoreCStorage* cs = b->cloudStorage();
+        cs->storages.clear();
+        cs->storages = {&copies.forB};
+        if (!readable) {
+            const QString ver = storeVer(b);
+            copies.forB.setTruncatedDownloads(8);
+            copies.forB.clearCalls();
+            QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+            QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(&copies.forB)), -1);
+            QVERIFY(scenario.settle(b));
+            for (const QString& call : copies.forB.calls())
+                QVERIFY2(!call.startsWith(QLatin1String("requestUpload")), qPrintable(call));
+            QVERIFY(!status.isEmpty());
+            QVERIFY2(status.last().at(0).toString().startsWith(QLatin1String("Sync failed: the cloud's version")),
+                     qPrintable(status.last().at(0).toString()));
+            QCOMPARE(cloudVersion(copies.forA), copies.published);
+            QCOMPARE(storeVer(b), ver);
+            return;
+        }
+        QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(&copies.forB)), 0);
+        QVERIFY(scenario.settle(b));
+        QVERIFY(cloudVersion(copies.forA) > copies.published);
+        QVERIFY(holds(scenario.notesOf(b), QStringLiteral("typed on A")));
+        QVERIFY(holds(scenario.notesOf(b), QStringLiteral("typed on B")));
+
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(holds(scenario.notesOf(scenario.a()), QStringLiteral("typed on A")));
+        QVERIFY(holds(scenario.notesOf(scenario.a()), QStringLiteral("typed on B")));
+    }
+
+    // A forced upload, then a snapshot shown and a round: the rows the
+    // version carried are not judged again, and no copy of the user's own
+    // note is made.
+    void snapshotAfterForcedUpload()
+    {
+        ZFakeNoteGui gui;
+        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
+        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        const QString uid = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
+        QVERIFY(!uid.isEmpty());
+        ZNoteStore* a = scenario.a();
+        ZNoteStoreCStorage* cs = a->cloudStorage();
+        // A full version for the snapshot to hold.
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(a));
+        QVERIFY(scenario.sync(scenario.b()));
+        QCOMPARE(cs->addSnapshot(), 0);
+        QVERIFY(scenario.settle(a));
+        const QString name = cs->listSnapshot().value(0);
+        QVERIFY(!name.isEmpty());
+
+        QVERIFY(ZSyncScenario::editNote(a, uid, QStringLiteral("<p>welcome</p><p>typed on A</p>")));
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(a));
+        // Typed on after the upload: a change made on the forced version.
+        const QString typed = QStringLiteral("<p>welcome</p><p>typed on A</p><p>and more</p>");
+        QVERIFY(ZSyncScenario::editNote(a, uid, typed));
+        QCOMPARE(cs->switch2Snapshot(name), 0);
+        QVERIFY(scenario.settle(a));
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(scenario.bodyOf(a, uid), typed);
+        QCOMPARE(conflictingCopies(scenario.notesOf(a)), 0);
+
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(conflictingCopies(scenario.notesOf(scenario.b())), 0);
+        QCOMPARE(scenario.bodyOf(scenario.b(), uid), typed);
+    }
+};
+
+QTEST_MAIN(tst_ZForcedUpload)
+#include "tst_zforcedupload.moc"
