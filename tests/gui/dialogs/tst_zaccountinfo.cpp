@@ -238,6 +238,48 @@ private slots:
             .remove(QStringLiteral("Settings/app.defaultDataPath"));
     }
 
+    // A download into a folder whose store cannot be set aside stops there:
+    // the user is told, and that store keeps its root id, its database and
+    // its folder.
+    void downloadStopsWhenTheStoreCannotBeSetAside()
+    {
+        OpeningGui gui;
+        Dialogs dialogs;
+        ZcsManager::getInstance()->storeList = {entry(QStringLiteral("/Work"), QStringLiteral("cloud-root"))};
+        ZNoteStore* other = openNewStore(m_dir, QStringLiteral("stuck/Work"));
+        QVERIFY(other);
+        const QString ownRoot = other->getSetting(QStringLiteral("root_id"));
+        const QString folder = QFileInfo(other->getStoreRootPath()).absoluteFilePath();
+        const QString file = other->getStoreFileFullName();
+        ZNoteSession::getInstance()->closeStore(other);
+        QFile before(file);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.defaultDataPath"), QFileInfo(folder).absolutePath());
+        ZcsManager::setDownloadFault(
+            [aside = folder + QStringLiteral("-local")](const QString& path) { return path == aside; });
+
+        ZAccountInfo page;
+        page.unloadedList()->setCurrentRow(0);
+        page.downloadAction()->trigger();
+        ZcsManager::setDownloadFault(nullptr);
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .remove(QStringLiteral("Settings/app.defaultDataPath"));
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY2(dialogs.warnings.first().contains(QDir::toNativeSeparators(folder)), qPrintable(dialogs.warnings.first()));
+        QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("-local")));
+        QFile after(file);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+        ZNoteStore kept;
+        QVERIFY(kept.initDb(file));
+        QCOMPARE(kept.getSetting(QStringLiteral("root_id")), ownRoot);
+        kept.closeDb();
+    }
+
     // "Load NoteStore From Local" without a store beside the program asks
     // for a file; a cancelled choice changes nothing.
     void loadFromLocal()

@@ -22,11 +22,29 @@ using namespace CatalogFixture;
 
 namespace {
 
-// A window stand-in that closes stores through the session as the main
-// window does.
+// A window stand-in that opens and closes stores through the session as
+// the main window does.
 class ClosingGui : public ZFakeNoteGui
 {
 public:
+    ZNoteStore* loadNoteStore(const QString& file) override
+    {
+        ZFakeNoteGui::loadNoteStore(file);
+        ZNoteStore* store = ZNoteSession::getInstance()->loadStore(file);
+        if (store && !store->isLoaded())
+            store->loadDb();
+        return store;
+    }
+    // The stores opened through the window, in order.
+    QStringList opened() const
+    {
+        QStringList files;
+        for (const QString& call : calls()) {
+            if (call.startsWith(QLatin1String("loadNoteStore ")))
+                files << call.mid(14);
+        }
+        return files;
+    }
     void closeNoteStore(ZNoteStore* store) override
     {
         ZFakeNoteGui::closeNoteStore(store);
@@ -85,6 +103,7 @@ private slots:
     }
     void cleanup()
     {
+        ZcsManager::setDownloadFault(nullptr);
         closeAllStores();
         ZcsManager* manager = ZcsManager::getInstance();
         manager->storeList.clear();
@@ -183,10 +202,14 @@ private slots:
             ZNoteStore* cloudStore = ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work"));
             QCOMPARE(cloudStore->getSetting(QStringLiteral("root_id")), QStringLiteral("other-root"));
             QCOMPARE(cloudStore->getStoreRootPath(), folder);
-            ZNoteStore setAside;
-            QVERIFY(setAside.initDb(folder + aside + QStringLiteral("/index.zns")));
-            QCOMPARE(setAside.getSetting(QStringLiteral("root_id")), ownRoot);
-            setAside.closeDb();
+            // Both open in the window, the cloud's store in place of the one
+            // it replaced and the one set aside beside it: in the trees, and
+            // again at the next start.
+            const QString asideFile = folder + aside + QStringLiteral("/index.zns");
+            QTRY_COMPARE(gui.opened(), (QStringList{folder + QStringLiteral("/index.zns"), asideFile}));
+            ZNoteStore* setAside = ZNoteSession::getInstance()->findOpenStore(ownRoot);
+            QVERIFY(setAside);
+            QCOMPARE(setAside->getStoreFileFullName(), asideFile);
             if (aside != QLatin1String("-local")) {
                 QCOMPARE(QDir(folder + QStringLiteral("-local")).entryList(QDir::Files),
                          QStringList{QStringLiteral("earlier.txt")});
@@ -224,6 +247,91 @@ private slots:
         QCOMPARE(store->getSetting(QStringLiteral("root_id")), ownRoot);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("-local")));
         QVERIFY(!store->cloudStorage()->isBound());
+    }
+
+    // Take the Cloud's Store on a full disk: the cloud's store cannot be
+    // made once the user's own was set aside. The user is told what failed
+    // and where the own store is, which opens again, whole; no half-made
+    // store stays open.
+    void takeFailsOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("faulted");  // what cannot be written: the store's folder or its database
+        QTest::addColumn<QString>("what");     // said to the user
+        QTest::newRow("folder") << "" << "folder could not be made";
+        QTest::newRow("database") << "/index.zns" << "database could not be made";
+    }
+    void takeFailsOnAFullDisk()
+    {
+        QFETCH(QString, faulted);
+        QFETCH(QString, what);
+        ClosingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = [](QDialog* dialog) {
+            return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+        };
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("full") + faulted.left(3) + QStringLiteral("/Work"));
+        QVERIFY(store);
+        const QString ownRoot = store->getSetting(QStringLiteral("root_id"));
+        const QString folder = store->getStoreRootPath();
+        const QString asideFile = folder + QStringLiteral("-local/index.zns");
+        ZcsManager::setDownloadFault([full = folder + faulted](const QString& path) { return path == full; });
+        store->loadCloudStorageSetting();
+        QTRY_COMPARE(dialogs.warnings.size(), 1);
+        ZcsManager::setDownloadFault(nullptr);
+        QCOMPARE(dialogs.dialogRuns, 1);
+        const QString told = dialogs.warnings.first();
+        QVERIFY2(told.contains(what), qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(folder + QStringLiteral("-local"))), qPrintable(told));
+        // The own store open again from where it was set aside, as it was.
+        QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(ownRoot));
+        QCOMPARE(ZNoteSession::getInstance()->findOpenStore(ownRoot)->getStoreFileFullName(), asideFile);
+        QCOMPARE(gui.opened(), QStringList{asideFile});
+        QVERIFY(!ZNoteSession::getInstance()->findOpenStore(QStringLiteral("other-root")));
+        QCOMPARE(ZNoteSession::getInstance()->storeList.size(), 1);
+    }
+
+    // The question comes up in front of the window it was asked from: the
+    // Preference window (on top of the others) when a storage was added
+    // there, the main window otherwise.
+    void questionInFrontOfTheAskingWindow_data()
+    {
+        QTest::addColumn<bool>("fromPreference");
+        QTest::newRow("main window") << false;
+        QTest::newRow("preference window") << true;
+    }
+    void questionInFrontOfTheAskingWindow()
+    {
+        QFETCH(bool, fromPreference);
+        ClosingGui gui;
+        Dialogs dialogs;
+        QWidget* over = nullptr;
+        dialogs.answer = [&](QDialog* dialog) {
+            over = dialog->parentWidget();
+            return int(QMessageBox::Cancel);
+        };
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+        QWidget main;
+        QWidget preference(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        main.show();
+        QWidget* asking = fromPreference ? &preference : &main;
+        if (fromPreference)
+            preference.show();
+        QApplication::setActiveWindow(asking);
+        QTRY_COMPARE(QApplication::activeWindow(), asking);
+
+        ZStoreFolderClash clash(&main);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("front") + QString::number(fromPreference)
+                                                    + QStringLiteral("/Work"));
+        QVERIFY(store);
+        // Add Cloud Storage chose the storage for the store.
+        ZcsManager::getInstance()->reportFolderTaken(store, m_cloud);
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(over, asking);
     }
 
     // The question found at sign-in waits while another dialog (the
