@@ -45,10 +45,22 @@ ZStoreFolderClash::ZStoreFolderClash(QWidget* window, QObject* parent) : QObject
 
 QWidget* ZStoreFolderClash::window() const
 {
-    // In front of the window the question was asked from (the Preference
-    // window's Add Cloud Storage, say), which may stay on top of the others.
-    QWidget* active = QApplication::activeWindow();
-    return active && active->isVisible() ? active : m_window.data();
+    // In front of the window it was asked from: a window of ours kept on top
+    // of the others (the Preference window's Add Cloud Storage) would hide
+    // it from under any other; a dialog closed already (the storage dialog)
+    // gives way to the window it was opened over.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top->isVisible() && (top->windowFlags() & Qt::WindowStaysOnTopHint)
+            && (type == Qt::Dialog || type == Qt::Window))
+            return top;
+    }
+    for (QWidget* shown = QApplication::activeWindow(); shown;
+         shown = shown->parentWidget() ? shown->parentWidget()->window() : nullptr) {
+        if (shown->isVisible())
+            return shown;
+    }
+    return m_window.data();
 }
 
 void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)

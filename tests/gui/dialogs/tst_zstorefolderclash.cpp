@@ -300,12 +300,15 @@ private slots:
     void questionInFrontOfTheAskingWindow_data()
     {
         QTest::addColumn<bool>("fromPreference");
-        QTest::newRow("main window") << false;
-        QTest::newRow("preference window") << true;
+        QTest::addColumn<bool>("throughDialog");  // the storage dialog, closed before the question comes
+        QTest::newRow("main window") << false << false;
+        QTest::newRow("preference window") << true << false;
+        QTest::newRow("preference window's storage dialog") << true << true;
     }
     void questionInFrontOfTheAskingWindow()
     {
         QFETCH(bool, fromPreference);
+        QFETCH(bool, throughDialog);
         ClosingGui gui;
         Dialogs dialogs;
         QWidget* over = nullptr;
@@ -321,15 +324,25 @@ private slots:
         QWidget* asking = fromPreference ? &preference : &main;
         if (fromPreference)
             preference.show();
-        QApplication::setActiveWindow(asking);
-        QTRY_COMPARE(QApplication::activeWindow(), asking);
+        auto* storageDialog = new QDialog(&preference);
+        if (throughDialog)
+            storageDialog->show();
+        QWidget* active = throughDialog ? storageDialog : asking;
+        QApplication::setActiveWindow(active);
+        QTRY_COMPARE(QApplication::activeWindow(), active);
 
         ZStoreFolderClash clash(&main);
-        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("front") + QString::number(fromPreference)
-                                                    + QStringLiteral("/Work"));
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("front%1%2/Work").arg(fromPreference).arg(throughDialog));
         QVERIFY(store);
-        // Add Cloud Storage chose the storage for the store.
+        // Add Cloud Storage chose the storage for the store, once its
+        // dialog was closed; the dialog goes before the question comes.
+        if (throughDialog)
+            storageDialog->hide();
         ZcsManager::getInstance()->reportFolderTaken(store, m_cloud);
+        if (throughDialog) {
+            delete storageDialog;
+            QApplication::setActiveWindow(&main);
+        }
         QTRY_COMPARE(dialogs.dialogRuns, 1);
         QCOMPARE(over, asking);
     }
