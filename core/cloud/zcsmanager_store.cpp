@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -407,6 +408,17 @@ int ZcsManager::doDownloadStore(QVariant params)
         QTimer::singleShot(0, store, SLOT(loadCloudStorageSetting()));
     if (reopenAside)
         reopenSetAside(aside);
-    QTimer::singleShot(1300, store, SLOT(downloadAll()));
+    // The cloud's versions are read first: when they cannot be had (their
+    // list not written on a full disk, the cloud not reached) nothing comes.
+    QPointer<ZNoteStore> downloading(store);
+    QTimer::singleShot(1300, this, [this, downloading, storeName, storeFolder, aside] {
+        // A store closed meanwhile is left as it is.
+        if (!downloading || !ZNoteSession::getInstance()->storeList.contains(downloading.data()))
+            return;
+        if (downloading->downloadAll() < 0)
+            failDownload(storeName, storeFolder, aside,
+                         tr("the cloud's versions could not be fetched (the disk may be full, or the cloud cannot "
+                            "be reached)"));
+    });
     return 0;
 }

@@ -47,18 +47,13 @@ QWidget* ZStoreFolderClash::window() const
 {
     // In front of the window it was asked from: a window of ours kept on top
     // of the others (the Preference window's Add Cloud Storage) would hide
-    // it from under any other; a dialog closed already (the storage dialog)
-    // gives way to the window it was opened over.
+    // it from under the main window. Never over a passing window (a progress
+    // or storage dialog), which may go while the question is up.
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = top->windowType();
         if (top->isVisible() && (top->windowFlags() & Qt::WindowStaysOnTopHint)
             && (type == Qt::Dialog || type == Qt::Window))
             return top;
-    }
-    for (QWidget* shown = QApplication::activeWindow(); shown;
-         shown = shown->parentWidget() ? shown->parentWidget()->window() : nullptr) {
-        if (shown->isVisible())
-            return shown;
     }
     return m_window.data();
 }

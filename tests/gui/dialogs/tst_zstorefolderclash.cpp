@@ -257,13 +257,18 @@ private slots:
     {
         QTest::addColumn<QString>("faulted");  // what cannot be written: the store's folder or its database
         QTest::addColumn<QString>("what");     // said to the user
-        QTest::newRow("folder") << "" << "folder could not be made";
-        QTest::newRow("database") << "/index.zns" << "database could not be made";
+        QTest::addColumn<bool>("made");        // the cloud's store was made (and is open, empty)
+        QTest::newRow("folder") << "" << "folder could not be made" << false;
+        QTest::newRow("database") << "/index.zns" << "database could not be made" << false;
+        // Made, but the cloud's versions cannot be had (here the cloud holds
+        // none; on a full disk their list cannot be written).
+        QTest::newRow("versions") << "/none" << "versions could not be fetched" << true;
     }
     void takeFailsOnAFullDisk()
     {
         QFETCH(QString, faulted);
         QFETCH(QString, what);
+        QFETCH(bool, made);
         ClosingGui gui;
         Dialogs dialogs;
         dialogs.answer = [](QDialog* dialog) {
@@ -273,7 +278,7 @@ private slots:
         bindOtherStore(cloudDir.path());
 
         ZStoreFolderClash clash(nullptr);
-        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("full") + faulted.left(3) + QStringLiteral("/Work"));
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("full") + faulted.mid(1, 3) + QStringLiteral("/Work"));
         QVERIFY(store);
         const QString ownRoot = store->getSetting(QStringLiteral("root_id"));
         const QString folder = store->getStoreRootPath();
@@ -289,31 +294,35 @@ private slots:
         // The own store open again from where it was set aside, as it was.
         QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(ownRoot));
         QCOMPARE(ZNoteSession::getInstance()->findOpenStore(ownRoot)->getStoreFileFullName(), asideFile);
-        QCOMPARE(gui.opened(), QStringList{asideFile});
-        QVERIFY(!ZNoteSession::getInstance()->findOpenStore(QStringLiteral("other-root")));
-        QCOMPARE(ZNoteSession::getInstance()->storeList.size(), 1);
+        const QStringList opened = made ? QStringList{folder + QStringLiteral("/index.zns"), asideFile}
+                                        : QStringList{asideFile};
+        QCOMPARE(gui.opened(), opened);
+        QCOMPARE(ZNoteSession::getInstance()->findOpenStore(QStringLiteral("other-root")) != nullptr, made);
+        QCOMPARE(ZNoteSession::getInstance()->storeList.size(), opened.size());
     }
 
     // The question comes up in front of the window it was asked from: the
     // Preference window (on top of the others) when a storage was added
-    // there, the main window otherwise.
+    // there, the main window otherwise; never over a passing dialog, which
+    // may go while the question is up.
     void questionInFrontOfTheAskingWindow_data()
     {
         QTest::addColumn<bool>("fromPreference");
-        QTest::addColumn<bool>("throughDialog");  // the storage dialog, closed before the question comes
-        QTest::newRow("main window") << false << false;
-        QTest::newRow("preference window") << true << false;
-        QTest::newRow("preference window's storage dialog") << true << true;
+        QTest::addColumn<QString>("dialog");  // over the asking window: none, "passing" (shown, active), "gone"
+        QTest::newRow("main window") << false << "";
+        QTest::newRow("main window, a passing dialog in front") << false << "passing";
+        QTest::newRow("preference window") << true << "";
+        QTest::newRow("preference window's storage dialog, gone") << true << "gone";
     }
     void questionInFrontOfTheAskingWindow()
     {
         QFETCH(bool, fromPreference);
-        QFETCH(bool, throughDialog);
+        QFETCH(QString, dialog);
         ClosingGui gui;
         Dialogs dialogs;
         QWidget* over = nullptr;
-        dialogs.answer = [&](QDialog* dialog) {
-            over = dialog->parentWidget();
+        dialogs.answer = [&](QDialog* box) {
+            over = box->parentWidget();
             return int(QMessageBox::Cancel);
         };
         QTemporaryDir cloudDir;
@@ -324,27 +333,29 @@ private slots:
         QWidget* asking = fromPreference ? &preference : &main;
         if (fromPreference)
             preference.show();
-        auto* storageDialog = new QDialog(&preference);
-        if (throughDialog)
-            storageDialog->show();
-        QWidget* active = throughDialog ? storageDialog : asking;
+        auto* passing = new QDialog(asking);
+        if (!dialog.isEmpty())
+            passing->show();
+        QWidget* active = dialog.isEmpty() ? asking : passing;
         QApplication::setActiveWindow(active);
         QTRY_COMPARE(QApplication::activeWindow(), active);
 
         ZStoreFolderClash clash(&main);
-        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("front%1%2/Work").arg(fromPreference).arg(throughDialog));
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("front%1%2/Work").arg(fromPreference).arg(dialog));
         QVERIFY(store);
         // Add Cloud Storage chose the storage for the store, once its
-        // dialog was closed; the dialog goes before the question comes.
-        if (throughDialog)
-            storageDialog->hide();
+        // dialog was closed.
+        if (dialog == QLatin1String("gone"))
+            passing->hide();
         ZcsManager::getInstance()->reportFolderTaken(store, m_cloud);
-        if (throughDialog) {
-            delete storageDialog;
+        if (dialog == QLatin1String("gone")) {
+            delete passing;
+            passing = nullptr;
             QApplication::setActiveWindow(&main);
         }
         QTRY_COMPARE(dialogs.dialogRuns, 1);
         QCOMPARE(over, asking);
+        delete passing;
     }
 
     // The question found at sign-in waits while another dialog (the
