@@ -8,6 +8,7 @@
 #include "zcswebservice.h"
 #include "zfakehttpserver.h"
 #include "zfakenotegui.h"
+#include "zstorefolderclash.h"
 #include "ztabwidget.h"
 
 #include <QAction>
@@ -74,6 +75,7 @@ private slots:
     }
     void cleanup()
     {
+        ZcsManager::setDownloadFault(nullptr);
         closeAllStores();
         ZcsManager::getInstance()->storeList.clear();
     }
@@ -278,6 +280,41 @@ private slots:
         QVERIFY(kept.initDb(file));
         QCOMPARE(kept.getSetting(QStringLiteral("root_id")), ownRoot);
         kept.closeDb();
+    }
+
+    // A download that fails on a full disk once another store in its folder
+    // was set aside: the window says what failed and where that store is,
+    // whole; no half-made store stays open.
+    void downloadFailsOnAFullDisk()
+    {
+        OpeningGui gui;
+        Dialogs dialogs;
+        ZStoreFolderClash telling(nullptr);
+        ZcsManager::getInstance()->storeList = {entry(QStringLiteral("/Work"), QStringLiteral("cloud-root"))};
+        ZNoteStore* other = openNewStore(m_dir, QStringLiteral("full/Work"));
+        QVERIFY(other);
+        const QString ownRoot = other->getSetting(QStringLiteral("root_id"));
+        const QString folder = QFileInfo(other->getStoreRootPath()).absoluteFilePath();
+        ZNoteSession::getInstance()->closeStore(other);
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.defaultDataPath"), QFileInfo(folder).absolutePath());
+        ZcsManager::setDownloadFault(
+            [file = folder + QStringLiteral("/index.zns")](const QString& path) { return path == file; });
+
+        ZAccountInfo page;
+        page.unloadedList()->setCurrentRow(0);
+        page.downloadAction()->trigger();
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .remove(QStringLiteral("Settings/app.defaultDataPath"));
+        QTRY_COMPARE(dialogs.warnings.size(), 1);
+        const QString told = dialogs.warnings.first();
+        QVERIFY2(told.contains(QStringLiteral("database could not be made")), qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(folder + QStringLiteral("-local"))), qPrintable(told));
+        QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+        ZNoteStore aside;
+        QVERIFY(aside.initDb(folder + QStringLiteral("-local/index.zns")));
+        QCOMPARE(aside.getSetting(QStringLiteral("root_id")), ownRoot);
+        aside.closeDb();
     }
 
     // "Load NoteStore From Local" without a store beside the program asks
