@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class ZCloudStorage;
 struct ZCloudStorageDesc;
@@ -84,13 +86,25 @@ public:
     // store is downloaded there: the folder with "-local" after it, or
     // "-local-2", "-local-3", ... when that is there already.
     static QString asideFolder(const QString& storeFolder);
-    // Makes <parentFolder>/<cloud folder> the cloud's store and fills it
-    // from the cloud in the background. A store already there that is the
-    // cloud's (its root id) is taken along with its unsent changes; another
-    // store there is set aside whole beside it (its folder renamed with
-    // "-local"). 1 when the download was started, 0 for no such store, -1
-    // when another store there is open, cannot be read or set aside.
-    int downloadStoreFromCloud(const QString& storeName, const QString& parentFolder);
+    // Makes <parentFolder>/<cloud folder> the cloud's store, opens it in
+    // the window and fills it from the cloud in the background. A store
+    // already there that is the cloud's (its root id) is taken along with
+    // its unsent changes; another store there is set aside whole beside it
+    // (its folder renamed with "-local"), and opened again beside the
+    // cloud's store when reopenAside (the user had it open). 1 when the
+    // download was started, 0 for no such store, -1 when another store
+    // there is open, cannot be read or set aside (nothing changed), -2 when
+    // the store's folder could not be made. Failures from the set-aside on
+    // are told through storeDownloadFailed, with where the store set aside
+    // is.
+    int downloadStoreFromCloud(const QString& storeName, const QString& parentFolder, bool reopenAside = false);
+
+    // For tests: a download fails at the step for which fault gives true
+    // on its path, as on a full disk: setting another store aside (the
+    // folder it would go to), making the store's folder, creating its
+    // database file.
+    using DiskFault = std::function<bool(const QString& path)>;
+    static void setDownloadFault(const DiskFault& fault);
 
     // The plug-in messenger; the extension host unless replaced.
     void setPluginHost(ZcsPluginHost* host) { m_pluginHost = host; }
@@ -120,6 +134,9 @@ signals:
     void cloudStatus(QString desc, int flag);
     // See reportFolderTaken.
     void storeFolderTaken(ZNoteStore* store, ZCloudStorage* storage);
+    // A download of the cloud's store failed once it had changed something
+    // (text: what failed, and where the user's own store is).
+    void storeDownloadFailed(const QString& text);
 
 public slots:
     bool loadProfileSetting();
@@ -154,7 +171,14 @@ private:
     // What the folder a store is downloaded into holds.
     enum class FolderStore { None, Own, Busy, Other };
     FolderStore folderStore(const QString& storeFolder, const QString& uid) const;
-    bool setStoreFolderAside(const QString& storeFolder);
+    // The folder the store was set aside in; empty when it could not be.
+    QString setStoreFolderAside(const QString& storeFolder);
+    // Logs and tells a download that failed at step (what failed) once it
+    // had changed something; aside: where the store set aside is, if any.
+    void failDownload(const QString& storeName, const QString& storeFolder, const QString& aside,
+                      const QString& step);
+    // Opens the store set aside beside the cloud's store, or tells where it is.
+    void reopenSetAside(const QString& aside);
     int sendToPlugin(const QString& provider, const QString& message, void* userdata);
     ZCloudStorage* bindNewStorage(ZCloudStorageUser* record);
     // The names accounts are found by: the account table's keys and the

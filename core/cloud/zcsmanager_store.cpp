@@ -6,6 +6,7 @@
 #include "zcloudstorage.h"
 #include "zcloudstorageuser.h"
 #include "zlog.h"
+#include "znoteguibroker.h"
 #include "znotesession.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -43,12 +45,28 @@ bool isPlainStoreFolder(const QString& folder)
            && !name.contains(QChar(0));
 }
 
+ZcsManager::DiskFault& downloadFault()
+{
+    static ZcsManager::DiskFault fault;
+    return fault;
+}
+
+bool faulted(const QString& path)
+{
+    return downloadFault() && downloadFault()(path);
+}
+
 QString uidOf(const QVariant& setting)
 {
     return setting.toMap().value(QStringLiteral("uid")).toString();
 }
 
 } // namespace
+
+void ZcsManager::setDownloadFault(const DiskFault& fault)
+{
+    downloadFault() = fault;
+}
 
 QSet<QString> ZcsManager::accountNames() const
 {
@@ -249,18 +267,41 @@ QString ZcsManager::asideFolder(const QString& storeFolder)
     return aside;
 }
 
-bool ZcsManager::setStoreFolderAside(const QString& storeFolder)
+QString ZcsManager::setStoreFolderAside(const QString& storeFolder)
 {
     const QString aside = asideFolder(storeFolder);
-    if (!QDir().rename(storeFolder, aside)) {
+    if (faulted(aside) || !QDir().rename(storeFolder, aside)) {
         ZLOG_ERROR() << "store not downloaded, the store in its folder cannot be set aside:" << storeFolder;
-        return false;
+        return QString();
     }
     ZLOG_WARN() << "another store was in the folder of the store downloaded, set aside:" << aside;
-    return true;
+    return aside;
 }
 
-int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& parentFolder)
+void ZcsManager::failDownload(const QString& storeName, const QString& storeFolder, const QString& aside,
+                              const QString& step)
+{
+    ZLOG_ERROR() << "store not downloaded:" << storeName.left(kMaxLoggedName) << step << storeFolder
+                 << "store set aside:" << aside;
+    QString text = tr("The cloud's store %1 was not downloaded into %2: %3.")
+                       .arg(storeName.left(kMaxLoggedName), QDir::toNativeSeparators(storeFolder), step);
+    if (!aside.isEmpty())
+        text += QLatin1Char(' ') + tr("Your own note store is whole in %1.").arg(QDir::toNativeSeparators(aside));
+    emit storeDownloadFailed(text);
+}
+
+void ZcsManager::reopenSetAside(const QString& aside)
+{
+    const QString storeFile = aside + QStringLiteral("/index.zns");
+    if (ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile))
+        return;
+    ZLOG_WARN() << "store set aside not opened again:" << storeFile;
+    emit storeDownloadFailed(tr("Your own note store, set aside in %1, could not be opened again. Open it with "
+                                "File > Load NoteStore: %2.")
+                                 .arg(QDir::toNativeSeparators(aside), QDir::toNativeSeparators(storeFile)));
+}
+
+int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& parentFolder, bool reopenAside)
 {
     const QVariant setting = getStoreSetting(storeName);
     if (!setting.isValid()) {
@@ -279,6 +320,7 @@ int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& 
     // A store already in the folder is taken along only when it is the
     // cloud's store; another store there is set aside whole, never merged.
     bool ownStore = false;
+    QString aside;
     switch (folderStore(storeFolder, uid)) {
     case FolderStore::None:
         break;
@@ -290,17 +332,22 @@ int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& 
                     << storeFolder;
         return -1;
     case FolderStore::Other:
-        if (!setStoreFolderAside(storeFolder))
+        aside = setStoreFolderAside(storeFolder);
+        if (aside.isEmpty())
             return -1;
         break;
     }
     QDir dir;
-    if (!dir.exists(storeFolder))
-        dir.mkpath(storeFolder);
-    for (const char* sub : {"/notes", "/revisions", "/thumbnails"}) {
+    bool made = !faulted(storeFolder);
+    for (const char* sub : {"", "/notes", "/revisions", "/thumbnails"}) {
         const QString path = storeFolder + QLatin1String(sub);
-        if (!dir.exists(path))
-            dir.mkpath(path);
+        made = made && (dir.exists(path) || dir.mkpath(path));
+    }
+    if (!made) {
+        failDownload(storeName, storeFolder, aside, tr("its folder could not be made (the disk may be full)"));
+        if (reopenAside && !aside.isEmpty())
+            reopenSetAside(aside);
+        return -2;
     }
 
     const QString storeFile = storeFolder + QStringLiteral("/index.zns");
@@ -310,6 +357,8 @@ int ZcsManager::downloadStoreFromCloud(const QString& storeName, const QString& 
     params.insert(QStringLiteral("storeFile"), storeFile);
     params.insert(QStringLiteral("uid"), uid);
     params.insert(QStringLiteral("existing"), ownStore);
+    params.insert(QStringLiteral("aside"), aside);
+    params.insert(QStringLiteral("reopenAside"), reopenAside && !aside.isEmpty());
     ZTimer::singleShotP(1, this, "doDownloadStore", params);
     return 1;
 }
@@ -321,27 +370,55 @@ int ZcsManager::doDownloadStore(QVariant params)
         ZLOG_DEBUG() << "invokePara isEmpty";
         return -1;
     }
+    const QString storeName = map.value(QStringLiteral("storeName")).toString();
     const QString storeFile = map.value(QStringLiteral("storeFile")).toString();
-    ZNoteStore* store = ZNoteSession::getInstance()->createStore(storeFile);
+    const QString storeFolder = QFileInfo(storeFile).absolutePath();
+    const QString aside = map.value(QStringLiteral("aside")).toString();
+    const bool reopenAside = map.value(QStringLiteral("reopenAside")).toBool();
+    ZNoteSession* session = ZNoteSession::getInstance();
+    bool openBefore = false;
+    for (ZNoteStore* open : qAsConst(session->storeList))
+        openBefore = openBefore || (open && open->getStoreFileFullName() == storeFile);
+
+    ZNoteStore* store = faulted(storeFile) ? nullptr : session->createStore(storeFile);
+    QString failed;
     if (!store) {
-        ZLOG_ERROR() << "create store:" << storeFile;
-        return -1;
-    }
-    if (!map.value(QStringLiteral("existing")).toBool()) {
-        if (!store->initDBSchema(QString())) {
-            ZLOG_ERROR() << "store tables not made:" << storeFile;
-            return -1;
-        }
-        store->initDb(storeFile);
+        failed = tr("its database could not be made (the disk may be full)");
+    } else if (!map.value(QStringLiteral("existing")).toBool()) {
         // The new store is the cloud's store (its root id) and starts with
         // nothing of its own to send: the full download takes it whole.
-        const QString uid = map.value(QStringLiteral("uid")).toString();
-        if (!store->adoptRootId(uid)) {
-            ZLOG_ERROR() << "store not made the cloud's:" << storeFile;
-            return -1;
-        }
+        if (!store->initDBSchema(QString()) || !store->initDb(storeFile))
+            failed = tr("its tables could not be written (the disk may be full)");
+        else if (!store->adoptRootId(map.value(QStringLiteral("uid")).toString()))
+            failed = tr("the cloud's root id could not be written (the disk may be full)");
     }
-    QTimer::singleShot(0, store, SLOT(loadCloudStorageSetting()));
-    QTimer::singleShot(1300, store, SLOT(downloadAll()));
+    if (!failed.isEmpty()) {
+        // A store half made is no store to show or sync.
+        if (store && !openBefore)
+            session->closeStore(store);
+        failDownload(storeName, storeFolder, aside, failed);
+        if (reopenAside)
+            reopenSetAside(aside);
+        return -1;
+    }
+    // Opened as the user opens a store: it shows in the trees, in place of
+    // a store it replaced, and opens again at the next start. Without a
+    // window it only reads its binding.
+    if (!ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile))
+        QTimer::singleShot(0, store, SLOT(loadCloudStorageSetting()));
+    if (reopenAside)
+        reopenSetAside(aside);
+    // The cloud's versions are read first: when they cannot be had (their
+    // list not written on a full disk, the cloud not reached) nothing comes.
+    QPointer<ZNoteStore> downloading(store);
+    QTimer::singleShot(1300, this, [this, downloading, storeName, storeFolder, aside] {
+        // A store closed meanwhile is left as it is.
+        if (!downloading || !ZNoteSession::getInstance()->storeList.contains(downloading.data()))
+            return;
+        if (downloading->downloadAll() < 0)
+            failDownload(storeName, storeFolder, aside,
+                         tr("the cloud's versions could not be fetched (the disk may be full, or the cloud cannot "
+                            "be reached)"));
+    });
     return 0;
 }

@@ -247,15 +247,16 @@ void ZAccountInfo::onDownoadStore()
         const int started = manager->downloadStoreFromCloud(name, parent);
         if (started > 0)
             ZTipsWidget::showTips(tr("Download Store From Cloud,please wait until done sync"), 5);
-        if (started < 0) {
+        if (started == -1) {
             // Another store in the folder that is open (or cannot be read)
             // is never replaced underneath.
             const QString folder = (parent.isEmpty() ? ZAppSettings::folderPath(ZAppSettings::UserData) : parent)
                                    + QLatin1Char('/') + name;
             ZDialogProvider::instance()->warning(
                 this, tr("Download From Cloud"),
-                tr("The store %1 was not downloaded: the folder %2 holds another note store, which is open or "
-                   "cannot be read. Close it, then download again: it is set aside whole beside the download.")
+                tr("The store %1 was not downloaded: the folder %2 holds another note store, which is open, "
+                   "cannot be read or cannot be moved aside; it was left as it is. Close it or free the folder, "
+                   "then download again: it is set aside whole beside the download.")
                     .arg(name, QDir::toNativeSeparators(folder)),
                 QMessageBox::Ok, QMessageBox::Ok);
         }

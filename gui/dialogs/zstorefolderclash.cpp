@@ -37,6 +37,25 @@ ZStoreFolderClash::ZStoreFolderClash(QWidget* window, QObject* parent) : QObject
     // a binding that found the folder taken.
     connect(ZcsManager::getInstance(), &ZcsManager::storeFolderTaken, this, &ZStoreFolderClash::ask,
             Qt::QueuedConnection);
+    // A download that failed half way (a full disk) is told, with where the
+    // user's own store is.
+    connect(ZcsManager::getInstance(), &ZcsManager::storeDownloadFailed, this, &ZStoreFolderClash::tell,
+            Qt::QueuedConnection);
+}
+
+QWidget* ZStoreFolderClash::window() const
+{
+    // In front of the window it was asked from: a window of ours kept on top
+    // of the others (the Preference window's Add Cloud Storage) would hide
+    // it from under the main window. Never over a passing window (a progress
+    // or storage dialog), which may go while the question is up.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top->isVisible() && (top->windowFlags() & Qt::WindowStaysOnTopHint)
+            && (type == Qt::Dialog || type == Qt::Window))
+            return top;
+    }
+    return m_window.data();
 }
 
 void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)
@@ -73,7 +92,7 @@ void ZStoreFolderClash::ask(ZNoteStore* store, ZCloudStorage* storage)
            "downloaded into %2.\n"
            "Bind Under %3: this store is synced in a cloud folder of its own, %3.")
             .arg(name, root, other, aside);
-    QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(m_window, tr("Cloud Storage"), text,
+    QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(window(), tr("Cloud Storage"), text,
                                                                 QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel,
                                                                 QMessageBox::Cancel));
     box->button(QMessageBox::Yes)->setText(tr("Take the Cloud's Store"));
@@ -124,7 +143,10 @@ void ZStoreFolderClash::takeCloudStore(ZNoteStore* store)
     ZNoteGuiBroker::getInstance()->closeNoteStore(store);
     if (closing && isOpen(closing))
         return;
-    if (ZcsManager::getInstance()->downloadStoreFromCloud(name, parent) <= 0)
+    // The store set aside opens again beside the cloud's store; a failure
+    // past the set-aside is told by the manager.
+    const int started = ZcsManager::getInstance()->downloadStoreFromCloud(name, parent, true);
+    if (started == 0 || started == -1)
         tell(tr("The cloud's store %1 was not downloaded: the note store in %2 could not be set aside. "
                 "It is closed and unchanged; open it again with File > Load NoteStore.")
                  .arg(name, QDir::toNativeSeparators(parent + QLatin1Char('/') + name)));
@@ -159,5 +181,5 @@ void ZStoreFolderClash::bindUnderOtherName(ZNoteStore* store, ZCloudStorage* sto
 void ZStoreFolderClash::tell(const QString& text)
 {
     ZLOG_WARN() << text;
-    ZDialogProvider::instance()->warning(m_window, tr("Cloud Storage"), text, QMessageBox::Ok, QMessageBox::Ok);
+    ZDialogProvider::instance()->warning(window(), tr("Cloud Storage"), text, QMessageBox::Ok, QMessageBox::Ok);
 }

@@ -351,8 +351,20 @@ void ZNoteMainGui::doLoadExampleStore()
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    if (!giveFreshRootId(storeFile))
-        ZLOG_WARN() << "example store keeps the archive's root id:" << storeFile;
+    // Without a root id of its own the store is not opened: the mark stays,
+    // and the next start unpacks it again and finishes.
+    if (!giveFreshRootId(storeFile)) {
+        ZLOG_WARN() << "example store not given a root id of its own, unpacked again at the next start:"
+                    << storeFile;
+        ZDialogProvider::instance()->warning(
+            m_hostWindow, tr("Example Store"),
+            tr("The example store was unpacked into %1, but could not be made ready: its database cannot be "
+               "written (the disk may be full). It is unpacked again at the next start; TolvarNote goes on "
+               "without it.")
+                .arg(QDir::toNativeSeparators(folder)),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     QFile::remove(unpacking);
     ZNoteStore* store = ZNoteGuiBroker::getInstance()->loadNoteStore(storeFile);
     m_catalogView->onRefreshAction();

@@ -8,6 +8,7 @@
 #include "zcswebservice.h"
 #include "zfakehttpserver.h"
 #include "zfakenotegui.h"
+#include "zstorefolderclash.h"
 #include "ztabwidget.h"
 
 #include <QAction>
@@ -74,6 +75,7 @@ private slots:
     }
     void cleanup()
     {
+        ZcsManager::setDownloadFault(nullptr);
         closeAllStores();
         ZcsManager::getInstance()->storeList.clear();
     }
@@ -236,6 +238,83 @@ private slots:
         closeAllStores();
         QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
             .remove(QStringLiteral("Settings/app.defaultDataPath"));
+    }
+
+    // A download into a folder whose store cannot be set aside stops there:
+    // the user is told, and that store keeps its root id, its database and
+    // its folder.
+    void downloadStopsWhenTheStoreCannotBeSetAside()
+    {
+        OpeningGui gui;
+        Dialogs dialogs;
+        ZcsManager::getInstance()->storeList = {entry(QStringLiteral("/Work"), QStringLiteral("cloud-root"))};
+        ZNoteStore* other = openNewStore(m_dir, QStringLiteral("stuck/Work"));
+        QVERIFY(other);
+        const QString ownRoot = other->getSetting(QStringLiteral("root_id"));
+        const QString folder = QFileInfo(other->getStoreRootPath()).absoluteFilePath();
+        const QString file = other->getStoreFileFullName();
+        ZNoteSession::getInstance()->closeStore(other);
+        QFile before(file);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.defaultDataPath"), QFileInfo(folder).absolutePath());
+        ZcsManager::setDownloadFault(
+            [aside = folder + QStringLiteral("-local")](const QString& path) { return path == aside; });
+
+        ZAccountInfo page;
+        page.unloadedList()->setCurrentRow(0);
+        page.downloadAction()->trigger();
+        ZcsManager::setDownloadFault(nullptr);
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .remove(QStringLiteral("Settings/app.defaultDataPath"));
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY2(dialogs.warnings.first().contains(QDir::toNativeSeparators(folder)), qPrintable(dialogs.warnings.first()));
+        QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("-local")));
+        QFile after(file);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+        ZNoteStore kept;
+        QVERIFY(kept.initDb(file));
+        QCOMPARE(kept.getSetting(QStringLiteral("root_id")), ownRoot);
+        kept.closeDb();
+    }
+
+    // A download that fails on a full disk once another store in its folder
+    // was set aside: the window says what failed and where that store is,
+    // whole; no half-made store stays open.
+    void downloadFailsOnAFullDisk()
+    {
+        OpeningGui gui;
+        Dialogs dialogs;
+        ZStoreFolderClash telling(nullptr);
+        ZcsManager::getInstance()->storeList = {entry(QStringLiteral("/Work"), QStringLiteral("cloud-root"))};
+        ZNoteStore* other = openNewStore(m_dir, QStringLiteral("full/Work"));
+        QVERIFY(other);
+        const QString ownRoot = other->getSetting(QStringLiteral("root_id"));
+        const QString folder = QFileInfo(other->getStoreRootPath()).absoluteFilePath();
+        ZNoteSession::getInstance()->closeStore(other);
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.defaultDataPath"), QFileInfo(folder).absolutePath());
+        ZcsManager::setDownloadFault(
+            [file = folder + QStringLiteral("/index.zns")](const QString& path) { return path == file; });
+
+        ZAccountInfo page;
+        page.unloadedList()->setCurrentRow(0);
+        page.downloadAction()->trigger();
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .remove(QStringLiteral("Settings/app.defaultDataPath"));
+        QTRY_COMPARE(dialogs.warnings.size(), 1);
+        const QString told = dialogs.warnings.first();
+        QVERIFY2(told.contains(QStringLiteral("database could not be made")), qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(folder + QStringLiteral("-local"))), qPrintable(told));
+        QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+        ZNoteStore aside;
+        QVERIFY(aside.initDb(folder + QStringLiteral("-local/index.zns")));
+        QCOMPARE(aside.getSetting(QStringLiteral("root_id")), ownRoot);
+        aside.closeDb();
     }
 
     // "Load NoteStore From Local" without a store beside the program asks

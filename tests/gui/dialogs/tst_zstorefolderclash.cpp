@@ -22,11 +22,29 @@ using namespace CatalogFixture;
 
 namespace {
 
-// A window stand-in that closes stores through the session as the main
-// window does.
+// A window stand-in that opens and closes stores through the session as
+// the main window does.
 class ClosingGui : public ZFakeNoteGui
 {
 public:
+    ZNoteStore* loadNoteStore(const QString& file) override
+    {
+        ZFakeNoteGui::loadNoteStore(file);
+        ZNoteStore* store = ZNoteSession::getInstance()->loadStore(file);
+        if (store && !store->isLoaded())
+            store->loadDb();
+        return store;
+    }
+    // The stores opened through the window, in order.
+    QStringList opened() const
+    {
+        QStringList files;
+        for (const QString& call : calls()) {
+            if (call.startsWith(QLatin1String("loadNoteStore ")))
+                files << call.mid(14);
+        }
+        return files;
+    }
     void closeNoteStore(ZNoteStore* store) override
     {
         ZFakeNoteGui::closeNoteStore(store);
@@ -85,6 +103,7 @@ private slots:
     }
     void cleanup()
     {
+        ZcsManager::setDownloadFault(nullptr);
         closeAllStores();
         ZcsManager* manager = ZcsManager::getInstance();
         manager->storeList.clear();
@@ -183,10 +202,14 @@ private slots:
             ZNoteStore* cloudStore = ZNoteSession::getInstance()->findOpenStore(QStringLiteral("Work"));
             QCOMPARE(cloudStore->getSetting(QStringLiteral("root_id")), QStringLiteral("other-root"));
             QCOMPARE(cloudStore->getStoreRootPath(), folder);
-            ZNoteStore setAside;
-            QVERIFY(setAside.initDb(folder + aside + QStringLiteral("/index.zns")));
-            QCOMPARE(setAside.getSetting(QStringLiteral("root_id")), ownRoot);
-            setAside.closeDb();
+            // Both open in the window, the cloud's store in place of the one
+            // it replaced and the one set aside beside it: in the trees, and
+            // again at the next start.
+            const QString asideFile = folder + aside + QStringLiteral("/index.zns");
+            QTRY_COMPARE(gui.opened(), (QStringList{folder + QStringLiteral("/index.zns"), asideFile}));
+            ZNoteStore* setAside = ZNoteSession::getInstance()->findOpenStore(ownRoot);
+            QVERIFY(setAside);
+            QCOMPARE(setAside->getStoreFileFullName(), asideFile);
             if (aside != QLatin1String("-local")) {
                 QCOMPARE(QDir(folder + QStringLiteral("-local")).entryList(QDir::Files),
                          QStringList{QStringLiteral("earlier.txt")});
@@ -224,6 +247,115 @@ private slots:
         QCOMPARE(store->getSetting(QStringLiteral("root_id")), ownRoot);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("-local")));
         QVERIFY(!store->cloudStorage()->isBound());
+    }
+
+    // Take the Cloud's Store on a full disk: the cloud's store cannot be
+    // made once the user's own was set aside. The user is told what failed
+    // and where the own store is, which opens again, whole; no half-made
+    // store stays open.
+    void takeFailsOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("faulted");  // what cannot be written: the store's folder or its database
+        QTest::addColumn<QString>("what");     // said to the user
+        QTest::addColumn<bool>("made");        // the cloud's store was made (and is open, empty)
+        QTest::newRow("folder") << "" << "folder could not be made" << false;
+        QTest::newRow("database") << "/index.zns" << "database could not be made" << false;
+        // Made, but the cloud's versions cannot be had (here the cloud holds
+        // none; on a full disk their list cannot be written).
+        QTest::newRow("versions") << "/none" << "versions could not be fetched" << true;
+    }
+    void takeFailsOnAFullDisk()
+    {
+        QFETCH(QString, faulted);
+        QFETCH(QString, what);
+        QFETCH(bool, made);
+        ClosingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = [](QDialog* dialog) {
+            return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+        };
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("full") + faulted.mid(1, 3) + QStringLiteral("/Work"));
+        QVERIFY(store);
+        const QString ownRoot = store->getSetting(QStringLiteral("root_id"));
+        const QString folder = store->getStoreRootPath();
+        const QString asideFile = folder + QStringLiteral("-local/index.zns");
+        ZcsManager::setDownloadFault([full = folder + faulted](const QString& path) { return path == full; });
+        store->loadCloudStorageSetting();
+        QTRY_COMPARE(dialogs.warnings.size(), 1);
+        ZcsManager::setDownloadFault(nullptr);
+        QCOMPARE(dialogs.dialogRuns, 1);
+        const QString told = dialogs.warnings.first();
+        QVERIFY2(told.contains(what), qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(folder + QStringLiteral("-local"))), qPrintable(told));
+        // The own store open again from where it was set aside, as it was.
+        QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(ownRoot));
+        QCOMPARE(ZNoteSession::getInstance()->findOpenStore(ownRoot)->getStoreFileFullName(), asideFile);
+        const QStringList opened = made ? QStringList{folder + QStringLiteral("/index.zns"), asideFile}
+                                        : QStringList{asideFile};
+        QCOMPARE(gui.opened(), opened);
+        QCOMPARE(ZNoteSession::getInstance()->findOpenStore(QStringLiteral("other-root")) != nullptr, made);
+        QCOMPARE(ZNoteSession::getInstance()->storeList.size(), opened.size());
+    }
+
+    // The question comes up in front of the window it was asked from: the
+    // Preference window (on top of the others) when a storage was added
+    // there, the main window otherwise; never over a passing dialog, which
+    // may go while the question is up.
+    void questionInFrontOfTheAskingWindow_data()
+    {
+        QTest::addColumn<bool>("fromPreference");
+        QTest::addColumn<QString>("dialog");  // over the asking window: none, "passing" (shown, active), "gone"
+        QTest::newRow("main window") << false << "";
+        QTest::newRow("main window, a passing dialog in front") << false << "passing";
+        QTest::newRow("preference window") << true << "";
+        QTest::newRow("preference window's storage dialog, gone") << true << "gone";
+    }
+    void questionInFrontOfTheAskingWindow()
+    {
+        QFETCH(bool, fromPreference);
+        QFETCH(QString, dialog);
+        ClosingGui gui;
+        Dialogs dialogs;
+        QWidget* over = nullptr;
+        dialogs.answer = [&](QDialog* box) {
+            over = box->parentWidget();
+            return int(QMessageBox::Cancel);
+        };
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+        QWidget main;
+        QWidget preference(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        main.show();
+        QWidget* asking = fromPreference ? &preference : &main;
+        if (fromPreference)
+            preference.show();
+        auto* passing = new QDialog(asking);
+        if (!dialog.isEmpty())
+            passing->show();
+        QWidget* active = dialog.isEmpty() ? asking : passing;
+        QApplication::setActiveWindow(active);
+        QTRY_COMPARE(QApplication::activeWindow(), active);
+
+        ZStoreFolderClash clash(&main);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("front%1%2/Work").arg(fromPreference).arg(dialog));
+        QVERIFY(store);
+        // Add Cloud Storage chose the storage for the store, once its
+        // dialog was closed.
+        if (dialog == QLatin1String("gone"))
+            passing->hide();
+        ZcsManager::getInstance()->reportFolderTaken(store, m_cloud);
+        if (dialog == QLatin1String("gone")) {
+            delete passing;
+            passing = nullptr;
+            QApplication::setActiveWindow(&main);
+        }
+        QTRY_COMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(over, asking);
+        delete passing;
     }
 
     // The question found at sign-in waits while another dialog (the

@@ -63,6 +63,7 @@ private slots:
     void exampleStore_data();
     void exampleStore();
     void exampleArchiveCannotLeaveItsFolder();
+    void exampleRootIdNotWritten();
     void settingsNotWritable_data();
     void settingsNotWritable();
 
@@ -826,6 +827,56 @@ void TestZStoreLoading::exampleArchiveCannotLeaveItsFolder()
     QCOMPARE(openStoreFiles(), QStringList{app.path() + QStringLiteral("/example/index.zns")});
     QVERIFY(!QFile::exists(app.path() + QStringLiteral("/escaped.txt")));
     QVERIFY(!QFile::exists(app.path() + QStringLiteral("/escaped2.txt")));
+    CatalogFixture::closeAllStores();
+    ZAppSettings::setAppDirPath(m_dir.path());
+}
+
+// A first start on a nearly full disk: the example unpacks, but its own
+// root id cannot be written. It is not opened with the archive's id and
+// rows; the unpack mark stays and the user is told. The next start, with
+// room again, finishes the unpack.
+void TestZStoreLoading::exampleRootIdNotWritten()
+{
+    QTemporaryDir app;
+    ZAppSettings::setAppDirPath(app.path());
+    const QString zip = app.path() + QStringLiteral("/assets/example.zip");
+    const QString work = app.path() + QStringLiteral("/work-full");
+    QVERIFY(!makeStoreFile(work).isEmpty());
+    {
+        // Every write of the root id fails as on a full disk.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("full"));
+        db.setDatabaseName(work + QStringLiteral("/index.zns"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char* when : {"UPDATE", "INSERT"}) {
+            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER full_%1 BEFORE %1 ON setting WHEN NEW.key = 'root_id' "
+                                          "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                               .arg(QLatin1String(when))));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("full"));
+    QVERIFY(packFolder(work, zip));
+    const QString example = app.path() + QStringLiteral("/example");
+    const QString storeFile = example + QStringLiteral("/index.zns");
+
+    m_win->gui->doLoadExampleStore();
+    QCOMPARE(openStoreFiles(), QStringList{});
+    QCOMPARE(storeRows(), QStringList{});
+    QVERIFY(QFile::exists(example + QStringLiteral("/logs/unpacking")));
+    QCOMPARE(m_dialogs->warnings, 1);
+    QVERIFY2(m_dialogs->lastWarning.contains(QDir::toNativeSeparators(example)), qPrintable(m_dialogs->lastWarning));
+
+    // The next start.
+    QVERIFY(QFile::remove(zip));
+    QVERIFY(makeExampleZip(zip, app.path() + QStringLiteral("/work-room")));
+    m_win->gui->doLoadExampleStore();
+    QCOMPARE(openStoreFiles(), QStringList{storeFile});
+    ZNoteStore* store = ZNoteSession::getInstance()->storeList.first();
+    QVERIFY(store->getSetting(QStringLiteral("root_id")) != packedRootId({QStringLiteral("room")}));
+    QCOMPARE(exampleRows(storeFile), (QStringList{"stray categories: 0", "journal rows: 0"}));
+    QVERIFY(!QFile::exists(example + QStringLiteral("/logs/unpacking")));
+    QCOMPARE(m_dialogs->warnings, 1);
     CatalogFixture::closeAllStores();
     ZAppSettings::setAppDirPath(m_dir.path());
 }
