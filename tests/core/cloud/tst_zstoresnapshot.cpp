@@ -512,7 +512,8 @@ private slots:
         QTest::newRow("restart after a kill while it shows") << "restart" << "";
         QTest::newRow("a switch to another snapshot") << "switch" << "";
         // Back to Last, and the journal the switch kept found again without
-        // the mark that made it speak (an earlier program left it so).
+        // the mark that made it speak (an earlier program left it so); a
+        // Force Download after a change here does not judge by it.
         QTest::newRow("a journal left without its mark") << "orphan" << "";
         // The program killed at a step of the switch or of the way back; the
         // next start's round takes the cloud's version.
@@ -586,6 +587,14 @@ private slots:
 
         const QString typedAgain = "<p>beta typed before the next switch</p>";
         QVERIFY(scenario.editNote(a, two.beta, typedAgain));
+        if (road == "orphan") {
+            // An ordinary full download judges the change here against the
+            // cloud's version it was made on, never against that journal.
+            QCOMPARE(a->cloudStorage()->downloadFullForce(), 0);
+            QVERIFY(scenario.settle(a));
+            QCOMPARE(scenario.bodyOf(a, two.beta), typedAgain);
+            QCOMPARE(conflictingCopies(scenario, a), QStringList());
+        }
         QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
         QVERIFY(scenario.settle(a));
         status.clear();
