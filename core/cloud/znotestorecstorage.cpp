@@ -23,6 +23,10 @@ ZNoteStoreCStorage::ZNoteStoreCStorage(ZNoteStore* store, QObject* parent)
     folder = QStringLiteral("/") + (store ? store->getStoreName() : QString());
     ZCloudStorage::registerMetaTypes();
     snapshot = new ZStoreSnapshot(this);
+    // Archives a download ended before it had them (the program was ended)
+    // are asked for by the next round.
+    if (store && store->isDatabaseOpen())
+        keepPendingDownloads(store->stillAwaitedArchives());
 }
 
 ZNoteStoreCStorage::~ZNoteStoreCStorage()

@@ -176,6 +176,9 @@ private:
     bool showsSnapshot() const;
     void noteKeptOverVersion(const QSet<QString>& uids);
     QSet<QString> replayUnsentJournal();
+    // Kept journals that cannot be read are renamed aside (never removed)
+    // and the round that finds them tells where they are.
+    void setAsideDamagedJournals();
     // The journals kept aside for it, oldest first.
     QStringList unsentJournalFiles() const;
     void keepDatabaseCopy(const QString& file);

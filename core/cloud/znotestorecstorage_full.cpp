@@ -690,6 +690,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     }
 
     const QString pending = keepUnsentJournal();
+    setAsideDamagedJournals();
     const QString baseJournal = snapshotBaseJournal();
     const QString onSnapshot = showingSnapshotMark();
     // The marks speak only while the store shows a snapshot: the mark is
@@ -843,6 +844,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         ZCloudThread* thread = startArchiveDownload(storage, base, uids, names, followUp, followUpArg);
         if (archives)
             *archives = thread;
+        ZStopPoint::reach("full-archives-asked");
     }
     return 0;
 }
@@ -859,7 +861,16 @@ QString ZNoteStoreCStorage::keepUnsentJournal()
     for (int n = 0; path.isEmpty() || QFile::exists(path); ++n)
         path = logs + QLatin1Char('/') + QLatin1String(kUnsentPrefix)
                + QString::number(QDateTime::currentMSecsSinceEpoch() + n) + QLatin1String(kUnsentSuffix);
-    const int rows = store->exportHistory(path);
+    // Written under a name no round reads, and named when whole: a kill
+    // part way leaves no journal that stops every later round.
+    const QString partial = logs + QStringLiteral("/unsent-journal.part");
+    QFile::remove(partial);
+    int rows = store->exportHistory(partial);
+    if (rows > 0 && !QFile::rename(partial, path)) {
+        ZLOG_ERROR() << "unsent changes not kept:" << path;
+        QFile::remove(partial);
+        rows = -1;
+    }
     if (rows == 0)
         return QString();
     if (rows < 0) {
@@ -908,6 +919,29 @@ QStringList ZNoteStoreCStorage::unsentJournalFiles() const
                                               QDir::Files, QDir::Name))
         paths << logs.filePath(name);
     return paths;
+}
+
+void ZNoteStoreCStorage::setAsideDamagedJournals()
+{
+    for (const QString& path : unsentJournalFiles()) {
+        QSet<QString> keys;
+        if (journalKeys(path, &keys))
+            continue;
+        // Nothing can be had of it; the user is told where it is, and the
+        // other journals go in without it.
+        QString aside;
+        for (int n = 0; aside.isEmpty() || QFile::exists(aside); ++n)
+            aside = path + (n == 0 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
+        if (!QFile::rename(path, aside)) {
+            ZLOG_ERROR() << "damaged journal of unsent changes not set aside:" << path;
+            continue;
+        }
+        ZLOG_ERROR() << "damaged journal of unsent changes set aside:" << aside;
+        m_failed = true;
+        m_failReason = tr("Sync failed: changes kept on this computer could not be read; the file is set aside as "
+                          "\"%1\". Every other change is synced.")
+                           .arg(QDir::toNativeSeparators(aside));
+    }
 }
 
 QSet<QString> ZNoteStoreCStorage::replayUnsentJournal()

@@ -253,6 +253,8 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
         }
     }
     QDir(intake).removeRecursively();
+    if (store)
+        store->keepAwaitedArchives();
     if (!missing.isEmpty())
         m_failed = true;
     return missing;

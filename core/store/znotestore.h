@@ -462,6 +462,12 @@ public:
     // then only those whose archives were asked for.
     void awaitAllArchives();
     void awaitOnly(const QStringList& uids);
+    // The archives a sync awaits are kept in a file of the store as they
+    // are asked for (and when a download ends): the next start knows them.
+    // The uids of those awaited (also since before a restart) that are not
+    // in place yet; the others are no longer awaited.
+    void keepAwaitedArchives();
+    QStringList stillAwaitedArchives();
     enum AdoptResult {
         ArchiveAdopted,  // in place, or the one in place is already the one its row names
         ArchiveKeptAsCopy, // the version an edit here replaced unseen: kept beside the note
@@ -663,6 +669,8 @@ private:
     bool m_checkQueued = false;
     // Notes whose rows came from the cloud ahead of their archives.
     QSet<QString> m_awaitedArchives;
+    QString awaitedArchivesFile();
+    void restoreAwaitedArchives();
     QHash<QString, QString> m_supersededArchives; // uid -> hash of the archive an edit replaced unseen
     QHash<QString, int> m_heldArchives;           // uid -> open editors working on its archive
     QSet<QString> m_removalsAwaitingEditors;      // archives without a row kept for an open editor

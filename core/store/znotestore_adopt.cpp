@@ -11,7 +11,10 @@
 #include "zuid.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -23,6 +26,70 @@ void ZNoteStore::awaitArchives(const QStringList& uids)
         if (ZUid::isFileName(uid))
             m_awaitedArchives.insert(uid);
     }
+}
+
+QString ZNoteStore::awaitedArchivesFile()
+{
+    return getStoreRootPath() + QStringLiteral("/logs/awaited-archives");
+}
+
+void ZNoteStore::keepAwaitedArchives()
+{
+    if (m_writer.isReadOnly() || !m_db.isOpen())
+        return;
+    const QString path = awaitedArchivesFile();
+    if (m_awaitedArchives.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            ZLOG_WARN() << "list of awaited archives not removed:" << path;
+        return;
+    }
+    QStringList uids(m_awaitedArchives.begin(), m_awaitedArchives.end());
+    uids.sort();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(uids.join(QLatin1Char('\n')).toLatin1()) < 0 || !file.commit())
+        ZLOG_WARN() << "list of awaited archives not written:" << path;
+}
+
+void ZNoteStore::restoreAwaitedArchives()
+{
+    // Looked for beside the database file, as the store's root path is
+    // found; the root path itself is not settled here.
+    QString root = m_storeFile;
+    if (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (root.endsWith(QLatin1String(".zns"), Qt::CaseInsensitive))
+        root = root.left(root.lastIndexOf(QLatin1Char('/')));
+    QFile file(root + QStringLiteral("/logs/awaited-archives"));
+    if (root.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    // Bounded: a uid a line, as many as the store has notes at most.
+    const QList<QByteArray> lines = file.read(64 * 1024 * 1024).split('\n');
+    file.close();
+    for (const QByteArray& line : lines) {
+        const QString uid = QString::fromLatin1(line.trimmed());
+        if (ZUid::isFileName(uid))
+            m_awaitedArchives.insert(uid);
+    }
+}
+
+QStringList ZNoteStore::stillAwaitedArchives()
+{
+    // Those in place by now are no longer awaited.
+    QStringList uids;
+    if (m_awaitedArchives.isEmpty())
+        return uids;
+    const QHash<QString, QString> hashes = archiveNoteHashes();
+    for (const QString& uid : QSet<QString>(m_awaitedArchives)) {
+        const QString named = hashes.value(uid);
+        if (named.isEmpty() || ZNoteStoreWriter::archiveMd5(noteArchivePath(uid)) == named)
+            m_awaitedArchives.remove(uid);
+        else
+            uids << uid;
+    }
+    uids.sort();
+    keepAwaitedArchives();
+    return uids;
 }
 
 void ZNoteStore::endAwaiting(const QStringList& uids)
@@ -50,12 +117,14 @@ QStringList ZNoteStore::archiveNotes(bool* ok)
 void ZNoteStore::awaitAllArchives()
 {
     awaitArchives(archiveNotes());
+    keepAwaitedArchives();
 }
 
 void ZNoteStore::awaitOnly(const QStringList& uids)
 {
     const QSet<QString> wanted(uids.begin(), uids.end());
     m_awaitedArchives.intersect(wanted);
+    keepAwaitedArchives();
 }
 
 ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const QString& downloaded)

@@ -582,6 +582,7 @@ int ZNoteStore::exportHistory(const QString& path)
     };
     if (!attachPatch(m_db, path, error))
         return fail(error.text());
+    ZStopPoint::reach("unsent-journal-writing");
     {
         QSqlQuery query(m_db);
         for (const char* sql : {"create table patch.history as select * from history",
@@ -769,8 +770,10 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
         notes.append(uid);
     diff->noteList = notes.list();
     // Their archives come down after the rows.
-    if (fromCloud)
+    if (fromCloud) {
         awaitArchives(diff->noteList);
+        keepAwaitedArchives();
+    }
 
     {
         QSqlQuery query(m_db);

@@ -103,6 +103,8 @@ bool ZNoteStore::initDb(const QString& storeFile)
                                             : QStringLiteral("PRAGMA synchronous = OFF;"));
     if (!m_writer.isReadOnly()) {
         ensureLookupIndexes();
+        // A write of an awaited archive cut short leaves the row naming it.
+        restoreAwaitedArchives();
         recoverArchiveWrites();
     }
     loadSetting();

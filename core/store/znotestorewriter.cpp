@@ -21,6 +21,7 @@
 #include "znotestore.h"
 
 #include "zlog.h"
+#include "zstoppoint.h"
 #include "znote.h"
 #include "zregularfile.h"
 #include "zstorelock.h"
@@ -384,6 +385,7 @@ bool ZNoteStoreWriter::putArchive(const QString& path, const QByteArray& bytes)
         QFile::remove(temporary);
         return false;
     }
+    ZStopPoint::reach(QByteArray("archive-write " + info.fileName().toUtf8()).constData());
     if (!renamePath(temporary, path)) {
         ZLOG_ERROR() << "archive rename failed:" << path << QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temporary);
@@ -525,6 +527,12 @@ bool ZNoteStoreWriter::recoverArchiveWrites(QStringList* changedUids)
                 // The rows were rolled back: so is the archive.
                 if (putBack(old))
                     ZLOG_INFO() << "archive write rolled back:" << path;
+            } else if (m_store.awaitsArchive(uid)) {
+                // The row came from the cloud ahead of its archive, which
+                // comes down again: the row keeps naming it.
+                if (!QFile::exists(path) && !kept.isEmpty())
+                    putBack(kept.first());
+                ZLOG_WARN() << "archive write cut short, the row awaits its archive:" << uid;
             } else {
                 // Nothing on disk is what the row names: the row takes the
                 // archive that is in place (the one before the write when

@@ -18,8 +18,9 @@
 namespace {
 
 // Child mode: the store at file switched to the snapshot what (or, with
-// "back", back to the cloud's version) against a directory storage at
-// cloudRoot, run to its end; 0 when it ended by itself.
+// "back", back to the cloud's version; with "round", synchronised) against
+// a directory storage at cloudRoot, run to its end; 0 when it ended by
+// itself.
 int leaveOrSwitch(const QString& appDir, const QString& file, const QString& cloudRoot, const QString& what)
 {
     ZAppSettings::setAppDirPath(appDir);
@@ -35,6 +36,8 @@ int leaveOrSwitch(const QString& appDir, const QString& file, const QString& clo
         cs->storages = {&storage};
         if (what == QLatin1String("back"))
             cs->back2Current();
+        else if (what == QLatin1String("round"))
+            cs->syncAll();
         else
             cs->switch2Snapshot(what);
         QElapsedTimer clock;
@@ -176,8 +179,8 @@ private:
     {
         return scenario.notesOf(store).filter("conflicting copy");
     }
-    // A's program switching to a snapshot (or going back, with "back"),
-    // killed at step; then started again.
+    // A's program switching to a snapshot (or going back, with "back"; or
+    // in a round, with "round"), killed at step; then started again.
     void killA(ZSyncScenario& scenario, TwoSnapshots& two, const QString& what, const QString& step)
     {
         scenario.closeA();
@@ -509,7 +512,8 @@ private slots:
         QTest::newRow("restart after a kill while it shows") << "restart" << "";
         QTest::newRow("a switch to another snapshot") << "switch" << "";
         // Back to Last, and the journal the switch kept found again without
-        // the mark that made it speak (an earlier program left it so).
+        // the mark that made it speak (an earlier program left it so); a
+        // Force Download after a change here does not judge by it.
         QTest::newRow("a journal left without its mark") << "orphan" << "";
         // The program killed at a step of the switch or of the way back; the
         // next start's round takes the cloud's version.
@@ -583,6 +587,14 @@ private slots:
 
         const QString typedAgain = "<p>beta typed before the next switch</p>";
         QVERIFY(scenario.editNote(a, two.beta, typedAgain));
+        if (road == "orphan") {
+            // An ordinary full download judges the change here against the
+            // cloud's version it was made on, never against that journal.
+            QCOMPARE(a->cloudStorage()->downloadFullForce(), 0);
+            QVERIFY(scenario.settle(a));
+            QCOMPARE(scenario.bodyOf(a, two.beta), typedAgain);
+            QCOMPARE(conflictingCopies(scenario, a), QStringList());
+        }
         QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
         QVERIFY(scenario.settle(a));
         status.clear();
@@ -606,6 +618,98 @@ private slots:
             QCOMPARE(scenario.bodyOf(copy, two.beta), typedAgain);
             QCOMPARE(scenario.bodyOf(copy, two.delta), typedDelta);
             QCOMPARE(scenario.bodyOf(copy, two.gamma), QString("<p>gamma one</p>"));
+            QVERIFY(scenario.atRest(copy, a->getSetting("store_ver").toUInt()));
+        }
+    }
+
+    // A typed into Beta and Delta; B typed into Gamma and published it.
+    // A's program is killed at a step of a switch to the older snapshot,
+    // of the way back, or of a round while that snapshot shows (writing the
+    // journal of its unsent changes, after the database swap, with the
+    // archives asked for, or at the write of Gamma's archive), and started
+    // again. Its next rounds bring it back to the cloud's version: each
+    // ends "Synced", and both copies end in step with every newest text as
+    // its note, no text lost and no conflicting copy made.
+    void aKillWhileASnapshotShowsLosesNothing_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("step");
+        const QStringList roads = {"switch", "back", "round"};
+        for (const QString& road : roads) {
+            for (const char* step : {"unsent-journal-writing", "full-swapped", "full-settled", "full-archives-asked"})
+                QTest::addRow("%s, %s", qPrintable(road), step) << road << step;
+            QTest::addRow("%s, Gamma's archive written", qPrintable(road)) << road << "archive-write";
+        }
+        // No kill: a kept journal that cannot be read (an older program was
+        // killed writing it) is found at the next start, while the snapshot
+        // shows.
+        QTest::newRow("a damaged kept journal") << "damaged" << "";
+    }
+    void aKillWhileASnapshotShowsLosesNothing()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, step);
+        ZFakeNoteGui gui;
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        TwoSnapshots two;
+        two.scenario = &scenario;
+        makeTwoSnapshots(two);
+        if (QTest::currentTestFailed())
+            return;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        if (step == "archive-write")
+            step += " " + two.gamma + ".znf";
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+
+        const QString typedBeta = "<p>beta typed on A</p>";
+        const QString typedDelta = "<p>delta typed on A</p>";
+        const QString typedGamma = "<p>gamma typed on B</p>";
+        QVERIFY(scenario.editNote(a, two.beta, typedBeta));
+        QVERIFY(scenario.editNote(a, two.delta, typedDelta));
+        QVERIFY(scenario.editNote(b, two.gamma, typedGamma));
+        QVERIFY(scenario.sync(b));
+        if (road == "switch") {
+            killA(scenario, two, two.older, step);
+        } else if (road == "damaged") {
+            QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+            QVERIFY(scenario.settle(a));
+            const QString damaged = a->getStoreRootPath() + "/logs/unsent-1.patch";
+            QVERIFY(QFile(damaged).open(QIODevice::WriteOnly));
+            QVERIFY(scenario.reopenA(two.forA));
+            a = scenario.a();
+            status.clear();
+            QVERIFY(scenario.sync(a));
+            QVERIFY2(statusTexts(status).value(status.size() - 1)
+                         .startsWith("Sync failed: changes kept on this computer could not be read"),
+                     qPrintable(statusTexts(status).join("; ")));
+            QVERIFY(!QFile::exists(damaged));
+            QVERIFY(QFile::exists(damaged + ".damaged"));
+        } else {
+            QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
+            QVERIFY(scenario.settle(a));
+            QCOMPARE(scenario.bodyOf(a, two.beta), typedBeta);
+            killA(scenario, two, road, step);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        a = scenario.a();
+
+        for (ZNoteStore* copy : {a, b, a, b}) {
+            status.clear();
+            QVERIFY(scenario.sync(copy));
+            QVERIFY2(!statusTexts(status).contains("Sync failed"), qPrintable(statusTexts(status).join("; ")));
+            QCOMPARE(statusTexts(status).value(status.size() - 1), QString("Synced"));
+        }
+        QVERIFY(!marked(a));
+        const QStringList left = scenario.differences();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(conflictingCopies(scenario, copy), QStringList());
+            QCOMPARE(scenario.notesOf(copy).size(), 3);
+            QCOMPARE(scenario.bodyOf(copy, two.beta), typedBeta);
+            QCOMPARE(scenario.bodyOf(copy, two.delta), typedDelta);
+            QCOMPARE(scenario.bodyOf(copy, two.gamma), typedGamma);
             QVERIFY(scenario.atRest(copy, a->getSetting("store_ver").toUInt()));
         }
     }
