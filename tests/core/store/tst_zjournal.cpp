@@ -1229,23 +1229,25 @@ void TestZJournal::noteChangedOnBothCopies_data()
     QTest::addColumn<QString>("onB"); // "body", "title" or "destroyed"
     QTest::addColumn<bool>("copy");   // A's version kept beside the note
     QTest::addColumn<bool>("takesA"); // the note takes A's body
-    QTest::newRow("body on both") << "body" << "body" << true << false;
-    QTest::newRow("body on A, title on B") << "body" << "title" << false << true;
-    QTest::newRow("title on A, body on B") << "title" << "body" << false << false;
-    QTest::newRow("body on A, destroyed on B") << "body" << "destroyed" << true << false;
-    QTest::newRow("destroyed on A, body on B") << "destroyed" << "body" << false << false;
+    QTest::addColumn<QString>("title"); // the note's title on B afterwards
+    QTest::newRow("body on both") << "body" << "body" << true << false << "note";
+    QTest::newRow("body on A, title on B") << "body" << "title" << false << true << "B's title";
+    QTest::newRow("title on A, body on B") << "title" << "body" << false << false << "A's title";
+    QTest::newRow("body on A, destroyed on B") << "body" << "destroyed" << true << false << "";
+    QTest::newRow("destroyed on A, body on B") << "destroyed" << "body" << false << false << "note";
 }
 
 // A and B change one note before either publishes; B, publishing second,
-// takes A's patch. B's change keeps the note (its row goes in again,
-// journalled, with A's body when B changed none), and A's body, when both
-// changed theirs, goes beside it as a conflicting copy in its category.
+// takes A's patch. B's body keeps the note (A's when B changed none), each
+// copy's change of another column stays, and A's body, when both changed
+// theirs, goes beside it as a conflicting copy in its category.
 void TestZJournal::noteChangedOnBothCopies()
 {
     QFETCH(QString, onA);
     QFETCH(QString, onB);
     QFETCH(bool, copy);
     QFETCH(bool, takesA);
+    QFETCH(QString, title);
     QVERIFY(m_a->loadDb());
     QVERIFY(m_b->loadDb());
     auto bytes = [](const QString& path) {
@@ -1286,7 +1288,7 @@ void TestZJournal::noteChangedOnBothCopies()
         return;
     const QString patch = patchOfA(2);
     const QByteArray archiveOfA = bytes(m_a->noteArchivePath(uid));
-    const QString rowOfB = m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString();
+    const QString hashOfB = m_dbB->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString();
     const QString hashOfA = m_dbA->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString();
 
     const QList<ZNoteStore::NoteConflict> conflicts = m_b->findNoteConflicts(QStringList(patch));
@@ -1311,14 +1313,12 @@ void TestZJournal::noteChangedOnBothCopies()
 
     if (onB == QLatin1String("destroyed")) {
         QCOMPARE(m_dbB->value(QStringLiteral("SELECT count(*) FROM note WHERE uid='%1'").arg(uid)).toInt(), 0);
-    } else if (takesA) {
-        // B's title, A's body (the archive comes down as usual).
-        QCOMPARE(m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString(),
-                 QStringLiteral("B's title|") + hashOfA);
     } else {
+        // With A's body the archive comes down as usual.
         QCOMPARE(m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString(),
-                 rowOfB);
-        QCOMPARE(body(m_b.data(), uid), QStringLiteral("<p>one, B</p>"));
+                 title + QLatin1Char('|') + (takesA ? hashOfA : hashOfB));
+        if (!takesA)
+            QCOMPARE(body(m_b.data(), uid), QStringLiteral("<p>one, B</p>"));
     }
     if (copy) {
         QCOMPARE(body(m_b.data(), copyUid), QStringLiteral("<p>one, A</p>"));
