@@ -191,6 +191,8 @@ private slots:
     void hostileRows_data();
     void hostileRows();
     void divergedLinkIds();
+    void replayedUpdateSetsItsColumns_data();
+    void replayedUpdateSetsItsColumns();
     void patchRefreshesLoadedScripts_data();
     void patchRefreshesLoadedScripts();
     void adoptOnlyNamedArchive_data();
@@ -1086,6 +1088,66 @@ void TestZJournal::divergedLinkIds()
                  (QStringList{QStringLiteral("b-own|b-1|<null>"), QStringLiteral("b-own|b-2|<null>"),
                               QStringLiteral("p|c2|7")}));
     }
+}
+
+void TestZJournal::replayedUpdateSetsItsColumns_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("onA");      // A's update, published first
+    QTest::addColumn<QString>("onB");      // B's update, not sent yet; empty: none
+    QTest::addColumn<QString>("expected"); // flag|seq of the row on both copies
+
+    QTest::newRow("category: seq on A, flag on B") << "category" << "seq=3" << "flag=5" << "5|3";
+    QTest::newRow("tag: seq on A, flag on B") << "tag" << "seq=3" << "flag=5" << "5|3";
+    QTest::newRow("taggroup: seq on A, flag on B") << "taggroup" << "seq=3" << "flag=5" << "5|3";
+    QTest::newRow("relation: seq on A, flag on B") << "relation" << "seq=3" << "flag=5" << "5|3";
+    QTest::newRow("category: seq on A, nothing on B") << "category" << "seq=3" << "" << "0|3";
+    QTest::newRow("category: flag on both") << "category" << "flag=7" << "flag=5" << "5|1";
+    QTest::newRow("category: flag and seq on A, flag on B") << "category" << "flag=7,seq=3" << "flag=5" << "5|3";
+    QTest::newRow("category: flag on A set back, seq on B") << "category" << "flag=7;flag=0" << "seq=3" << "0|3";
+}
+
+// A replayed update sets the columns its copy changed, and none that this
+// copy changed and has not sent yet (it publishes them second); once B's
+// journal went back to A, both copies hold the same row.
+void TestZJournal::replayedUpdateSetsItsColumns()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, onA);
+    QFETCH(QString, onB);
+    QFETCH(QString, expected);
+    const bool pair = isPairTable(table);
+    const QMap<QString, QString> inserts = {
+        {"category", "INSERT INTO category (uid,parentUid,name,seq,flag) VALUES ('box','r','Box',1,0)"},
+        {"tag", "INSERT INTO tag (uid,name,seq,flag) VALUES ('box','Box',1,0)"},
+        {"taggroup", "INSERT INTO taggroup (startUid,endUid,seq,flag) VALUES ('p','box',1,0)"},
+        {"relation", "INSERT INTO relation (startUid,endUid,seq,flag) VALUES ('p','box',1,0)"}};
+    const QString where = pair ? QStringLiteral("endUid='box'") : QStringLiteral("uid='box'");
+    QVERIFY(m_dbA->exec(inserts.value(table)));
+    QScopedPointer<ZNoteStoreDiff> arrived(m_b->patchHistory(patchOfA()));
+    QVERIFY(!arrived->failed);
+    QCOMPARE(tableRows(*m_dbB, table), tableRows(*m_dbA, table));
+
+    for (const QString& set : onA.split(QLatin1Char(';')))
+        QVERIFY(m_dbA->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set, where)));
+    if (!onB.isEmpty())
+        QVERIFY(m_dbB->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, onB, where)));
+    const int ownRows = historyCount(*m_dbB);
+    QScopedPointer<ZNoteStoreDiff> changed(m_b->patchHistory(patchOfA(1)));
+    QVERIFY(!changed->failed);
+    const QString select = QStringLiteral("SELECT flag,seq FROM %1 WHERE %2").arg(table, where);
+    QCOMPARE(m_dbB->rows(select), QStringList(expected));
+    // B's own change is still to be published.
+    QCOMPARE(historyCount(*m_dbB), ownRows);
+
+    if (ownRows > 0) {
+        const QString back = m_b->dumpHistory(m_b->getSetting(QStringLiteral("store_ver")).toInt());
+        QVERIFY(QFile::exists(back));
+        QScopedPointer<ZNoteStoreDiff> returned(m_a->patchHistory(back));
+        QVERIFY(!returned->failed);
+    }
+    QCOMPARE(m_dbA->rows(select), QStringList(expected));
+    QCOMPARE(tableRows(*m_dbA, table), tableRows(*m_dbB, table));
 }
 
 void TestZJournal::patchRefreshesLoadedScripts_data()
