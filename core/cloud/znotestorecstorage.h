@@ -171,7 +171,7 @@ private:
     QString showingSnapshotMark() const;
     bool showsSnapshot() const;
     void noteKeptOverVersion(const QSet<QString>& uids);
-    QSet<QString> replayUnsentJournal();
+    QSet<QString> replayUnsentJournal(bool onlyChanged);
     // The journals kept aside for it, oldest first.
     QStringList unsentJournalFiles() const;
     void keepDatabaseCopy(const QString& file);

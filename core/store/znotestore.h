@@ -318,8 +318,10 @@ public:
     [[nodiscard]] int exportHistory(const QString& path);
     // Replays a patch database of this store's own unsent changes (see
     // exportHistory) journalled, and without its settings, so that the next
-    // check-in publishes them again.
-    ZNoteStoreDiff* replayHistory(const QString& patchPath);
+    // check-in publishes them again. With onlyChanged an update row sets only
+    // the columns it changed (its old values are those of the version the
+    // change was made on); otherwise its whole row.
+    ZNoteStoreDiff* replayHistory(const QString& patchPath, bool onlyChanged = false);
     // Puts the journal rows of a patch database this store wrote itself
     // (dumpHistory) back into the journal, ahead of the rows journalled
     // since, leaving the content tables as they are: for a version this copy
@@ -551,7 +553,7 @@ public:
     bool keepConflictingCopy(const QString& uid, QString* copyUid);
 
 private:
-    ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
+    ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged);
     // A new note beside another from its row's values (title marked as a
     // conflicting copy) and, for an archive note, the archive image.
     bool addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid);

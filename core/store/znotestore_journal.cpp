@@ -7,9 +7,10 @@
 // this store's own tables, and the statement is rebuilt from those names
 // with bound values.
 //
-// An update row carries the row's old values beside its new ones: another
-// copy's row, replayed, changes only the columns that copy changed, so that
-// changes two copies made to different columns of one row both stay.
+// An update row carries the row's old values beside its new ones: replayed
+// over rows another copy changed, it changes only the columns its own copy
+// changed, so that changes two copies made to different columns of one row
+// both stay.
 // Columns this copy changed itself and has not published yet stay as they
 // are here: this copy publishes after the patch's, and its value is the one
 // every copy ends with.
@@ -231,10 +232,12 @@ OwnChanges readOwnChanges(const QSqlDatabase& db)
     return own;
 }
 
-// Builds and runs the statement of one journal row. False when the row does
-// not read as the triggers write it; such a row changes nothing. Whether the
-// statement itself succeeds is not checked: a change that no longer fits
-// this copy (a row already there or already gone) is passed over.
+// Builds and runs the statement of one journal row; with own, an update sets
+// only the columns it changed, less those own names for its row. False when
+// the row does not read as the triggers write it; such a row changes
+// nothing. Whether the statement itself succeeds is not checked: a change
+// that no longer fits this copy (a row already there or already gone) is
+// passed over.
 bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSqlQuery>& statements,
                const OwnChanges* own, const JournalRow& row, QString& reason)
 {
@@ -275,9 +278,9 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
         }
         if (!resolveColumns(values, tableColumns, reason) || !uidsArePlain(row, values, reason))
             return false;
-        // Another copy's row sets the columns it changed; one whose old
-        // values do not read sets every column it names, as does a row of
-        // this copy's own (its old values may be of another version).
+        // A row sets the columns it changed (none changed here and not
+        // sent, for another copy's row); one whose old values do not read,
+        // or replayed whole, sets every column it names.
         JournalValues old;
         const bool oldRead = ZJournalTextParser(row.left).parseAssignmentForm(old);
         const bool onlyChanged = own && oldRead;
@@ -689,15 +692,15 @@ bool ZNoteStore::restoreHistory(const QString& patchPath, const QString& storeVe
 
 ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
 {
-    return replayPatch(patchPath, true);
+    return replayPatch(patchPath, true, true);
 }
 
-ZNoteStoreDiff* ZNoteStore::replayHistory(const QString& patchPath)
+ZNoteStoreDiff* ZNoteStore::replayHistory(const QString& patchPath, bool onlyChanged)
 {
-    return replayPatch(patchPath, false);
+    return replayPatch(patchPath, false, onlyChanged);
 }
 
-ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud)
+ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged)
 {
     ZNoteStoreDiff* diff = new ZNoteStoreDiff;
     if (patchPath.isEmpty() || !QFile::exists(patchPath))
@@ -766,12 +769,12 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
     NoteList notes;
     {
         // Another copy's patch meets this copy's unsent changes; this
-        // copy's own journal, replayed, puts its rows back as they were.
+        // copy's own journal is all its own.
         const OwnChanges own = fromCloud ? readOwnChanges(m_db) : OwnChanges();
         QHash<QString, QSqlQuery> statements;
         for (const JournalRow& row : qAsConst(rows)) {
             QString reason;
-            if (!replayRow(m_db, columns, statements, fromCloud ? &own : nullptr, row, reason))
+            if (!replayRow(m_db, columns, statements, onlyChanged ? &own : nullptr, row, reason))
                 ZLOG_WARN() << "patchHistory skips journal row:" << row.id << row.table << reason;
             if (row.table == QLatin1String("note"))
                 notes.append(row.uuid);

@@ -374,24 +374,34 @@ private slots:
 
     // A and B change one row, of a category or a note, before they sync,
     // each another column of it (in the last row the same one); A syncs,
-    // then B, then A. Each copy's change stays on both copies, which end
-    // equal, at rest and "Synced"; a column changed on both ends with B's
-    // value, published second.
+    // then B (by patches, or so far behind that it takes a full version),
+    // then A. Each copy's change stays on both copies, which end equal, at
+    // rest and "Synced"; a column changed on both ends with B's value,
+    // published second.
     void changesToOneRowOnBoth_data()
     {
         QTest::addColumn<QString>("onA");
         QTest::addColumn<QString>("onB");
-        QTest::newRow("category renamed on A, note added to it on B") << "rename category" << "add note";
-        QTest::newRow("category renamed on A, moved on B") << "rename category" << "move category";
-        QTest::newRow("note retitled on A, moved on B") << "retitle note" << "move note";
-        QTest::newRow("category coloured on A, renamed on B") << "colour category" << "rename category";
-        QTest::newRow("note retitled on A, tagged on B") << "retitle note" << "tag note";
-        QTest::newRow("category renamed on both") << "rename category" << "rename category";
+        QTest::addColumn<bool>("fullVersion"); // B takes A's change with a full version
+        const QStringList pairs = {"category renamed on A, note added to it on B|rename category|add note",
+                                   "category renamed on A, moved on B|rename category|move category",
+                                   "note retitled on A, moved on B|retitle note|move note",
+                                   "category coloured on A, renamed on B|colour category|rename category",
+                                   "note retitled on A, tagged on B|retitle note|tag note",
+                                   "category renamed on both|rename category|rename category"};
+        for (bool full : {false, true}) {
+            for (const QString& pair : pairs) {
+                const QStringList row = pair.split('|');
+                QTest::newRow(qPrintable(row.at(0) + (full ? ", through a full version" : "")))
+                    << row.at(1) << row.at(2) << full;
+            }
+        }
     }
     void changesToOneRowOnBoth()
     {
         QFETCH(QString, onA);
         QFETCH(QString, onB);
+        QFETCH(bool, fullVersion);
         ZDirCloudStorage forA(m_dir->filePath("cloud"));
         ZDirCloudStorage forB(m_dir->filePath("cloud"));
         ZSyncScenario scenario(m_dir->filePath("copies"));
@@ -409,7 +419,8 @@ private slots:
         inner->setStore(a);
         QVERIFY(a->insertCategory(inner, places));
         ZNote* plan = ZSyncScenario::addNote(a, "Plan", "<p>plan</p>", travel);
-        QVERIFY(plan && scenario.addTag(a, "#red"));
+        ZNote* filler = ZSyncScenario::addNote(a, "Filler", "<p>filler</p>");
+        QVERIFY(plan && filler && scenario.addTag(a, "#red"));
         const QString travelUid = travel->getUid();
         const QString placesUid = places->getUid();
         const QString innerUid = inner->getUid();
@@ -514,12 +525,23 @@ private slots:
         }
 
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
-        for (ZNoteStore* copy : {a, b, a}) {
+        QVERIFY(scenario.sync(a));
+        if (fullVersion) {
+            // A goes on until B is too far behind for patches.
+            const QString fillerUid = filler->getUid();
+            for (int n = 0; n < 12; ++n) {
+                QVERIFY(scenario.editNote(a, fillerUid, QStringLiteral("<p>filler %1</p>").arg(n)));
+                QVERIFY(scenario.sync(a));
+            }
+        }
+        for (ZNoteStore* copy : {b, a}) {
             status.clear();
             QVERIFY(scenario.sync(copy));
             QVERIFY(!status.isEmpty());
             QCOMPARE(status.last().at(0).toString(), QString("Synced"));
         }
+        if (fullVersion)
+            QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the database was replaced
         const QString apart = outOfStep(scenario);
         QVERIFY2(apart.isEmpty(), qPrintable(apart));
         for (ZNoteStore* copy : {a, b}) {
