@@ -548,6 +548,11 @@ private slots:
             for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
                 QCOMPARE(QString(it.key() + ": " + fact(copy, it.key())), QString(it.key() + ": " + it.value()));
             QCOMPARE(conflictCopies(copy), 0);
+            // The category the tree shows is the row's.
+            ZNoteCategory* shown = copy->loadCategory(travelUid, false);
+            QVERIFY(shown);
+            QCOMPARE(shown->getName(), expected.value("category name"));
+            QCOMPARE(shown->getParentUid(), expected.value("category parent"));
         }
     }
 
