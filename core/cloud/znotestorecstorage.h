@@ -175,7 +175,7 @@ private:
     QString showingSnapshotMark() const;
     bool showsSnapshot() const;
     void noteKeptOverVersion(const QSet<QString>& uids);
-    QSet<QString> replayUnsentJournal();
+    QSet<QString> replayUnsentJournal(bool onlyChanged);
     // Kept journals that cannot be read are renamed aside (never removed)
     // and the round that finds them tells where they are.
     void setAsideDamagedJournals();

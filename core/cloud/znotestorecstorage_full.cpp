@@ -771,7 +771,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     QString intake;
     const bool prepared = prepareConflicts(storage, base, conflicts, &intake);
     // Archives with local changes not yet uploaded are not overwritten.
-    QSet<QString> keep = replayUnsentJournal();
+    // Over another copy's version each change sets only what it changed;
+    // to or from a snapshot the rows journalled here hold the whole rows.
+    QSet<QString> keep = replayUnsentJournal(!snapshotVersion && !wasShowing);
     for (const QString& uid : dirtyNoteList())
         keep.insert(uid);
     // Conflicting copies made here: their archives are written here, the
@@ -944,11 +946,11 @@ void ZNoteStoreCStorage::setAsideDamagedJournals()
     }
 }
 
-QSet<QString> ZNoteStoreCStorage::replayUnsentJournal()
+QSet<QString> ZNoteStoreCStorage::replayUnsentJournal(bool onlyChanged)
 {
     QSet<QString> notes;
     for (const QString& path : unsentJournalFiles()) {
-        ZNoteStoreDiff* diff = store->replayHistory(path);
+        ZNoteStoreDiff* diff = store->replayHistory(path, onlyChanged);
         for (const QString& uid : qAsConst(diff->noteList))
             notes.insert(uid);
         if (diff->isFailed()) {

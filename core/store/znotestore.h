@@ -317,6 +317,9 @@ public:
     // a store made for the cloud's) has nothing of its own to send, and a
     // failure or a kill part way leaves neither done.
     [[nodiscard]] bool adoptRootId(const QString& uid);
+    // Replays another copy's patch database: an update row sets only the
+    // columns that copy changed, and none this copy changed in its own
+    // journal (not published yet, it goes out after the patch's).
     ZNoteStoreDiff* patchHistory(const QString& patchPath);
     // Writes the journal's rows and the settings into a new patch database
     // at path, leaving the store as it is: the number of rows, 0 when the
@@ -324,8 +327,10 @@ public:
     [[nodiscard]] int exportHistory(const QString& path);
     // Replays a patch database of this store's own unsent changes (see
     // exportHistory) journalled, and without its settings, so that the next
-    // check-in publishes them again.
-    ZNoteStoreDiff* replayHistory(const QString& patchPath);
+    // check-in publishes them again. With onlyChanged an update row sets only
+    // the columns it changed (its old values are those of the version the
+    // change was made on); otherwise its whole row.
+    ZNoteStoreDiff* replayHistory(const QString& patchPath, bool onlyChanged = false);
     // Puts the journal rows of a patch database this store wrote itself
     // (dumpHistory) back into the journal, ahead of the rows journalled
     // since, leaving the content tables as they are: for a version this copy
@@ -541,9 +546,11 @@ public:
     // The archive of uid with that hash is on its way: when it comes down,
     // it is kept beside the note (see hasSupersededArchives).
     void keepWhenItArrives(const QString& uid, const QString& hash);
-    // After the patches went in: this copy's change, the one published
-    // second, keeps the note (its row goes in again, journalled, so that it
-    // is published). The patches' version, when its body differs, becomes
+    // After the patches went in: this copy's body, the one published
+    // second, keeps the note (the patches' when only they changed it); the
+    // other columns keep what the replay left, each copy's change of its
+    // own. A note the patches removed goes in again, journalled, so that
+    // it is published. The patches' version, when its body differs, becomes
     // a new note in its category titled "<title> (conflicting copy <date>)",
     // with the archive at cloudArchive for an archive note. The copy's uid
     // in *copyUid (empty when none was made); false when a write failed.
@@ -561,7 +568,7 @@ public:
     bool keepConflictingCopy(const QString& uid, QString* copyUid);
 
 private:
-    ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud);
+    ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged);
     // A new note beside another from its row's values (title marked as a
     // conflicting copy) and, for an archive note, the archive image.
     bool addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid);

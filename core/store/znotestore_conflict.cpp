@@ -1,9 +1,9 @@
-// One note changed on two copies before they synced. The journal rows of a
-// note carry its whole row, so the copy that publishes second would publish
-// its row over the other one's, naming an archive the cloud no longer holds.
-// Before another copy's patches go in, the notes both journals change are
-// found; after they went in, this copy's change keeps the note and the other
-// version, when its body differs, is kept as a note of its own beside it.
+// One note changed on two copies before they synced. A replayed row changes
+// only the columns its copy changed, but a body is more than one column:
+// taken apart, the note would name an archive no copy holds. Before another
+// copy's patches go in, the notes both journals change are found; after
+// they went in, this copy's body keeps the note and the other version, when
+// its body differs, is kept as a note of its own beside it.
 #include "znotestore.h"
 
 #include "zjournaltextparser.h"
@@ -379,8 +379,12 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
     }
 
     if (ok && !conflict.localRow.isEmpty()) {
-        // This copy's row goes in again, journalled: it is what the next
-        // check-in publishes, over the row the patches wrote.
+        // The note keeps one body whole: this copy's, or the patches' when
+        // only they changed it. Its other columns are as the replay left
+        // them, each with the change of the copy that changed it (this
+        // copy's journal still holds its own and publishes them). A note
+        // the patches removed goes in again whole, journalled: the next
+        // check-in publishes it.
         QVariantMap row = conflict.localRow;
         if (conflict.takesCloudBody()) {
             for (const char* column : kBodyColumns) {
@@ -401,10 +405,15 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
             insert.bindValue(QStringLiteral(":uid"), uid);
             ok = insert.exec();
         }
+        QSet<QString> body;
+        for (const char* column : kBodyColumns)
+            body.insert(QLatin1String(column));
         QStringList sets;
         QVariantList values;
         for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
             if (!tableColumns.contains(it.key()) || it.key() == QLatin1String("uid"))
+                continue;
+            if (present && !body.contains(it.key()))
                 continue;
             sets << QLatin1Char('"') + it.key() + QStringLiteral("\"=?");
             values << it.value();

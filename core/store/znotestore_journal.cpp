@@ -6,6 +6,14 @@
 // (SQLite quote() values), its table and column names are checked against
 // this store's own tables, and the statement is rebuilt from those names
 // with bound values.
+//
+// An update row carries the row's old values beside its new ones: replayed
+// over rows another copy changed, it changes only the columns its own copy
+// changed, so that changes two copies made to different columns of one row
+// both stay.
+// Columns this copy changed itself and has not published yet stay as they
+// are here: this copy publishes after the patch's, and its value is the one
+// every copy ends with.
 #include "znotestore.h"
 
 #include "zjournaltextparser.h"
@@ -166,12 +174,73 @@ bool uidsArePlain(const JournalRow& row, const JournalValues& values, QString& r
     return true;
 }
 
-// Builds and runs the statement of one journal row. False when the row does
-// not read as the triggers write it; such a row changes nothing. Whether the
-// statement itself succeeds is not checked: a change that no longer fits
-// this copy (a row already there or already gone) is passed over.
+// Two journal values are the same value: both NULL, or of one kind and equal.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a.userType() == b.userType() && a == b;
+}
+
+// The columns (in lower case) whose new value differs from the old one, or
+// that the old values do not name.
+QSet<QString> changedColumns(const JournalValues& before, const JournalValues& after)
+{
+    QSet<QString> changed;
+    for (int i = 0; i < after.columns.size(); ++i) {
+        const int old = before.indexOf(after.columns.at(i));
+        if (old < 0 || !sameValue(before.values.at(old), after.values.at(i)))
+            changed.insert(after.columns.at(i).toLower());
+    }
+    return changed;
+}
+
+// The row an update names on every copy: its uid, or for a link table the
+// (startUid, endUid) pair of its old values. Empty when there is none.
+QString rowIdentity(const QString& table, const QString& uuid, const JournalValues& old)
+{
+    if (!isPairTable(table))
+        return table + QLatin1Char('\n') + uuid;
+    QVariant start;
+    QVariant end;
+    if (!pairOf(old, start, end))
+        return QString();
+    return table + QLatin1Char('\n') + start.toString() + QLatin1Char('\n') + end.toString();
+}
+
+// Columns changed by this copy's own journal, not published yet, per row.
+using OwnChanges = QHash<QString, QSet<QString>>;
+
+OwnChanges readOwnChanges(const QSqlDatabase& db)
+{
+    OwnChanges own;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT tablename, uuid, [left], [right] FROM main.history WHERE type = 2 ORDER BY id"))) {
+        ZLOG_WARN() << "own journal unreadable for replay:" << query.lastError().text();
+        return own;
+    }
+    while (query.next()) {
+        const QString table = query.value(0).toString();
+        JournalValues before;
+        JournalValues after;
+        if (!ZJournalTextParser(query.value(2).toString()).parseAssignmentForm(before)
+            || !ZJournalTextParser(query.value(3).toString()).parseAssignmentForm(after))
+            continue;
+        const QString identity = rowIdentity(table, query.value(1).toString(), before);
+        if (!identity.isEmpty())
+            own[identity].unite(changedColumns(before, after));
+    }
+    return own;
+}
+
+// Builds and runs the statement of one journal row; with own, an update sets
+// only the columns it changed, less those own names for its row. False when
+// the row does not read as the triggers write it; such a row changes
+// nothing. Whether the statement itself succeeds is not checked: a change
+// that no longer fits this copy (a row already there or already gone) is
+// passed over.
 bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSqlQuery>& statements,
-               const JournalRow& row, QString& reason)
+               const OwnChanges* own, const JournalRow& row, QString& reason)
 {
     if (!journalledTables().contains(row.table)) {
         reason = QStringLiteral("table not journalled");
@@ -210,15 +279,28 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
         }
         if (!resolveColumns(values, tableColumns, reason) || !uidsArePlain(row, values, reason))
             return false;
+        // A row sets the columns it changed (none changed here and not
+        // sent, for another copy's row); one whose old values do not read,
+        // or replayed whole, sets every column it names.
+        JournalValues old;
+        const bool oldRead = ZJournalTextParser(row.left).parseAssignmentForm(old);
+        const bool onlyChanged = own && oldRead;
+        const QSet<QString> changed = onlyChanged ? changedColumns(old, values) : QSet<QString>();
+        const QSet<QString> keptHere = onlyChanged ? own->value(rowIdentity(row.table, row.uuid, old)) : QSet<QString>();
         QStringList sets;
-        for (const QString& column : qAsConst(values.columns))
-            sets << quotedName(column) + QStringLiteral("=?");
-        bound = values.values;
+        for (int i = 0; i < values.columns.size(); ++i) {
+            const QString column = values.columns.at(i).toLower();
+            if (onlyChanged && (!changed.contains(column) || keptHere.contains(column)))
+                continue;
+            sets << quotedName(values.columns.at(i)) + QStringLiteral("=?");
+            bound << values.values.at(i);
+        }
+        if (sets.isEmpty())
+            return true; // nothing of this row changes here
         if (pairTable) {
-            JournalValues old;
             QVariant start;
             QVariant end;
-            if (!ZJournalTextParser(row.left).parseAssignmentForm(old) || !pairOf(old, start, end)) {
+            if (!oldRead || !pairOf(old, start, end)) {
                 reason = QStringLiteral("old values name no link");
                 return false;
             }
@@ -653,15 +735,15 @@ bool ZNoteStore::restoreHistory(const QString& patchPath, const QString& storeVe
 
 ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
 {
-    return replayPatch(patchPath, true);
+    return replayPatch(patchPath, true, true);
 }
 
-ZNoteStoreDiff* ZNoteStore::replayHistory(const QString& patchPath)
+ZNoteStoreDiff* ZNoteStore::replayHistory(const QString& patchPath, bool onlyChanged)
 {
-    return replayPatch(patchPath, false);
+    return replayPatch(patchPath, false, onlyChanged);
 }
 
-ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud)
+ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged)
 {
     ZNoteStoreDiff* diff = new ZNoteStoreDiff;
     if (patchPath.isEmpty() || !QFile::exists(patchPath))
@@ -729,10 +811,13 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
     TableColumns columns(m_db);
     NoteList notes;
     {
+        // Another copy's patch meets this copy's unsent changes; this
+        // copy's own journal is all its own.
+        const OwnChanges own = fromCloud ? readOwnChanges(m_db) : OwnChanges();
         QHash<QString, QSqlQuery> statements;
         for (const JournalRow& row : qAsConst(rows)) {
             QString reason;
-            if (!replayRow(m_db, columns, statements, row, reason))
+            if (!replayRow(m_db, columns, statements, onlyChanged ? &own : nullptr, row, reason))
                 ZLOG_WARN() << "patchHistory skips journal row:" << row.id << row.table << reason;
             if (row.table == QLatin1String("note"))
                 notes.append(row.uuid);

@@ -10,6 +10,7 @@
 #include "znotestore.h"
 #include "znotestorebulk.h"
 #include "znotestorecstorage.h"
+#include "znotetag.h"
 #include "zsyncscenario.h"
 
 #include <QCryptographicHash>
@@ -321,7 +322,7 @@ private slots:
 
     // Only one copy changes the body, the other the title or the trash
     // flag: no copy is made, the body edit is kept in the note, and the
-    // row of the copy that publishes second wins.
+    // other copy's change of the row stays with it.
     void bodyOnOneRowOnOther_data()
     {
         QTest::addColumn<bool>("bodyOnA");
@@ -362,12 +363,196 @@ private slots:
             QCOMPARE(scenario.bodyOf(store, uid), body);
             QCOMPARE(conflictCopies(store), 0);
             if (!trash)
-                QCOMPARE(titleOf(store, uid), bodyOnA ? QString("first, renamed") : QString("first"));
+                QCOMPARE(titleOf(store, uid), QString("first, renamed"));
         }
         if (trash) {
             QSqlQuery flag(QSqlDatabase::database(a->getStoreFileFullName(), false));
             QVERIFY(flag.exec(QStringLiteral("SELECT noteflag FROM note WHERE uid='%1'").arg(uid)) && flag.next());
             QCOMPARE(flag.value(0).toInt(), 1);
+        }
+    }
+
+    // A and B change one row, of a category or a note, before they sync,
+    // each another column of it (in the last row the same one); A syncs,
+    // then B (by patches, or so far behind that it takes a full version),
+    // then A. Each copy's change stays on both copies, which end equal, at
+    // rest and "Synced"; a column changed on both ends with B's value,
+    // published second.
+    void changesToOneRowOnBoth_data()
+    {
+        QTest::addColumn<QString>("onA");
+        QTest::addColumn<QString>("onB");
+        QTest::addColumn<bool>("fullVersion"); // B takes A's change with a full version
+        const QStringList pairs = {"category renamed on A, note added to it on B|rename category|add note",
+                                   "category renamed on A, moved on B|rename category|move category",
+                                   "note retitled on A, moved on B|retitle note|move note",
+                                   "category coloured on A, renamed on B|colour category|rename category",
+                                   "note retitled on A, tagged on B|retitle note|tag note",
+                                   "category renamed on both|rename category|rename category"};
+        for (bool full : {false, true}) {
+            for (const QString& pair : pairs) {
+                const QStringList row = pair.split('|');
+                QTest::newRow(qPrintable(row.at(0) + (full ? ", through a full version" : "")))
+                    << row.at(1) << row.at(2) << full;
+            }
+        }
+    }
+    void changesToOneRowOnBoth()
+    {
+        QFETCH(QString, onA);
+        QFETCH(QString, onB);
+        QFETCH(bool, fullVersion);
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+
+        // Travel with a note in it, Places with a category in it, a tag.
+        ZNoteCategory* travel = ZSyncScenario::addCategory(a, "Travel");
+        ZNoteCategory* places = ZSyncScenario::addCategory(a, "Places");
+        QVERIFY(travel && places);
+        ZNoteCategory* inner = new ZNoteCategory;
+        inner->setName("Harbours");
+        inner->setStore(a);
+        QVERIFY(a->insertCategory(inner, places));
+        ZNote* plan = ZSyncScenario::addNote(a, "Plan", "<p>plan</p>", travel);
+        ZNote* filler = ZSyncScenario::addNote(a, "Filler", "<p>filler</p>");
+        QVERIFY(plan && filler && scenario.addTag(a, "#red"));
+        const QString travelUid = travel->getUid();
+        const QString placesUid = places->getUid();
+        const QString innerUid = inner->getUid();
+        const QString planUid = plan->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.differences(), QStringList());
+
+        // What a change touches, read from a copy's rows.
+        auto fact = [&](ZNoteStore* store, const QString& name) {
+            const QMap<QString, QString> queries = {
+                {"category name", "SELECT name FROM category WHERE uid=:category"},
+                {"category parent", "SELECT parentUid FROM category WHERE uid=:category"},
+                {"category style", "SELECT style FROM category WHERE uid=:category"},
+                {"notes in category", "SELECT count(*) FROM note WHERE categoryId=:category"},
+                {"note title", "SELECT title FROM note WHERE uid=:note"},
+                {"note category", "SELECT categoryId FROM note WHERE uid=:note"},
+                {"note tags", "SELECT count(*) FROM metadata WHERE endUid=:note"}};
+            const QString text = queries.value(name);
+            QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
+            query.prepare(text);
+            query.bindValue(text.contains(":note") ? ":note" : ":category", text.contains(":note") ? planUid : travelUid);
+            if (!query.exec() || !query.next())
+                return QStringLiteral("<unread>");
+            return query.value(0).isNull() ? QStringLiteral("<null>") : query.value(0).toString();
+        };
+        // Each change: the fact it changes and how it is made.
+        struct Change
+        {
+            QString fact;
+            std::function<bool(ZNoteStore*, const QString&)> make;
+        };
+        auto category = [&](ZNoteStore* store) { return store->loadCategory(travelUid, true); };
+        const QMap<QString, Change> changes = {
+            {"rename category",
+             {"category name",
+              [&](ZNoteStore* store, const QString& side) {
+                  ZNoteCategory* c = category(store);
+                  if (!c)
+                      return false;
+                  c->setName("Journeys of " + side);
+                  return store->saveCategory(travelUid, c);
+              }}},
+            {"colour category",
+             {"category style",
+              [&](ZNoteStore* store, const QString&) {
+                  ZNoteCategory* c = category(store);
+                  if (!c)
+                      return false;
+                  c->setStyle("category_display_style", "color:#c00000");
+                  return c->save();
+              }}},
+            {"move category",
+             {"category parent",
+              [&](ZNoteStore* store, const QString&) {
+                  ZNoteCategory* c = category(store);
+                  ZNoteCategory* before = store->loadCategory(innerUid, true);
+                  return c && before && store->moveCategoryBefore(c, before);
+              }}},
+            {"add note",
+             {"notes in category",
+              [&](ZNoteStore* store, const QString& side) {
+                  return ZSyncScenario::addNote(store, "Ticket of " + side, "<p>ticket</p>", category(store)) != nullptr;
+              }}},
+            {"retitle note",
+             {"note title",
+              [&](ZNoteStore* store, const QString& side) { return renameNote(store, planUid, "Plan of " + side); }}},
+            {"move note",
+             {"note category",
+              [&](ZNoteStore* store, const QString&) {
+                  ZNote* note = store->loadNote(planUid);
+                  return note && store->moveNote2Category(note, category(store), store->loadCategory(placesUid, true));
+              }}},
+            {"tag note",
+             {"note tags",
+              [&](ZNoteStore* store, const QString&) {
+                  ZNote* note = store->loadNote(planUid);
+                  const QList<ZNoteTag*> tags = store->fetchTagList();
+                  ZNoteTag* tag = nullptr;
+                  for (ZNoteTag* each : tags) {
+                      if (each->getName() == "#red")
+                          tag = each;
+                  }
+                  return note && tag && store->tagNote(note, tag);
+              }}}};
+        QVERIFY(changes.contains(onA) && changes.contains(onB));
+
+        // Every fact as it is, then as the changes leave it on their copy
+        // (B's come second).
+        QMap<QString, QString> expected;
+        for (const Change& change : changes)
+            expected.insert(change.fact, fact(a, change.fact));
+        const QMap<QString, QString> before = expected;
+        for (ZNoteStore* copy : {a, b}) {
+            const Change& change = changes.value(copy == a ? onA : onB);
+            QVERIFY(change.make(copy, copy == a ? "A" : "B"));
+            QVERIFY2(fact(copy, change.fact) != before.value(change.fact), qPrintable(change.fact));
+            for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+                if (fact(copy, it.key()) != it.value())
+                    expected.insert(it.key(), fact(copy, it.key()));
+            }
+        }
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(scenario.sync(a));
+        if (fullVersion) {
+            // A goes on until B is too far behind for patches.
+            const QString fillerUid = filler->getUid();
+            for (int n = 0; n < 12; ++n) {
+                QVERIFY(scenario.editNote(a, fillerUid, QStringLiteral("<p>filler %1</p>").arg(n)));
+                QVERIFY(scenario.sync(a));
+            }
+        }
+        for (ZNoteStore* copy : {b, a}) {
+            status.clear();
+            QVERIFY(scenario.sync(copy));
+            QVERIFY(!status.isEmpty());
+            QCOMPARE(status.last().at(0).toString(), QString("Synced"));
+        }
+        if (fullVersion)
+            QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the database was replaced
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        for (ZNoteStore* copy : {a, b}) {
+            for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+                QCOMPARE(QString(it.key() + ": " + fact(copy, it.key())), QString(it.key() + ": " + it.value()));
+            QCOMPARE(conflictCopies(copy), 0);
+            // The category the tree shows is the row's.
+            ZNoteCategory* shown = copy->loadCategory(travelUid, false);
+            QVERIFY(shown);
+            QCOMPARE(shown->getName(), expected.value("category name"));
+            QCOMPARE(shown->getParentUid(), expected.value("category parent"));
         }
     }
 

@@ -191,6 +191,8 @@ private slots:
     void hostileRows_data();
     void hostileRows();
     void divergedLinkIds();
+    void replayedUpdateSetsItsColumns_data();
+    void replayedUpdateSetsItsColumns();
     void patchRefreshesLoadedScripts_data();
     void patchRefreshesLoadedScripts();
     void adoptOnlyNamedArchive_data();
@@ -1088,6 +1090,66 @@ void TestZJournal::divergedLinkIds()
     }
 }
 
+void TestZJournal::replayedUpdateSetsItsColumns_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("onA");      // A's update, published first
+    QTest::addColumn<QString>("onB");      // B's update, not sent yet; empty: none
+    QTest::addColumn<QString>("expected"); // flag|seq of the row on both copies
+
+    QTest::newRow("category: seq on A, flag on B") << "category" << "seq=3" << "flag=5" << "5|3";
+    QTest::newRow("tag: seq on A, flag on B") << "tag" << "seq=3" << "flag=5" << "5|3";
+    QTest::newRow("taggroup: seq on A, flag on B") << "taggroup" << "seq=3" << "flag=5" << "5|3";
+    QTest::newRow("relation: seq on A, flag on B") << "relation" << "seq=3" << "flag=5" << "5|3";
+    QTest::newRow("category: seq on A, nothing on B") << "category" << "seq=3" << "" << "0|3";
+    QTest::newRow("category: flag on both") << "category" << "flag=7" << "flag=5" << "5|1";
+    QTest::newRow("category: flag and seq on A, flag on B") << "category" << "flag=7,seq=3" << "flag=5" << "5|3";
+    QTest::newRow("category: flag on A set back, seq on B") << "category" << "flag=7;flag=0" << "seq=3" << "0|3";
+}
+
+// A replayed update sets the columns its copy changed, and none that this
+// copy changed and has not sent yet (it publishes them second); once B's
+// journal went back to A, both copies hold the same row.
+void TestZJournal::replayedUpdateSetsItsColumns()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, onA);
+    QFETCH(QString, onB);
+    QFETCH(QString, expected);
+    const bool pair = isPairTable(table);
+    const QMap<QString, QString> inserts = {
+        {"category", "INSERT INTO category (uid,parentUid,name,seq,flag) VALUES ('box','r','Box',1,0)"},
+        {"tag", "INSERT INTO tag (uid,name,seq,flag) VALUES ('box','Box',1,0)"},
+        {"taggroup", "INSERT INTO taggroup (startUid,endUid,seq,flag) VALUES ('p','box',1,0)"},
+        {"relation", "INSERT INTO relation (startUid,endUid,seq,flag) VALUES ('p','box',1,0)"}};
+    const QString where = pair ? QStringLiteral("endUid='box'") : QStringLiteral("uid='box'");
+    QVERIFY(m_dbA->exec(inserts.value(table)));
+    QScopedPointer<ZNoteStoreDiff> arrived(m_b->patchHistory(patchOfA()));
+    QVERIFY(!arrived->failed);
+    QCOMPARE(tableRows(*m_dbB, table), tableRows(*m_dbA, table));
+
+    for (const QString& set : onA.split(QLatin1Char(';')))
+        QVERIFY(m_dbA->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set, where)));
+    if (!onB.isEmpty())
+        QVERIFY(m_dbB->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, onB, where)));
+    const int ownRows = historyCount(*m_dbB);
+    QScopedPointer<ZNoteStoreDiff> changed(m_b->patchHistory(patchOfA(1)));
+    QVERIFY(!changed->failed);
+    const QString select = QStringLiteral("SELECT flag,seq FROM %1 WHERE %2").arg(table, where);
+    QCOMPARE(m_dbB->rows(select), QStringList(expected));
+    // B's own change is still to be published.
+    QCOMPARE(historyCount(*m_dbB), ownRows);
+
+    if (ownRows > 0) {
+        const QString back = m_b->dumpHistory(m_b->getSetting(QStringLiteral("store_ver")).toInt());
+        QVERIFY(QFile::exists(back));
+        QScopedPointer<ZNoteStoreDiff> returned(m_a->patchHistory(back));
+        QVERIFY(!returned->failed);
+    }
+    QCOMPARE(m_dbA->rows(select), QStringList(expected));
+    QCOMPARE(tableRows(*m_dbA, table), tableRows(*m_dbB, table));
+}
+
 void TestZJournal::patchRefreshesLoadedScripts_data()
 {
     QTest::addColumn<QString>("table");
@@ -1229,23 +1291,25 @@ void TestZJournal::noteChangedOnBothCopies_data()
     QTest::addColumn<QString>("onB"); // "body", "title" or "destroyed"
     QTest::addColumn<bool>("copy");   // A's version kept beside the note
     QTest::addColumn<bool>("takesA"); // the note takes A's body
-    QTest::newRow("body on both") << "body" << "body" << true << false;
-    QTest::newRow("body on A, title on B") << "body" << "title" << false << true;
-    QTest::newRow("title on A, body on B") << "title" << "body" << false << false;
-    QTest::newRow("body on A, destroyed on B") << "body" << "destroyed" << true << false;
-    QTest::newRow("destroyed on A, body on B") << "destroyed" << "body" << false << false;
+    QTest::addColumn<QString>("title"); // the note's title on B afterwards
+    QTest::newRow("body on both") << "body" << "body" << true << false << "note";
+    QTest::newRow("body on A, title on B") << "body" << "title" << false << true << "B's title";
+    QTest::newRow("title on A, body on B") << "title" << "body" << false << false << "A's title";
+    QTest::newRow("body on A, destroyed on B") << "body" << "destroyed" << true << false << "";
+    QTest::newRow("destroyed on A, body on B") << "destroyed" << "body" << false << false << "note";
 }
 
 // A and B change one note before either publishes; B, publishing second,
-// takes A's patch. B's change keeps the note (its row goes in again,
-// journalled, with A's body when B changed none), and A's body, when both
-// changed theirs, goes beside it as a conflicting copy in its category.
+// takes A's patch. B's body keeps the note (A's when B changed none), each
+// copy's change of another column stays, and A's body, when both changed
+// theirs, goes beside it as a conflicting copy in its category.
 void TestZJournal::noteChangedOnBothCopies()
 {
     QFETCH(QString, onA);
     QFETCH(QString, onB);
     QFETCH(bool, copy);
     QFETCH(bool, takesA);
+    QFETCH(QString, title);
     QVERIFY(m_a->loadDb());
     QVERIFY(m_b->loadDb());
     auto bytes = [](const QString& path) {
@@ -1286,7 +1350,7 @@ void TestZJournal::noteChangedOnBothCopies()
         return;
     const QString patch = patchOfA(2);
     const QByteArray archiveOfA = bytes(m_a->noteArchivePath(uid));
-    const QString rowOfB = m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString();
+    const QString hashOfB = m_dbB->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString();
     const QString hashOfA = m_dbA->value(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)).toString();
 
     const QList<ZNoteStore::NoteConflict> conflicts = m_b->findNoteConflicts(QStringList(patch));
@@ -1311,14 +1375,12 @@ void TestZJournal::noteChangedOnBothCopies()
 
     if (onB == QLatin1String("destroyed")) {
         QCOMPARE(m_dbB->value(QStringLiteral("SELECT count(*) FROM note WHERE uid='%1'").arg(uid)).toInt(), 0);
-    } else if (takesA) {
-        // B's title, A's body (the archive comes down as usual).
-        QCOMPARE(m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString(),
-                 QStringLiteral("B's title|") + hashOfA);
     } else {
+        // With A's body the archive comes down as usual.
         QCOMPARE(m_dbB->value(QStringLiteral("SELECT title || '|' || hash FROM note WHERE uid='%1'").arg(uid)).toString(),
-                 rowOfB);
-        QCOMPARE(body(m_b.data(), uid), QStringLiteral("<p>one, B</p>"));
+                 title + QLatin1Char('|') + (takesA ? hashOfA : hashOfB));
+        if (!takesA)
+            QCOMPARE(body(m_b.data(), uid), QStringLiteral("<p>one, B</p>"));
     }
     if (copy) {
         QCOMPARE(body(m_b.data(), copyUid), QStringLiteral("<p>one, A</p>"));
