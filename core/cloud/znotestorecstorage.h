@@ -206,7 +206,7 @@ private:
     qint64 m_dirtyFileSize = 0;
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
-    QStringList m_pendingAttachments; // attachment files a round could not bring down
+    QStringList m_pendingAttachments; // of those, the ones the file could not be written with
     QSet<QString> m_namedFetches; // asked for by fetchNamedArchives, not settled yet
     QStringList m_keptHere;       // conflicting copies of texts here whose notes' archives could not be had
     QSet<QString> m_sizeSuspects; // "uid:cloud size:version" of archives the last round found in another size
@@ -262,12 +262,18 @@ private:
     bool reportMissingArchives();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
-    // Attachment files not had: asked for again at the next check-out.
+    // Attachment files not had: asked for again at the next check-out, also
+    // after a restart. They are listed in a file ("logs/pendingattachments.txt")
+    // until each is here.
     void keepPendingAttachments(const QStringList& names);
+    QString pendingAttachmentsFile() const;
+    QStringList pendingAttachments() const;
+    // Replaces the list whole (the file written under another name first).
+    void setPendingAttachments(const QStringList& names);
     // The file names the store's attachment records name, one a record.
     QStringList attachmentRecordNames() const;
     // The attachment files an earlier round could not bring down that a
-    // record still names and this copy still lacks; the list is emptied.
+    // record still names and this copy still lacks; the others leave the list.
     QStringList takePendingAttachments();
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.

@@ -38,6 +38,9 @@ uint storeVersion(ZNoteStore* store)
 
 // A notes listing this long may be one a provider cut short.
 constexpr int kWholeListing = 1000;
+
+// Attachment files listed as still to come down, at most.
+constexpr int kMaxPendingAttachments = 10000;
 // Archives sent again in one round at most.
 constexpr int kResentPerRound = 32;
 // Archives absent from a listing that may be cut short asked of the cloud
@@ -236,6 +239,7 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
             store->endAwaiting(QStringList(uid));
         }
     }
+    QStringList placedFiles;
     for (const QString& name : attachments) {
         const QString got = intake + QStringLiteral("/attachments/") + name;
         const QString target = root + QStringLiteral("/attachments/") + name;
@@ -245,6 +249,8 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
             QFile::remove(target);
             placed = QFile::rename(got, target);
         }
+        if (placed)
+            placedFiles << name;
         if (!placed) {
             // Asked for again by the next round.
             ZLOG_WARN() << "attachment download failed:" << name;
@@ -252,18 +258,85 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
             m_failed = true;
         }
     }
+    if (!placedFiles.isEmpty()) {
+        QStringList pending = pendingAttachments();
+        for (const QString& name : qAsConst(placedFiles))
+            pending.removeAll(name);
+        setPendingAttachments(pending);
+    }
     QDir(intake).removeRecursively();
     if (!missing.isEmpty())
         m_failed = true;
     return missing;
 }
 
+QString ZNoteStoreCStorage::pendingAttachmentsFile() const
+{
+    const QString root = getStoreRootPath();
+    return root.isEmpty() ? QString() : root + QStringLiteral("/logs/pendingattachments.txt");
+}
+
+// The file holds one name a line; what it says is bounded and only names of
+// files directly in attachments/ count. Names whose line could not be
+// written are added from memory.
+QStringList ZNoteStoreCStorage::pendingAttachments() const
+{
+    QStringList names;
+    QFile file(pendingAttachmentsFile());
+    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
+        while (!file.atEnd() && names.size() < kMaxPendingAttachments) {
+            QByteArray line = file.readLine(4096);
+            if (line.endsWith('\n'))
+                line.chop(1);
+            const QString name = QString::fromUtf8(line);
+            if (ZUid::isFileName(name) && !names.contains(name))
+                names << name;
+        }
+    }
+    for (const QString& name : m_pendingAttachments) {
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+void ZNoteStoreCStorage::setPendingAttachments(const QStringList& names)
+{
+    const QString path = pendingAttachmentsFile();
+    if (path.isEmpty()) {
+        m_pendingAttachments = names;
+        return;
+    }
+    if (names.isEmpty()) {
+        if (!QFile::exists(path) || QFile::remove(path)) {
+            m_pendingAttachments.clear();
+            return;
+        }
+        ZLOG_WARN() << "cannot remove:" << path;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray lines;
+    for (const QString& name : names)
+        lines += name.toUtf8() + '\n';
+    if (ZFileWriter::writeFile(path, lines)) {
+        m_pendingAttachments.clear();
+    } else {
+        // Asked for again in this run at least.
+        ZLOG_WARN() << "attachments still to come not kept:" << path;
+        m_pendingAttachments = names;
+    }
+}
+
 void ZNoteStoreCStorage::keepPendingAttachments(const QStringList& names)
 {
+    QStringList pending = pendingAttachments();
+    const int before = pending.size();
     for (const QString& name : names) {
-        if (!m_pendingAttachments.contains(name))
-            m_pendingAttachments << name;
+        if (ZUid::isFileName(name) && !pending.contains(name))
+            pending << name;
     }
+    if (pending.size() != before)
+        setPendingAttachments(pending);
 }
 
 QStringList ZNoteStoreCStorage::attachmentRecordNames() const
@@ -284,18 +357,20 @@ QStringList ZNoteStoreCStorage::attachmentRecordNames() const
 QStringList ZNoteStoreCStorage::takePendingAttachments()
 {
     QStringList names;
-    if (m_pendingAttachments.isEmpty() || !store)
+    const QStringList pending = pendingAttachments();
+    if (pending.isEmpty() || !store)
         return names;
     // One whose record went meanwhile (the attachment was removed) is no
-    // longer wanted.
+    // longer wanted. The others stay listed until they are here.
     const QStringList recorded = attachmentRecordNames();
     const QSet<QString> named(recorded.cbegin(), recorded.cend());
     const QString attachments = getStoreRootPath() + QStringLiteral("/attachments/");
-    for (const QString& name : qAsConst(m_pendingAttachments)) {
+    for (const QString& name : pending) {
         if (named.contains(name) && !QFile::exists(attachments + name))
             names << name;
     }
-    m_pendingAttachments.clear();
+    if (names != pending)
+        setPendingAttachments(names);
     return names;
 }
 

@@ -304,6 +304,8 @@ private slots:
     void failedDownloadAskedAgain_data();
     void failedDownloadAskedAgain();
     void cancelledDownloadAskedAgain();
+    void failedDownloadAskedAfterRestart_data();
+    void failedDownloadAskedAfterRestart();
 
 private:
     QTemporaryDir m_app;
@@ -487,6 +489,52 @@ void TestZAttachSync::cancelledDownloadAskedAgain()
     QCOMPARE(bytes, kSmall);
     QVERIFY(attachmentHere(b, QStringLiteral("empty.bin"), &bytes));
     QCOMPARE(bytes, QByteArray());
+}
+
+void TestZAttachSync::failedDownloadAskedAfterRestart_data()
+{
+    addCloudRows();
+}
+
+// A copy cannot bring an attachment down and is closed: opened again (a new
+// store object over its folder), its rounds still ask for the file and say
+// "Sync failed" while the cloud refuses it, then "Synced" with the file.
+void TestZAttachSync::failedDownloadAskedAfterRestart()
+{
+    QFETCH(QString, provider);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    const QString uid = copies.boundWithNote();
+    QVERIFY(!uid.isEmpty());
+    QVERIFY(attach(scenario.b(), uid, QStringLiteral("small.txt"), kSmall));
+    QVERIFY(scenario.settle(scenario.b()));
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(scenario.b()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+
+    copies.cloud->failAttachmentDownloads(true);
+    status.clear();
+    scenario.sync(scenario.a());
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+    QVERIFY(scenario.reopenA(copies.forA.data()));
+    QByteArray bytes;
+    for (int round = 0; round < 2; ++round) {
+        status.clear();
+        scenario.sync(scenario.a());
+        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+        QVERIFY(!attachmentHere(scenario.a(), QStringLiteral("small.txt"), &bytes));
+    }
+
+    QVERIFY(scenario.reopenA(copies.forA.data()));
+    copies.cloud->failAttachmentDownloads(false);
+    status.clear();
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(attachmentHere(scenario.a(), QStringLiteral("small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+    status.clear();
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
 }
 
 int main(int argc, char** argv)
