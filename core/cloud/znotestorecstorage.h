@@ -61,6 +61,14 @@ public:
     // failure or an exit; returns how many were started.
     int runPendingLogs();
 
+    // Asked before an attachment file goes up into the cloud's attachments
+    // folder (znotestorecstorage_attach.cpp): 1 to send it as it is; 0 when
+    // nothing is to be sent (the cloud holds another file of its name, so
+    // the file went to a free name, sent on an upload of its own, and the
+    // records naming it follow; or no record names it); -1 when the cloud
+    // could not be asked or the file not moved: the upload waits.
+    int claimAttachmentName(ZCloudStorage* storage, const QString& localPath);
+
     void addDirtyNote(const QString& uid);
     // Notes whose archives changed since the last check-in, in order of
     // first change. They are kept in a file ("logs/dirtynotes.txt"), which
@@ -250,7 +258,10 @@ private:
     bool mayRepublish(const QString& title);
     bool writeSummary(const QString& path);
     void watchPublish(ZcsTransation* transation);
-    QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments);
+    // wantedBy: for an attachment file name, the records whose new rows
+    // asked for it.
+    QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments,
+                              const QHash<QString, QStringList>& wantedBy = {});
     // Archives this copy holds as their rows name them, which the cloud
     // lacks or holds in another size (cut, damaged, stale): sent again on a
     // transaction of their own. The number of archives sent; -1, with
@@ -285,7 +296,20 @@ private:
     QList<ZCloudTask*> intakeTasks(ZCloudStorage* storage, const QString& base, const QStringList& uids,
                                    const QStringList& attachments, const QString& intake) const;
     QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments,
-                                const QStringList& failedDownloads);
+                                const QStringList& failedDownloads, const QHash<QString, QStringList>& wantedBy = {});
+    // Attachment names (znotestorecstorage_attach.cpp).
+    // A file that came down goes to attachments/ under its name; when
+    // another file of that name is here, under a free name that the records
+    // of wantedBy still naming it follow. False when it was not placed.
+    bool placeArrivedAttachment(const QString& got, const QString& name, const QStringList& wantedBy);
+    // "<stem>_<n><suffix>" that no file here and no record has, nor, with a
+    // storage, the cloud; empty when none (failed set when the cloud did
+    // not answer).
+    QString freeAttachmentName(const QString& name, ZCloudStorage* storage, bool* failed);
+    int attachmentInCloud(ZCloudStorage* storage, const QString& name, qint64* size);
+    QStringList recordsNamingAttachment(const QString& name) const;
+    bool relinkAttachment(const QStringList& recordUids, const QString& from, const QString& to);
+    static bool sameFileBytes(const QString& first, const QString& second);
     // The same on a runner started by a 1 ms timer, which is given back;
     // followUp (a slot of this object, or none) runs after the adoption.
     ZCloudThread* startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,

@@ -187,7 +187,8 @@ QList<ZCloudTask*> ZNoteStoreCStorage::intakeTasks(ZCloudStorage* storage, const
 // through the store's adoption, each attachment into attachments/. The uids
 // whose archives are still wanted.
 QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QStringList& uids,
-                                                const QStringList& attachments, const QStringList& failedDownloads)
+                                                const QStringList& attachments, const QStringList& failedDownloads,
+                                                const QHash<QString, QStringList>& wantedBy)
 {
     const QString root = getStoreRootPath();
     QDir().mkpath(root + QStringLiteral("/attachments"));
@@ -242,13 +243,10 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
     QStringList placedFiles;
     for (const QString& name : attachments) {
         const QString got = intake + QStringLiteral("/attachments/") + name;
-        const QString target = root + QStringLiteral("/attachments/") + name;
         // An attachment may be empty: what came is judged by its download.
         bool placed = QFileInfo(got).isFile() && !failedDownloads.contains(QDir::cleanPath(got));
-        if (placed) {
-            QFile::remove(target);
-            placed = QFile::rename(got, target);
-        }
+        if (placed)
+            placed = placeArrivedAttachment(got, name, wantedBy.value(name));
         if (placed)
             placedFiles << name;
         if (!placed) {
@@ -375,7 +373,8 @@ QStringList ZNoteStoreCStorage::takePendingAttachments()
 }
 
 QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStringList& uids,
-                                              const QStringList& attachments)
+                                              const QStringList& attachments,
+                                              const QHash<QString, QStringList>& wantedBy)
 {
     // A note whose row went with the patches has no archive to fetch: the
     // cloud need not keep it.
@@ -396,7 +395,7 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
         connect(thread, &ZCloudThread::finished, this, [&failed, thread]() { failed = thread->failedDownloads; });
     runThreadNow(thread);
     disconnect(ended);
-    return adoptDownloaded(intake, named, attachments, failed);
+    return adoptDownloaded(intake, named, attachments, failed, wantedBy);
 }
 
 ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QString& base,
@@ -703,6 +702,7 @@ int ZNoteStoreCStorage::checkoutCloud()
             m_pendingDownloads.clear();
             m_pendingSet.clear();
             QStringList files;
+            QHash<QString, QStringList> wantedBy;
             for (const QString& uid : qAsConst(diff->attachList)) {
                 ZExtData* record = store->loadExtData(uid);
                 if (!record)
@@ -712,8 +712,10 @@ int ZNoteStoreCStorage::checkoutCloud()
                 if (dest.endsWith(QLatin1Char('/')))
                     dest.chop(1);
                 const QString name = dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1);
-                if (!name.isEmpty() && name != QLatin1String("..") && name != QLatin1String(".")
-                    && !files.contains(name))
+                if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
+                    continue;
+                wantedBy[name] << uid;
+                if (!files.contains(name))
                     files << name;
             }
             diff->deleteLater();
@@ -723,7 +725,7 @@ int ZNoteStoreCStorage::checkoutCloud()
             }
             int started = notes.size() + files.size();
             if (started > 0)
-                keepPendingDownloads(downloadNotes(storage, notes, files));
+                keepPendingDownloads(downloadNotes(storage, notes, files, wantedBy));
             if (reached < lastVer) {
                 // The chain ends early and no full version bridges the rest:
                 // the store keeps the version it really reached.

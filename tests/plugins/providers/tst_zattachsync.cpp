@@ -241,7 +241,8 @@ struct Copies
 // Attaches a file of these bytes to the note, as the attachments panel
 // does: the file in the store's attachments folder, its record, and the
 // upload handed to the cloud companion.
-bool attach(ZNoteStore* store, const QString& uid, const QString& name, const QByteArray& bytes)
+bool attach(ZNoteStore* store, const QString& uid, const QString& name, const QByteArray& bytes,
+            bool handOver = true)
 {
     const QString folder = store->getStoreRootPath() + QStringLiteral("/attachments");
     QDir().mkpath(folder);
@@ -256,7 +257,8 @@ bool attach(ZNoteStore* store, const QString& uid, const QString& name, const QB
     record.setDest(QStringLiteral("note://") + ZNote::noteResourceHost() + QStringLiteral("/attachments/") + name);
     if (!store->insertExtData(&record))
         return false;
-    store->addAttachFile(file.fileName());
+    if (handOver)
+        store->addAttachFile(file.fileName());
     return true;
 }
 
@@ -268,6 +270,19 @@ bool attachmentHere(ZNoteStore* store, const QString& name, QByteArray* bytes)
         return false;
     *bytes = file.readAll();
     return true;
+}
+
+// The bytes the note's one attachment opens on this copy: the file its
+// record names in the attachments folder. Null when there is no such file.
+QByteArray attachmentOf(ZNoteStore* store, const QString& uid)
+{
+    const QList<ZExtData*> records = store->queryExtDataBySrc(uid, ZEXTDATA_ATTACHMENT);
+    const QString dest = records.size() == 1 ? records.first()->getDest() : QString();
+    qDeleteAll(records);
+    QByteArray bytes;
+    if (dest.isEmpty() || !attachmentHere(store, dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1), &bytes))
+        return QByteArray();
+    return bytes;
 }
 
 // The level of the last status shown, -1 when none was.
@@ -306,6 +321,8 @@ private slots:
     void cancelledDownloadAskedAgain();
     void failedDownloadAskedAfterRestart_data();
     void failedDownloadAskedAfterRestart();
+    void sameNameDifferentFiles_data();
+    void sameNameDifferentFiles();
 
 private:
     QTemporaryDir m_app;
@@ -535,6 +552,68 @@ void TestZAttachSync::failedDownloadAskedAfterRestart()
     status.clear();
     QVERIFY(scenario.sync(scenario.a()));
     QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+}
+
+void TestZAttachSync::sameNameDifferentFiles_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<bool>("ownSentLate");
+    for (const char* provider : {"Folder", "Dropbox", "Box", "BaiduPCS"}) {
+        QTest::addRow("%s, the other copy's file in the cloud first", provider) << QString::fromLatin1(provider) << false;
+        QTest::addRow("%s, the other copy's file here first", provider) << QString::fromLatin1(provider) << true;
+    }
+}
+
+// A attaches its report.txt to one note, B another report.txt (as long) to
+// another. Either B's upload finds A's file in the cloud, or A's file has
+// not gone up yet when B's comes down to A. After the rounds each note
+// opens its own bytes on both copies, and A's file is A's bytes still.
+void TestZAttachSync::sameNameDifferentFiles()
+{
+    QFETCH(QString, provider);
+    QFETCH(bool, ownSentLate);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok() && scenario.bind(copies.forA.data(), copies.forB.data()));
+    const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
+    const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
+    QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+    const QString name = QStringLiteral("report.txt");
+    const QByteArray ofA("the report of copy A\n");
+    const QByteArray ofB("the report of copy B\n");
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(attach(a, alpha, name, ofA, !ownSentLate));
+    QVERIFY(scenario.settle(a));
+    QVERIFY(attach(b, beta, name, ofB));
+    QVERIFY(scenario.settle(b));
+    if (ownSentLate) {
+        QVERIFY(scenario.sync(b));
+        scenario.sync(a);
+        QCOMPARE(attachmentOf(a, alpha), ofA);
+        QCOMPARE(attachmentOf(a, beta), ofB);
+        a->addAttachFile(a->getStoreRootPath() + QStringLiteral("/attachments/") + name);
+        QVERIFY(scenario.settle(a));
+    }
+    // Each copy takes what the other published and publishes what it
+    // changed meanwhile; the last round of each changes nothing.
+    for (int round = 0; round < 3; ++round) {
+        for (ZNoteStore* store : {a, b}) {
+            status.clear();
+            scenario.sync(store);
+        }
+    }
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    status.clear();
+    scenario.sync(a);
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    for (ZNoteStore* store : {a, b}) {
+        QCOMPARE(attachmentOf(store, alpha), ofA);
+        QCOMPARE(attachmentOf(store, beta), ofB);
+    }
+    QCOMPARE(scenario.differences(), QStringList());
 }
 
 int main(int argc, char** argv)
