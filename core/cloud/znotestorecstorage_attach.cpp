@@ -250,5 +250,10 @@ bool ZNoteStoreCStorage::placeArrivedAttachment(const QString& got, const QStrin
         m_failed = true;
         return false;
     }
+    // The cloud's file of the name is not the one here: records here that
+    // name it would open the other file on other copies. The upload moves
+    // this file to a free name of the cloud too, and its records follow.
+    if (!recordsNamingAttachment(name).isEmpty())
+        addAttachFile(target);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "dropboxfake.h"
 #include "zappsettings.h"
 #include "zcloudstorage.h"
+#include "zcloudtask.h"
 #include "zcsbaidu.h"
 #include "zcsbox.h"
 #include "zcsdropbox.h"
@@ -300,6 +301,9 @@ void addCloudRows()
 
 const QByteArray kSmall("three words here\n");
 
+// Who of two copies attaching files of one name gets to the cloud when.
+enum class SameName { CloudFirst, HereFirst, SentOver };
+
 } // namespace
 
 // Attachments between two copies of a store, on the folder storage and on
@@ -557,21 +561,26 @@ void TestZAttachSync::failedDownloadAskedAfterRestart()
 void TestZAttachSync::sameNameDifferentFiles_data()
 {
     QTest::addColumn<QString>("provider");
-    QTest::addColumn<bool>("ownSentLate");
+    QTest::addColumn<int>("order");
     for (const char* provider : {"Folder", "Dropbox", "Box", "BaiduPCS"}) {
-        QTest::addRow("%s, the other copy's file in the cloud first", provider) << QString::fromLatin1(provider) << false;
-        QTest::addRow("%s, the other copy's file here first", provider) << QString::fromLatin1(provider) << true;
+        const QString name = QString::fromLatin1(provider);
+        QTest::addRow("%s, A's file in the cloud first", provider) << name << int(SameName::CloudFirst);
+        QTest::addRow("%s, B's file on A first", provider) << name << int(SameName::HereFirst);
+        QTest::addRow("%s, B's file sent over A's", provider) << name << int(SameName::SentOver);
     }
 }
 
 // A attaches its report.txt to one note, B another report.txt (as long) to
-// another. Either B's upload finds A's file in the cloud, or A's file has
-// not gone up yet when B's comes down to A. After the rounds each note
-// opens its own bytes on both copies, and A's file is A's bytes still.
+// another. B's upload finds A's file in the cloud; or A's file has not gone
+// up yet when B's comes down to A; or B's file went up over A's unasked (a
+// copy that did not look first, or both sending at once). After the rounds
+// each note opens its own bytes on both copies, and A's file is A's bytes
+// still.
 void TestZAttachSync::sameNameDifferentFiles()
 {
     QFETCH(QString, provider);
-    QFETCH(bool, ownSentLate);
+    QFETCH(int, order);
+    const bool ownSentLate = order == int(SameName::HereFirst);
     Copies copies(provider);
     ZSyncScenario& scenario = copies.scenario;
     QVERIFY(scenario.ok() && scenario.bind(copies.forA.data(), copies.forB.data()));
@@ -587,8 +596,16 @@ void TestZAttachSync::sameNameDifferentFiles()
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
     QVERIFY(attach(a, alpha, name, ofA, !ownSentLate));
     QVERIFY(scenario.settle(a));
-    QVERIFY(attach(b, beta, name, ofB));
+    QVERIFY(attach(b, beta, name, ofB, order != int(SameName::SentOver)));
     QVERIFY(scenario.settle(b));
+    if (order == int(SameName::SentOver)) {
+        ZCloudTask over;
+        over.type = ZCloudTask::Upload;
+        over.localPath = b->getStoreRootPath() + QStringLiteral("/attachments/") + name;
+        over.cloudPath = QStringLiteral("/Work/attachments");
+        over.storage = copies.forB.data();
+        QCOMPARE(over.execute(), 0);
+    }
     if (ownSentLate) {
         QVERIFY(scenario.sync(b));
         scenario.sync(a);
