@@ -7,6 +7,7 @@
 #include "zfilewriter.h"
 #include "zlog.h"
 #include "znotestore.h"
+#include "zstoppoint.h"
 #include "zuid.h"
 
 #include <QDir>
@@ -205,10 +206,13 @@ int ZNoteStoreCStorage::claimAttachmentName(ZCloudStorage* storage, const QStrin
         ZLOG_ERROR() << "attachment not copied to a free name:" << name << free;
         return -1;
     }
+    ZStopPoint::reach("attach-copied");
     ZLOG_INFO() << "attachment name taken in the cloud by another file, sent as:" << name << free;
     addAttachFile(root + free);
+    ZStopPoint::reach("attach-logged");
     if (!relinkAttachment(owners, name, free))
         return -1;
+    ZStopPoint::reach("attach-relinked");
     if (!QFile::remove(localPath))
         ZLOG_WARN() << "attachment file not removed:" << localPath;
     return 0;

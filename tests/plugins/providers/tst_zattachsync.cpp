@@ -13,11 +13,14 @@
 #include "znote.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
+#include "zstoppoint.h"
 #include "zsyncscenario.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -327,6 +330,8 @@ private slots:
     void failedDownloadAskedAfterRestart();
     void sameNameDifferentFiles_data();
     void sameNameDifferentFiles();
+    void killWhileTakingFreeName_data();
+    void killWhileTakingFreeName();
 
 private:
     QTemporaryDir m_app;
@@ -633,9 +638,112 @@ void TestZAttachSync::sameNameDifferentFiles()
     QCOMPARE(scenario.differences(), QStringList());
 }
 
+void TestZAttachSync::killWhileTakingFreeName_data()
+{
+    QTest::addColumn<QString>("step");
+    for (const char* step : {"attach-copied", "attach-logged", "attach-relinked"})
+        QTest::addRow("%s", step) << QString::fromLatin1(step);
+}
+
+// A's upload of its report.txt waits (the cloud refused it) while B's file
+// of that name goes up; A's next round, which moves A's file to a free name,
+// is killed at each step. After the next start the rounds of both copies
+// end "Synced" and each note opens its own bytes on both.
+void TestZAttachSync::killWhileTakingFreeName()
+{
+    QFETCH(QString, step);
+    QTemporaryDir cloudDir;
+    ZDirCloudStorage forA(cloudDir.path());
+    ZDirCloudStorage forB(cloudDir.path());
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok() && scenario.bind(&forA, &forB));
+    const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
+    const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
+    QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+    const QString name = QStringLiteral("report.txt");
+    const QByteArray ofA("the report of copy A\n");
+    const QByteArray ofB("the report of copy B\n");
+    forA.addFailingPath(QStringLiteral("/Work/attachments"));
+    QVERIFY(attach(scenario.a(), alpha, name, ofA));
+    QVERIFY(scenario.settle(scenario.a()));
+    forA.clearFailingPaths();
+    QVERIFY(attach(scenario.b(), beta, name, ofB));
+    QVERIFY(scenario.settle(scenario.b()));
+    QVERIFY(scenario.sync(scenario.b()));
+
+    scenario.closeA();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOLVARNOTE_STOP_AT"), step);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--round"), m_app.path(), scenario.fileA(), cloudDir.path()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+
+    QVERIFY(scenario.reopenA(&forA));
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (int round = 0; round < 3; ++round) {
+        for (ZNoteStore* store : {a, b}) {
+            status.clear();
+            scenario.sync(store);
+        }
+    }
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    status.clear();
+    scenario.sync(a);
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    for (ZNoteStore* store : {a, b}) {
+        QCOMPARE(attachmentOf(store, alpha), ofA);
+        QCOMPARE(attachmentOf(store, beta), ofB);
+    }
+    QCOMPARE(scenario.differences(), QStringList());
+}
+
+// Child mode: one round of the store against a folder storage, run until
+// nothing of it is left running; 0 when it ended by itself.
+static int runRound(const QString& appDir, const QString& file, const QString& cloudRoot)
+{
+    ZAppSettings::setAppDirPath(appDir);
+    ZCloudStorage::registerMetaTypes();
+    ZDirCloudStorage storage(cloudRoot);
+    int result = 0;
+    {
+        ZNoteStore store;
+        if (!store.initDb(file) || !store.loadDb() || !store.cloudStorage())
+            return 2;
+        ZNoteStoreCStorage* cs = store.cloudStorage();
+        cs->storages = {&storage};
+        cs->syncAll();
+        QElapsedTimer clock;
+        clock.start();
+        for (int quiet = 0; quiet < 5;) {
+            if (clock.elapsed() > 30000) {
+                result = 3;
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool idle = !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty();
+            quiet = idle ? quiet + 1 : 0;
+        }
+        store.closeDb();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--round") == 0)
+        return runRound(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                        QString::fromLocal8Bit(argv[4]));
     TestZAttachSync test;
     return QTest::qExec(&test, argc, argv);
 }
