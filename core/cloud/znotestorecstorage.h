@@ -214,7 +214,7 @@ private:
     qint64 m_dirtyFileSize = 0;
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
-    QStringList m_pendingAttachments; // of those, the ones the file could not be written with
+    QMap<QString, QStringList> m_pendingAttachments; // of those, the ones the file could not be written with
     QSet<QString> m_namedFetches; // asked for by fetchNamedArchives, not settled yet
     QStringList m_keptHere;       // conflicting copies of texts here whose notes' archives could not be had
     QSet<QString> m_sizeSuspects; // "uid:cloud size:version" of archives the last round found in another size
@@ -274,18 +274,22 @@ private:
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
     // Attachment files not had: asked for again at the next check-out, also
-    // after a restart. They are listed in a file ("logs/pendingattachments.txt")
-    // until each is here.
-    void keepPendingAttachments(const QStringList& names);
+    // after a restart, with the records that asked for them (wantedBy).
+    // They are listed in a file ("logs/pendingattachments.txt") until each
+    // is here.
+    void keepPendingAttachments(const QStringList& names, const QHash<QString, QStringList>& wantedBy = {});
     QString pendingAttachmentsFile() const;
-    QStringList pendingAttachments() const;
+    // File name -> uids of the records that asked for it.
+    QMap<QString, QStringList> pendingAttachments() const;
     // Replaces the list whole (the file written under another name first).
-    void setPendingAttachments(const QStringList& names);
+    void setPendingAttachments(const QMap<QString, QStringList>& pending);
     // The file names the store's attachment records name, one a record.
     QStringList attachmentRecordNames() const;
     // The attachment files an earlier round could not bring down that a
-    // record still names and this copy still lacks; the others leave the list.
-    QStringList takePendingAttachments();
+    // record still names and this copy still lacks, or that a record which
+    // asked for them still waits for (added to wantedBy); the others leave
+    // the list.
+    QStringList takePendingAttachments(QHash<QString, QStringList>* wantedBy = nullptr);
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.
     void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);

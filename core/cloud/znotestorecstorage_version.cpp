@@ -252,15 +252,17 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
         if (!placed) {
             // Asked for again by the next round.
             ZLOG_WARN() << "attachment download failed:" << name;
-            keepPendingAttachments(QStringList(name));
+            keepPendingAttachments(QStringList(name), wantedBy);
             m_failed = true;
         }
     }
     if (!placedFiles.isEmpty()) {
-        QStringList pending = pendingAttachments();
+        QMap<QString, QStringList> pending = pendingAttachments();
+        const int before = pending.size();
         for (const QString& name : qAsConst(placedFiles))
-            pending.removeAll(name);
-        setPendingAttachments(pending);
+            pending.remove(name);
+        if (pending.size() != before)
+            setPendingAttachments(pending);
     }
     QDir(intake).removeRecursively();
     if (!missing.isEmpty())
@@ -274,38 +276,48 @@ QString ZNoteStoreCStorage::pendingAttachmentsFile() const
     return root.isEmpty() ? QString() : root + QStringLiteral("/logs/pendingattachments.txt");
 }
 
-// The file holds one name a line; what it says is bounded and only names of
-// files directly in attachments/ count. Names whose line could not be
-// written are added from memory.
-QStringList ZNoteStoreCStorage::pendingAttachments() const
+// The file holds one name a line, followed by a tab and the uids of the
+// records that asked for it, separated by commas; what it says is bounded
+// and only names of files directly in attachments/ count. Names whose line
+// could not be written are added from memory.
+QMap<QString, QStringList> ZNoteStoreCStorage::pendingAttachments() const
 {
-    QStringList names;
+    QMap<QString, QStringList> pending;
     QFile file(pendingAttachmentsFile());
     if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
-        while (!file.atEnd() && names.size() < kMaxPendingAttachments) {
-            QByteArray line = file.readLine(4096);
+        while (!file.atEnd() && pending.size() < kMaxPendingAttachments) {
+            QByteArray line = file.readLine(16384);
             if (line.endsWith('\n'))
                 line.chop(1);
-            const QString name = QString::fromUtf8(line);
-            if (ZUid::isFileName(name) && !names.contains(name))
-                names << name;
+            const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('\t'));
+            const QString name = parts.first();
+            if (!ZUid::isFileName(name))
+                continue;
+            QStringList& uids = pending[name];
+            for (const QString& uid : parts.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (ZUid::isFileName(uid) && !uids.contains(uid))
+                    uids << uid;
+            }
         }
     }
-    for (const QString& name : m_pendingAttachments) {
-        if (!names.contains(name))
-            names << name;
+    for (auto it = m_pendingAttachments.cbegin(); it != m_pendingAttachments.cend(); ++it) {
+        QStringList& uids = pending[it.key()];
+        for (const QString& uid : it.value()) {
+            if (!uids.contains(uid))
+                uids << uid;
+        }
     }
-    return names;
+    return pending;
 }
 
-void ZNoteStoreCStorage::setPendingAttachments(const QStringList& names)
+void ZNoteStoreCStorage::setPendingAttachments(const QMap<QString, QStringList>& pending)
 {
     const QString path = pendingAttachmentsFile();
     if (path.isEmpty()) {
-        m_pendingAttachments = names;
+        m_pendingAttachments = pending;
         return;
     }
-    if (names.isEmpty()) {
+    if (pending.isEmpty()) {
         if (!QFile::exists(path) || QFile::remove(path)) {
             m_pendingAttachments.clear();
             return;
@@ -314,26 +326,31 @@ void ZNoteStoreCStorage::setPendingAttachments(const QStringList& names)
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray lines;
-    for (const QString& name : names)
-        lines += name.toUtf8() + '\n';
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        lines += it.key().toUtf8() + '\t' + it.value().join(QLatin1Char(',')).toUtf8() + '\n';
     if (ZFileWriter::writeFile(path, lines)) {
         m_pendingAttachments.clear();
     } else {
         // Asked for again in this run at least.
         ZLOG_WARN() << "attachments still to come not kept:" << path;
-        m_pendingAttachments = names;
+        m_pendingAttachments = pending;
     }
 }
 
-void ZNoteStoreCStorage::keepPendingAttachments(const QStringList& names)
+void ZNoteStoreCStorage::keepPendingAttachments(const QStringList& names, const QHash<QString, QStringList>& wantedBy)
 {
-    QStringList pending = pendingAttachments();
-    const int before = pending.size();
+    QMap<QString, QStringList> pending = pendingAttachments();
+    const QMap<QString, QStringList> before = pending;
     for (const QString& name : names) {
-        if (ZUid::isFileName(name) && !pending.contains(name))
-            pending << name;
+        if (!ZUid::isFileName(name))
+            continue;
+        QStringList& uids = pending[name];
+        for (const QString& uid : wantedBy.value(name)) {
+            if (!uids.contains(uid))
+                uids << uid;
+        }
     }
-    if (pending.size() != before)
+    if (pending != before)
         setPendingAttachments(pending);
 }
 
@@ -352,23 +369,38 @@ QStringList ZNoteStoreCStorage::attachmentRecordNames() const
     return names;
 }
 
-QStringList ZNoteStoreCStorage::takePendingAttachments()
+QStringList ZNoteStoreCStorage::takePendingAttachments(QHash<QString, QStringList>* wantedBy)
 {
     QStringList names;
-    const QStringList pending = pendingAttachments();
+    const QMap<QString, QStringList> pending = pendingAttachments();
     if (pending.isEmpty() || !store)
         return names;
     // One whose record went meanwhile (the attachment was removed) is no
-    // longer wanted. The others stay listed until they are here.
+    // longer wanted, nor one here that no record which asked for it still
+    // waits for. The others stay listed until they are here.
     const QStringList recorded = attachmentRecordNames();
     const QSet<QString> named(recorded.cbegin(), recorded.cend());
     const QString attachments = getStoreRootPath() + QStringLiteral("/attachments/");
-    for (const QString& name : pending) {
-        if (named.contains(name) && !QFile::exists(attachments + name))
-            names << name;
+    QMap<QString, QStringList> kept;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        const QString& name = it.key();
+        if (!named.contains(name))
+            continue;
+        const QStringList naming = it.value().isEmpty() ? QStringList() : recordsNamingAttachment(name);
+        QStringList waiting;
+        for (const QString& uid : it.value()) {
+            if (naming.contains(uid))
+                waiting << uid;
+        }
+        if (QFile::exists(attachments + name) && waiting.isEmpty())
+            continue;
+        kept.insert(name, waiting);
+        names << name;
+        if (wantedBy && !waiting.isEmpty())
+            (*wantedBy)[name] << waiting;
     }
-    if (names != pending)
-        setPendingAttachments(names);
+    if (kept != pending)
+        setPendingAttachments(kept);
     return names;
 }
 
@@ -667,9 +699,10 @@ int ZNoteStoreCStorage::checkoutCloud()
         const QStringList pending = m_pendingDownloads;
         m_pendingDownloads.clear();
         m_pendingSet.clear();
-        const QStringList files = takePendingAttachments();
+        QHash<QString, QStringList> wantedBy;
+        const QStringList files = takePendingAttachments(&wantedBy);
         if (!pending.isEmpty() || !files.isEmpty())
-            keepPendingDownloads(downloadNotes(storage, pending, files));
+            keepPendingDownloads(downloadNotes(storage, pending, files, wantedBy));
         return 0;
     }
 
@@ -719,10 +752,14 @@ int ZNoteStoreCStorage::checkoutCloud()
                     files << name;
             }
             diff->deleteLater();
-            for (const QString& name : takePendingAttachments()) {
+            for (const QString& name : takePendingAttachments(&wantedBy)) {
                 if (!files.contains(name))
                     files << name;
             }
+            // Listed before they come: a copy ended meanwhile asks for them
+            // at its next start.
+            keepPendingAttachments(files, wantedBy);
+            ZStopPoint::reach("attachments-awaited");
             int started = notes.size() + files.size();
             if (started > 0)
                 keepPendingDownloads(downloadNotes(storage, notes, files, wantedBy));

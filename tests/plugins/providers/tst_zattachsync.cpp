@@ -304,6 +304,41 @@ void addCloudRows()
 
 const QByteArray kSmall("three words here\n");
 
+// Closes A and runs a round of it in a child process, ended at the step as
+// a kill would end it. Checked with QtTest.
+void killRoundOfA(ZSyncScenario& scenario, const QString& step, const QString& cloudRoot)
+{
+    scenario.closeA();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOLVARNOTE_STOP_AT"), step);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--round"), ZAppSettings::appDirPath(), scenario.fileA(), cloudRoot});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+}
+
+// Rounds of A and B in turn: each takes what the other published and
+// publishes what it changed meanwhile; the last round of each says
+// "Synced". Checked with QtTest.
+void roundsToRest(ZSyncScenario& scenario)
+{
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (int round = 0; round < 3; ++round) {
+        for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+            status.clear();
+            scenario.sync(store);
+        }
+    }
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    status.clear();
+    scenario.sync(scenario.a());
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+}
+
 // Who of two copies attaching files of one name gets to the cloud when.
 enum class SameName { CloudFirst, HereFirst, SentOver };
 
@@ -332,6 +367,8 @@ private slots:
     void sameNameDifferentFiles();
     void killWhileTakingFreeName_data();
     void killWhileTakingFreeName();
+    void killBeforeAttachmentsCome_data();
+    void killBeforeAttachmentsCome();
 
 private:
     QTemporaryDir m_app;
@@ -672,34 +709,58 @@ void TestZAttachSync::killWhileTakingFreeName()
     QVERIFY(scenario.settle(scenario.b()));
     QVERIFY(scenario.sync(scenario.b()));
 
-    scenario.closeA();
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TOLVARNOTE_STOP_AT"), step);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--round"), m_app.path(), scenario.fileA(), cloudDir.path()});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
-
+    killRoundOfA(scenario, step, cloudDir.path());
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(scenario.reopenA(&forA));
-    ZNoteStore* a = scenario.a();
-    ZNoteStore* b = scenario.b();
-    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
-    for (int round = 0; round < 3; ++round) {
-        for (ZNoteStore* store : {a, b}) {
-            status.clear();
-            scenario.sync(store);
-        }
-    }
-    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
-    status.clear();
-    scenario.sync(a);
-    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
-    for (ZNoteStore* store : {a, b}) {
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
         QCOMPARE(attachmentOf(store, alpha), ofA);
+        QCOMPARE(attachmentOf(store, beta), ofB);
+    }
+    QCOMPARE(scenario.differences(), QStringList());
+}
+
+void TestZAttachSync::killBeforeAttachmentsCome_data()
+{
+    QTest::addColumn<bool>("ownHere");
+    QTest::newRow("no file of the name here") << false;
+    QTest::newRow("another file of the name here") << true;
+}
+
+// B's report.txt comes to A with B's published rows; A's round is killed
+// once the rows are in and before the file came. After the next start A's
+// rounds bring the file, under a free name when A holds another file of
+// that name (attached here and not sent yet); both copies end "Synced" and
+// each note opens its own bytes on both.
+void TestZAttachSync::killBeforeAttachmentsCome()
+{
+    QFETCH(bool, ownHere);
+    QTemporaryDir cloudDir;
+    ZDirCloudStorage forA(cloudDir.path());
+    ZDirCloudStorage forB(cloudDir.path());
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok() && scenario.bind(&forA, &forB));
+    const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
+    const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
+    QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+    const QString name = QStringLiteral("report.txt");
+    const QByteArray ofA("the report of copy A\n");
+    const QByteArray ofB("the report of copy B\n");
+    if (ownHere)
+        QVERIFY(attach(scenario.a(), alpha, name, ofA, false));
+    QVERIFY(attach(scenario.b(), beta, name, ofB));
+    QVERIFY(scenario.settle(scenario.b()));
+    QVERIFY(scenario.sync(scenario.b()));
+
+    killRoundOfA(scenario, QStringLiteral("attachments-awaited"), cloudDir.path());
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(scenario.reopenA(&forA));
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+        QCOMPARE(attachmentOf(store, alpha), ownHere ? ofA : QByteArray());
         QCOMPARE(attachmentOf(store, beta), ofB);
     }
     QCOMPARE(scenario.differences(), QStringList());
