@@ -61,6 +61,18 @@ void ZcsTransation::run()
                 break;
             if (task->storage && task->storage != storage)
                 continue;
+            // An attachment never goes up over another copy's file of its
+            // name: the companion moves it to a free name first.
+            if (task->type == ZCloudTask::Upload && task->cloudPath == owner->folder + QStringLiteral("/attachments")) {
+                const int claim = owner->claimAttachmentName(storage, task->localPath);
+                ++ran;
+                if (!owner || claim < 0) {
+                    failed = true;
+                    break;
+                }
+                if (claim == 0)
+                    continue;
+            }
             ZCloudStorage* own = task->storage;
             task->storage = storage;
             const bool ok = task->execute() == 0;

@@ -61,6 +61,14 @@ public:
     // failure or an exit; returns how many were started.
     int runPendingLogs();
 
+    // Asked before an attachment file goes up into the cloud's attachments
+    // folder (znotestorecstorage_attach.cpp): 1 to send it as it is; 0 when
+    // nothing is to be sent (the cloud holds another file of its name, so
+    // the file went to a free name, sent on an upload of its own, and the
+    // records naming it follow; or no record names it); -1 when the cloud
+    // could not be asked or the file not moved: the upload waits.
+    int claimAttachmentName(ZCloudStorage* storage, const QString& localPath);
+
     void addDirtyNote(const QString& uid);
     // Notes whose archives changed since the last check-in, in order of
     // first change. They are kept in a file ("logs/dirtynotes.txt"), which
@@ -213,7 +221,7 @@ private:
     qint64 m_dirtyFileSize = 0;
     QStringList m_storageNames;
     QStringList m_pendingDownloads;
-    QStringList m_pendingAttachments; // attachment files a round could not bring down
+    QMap<QString, QStringList> m_pendingAttachments; // of those, the ones the file could not be written with
     QSet<QString> m_namedFetches; // asked for by fetchNamedArchives, not settled yet
     QStringList m_keptHere;       // conflicting copies of texts here whose notes' archives could not be had
     QSet<QString> m_sizeSuspects; // "uid:cloud size:version" of archives the last round found in another size
@@ -263,7 +271,10 @@ private:
     bool mayRepublish(const QString& title);
     bool writeSummary(const QString& path);
     void watchPublish(ZcsTransation* transation);
-    QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments);
+    // wantedBy: for an attachment file name, the records whose new rows
+    // asked for it.
+    QStringList downloadNotes(ZCloudStorage* storage, const QStringList& uids, const QStringList& attachments,
+                              const QHash<QString, QStringList>& wantedBy = {});
     // Archives this copy holds as their rows name them, which the cloud
     // lacks or holds in another size (cut, damaged, stale): sent again on a
     // transaction of their own. The number of archives sent; -1, with
@@ -275,13 +286,23 @@ private:
     bool reportMissingArchives();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
-    // Attachment files not had: asked for again at the next check-out.
-    void keepPendingAttachments(const QStringList& names);
+    // Attachment files not had: asked for again at the next check-out, also
+    // after a restart, with the records that asked for them (wantedBy).
+    // They are listed in a file ("logs/pendingattachments.txt") until each
+    // is here.
+    void keepPendingAttachments(const QStringList& names, const QHash<QString, QStringList>& wantedBy = {});
+    QString pendingAttachmentsFile() const;
+    // File name -> uids of the records that asked for it.
+    QMap<QString, QStringList> pendingAttachments() const;
+    // Replaces the list whole (the file written under another name first).
+    void setPendingAttachments(const QMap<QString, QStringList>& pending);
     // The file names the store's attachment records name, one a record.
     QStringList attachmentRecordNames() const;
     // The attachment files an earlier round could not bring down that a
-    // record still names and this copy still lacks; the list is emptied.
-    QStringList takePendingAttachments();
+    // record still names and this copy still lacks, or that a record which
+    // asked for them still waits for (added to wantedBy); the others leave
+    // the list.
+    QStringList takePendingAttachments(QHash<QString, QStringList>* wantedBy = nullptr);
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.
     void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);
@@ -292,7 +313,20 @@ private:
     QList<ZCloudTask*> intakeTasks(ZCloudStorage* storage, const QString& base, const QStringList& uids,
                                    const QStringList& attachments, const QString& intake) const;
     QStringList adoptDownloaded(const QString& intake, const QStringList& uids, const QStringList& attachments,
-                                const QStringList& failedDownloads);
+                                const QStringList& failedDownloads, const QHash<QString, QStringList>& wantedBy = {});
+    // Attachment names (znotestorecstorage_attach.cpp).
+    // A file that came down goes to attachments/ under its name; when
+    // another file of that name is here, under a free name that the records
+    // of wantedBy still naming it follow. False when it was not placed.
+    bool placeArrivedAttachment(const QString& got, const QString& name, const QStringList& wantedBy);
+    // "<stem>_<n><suffix>" that no file here and no record has, nor, with a
+    // storage, the cloud; empty when none (failed set when the cloud did
+    // not answer).
+    QString freeAttachmentName(const QString& name, ZCloudStorage* storage, bool* failed);
+    int attachmentInCloud(ZCloudStorage* storage, const QString& name, qint64* size);
+    QStringList recordsNamingAttachment(const QString& name) const;
+    bool relinkAttachment(const QStringList& recordUids, const QString& from, const QString& to);
+    static bool sameFileBytes(const QString& first, const QString& second);
     // The same on a runner started by a 1 ms timer, which is given back;
     // followUp (a slot of this object, or none) runs after the adoption.
     ZCloudThread* startArchiveDownload(ZCloudStorage* storage, const QString& base, const QStringList& uids,

@@ -843,6 +843,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     diff->deleteLater();
 
     if (!uids.isEmpty() || !names.isEmpty()) {
+        // Listed before they come: a copy ended meanwhile asks for them at
+        // its next start.
+        keepPendingAttachments(names);
         ZCloudThread* thread = startArchiveDownload(storage, base, uids, names, followUp, followUpArg);
         if (archives)
             *archives = thread;

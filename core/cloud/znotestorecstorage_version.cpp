@@ -38,6 +38,9 @@ uint storeVersion(ZNoteStore* store)
 
 // A notes listing this long may be one a provider cut short.
 constexpr int kWholeListing = 1000;
+
+// Attachment files listed as still to come down, at most.
+constexpr int kMaxPendingAttachments = 10000;
 // Archives sent again in one round at most.
 constexpr int kResentPerRound = 32;
 // Archives absent from a listing that may be cut short asked of the cloud
@@ -184,7 +187,8 @@ QList<ZCloudTask*> ZNoteStoreCStorage::intakeTasks(ZCloudStorage* storage, const
 // through the store's adoption, each attachment into attachments/. The uids
 // whose archives are still wanted.
 QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QStringList& uids,
-                                                const QStringList& attachments, const QStringList& failedDownloads)
+                                                const QStringList& attachments, const QStringList& failedDownloads,
+                                                const QHash<QString, QStringList>& wantedBy)
 {
     const QString root = getStoreRootPath();
     QDir().mkpath(root + QStringLiteral("/attachments"));
@@ -236,21 +240,29 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
             store->endAwaiting(QStringList(uid));
         }
     }
+    QStringList placedFiles;
     for (const QString& name : attachments) {
         const QString got = intake + QStringLiteral("/attachments/") + name;
-        const QString target = root + QStringLiteral("/attachments/") + name;
         // An attachment may be empty: what came is judged by its download.
         bool placed = QFileInfo(got).isFile() && !failedDownloads.contains(QDir::cleanPath(got));
-        if (placed) {
-            QFile::remove(target);
-            placed = QFile::rename(got, target);
-        }
+        if (placed)
+            placed = placeArrivedAttachment(got, name, wantedBy.value(name));
+        if (placed)
+            placedFiles << name;
         if (!placed) {
             // Asked for again by the next round.
             ZLOG_WARN() << "attachment download failed:" << name;
-            keepPendingAttachments(QStringList(name));
+            keepPendingAttachments(QStringList(name), wantedBy);
             m_failed = true;
         }
+    }
+    if (!placedFiles.isEmpty()) {
+        QMap<QString, QStringList> pending = pendingAttachments();
+        const int before = pending.size();
+        for (const QString& name : qAsConst(placedFiles))
+            pending.remove(name);
+        if (pending.size() != before)
+            setPendingAttachments(pending);
     }
     QDir(intake).removeRecursively();
     if (store)
@@ -260,12 +272,88 @@ QStringList ZNoteStoreCStorage::adoptDownloaded(const QString& intake, const QSt
     return missing;
 }
 
-void ZNoteStoreCStorage::keepPendingAttachments(const QStringList& names)
+QString ZNoteStoreCStorage::pendingAttachmentsFile() const
 {
-    for (const QString& name : names) {
-        if (!m_pendingAttachments.contains(name))
-            m_pendingAttachments << name;
+    const QString root = getStoreRootPath();
+    return root.isEmpty() ? QString() : root + QStringLiteral("/logs/pendingattachments.txt");
+}
+
+// The file holds one name a line, followed by a tab and the uids of the
+// records that asked for it, separated by commas; what it says is bounded
+// and only names of files directly in attachments/ count. Names whose line
+// could not be written are added from memory.
+QMap<QString, QStringList> ZNoteStoreCStorage::pendingAttachments() const
+{
+    QMap<QString, QStringList> pending;
+    QFile file(pendingAttachmentsFile());
+    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
+        while (!file.atEnd() && pending.size() < kMaxPendingAttachments) {
+            QByteArray line = file.readLine(16384);
+            if (line.endsWith('\n'))
+                line.chop(1);
+            const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('\t'));
+            const QString name = parts.first();
+            if (!ZUid::isFileName(name))
+                continue;
+            QStringList& uids = pending[name];
+            for (const QString& uid : parts.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (ZUid::isFileName(uid) && !uids.contains(uid))
+                    uids << uid;
+            }
+        }
     }
+    for (auto it = m_pendingAttachments.cbegin(); it != m_pendingAttachments.cend(); ++it) {
+        QStringList& uids = pending[it.key()];
+        for (const QString& uid : it.value()) {
+            if (!uids.contains(uid))
+                uids << uid;
+        }
+    }
+    return pending;
+}
+
+void ZNoteStoreCStorage::setPendingAttachments(const QMap<QString, QStringList>& pending)
+{
+    const QString path = pendingAttachmentsFile();
+    if (path.isEmpty()) {
+        m_pendingAttachments = pending;
+        return;
+    }
+    if (pending.isEmpty()) {
+        if (!QFile::exists(path) || QFile::remove(path)) {
+            m_pendingAttachments.clear();
+            return;
+        }
+        ZLOG_WARN() << "cannot remove:" << path;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray lines;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        lines += it.key().toUtf8() + '\t' + it.value().join(QLatin1Char(',')).toUtf8() + '\n';
+    if (ZFileWriter::writeFile(path, lines)) {
+        m_pendingAttachments.clear();
+    } else {
+        // Asked for again in this run at least.
+        ZLOG_WARN() << "attachments still to come not kept:" << path;
+        m_pendingAttachments = pending;
+    }
+}
+
+void ZNoteStoreCStorage::keepPendingAttachments(const QStringList& names, const QHash<QString, QStringList>& wantedBy)
+{
+    QMap<QString, QStringList> pending = pendingAttachments();
+    const QMap<QString, QStringList> before = pending;
+    for (const QString& name : names) {
+        if (!ZUid::isFileName(name))
+            continue;
+        QStringList& uids = pending[name];
+        for (const QString& uid : wantedBy.value(name)) {
+            if (!uids.contains(uid))
+                uids << uid;
+        }
+    }
+    if (pending != before)
+        setPendingAttachments(pending);
 }
 
 QStringList ZNoteStoreCStorage::attachmentRecordNames() const
@@ -283,26 +371,44 @@ QStringList ZNoteStoreCStorage::attachmentRecordNames() const
     return names;
 }
 
-QStringList ZNoteStoreCStorage::takePendingAttachments()
+QStringList ZNoteStoreCStorage::takePendingAttachments(QHash<QString, QStringList>* wantedBy)
 {
     QStringList names;
-    if (m_pendingAttachments.isEmpty() || !store)
+    const QMap<QString, QStringList> pending = pendingAttachments();
+    if (pending.isEmpty() || !store)
         return names;
     // One whose record went meanwhile (the attachment was removed) is no
-    // longer wanted.
+    // longer wanted, nor one here that no record which asked for it still
+    // waits for. The others stay listed until they are here.
     const QStringList recorded = attachmentRecordNames();
     const QSet<QString> named(recorded.cbegin(), recorded.cend());
     const QString attachments = getStoreRootPath() + QStringLiteral("/attachments/");
-    for (const QString& name : qAsConst(m_pendingAttachments)) {
-        if (named.contains(name) && !QFile::exists(attachments + name))
-            names << name;
+    QMap<QString, QStringList> kept;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        const QString& name = it.key();
+        if (!named.contains(name))
+            continue;
+        const QStringList naming = it.value().isEmpty() ? QStringList() : recordsNamingAttachment(name);
+        QStringList waiting;
+        for (const QString& uid : it.value()) {
+            if (naming.contains(uid))
+                waiting << uid;
+        }
+        if (QFile::exists(attachments + name) && waiting.isEmpty())
+            continue;
+        kept.insert(name, waiting);
+        names << name;
+        if (wantedBy && !waiting.isEmpty())
+            (*wantedBy)[name] << waiting;
     }
-    m_pendingAttachments.clear();
+    if (kept != pending)
+        setPendingAttachments(kept);
     return names;
 }
 
 QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStringList& uids,
-                                              const QStringList& attachments)
+                                              const QStringList& attachments,
+                                              const QHash<QString, QStringList>& wantedBy)
 {
     // A note whose row went with the patches has no archive to fetch: the
     // cloud need not keep it.
@@ -323,7 +429,7 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
         connect(thread, &ZCloudThread::finished, this, [&failed, thread]() { failed = thread->failedDownloads; });
     runThreadNow(thread);
     disconnect(ended);
-    return adoptDownloaded(intake, named, attachments, failed);
+    return adoptDownloaded(intake, named, attachments, failed, wantedBy);
 }
 
 ZCloudThread* ZNoteStoreCStorage::startArchiveDownload(ZCloudStorage* storage, const QString& base,
@@ -595,9 +701,10 @@ int ZNoteStoreCStorage::checkoutCloud()
         const QStringList pending = m_pendingDownloads;
         m_pendingDownloads.clear();
         m_pendingSet.clear();
-        const QStringList files = takePendingAttachments();
+        QHash<QString, QStringList> wantedBy;
+        const QStringList files = takePendingAttachments(&wantedBy);
         if (!pending.isEmpty() || !files.isEmpty())
-            keepPendingDownloads(downloadNotes(storage, pending, files));
+            keepPendingDownloads(downloadNotes(storage, pending, files, wantedBy));
         return 0;
     }
 
@@ -630,6 +737,7 @@ int ZNoteStoreCStorage::checkoutCloud()
             m_pendingDownloads.clear();
             m_pendingSet.clear();
             QStringList files;
+            QHash<QString, QStringList> wantedBy;
             for (const QString& uid : qAsConst(diff->attachList)) {
                 ZExtData* record = store->loadExtData(uid);
                 if (!record)
@@ -639,18 +747,24 @@ int ZNoteStoreCStorage::checkoutCloud()
                 if (dest.endsWith(QLatin1Char('/')))
                     dest.chop(1);
                 const QString name = dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1);
-                if (!name.isEmpty() && name != QLatin1String("..") && name != QLatin1String(".")
-                    && !files.contains(name))
-                    files << name;
-            }
-            diff->deleteLater();
-            for (const QString& name : takePendingAttachments()) {
+                if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
+                    continue;
+                wantedBy[name] << uid;
                 if (!files.contains(name))
                     files << name;
             }
+            diff->deleteLater();
+            for (const QString& name : takePendingAttachments(&wantedBy)) {
+                if (!files.contains(name))
+                    files << name;
+            }
+            // Listed before they come: a copy ended meanwhile asks for them
+            // at its next start.
+            keepPendingAttachments(files, wantedBy);
+            ZStopPoint::reach("attachments-awaited");
             int started = notes.size() + files.size();
             if (started > 0)
-                keepPendingDownloads(downloadNotes(storage, notes, files));
+                keepPendingDownloads(downloadNotes(storage, notes, files, wantedBy));
             if (reached < lastVer) {
                 // The chain ends early and no full version bridges the rest:
                 // the store keeps the version it really reached.

@@ -1,5 +1,6 @@
 #include "zattachfiles.h"
 
+#include "zextdata.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotestore.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -36,17 +38,17 @@ QString ZAttachFiles::storedName(const QString& fileName)
     return name;
 }
 
-QString ZAttachFiles::freeName(const QString& folder, const QString& name)
+QString ZAttachFiles::freeName(const QString& folder, const QString& name, const QSet<QString>& taken)
 {
     const QDir dir(folder);
-    if (!QFileInfo::exists(dir.filePath(name)))
+    if (!QFileInfo::exists(dir.filePath(name)) && !taken.contains(name))
         return name;
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString suffix = dot > 0 ? name.mid(dot) : QString();
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const QString candidate = stem + QLatin1Char('_') + QString::number(n) + suffix;
-        if (!QFileInfo::exists(dir.filePath(candidate)))
+        if (!QFileInfo::exists(dir.filePath(candidate)) && !taken.contains(candidate))
             return candidate;
     }
     return QString();
@@ -75,7 +77,16 @@ QString ZAttachFiles::copyIn(ZNoteStore* store, const QString& source)
         ZLOG_WARN() << "attachment not copied:" << source;
         return QString();
     }
-    const QString name = freeName(base, storedName(from.fileName()));
+    // A name a record holds is taken also while its file has not come
+    // down from another copy yet.
+    QSet<QString> recorded;
+    for (ZExtData* record : store->queryExtDataBySrc(QString(), ZEXTDATA_ATTACHMENT)) {
+        const QString dest = record->getDest();
+        const QString last = dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1);
+        recorded << last << QUrl::fromPercentEncoding(last.toUtf8());
+        record->deleteLater();
+    }
+    const QString name = freeName(base, storedName(from.fileName()), recorded);
     if (name.isEmpty()) {
         ZLOG_WARN() << "no free attachment name:" << from.fileName();
         return QString();

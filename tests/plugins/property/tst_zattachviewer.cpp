@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 
 using namespace PropertyFixture;
 
@@ -100,21 +101,25 @@ void TestZAttachViewer::attach_data()
 {
     QTest::addColumn<QString>("sourceName");
     QTest::addColumn<QString>("existing");  // a file already in the folder
+    QTest::addColumn<QString>("recorded");  // a record of another note whose file has not come yet
     QTest::addColumn<bool>("attached");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("new name") << "report.pdf" << "" << true << "report.pdf";
-    QTest::newRow("clash takes a free name") << "report.pdf" << "report.pdf" << true << "report_1.pdf";
-    QTest::newRow("clash with the first free name taken too") << "notes" << "notes,notes_1" << true << "notes_2";
-    QTest::newRow("unsafe characters") << "a#b?c%d\x01.txt" << "" << true << "a_b_c_d_.txt";
-    QTest::newRow("unreadable source (a folder)") << "DIR" << "" << false << "";
-    QTest::newRow("missing source") << "MISSING" << "" << false << "";
+    QTest::newRow("new name") << "report.pdf" << "" << "" << true << "report.pdf";
+    QTest::newRow("clash takes a free name") << "report.pdf" << "report.pdf" << "" << true << "report_1.pdf";
+    QTest::newRow("clash with the first free name taken too") << "notes" << "notes,notes_1" << "" << true << "notes_2";
+    QTest::newRow("name of a record whose file is still to come") << "minutes.pdf" << "" << "minutes.pdf" << true
+                                                                  << "minutes_1.pdf";
+    QTest::newRow("unsafe characters") << "a#b?c%d\x01.txt" << "" << "" << true << "a_b_c_d_.txt";
+    QTest::newRow("unreadable source (a folder)") << "DIR" << "" << "" << false << "";
+    QTest::newRow("missing source") << "MISSING" << "" << "" << false << "";
 }
 
 void TestZAttachViewer::attach()
 {
     QFETCH(QString, sourceName);
     QFETCH(QString, existing);
+    QFETCH(QString, recorded);
     QFETCH(bool, attached);
     QFETCH(QString, stored);
 
@@ -130,6 +135,19 @@ void TestZAttachViewer::attach()
     }
     for (const QString& name : existing.split(QLatin1Char(','), Qt::SkipEmptyParts))
         QVERIFY(writeFile(attachments() + QLatin1Char('/') + name, "older file " + name.toUtf8()));
+    ZExtData other;
+    if (!recorded.isEmpty()) {
+        other.setType(ZEXTDATA_ATTACHMENT);
+        other.setName(recorded);
+        other.setSrc(QStringLiteral("another-note"));
+        other.setDest(QStringLiteral("note://tolvarnote/attachments/") + recorded);
+        QVERIFY(m_store->insertExtData(&other));
+    }
+    const QString otherUid = other.getUid();
+    const auto dropOther = qScopeGuard([this, otherUid] {
+        if (!otherUid.isEmpty())
+            QVERIFY(m_store->deleteExtData(otherUid));
+    });
 
     QCOMPARE(m_panel->attachLocalFile(path), attached);
     const QStringList records = recordsOf(m_store, m_note->getUid());

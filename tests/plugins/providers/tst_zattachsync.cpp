@@ -3,6 +3,7 @@
 #include "dropboxfake.h"
 #include "zappsettings.h"
 #include "zcloudstorage.h"
+#include "zcloudtask.h"
 #include "zcsbaidu.h"
 #include "zcsbox.h"
 #include "zcsdropbox.h"
@@ -12,11 +13,14 @@
 #include "znote.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
+#include "zstoppoint.h"
 #include "zsyncscenario.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -241,7 +245,8 @@ struct Copies
 // Attaches a file of these bytes to the note, as the attachments panel
 // does: the file in the store's attachments folder, its record, and the
 // upload handed to the cloud companion.
-bool attach(ZNoteStore* store, const QString& uid, const QString& name, const QByteArray& bytes)
+bool attach(ZNoteStore* store, const QString& uid, const QString& name, const QByteArray& bytes,
+            bool handOver = true)
 {
     const QString folder = store->getStoreRootPath() + QStringLiteral("/attachments");
     QDir().mkpath(folder);
@@ -256,7 +261,8 @@ bool attach(ZNoteStore* store, const QString& uid, const QString& name, const QB
     record.setDest(QStringLiteral("note://") + ZNote::noteResourceHost() + QStringLiteral("/attachments/") + name);
     if (!store->insertExtData(&record))
         return false;
-    store->addAttachFile(file.fileName());
+    if (handOver)
+        store->addAttachFile(file.fileName());
     return true;
 }
 
@@ -268,6 +274,19 @@ bool attachmentHere(ZNoteStore* store, const QString& name, QByteArray* bytes)
         return false;
     *bytes = file.readAll();
     return true;
+}
+
+// The bytes the note's one attachment opens on this copy: the file its
+// record names in the attachments folder. Null when there is no such file.
+QByteArray attachmentOf(ZNoteStore* store, const QString& uid)
+{
+    const QList<ZExtData*> records = store->queryExtDataBySrc(uid, ZEXTDATA_ATTACHMENT);
+    const QString dest = records.size() == 1 ? records.first()->getDest() : QString();
+    qDeleteAll(records);
+    QByteArray bytes;
+    if (dest.isEmpty() || !attachmentHere(store, dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1), &bytes))
+        return QByteArray();
+    return bytes;
 }
 
 // The level of the last status shown, -1 when none was.
@@ -284,6 +303,44 @@ void addCloudRows()
 }
 
 const QByteArray kSmall("three words here\n");
+
+// Closes A and runs a round of it in a child process, ended at the step as
+// a kill would end it. Checked with QtTest.
+void killRoundOfA(ZSyncScenario& scenario, const QString& step, const QString& cloudRoot)
+{
+    scenario.closeA();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOLVARNOTE_STOP_AT"), step);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--round"), ZAppSettings::appDirPath(), scenario.fileA(), cloudRoot});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+}
+
+// Rounds of A and B in turn: each takes what the other published and
+// publishes what it changed meanwhile; the last round of each says
+// "Synced". Checked with QtTest.
+void roundsToRest(ZSyncScenario& scenario)
+{
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (int round = 0; round < 3; ++round) {
+        for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+            status.clear();
+            scenario.sync(store);
+        }
+    }
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    status.clear();
+    scenario.sync(scenario.a());
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+}
+
+// Who of two copies attaching files of one name gets to the cloud when.
+enum class SameName { CloudFirst, HereFirst, SentOver };
 
 } // namespace
 
@@ -304,6 +361,14 @@ private slots:
     void failedDownloadAskedAgain_data();
     void failedDownloadAskedAgain();
     void cancelledDownloadAskedAgain();
+    void failedDownloadAskedAfterRestart_data();
+    void failedDownloadAskedAfterRestart();
+    void sameNameDifferentFiles_data();
+    void sameNameDifferentFiles();
+    void killWhileTakingFreeName_data();
+    void killWhileTakingFreeName();
+    void killBeforeAttachmentsCome_data();
+    void killBeforeAttachmentsCome();
 
 private:
     QTemporaryDir m_app;
@@ -489,9 +554,257 @@ void TestZAttachSync::cancelledDownloadAskedAgain()
     QCOMPARE(bytes, QByteArray());
 }
 
+void TestZAttachSync::failedDownloadAskedAfterRestart_data()
+{
+    addCloudRows();
+}
+
+// A copy cannot bring an attachment down and is closed: opened again (a new
+// store object over its folder), its rounds still ask for the file and say
+// "Sync failed" while the cloud refuses it, then "Synced" with the file.
+void TestZAttachSync::failedDownloadAskedAfterRestart()
+{
+    QFETCH(QString, provider);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    const QString uid = copies.boundWithNote();
+    QVERIFY(!uid.isEmpty());
+    QVERIFY(attach(scenario.b(), uid, QStringLiteral("small.txt"), kSmall));
+    QVERIFY(scenario.settle(scenario.b()));
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(scenario.b()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+
+    copies.cloud->failAttachmentDownloads(true);
+    status.clear();
+    scenario.sync(scenario.a());
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+    QVERIFY(scenario.reopenA(copies.forA.data()));
+    QByteArray bytes;
+    for (int round = 0; round < 2; ++round) {
+        status.clear();
+        scenario.sync(scenario.a());
+        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+        QVERIFY(!attachmentHere(scenario.a(), QStringLiteral("small.txt"), &bytes));
+    }
+
+    QVERIFY(scenario.reopenA(copies.forA.data()));
+    copies.cloud->failAttachmentDownloads(false);
+    status.clear();
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(attachmentHere(scenario.a(), QStringLiteral("small.txt"), &bytes));
+    QCOMPARE(bytes, kSmall);
+    status.clear();
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+}
+
+void TestZAttachSync::sameNameDifferentFiles_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("order");
+    for (const char* provider : {"Folder", "Dropbox", "Box", "BaiduPCS"}) {
+        const QString name = QString::fromLatin1(provider);
+        QTest::addRow("%s, A's file in the cloud first", provider) << name << int(SameName::CloudFirst);
+        QTest::addRow("%s, B's file on A first", provider) << name << int(SameName::HereFirst);
+        QTest::addRow("%s, B's file sent over A's", provider) << name << int(SameName::SentOver);
+    }
+}
+
+// A attaches its report.txt to one note, B another report.txt (as long) to
+// another. B's upload finds A's file in the cloud; or A's file has not gone
+// up yet when B's comes down to A; or B's file went up over A's unasked (a
+// copy that did not look first, or both sending at once). After the rounds
+// each note opens its own bytes on both copies, and A's file is A's bytes
+// still.
+void TestZAttachSync::sameNameDifferentFiles()
+{
+    QFETCH(QString, provider);
+    QFETCH(int, order);
+    const bool ownSentLate = order == int(SameName::HereFirst);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    QVERIFY(scenario.ok() && scenario.bind(copies.forA.data(), copies.forB.data()));
+    const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
+    const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
+    QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+    const QString name = QStringLiteral("report.txt");
+    const QByteArray ofA("the report of copy A\n");
+    const QByteArray ofB("the report of copy B\n");
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(attach(a, alpha, name, ofA, !ownSentLate));
+    QVERIFY(scenario.settle(a));
+    QVERIFY(attach(b, beta, name, ofB, order != int(SameName::SentOver)));
+    QVERIFY(scenario.settle(b));
+    if (order == int(SameName::SentOver)) {
+        ZCloudTask over;
+        over.type = ZCloudTask::Upload;
+        over.localPath = b->getStoreRootPath() + QStringLiteral("/attachments/") + name;
+        over.cloudPath = QStringLiteral("/Work/attachments");
+        over.storage = copies.forB.data();
+        QCOMPARE(over.execute(), 0);
+    }
+    if (ownSentLate) {
+        QVERIFY(scenario.sync(b));
+        scenario.sync(a);
+        QCOMPARE(attachmentOf(a, alpha), ofA);
+        QCOMPARE(attachmentOf(a, beta), ofB);
+        a->addAttachFile(a->getStoreRootPath() + QStringLiteral("/attachments/") + name);
+        QVERIFY(scenario.settle(a));
+    }
+    // Each copy takes what the other published and publishes what it
+    // changed meanwhile; the last round of each changes nothing.
+    for (int round = 0; round < 3; ++round) {
+        for (ZNoteStore* store : {a, b}) {
+            status.clear();
+            scenario.sync(store);
+        }
+    }
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    status.clear();
+    scenario.sync(a);
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    for (ZNoteStore* store : {a, b}) {
+        QCOMPARE(attachmentOf(store, alpha), ofA);
+        QCOMPARE(attachmentOf(store, beta), ofB);
+    }
+    QCOMPARE(scenario.differences(), QStringList());
+}
+
+void TestZAttachSync::killWhileTakingFreeName_data()
+{
+    QTest::addColumn<QString>("step");
+    for (const char* step : {"attach-copied", "attach-logged", "attach-relinked"})
+        QTest::addRow("%s", step) << QString::fromLatin1(step);
+}
+
+// A's upload of its report.txt waits (the cloud refused it) while B's file
+// of that name goes up; A's next round, which moves A's file to a free name,
+// is killed at each step. After the next start the rounds of both copies
+// end "Synced" and each note opens its own bytes on both.
+void TestZAttachSync::killWhileTakingFreeName()
+{
+    QFETCH(QString, step);
+    QTemporaryDir cloudDir;
+    ZDirCloudStorage forA(cloudDir.path());
+    ZDirCloudStorage forB(cloudDir.path());
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok() && scenario.bind(&forA, &forB));
+    const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
+    const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
+    QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+    const QString name = QStringLiteral("report.txt");
+    const QByteArray ofA("the report of copy A\n");
+    const QByteArray ofB("the report of copy B\n");
+    forA.addFailingPath(QStringLiteral("/Work/attachments"));
+    QVERIFY(attach(scenario.a(), alpha, name, ofA));
+    QVERIFY(scenario.settle(scenario.a()));
+    forA.clearFailingPaths();
+    QVERIFY(attach(scenario.b(), beta, name, ofB));
+    QVERIFY(scenario.settle(scenario.b()));
+    QVERIFY(scenario.sync(scenario.b()));
+
+    killRoundOfA(scenario, step, cloudDir.path());
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(scenario.reopenA(&forA));
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+        QCOMPARE(attachmentOf(store, alpha), ofA);
+        QCOMPARE(attachmentOf(store, beta), ofB);
+    }
+    QCOMPARE(scenario.differences(), QStringList());
+}
+
+void TestZAttachSync::killBeforeAttachmentsCome_data()
+{
+    QTest::addColumn<bool>("ownHere");
+    QTest::newRow("no file of the name here") << false;
+    QTest::newRow("another file of the name here") << true;
+}
+
+// B's report.txt comes to A with B's published rows; A's round is killed
+// once the rows are in and before the file came. After the next start A's
+// rounds bring the file, under a free name when A holds another file of
+// that name (attached here and not sent yet); both copies end "Synced" and
+// each note opens its own bytes on both.
+void TestZAttachSync::killBeforeAttachmentsCome()
+{
+    QFETCH(bool, ownHere);
+    QTemporaryDir cloudDir;
+    ZDirCloudStorage forA(cloudDir.path());
+    ZDirCloudStorage forB(cloudDir.path());
+    QTemporaryDir dir;
+    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok() && scenario.bind(&forA, &forB));
+    const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
+    const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
+    QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+    const QString name = QStringLiteral("report.txt");
+    const QByteArray ofA("the report of copy A\n");
+    const QByteArray ofB("the report of copy B\n");
+    if (ownHere)
+        QVERIFY(attach(scenario.a(), alpha, name, ofA, false));
+    QVERIFY(attach(scenario.b(), beta, name, ofB));
+    QVERIFY(scenario.settle(scenario.b()));
+    QVERIFY(scenario.sync(scenario.b()));
+
+    killRoundOfA(scenario, QStringLiteral("attachments-awaited"), cloudDir.path());
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(scenario.reopenA(&forA));
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+        QCOMPARE(attachmentOf(store, alpha), ownHere ? ofA : QByteArray());
+        QCOMPARE(attachmentOf(store, beta), ofB);
+    }
+    QCOMPARE(scenario.differences(), QStringList());
+}
+
+// Child mode: one round of the store against a folder storage, run until
+// nothing of it is left running; 0 when it ended by itself.
+static int runRound(const QString& appDir, const QString& file, const QString& cloudRoot)
+{
+    ZAppSettings::setAppDirPath(appDir);
+    ZCloudStorage::registerMetaTypes();
+    ZDirCloudStorage storage(cloudRoot);
+    int result = 0;
+    {
+        ZNoteStore store;
+        if (!store.initDb(file) || !store.loadDb() || !store.cloudStorage())
+            return 2;
+        ZNoteStoreCStorage* cs = store.cloudStorage();
+        cs->storages = {&storage};
+        cs->syncAll();
+        QElapsedTimer clock;
+        clock.start();
+        for (int quiet = 0; quiet < 5;) {
+            if (clock.elapsed() > 30000) {
+                result = 3;
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool idle = !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty();
+            quiet = idle ? quiet + 1 : 0;
+        }
+        store.closeDb();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--round") == 0)
+        return runRound(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                        QString::fromLocal8Bit(argv[4]));
     TestZAttachSync test;
     return QTest::qExec(&test, argc, argv);
 }
