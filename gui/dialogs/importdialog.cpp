@@ -453,6 +453,9 @@ void ImportDialog::stopAfterSource()
 {
     m_stopped = true;
     m_pendingSources.clear();
+    // A folder is one source: it ends after the file under way.
+    if (m_inSource)
+        m_importer->stopAfterCurrentFile();
     m_stopping = true;
     m_stopButton->setText(tr("Stopping..."));
     m_stopButton->setEnabled(false);

@@ -38,6 +38,8 @@ private slots:
     void noDestination();
     void stopBetweenSources_data();
     void stopBetweenSources();
+    void stopInsideFolder_data();
+    void stopInsideFolder();
     void skippedSourcesTold();
     void listFiles();
     void listOntoFullDisk();
@@ -293,6 +295,51 @@ void TestImportDialog::stopBetweenSources()
     // Escape without a run closes the dialog.
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
+}
+
+// A folder listed as one source ends after the file under way, by each road
+// that stops a run; the dialog says how many files came in.
+void TestImportDialog::stopInsideFolder_data()
+{
+    stopBetweenSources_data();
+}
+
+void TestImportDialog::stopInsideFolder()
+{
+    QFETCH(QString, road);
+    const QString folder = m_dir->path() + QStringLiteral("/folder%1").arg(m_count);
+    const int files = 6;
+    for (int i = 0; i < files; ++i)
+        writeFile(folder + QStringLiteral("/note%1.txt").arg(i), QByteArray("text ") + QByteArray::number(i));
+    ImportDialog dialog;
+    dialog.loadViewData(m_dest);
+    QCOMPARE(dialog.addFile2List(QFileInfo(folder), ImportDialog::ListKeepStructure), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    int seen = 0;
+    connect(dialog.importer(), &ZNoteImporter::noteImported, &dialog, [&]() {
+        if (++seen != 2)
+            return;
+        if (road == QLatin1String("stop"))
+            dialog.stopButton()->click();
+        else if (road == QLatin1String("escape"))
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            emit ZScriptRunner::instance()->stopRequested();
+    });
+    dialog.on_ApplyButton_clicked();
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(seen, 2);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), 2);
+    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("Import stopped: 2 of %1 files imported.").arg(files));
+
+    // The next run takes the whole folder again.
+    seen = 3;
+    dialog.on_ApplyButton_clicked();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), 2 + files);
+    QCOMPARE(dialog.statusLabel()->text(), QString());
 }
 
 // Sources the importer leaves out are told when the run ends; the others
