@@ -418,6 +418,9 @@ private:
     QList<QPointer<ZNoteCategory>> m_changedCategories;
     bool m_categoryNoticePending = false;
     QPointer<ZNoteCategory> m_summaryCategory;
+    // The list shows a list of no category (a tag's notes, a day's, the
+    // pool's): the category tree coming back in front shows its category.
+    bool m_browsedOtherList = false;
     bool m_listReshowPending = false;
     int m_summaryNotes = 0;
     QString m_categorySummary;
