@@ -21,6 +21,7 @@ class TolvarHtmlEditor;
 class TolvarTextEditor;
 class ZNote;
 class ZNoteCategory;
+class ZImportInputHold;
 class ZNoteImporter;
 
 // Imports notes from the file system into a destination category. Sources
@@ -137,6 +138,8 @@ private:
     bool m_importing = false;
     // A source is with the importer (its scripts may be running).
     bool m_inSource = false;
+    // Lets the window answer while a folder source is under way.
+    ZImportInputHold* m_inputHold = nullptr;
     bool m_stopping = false;
     // The user ended the run before its last source.
     bool m_stopped = false;

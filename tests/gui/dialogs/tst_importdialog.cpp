@@ -4,6 +4,7 @@
 
 #include "filesizelimit.h"
 #include "importdialog.h"
+#include "zguiclock.h"
 #include "zcatalogselectdialog.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QMouseEvent>
 #include <QPushButton>
 
 using namespace CatalogFixture;
@@ -302,6 +304,8 @@ void TestImportDialog::stopBetweenSources()
 void TestImportDialog::stopInsideFolder_data()
 {
     stopBetweenSources_data();
+    // A click the window system queued while the folder's files go in.
+    QTest::newRow("Stop clicked during the run") << "queued click";
 }
 
 void TestImportDialog::stopInsideFolder()
@@ -321,24 +325,44 @@ void TestImportDialog::stopInsideFolder()
     connect(dialog.importer(), &ZNoteImporter::noteImported, &dialog, [&]() {
         if (++seen != 2)
             return;
-        if (road == QLatin1String("stop"))
+        if (road == QLatin1String("stop")) {
             dialog.stopButton()->click();
-        else if (road == QLatin1String("escape"))
+        } else if (road == QLatin1String("queued click")) {
+            QPushButton* stop = dialog.stopButton();
+            const QPoint centre = stop->rect().center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(stop, new QMouseEvent(type, centre, stop->mapToGlobal(centre),
+                                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            // Keys typed meanwhile wait for the folder's end; they are not lost.
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(dialog.sourcePathEdit(),
+                                            new QKeyEvent(type, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
+        } else if (road == QLatin1String("escape")) {
             QTest::keyClick(&dialog, Qt::Key_Escape);
-        else
+        } else {
             emit ZScriptRunner::instance()->stopRequested();
+        }
     });
+    // The window answers between files at every note here.
+    qint64 clock = 0;
+    ZGuiClock::setSource([&clock]() { return clock += 1000; });
     dialog.on_ApplyButton_clicked();
     QTRY_COMPARE(done.count(), 1);
-    QCOMPARE(seen, 2);
-    QCOMPARE(m_store->fetchNoteList(m_dest).size(), 2);
-    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("Import stopped: 2 of %1 files imported.").arg(files));
+    ZGuiClock::setSource(nullptr);
+    // A queued click is taken when the window next answers: after the file
+    // that follows.
+    const int in = road == QLatin1String("queued click") ? 3 : 2;
+    QCOMPARE(seen, in);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), in);
+    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("Import stopped: %1 of %2 files imported.").arg(in).arg(files));
+    if (road == QLatin1String("queued click"))
+        QTRY_VERIFY(dialog.sourcePathEdit()->text().endsWith(QLatin1Char('z')));
 
     // The next run takes the whole folder again.
     seen = 3;
     dialog.on_ApplyButton_clicked();
     QTRY_COMPARE(done.count(), 2);
-    QCOMPARE(m_store->fetchNoteList(m_dest).size(), 2 + files);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), in + files);
     QCOMPARE(dialog.statusLabel()->text(), QString());
 }
 
