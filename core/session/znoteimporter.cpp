@@ -205,6 +205,7 @@ int ZNoteImporter::importFile(QFileInfo& info, ZNoteCategory* category, int flag
         ZLOG_ERROR() << "import could not begin a store write:" << info.filePath();
         return 0;
     }
+    m_stopRequested = false;
     const int count = importEntry(info, category, flags, 0);
     if (!bulk.commit()) {
         ZLOG_ERROR() << "import not stored:" << info.filePath();
@@ -265,12 +266,17 @@ int ZNoteImporter::importEntry(QFileInfo& info, ZNoteCategory* category, int fla
     // Links, pipes and devices are listed too, so that they are told as
     // skipped rather than left out unseen.
     for (QFileInfo file : dir.entryInfoList(kFiles | QDir::System, QDir::Unsorted)) {
+        if (m_stopRequested)
+            return sum;
         if (isImportable(file.fileName()))
             sum += importEntry(file, target, flags, depth + 1);
     }
     if (flags & ImportSubFolders) {
-        for (QFileInfo sub : dir.entryInfoList(kFolders, QDir::Unsorted))
+        for (QFileInfo sub : dir.entryInfoList(kFolders, QDir::Unsorted)) {
+            if (m_stopRequested)
+                return sum;
             sum += importEntry(sub, target, flags, depth + 1);
+        }
         for (const QFileInfo& link : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
             if (link.isSymLink())
                 skip(link.filePath(), linkReason());

@@ -74,6 +74,9 @@ public:
     // of notes created, -1 when the category belongs to no store. Each
     // source left out is told by importSkipped.
     int importFile(QFileInfo& info, ZNoteCategory* category, int flags);
+    // Called while importFile runs (from a slot it lets through): the
+    // import ends after the file under way; what came in before stays.
+    void stopAfterCurrentFile() { m_stopRequested = true; }
     // Tags note with the store's tag of that name, created when missing;
     // 0, or -1 when the note belongs to no store.
     int addNoteTag(const QString& name, ZNote* note);
@@ -207,6 +210,9 @@ private:
     int exportCategory(ZNoteCategory* category, const QString& folder, const QString& name,
                        int flags);
     int exportChildren(const QList<ZNoteCategory*>& children, const QString& folder, int flags);
+
+    // Set by stopAfterCurrentFile; cleared when an import begins.
+    bool m_stopRequested = false;
 };
 
 #endif

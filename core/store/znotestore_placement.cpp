@@ -261,18 +261,24 @@ bool ZNoteStore::removeNoteOfCategory(ZNote* note, ZNoteCategory* category)
 
 bool ZNoteStore::moveNote2Category(ZNote* note, ZNoteCategory* fromCategory, ZNoteCategory* destCategory)
 {
-    if (!note || !fromCategory || !destCategory)
+    if (!note || !destCategory)
+        return false;
+    // Without a category to leave, the note's own must be gone (deleted
+    // while the note lay in the trash): it is only placed then.
+    if (!fromCategory && (note->getStore() != this || loadCategory(note->getCategoryId(), false)))
         return false;
     const QString oldCategoryId = note->getCategoryId();
     const int oldSeq = note->getSeq();
     ZNoteStoreTransaction transaction(this);
     if (!transaction.isActive())
         return false;
-    const bool ok = removeNoteOfCategory(note, fromCategory) && addNote2Category(note, destCategory, nullptr, true);
+    const bool ok = (!fromCategory || removeNoteOfCategory(note, fromCategory))
+                    && addNote2Category(note, destCategory, nullptr, true);
     if (!transaction.finish(ok)) {
         note->setCategoryId(oldCategoryId);
         note->setSeq(oldSeq);
-        fromCategory->setNoteNum(fetchNoteListNum(fromCategory));
+        if (fromCategory)
+            fromCategory->setNoteNum(fetchNoteListNum(fromCategory));
         destCategory->setNoteNum(fetchNoteListNum(destCategory));
         return false;
     }

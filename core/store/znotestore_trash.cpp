@@ -93,17 +93,48 @@ bool ZNoteStore::restoreNote(const QString& id)
     ZNoteStoreTransaction transaction(this);
     if (!transaction.isActive())
         return false;
-    if (!execOnNote(m_db, QStringLiteral("UPDATE note SET noteflag = 0 where uid = :id"), id, "restore note error:"))
-        return false;
 
     QSqlQuery select(m_db);
     select.prepare(QStringLiteral("SELECT categoryId FROM note WHERE uid = :id"));
     select.bindValue(QStringLiteral(":id"), id);
+    bool hasRow = false;
     QString categoryId;
-    if (select.exec() && select.next())
+    if (select.exec() && select.next()) {
+        hasRow = true;
         categoryId = select.value(QStringLiteral("categoryId")).toString();
+    }
     select.finish();
     ZNoteCategory* category = loadCategory(categoryId, false);
+
+    // A note whose category was deleted while it lay in the trash comes
+    // back into the store's default category: with an id that names no
+    // category it would show in no category at all. The flag and the
+    // category change in one statement, so the journal holds one row that
+    // other copies replay as it is.
+    ZNoteCategory* home = nullptr;
+    if (hasRow && !category) {
+        home = getDefaultCategory();
+        if (home && home->getFlag() != 0)
+            home = m_rootCategory;
+    }
+    QSqlQuery update(m_db);
+    if (home) {
+        update.prepare(QStringLiteral("UPDATE note SET noteflag = 0, categoryId = :categoryId, "
+                                      "categoryseq = :categoryseq where uid = :id"));
+        update.bindValue(QStringLiteral(":categoryId"), home->getUid());
+        update.bindValue(QStringLiteral(":categoryseq"), getInsertNoteSeq(home, nullptr, true));
+    } else {
+        update.prepare(QStringLiteral("UPDATE note SET noteflag = 0 where uid = :id"));
+    }
+    update.bindValue(QStringLiteral(":id"), id);
+    if (!update.exec()) {
+        ZLOG_ERROR() << "restore note error:" << id << update.lastError().text();
+        return false;
+    }
+    update.finish();
+    if (home)
+        category = home;
+
     if (!transaction.finish(storeCategoryNoteNum(category))) {
         if (category)
             category->setNoteNum(fetchNoteListNum(category));
@@ -112,8 +143,11 @@ bool ZNoteStore::restoreNote(const QString& id)
     // An object loaded while the note was in the trash (by the trash list)
     // still carries the trash flag; the next listing of its category would
     // take it for trashed and leave the restored note out.
-    if (ZNote* loaded = m_noteMap.value(id))
+    if (ZNote* loaded = m_noteMap.value(id)) {
         loaded->setNoteflag(loaded->getNoteflag() & ~1);
+        if (home)
+            loaded->setCategoryId(home->getUid());
+    }
     recountTrash();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "zdialogprovider.h"
 #include "zdialogtheme.h"
 #include "zfilewriter.h"
+#include "zimportinputhold.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -35,6 +36,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -402,7 +405,16 @@ void ImportDialog::importNextSource()
     if (info.isDir())
         flags |= ZNoteImporter::ImportIntoCategory;
     m_inSource = true;
-    m_importer->importFile(info, m_destination, flags);
+    {
+        // A folder is one source of many files: the window answers between
+        // them, so that Stop can end it after the file under way.
+        std::unique_ptr<ZImportInputHold> hold;
+        if (info.isDir())
+            hold = std::make_unique<ZImportInputHold>(this, m_stopButton);
+        m_inputHold = hold.get();
+        m_importer->importFile(info, m_destination, flags);
+        m_inputHold = nullptr;
+    }
     m_inSource = false;
     // Stop and closing the window are taken between sources.
     QTimer::singleShot(0, this, &ImportDialog::importNextSource);
@@ -453,6 +465,9 @@ void ImportDialog::stopAfterSource()
 {
     m_stopped = true;
     m_pendingSources.clear();
+    // A folder is one source: it ends after the file under way.
+    if (m_inSource)
+        m_importer->stopAfterCurrentFile();
     m_stopping = true;
     m_stopButton->setText(tr("Stopping..."));
     m_stopButton->setEnabled(false);
@@ -501,4 +516,6 @@ void ImportDialog::onImportNote(ZNote* note)
     m_stopButton->setEnabled(m_importing && !m_stopping);
     if (note)
         ZThumbnailDialog::thumbnailNote(note, m_textEditor, m_htmlEditor);
+    if (m_inputHold)
+        m_inputHold->letEventsThroughIfDue();
 }

@@ -21,6 +21,7 @@ class TolvarHtmlEditor;
 class TolvarTextEditor;
 class ZNote;
 class ZNoteCategory;
+class ZImportInputHold;
 class ZNoteImporter;
 
 // Imports notes from the file system into a destination category. Sources
@@ -28,9 +29,11 @@ class ZNoteImporter;
 // collected in a list that can be saved to and loaded from a text file;
 // Start hands them to the importer one per turn of the event loop, counts
 // the notes made on a progress bar and makes their previews. Stop ends a
-// run before the next source; so does a stopped script of the source under
-// way, Escape during a run, and closing the window. A run that was stopped
-// says so under the progress bar, with how many files it imported.
+// run before the next source, and a folder under way after its file under
+// way; so does a stopped script of the source under way and Escape during
+// a run. Closing the window ends a run before its next source. A run that
+// was stopped says so under the progress bar, with how many files it
+// imported.
 class TOLVARNOTEGUI_EXPORT ImportDialog : public QDialog
 {
     Q_OBJECT
@@ -135,6 +138,8 @@ private:
     bool m_importing = false;
     // A source is with the importer (its scripts may be running).
     bool m_inSource = false;
+    // Lets the window answer while a folder source is under way.
+    ZImportInputHold* m_inputHold = nullptr;
     bool m_stopping = false;
     // The user ended the run before its last source.
     bool m_stopped = false;

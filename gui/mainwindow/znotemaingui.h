@@ -353,6 +353,14 @@ private:
     void onStoreDbClosing(ZNoteStore* store);
     void onStoreDbClosed(ZNoteStore* store);
     void onStoreDbSwapped(ZNoteStore* store);
+    // A store made its categories anew (a sync round, a version switch):
+    // the list reads the browsed category again, as the tree does.
+    void onStoreCategoriesReloaded(ZNoteStore* store);
+    // Once control is back in the event loop (after the tree has read the
+    // store again), the list shows what the tree's current category holds,
+    // without taking the centre from the tab in front.
+    void scheduleListReshow();
+    void reshowCurrentCategory();
     void disconnectStoreSignals(ZNoteStore* store);
     // Keeps the store's file in the "NoteStores" array of Settings.ini.
     static void recordStoreFile(const QString& file);
@@ -410,6 +418,10 @@ private:
     QList<QPointer<ZNoteCategory>> m_changedCategories;
     bool m_categoryNoticePending = false;
     QPointer<ZNoteCategory> m_summaryCategory;
+    // The list shows a list of no category (a tag's notes, a day's, the
+    // pool's): the category tree coming back in front shows its category.
+    bool m_browsedOtherList = false;
+    bool m_listReshowPending = false;
     int m_summaryNotes = 0;
     QString m_categorySummary;
     bool m_focusMode = false;

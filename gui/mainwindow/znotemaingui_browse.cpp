@@ -114,6 +114,7 @@ void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
     scheduleNoteViewWidth();
     notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
 
+    m_browsedOtherList = false;
     m_summaryCategory = category;
     m_summaryNotes = notes.size();
     showCategorySummary();
@@ -160,6 +161,7 @@ void ZNoteMainGui::onTagBrowse(ZNoteTag* tag, int flag)
     QList<ZNote*> notes = store ? store->fetchNoteOfTagList(tag, flag) : QList<ZNote*>();
     if (!showNoteList(notes, false))
         return;
+    m_browsedOtherList = true;
     forgetCategorySummary();
     notifyZThingSelected(QLatin1String(tag->metaObject()->className()), tag->getUid());
 }
@@ -178,6 +180,7 @@ void ZNoteMainGui::onNoteListBrowse(QList<ZNote*> notes)
 {
     if (!showNoteList(notes, false))
         return;
+    m_browsedOtherList = true;
     forgetCategorySummary();
     scheduleNoteViewWidth();
 }

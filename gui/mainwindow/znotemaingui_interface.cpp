@@ -184,7 +184,10 @@ void ZNoteMainGui::preChangeStore(ZNoteStore* store)
     m_centerTab->setCurrentWidget(m_noteListView);
     // The category tree stays as the user left it: it reads the store's
     // categories again, rows opened and the current row kept, once the store
-    // has made them anew.
+    // has made them anew. The list shows its current category again then,
+    // and at once when the store has changed already (a round readies the
+    // window after it brought the change in).
+    scheduleListReshow();
     m_tagView->onRefreshAction();
 }
 

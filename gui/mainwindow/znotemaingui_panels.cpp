@@ -232,6 +232,12 @@ void ZNoteMainGui::onLeftTabChanged(int index)
     QTabBar* bar = m_leftTab->tabBar();
     for (int i = 0; i < bar->count(); ++i)
         bar->setTabTextColor(i, QColor(i == index ? QStringLiteral("red") : QStringLiteral("black")));
+    // Back at the category tree after a tag's or a day's notes: the list
+    // shows what the category the tree marks holds.
+    if (m_catalogView && m_leftTab->widget(index) == m_catalogView && m_browsedOtherList) {
+        if (ZNoteCategory* category = getCurrCategory())
+            onCatalogSelected(category);
+    }
 }
 
 void ZNoteMainGui::onResizeEvent(QResizeEvent* event)

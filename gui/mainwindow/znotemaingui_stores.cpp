@@ -103,6 +103,8 @@ void ZNoteMainGui::connectStoreSignals(ZNoteStore* store)
     connect(store, &ZNoteStore::categoryAdded, this, &ZNoteMainGui::oncategoryChanged, Qt::UniqueConnection);
     connect(store, &ZNoteStore::categoryChanged, this, &ZNoteMainGui::oncategoryChanged, Qt::UniqueConnection);
     connect(store, &ZNoteStore::categoryDeleted, this, &ZNoteMainGui::onCatalogDeleteed, Qt::UniqueConnection);
+    connect(store, &ZNoteStore::categoriesReloaded, this, &ZNoteMainGui::onStoreCategoriesReloaded,
+            Qt::UniqueConnection);
     connect(store, &ZNoteStore::tagAdded, m_tagView, &ZTagView::onTagChanged, Qt::UniqueConnection);
 }
 
@@ -145,11 +147,50 @@ void ZNoteMainGui::onStoreDbSwapped(ZNoteStore* store)
     m_tagView->onRefreshAction();
 }
 
+void ZNoteMainGui::onStoreCategoriesReloaded(ZNoteStore* store)
+{
+    // The list showed the store's category, or nothing since the store was
+    // readied for the change (the round may readied it before or after).
+    if ((m_summaryCategory && m_summaryCategory->getStore() == store) || m_noteListView->modelData().isEmpty())
+        scheduleListReshow();
+}
+
+void ZNoteMainGui::scheduleListReshow()
+{
+    if (m_listReshowPending)
+        return;
+    m_listReshowPending = true;
+    QTimer::singleShot(0, this, &ZNoteMainGui::reshowCurrentCategory);
+}
+
+void ZNoteMainGui::reshowCurrentCategory()
+{
+    m_listReshowPending = false;
+    ZNoteCategory* category = getCurrCategory();
+    ZNoteStore* store = category ? category->getStore() : nullptr;
+    if (!store || !ZNoteSession::getInstance()->storeList.contains(store) || !store->isDatabaseOpen())
+        return;
+    // An edit the grid's editor could not write stays before it, as the
+    // store change left it; nothing is written or asked about here.
+    for (ZNoteCellEditor* frame : {m_noteListView->htmlFrame(), m_noteListView->textFrame()}) {
+        if (frame && frame->getNote() && frame->hasUnsavedEdits())
+            return;
+    }
+    QList<ZNote*> notes = category->fetchNoteList();
+    if (!m_noteListView->letGoEditors())
+        return;
+    m_noteListView->setModelData(notes, category->getFlag() != 0);
+    m_summaryCategory = category;
+    m_summaryNotes = notes.size();
+    showCategorySummary();
+}
+
 void ZNoteMainGui::disconnectStoreSignals(ZNoteStore* store)
 {
     disconnect(store, &ZNoteStore::categoryAdded, this, &ZNoteMainGui::oncategoryChanged);
     disconnect(store, &ZNoteStore::categoryChanged, this, &ZNoteMainGui::oncategoryChanged);
     disconnect(store, &ZNoteStore::categoryDeleted, this, &ZNoteMainGui::onCatalogDeleteed);
+    disconnect(store, &ZNoteStore::categoriesReloaded, this, &ZNoteMainGui::onStoreCategoriesReloaded);
     disconnect(store, &ZNoteStore::tagAdded, m_tagView, &ZTagView::onTagChanged);
 }
 

@@ -169,6 +169,9 @@ private:
     QModelIndex currentIndex() const;
     bool isTreeVisible() const;
     void editFirstChild(const QModelIndex& parent);
+    // Makes a row just added current, chosen as a click chooses it, and
+    // opens its name for typing.
+    void chooseAndEdit(const QModelIndex& index);
     void resetTree();
     // Reads the rows again from the stores; the rows the user opened, the
     // current row and the scroll position stay as they were.

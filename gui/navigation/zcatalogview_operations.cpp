@@ -23,8 +23,16 @@ void ZCatalogView::editFirstChild(const QModelIndex& parent)
     const QModelIndex child = m_model->index(0, 0, parent);
     if (!child.isValid())
         return;
-    m_tree->selectionModel()->setCurrentIndex(child, QItemSelectionModel::ClearAndSelect);
-    m_tree->edit(child);
+    chooseAndEdit(child);
+}
+
+void ZCatalogView::chooseAndEdit(const QModelIndex& index)
+{
+    // The tree marks the new category: the list shows what it holds (a list
+    // that keeps an edit it could not write stays, and so does the mark).
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    onCategorylistPressed(index);
+    m_tree->edit(index);
 }
 
 void ZCatalogView::onSetTitleAction()
@@ -98,10 +106,8 @@ void ZCatalogView::onAddSuperAction()
     if (!m_model->addSuperVirtualRow(category))
         return;
     const QModelIndex index = findItemById(category->getUid());
-    if (index.isValid() && isTreeVisible()) {
-        m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        m_tree->edit(index);
-    }
+    if (index.isValid() && isTreeVisible())
+        chooseAndEdit(index);
 }
 
 // Why the store keeps a category it was asked to delete, in the user's words.

@@ -80,9 +80,8 @@ void ZNoteCellEditor::onCatalogMenuTriggered(QModelIndex index)
     ZNoteStore* store = category->getStore();
     if (!store)
         return;
+    // Null when the note's category is gone: the note is only placed then.
     ZNoteCategory* old = store->loadCategory(m_note->getCategoryId(), false);
-    if (!old)
-        return;
     if (store->moveNote2Category(m_note.data(), old, category))
         m_note->setCategoryId(category->getUid());
     else

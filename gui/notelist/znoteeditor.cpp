@@ -344,9 +344,10 @@ void ZNoteEditor::onCatalogMenuTriggered(QModelIndex index)
     ZNoteStore* store = chosen->getStore();
     if (!store)
         return;
+    // Null when the note's category is gone: the note is only placed then.
     ZNoteCategory* old = store->loadCategory(m_note->getCategoryId(), false);
     // The button follows the note: it changes only when the move went through.
-    if (old && store->moveNote2Category(m_note.data(), old, chosen)) {
+    if (store->moveNote2Category(m_note.data(), old, chosen)) {
         m_note->setCategoryId(chosen->getUid());
         showCategory(chosen);
     } else {

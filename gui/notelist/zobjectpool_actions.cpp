@@ -218,7 +218,8 @@ void ZObjectPool::onCatalogMenuTriggered(const QModelIndex& index)
         if (scripts.stopped())
             break;
         ZNoteCategory* present = store->loadCategory(note->getCategoryId(), false);
-        if (present && store->moveNote2Category(note, present, target)) {
+        // Null when the note's category is gone: the note is only placed then.
+        if (store->moveNote2Category(note, present, target)) {
             note->setCategoryId(target->getUid());
             ++done;
         } else {

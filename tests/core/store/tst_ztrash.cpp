@@ -27,6 +27,9 @@ private slots:
     void deleteFailureKeepsObject();
     void restoreEdgeCases();
     void restoredNoteListedAfterTrashList();
+    void restoreIntoGoneCategory_data();
+    void restoreIntoGoneCategory();
+    void moveOutOfGoneCategory();
     void destroy_data();
     void destroy();
     void destroyLegacyFolderFailure();
@@ -180,7 +183,8 @@ void TestZTrash::restoreEdgeCases()
     // A uid without a row: true, nothing recounted.
     QVERIFY(store.restoreNote(ZUid::create()));
 
-    // A note whose category is gone: the flag is cleared all the same.
+    // A note whose category is gone: the flag is cleared all the same (where
+    // it lands is restoreIntoGoneCategory's).
     const QString categoryId = addCategory(0);
     ZNote* note = noteIn(categoryId, QStringLiteral("orphan"));
     QVERIFY(note);
@@ -218,6 +222,95 @@ void TestZTrash::restoredNoteListedAfterTrashList()
     QCOMPARE(store.fetchNoteList(category), QList<ZNote*>() << trashed);
     QCOMPARE(category->getNoteNum(), 1);
     QVERIFY(store.fetchNoteList(store.getTrashCategory()).isEmpty());
+}
+
+// A note whose category was deleted while it lay in the trash comes back
+// into a category that exists: the default one, else the store's root.
+void TestZTrash::restoreIntoGoneCategory_data()
+{
+    QTest::addColumn<bool>("defaultSet");
+    QTest::addColumn<bool>("listedFirst");
+    QTest::newRow("into the default category") << true << false;
+    QTest::newRow("into the root without a default") << false << false;
+    QTest::newRow("the trash list's object follows") << true << true;
+}
+
+void TestZTrash::restoreIntoGoneCategory()
+{
+    QFETCH(bool, defaultSet);
+    QFETCH(bool, listedFirst);
+    ZNoteStore& store = m_open->store;
+    const QString goneId = addCategory(0);
+    const QString homeId = addCategory(0);
+    store.setDefaultCategory(defaultSet ? homeId : ZUid::create());
+    ZNote* note = noteIn(goneId, QStringLiteral("orphan"));
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    QVERIFY(store.deleteNote(note));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZNoteCategory* gone = store.loadCategory(goneId, false);
+    QVERIFY(gone);
+    QVERIFY(store.deleteCategory(gone));
+    QVERIFY(!store.loadCategory(goneId, false));
+    ZNote* listed = nullptr;
+    if (listedFirst) {
+        const QList<ZNote*> trash = store.fetchNoteList(store.getTrashCategory());
+        QCOMPARE(trash.size(), 1);
+        listed = trash.first();
+    }
+
+    Db db(m_open->file());
+    const int journalled = db.value(QStringLiteral("SELECT count(*) FROM history WHERE tablename='note' AND uuid='%1'")
+                                        .arg(uid)).toInt();
+    QVERIFY(store.restoreNote(uid));
+
+    ZNoteCategory* home = defaultSet ? store.loadCategory(homeId, false) : store.getRootCategory();
+    QVERIFY(home);
+    QCOMPARE(db.rows(QStringLiteral("SELECT noteflag, categoryId FROM note WHERE uid='%1'").arg(uid)),
+             QStringList() << QStringLiteral("0|") + home->getUid());
+    const QList<ZNote*> notes = store.fetchNoteList(home);
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first()->getUid(), uid);
+    QCOMPARE(notes.first()->getCategoryId(), home->getUid());
+    if (listed)
+        QCOMPARE(notes.first(), listed);
+    QCOMPARE(home->getNoteNum(), 1);
+    QVERIFY(store.fetchNoteList(store.getTrashCategory()).isEmpty());
+    // One journal row, flag and category together: another copy replays
+    // the restore whole.
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM history WHERE tablename='note' AND uuid='%1'")
+                          .arg(uid)).toInt(),
+             journalled + 1);
+    const QString right = db.value(QStringLiteral("SELECT [RIGHT] FROM history WHERE tablename='note' AND uuid='%1' "
+                                                  "ORDER BY id DESC LIMIT 1").arg(uid)).toString();
+    QVERIFY2(right.contains(QStringLiteral("categoryId='%1'").arg(home->getUid()))
+                 && right.contains(QStringLiteral("noteflag=0")),
+             qPrintable(right));
+}
+
+// A note whose category is gone has none to leave: a move only places it;
+// a note whose category exists must name it.
+void TestZTrash::moveOutOfGoneCategory()
+{
+    ZNoteStore& store = m_open->store;
+    const QString goneId = addCategory(0);
+    const QString targetId = addCategory(0);
+    ZNote* note = noteIn(goneId, QStringLiteral("orphan"));
+    ZNoteCategory* target = store.loadCategory(targetId, true);
+    QVERIFY(note && target);
+    QVERIFY(!store.moveNote2Category(note, nullptr, target));
+    QCOMPARE(note->getCategoryId(), goneId);
+
+    // The note as a restore left it before: its category id names nothing.
+    Db db(m_open->file());
+    const QString nowhere = ZUid::create();
+    QVERIFY(db.exec(QStringLiteral("UPDATE note SET categoryId='%1' WHERE uid='%2'").arg(nowhere, note->getUid())));
+    note->setCategoryId(nowhere);
+    QVERIFY(store.moveNote2Category(note, nullptr, target));
+    QCOMPARE(note->getCategoryId(), targetId);
+    QCOMPARE(db.value(QStringLiteral("SELECT categoryId FROM note WHERE uid='%1'").arg(note->getUid())).toString(),
+             targetId);
+    QCOMPARE(store.fetchNoteList(target), QList<ZNote*>() << note);
 }
 
 void TestZTrash::destroy_data()

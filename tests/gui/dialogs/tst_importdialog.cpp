@@ -4,6 +4,7 @@
 
 #include "filesizelimit.h"
 #include "importdialog.h"
+#include "zguiclock.h"
 #include "zcatalogselectdialog.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QMouseEvent>
 #include <QPushButton>
 
 using namespace CatalogFixture;
@@ -38,6 +40,8 @@ private slots:
     void noDestination();
     void stopBetweenSources_data();
     void stopBetweenSources();
+    void stopInsideFolder_data();
+    void stopInsideFolder();
     void skippedSourcesTold();
     void listFiles();
     void listOntoFullDisk();
@@ -293,6 +297,73 @@ void TestImportDialog::stopBetweenSources()
     // Escape without a run closes the dialog.
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
+}
+
+// A folder listed as one source ends after the file under way, by each road
+// that stops a run; the dialog says how many files came in.
+void TestImportDialog::stopInsideFolder_data()
+{
+    stopBetweenSources_data();
+    // A click the window system queued while the folder's files go in.
+    QTest::newRow("Stop clicked during the run") << "queued click";
+}
+
+void TestImportDialog::stopInsideFolder()
+{
+    QFETCH(QString, road);
+    const QString folder = m_dir->path() + QStringLiteral("/folder%1").arg(m_count);
+    const int files = 6;
+    for (int i = 0; i < files; ++i)
+        writeFile(folder + QStringLiteral("/note%1.txt").arg(i), QByteArray("text ") + QByteArray::number(i));
+    ImportDialog dialog;
+    dialog.loadViewData(m_dest);
+    QCOMPARE(dialog.addFile2List(QFileInfo(folder), ImportDialog::ListKeepStructure), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    int seen = 0;
+    connect(dialog.importer(), &ZNoteImporter::noteImported, &dialog, [&]() {
+        if (++seen != 2)
+            return;
+        if (road == QLatin1String("stop")) {
+            dialog.stopButton()->click();
+        } else if (road == QLatin1String("queued click")) {
+            QPushButton* stop = dialog.stopButton();
+            const QPoint centre = stop->rect().center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(stop, new QMouseEvent(type, centre, stop->mapToGlobal(centre),
+                                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            // Keys typed meanwhile wait for the folder's end; they are not lost.
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(dialog.sourcePathEdit(),
+                                            new QKeyEvent(type, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
+        } else if (road == QLatin1String("escape")) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            emit ZScriptRunner::instance()->stopRequested();
+        }
+    });
+    // The window answers between files at every note here.
+    qint64 clock = 0;
+    ZGuiClock::setSource([&clock]() { return clock += 1000; });
+    dialog.on_ApplyButton_clicked();
+    QTRY_COMPARE(done.count(), 1);
+    ZGuiClock::setSource(nullptr);
+    // A queued click is taken when the window next answers: after the file
+    // that follows.
+    const int in = road == QLatin1String("queued click") ? 3 : 2;
+    QCOMPARE(seen, in);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), in);
+    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("Import stopped: %1 of %2 files imported.").arg(in).arg(files));
+    if (road == QLatin1String("queued click"))
+        QTRY_VERIFY(dialog.sourcePathEdit()->text().endsWith(QLatin1Char('z')));
+
+    // The next run takes the whole folder again.
+    seen = 3;
+    dialog.on_ApplyButton_clicked();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), in + files);
+    QCOMPARE(dialog.statusLabel()->text(), QString());
 }
 
 // Sources the importer leaves out are told when the run ends; the others

@@ -8,6 +8,7 @@
 #include "zcatalogview.h"
 #include "znewnoteplace.h"
 #include "zcommandparam.h"
+#include "zdateview.h"
 #include "ztagview.h"
 #include "zdockfloatpanel.h"
 #include "zcollapsibleframe.h"
@@ -122,6 +123,8 @@ private slots:
     void catalogSelectedNullWithStore();
     void catalogStatusEscapesNames();
     void chooseCategoryShowsTheBrowsedOne();
+    void listShowsTheMarkedCategory_data();
+    void listShowsTheMarkedCategory();
     void statusForgetsAClosedStore();
     void flaggedCategoryIsLocked();
     void tagBrowse();
@@ -728,6 +731,75 @@ void TestZBrowsing::chooseCategoryShowsTheBrowsedOne()
     QCOMPARE(shownNotes().size(), 1);
     QVERIFY(shownNotes().first()->getUid() != moved->getUid());
     QVERIFY2(statusText().contains(QStringLiteral("<i>Travel</i>")), qPrintable(statusText()));
+}
+
+// The list shows what the category the tree marks holds: back at the tree
+// after a tag's or a day's notes, and after a sub-category was added (the
+// tree marks the new one, open for its name).
+void TestZBrowsing::listShowsTheMarkedCategory_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Tag tab and back") << "tag";
+    QTest::newRow("Date tab and back") << "date";
+    QTest::newRow("sub-category added") << "child";
+    QTest::newRow("sibling added") << "sibling";
+}
+
+void TestZBrowsing::listShowsTheMarkedCategory()
+{
+    QFETCH(QString, road);
+    ZNoteStore* store = openStore(QStringLiteral("marked") + road);
+    ZNoteCategory* work = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Work"));
+    ZNoteCategory* home = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Home"));
+    QVERIFY(work && home);
+    ZNote* report = CatalogFixture::addNote(store, work, QStringLiteral("Report"));
+    ZNote* budget = CatalogFixture::addNote(store, work, QStringLiteral("Budget"));
+    ZNote* garden = CatalogFixture::addNote(store, home, QStringLiteral("Garden"));
+    QVERIFY(report && budget && garden);
+    auto* tag = new ZNoteTag;
+    tag->setName(QStringLiteral("urgent"));
+    tag->setStore(store);
+    QVERIFY(store->insertTag(tag));
+    QVERIFY(store->tagNote(report, tag));
+
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    ZTabWidget* left = m_win->gui->leftTabWidget();
+    left->setCurrentWidget(catalog);
+    catalog->onRefreshAction();
+    QVERIFY(catalog->selectCatalog(home));
+    QCOMPARE(shownNotes(), QList<ZNote*>{garden});
+
+    ZNoteCategory* marked = home;
+    if (road == "tag" || road == "date") {
+        left->setCurrentWidget(road == "tag" ? static_cast<QWidget*>(m_win->gui->tagView())
+                                             : static_cast<QWidget*>(m_win->gui->dateView()));
+        if (road == "tag")
+            m_win->gui->onTagBrowse(tag, 0);
+        else
+            m_win->gui->onNoteListBrowse({report, budget});
+        QCOMPARE(shownNotes().size(), road == "tag" ? 1 : 2);
+        left->setCurrentWidget(catalog);
+    } else {
+        const int before = store->fetchCategoryByType(0).size();
+        if (road == "child")
+            catalog->onAddChildAction();
+        else
+            catalog->onAddSiblingAction();
+        QCOMPARE(store->fetchCategoryByType(0).size(), before + 1);
+        marked = m_win->gui->getCurrCategory();
+        QVERIFY(marked && marked != home && marked != work);
+        QCOMPARE(marked->getParentUid(), road == "child" ? home->getUid() : store->getRootCategory()->getUid());
+        QTRY_VERIFY(catalog->treeView()->isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!catalog->treeView()->isEditing());
+    }
+
+    QCOMPARE(m_win->gui->getCurrCategory(), marked);
+    QList<ZNote*> held = marked->fetchNoteList();
+    QCOMPARE(shownNotes(), held);
+    QVERIFY2(statusText().contains(QStringLiteral("<i>%1</i>").arg(marked->getName().toHtmlEscaped())),
+             qPrintable(statusText()));
+    QVERIFY2(statusText().contains(QStringLiteral("Notes:%1").arg(held.size())), qPrintable(statusText()));
 }
 
 // Once the browsed store is closed, the status box no longer names it.

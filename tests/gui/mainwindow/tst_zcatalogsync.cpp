@@ -11,6 +11,7 @@
 #include "zitemroles.h"
 #include "zlineeditor.h"
 #include "zlogcapture.h"
+#include "znotelistview.h"
 #include "znotecatalogtreemodel.h"
 #include "znotecategory.h"
 #include "znotestorecstorage.h"
@@ -35,6 +36,8 @@ private slots:
     void treeKeptThroughChanges_data();
     void treeKeptThroughChanges();
     void nameTypedThroughPatch();
+    void listFollowsRound_data();
+    void listFollowsRound();
 
 private:
     // Two copies of Work over one cloud: this one (m_store) shown in the
@@ -318,6 +321,77 @@ void TestZCatalogSync::nameTypedThroughPatch()
     row.addBindValue(m_homeUid);
     QVERIFY(row.exec() && row.next());
     QCOMPARE(row.value(0).toString(), QStringLiteral("Home and garden"));
+}
+
+// A round makes the store's categories anew (also one that brings no
+// category): the note list goes on showing the notes of the category the
+// tree marks.
+void TestZCatalogSync::listFollowsRound_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the other copy adds a category") << "add";
+    QTest::newRow("the other copy removes a category") << "remove";
+    QTest::newRow("the other copy adds a tag") << "tag";
+    QTest::newRow("the other copy's full version") << "full";
+}
+
+void TestZCatalogSync::listFollowsRound()
+{
+    QFETCH(QString, change);
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZCatalogView* view = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(view);
+    ZNoteCategory* home = m_store->loadCategory(m_homeUid, false);
+    QVERIFY(home);
+    QStringList notes;
+    for (const char* title : {"Groceries", "Plumber"}) {
+        ZNote* note = CatalogFixture::addNote(m_store, home, QLatin1String(title));
+        QVERIFY(note);
+        notes << note->getUid();
+    }
+    notes.sort();
+    QVERIFY(view->selectCatalog(home));
+    ZNoteListView* list = m_win->gui->noteListView();
+    const auto shown = [list]() {
+        QStringList uids;
+        for (ZNote* note : list->modelData())
+            uids << (note ? note->getUid() : QStringLiteral("null"));
+        uids.sort();
+        return uids;
+    };
+    QTRY_COMPARE(shown(), notes);
+
+    ZNoteStore* other = m_copies->b();
+    if (change == "add" || change == "full") {
+        QVERIFY(m_copies->addCategory(other, QStringLiteral("From the other copy")));
+    } else if (change == "tag") {
+        QVERIFY(m_copies->addTag(other, QStringLiteral("From the other copy")));
+    } else {
+        ZNoteCategory* deep = other->loadCategory(m_deepUid, false);
+        QVERIFY(deep);
+        QVERIFY(other->deleteCategory(deep));
+    }
+    if (change == "full") {
+        other->cloudStorage()->uploadFullForce();
+        QVERIFY(m_copies->settle(other));
+    } else {
+        QVERIFY(m_copies->sync(other));
+    }
+    QVERIFY(m_copies->sync(m_store));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString root = m_store->getRootCategory()->getName();
+    QTRY_COMPARE(stateOf(view).shown.contains(root + "/From the other copy"), change == "add" || change == "full");
+
+    QCOMPARE(stateOf(view).current, root + "/Home");
+    QTRY_COMPARE(shown(), notes);
+    QVERIFY(!list->findChild<QWidget*>(QStringLiteral("noteListHint")));
+    // The list's notes are the store's own, as the category lists them now.
+    ZNoteCategory* now = m_store->loadCategory(m_homeUid, false);
+    QVERIFY(now);
+    for (ZNote* note : list->modelData())
+        QVERIFY(now->fetchNoteList().contains(note));
 }
 
 QTEST_MAIN(TestZCatalogSync)

@@ -669,6 +669,25 @@ private slots:
         frame.onCatalogMenuTriggered(frame.categoryModel()->index(workRow, 0));
         QCOMPARE(note->getCategoryId(), work->getUid());
 
+        // A note whose category id names no category (its category went
+        // while it lay in the trash) is moved all the same.
+        {
+            const QString nowhere = ZUid::create();
+            QSqlQuery q(ZNoteStoreTestAccess::database(f.store));
+            QVERIFY(q.exec(QStringLiteral("UPDATE note SET categoryId = '%1' WHERE uid = '%2'").arg(nowhere, note->getUid())));
+            note->setCategoryId(nowhere);
+            int homeRow = -1;
+            for (int i = 0; i < frame.categoryModel()->rowCount(); ++i)
+                if (frame.categoryModel()->index(i, 0).data().toString() == QLatin1String("home"))
+                    homeRow = i;
+            QVERIFY(homeRow >= 0);
+            frame.onCatalogMenuTriggered(frame.categoryModel()->index(homeRow, 0));
+            QCOMPARE(note->getCategoryId(), home->getUid());
+            QVERIFY(q.exec(QStringLiteral("SELECT categoryId FROM note WHERE uid = '%1'").arg(note->getUid())) && q.next());
+            QCOMPARE(q.value(0).toString(), home->getUid());
+            QCOMPARE(f.store->fetchNoteList(home), QList<ZNote*>{note});
+        }
+
         selectWord(frame, QStringLiteral("w"));
         QCOMPARE(frame.getEditor()->getSelectedText(), QStringLiteral("Alpha"));
         frame.setAsTagAction()->trigger();

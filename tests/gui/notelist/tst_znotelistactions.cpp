@@ -272,6 +272,67 @@ private slots:
         QCOMPARE(l.f.store->getNoteTagList(note), QList<ZNoteTag*>{red});
     }
 
+    // "Choose category" on a trashed note moves it out of the trash also when
+    // its category was deleted meanwhile; a move the store refuses at any
+    // step leaves the note in the trash and the grid listing it.
+    void chooseCategoryFromTrash_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("category gone") << QString();
+        QTest::newRow("move refused") << "UPDATE OF categoryId";
+        QTest::newRow("restore refused") << "UPDATE OF noteflag";
+    }
+    void chooseCategoryFromTrash()
+    {
+        QFETCH(QString, refused);
+        ListFixture l(1);
+        ZNoteCategory* work = l.f.category(QStringLiteral("Work"));
+        ZNote* note = l.notes.first();
+        const QString uid = note->getUid();
+        QVERIFY(l.f.store->deleteNote(note));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString goneId = l.category->getUid();
+        QVERIFY(l.f.store->deleteCategory(l.category));
+        QVERIFY(!l.f.store->loadCategory(goneId, false));
+        ZNoteCategory* trash = l.f.store->getTrashCategory();
+        QList<ZNote*> trashed = trash->fetchNoteList();
+        QCOMPARE(trashed.size(), 1);
+        note = trashed.first();
+        l.gui.currCategoryAnswer = trash;
+        l.view.setModelData(trashed, true);
+        setCurrent(l, 0, 0);
+        if (!refused.isEmpty()) {
+            QSqlQuery q(ZNoteStoreTestAccess::database(l.f.store));
+            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER test_fail BEFORE %1 ON note "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refused)));
+        }
+        FakeDialogProvider dialogs;
+        QScopedPointer<QMenu> menu(l.view.createNoteContextMenu());
+        entry(l.view.catalogMenu(), QStringLiteral("Work"))->trigger();
+        QCoreApplication::processEvents();
+
+        QSqlQuery row(ZNoteStoreTestAccess::database(l.f.store));
+        QVERIFY(row.exec(QStringLiteral("SELECT noteflag, categoryId FROM note WHERE uid = '%1'").arg(uid)) && row.next());
+        if (refused.isEmpty()) {
+            QVERIFY(dialogs.warnings.isEmpty());
+            QCOMPARE(row.value(0).toInt(), 0);
+            QCOMPARE(row.value(1).toString(), work->getUid());
+            QCOMPARE(note->getCategoryId(), work->getUid());
+            QCOMPARE(l.f.store->fetchNoteList(work), QList<ZNote*>{note});
+            QVERIFY(trash->fetchNoteList().isEmpty());
+            return;
+        }
+        QCOMPARE(dialogs.warnings.size(), 1);
+        QVERIFY(dialogs.warnings.first().contains(QStringLiteral("could not be moved to")));
+        QCOMPARE(row.value(0).toInt(), 1);
+        QCOMPARE(row.value(1).toString(), goneId);
+        QCOMPARE(note->getCategoryId(), goneId);
+        QCOMPARE(note->getNoteflag(), 1);
+        QCOMPARE(l.view.modelData(), QList<ZNote*>{note});
+        QCOMPARE(trash->fetchNoteList(), QList<ZNote*>{note});
+        QVERIFY(l.f.store->fetchNoteList(work).isEmpty());
+    }
+
     // A tag that carries a script may change the note it tags: the frame
     // showing that note is shown anew. A frame showing another note, still
     // holding an edit that could not be written, is not touched: the edit
