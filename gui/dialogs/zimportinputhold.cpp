@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 ZImportInputHold::ZImportInputHold(QWidget* dialog, QWidget* control)
@@ -18,10 +19,27 @@ ZImportInputHold::ZImportInputHold(QWidget* dialog, QWidget* control)
 ZImportInputHold::~ZImportInputHold()
 {
     qApp->removeEventFilter(this);
-    for (const ZHeldKey& held : qAsConst(m_heldKeys)) {
-        if (held.target())
-            held.sendTo(held.target());
+    for (const Held& held : qAsConst(m_held)) {
+        if (held.key) {
+            if (held.key->target())
+                held.key->sendTo(held.key->target());
+        } else if (held.target) {
+            // A control disabled or gone meanwhile takes no click, as then.
+            QMouseEvent click(held.click->type(), held.click->localPos(), held.click->windowPos(),
+                              held.click->screenPos(), held.click->button(), held.click->buttons(),
+                              held.click->modifiers(), held.click->source());
+            click.setTimestamp(held.click->timestamp());
+            QCoreApplication::sendEvent(held.target, &click);
+        }
     }
+}
+
+void ZImportInputHold::keep(Held held)
+{
+    if (m_held.size() < kMostHeldKeys)
+        m_held.append(std::move(held));
+    else
+        ZLOG_WARN() << "input made during an import not kept";
 }
 
 void ZImportInputHold::letEventsThroughIfDue()
@@ -52,7 +70,20 @@ bool ZImportInputHold::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
+        if (reaches(watched, m_control))
+            return false;
+        // Kept for the widget under the pointer (taken: no parent gets it
+        // too), delivered in its place among the keys.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto copy = std::make_shared<QMouseEvent>(mouse->type(), mouse->localPos(), mouse->windowPos(),
+                                                  mouse->screenPos(), mouse->button(), mouse->buttons(),
+                                                  mouse->modifiers(), mouse->source());
+        copy->setTimestamp(mouse->timestamp());
+        keep(Held{nullptr, copy, widget});
+        event->accept();
+        return true;
+    }
     case QEvent::MouseMove:
         return !reaches(watched, m_control);
     case QEvent::ShortcutOverride:
@@ -65,15 +96,11 @@ bool ZImportInputHold::eventFilter(QObject* watched, QEvent* event)
         // Escape in the dialog stops the import as its Stop does.
         if (key->key() == Qt::Key_Escape && reaches(watched, m_dialog))
             return false;
-        if (m_heldKeys.size() < kMostHeldKeys)
-            m_heldKeys.append(ZHeldKey(widget, key));
-        else
-            ZLOG_WARN() << "key typed during an import not kept";
+        keep(Held{std::make_shared<ZHeldKey>(widget, key), nullptr, nullptr});
         return true;
     }
     case QEvent::InputMethod:
-        if (m_heldKeys.size() < kMostHeldKeys)
-            m_heldKeys.append(ZHeldKey(widget, static_cast<QInputMethodEvent*>(event)));
+        keep(Held{std::make_shared<ZHeldKey>(widget, static_cast<QInputMethodEvent*>(event)), nullptr, nullptr});
         return true;
     case QEvent::Wheel:
     case QEvent::Close:

@@ -42,6 +42,7 @@ private slots:
     void stopBetweenSources();
     void stopInsideFolder_data();
     void stopInsideFolder();
+    void clickDuringFolderArrives();
     void skippedSourcesTold();
     void listFiles();
     void listOntoFullDisk();
@@ -364,6 +365,45 @@ void TestImportDialog::stopInsideFolder()
     QTRY_COMPARE(done.count(), 2);
     QCOMPARE(m_store->fetchNoteList(m_dest).size(), in + files);
     QCOMPARE(dialog.statusLabel()->text(), QString());
+}
+
+// A click on another enabled control of the dialog while a folder's files go
+// in is not lost: it arrives once the folder is in, and the run goes on.
+void TestImportDialog::clickDuringFolderArrives()
+{
+    const QString folder = m_dir->path() + QStringLiteral("/clicked%1").arg(m_count);
+    const int files = 4;
+    for (int i = 0; i < files; ++i)
+        writeFile(folder + QStringLiteral("/note%1.txt").arg(i), QByteArray("text ") + QByteArray::number(i));
+    ImportDialog dialog;
+    dialog.loadViewData(m_dest);
+    QCOMPARE(dialog.addFile2List(QFileInfo(folder), ImportDialog::ListKeepStructure), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.recursiveBox()->isChecked());
+    QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
+    QSignalSpy toggled(dialog.recursiveBox(), &QCheckBox::toggled);
+    int seen = 0;
+    connect(dialog.importer(), &ZNoteImporter::noteImported, &dialog, [&]() {
+        if (++seen != 2)
+            return;
+        QCheckBox* box = dialog.recursiveBox();
+        const QPoint centre = box->rect().center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(box, new QMouseEvent(type, centre, box->mapToGlobal(centre), Qt::LeftButton,
+                                                             type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                              : Qt::NoButton,
+                                                             Qt::NoModifier));
+    });
+    qint64 clock = 0;
+    ZGuiClock::setSource([&clock]() { return clock += 1000; });
+    dialog.on_ApplyButton_clicked();
+    QTRY_COMPARE(done.count(), 1);
+    ZGuiClock::setSource(nullptr);
+    QCOMPARE(seen, files);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), files);
+    QTRY_COMPARE(toggled.count(), 1);
+    QVERIFY(!dialog.recursiveBox()->isChecked());
 }
 
 // Sources the importer leaves out are told when the run ends; the others
