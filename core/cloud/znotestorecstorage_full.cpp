@@ -362,7 +362,10 @@ int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
         return -1;
     }
     const uint local = store->getSetting(QStringLiteral("store_ver")).toUInt();
-    if (held > local) {
+    // A number of this copy's that another copy took names that copy's
+    // content in the storage, not this one's.
+    const bool taken = m_fullDownloadDue || QFile::exists(fullVersionDuePath());
+    if (held > local || (taken && held > 0)) {
         // Versions another copy published that this one has not taken are
         // not replaced: a round takes them, this copy's own changes kept,
         // and publishes those after them.

@@ -208,17 +208,30 @@ private slots:
     void storageBoundAgainOnCopyBehind_data()
     {
         QTest::addColumn<bool>("readable");
-        QTest::newRow("summary readable") << true;
-        QTest::newRow("summary cut short") << false;
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("summary readable") << true << false;
+        QTest::newRow("summary cut short") << false << false;
+        // B's own number, never published, was taken by A's version.
+        QTest::newRow("number taken by another copy") << true << true;
     }
     void storageBoundAgainOnCopyBehind()
     {
         QFETCH(bool, readable);
+        QFETCH(bool, taken);
         BehindCopies copies(m_dir->path());
         QVERIFY(copies.start());
         ZSyncScenario& scenario = copies.scenario;
         ZNoteStore* b = scenario.b();
         ZNoteStoreCStorage* cs = b->cloudStorage();
+        if (taken) {
+            // As a full upload of B's that the cloud moved past leaves it.
+            QVERIFY(b->setSetting(QStringLiteral("store_ver"), QString::number(copies.published)));
+            QVERIFY(QDir().mkpath(b->getStoreRootPath() + QStringLiteral("/cache")));
+            QFile due(b->getStoreRootPath() + QStringLiteral("/cache/fullversion.due"));
+            QVERIFY(due.open(QIODevice::WriteOnly));
+            due.write(QByteArray::number(copies.published));
+            due.close();
+        }
         cs->storages.clear();
         cs->storages = {&copies.forB};
         if (!readable) {
@@ -237,8 +250,17 @@ private slots:
             QCOMPARE(storeVer(b), ver);
             return;
         }
+        const QString takenVersion = QStringLiteral("/Work/revisions/%1.zip").arg(copies.published);
+        QVERIFY(!QFile::exists(copies.forA.localPath(takenVersion)));
         QCOMPARE(cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(&copies.forB)), 0);
         QVERIFY(scenario.settle(b));
+        if (taken) {
+            // Nothing of B's went up as the version A published under that
+            // number: the version A's line is in stays the cloud's.
+            QVERIFY(!QFile::exists(copies.forA.localPath(takenVersion)));
+            QCOMPARE(cloudVersion(copies.forA), copies.published);
+            return;
+        }
         QVERIFY(cloudVersion(copies.forA) > copies.published);
         QVERIFY(holds(scenario.notesOf(b), QStringLiteral("typed on A")));
         QVERIFY(holds(scenario.notesOf(b), QStringLiteral("typed on B")));
