@@ -23,6 +23,9 @@ ZImportInputHold::~ZImportInputHold()
         if (held.key) {
             if (held.key->target())
                 held.key->sendTo(held.key->target());
+        } else if (held.close) {
+            if (held.target)
+                held.target->close();
         } else if (held.target) {
             // A control disabled or gone meanwhile takes no click, as then.
             QMouseEvent click(held.click->type(), held.click->localPos(), held.click->windowPos(),
@@ -80,7 +83,7 @@ bool ZImportInputHold::eventFilter(QObject* watched, QEvent* event)
                                                   mouse->screenPos(), mouse->button(), mouse->buttons(),
                                                   mouse->modifiers(), mouse->source());
         copy->setTimestamp(mouse->timestamp());
-        keep(Held{nullptr, copy, widget});
+        keep(Held{nullptr, copy, widget, false});
         event->accept();
         return true;
     }
@@ -96,14 +99,19 @@ bool ZImportInputHold::eventFilter(QObject* watched, QEvent* event)
         // Escape in the dialog stops the import as its Stop does.
         if (key->key() == Qt::Key_Escape && reaches(watched, m_dialog))
             return false;
-        keep(Held{std::make_shared<ZHeldKey>(widget, key), nullptr, nullptr});
+        keep(Held{std::make_shared<ZHeldKey>(widget, key), nullptr, nullptr, false});
         return true;
     }
     case QEvent::InputMethod:
-        keep(Held{std::make_shared<ZHeldKey>(widget, static_cast<QInputMethodEvent*>(event)), nullptr, nullptr});
+        keep(Held{std::make_shared<ZHeldKey>(widget, static_cast<QInputMethodEvent*>(event)), nullptr, nullptr, false});
+        return true;
+    case QEvent::Close:
+        // Refused now (a close let go on would take the window away under
+        // the import) and made once the source is in.
+        event->ignore();
+        keep(Held{nullptr, nullptr, widget, true});
         return true;
     case QEvent::Wheel:
-    case QEvent::Close:
     case QEvent::ContextMenu:
     case QEvent::Shortcut:
     case QEvent::DragEnter:

@@ -14,11 +14,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace CatalogFixture;
@@ -43,6 +45,7 @@ private slots:
     void stopInsideFolder_data();
     void stopInsideFolder();
     void clickDuringFolderArrives();
+    void closeDuringFolderWaits();
     void skippedSourcesTold();
     void listFiles();
     void listOntoFullDisk();
@@ -404,6 +407,39 @@ void TestImportDialog::clickDuringFolderArrives()
     QCOMPARE(m_store->fetchNoteList(m_dest).size(), files);
     QTRY_COMPARE(toggled.count(), 1);
     QVERIFY(!dialog.recursiveBox()->isChecked());
+}
+
+// The window closed from its title bar while a folder's files go in: the
+// folder comes in whole, then the window closes and goes.
+void TestImportDialog::closeDuringFolderWaits()
+{
+    const QString folder = m_dir->path() + QStringLiteral("/closed%1").arg(m_count);
+    const int files = 4;
+    for (int i = 0; i < files; ++i)
+        writeFile(folder + QStringLiteral("/note%1.txt").arg(i), QByteArray("text ") + QByteArray::number(i));
+    QPointer<ImportDialog> dialog(new ImportDialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->loadViewData(m_dest);
+    QCOMPARE(dialog->addFile2List(QFileInfo(folder), ImportDialog::ListKeepStructure), 1);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    int seen = 0;
+    bool shownThrough = true;
+    connect(dialog->importer(), &ZNoteImporter::noteImported, dialog.data(), [&]() {
+        ++seen;
+        shownThrough = shownThrough && dialog && dialog->isVisible();
+        // As the window manager asks for a close.
+        if (seen == 2)
+            QCoreApplication::postEvent(dialog->windowHandle(), new QCloseEvent);
+    });
+    qint64 clock = 0;
+    ZGuiClock::setSource([&clock]() { return clock += 1000; });
+    dialog->on_ApplyButton_clicked();
+    QTRY_VERIFY(dialog.isNull());
+    ZGuiClock::setSource(nullptr);
+    QCOMPARE(seen, files);
+    QVERIFY(shownThrough);
+    QCOMPARE(m_store->fetchNoteList(m_dest).size(), files);
 }
 
 // Sources the importer leaves out are told when the run ends; the others
