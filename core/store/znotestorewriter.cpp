@@ -511,6 +511,19 @@ bool ZNoteStoreWriter::recoverArchiveWrites(QStringList* changedUids)
             return true;
         };
 
+        // The write's own archive is in place: the one there is none of
+        // those it replaced.
+        auto writtenInPlace = [&]() {
+            if (!QFile::exists(path))
+                return false;
+            const QString inPlace = archiveMd5(path);
+            for (const QString& candidate : qAsConst(kept)) {
+                if (archiveMd5(candidate) == inPlace)
+                    return false;
+            }
+            return true;
+        };
+
         if (hasRow && !archiveNote) {
             // The row does not describe the archive (the body is in the row).
         } else if (hasRow && !hash.isEmpty() && archiveMd5(path) == hash) {
@@ -527,13 +540,18 @@ bool ZNoteStoreWriter::recoverArchiveWrites(QStringList* changedUids)
                 // The rows were rolled back: so is the archive.
                 if (putBack(old))
                     ZLOG_INFO() << "archive write rolled back:" << path;
-            } else if (m_store.awaitsArchive(uid)) {
+            } else if (m_store.awaitsArchive(uid) && !writtenInPlace()) {
                 // The row came from the cloud ahead of its archive, which
                 // comes down again: the row keeps naming it.
                 if (!QFile::exists(path) && !kept.isEmpty())
                     putBack(kept.first());
                 ZLOG_WARN() << "archive write cut short, the row awaits its archive:" << uid;
             } else {
+                // An edit written in place over a note whose archive was
+                // still to come keeps the note; that archive goes beside it
+                // when it comes, as for an edit committed.
+                if (m_store.awaitsArchive(uid))
+                    m_store.keepWhenItArrives(uid, hash);
                 // Nothing on disk is what the row names: the row takes the
                 // archive that is in place (the one before the write when
                 // the write left none).

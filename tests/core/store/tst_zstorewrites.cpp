@@ -25,6 +25,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSqlQuery>
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
@@ -555,13 +556,20 @@ void TestZStoreWrites::openingRepairsInterruptedWrite_data()
     QTest::addColumn<bool>("newInPlace");
     QTest::addColumn<bool>("temporaryLeft");
     QTest::addColumn<bool>("torn");
-    QTest::addColumn<QString>("rowHash"); // "old", "new" or "none" (no row)
+    QTest::addColumn<QString>("rowHash"); // "old", "new", "cloud" (another copy's) or "none" (no row)
+    // The row came from the cloud ahead of its archive, which a round awaits.
+    QTest::addColumn<bool>("awaited");
     QTest::addColumn<QString>("body");
-    QTest::newRow("save rolled back after the rename") << true << false << false << "old" << "<p>old</p>";
-    QTest::newRow("save cut before the rename") << false << true << false << "old" << "<p>old</p>";
-    QTest::newRow("save committed") << true << false << false << "new" << "<p>new</p>";
-    QTest::newRow("insert rolled back") << true << false << false << "none" << "";
-    QTest::newRow("insert rolled back, its archive torn") << true << false << true << "none" << "";
+    QTest::addColumn<QString>("named"); // the archive the row names after the opening
+    QTest::newRow("save rolled back after the rename") << true << false << false << "old" << false << "<p>old</p>" << "old";
+    QTest::newRow("save cut before the rename") << false << true << false << "old" << false << "<p>old</p>" << "old";
+    QTest::newRow("save committed") << true << false << false << "new" << false << "<p>new</p>" << "new";
+    QTest::newRow("insert rolled back") << true << false << false << "none" << false << "" << "none";
+    QTest::newRow("insert rolled back, its archive torn") << true << false << true << "none" << false << "" << "none";
+    QTest::newRow("awaited archive's write cut before the rename")
+        << false << true << false << "cloud" << true << "<p>old</p>" << "cloud";
+    QTest::newRow("edit of a note awaiting its archive cut after the rename")
+        << true << false << false << "cloud" << true << "<p>new</p>" << "new";
 }
 
 // A fixed crash: the write journal names an archive write, the files are as
@@ -576,7 +584,9 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
     QFETCH(bool, temporaryLeft);
     QFETCH(bool, torn);
     QFETCH(QString, rowHash);
+    QFETCH(bool, awaited);
     QFETCH(QString, body);
+    QFETCH(QString, named);
 
     ZNote* note = newNote(m_store, QStringLiteral("note"), QStringLiteral("<p>old</p>"));
     QVERIFY(m_store->insertNote(note));
@@ -590,13 +600,19 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
     if (torn)
         newImage.chop(newImage.size() / 2);
 
+    const QString newHash = QString::fromLatin1(QCryptographicHash::hash(newImage, QCryptographicHash::Md5).toHex());
+    const QString cloudHash = QString::fromLatin1(QCryptographicHash::hash("cloud", QCryptographicHash::Md5).toHex());
+    const QHash<QString, QString> hashes{{QStringLiteral("old"), QString::fromLatin1(QCryptographicHash::hash(oldImage, QCryptographicHash::Md5).toHex())},
+                                         {QStringLiteral("new"), newHash},
+                                         {QStringLiteral("cloud"), cloudHash}};
     const QString temporary = path + QStringLiteral(".Tmp0a1");
     const QString kept = rowHash == QLatin1String("none") ? QString() : path + QStringLiteral(".Kpt0b2");
     if (rowHash == QLatin1String("none"))
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM note WHERE uid='%1'").arg(uid)));
-    else if (rowHash == QLatin1String("new"))
-        QVERIFY(m_db->exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'")
-                               .arg(QString::fromLatin1(QCryptographicHash::hash(newImage, QCryptographicHash::Md5).toHex()), uid)));
+    else if (rowHash != QLatin1String("old"))
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'").arg(hashes.value(rowHash), uid)));
+    if (awaited)
+        QVERIFY(writeBytes(root() + QStringLiteral("/logs/awaited-archives"), uid.toLatin1()));
     if (!kept.isEmpty())
         QVERIFY(writeBytes(kept, oldImage));
     if (newInPlace)
@@ -616,6 +632,11 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
         QVERIFY2(store.initDb(m_file) && store.loadDb(), qPrintable(store.openError()));
         settleFolderScan();
         QCOMPARE(QFileInfo(root() + QStringLiteral("/archive-writes.journal")).size(), qint64(0));
+        // A row naming an archive that is not here still awaits it.
+        QCOMPARE(store.awaitsArchive(uid), named == QLatin1String("cloud"));
+        QSqlQuery row(ZNoteStoreTestAccess::database(&store));
+        QVERIFY(row.exec(QStringLiteral("SELECT hash FROM note WHERE uid='%1'").arg(uid)));
+        QCOMPARE(row.next() ? row.value(0).toString() : QStringLiteral("none"), hashes.value(named, named));
     }
     if (body.isEmpty())
         QVERIFY(!QFile::exists(path));
@@ -628,7 +649,8 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
         QCOMPARE(fileBytes(root() + QStringLiteral("/notes/") + aside.first()), newImage);
     QVERIFY(!QFile::exists(temporary));
     QVERIFY(kept.isEmpty() || !QFile::exists(kept));
-    QCOMPARE(unsoundParts(m_file), QStringList());
+    if (named != QLatin1String("cloud"))
+        QCOMPARE(unsoundParts(m_file), QStringList());
 }
 
 void TestZStoreWrites::journalLineOfForeignNames_data()
