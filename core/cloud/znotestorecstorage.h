@@ -263,6 +263,7 @@ private:
     // whole, or a listing that failed).
     int readCloudVersions(ZCloudStorage* storage, uint* last, QList<uint>* history);
     void tellCloudVersionUnknown();
+    static bool numberable(uint last, const QList<uint>& history);
     bool keepUnpublished(const QString& out, uint from, uint to, const QString& journal, const QStringList& notes);
     bool recordUnpublished(uint from, uint to, const QString& journal, const QStringList& notes);
     void dropUnpublished(const QString& title);

@@ -4,6 +4,8 @@
 // given note archives.
 #include "znotestorecstorage.h"
 
+#include <limits>
+
 #include "archive.h"
 #include "zcloudstorage.h"
 #include "zcloudtask.h"
@@ -516,7 +518,7 @@ int ZNoteStoreCStorage::readCloudVersions(ZCloudStorage* storage, uint* last, QL
     if (!storage)
         return -1;
     if (readSummary(storage, folder, last, history))
-        return 1;
+        return numberable(*last, *history) ? 1 : -1;
     // No summary read: either there is none, or it did not come down whole.
     const uint errors = storage->errorCount();
     const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
@@ -548,7 +550,18 @@ int ZNoteStoreCStorage::readCloudVersions(ZCloudStorage* storage, uint* last, QL
         return -1;
     }
     *last = newest;
-    return 0;
+    return numberable(newest, QList<uint>()) ? 0 : -1;
+}
+
+bool ZNoteStoreCStorage::numberable(uint last, const QList<uint>& history)
+{
+    // No version can be numbered above the largest number: a cloud claiming
+    // it holds nothing this copy can go above.
+    const uint largest = std::numeric_limits<uint>::max();
+    if (last < largest && (history.isEmpty() || history.last() < largest))
+        return true;
+    ZLOG_WARN() << "cloud version at the largest number, none can follow it";
+    return false;
 }
 
 void ZNoteStoreCStorage::tellCloudVersionUnknown()

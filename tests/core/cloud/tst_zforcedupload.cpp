@@ -149,6 +149,12 @@ private slots:
 
     // The cloud's summary cannot be read: nothing goes up, the user is told,
     // and the store keeps its version and its journal.
+    static bool overwriteSummary(ZDirCloudStorage& storage, const QByteArray& json)
+    {
+        QFile file(storage.localPath(QStringLiteral("/Work/revisions/summary.json")));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(json) == json.size();
+    }
+
     void unreadableSummaryUploadsNothing_data()
     {
         QTest::addColumn<QString>("fault");
@@ -156,6 +162,9 @@ private slots:
         QTest::newRow("summary cut short") << "cut";
         QTest::newRow("revisions unreadable") << "revisions";
         QTest::newRow("storage offline") << "offline";
+        // No number follows the largest one: a summary claiming it is no
+        // version this copy can go above.
+        QTest::newRow("summary at the largest number") << "largest";
     }
     void unreadableSummaryUploadsNothing()
     {
@@ -172,6 +181,8 @@ private slots:
             storage.setTruncatedDownloads(8);
         else if (fault == QLatin1String("revisions"))
             storage.addFailingPath(QStringLiteral("/Work/revisions"));
+        else if (fault == QLatin1String("largest"))
+            QVERIFY(overwriteSummary(storage, QByteArrayLiteral("{\"lastVer\":4294967295,\"verHistory\":[\"4294967295\"]}")));
         else
             storage.setOffline(true);
         storage.clearCalls();
@@ -190,10 +201,12 @@ private slots:
         for (const QString& call : calls)
             QVERIFY2(!call.startsWith(QLatin1String("requestUpload")) && !call.startsWith(QLatin1String("requestDelete")),
                      qPrintable(call));
-        QCOMPARE(cloudVersion(copies.forA), copies.published);
+        QCOMPARE(cloudVersion(copies.forA), fault == QLatin1String("largest") ? 4294967295u : copies.published);
         QCOMPARE(storeVer(b), ver);
         QCOMPARE(journalRows(b), rows);
 
+        if (fault == QLatin1String("largest"))
+            return;
         // Readable again: the cloud's version is above B's.
         storage.clearFailingPaths();
         storage.setTruncatedDownloads(-1);
