@@ -1297,6 +1297,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
     QTest::newRow("grid's template menu, slow script") << "slow template";
     QTest::newRow("template menu entry clicked, slow script") << "slow template menu";
     QTest::newRow("grid's New Note under a tag with a slow script") << "slow tag";
+    QTest::newRow("new-note hot key into a category with a slow script") << "slow category";
     QTest::newRow("File menu's New Note") << "file menu";
     QTest::newRow("Ctrl+N in the grid's editor") << "ctrl+n grid";
 }
@@ -1342,6 +1343,16 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("held"));
         typedDuringRun = true;
     };
+    // Typed as the run ends, before what it held is passed on: after it.
+    bool typedAtRunEnd = false;
+    const QMetaObject::Connection runEnd = connect(ZScriptRunner::instance(), &ZScriptRunner::finished, this, [&] {
+        if (typedDuringRun && !typedAtRunEnd && QApplication::focusWidget()) {
+            typedAtRunEnd = true;
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("late"));
+        }
+    });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> runEndGoes(
+        this, [runEnd](QObject*) { disconnect(runEnd); });
 
     if (road == QLatin1String("hot key")) {
         QVERIFY(m_win->gui->newNoteHotKey());
@@ -1429,6 +1440,22 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         list->onNewExtNoteAction();
         engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
         m_win->gui->leftTabWidget()->setCurrentWidget(m_win->gui->catalogView());
+    } else if (road == QLatin1String("slow category")) {
+        const QString script = QStringLiteral("(function () { while (!pump.turned()) {} })");
+        category->setScript(script);
+        QVERIFY(store->approveScript(script));
+        PumpProbe probe;
+        probe.onAsk = [&] {
+            editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited;
+            typeDuringRun();
+        };
+        QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+        QVERIFY(engine);
+        engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
+        QVERIFY(m_win->gui->newNoteHotKey());
+        emit m_win->gui->newNoteHotKey()->activated();
+        engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
+        QVERIFY(typedDuringRun);
     } else if (road == QLatin1String("file menu")) {
         QAction* entry = list->findChild<QAction*>(QStringLiteral("actNewExtNote"));
         QVERIFY(entry);
@@ -1472,13 +1499,14 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
     // In the order typed: during the script, right after the command, then
     // once the editor was in sight.
-    const QString typed =
-        committed + QString(typedDuringRun ? QStringLiteral("held") : QString()) + QStringLiteral("keptjam");
+    const QString typed = committed + QString(typedDuringRun ? QStringLiteral("held") : QString())
+                          + QString(typedAtRunEnd ? QStringLiteral("late") : QString()) + QStringLiteral("keptjam");
     QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("bread")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("jam")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("kept")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("held")));
+    QVERIFY(!edited->getContent(true).contains(QStringLiteral("late")));
     if (!committed.isEmpty())
         QVERIFY(!edited->getContent(true).contains(committed));
 }
