@@ -222,6 +222,11 @@ void ZX11ShortcutBackend::holdKeysForOurWindow()
     m_holdTimer->start();
 }
 
+void ZX11ShortcutBackend::setHoldWait(int ms)
+{
+    m_holdTimer->setInterval(ms);
+}
+
 void ZX11ShortcutBackend::releaseHeldKeys()
 {
     if (m_holding)

@@ -49,6 +49,8 @@ public:
 
     // How long (ms) typed keys wait for our window at most.
     static const int kHoldWait = 3000;
+    // Another longest wait (tests).
+    void setHoldWait(int ms);
 
 private:
     void onFocusWindow(QWindow* window);

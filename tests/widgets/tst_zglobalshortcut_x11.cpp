@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 #include <QX11Info>
 #include <QtTest>
 
@@ -22,6 +25,7 @@ private slots:
     void keyPressAnywhereActivates();
     void disabledKeyIsReleased();
     void grabHeldElsewhereFails();
+    void keysTypedBeforeOurWindowTakesTheKeyboardReachIt_data();
     void keysTypedBeforeOurWindowTakesTheKeyboardReachIt();
     void keysHeldForACommandReachOurNextWindow_data();
     void keysHeldForACommandReachOurNextWindow();
@@ -108,10 +112,26 @@ void TestZGlobalShortcutX11::grabHeldElsewhereFails()
 // a hot key whose command opens a window of ours, before that window takes
 // the keyboard, reach that window in their order, not the root window or
 // another program.
+void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt_data()
+{
+    // A key typed once the window has the keyboard, or the typing ended
+    // before: what was held arrives all the same, when the window has it.
+    QTest::addColumn<QString>("after");
+    QTest::newRow("typing goes on") << "c";
+    QTest::newRow("typing ends first") << "";
+}
+
 void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt()
 {
+    QFETCH(QString, after);
     if (!XTestKeys::available())
         QSKIP("the X server has no XTest");
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    // Only the window ends the hold here.
+    backend->setHoldWait(10 * 60 * 1000);
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> waitBack(
+        backend, [](QObject* b) { static_cast<ZX11ShortcutBackend*>(b)->setHoldWait(ZX11ShortcutBackend::kHoldWait); });
     QVERIFY(!QGuiApplication::focusWindow());
     ZGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+L")));
     QVERIFY(shortcut.isEnabled());
@@ -127,8 +147,10 @@ void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt()
     edit.show();
     edit.activateWindow();
     QTRY_VERIFY(edit.hasFocus());
-    XTestKeys::typeCombination(XK_c, {});
-    QTRY_COMPARE(edit.text(), QStringLiteral("aBc"));
+    if (!after.isEmpty())
+        XTestKeys::typeCombination(XK_c, {});
+    QTRY_COMPARE(edit.text(), QStringLiteral("aB") + after);
+    QVERIFY(!backend->isHolding());
 
     // Once our window had the keyboard, keys typed elsewhere are not ours.
     edit.close();
@@ -141,15 +163,24 @@ void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt()
 void TestZGlobalShortcutX11::keysHeldForACommandReachOurNextWindow_data()
 {
     QTest::addColumn<bool>("fromMenu");
-    QTest::newRow("nothing of ours in front") << false;
-    QTest::newRow("chosen from a menu") << true;
+    QTest::addColumn<QString>("after");
+    QTest::newRow("nothing of ours in front") << false << "z";
+    QTest::newRow("chosen from a menu") << true << "z";
+    QTest::newRow("nothing of ours in front, typing ends first") << false << "";
+    QTest::newRow("chosen from a menu, typing ends first") << true << "";
 }
 
 void TestZGlobalShortcutX11::keysHeldForACommandReachOurNextWindow()
 {
     QFETCH(bool, fromMenu);
+    QFETCH(QString, after);
     if (!XTestKeys::available())
         QSKIP("the X server has no XTest");
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    backend->setHoldWait(10 * 60 * 1000);
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> waitBack(
+        backend, [](QObject* b) { static_cast<ZX11ShortcutBackend*>(b)->setHoldWait(ZX11ShortcutBackend::kHoldWait); });
     QTRY_VERIFY(!QGuiApplication::focusWindow());
     QMenu menu;
     if (fromMenu) {
@@ -171,8 +202,10 @@ void TestZGlobalShortcutX11::keysHeldForACommandReachOurNextWindow()
     edit.show();
     edit.activateWindow();
     QTRY_VERIFY(edit.hasFocus());
-    XTestKeys::typeCombination(XK_z, {});
-    QTRY_COMPARE(edit.text(), QStringLiteral("xyz"));
+    if (!after.isEmpty())
+        XTestKeys::typeCombination(XK_z, {});
+    QTRY_COMPARE(edit.text(), QStringLiteral("xy") + after);
+    QVERIFY(!backend->isHolding());
     edit.close();
     QTRY_VERIFY(!QGuiApplication::focusWindow() || QGuiApplication::focusWindow() == menu.windowHandle());
 }

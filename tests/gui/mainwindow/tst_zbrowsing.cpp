@@ -1670,13 +1670,24 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys_data()
     QTest::addColumn<QString>("main");
     // The window manager keeps the keyboard on the note window at first.
     QTest::addColumn<bool>("late");
+    // The typing ends before the new note's window has the keyboard:
+    // nothing typed there afterwards brings what was held along.
+    QTest::addColumn<bool>("typingEnds");
     for (const char* main : {"shown", "in the tray", "minimised"}) {
         for (const char* road : {"tray menu", "hot key", "Ctrl+N", "Alt+N"})
-            QTest::addRow("%s, main window %s", road, main) << road << main << false;
+            QTest::addRow("%s, main window %s", road, main) << road << main << false << false;
     }
-    QTest::newRow("tray menu, main window in the tray, keyboard moved late") << "tray menu" << "in the tray" << true;
-    QTest::newRow("Alt+N, main window shown, keyboard moved late") << "Alt+N" << "shown" << true;
-    QTest::newRow("hot key, main window minimised, keyboard moved late") << "hot key" << "minimised" << true;
+    QTest::newRow("tray menu, main window in the tray, keyboard moved late")
+        << "tray menu" << "in the tray" << true << false;
+    QTest::newRow("Alt+N, main window shown, keyboard moved late") << "Alt+N" << "shown" << true << false;
+    QTest::newRow("hot key, main window minimised, keyboard moved late") << "hot key" << "minimised" << true << false;
+    for (const char* main : {"shown", "in the tray"}) {
+        for (const char* road : {"tray menu", "hot key"}) {
+            QTest::addRow("%s, main window %s, typing ends first", road, main) << road << main << false << true;
+            QTest::addRow("%s, main window %s, keyboard moved late, typing ends first", road, main)
+                << road << main << true << true;
+        }
+    }
 }
 
 void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
@@ -1684,6 +1695,7 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     QFETCH(QString, road);
     QFETCH(QString, main);
     QFETCH(bool, late);
+    QFETCH(bool, typingEnds);
     ZNoteStore* store = openStore(QStringLiteral("windows"));
     QVERIFY(store);
     ZNoteCategory* category = m_win->gui->getCurrCategory();
@@ -1711,6 +1723,36 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     QTRY_COMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
     typeInto(*olderWindow->frame(), QStringLiteral(" and eggs"));
 
+    // The window manager gives the keyboard back to the note window as
+    // the command asked for ours: in the grid, while the note is being
+    // added, before its editor opens (the command may let events through,
+    // so after the command is too late); for a window of its own, once
+    // the command is done and the window asked for the keyboard.
+    const auto moveKeyboardBack = [&olderWindow] {
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            olderWindow->windowHandle());
+        QCOMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
+    };
+    // Held keys go on once the window has the keyboard, not when the wait
+    // for it runs out.
+    auto* editorWait = ZNewNoteTyping::instance()->findChild<QTimer*>();
+    QVERIFY(editorWait);
+    int waitsOver = 0;
+    const QMetaObject::Connection waited
+        = connect(editorWait, &QTimer::timeout, this, [&waitsOver] { ++waitsOver; });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> waitedGoes(
+        this, [waited](QObject*) { disconnect(waited); });
+    const bool lateInGrid = late && main == QLatin1String("shown");
+    bool movedBack = false;
+    const QMetaObject::Connection added = connect(store, &ZNoteStore::noteAdded, this, [&] {
+        if (lateInGrid && !movedBack) {
+            movedBack = true;
+            moveKeyboardBack();
+        }
+    });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> addedGoes(
+        this, [added](QObject*) { disconnect(added); });
     if (road == QLatin1String("tray menu")) {
         m_win->gui->trayMenu()->actions().first()->trigger();
     } else if (road == QLatin1String("hot key")) {
@@ -1720,12 +1762,9 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
         QTest::keyClick(olderWindow->windowHandle(), Qt::Key_N,
                         road == QLatin1String("Ctrl+N") ? Qt::ControlModifier : Qt::AltModifier);
     }
-    if (late) {
-        QWindowSystemInterface::flushWindowSystemEvents();
-        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
-            olderWindow->windowHandle());
-        QCOMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
-    }
+    if (late && !lateInGrid)
+        moveKeyboardBack();
+    QVERIFY(!late || !lateInGrid || movedBack);
     typeAtKeyboard(QStringLiteral("kept"));
 
     QList<ZNote*> made = store->fetchNoteList(category);
@@ -1753,10 +1792,13 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     // The window system gave the new note's window the keyboard.
     QTRY_COMPARE(QGuiApplication::focusWindow(), frame->window()->windowHandle());
     QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
-    typeAtKeyboard(QStringLiteral("more"));
+    if (!typingEnds)
+        typeAtKeyboard(QStringLiteral("more"));
     QTRY_VERIFY(frame->getEditor()->isDirty());
     QVERIFY(frame->saveData());
-    QVERIFY2(fresh->getContent(true).contains(QStringLiteral("keptmore")), qPrintable(fresh->getContent(true)));
+    const QString typed = typingEnds ? QStringLiteral("kept") : QStringLiteral("keptmore");
+    QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
+    QCOMPARE(waitsOver, 0);
     QVERIFY(olderWindow && olderWindow->frame()->saveData());
     const QString left = older->getContent(true);
     QVERIFY(left.contains(QStringLiteral("and eggs")));
