@@ -1222,13 +1222,23 @@ void typeAtKeyboard(const QString& text)
 // as the native key), queued for `widget`: "'e" after Multi_key (^)
 // composes é, "\"i" composes ï. A letter beyond ASCII is what an input
 // method that composed it commits.
-void postComposeTyping(QWidget* widget, const QString& keys)
+// With `now`, they are sent at once instead, as typing the window system
+// delivers before anything queued.
+void postComposeTyping(QWidget* widget, const QString& keys, bool now = false)
 {
+    const auto send = [widget, now](QEvent* event) {
+        if (!now) {
+            QCoreApplication::postEvent(widget, event);
+            return;
+        }
+        QCoreApplication::sendEvent(widget, event);
+        delete event;
+    };
     for (const QChar c : keys) {
         if (c.unicode() > 127) {
             auto* input = new QInputMethodEvent;
             input->setCommitString(QString(c));
-            QCoreApplication::postEvent(widget, input);
+            send(input);
             continue;
         }
         int key = 0;
@@ -1248,7 +1258,7 @@ void postComposeTyping(QWidget* widget, const QString& keys)
             key = Qt::Key_A + (c.unicode() - 'a');
         }
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier, 0, symbol, 0, text));
+            send(new QKeyEvent(type, key, Qt::NoModifier, 0, symbol, 0, text));
     }
 }
 
@@ -1817,6 +1827,9 @@ void TestZBrowsing::composedTypingReachesNewNote_data()
     QTest::newRow("grid's template menu, slow script") << "slow template" << sequences;
     QTest::newRow("grid's template menu, composed while the script runs")
         << "slow template" << QStringLiteral("caf\u00e9 na\u00efve");
+    QTest::newRow("hot key, slow category script, typing on as the run ends") << "slow category" << sequences;
+    QTest::newRow("hot key, slow category script, composed on as the run ends")
+        << "slow category" << QStringLiteral("caf\u00e9 na\u00efve");
 }
 
 void TestZBrowsing::composedTypingReachesNewNote()
@@ -1858,6 +1871,35 @@ void TestZBrowsing::composedTypingReachesNewNote()
         list->newNoteAction(ZNOTE_TYPE_ZNF, temple.get());
         engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
         QVERIFY(typed);
+    } else if (road == QLatin1String("slow category")) {
+        const QString script = QStringLiteral("(function () { while (!pump.turned()) {} })");
+        category->setScript(script);
+        QVERIFY(store->approveScript(script));
+        // The first word typed while the script runs, the rest as it ends,
+        // before what the run held is passed on.
+        const int split = keys.indexOf(QLatin1Char(' '));
+        bool typed = false;
+        PumpProbe probe;
+        probe.onAsk = [&] {
+            if (!typed && QApplication::focusWidget())
+                postComposeTyping(QApplication::focusWidget(), keys.left(split));
+            typed = true;
+        };
+        bool typedAtEnd = false;
+        const QMetaObject::Connection runEnd
+            = connect(ZScriptRunner::instance(), &ZScriptRunner::finished, this, [&] {
+                  if (typed && !typedAtEnd && QApplication::focusWidget()) {
+                      typedAtEnd = true;
+                      postComposeTyping(QApplication::focusWidget(), keys.mid(split), true);
+                  }
+              });
+        QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+        QVERIFY(engine);
+        engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
+        emit m_win->gui->newNoteHotKey()->activated();
+        engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
+        disconnect(runEnd);
+        QVERIFY(typed && typedAtEnd);
     } else {
         if (road == QLatin1String("hot key in the tray"))
             m_win->gui->onHideMainGui();
