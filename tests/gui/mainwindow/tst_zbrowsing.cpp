@@ -1300,6 +1300,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
 {
     QTest::addColumn<QString>("road");
     QTest::newRow("new-note hot key") << "hot key";
+    QTest::newRow("new-note hot key, an empty cell's menu open") << "hot key over a menu";
     QTest::newRow("tray menu's New Note") << "tray";
     QTest::newRow("Ctrl+N in the category tree") << "ctrl+n";
     QTest::newRow("category tree's New Note") << "tree";
@@ -1367,6 +1368,22 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     if (road == QLatin1String("hot key")) {
         QVERIFY(m_win->gui->newNoteHotKey());
         emit m_win->gui->newNoteHotKey()->activated();
+    } else if (road == QLatin1String("hot key over a menu")) {
+        // A click in an empty cell of the grid left its menu open.
+        QMenu* menu = list->createEmptyCellMenu(false);
+        const std::unique_ptr<QMenu> menuGoes(menu);
+        menu->popup(m_win->host->mapToGlobal(QPoint(300, 300)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        QVERIFY(m_win->gui->newNoteHotKey());
+        emit m_win->gui->newNoteHotKey()->activated();
+        // What is typed now goes where the window system sends it: to a
+        // menu still open.
+        QWidget* typedAt = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                             : QApplication::focusWidget();
+        QVERIFY(typedAt);
+        postTyping(typedAt, QStringLiteral("kept"));
+        QCoreApplication::sendPostedEvents();
     } else if (road == QLatin1String("tray")) {
         QVERIFY(m_win->gui->trayMenu());
         const QList<QAction*> entries = m_win->gui->trayMenu()->actions();
@@ -1485,9 +1502,11 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     }
     // Typed at once, before the event loop turns again: wherever the keys
     // land now, they are the new note's.
-    QWidget* typedAt = QApplication::focusWidget();
-    QVERIFY(typedAt);
-    postTyping(typedAt, QStringLiteral("kept"));
+    if (road != QLatin1String("hot key over a menu")) {
+        QWidget* typedAt = QApplication::focusWidget();
+        QVERIFY(typedAt);
+        postTyping(typedAt, QStringLiteral("kept"));
+    }
 
     QList<ZNote*> made = store->fetchNoteList(category);
     made.removeAll(edited);
@@ -1500,17 +1519,25 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     QVERIFY(frame && frame->getNote() == fresh);
     QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(!editorMovedDuringRun);
-    // The keys typed next go into it, where its editor put the caret.
-    QCoreApplication::sendPostedEvents();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("jam"));
-    QTRY_VERIFY(frame->getEditor()->isDirty());
-    typeInto(*frame, QStringLiteral("bread"));
-    QVERIFY(frame->saveData());
-    QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
+    // The keys typed next go into it, where its editor put the caret. On
+    // the roads that end their typing before the editor has it, what was
+    // typed arrives without more.
+    const bool typingGoesOn = road != QLatin1String("hot key over a menu") && road != QLatin1String("slow category");
     // In the order typed: during the script, right after the command, then
     // once the editor was in sight.
     const QString typed = committed + QString(typedDuringRun ? QStringLiteral("held") : QString())
-                          + QString(typedAtRunEnd ? QStringLiteral("late") : QString()) + QStringLiteral("keptjam");
+                          + QString(typedAtRunEnd ? QStringLiteral("late") : QString()) + QStringLiteral("kept")
+                          + QString(typingGoesOn ? QStringLiteral("jam") : QString());
+    if (typingGoesOn) {
+        QCoreApplication::sendPostedEvents();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("jam"));
+        QTRY_VERIFY(frame->getEditor()->isDirty());
+    } else {
+        QTRY_VERIFY2(frame->getEditor()->htmlString().contains(typed), qPrintable(frame->getEditor()->htmlString()));
+    }
+    typeInto(*frame, QStringLiteral("bread"));
+    QVERIFY(frame->saveData());
+    QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
     QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("bread")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("jam")));
