@@ -22,6 +22,9 @@ public:
     // will: the keys typed until it takes the keyboard are kept for it,
     // where the desktop lets the back end hold them.
     virtual void holdKeysForOurWindow() {}
+    // No window of ours comes for what is held: it goes at once, in order,
+    // to where it was typed.
+    virtual void releaseHeldKeys() {}
 
 signals:
     // A registered combination was pressed (GUI thread).

@@ -71,11 +71,7 @@ ZX11ShortcutBackend::ZX11ShortcutBackend(QObject* parent)
     m_holdTimer = new QTimer(this);
     m_holdTimer->setSingleShot(true);
     m_holdTimer->setInterval(kHoldWait);
-    connect(m_holdTimer, &QTimer::timeout, this, &ZX11ShortcutBackend::onHoldWaitOver);
-    m_quietTimer = new QTimer(this);
-    m_quietTimer->setSingleShot(true);
-    m_quietTimer->setInterval(kQuietEnd);
-    connect(m_quietTimer, &QTimer::timeout, this, &ZX11ShortcutBackend::endHolding);
+    connect(m_holdTimer, &QTimer::timeout, this, &ZX11ShortcutBackend::endHolding);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::focusWindowChanged, this, &ZX11ShortcutBackend::onFocusWindow);
 }
@@ -181,38 +177,19 @@ bool ZX11ShortcutBackend::unregisterShortcut(Qt::Key key, Qt::KeyboardModifiers 
 
 bool ZX11ShortcutBackend::nativeEventFilter(const QByteArray& eventType, void* message, long*)
 {
-    if (eventType != "xcb_generic_event_t" || (m_grabs.isEmpty() && !m_holding))
+    if (eventType != "xcb_generic_event_t" || m_grabs.isEmpty())
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    const int type = event->response_type & ~0x80;
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
         return false;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (type == XCB_KEY_PRESS) {
-        const QPair<quint32, quint32> grab(key->detail, key->state & kRelevantMods);
-        const auto it = m_grabs.constFind(grab);
-        if (it != m_grabs.cend()) {
-            // Grabbed before anything the hot key opens, so that no key
-            // typed for it goes elsewhere meanwhile.
-            holdKeysForOurWindow();
-            emit activated(it.value().first, it.value().second);
-            return true;
-        }
-    }
-    // While held every key comes to the root; those reported after the
-    // hold ended were typed before it ended and follow the others.
-    if (key->event != QX11Info::appRootWindow() || (!m_holding && m_target == 0))
+    const QPair<quint32, quint32> grab(key->detail, key->state & kRelevantMods);
+    const auto it = m_grabs.constFind(grab);
+    if (it == m_grabs.cend())
         return false;
-    if (type == XCB_KEY_PRESS)
-        m_heldDown.insert(key->detail);
-    else if (!m_heldDown.remove(key->detail))
-        return true; // the hot key's own
-    m_held << QByteArray(reinterpret_cast<const char*>(key), sizeof(xcb_key_press_event_t));
-    if (m_target != 0) {
-        sendHeld(m_target);
-        if (m_holding)
-            m_quietTimer->start();
-    }
+    // The command decides whether what is typed next is for a window of
+    // ours; the hot key alone takes nothing.
+    emit activated(it.value().first, it.value().second);
     return true;
 }
 
@@ -227,104 +204,46 @@ void ZX11ShortcutBackend::holdKeysForOurWindow()
         focus = nullptr;
     if (focus)
         return;
-    if (!m_holding) {
-        startHolding();
+    if (m_holding) {
+        // A further window asked for: the wait starts again.
+        m_holdTimer->start();
         return;
     }
-    // Still passing keys on to a window that has gone: the keys are now
-    // for the next one.
-    sendHeld(m_target);
-    m_target = 0;
-    m_quietTimer->stop();
+    Display* display = QX11Info::display();
+    // Frozen, the keyboard's events stay in the X server in the order
+    // typed; nothing is read or sent again by us.
+    if (XGrabKeyboard(display, QX11Info::appRootWindow(), False, GrabModeAsync, GrabModeSync, CurrentTime)
+        != GrabSuccess) {
+        ZLOG_DEBUG() << "keyboard not held for our window";
+        return;
+    }
+    XFlush(display);
+    m_holding = true;
     m_holdTimer->start();
 }
 
-void ZX11ShortcutBackend::startHolding()
+void ZX11ShortcutBackend::setHoldWait(int ms)
 {
-    Display* display = QX11Info::display();
-    if (!display)
-        return;
-    // Every key comes to us, in the order typed, until it is passed on.
-    if (XGrabKeyboard(display, QX11Info::appRootWindow(), False, GrabModeAsync, GrabModeAsync, CurrentTime)
-        != GrabSuccess) {
-        ZLOG_DEBUG() << "keyboard not grabbed after a hot key";
-        return;
-    }
-    m_holding = true;
-    m_target = 0;
-    m_held.clear();
-    m_heldDown.clear();
-    m_holdTimer->start();
+    m_holdTimer->setInterval(ms);
+}
+
+void ZX11ShortcutBackend::releaseHeldKeys()
+{
+    if (m_holding)
+        endHolding();
 }
 
 void ZX11ShortcutBackend::onFocusWindow(QWindow* window)
 {
-    if (!m_holding)
-        return;
-    if (!window) {
-        // The window keys were passed on to lost the keyboard.
-        if (m_target != 0) {
-            m_target = 0;
-            endHolding();
-        }
-        return;
-    }
-    // Passed on through the X server, the held keys and the keys typed
-    // after them keep their order; the grab ends once typing pauses.
-    m_target = window->winId();
-    m_holdTimer->stop();
-    sendHeld(m_target);
-    m_quietTimer->start();
-}
-
-void ZX11ShortcutBackend::onHoldWaitOver()
-{
-    Display* display = QX11Info::display();
-    if (!display || !m_holding)
-        return;
-    // No window of ours took the keyboard: the keys go where they would
-    // have gone.
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    if (focus != None && focus != PointerRoot && focus != QX11Info::appRootWindow())
-        sendHeld(focus);
-    else if (!m_held.isEmpty())
-        ZLOG_WARN() << "keys typed after a hot key reached no window:" << m_held.size();
-    m_held.clear();
-    endHolding();
-}
-
-void ZX11ShortcutBackend::sendHeld(unsigned long target)
-{
-    Display* display = QX11Info::display();
-    if (!display || target == 0)
-        return;
-    for (const QByteArray& held : qAsConst(m_held)) {
-        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(held.constData());
-        XEvent event = {};
-        event.xkey.type = (key->response_type & ~0x80) == XCB_KEY_PRESS ? KeyPress : KeyRelease;
-        event.xkey.display = display;
-        event.xkey.window = target;
-        event.xkey.root = key->root;
-        event.xkey.subwindow = None;
-        event.xkey.time = key->time;
-        event.xkey.x_root = key->root_x;
-        event.xkey.y_root = key->root_y;
-        event.xkey.state = key->state;
-        event.xkey.keycode = key->detail;
-        event.xkey.same_screen = True;
-        XSendEvent(display, target, False, KeyPressMask | KeyReleaseMask, &event);
-    }
-    m_held.clear();
-    XFlush(display);
+    // Our window has the keyboard: what was typed meanwhile reaches it.
+    if (m_holding && window)
+        endHolding();
 }
 
 void ZX11ShortcutBackend::endHolding()
 {
     m_holding = false;
     m_holdTimer->stop();
-    m_quietTimer->stop();
     if (Display* display = QX11Info::display()) {
         XUngrabKeyboard(display, CurrentTime);
         XFlush(display);

@@ -511,13 +511,14 @@ void ZNoteMainGui::onNewTextNoteKey()
 
 void ZNoteMainGui::newNoteWin(ZNoteType_t type)
 {
-    // Asked for from the tray with nothing of ours in front: what is typed
-    // next is for the note's window, which does not have the keyboard yet.
-    ZGlobalShortcut::backend()->holdKeysForOurWindow();
     ZNewNoteTyping::Command typing;
     ZNoteCategory* category = ZNewNotePlace::check(getCurrCategory());
     if (!category)
         return;
+    // Asked for with nothing of ours in front (a hot key, the tray): what
+    // is typed next is for the note's window, which does not have the
+    // keyboard yet. A refused note holds nothing.
+    ZGlobalShortcut::backend()->holdKeysForOurWindow();
     if (!m_hiddenToTray) {
         onBring2Top();
         onToNoteListView();

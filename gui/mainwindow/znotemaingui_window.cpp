@@ -116,8 +116,13 @@ void ZNoteMainGui::initHotKey()
     const QPointer<ZNoteMainGui> self(this);
     connect(m_newNoteHotKey, &ZGlobalShortcut::activated, this, [this, self]() {
         m_scriptStopper->afterRun(QStringLiteral("newNoteHotKey"), [self]() {
-            if (self)
-                self->onNewNoteWin();
+            if (!self)
+                return;
+            // A menu left open (a grid's empty cell's) would take what is
+            // typed for the note: it closes first.
+            for (int guard = 0; guard < 16 && QApplication::activePopupWidget(); ++guard)
+                QApplication::activePopupWidget()->close();
+            self->onNewNoteWin();
         });
     });
     m_showHideHotKey = new ZGlobalShortcut(keyOf(QStringLiteral("hideShowWinShortcut")));

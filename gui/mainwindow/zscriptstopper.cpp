@@ -97,16 +97,13 @@ void ZScriptStopper::onStarted()
 void ZScriptStopper::onFinished(bool stopped)
 {
     m_boxTimer->stop();
-    if (m_filtering) {
-        qApp->removeEventFilter(this);
-        m_filtering = false;
-    }
+    // The filter stays for keys until what the run held is delivered.
+    m_keysAfterRun = m_filtering;
     if (m_box)
         m_box->hide();
     m_stopping = false;
     m_runModals.clear();
     const int dropped = m_droppedCharacters;
-    m_heldCharacters = 0;
     m_droppedCharacters = 0;
     if (stopped)
         emit scriptStopped();
@@ -114,17 +111,15 @@ void ZScriptStopper::onFinished(bool stopped)
         ZLOG_WARN() << "typing during a script run not kept, characters:" << dropped;
     // What waited for the script runs once its evaluation has unwound: the
     // keys typed meanwhile first, in their order.
-    const QList<ZHeldKey> keys = m_heldKeys;
-    m_heldKeys.clear();
     const QList<QPointer<QWidget>> closes = m_closeAfter;
     m_closeAfter.clear();
     const QList<std::function<void()>> after = m_after;
     m_after.clear();
     m_afterOnce.clear();
     QPointer<ZScriptStopper> self(this);
-    QTimer::singleShot(0, this, [self, keys, dropped, closes, after]() {
+    QTimer::singleShot(0, this, [self, dropped, closes, after]() {
         if (self)
-            self->deliverHeldKeys(keys);
+            self->deliverKeysAfterRun();
         // Told once what was kept has arrived, where the user looks then.
         if (self && dropped > 0)
             emit self->typingNotKept(dropped);
@@ -227,6 +222,20 @@ void ZScriptStopper::holdForEnd(const ZHeldKey& held)
     }
 }
 
+void ZScriptStopper::deliverKeysAfterRun()
+{
+    const QList<ZHeldKey> keys = m_heldKeys;
+    m_heldKeys.clear();
+    m_heldCharacters = 0;
+    m_keysAfterRun = false;
+    // A run started since holds what comes now itself.
+    if (m_filtering && !ZScriptRunner::instance()->isRunning()) {
+        qApp->removeEventFilter(this);
+        m_filtering = false;
+    }
+    deliverHeldKeys(keys);
+}
+
 void ZScriptStopper::deliverHeldKeys(const QList<ZHeldKey>& keys)
 {
     for (const ZHeldKey& held : keys)
@@ -292,6 +301,22 @@ bool ZScriptStopper::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
+    if (m_keysAfterRun && !ZScriptRunner::instance()->isRunning()) {
+        // The run is over; only keys wait, behind the ones it held.
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            holdForEnd(ZHeldKey(widget, static_cast<QKeyEvent*>(event)));
+            event->accept();
+            return true;
+        case QEvent::InputMethod:
+            holdForEnd(ZHeldKey(widget, static_cast<QInputMethodEvent*>(event)));
+            event->accept();
+            return true;
+        default:
+            return false;
+        }
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

@@ -93,11 +93,17 @@ private:
     // returns and the stop takes effect.
     static void closeForStop(QWidget* widget);
     void deliverHeldKeys(const QList<ZHeldKey>& keys);
+    // Once a run's evaluation has unwound: what it held, with what was typed
+    // since its end, goes on in order.
+    void deliverKeysAfterRun();
 
     QPointer<QWidget> m_window;
     QPointer<QDialog> m_box;
     QTimer* m_boxTimer = nullptr;
     bool m_filtering = false;
+    // A run ended and what it held is not delivered yet: keys typed
+    // meanwhile join it, so none overtakes it.
+    bool m_keysAfterRun = false;
     QList<QPointer<QWidget>> m_closeAfter;
     QList<std::function<void()>> m_after;
     // The onces of afterRun waiting for this run's end.

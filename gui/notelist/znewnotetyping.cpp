@@ -1,5 +1,7 @@
 #include "znewnotetyping.h"
 
+#include "zglobalshortcut.h"
+#include "zglobalshortcutbackend.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotesession.h"
@@ -132,6 +134,8 @@ void ZNewNoteTyping::stopHolding()
 {
     qApp->removeEventFilter(this);
     m_holding = false;
+    // Keys the desktop holds for a window of ours go on with these.
+    ZGlobalShortcut::backend()->releaseHeldKeys();
     m_editorWait->stop();
     m_waitingFor = nullptr;
     watchStores(false);

@@ -5,10 +5,14 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 #include <QX11Info>
 #include <QtTest>
 
 // X11 headers come last: they define names Qt uses.
+#include "xotherclient.h"
 #include "xtestkeys.h"
 #include <X11/keysym.h>
 
@@ -21,9 +25,12 @@ private slots:
     void keyPressAnywhereActivates();
     void disabledKeyIsReleased();
     void grabHeldElsewhereFails();
+    void keysTypedBeforeOurWindowTakesTheKeyboardReachIt_data();
     void keysTypedBeforeOurWindowTakesTheKeyboardReachIt();
     void keysHeldForACommandReachOurNextWindow_data();
     void keysHeldForACommandReachOurNextWindow();
+    void keysTypedIntoAnotherProgramReachIt_data();
+    void keysTypedIntoAnotherProgramReachIt();
 };
 
 void TestZGlobalShortcutX11::initTestCase()
@@ -102,16 +109,34 @@ void TestZGlobalShortcutX11::grabHeldElsewhereFails()
 }
 
 // With no window of ours holding the keyboard, the keys typed right after
-// the hot key, before the window it opens takes the keyboard, reach that
-// window in their order, not the root window or another program.
+// a hot key whose command opens a window of ours, before that window takes
+// the keyboard, reach that window in their order, not the root window or
+// another program.
+void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt_data()
+{
+    // A key typed once the window has the keyboard, or the typing ended
+    // before: what was held arrives all the same, when the window has it.
+    QTest::addColumn<QString>("after");
+    QTest::newRow("typing goes on") << "c";
+    QTest::newRow("typing ends first") << "";
+}
+
 void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt()
 {
+    QFETCH(QString, after);
     if (!XTestKeys::available())
         QSKIP("the X server has no XTest");
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    // Only the window ends the hold here.
+    backend->setHoldWait(10 * 60 * 1000);
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> waitBack(
+        backend, [](QObject* b) { static_cast<ZX11ShortcutBackend*>(b)->setHoldWait(ZX11ShortcutBackend::kHoldWait); });
     QVERIFY(!QGuiApplication::focusWindow());
     ZGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+L")));
     QVERIFY(shortcut.isEnabled());
     QLineEdit edit;
+    connect(&shortcut, &ZGlobalShortcut::activated, [] { ZGlobalShortcut::backend()->holdKeysForOurWindow(); });
     QSignalSpy spy(&shortcut, &ZGlobalShortcut::activated);
     XTestKeys::typeCombination(XK_l, {XK_Control_L, XK_Alt_L});
     QTRY_COMPARE(spy.count(), 1);
@@ -122,8 +147,10 @@ void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt()
     edit.show();
     edit.activateWindow();
     QTRY_VERIFY(edit.hasFocus());
-    XTestKeys::typeCombination(XK_c, {});
-    QTRY_COMPARE(edit.text(), QStringLiteral("aBc"));
+    if (!after.isEmpty())
+        XTestKeys::typeCombination(XK_c, {});
+    QTRY_COMPARE(edit.text(), QStringLiteral("aB") + after);
+    QVERIFY(!backend->isHolding());
 
     // Once our window had the keyboard, keys typed elsewhere are not ours.
     edit.close();
@@ -136,15 +163,24 @@ void TestZGlobalShortcutX11::keysTypedBeforeOurWindowTakesTheKeyboardReachIt()
 void TestZGlobalShortcutX11::keysHeldForACommandReachOurNextWindow_data()
 {
     QTest::addColumn<bool>("fromMenu");
-    QTest::newRow("nothing of ours in front") << false;
-    QTest::newRow("chosen from a menu") << true;
+    QTest::addColumn<QString>("after");
+    QTest::newRow("nothing of ours in front") << false << "z";
+    QTest::newRow("chosen from a menu") << true << "z";
+    QTest::newRow("nothing of ours in front, typing ends first") << false << "";
+    QTest::newRow("chosen from a menu, typing ends first") << true << "";
 }
 
 void TestZGlobalShortcutX11::keysHeldForACommandReachOurNextWindow()
 {
     QFETCH(bool, fromMenu);
+    QFETCH(QString, after);
     if (!XTestKeys::available())
         QSKIP("the X server has no XTest");
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    backend->setHoldWait(10 * 60 * 1000);
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> waitBack(
+        backend, [](QObject* b) { static_cast<ZX11ShortcutBackend*>(b)->setHoldWait(ZX11ShortcutBackend::kHoldWait); });
     QTRY_VERIFY(!QGuiApplication::focusWindow());
     QMenu menu;
     if (fromMenu) {
@@ -166,10 +202,67 @@ void TestZGlobalShortcutX11::keysHeldForACommandReachOurNextWindow()
     edit.show();
     edit.activateWindow();
     QTRY_VERIFY(edit.hasFocus());
-    XTestKeys::typeCombination(XK_z, {});
-    QTRY_COMPARE(edit.text(), QStringLiteral("xyz"));
+    if (!after.isEmpty())
+        XTestKeys::typeCombination(XK_z, {});
+    QTRY_COMPARE(edit.text(), QStringLiteral("xy") + after);
+    QVERIFY(!backend->isHolding());
     edit.close();
     QTRY_VERIFY(!QGuiApplication::focusWindow() || QGuiApplication::focusWindow() == menu.windowHandle());
+}
+
+// Keys typed into another program after a hot key are that program's, as
+// ordinary input (a terminal ignores key events sent by another client):
+// at once when the hot key's command opens no window of ours for typing,
+// and when a window of ours that keys were held for does not come: at once
+// when the command says so, else after the longest hold.
+void TestZGlobalShortcutX11::keysTypedIntoAnotherProgramReachIt_data()
+{
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("a command that opens nothing of ours") << false << false;
+    QTest::newRow("held, the command opens nothing after all") << true << true;
+    QTest::newRow("held, our window does not come") << true << false;
+}
+
+void TestZGlobalShortcutX11::keysTypedIntoAnotherProgramReachIt()
+{
+    QFETCH(bool, holds);
+    QFETCH(bool, released);
+    if (!XTestKeys::available())
+        QSKIP("the X server has no XTest");
+    XOtherClient terminal;
+    if (!terminal.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(terminal.isMapped());
+    terminal.takeKeyboard();
+    QVERIFY(terminal.hasKeyboard());
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+
+    ZGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+    QVERIFY(shortcut.isEnabled());
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    QSignalSpy spy(&shortcut, &ZGlobalShortcut::activated);
+    if (holds)
+        connect(&shortcut, &ZGlobalShortcut::activated, backend, &ZGlobalShortcutBackend::holdKeysForOurWindow);
+    XTestKeys::typeCombination(XK_m, {XK_Control_L, XK_Alt_L});
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(backend->isHolding(), holds);
+    // Typed at once after the hot key.
+    XTestKeys::typeCombination(XK_a, {});
+    XTestKeys::typeCombination(XK_b, {XK_Shift_L});
+    XTestKeys::typeCombination(XK_c, {});
+    if (released) {
+        QCOMPARE(terminal.typed(), QString());
+        backend->releaseHeldKeys();
+    }
+    // Never longer than the longest hold.
+    QTRY_VERIFY_WITH_TIMEOUT(!backend->isHolding(), ZX11ShortcutBackend::kHoldWait + 2000);
+    QTRY_COMPARE(terminal.typed(), QStringLiteral("aBc"));
+    XTestKeys::typeCombination(XK_d, {});
+    QTRY_COMPARE(terminal.typed(), QStringLiteral("aBcd"));
+    QCOMPARE(terminal.ignored(), 0);
+    QVERIFY(terminal.hasKeyboard());
 }
 
 QTEST_MAIN(TestZGlobalShortcutX11)

@@ -1294,13 +1294,23 @@ void typeAtKeyboard(const QString& text)
 // as the native key), queued for `widget`: "'e" after Multi_key (^)
 // composes é, "\"i" composes ï. A letter beyond ASCII is what an input
 // method that composed it commits.
-void postComposeTyping(QWidget* widget, const QString& keys)
+// With `now`, they are sent at once instead, as typing the window system
+// delivers before anything queued.
+void postComposeTyping(QWidget* widget, const QString& keys, bool now = false)
 {
+    const auto send = [widget, now](QEvent* event) {
+        if (!now) {
+            QCoreApplication::postEvent(widget, event);
+            return;
+        }
+        QCoreApplication::sendEvent(widget, event);
+        delete event;
+    };
     for (const QChar c : keys) {
         if (c.unicode() > 127) {
             auto* input = new QInputMethodEvent;
             input->setCommitString(QString(c));
-            QCoreApplication::postEvent(widget, input);
+            send(input);
             continue;
         }
         int key = 0;
@@ -1320,7 +1330,7 @@ void postComposeTyping(QWidget* widget, const QString& keys)
             key = Qt::Key_A + (c.unicode() - 'a');
         }
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier, 0, symbol, 0, text));
+            send(new QKeyEvent(type, key, Qt::NoModifier, 0, symbol, 0, text));
     }
 }
 
@@ -1362,6 +1372,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
 {
     QTest::addColumn<QString>("road");
     QTest::newRow("new-note hot key") << "hot key";
+    QTest::newRow("new-note hot key, an empty cell's menu open") << "hot key over a menu";
     QTest::newRow("tray menu's New Note") << "tray";
     QTest::newRow("Ctrl+N in the category tree") << "ctrl+n";
     QTest::newRow("category tree's New Note") << "tree";
@@ -1369,6 +1380,7 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
     QTest::newRow("grid's template menu, slow script") << "slow template";
     QTest::newRow("template menu entry clicked, slow script") << "slow template menu";
     QTest::newRow("grid's New Note under a tag with a slow script") << "slow tag";
+    QTest::newRow("new-note hot key into a category with a slow script") << "slow category";
     QTest::newRow("File menu's New Note") << "file menu";
     QTest::newRow("Ctrl+N in the grid's editor") << "ctrl+n grid";
     QTest::newRow("Ctrl+N in the grid's editor of a plain text note") << "ctrl+n plain grid";
@@ -1415,10 +1427,36 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("held"));
         typedDuringRun = true;
     };
+    // Typed as the run ends, before what it held is passed on: after it.
+    bool typedAtRunEnd = false;
+    const QMetaObject::Connection runEnd = connect(ZScriptRunner::instance(), &ZScriptRunner::finished, this, [&] {
+        if (typedDuringRun && !typedAtRunEnd && QApplication::focusWidget()) {
+            typedAtRunEnd = true;
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("late"));
+        }
+    });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> runEndGoes(
+        this, [runEnd](QObject*) { disconnect(runEnd); });
 
     if (road == QLatin1String("hot key")) {
         QVERIFY(m_win->gui->newNoteHotKey());
         emit m_win->gui->newNoteHotKey()->activated();
+    } else if (road == QLatin1String("hot key over a menu")) {
+        // A click in an empty cell of the grid left its menu open.
+        QMenu* menu = list->createEmptyCellMenu(false);
+        const std::unique_ptr<QMenu> menuGoes(menu);
+        menu->popup(m_win->host->mapToGlobal(QPoint(300, 300)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        QVERIFY(m_win->gui->newNoteHotKey());
+        emit m_win->gui->newNoteHotKey()->activated();
+        // What is typed now goes where the window system sends it: to a
+        // menu still open.
+        QWidget* typedAt = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                             : QApplication::focusWidget();
+        QVERIFY(typedAt);
+        postTyping(typedAt, QStringLiteral("kept"));
+        QCoreApplication::sendPostedEvents();
     } else if (road == QLatin1String("tray")) {
         QVERIFY(m_win->gui->trayMenu());
         const QList<QAction*> entries = m_win->gui->trayMenu()->actions();
@@ -1502,6 +1540,22 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         list->onNewExtNoteAction();
         engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
         m_win->gui->leftTabWidget()->setCurrentWidget(m_win->gui->catalogView());
+    } else if (road == QLatin1String("slow category")) {
+        const QString script = QStringLiteral("(function () { while (!pump.turned()) {} })");
+        category->setScript(script);
+        QVERIFY(store->approveScript(script));
+        PumpProbe probe;
+        probe.onAsk = [&] {
+            editorMovedDuringRun |= list->cellDelegate()->editedNote() != edited;
+            typeDuringRun();
+        };
+        QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+        QVERIFY(engine);
+        engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
+        QVERIFY(m_win->gui->newNoteHotKey());
+        emit m_win->gui->newNoteHotKey()->activated();
+        engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
+        QVERIFY(typedDuringRun);
     } else if (road == QLatin1String("file menu")) {
         QAction* entry = list->findChild<QAction*>(QStringLiteral("actNewExtNote"));
         QVERIFY(entry);
@@ -1521,9 +1575,11 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     }
     // Typed at once, before the event loop turns again: wherever the keys
     // land now, they are the new note's.
-    QWidget* typedAt = QApplication::focusWidget();
-    QVERIFY(typedAt);
-    postTyping(typedAt, QStringLiteral("kept"));
+    if (road != QLatin1String("hot key over a menu")) {
+        QWidget* typedAt = QApplication::focusWidget();
+        QVERIFY(typedAt);
+        postTyping(typedAt, QStringLiteral("kept"));
+    }
 
     QList<ZNote*> made = store->fetchNoteList(category);
     made.removeAll(edited);
@@ -1536,22 +1592,31 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
     QVERIFY(frame && frame->getNote() == fresh);
     QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(!editorMovedDuringRun);
-    // The keys typed next go into it, where its editor put the caret.
-    QCoreApplication::sendPostedEvents();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("jam"));
-    QTRY_VERIFY(frame->getEditor()->isDirty());
+    // The keys typed next go into it, where its editor put the caret. On
+    // the roads that end their typing before the editor has it, what was
+    // typed arrives without more.
+    const bool typingGoesOn = road != QLatin1String("hot key over a menu") && road != QLatin1String("slow category");
+    // In the order typed: during the script, right after the command, then
+    // once the editor was in sight.
+    const QString typed = committed + QString(typedDuringRun ? QStringLiteral("held") : QString())
+                          + QString(typedAtRunEnd ? QStringLiteral("late") : QString()) + QStringLiteral("kept")
+                          + QString(typingGoesOn ? QStringLiteral("jam") : QString());
+    if (typingGoesOn) {
+        QCoreApplication::sendPostedEvents();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("jam"));
+        QTRY_VERIFY(frame->getEditor()->isDirty());
+    } else {
+        QTRY_VERIFY2(frame->getEditor()->htmlString().contains(typed), qPrintable(frame->getEditor()->htmlString()));
+    }
     typeInto(*frame, QStringLiteral("bread"));
     QVERIFY(frame->saveData());
     QVERIFY(fresh->getContent(true).contains(QStringLiteral("bread")));
-    // In the order typed: during the script, right after the command, then
-    // once the editor was in sight.
-    const QString typed =
-        committed + QString(typedDuringRun ? QStringLiteral("held") : QString()) + QStringLiteral("keptjam");
     QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("bread")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("jam")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("kept")));
     QVERIFY(!edited->getContent(true).contains(QStringLiteral("held")));
+    QVERIFY(!edited->getContent(true).contains(QStringLiteral("late")));
     if (!committed.isEmpty())
         QVERIFY(!edited->getContent(true).contains(committed));
 }
@@ -1715,13 +1780,24 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys_data()
     QTest::addColumn<QString>("main");
     // The window manager keeps the keyboard on the note window at first.
     QTest::addColumn<bool>("late");
+    // The typing ends before the new note's window has the keyboard:
+    // nothing typed there afterwards brings what was held along.
+    QTest::addColumn<bool>("typingEnds");
     for (const char* main : {"shown", "in the tray", "minimised"}) {
         for (const char* road : {"tray menu", "hot key", "Ctrl+N", "Alt+N"})
-            QTest::addRow("%s, main window %s", road, main) << road << main << false;
+            QTest::addRow("%s, main window %s", road, main) << road << main << false << false;
     }
-    QTest::newRow("tray menu, main window in the tray, keyboard moved late") << "tray menu" << "in the tray" << true;
-    QTest::newRow("Alt+N, main window shown, keyboard moved late") << "Alt+N" << "shown" << true;
-    QTest::newRow("hot key, main window minimised, keyboard moved late") << "hot key" << "minimised" << true;
+    QTest::newRow("tray menu, main window in the tray, keyboard moved late")
+        << "tray menu" << "in the tray" << true << false;
+    QTest::newRow("Alt+N, main window shown, keyboard moved late") << "Alt+N" << "shown" << true << false;
+    QTest::newRow("hot key, main window minimised, keyboard moved late") << "hot key" << "minimised" << true << false;
+    for (const char* main : {"shown", "in the tray"}) {
+        for (const char* road : {"tray menu", "hot key"}) {
+            QTest::addRow("%s, main window %s, typing ends first", road, main) << road << main << false << true;
+            QTest::addRow("%s, main window %s, keyboard moved late, typing ends first", road, main)
+                << road << main << true << true;
+        }
+    }
 }
 
 void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
@@ -1729,6 +1805,7 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     QFETCH(QString, road);
     QFETCH(QString, main);
     QFETCH(bool, late);
+    QFETCH(bool, typingEnds);
     ZNoteStore* store = openStore(QStringLiteral("windows"));
     QVERIFY(store);
     ZNoteCategory* category = m_win->gui->getCurrCategory();
@@ -1756,6 +1833,36 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     QTRY_COMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
     typeInto(*olderWindow->frame(), QStringLiteral(" and eggs"));
 
+    // The window manager gives the keyboard back to the note window as
+    // the command asked for ours: in the grid, while the note is being
+    // added, before its editor opens (the command may let events through,
+    // so after the command is too late); for a window of its own, once
+    // the command is done and the window asked for the keyboard.
+    const auto moveKeyboardBack = [&olderWindow] {
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            olderWindow->windowHandle());
+        QCOMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
+    };
+    // Held keys go on once the window has the keyboard, not when the wait
+    // for it runs out.
+    auto* editorWait = ZNewNoteTyping::instance()->findChild<QTimer*>();
+    QVERIFY(editorWait);
+    int waitsOver = 0;
+    const QMetaObject::Connection waited
+        = connect(editorWait, &QTimer::timeout, this, [&waitsOver] { ++waitsOver; });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> waitedGoes(
+        this, [waited](QObject*) { disconnect(waited); });
+    const bool lateInGrid = late && main == QLatin1String("shown");
+    bool movedBack = false;
+    const QMetaObject::Connection added = connect(store, &ZNoteStore::noteAdded, this, [&] {
+        if (lateInGrid && !movedBack) {
+            movedBack = true;
+            moveKeyboardBack();
+        }
+    });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> addedGoes(
+        this, [added](QObject*) { disconnect(added); });
     if (road == QLatin1String("tray menu")) {
         m_win->gui->trayMenu()->actions().first()->trigger();
     } else if (road == QLatin1String("hot key")) {
@@ -1765,12 +1872,9 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
         QTest::keyClick(olderWindow->windowHandle(), Qt::Key_N,
                         road == QLatin1String("Ctrl+N") ? Qt::ControlModifier : Qt::AltModifier);
     }
-    if (late) {
-        QWindowSystemInterface::flushWindowSystemEvents();
-        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
-            olderWindow->windowHandle());
-        QCOMPARE(QGuiApplication::focusWindow(), olderWindow->windowHandle());
-    }
+    if (late && !lateInGrid)
+        moveKeyboardBack();
+    QVERIFY(!late || !lateInGrid || movedBack);
     typeAtKeyboard(QStringLiteral("kept"));
 
     QList<ZNote*> made = store->fetchNoteList(category);
@@ -1798,10 +1902,13 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     // The window system gave the new note's window the keyboard.
     QTRY_COMPARE(QGuiApplication::focusWindow(), frame->window()->windowHandle());
     QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
-    typeAtKeyboard(QStringLiteral("more"));
+    if (!typingEnds)
+        typeAtKeyboard(QStringLiteral("more"));
     QTRY_VERIFY(frame->getEditor()->isDirty());
     QVERIFY(frame->saveData());
-    QVERIFY2(fresh->getContent(true).contains(QStringLiteral("keptmore")), qPrintable(fresh->getContent(true)));
+    const QString typed = typingEnds ? QStringLiteral("kept") : QStringLiteral("keptmore");
+    QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
+    QCOMPARE(waitsOver, 0);
     QVERIFY(olderWindow && olderWindow->frame()->saveData());
     const QString left = older->getContent(true);
     QVERIFY(left.contains(QStringLiteral("and eggs")));
@@ -1820,6 +1927,9 @@ void TestZBrowsing::composedTypingReachesNewNote_data()
     QTest::newRow("grid's template menu, slow script") << "slow template" << sequences;
     QTest::newRow("grid's template menu, composed while the script runs")
         << "slow template" << QStringLiteral("caf\u00e9 na\u00efve");
+    QTest::newRow("hot key, slow category script, typing on as the run ends") << "slow category" << sequences;
+    QTest::newRow("hot key, slow category script, composed on as the run ends")
+        << "slow category" << QStringLiteral("caf\u00e9 na\u00efve");
 }
 
 void TestZBrowsing::composedTypingReachesNewNote()
@@ -1861,6 +1971,35 @@ void TestZBrowsing::composedTypingReachesNewNote()
         list->newNoteAction(ZNOTE_TYPE_ZNF, temple.get());
         engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
         QVERIFY(typed);
+    } else if (road == QLatin1String("slow category")) {
+        const QString script = QStringLiteral("(function () { while (!pump.turned()) {} })");
+        category->setScript(script);
+        QVERIFY(store->approveScript(script));
+        // The first word typed while the script runs, the rest as it ends,
+        // before what the run held is passed on.
+        const int split = keys.indexOf(QLatin1Char(' '));
+        bool typed = false;
+        PumpProbe probe;
+        probe.onAsk = [&] {
+            if (!typed && QApplication::focusWidget())
+                postComposeTyping(QApplication::focusWidget(), keys.left(split));
+            typed = true;
+        };
+        bool typedAtEnd = false;
+        const QMetaObject::Connection runEnd
+            = connect(ZScriptRunner::instance(), &ZScriptRunner::finished, this, [&] {
+                  if (typed && !typedAtEnd && QApplication::focusWidget()) {
+                      typedAtEnd = true;
+                      postComposeTyping(QApplication::focusWidget(), keys.mid(split), true);
+                  }
+              });
+        QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+        QVERIFY(engine);
+        engine->globalObject().setProperty(QStringLiteral("pump"), engine->newQObject(&probe));
+        emit m_win->gui->newNoteHotKey()->activated();
+        engine->globalObject().setProperty(QStringLiteral("pump"), QScriptValue());
+        disconnect(runEnd);
+        QVERIFY(typed && typedAtEnd);
     } else {
         if (road == QLatin1String("hot key in the tray"))
             m_win->gui->onHideMainGui();

@@ -12,9 +12,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QStatusBar>
 #include <QtTest>
 
 // X11 headers come last: they define names Qt uses.
+#include "xotherclient.h"
 #include "xtestkeys.h"
 #include <X11/keysym.h>
 
@@ -81,6 +83,8 @@ private slots:
     void initTestCase();
     void cleanup();
     void keysReachTheWindow();
+    void keysTypedIntoAnotherProgramStayThere_data();
+    void keysTypedIntoAnotherProgramStayThere();
 
 private:
     QTemporaryDir m_dir;
@@ -161,6 +165,73 @@ void TestZWindowHotKeysX11::keysReachTheWindow()
     QTRY_VERIFY(!m_win->gui);
     QVERIFY(freeForOthers(XK_F11));
     QVERIFY(freeForOthers(XK_F12));
+}
+
+// Another program has the keyboard, the main window is shown: a hot key
+// that opens no window of ours for typing (the show/hide key, the new-note
+// key refused in the Trash) leaves what is typed right after it to that
+// program, as ordinary input.
+void TestZWindowHotKeysX11::keysTypedIntoAnotherProgramStayThere_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("show/hide key") << "show/hide";
+    QTest::newRow("new-note key in the Trash") << "new note";
+}
+
+void TestZWindowHotKeysX11::keysTypedIntoAnotherProgramStayThere()
+{
+    QFETCH(QString, key);
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ActionHotKey/hideShowWinShortcut"), QLatin1String(kShowHide));
+        settings.setValue(QStringLiteral("ActionHotKey/newNoteShortcut"), QLatin1String(kNewNote));
+    }
+    ZNoteMainGui::setTrayCheck([]() { return true; });
+    m_win = new StoresFixture::Window;
+    m_win->host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    QTRY_VERIFY(m_win->gui->newNoteHotKey());
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QStringLiteral("/other")));
+    QVERIFY(store);
+    ZCatalogView* tree = m_win->gui->catalogView();
+    ZNoteCategory* trash = store->getTrashCategory();
+    QVERIFY(trash);
+    const QModelIndex row = tree->findItemById(trash->getUid());
+    QVERIFY(row.isValid());
+    tree->treeView()->setCurrentIndex(row);
+    QCOMPARE(m_win->gui->getCurrCategory(), trash);
+    const int notes = store->getNoteCount();
+
+    XOtherClient terminal;
+    if (!terminal.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(terminal.isMapped());
+    terminal.takeKeyboard();
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+    QVERIFY(m_win->host->isVisible());
+
+    m_win->host->statusBar()->clearMessage();
+    if (key == QLatin1String("show/hide"))
+        XTestKeys::typeCombination(XK_F11, kModifiers);
+    else
+        XTestKeys::typeCombination(XK_F12, kModifiers);
+    // Typed at once.
+    XTestKeys::typeCombination(XK_a, {});
+    XTestKeys::typeCombination(XK_b, {});
+    XTestKeys::typeCombination(XK_c, {});
+    if (key == QLatin1String("show/hide"))
+        QTRY_VERIFY(!m_win->host->isVisible());
+    else
+        QTRY_VERIFY(!m_win->host->statusBar()->currentMessage().isEmpty());
+    // Nothing held once the command is done.
+    QVERIFY(!backend->isHolding());
+    QTRY_COMPARE(terminal.typed(), QStringLiteral("abc"));
+    QCOMPARE(terminal.ignored(), 0);
+    QVERIFY(terminal.hasKeyboard());
+    QCOMPARE(store->getNoteCount(), notes);
+    QVERIFY(noteWindows().isEmpty());
 }
 
 QTEST_MAIN(TestZWindowHotKeysX11)
