@@ -97,8 +97,13 @@ void ZScriptStopper::onStarted()
 void ZScriptStopper::onFinished(bool stopped)
 {
     m_boxTimer->stop();
-    // The filter stays for keys until what the run held is delivered.
-    m_keysAfterRun = m_filtering;
+    // The filter stays for keys until what the run held is delivered; with
+    // nothing held, nothing can be overtaken and keys go on as typed.
+    m_keysAfterRun = m_filtering && !m_heldKeys.isEmpty();
+    if (m_filtering && !m_keysAfterRun) {
+        qApp->removeEventFilter(this);
+        m_filtering = false;
+    }
     if (m_box)
         m_box->hide();
     m_stopping = false;
