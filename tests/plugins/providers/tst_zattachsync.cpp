@@ -339,6 +339,47 @@ void roundsToRest(ZSyncScenario& scenario)
     QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
 }
 
+// Two copies over one folder cloud, each with the notes Alpha and Beta,
+// whose files of one name hold each copy's own report. Checked with QtTest.
+struct ReportCopies
+{
+    QTemporaryDir cloudDir;
+    ZDirCloudStorage forA{cloudDir.path()};
+    ZDirCloudStorage forB{cloudDir.path()};
+    QTemporaryDir dir;
+    ZSyncScenario scenario{dir.filePath(QStringLiteral("copies"))};
+    QString alpha;
+    QString beta;
+    const QString name = QStringLiteral("report.txt");
+    const QByteArray ofA{"the report of copy A\n"};
+    const QByteArray ofB{"the report of copy B\n"};
+
+    void start()
+    {
+        QVERIFY(scenario.ok() && scenario.bind(&forA, &forB));
+        alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
+        beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
+        QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+    }
+
+    // A's round is killed at `step`; after the next start the rounds of
+    // both copies come to rest, Alpha opens `alphaHolds` and Beta B's
+    // report on both copies, and the copies are equal.
+    void killAndRest(const QString& step, const QByteArray& alphaHolds)
+    {
+        killRoundOfA(scenario, step, cloudDir.path());
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(scenario.reopenA(&forA));
+        roundsToRest(scenario);
+        QVERIFY(!QTest::currentTestFailed());
+        for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
+            QCOMPARE(attachmentOf(store, alpha), alphaHolds);
+            QCOMPARE(attachmentOf(store, beta), ofB);
+        }
+        QCOMPARE(scenario.differences(), QStringList());
+    }
+};
+
 // Who of two copies attaching files of one name gets to the cloud when.
 enum class SameName { CloudFirst, HereFirst, SentOver };
 
@@ -689,36 +730,20 @@ void TestZAttachSync::killWhileTakingFreeName_data()
 void TestZAttachSync::killWhileTakingFreeName()
 {
     QFETCH(QString, step);
-    QTemporaryDir cloudDir;
-    ZDirCloudStorage forA(cloudDir.path());
-    ZDirCloudStorage forB(cloudDir.path());
-    QTemporaryDir dir;
-    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
-    QVERIFY(scenario.ok() && scenario.bind(&forA, &forB));
-    const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
-    const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
-    QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
-    const QString name = QStringLiteral("report.txt");
-    const QByteArray ofA("the report of copy A\n");
-    const QByteArray ofB("the report of copy B\n");
-    forA.addFailingPath(QStringLiteral("/Work/attachments"));
-    QVERIFY(attach(scenario.a(), alpha, name, ofA));
+    ReportCopies copies;
+    copies.start();
+    QVERIFY(!QTest::currentTestFailed());
+    ZSyncScenario& scenario = copies.scenario;
+    const QString& name = copies.name;
+    copies.forA.addFailingPath(QStringLiteral("/Work/attachments"));
+    QVERIFY(attach(scenario.a(), copies.alpha, name, copies.ofA));
     QVERIFY(scenario.settle(scenario.a()));
-    forA.clearFailingPaths();
-    QVERIFY(attach(scenario.b(), beta, name, ofB));
+    copies.forA.clearFailingPaths();
+    QVERIFY(attach(scenario.b(), copies.beta, name, copies.ofB));
     QVERIFY(scenario.settle(scenario.b()));
     QVERIFY(scenario.sync(scenario.b()));
 
-    killRoundOfA(scenario, step, cloudDir.path());
-    QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(scenario.reopenA(&forA));
-    roundsToRest(scenario);
-    QVERIFY(!QTest::currentTestFailed());
-    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
-        QCOMPARE(attachmentOf(store, alpha), ofA);
-        QCOMPARE(attachmentOf(store, beta), ofB);
-    }
-    QCOMPARE(scenario.differences(), QStringList());
+    copies.killAndRest(step, copies.ofA);
 }
 
 void TestZAttachSync::killBeforeAttachmentsCome_data()
@@ -736,34 +761,18 @@ void TestZAttachSync::killBeforeAttachmentsCome_data()
 void TestZAttachSync::killBeforeAttachmentsCome()
 {
     QFETCH(bool, ownHere);
-    QTemporaryDir cloudDir;
-    ZDirCloudStorage forA(cloudDir.path());
-    ZDirCloudStorage forB(cloudDir.path());
-    QTemporaryDir dir;
-    ZSyncScenario scenario(dir.filePath(QStringLiteral("copies")));
-    QVERIFY(scenario.ok() && scenario.bind(&forA, &forB));
-    const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
-    const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
-    QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
-    const QString name = QStringLiteral("report.txt");
-    const QByteArray ofA("the report of copy A\n");
-    const QByteArray ofB("the report of copy B\n");
+    ReportCopies copies;
+    copies.start();
+    QVERIFY(!QTest::currentTestFailed());
+    ZSyncScenario& scenario = copies.scenario;
+    const QString& name = copies.name;
     if (ownHere)
-        QVERIFY(attach(scenario.a(), alpha, name, ofA, false));
-    QVERIFY(attach(scenario.b(), beta, name, ofB));
+        QVERIFY(attach(scenario.a(), copies.alpha, name, copies.ofA, false));
+    QVERIFY(attach(scenario.b(), copies.beta, name, copies.ofB));
     QVERIFY(scenario.settle(scenario.b()));
     QVERIFY(scenario.sync(scenario.b()));
 
-    killRoundOfA(scenario, QStringLiteral("attachments-awaited"), cloudDir.path());
-    QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(scenario.reopenA(&forA));
-    roundsToRest(scenario);
-    QVERIFY(!QTest::currentTestFailed());
-    for (ZNoteStore* store : {scenario.a(), scenario.b()}) {
-        QCOMPARE(attachmentOf(store, alpha), ownHere ? ofA : QByteArray());
-        QCOMPARE(attachmentOf(store, beta), ofB);
-    }
-    QCOMPARE(scenario.differences(), QStringList());
+    copies.killAndRest(QStringLiteral("attachments-awaited"), ownHere ? copies.ofA : QByteArray());
 }
 
 // Child mode: one round of the store against a folder storage, run until
