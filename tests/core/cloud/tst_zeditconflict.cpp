@@ -229,6 +229,18 @@ int conflictCopies(ZNoteStore* store)
     return query.next() ? query.value(0).toInt() : -1;
 }
 
+// A edits the note `uid` and publishes it, round after round, until B is
+// more versions behind than a copy bridges with patches; `bodies` holds %1
+// for the round's number. False when an edit or a round failed.
+bool publishPastPatches(ZSyncScenario& scenario, const QString& uid, const QString& bodies)
+{
+    for (int n = 0; n < 12; ++n) {
+        if (!scenario.editNote(scenario.a(), uid, bodies.arg(n)) || !scenario.sync(scenario.a()))
+            return false;
+    }
+    return true;
+}
+
 // What keeps the two copies from being in step: rows, archives or hashes
 // that differ, or a copy not at rest at A's version. Empty when in step.
 QString outOfStep(const ZSyncScenario& scenario)
@@ -529,10 +541,7 @@ private slots:
         if (fullVersion) {
             // A goes on until B is too far behind for patches.
             const QString fillerUid = filler->getUid();
-            for (int n = 0; n < 12; ++n) {
-                QVERIFY(scenario.editNote(a, fillerUid, QStringLiteral("<p>filler %1</p>").arg(n)));
-                QVERIFY(scenario.sync(a));
-            }
+            QVERIFY(publishPastPatches(scenario, fillerUid, QStringLiteral("<p>filler %1</p>")));
         }
         for (ZNoteStore* copy : {b, a}) {
             status.clear();
@@ -832,10 +841,7 @@ private slots:
         const QString fromA = "<p>one, edited on A</p>";
         QVERIFY(scenario.editNote(a, uid, fromA));
         QVERIFY(scenario.sync(a));
-        for (int n = 0; n < 12; ++n) {
-            QVERIFY(scenario.editNote(a, other, QStringLiteral("<p>two, %1</p>").arg(n)));
-            QVERIFY(scenario.sync(a));
-        }
+        QVERIFY(publishPastPatches(scenario, other, QStringLiteral("<p>two, %1</p>")));
         const QString fromB = "<p>one, edited on B</p>";
         QVERIFY(scenario.editNote(b, uid, fromB));
 
@@ -918,10 +924,7 @@ private slots:
             trashed = copy.value(0).toString();
         }
         // A moves on by more than the gap a copy bridges with patches.
-        for (int n = 0; n < 12; ++n) {
-            QVERIFY(scenario.editNote(a, otherUid, QStringLiteral("<p>other, %1</p>").arg(n)));
-            QVERIFY(scenario.sync(a));
-        }
+        QVERIFY(publishPastPatches(scenario, otherUid, QStringLiteral("<p>other, %1</p>")));
         const QString trashedBody = scenario.bodyOf(a, trashed);
         QVERIFY(!trashedBody.isEmpty());
 
@@ -1051,10 +1054,7 @@ private slots:
         QVERIFY(scenario.sync(a));
         if (road == "full version") {
             // More than the gap a copy bridges with patches.
-            for (int n = 0; n < 12; ++n) {
-                QVERIFY(scenario.editNote(a, otherUid, QStringLiteral("<p>other, %1</p>").arg(n)));
-                QVERIFY(scenario.sync(a));
-            }
+            QVERIFY(publishPastPatches(scenario, otherUid, QStringLiteral("<p>other, %1</p>")));
         }
         auto rowHash = [&](ZNoteStore* store) {
             QSqlQuery row(QSqlDatabase::database(store->getStoreFileFullName(), false));
