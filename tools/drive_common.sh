@@ -50,6 +50,14 @@ drive_out() {
   out=$(cd "$1" && pwd)
 }
 
+# drive_out_clean DIR
+#   drive_out DIR, without the log, the pictures and the program logs an
+#   earlier drive left in it.
+drive_out_clean() {
+  drive_out "$1"
+  rm -f "$out/log.txt" "$out"/*.png "$out"/app-*.log
+}
+
 # drive_unpack_example ZIP FOLDER NAME [synced]
 #   The example store package ZIP unpacked into FOLDER (made if missing)
 #   with a root id of its own, NAME-<random hex>, so that each copy is a

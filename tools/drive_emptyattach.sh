@@ -12,16 +12,11 @@
 # Needs a build in build/, xvfb-run, openbox, xdotool, ImageMagick's import
 # and convert, python3, sqlite3 and openssl.
 set -e
-out="${1:-/tmp/tolvarnote-emptyattach}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out/log.txt" "$out"/*.png "$out"/app-*.log
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 . "$tools/drive_fake_service.sh"
-fake_example_binding
-fake_service_start false "$files" "$profile"
-fake_two_copies
+drive_out_clean "${1:-/tmp/tolvarnote-emptyattach}"
+fake_example_copies
 # The files A attaches.
 mkdir -p "$work/files"
 : > "$work/files/empty.bin"

@@ -98,3 +98,26 @@ fake_two_copies() {
       "$work/$copy/.config/TolvarNote/Settings.ini"
   done
 }
+
+# fake_example_copies
+#   fake_example_binding, the service started (not as a first run) with
+#   those files and that profile, and fake_two_copies.
+fake_example_copies() {
+  fake_example_binding
+  fake_service_start false "$files" "$profile"
+  fake_two_copies
+}
+
+# fake_one_copy
+#   After fake_service_start with fake_example_binding: the program
+#   installed in $work/prefix and its home $work/home signed in, with the
+#   store "example" unpacked in it as the default store. Sets config and
+#   data, the home's settings and data folders.
+fake_one_copy() {
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  config="$work/home/.config/TolvarNote"
+  data="$work/home/.local/share/TolvarNote"
+  mkdir -p "$config"
+  drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$data/example" example
+  fake_signed_in_settings "$data/example/index.zns" "$config/Settings.ini"
+}

@@ -19,11 +19,8 @@ set -e
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 . "$tools/drive_fake_service.sh"
-drive_out "${1:-/tmp/tolvarnote-forceupload}"
-rm -f "$out/log.txt" "$out"/*.png "$out"/app-*.log
-fake_example_binding
-fake_service_start false "$files" "$profile"
-fake_two_copies
+drive_out_clean "${1:-/tmp/tolvarnote-forceupload}"
+fake_example_copies
 revisions="$files/apps/托瓦笔记/example/revisions"
 
 cat > "$work/steps.sh" <<STEPS

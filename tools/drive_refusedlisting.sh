@@ -23,13 +23,7 @@ refusal="$files.refuse"
 export FAKE_REFUSE_NOTES_LISTING="$refusal"
 notes="$files/apps/托瓦笔记/example/notes"
 fake_service_start false "$files" "$profile"
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-
-config="$work/home/.config/TolvarNote"
-data="$work/home/.local/share/TolvarNote"
-mkdir -p "$config"
-drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$data/example" example
-fake_signed_in_settings "$data/example/index.zns" "$config/Settings.ini"
+fake_one_copy
 
 cat > "$work/steps.sh" <<STEPS
 set -e

@@ -11,16 +11,11 @@
 # build/, Xvfb, openbox, xdotool, ImageMagick's import, python3, sqlite3,
 # unzip and openssl.
 set -e
-out="${1:-/tmp/tolvarnote-rowfields}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out/log.txt" "$out"/*.png "$out"/app-*.log
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 . "$tools/drive_fake_service.sh"
-fake_example_binding
-fake_service_start false "$files" "$profile"
-fake_two_copies
+drive_out_clean "${1:-/tmp/tolvarnote-rowfields}"
+fake_example_copies
 
 cat > "$work/steps.sh" <<STEPS
 . "$tools/drive_common.sh"

@@ -18,17 +18,12 @@
 # openbox, xdotool, ImageMagick's import and convert, python3, sqlite3,
 # md5sum and openssl.
 set -e
-out="${1:-/tmp/tolvarnote-samenameattach}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out/log.txt" "$out"/*.png "$out"/app-*.log
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 display=":${DISPLAYNUM:-36}"
 . "$tools/drive_fake_service.sh"
-fake_example_binding
-fake_service_start false "$files" "$profile"
-fake_two_copies
+drive_out_clean "${1:-/tmp/tolvarnote-samenameattach}"
+fake_example_copies
 mkdir -p "$work/files/A" "$work/files/B"
 printf 'the report of copy A\n' > "$work/files/A/report.txt"
 printf 'the report of copy B\n' > "$work/files/B/report.txt"

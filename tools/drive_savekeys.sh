@@ -18,12 +18,7 @@ build="$(cd "$tools/../build" && pwd)"
 . "$tools/drive_fake_service.sh"
 fake_example_binding
 fake_service_start false "$files" "$profile"
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-config="$work/home/.config/TolvarNote"
-data="$work/home/.local/share/TolvarNote"
-mkdir -p "$config"
-drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$data/example" example
-fake_signed_in_settings "$data/example/index.zns" "$config/Settings.ini"
+fake_one_copy
 
 cat > "$work/steps.sh" <<STEPS
 . "$tools/drive_common.sh"

@@ -21,9 +21,7 @@ rm -f "$out/log.txt" "$out"/*.png
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 . "$tools/drive_fake_service.sh"
-fake_example_binding
-fake_service_start false "$files" "$profile"
-fake_two_copies
+fake_example_copies
 
 # GDBCMDS names a gdb command file for the run under gdb.
 if [ -n "$GDBCMDS" ]; then gdbargs="-x $GDBCMDS"; else gdbargs="-ex run -ex bt"; fi
