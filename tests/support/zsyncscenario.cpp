@@ -216,6 +216,20 @@ bool ZSyncScenario::settle(ZNoteStore* store, int timeoutMs)
     return true;
 }
 
+bool ZSyncScenario::runToQuiet(ZNoteStoreCStorage* cs, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int quiet = 0; quiet < 5;) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quiet = idle(cs) ? quiet + 1 : 0;
+    }
+    return true;
+}
+
 ZNoteCategory* ZSyncScenario::addCategory(ZNoteStore* store, const QString& name)
 {
     ZNoteCategory* category = new ZNoteCategory;

@@ -12,6 +12,7 @@ class ZCloudStorage;
 class ZNote;
 class ZNoteCategory;
 class ZNoteStore;
+class ZNoteStoreCStorage;
 class ZNoteTag;
 
 // Two copies A and B of one store named Work, in <base>/A/Work and
@@ -44,6 +45,10 @@ public:
     // Waits until everything the copy's cloud companion started (a full
     // upload, a check-in, a queued re-run) has ended.
     bool settle(ZNoteStore* store, int timeoutMs = 15000);
+    // For a round run in a child process: turns the event loop until
+    // nothing the cloud companion started has run for five turns. False when
+    // something still runs after timeoutMs.
+    static bool runToQuiet(ZNoteStoreCStorage* cs, int timeoutMs = 30000);
 
     static ZNoteCategory* addCategory(ZNoteStore* store, const QString& name);
     static ZNote* addNote(ZNoteStore* store, const QString& title, const QString& body,

@@ -40,18 +40,8 @@ int leaveOrSwitch(const QString& appDir, const QString& file, const QString& clo
             cs->syncAll();
         else
             cs->switch2Snapshot(what);
-        QElapsedTimer clock;
-        clock.start();
-        for (int quiet = 0; quiet < 5;) {
-            if (clock.elapsed() > 30000) {
-                result = 3;
-                break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const bool idle = !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty();
-            quiet = idle ? quiet + 1 : 0;
-        }
+        if (!ZSyncScenario::runToQuiet(cs))
+            result = 3;
         store.closeDb();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -31,11 +31,6 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool idle(ZNoteStoreCStorage* cs)
-{
-    return !cs->isSyncing() && cs->threads.isEmpty() && cs->transations.isEmpty();
-}
-
 // Child mode: one round of the store (or, with "force", a forced upload)
 // against a directory storage, run to its end; 0 when it ended by itself.
 int runRound(const QString& appDir, const QString& file, const QString& cloudRoot, const QString& what)
@@ -55,17 +50,8 @@ int runRound(const QString& appDir, const QString& file, const QString& cloudRoo
             cs->uploadFullForce();
         else
             cs->syncAll();
-        QElapsedTimer clock;
-        clock.start();
-        for (int quiet = 0; quiet < 5;) {
-            if (clock.elapsed() > 30000) {
-                result = 3;
-                break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            quiet = idle(cs) ? quiet + 1 : 0;
-        }
+        if (!ZSyncScenario::runToQuiet(cs))
+            result = 3;
         store.closeDb();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
