@@ -60,6 +60,9 @@ private:
     //       sub/{c.znf, deeper/d.html}}
     QString makeTree();
     QString writeFile(const QString& path, const QByteArray& bytes);
+    // Writes `files` small text notes into `folder`, lists the folder in
+    // the dialog as one source keeping its structure, and shows the dialog.
+    void showWithTextFolder(ImportDialog& dialog, const QString& folder, int files);
     QStringList items(const ImportDialog& dialog) const;
 
     QTemporaryDir* m_dir = nullptr;
@@ -110,6 +113,16 @@ QString TestImportDialog::makeTree()
     writeFile(root + "/sub/c.htm", "<p>page c</p>");
     writeFile(root + "/sub/deeper/d.html", "<p>page d</p>");
     return root;
+}
+
+void TestImportDialog::showWithTextFolder(ImportDialog& dialog, const QString& folder, int files)
+{
+    for (int i = 0; i < files; ++i)
+        writeFile(folder + QStringLiteral("/note%1.txt").arg(i), QByteArray("text ") + QByteArray::number(i));
+    dialog.loadViewData(m_dest);
+    QCOMPARE(dialog.addFile2List(QFileInfo(folder), ImportDialog::ListKeepStructure), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 }
 
 QStringList TestImportDialog::items(const ImportDialog& dialog) const
@@ -317,13 +330,9 @@ void TestImportDialog::stopInsideFolder()
     QFETCH(QString, road);
     const QString folder = m_dir->path() + QStringLiteral("/folder%1").arg(m_count);
     const int files = 6;
-    for (int i = 0; i < files; ++i)
-        writeFile(folder + QStringLiteral("/note%1.txt").arg(i), QByteArray("text ") + QByteArray::number(i));
     ImportDialog dialog;
-    dialog.loadViewData(m_dest);
-    QCOMPARE(dialog.addFile2List(QFileInfo(folder), ImportDialog::ListKeepStructure), 1);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    showWithTextFolder(dialog, folder, files);
+    QVERIFY(!QTest::currentTestFailed());
     QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
     int seen = 0;
     connect(dialog.importer(), &ZNoteImporter::noteImported, &dialog, [&]() {
@@ -376,13 +385,9 @@ void TestImportDialog::clickDuringFolderArrives()
 {
     const QString folder = m_dir->path() + QStringLiteral("/clicked%1").arg(m_count);
     const int files = 4;
-    for (int i = 0; i < files; ++i)
-        writeFile(folder + QStringLiteral("/note%1.txt").arg(i), QByteArray("text ") + QByteArray::number(i));
     ImportDialog dialog;
-    dialog.loadViewData(m_dest);
-    QCOMPARE(dialog.addFile2List(QFileInfo(folder), ImportDialog::ListKeepStructure), 1);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    showWithTextFolder(dialog, folder, files);
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(dialog.recursiveBox()->isChecked());
     QSignalSpy done(&dialog, &ImportDialog::noteImportDone);
     QSignalSpy toggled(dialog.recursiveBox(), &QCheckBox::toggled);

@@ -85,6 +85,12 @@ private:
     QObject m_context;
 };
 
+// Answers Yes to a message box and rejects any other dialog.
+int yesToMessageBoxes(QDialog* dialog)
+{
+    return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+}
+
 } // namespace
 
 class TestZStoreFolderClash : public QObject
@@ -226,9 +232,7 @@ private slots:
     {
         ClosingGui gui;
         Dialogs dialogs;
-        dialogs.answer = [](QDialog* dialog) {
-            return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
-        };
+        dialogs.answer = yesToMessageBoxes;
         QTemporaryDir cloudDir;
         bindOtherStore(cloudDir.path());
 
@@ -271,9 +275,7 @@ private slots:
         QFETCH(bool, made);
         ClosingGui gui;
         Dialogs dialogs;
-        dialogs.answer = [](QDialog* dialog) {
-            return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
-        };
+        dialogs.answer = yesToMessageBoxes;
         QTemporaryDir cloudDir;
         bindOtherStore(cloudDir.path());
 

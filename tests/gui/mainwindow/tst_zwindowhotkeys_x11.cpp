@@ -87,6 +87,8 @@ private slots:
     void keysTypedIntoAnotherProgramStayThere();
 
 private:
+    void showWindowWithBothKeys();
+
     QTemporaryDir m_dir;
     StoresFixture::Window* m_win = nullptr;
     Dialogs* m_dialogs = nullptr;
@@ -101,6 +103,20 @@ void TestZWindowHotKeysX11::initTestCase()
     QVERIFY(m_dir.isValid());
     CatalogFixture::initApp(m_dir);
     m_dialogs = new Dialogs;
+}
+
+// Both keys set in the settings, a tray there, and the window shown.
+void TestZWindowHotKeysX11::showWindowWithBothKeys()
+{
+    {
+        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ActionHotKey/hideShowWinShortcut"), QLatin1String(kShowHide));
+        settings.setValue(QStringLiteral("ActionHotKey/newNoteShortcut"), QLatin1String(kNewNote));
+    }
+    ZNoteMainGui::setTrayCheck([]() { return true; });
+    m_win = new StoresFixture::Window;
+    m_win->host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
 }
 
 void TestZWindowHotKeysX11::cleanup()
@@ -121,15 +137,8 @@ void TestZWindowHotKeysX11::cleanup()
 // its own; after exit both combinations are free for other programs.
 void TestZWindowHotKeysX11::keysReachTheWindow()
 {
-    {
-        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("ActionHotKey/hideShowWinShortcut"), QLatin1String(kShowHide));
-        settings.setValue(QStringLiteral("ActionHotKey/newNoteShortcut"), QLatin1String(kNewNote));
-    }
-    ZNoteMainGui::setTrayCheck([]() { return true; });
-    m_win = new StoresFixture::Window;
-    m_win->host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    showWindowWithBothKeys();
+    QVERIFY(!QTest::currentTestFailed());
     QTRY_VERIFY(m_win->gui->showHideHotKey());
     QVERIFY(m_win->gui->showHideHotKey()->isEnabled());
     QCOMPARE(m_win->gui->showHideHotKey()->shortcut(), QKeySequence(QLatin1String(kShowHide)));
@@ -181,15 +190,8 @@ void TestZWindowHotKeysX11::keysTypedIntoAnotherProgramStayThere_data()
 void TestZWindowHotKeysX11::keysTypedIntoAnotherProgramStayThere()
 {
     QFETCH(QString, key);
-    {
-        QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("ActionHotKey/hideShowWinShortcut"), QLatin1String(kShowHide));
-        settings.setValue(QStringLiteral("ActionHotKey/newNoteShortcut"), QLatin1String(kNewNote));
-    }
-    ZNoteMainGui::setTrayCheck([]() { return true; });
-    m_win = new StoresFixture::Window;
-    m_win->host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win->host));
+    showWindowWithBothKeys();
+    QVERIFY(!QTest::currentTestFailed());
     QTRY_VERIFY(m_win->gui->newNoteHotKey());
     auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
     QVERIFY(backend);
