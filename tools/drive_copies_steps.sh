@@ -27,3 +27,14 @@ on() {
 }
 click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
 syncall() { click 1042 94 "${1:-8}"; }
+# The status box at the right end of the status bar, enlarged.
+box() { convert "$out/$1.png" -crop 330x34+880+788 +repage -scale 200% "$out/$1-status.png"; }
+# The category Getting Started, then its note "Welcome to TolvarNote", made
+# current.
+welcome() { click 190 200 1.5; click 460 179 1.5; }
+# Attachment box, its menu, Browse; the file's path typed into the dialog.
+attach() {
+  xdotool mousemove 1100 650 click 3; sleep 1
+  click 1150 688 2
+  xdotool type --delay 20 "$1"; xdotool key Return; sleep 2
+}

@@ -27,17 +27,6 @@ cat > "$work/steps.sh" <<STEPS
 drive_openbox
 work="$work" out="$out"
 . "$tools/drive_copies_steps.sh"
-# The status box at the right end of the status bar, enlarged.
-box() { convert "$out/\$1.png" -crop 330x34+880+788 +repage -scale 200% "$out/\$1-status.png"; }
-# The category Getting Started, then its note "Welcome to TolvarNote", made
-# current.
-welcome() { click 190 200 1.5; click 460 179 1.5; }
-# Attachment box, its menu, Browse; the file's path typed into the dialog.
-attach() {
-  xdotool mousemove 1100 650 click 3; sleep 1
-  click 1150 688 2
-  xdotool type --delay 20 "\$1"; xdotool key Return; sleep 2
-}
 # Files of copy \$1's attachments folder with their sizes.
 files() {
   log "\$1 attachments: \$(cd "$work/\$1/.local/share/TolvarNote/example/attachments" 2>/dev/null && for f in *; do [ -f "\$f" ] && printf '%s (%s bytes); ' "\$f" \$(stat -c %s "\$f"); done)"

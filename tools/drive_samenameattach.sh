@@ -35,13 +35,6 @@ cat > "$work/steps.sh" <<STEPS
 drive_openbox
 work="$work" out="$out"
 . "$tools/drive_copies_steps.sh"
-box() { convert "$out/\$1.png" -crop 330x34+880+788 +repage -scale 200% "$out/\$1-status.png"; }
-welcome() { click 190 200 1.5; click 460 179 1.5; }
-attach() {
-  xdotool mousemove 1100 650 click 3; sleep 1
-  click 1150 688 2
-  xdotool type --delay 20 "\$1"; xdotool key Return; sleep 2
-}
 # Copy \$1's attachment records and files, and the provider's files.
 state() {
   db="$work/\$1/.local/share/TolvarNote/example/index.zns"
