@@ -230,6 +230,25 @@ bool ZSyncScenario::runToQuiet(ZNoteStoreCStorage* cs, int timeoutMs)
     return true;
 }
 
+int ZSyncScenario::runInChild(const QString& file, ZCloudStorage* storage,
+                              const std::function<void(ZNoteStoreCStorage*)>& start)
+{
+    int result = 0;
+    {
+        ZNoteStore store;
+        if (!store.initDb(file) || !store.loadDb() || !store.cloudStorage())
+            return 2;
+        ZNoteStoreCStorage* cs = store.cloudStorage();
+        cs->storages = {storage};
+        start(cs);
+        if (!runToQuiet(cs))
+            result = 3;
+        store.closeDb();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
 ZNoteCategory* ZSyncScenario::addCategory(ZNoteStore* store, const QString& name)
 {
     ZNoteCategory* category = new ZNoteCategory;

@@ -49,6 +49,12 @@ public:
     // nothing the cloud companion started has run for five turns. False when
     // something still runs after timeoutMs.
     static bool runToQuiet(ZNoteStoreCStorage* cs, int timeoutMs = 30000);
+    // Child mode of a kill test: opens the store file bound to the storage
+    // alone, lets start() begin its work and runs it to its end. 0 when it
+    // ended by itself, 2 when the store did not open, 3 when it still ran
+    // after the time runToQuiet() gives it.
+    static int runInChild(const QString& file, ZCloudStorage* storage,
+                          const std::function<void(ZNoteStoreCStorage*)>& start);
 
     static ZNoteCategory* addCategory(ZNoteStore* store, const QString& name);
     static ZNote* addNote(ZNoteStore* store, const QString& title, const QString& body,

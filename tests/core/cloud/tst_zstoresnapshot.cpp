@@ -27,25 +27,14 @@ int leaveOrSwitch(const QString& appDir, const QString& file, const QString& clo
     TolvarNoteData::init();
     ZNoteSession::getInstance();
     ZDirCloudStorage storage(cloudRoot, QStringLiteral("A"));
-    int result = 0;
-    {
-        ZNoteStore store;
-        if (!store.initDb(file) || !store.loadDb() || !store.cloudStorage())
-            return 2;
-        ZNoteStoreCStorage* cs = store.cloudStorage();
-        cs->storages = {&storage};
+    return ZSyncScenario::runInChild(file, &storage, [&](ZNoteStoreCStorage* cs) {
         if (what == QLatin1String("back"))
             cs->back2Current();
         else if (what == QLatin1String("round"))
             cs->syncAll();
         else
             cs->switch2Snapshot(what);
-        if (!ZSyncScenario::runToQuiet(cs))
-            result = 3;
-        store.closeDb();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return result;
+    });
 }
 
 } // namespace

@@ -39,23 +39,12 @@ int runRound(const QString& appDir, const QString& file, const QString& cloudRoo
     TolvarNoteData::init();
     ZNoteSession::getInstance();
     ZDirCloudStorage storage(cloudRoot);
-    int result = 0;
-    {
-        ZNoteStore store;
-        if (!store.initDb(file) || !store.loadDb() || !store.cloudStorage())
-            return 2;
-        ZNoteStoreCStorage* cs = store.cloudStorage();
-        cs->storages = {&storage};
+    return ZSyncScenario::runInChild(file, &storage, [&](ZNoteStoreCStorage* cs) {
         if (what == QLatin1String("force"))
             cs->uploadFullForce();
         else
             cs->syncAll();
-        if (!ZSyncScenario::runToQuiet(cs))
-            result = 3;
-        store.closeDb();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return result;
+    });
 }
 
 } // namespace

@@ -782,20 +782,9 @@ static int runRound(const QString& appDir, const QString& file, const QString& c
     ZAppSettings::setAppDirPath(appDir);
     ZCloudStorage::registerMetaTypes();
     ZDirCloudStorage storage(cloudRoot);
-    int result = 0;
-    {
-        ZNoteStore store;
-        if (!store.initDb(file) || !store.loadDb() || !store.cloudStorage())
-            return 2;
-        ZNoteStoreCStorage* cs = store.cloudStorage();
-        cs->storages = {&storage};
+    return ZSyncScenario::runInChild(file, &storage, [&](ZNoteStoreCStorage* cs) {
         cs->syncAll();
-        if (!ZSyncScenario::runToQuiet(cs))
-            result = 3;
-        store.closeDb();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return result;
+    });
 }
 
 int main(int argc, char** argv)
