@@ -21,7 +21,8 @@
 #  9. rounds on both, then both closed and started again: the status box,
 #     the notes and categories of both databases (equal) and every line.
 # The tree's chosen category and the note list are pictured after each
-# round. Pictures, the program logs and a log go to the folder given
+# round. GDB=A or GDB=B runs that copy under gdb (a crash's stack in its
+# log); UNTIL=5 ends the walk after step 5. Pictures, the program logs and a log go to the folder given
 # (default /tmp/tolvarnote-roundwalk). Needs a build in build/, Xvfb,
 # openbox, xdotool, ImageMagick's import and convert, python3, sqlite3,
 # unzip, md5sum and openssl.
@@ -44,6 +45,31 @@ work="$work" out="$out"
 drive_openbox
 . "$tools/drive_copies_steps.sh"
 . "$tools/drive_snapshot_helpers.sh"
+# GDB=B (or A): that copy runs under gdb, a crash's stack in its log.
+if [ -n "$GDB" ]; then
+  start() {
+    if [ "\$1" = "$GDB" ]; then
+      HOME="$work/\$1" XDG_RUNTIME_DIR="$work/\$1/xdg" gdb -q -batch -ex run -ex bt --args "$work/prefix/bin/tolvarnote" >>"$out/app-\$1.log" 2>&1 &
+    else
+      HOME="$work/\$1" XDG_RUNTIME_DIR="$work/\$1/xdg" "$work/prefix/bin/tolvarnote" >>"$out/app-\$1.log" 2>&1 &
+    fi
+    p=\$!
+    w=""
+    for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25; do
+      sleep 1
+      w=\$(xdotool search --onlyvisible --name '^TolvarNote\$' 2>/dev/null | grep -vx "\${winA:-none}" | grep -vx "\${winB:-none}" | head -1)
+      [ -z "\$w" ] || break
+    done
+    if [ "\$1" = A ]; then pidA=\$p; winA=\$w; else pidB=\$p; winB=\$w; fi
+    log "\$1: process \$p, window \$w"
+    sleep 12
+  }
+fi
+# Copy \$1 still running (under gdb, gdb's child).
+alive() {
+  if [ "\$1" = A ]; then p=\$pidA; else p=\$pidB; fi
+  if [ -n "\$(pgrep -P \$p)" ] || { [ "\$1" != "$GDB" ] && kill -0 \$p 2>/dev/null; }; then log "  \$1 \$2: running"; else log "  \$1 \$2: THE PROGRAM IS GONE"; fi
+}
 store() { echo "$work/\$1/.local/share/TolvarNote/example"; }
 box() { convert "$out/\$1.png" -crop 330x34+880+788 +repage -scale 200% "$out/\$1-status.png"; }
 # Tree rows (1280x900, the window where openbox puts it).
@@ -155,9 +181,13 @@ shot 05-b-question 0
 log "  question: \$(xdotool search --onlyvisible --name '^Force Upload\$' | head -1)"
 xdotool key Return; sleep 12
 shot 05-b-took-them-first 0; box 05-b-took-them-first
+alive B "after Take Them First"
+xdotool mousemove 600 400; sleep 1; xdotool mousemove 650 450; sleep 2
+alive B "after the pointer moved over B"
 round A 05-a-synced-after
 round B 05-b-synced-after
 lines
+[ "$UNTIL" = 5 ] && { kill \$pidA \$pidB 2>/dev/null; exit 0; }
 
 log "step 6: A switches to a snapshot and back"
 on A
