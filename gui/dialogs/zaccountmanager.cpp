@@ -274,9 +274,16 @@ void ZAccountManager::forceTransfer(bool upload)
             if (!companion || companion->storages.isEmpty() || answer == NewerVersions::Cancel)
                 return;
             if (answer == NewerVersions::TakeFirst) {
-                ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
-                ZTipsWidget::showTips(syncingTip(), 3);
-                guard->syncAll();
+                // The round starts once the question has gone from the
+                // screen and its window's focus has settled, as a round
+                // started from the window does.
+                QTimer::singleShot(0, this, [guard]() {
+                    if (!guard || !guard->cloudStorage())
+                        return;
+                    ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
+                    ZTipsWidget::showTips(syncingTip(), 3);
+                    guard->syncAll();
+                });
                 return;
             }
         }

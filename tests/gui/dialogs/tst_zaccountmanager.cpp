@@ -506,8 +506,15 @@ void TestZAccountManager::forceUploadOverNewerVersions()
     QCOMPARE(uploads, QStringList());
     QCOMPARE(summaryVer(), theirs);
     QCOMPARE(ver, mine);
-    // Taken first: a round, which reads what the cloud holds.
-    QCOMPARE(reports.cloud.contains(QStringLiteral("Syncing.../1")), outcome == QLatin1String("round"));
+    // Taken first: a round, which reads what the cloud holds, once the
+    // question has gone.
+    if (outcome == QLatin1String("round")) {
+        QTRY_VERIFY2(reports.cloud.contains(QStringLiteral("Syncing.../1")), qPrintable(reports.cloud.join(' ')));
+    } else {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(!reports.cloud.contains(QStringLiteral("Syncing.../1")), qPrintable(reports.cloud.join(' ')));
+    }
 }
 
 void TestZAccountManager::cancelSync()
