@@ -283,6 +283,9 @@ void ZcsManager::failDownload(const QString& storeName, const QString& storeFold
 {
     ZLOG_ERROR() << "store not downloaded:" << storeName.left(kMaxLoggedName) << step << storeFolder
                  << "store set aside:" << aside;
+    // No store came into the folder: the place kept for the store it
+    // replaced goes.
+    ZNoteSession::getInstance()->dropKeptPlace(storeFolder + QStringLiteral("/index.zns"));
     QString text = tr("The cloud's store %1 was not downloaded into %2: %3.")
                        .arg(storeName.left(kMaxLoggedName), QDir::toNativeSeparators(storeFolder), step);
     if (!aside.isEmpty())

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QScriptEngine>
 #include <QSettings>
 #include <QTimer>
@@ -101,6 +102,13 @@ void dropStoreFile(const QString& file)
         settings.setValue(QLatin1String(kStoreFileKey), kept.at(i));
     }
     settings.endArray();
+}
+
+// Whether two paths name one store file.
+bool sameStoreFile(const QString& one, const QString& other)
+{
+    return !one.isEmpty() && QDir::cleanPath(QFileInfo(one).absoluteFilePath())
+                                 == QDir::cleanPath(QFileInfo(other).absoluteFilePath());
 }
 
 // Whether key names an old single-file store, which is moved into its
@@ -211,9 +219,18 @@ void ZNoteSession::forgetPublishedStore(const QString& name)
 
 void ZNoteSession::registerStore(ZNoteStore* store, const QString& key)
 {
-    if (!defaultStore || storeList.isEmpty())
+    // The store in the place kept for its file stands where the store
+    // before it stood.
+    const bool placed = m_keptPlace.closed && sameStoreFile(m_keptPlace.file, store->getStoreFileFullName());
+    const KeptPlace kept = placed ? m_keptPlace : KeptPlace();
+    if (placed)
+        m_keptPlace = KeptPlace();
+    if (!defaultStore || storeList.isEmpty() || kept.wasDefault)
         setDefaultStore(store);
-    storeList.append(store);
+    if (placed)
+        storeList.insert(qBound(0, kept.index, storeList.size()), store);
+    else
+        storeList.append(store);
     storeMap.insert(key, store);
     storeMap.insert(store->getStoreName(), store);
 }
@@ -356,11 +373,39 @@ ZNoteStore* ZNoteSession::createStore(const QString& path)
     return store;
 }
 
+void ZNoteSession::keepPlaceOf(ZNoteStore* store)
+{
+    m_keptPlace = KeptPlace();
+    if (store && storeList.contains(store))
+        m_keptPlace.file = store->getStoreFileFullName();
+}
+
+void ZNoteSession::dropKeptPlace(const QString& file)
+{
+    if (!sameStoreFile(m_keptPlace.file, file))
+        return;
+    const KeptPlace kept = m_keptPlace;
+    m_keptPlace = KeptPlace();
+    if (!kept.closed)
+        return;
+    dropStoreFile(kept.file);
+    if (kept.wasDefault)
+        saveDefaultStoreFile(defaultStore ? defaultStore->getStoreFileFullName() : QString());
+}
+
 bool ZNoteSession::closeStore(ZNoteStore* store)
 {
     if (!store || !storeList.contains(store)) {
         ZLOG_WARN() << "no such store";
         return false;
+    }
+    // A store whose place is kept leaves its file named in the settings, for
+    // the store that comes into its place.
+    const bool keepingPlace = !m_keptPlace.closed && sameStoreFile(m_keptPlace.file, store->getStoreFileFullName());
+    if (keepingPlace) {
+        m_keptPlace.closed = true;
+        m_keptPlace.index = storeList.indexOf(store);
+        m_keptPlace.wasDefault = defaultStore == store;
     }
     storeList.removeAll(store);
     forgetSelectionOf(store);
@@ -376,11 +421,13 @@ bool ZNoteSession::closeStore(ZNoteStore* store)
 
     if (defaultStore == store) {
         if (!storeList.isEmpty()) {
+            const QScopedValueRollback<bool> keepSetting(m_keepDefaultSetting, m_keepDefaultSetting || keepingPlace);
             setDefaultStore(storeList.first());
         } else {
             // No store is left to fall back to: whoever asks for the default
             // store gets none rather than a closed database.
-            saveDefaultStoreFile(QString());
+            if (!keepingPlace)
+                saveDefaultStoreFile(QString());
             defaultStore = nullptr;
             forgetPublishedStore(QStringLiteral("default"));
             emit storeChanged(store, nullptr);
@@ -396,7 +443,8 @@ bool ZNoteSession::closeStore(ZNoteStore* store)
             ++i;
     }
 
-    dropStoreFile(store->getStoreFileFullName());
+    if (!keepingPlace)
+        dropStoreFile(store->getStoreFileFullName());
     emit storeClosed(store);
     return true;
 }
@@ -440,6 +488,21 @@ void ZNoteSession::setDefaultStore(ZNoteStore* store)
 
     publishStore(QStringLiteral("default"), store);
     emit storeChanged(previous, store);
+}
+
+QString ZNoteSession::shownStoreName(ZNoteStore* store) const
+{
+    const auto rootName = [](ZNoteStore* of) {
+        ZNoteCategory* root = of ? of->getRootCategory() : nullptr;
+        return root ? root->getName() : QString();
+    };
+    const QString name = rootName(store);
+    const int place = storeList.indexOf(store);
+    for (int i = 0; i < place; ++i) {
+        if (rootName(storeList.at(i)).trimmed() == name.trimmed())
+            return tr("%1 (%2)").arg(name, store->getStoreName());
+    }
+    return name;
 }
 
 void ZNoteSession::saveStatDatas(ZNoteStore* store)

@@ -45,7 +45,21 @@ public:
     ZNoteStore* findOpenStore(const QString& key) const;
     ZNoteStore* createStore(const QString& path);
     bool closeStore(ZNoteStore* store);
+    // The store, about to close, gives its place to the next store made or
+    // opened from its file (the cloud's store taken into its folder): that
+    // store stands where it stood in the store list, in the list of
+    // Settings.ini and as the default store. Until then the settings keep
+    // naming its file.
+    void keepPlaceOf(ZNoteStore* store);
+    // No store came into the place kept for file: the place goes as the
+    // close would have left it.
+    void dropKeptPlace(const QString& file);
     void setDefaultStore(ZNoteStore* store);
+    // The name the window shows for an open store: its root's name, with its
+    // folder's name after it when a store before it in the list shows that
+    // name too (the store set aside beside the cloud's store of its name),
+    // so that no two stores show alike.
+    QString shownStoreName(ZNoteStore* store) const;
     void saveStatDatas(ZNoteStore* store);
 
     ZNoteStore* getCurrStore() const { return m_currStore; }
@@ -76,7 +90,8 @@ public:
     // Written by the account code: 1 after sign-in, 0 after sign-out.
     int loginFlag = 0;
     ZNoteStore* defaultStore = nullptr;
-    // Every store opened through the session, in opening order.
+    // Every store opened through the session, in opening order (a store
+    // that took a kept place stands where the store before it stood).
     QList<ZNoteStore*> storeList;
     // Each open store under the path it was opened from and its store name.
     QMap<QString, ZNoteStore*> storeMap;
@@ -133,6 +148,15 @@ private:
     // While loadConfig opens stores in place of a default store in use
     // elsewhere: the setting keeps naming that store.
     bool m_keepDefaultSetting = false;
+    // The place keepPlaceOf keeps: the store file, and once that store has
+    // closed, where it stood and whether it was the default store.
+    struct KeptPlace {
+        QString file;
+        bool closed = false;
+        int index = -1;
+        bool wasDefault = false;
+    };
+    KeptPlace m_keptPlace;
 };
 
 #endif

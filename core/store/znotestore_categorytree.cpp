@@ -2,6 +2,7 @@
 // children of a node, the trash node under the root, the link copies that
 // make up a virtual category, note counts, the default category and the
 // membership rows of virtual categories.
+#include "znotesession.h"
 #include "znotestore.h"
 
 #include "znotecategory.h"
@@ -326,7 +327,20 @@ void ZNoteStore::addRootCategory(ZNoteCategory* item)
         if (root->getUid() == item->getUid())
             return;
     }
-    super->addChild(item, 0);
+    // The trees show the stores in the session's order, also when a root
+    // comes back later (a database swapped, a store made before its
+    // download): before the roots of the stores that come after its own.
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    const int mine = stores.indexOf(item->getStore());
+    int row = roots.size();
+    for (int i = 0; mine >= 0 && i < roots.size(); ++i) {
+        if (stores.indexOf(roots.at(i)->getStore()) > mine) {
+            row = i;
+            break;
+        }
+    }
+    // A row of 0 appends; a negative one puts the root first.
+    super->addChild(item, row == 0 ? -1 : row);
 }
 
 void ZNoteStore::initSuperCategorySetting()

@@ -138,14 +138,23 @@ void ZStoreFolderClash::takeCloudStore(ZNoteStore* store)
             return;
         }
     }
+    // The cloud's store stands where this one stood: in the window's
+    // stores, in the settings and as the default store.
+    ZNoteSession* session = ZNoteSession::getInstance();
+    const QString file = store->getStoreFileFullName();
+    session->keepPlaceOf(store);
     // Its unsaved edits are written or asked about as at any close.
     QPointer<ZNoteStore> closing(store);
     ZNoteGuiBroker::getInstance()->closeNoteStore(store);
-    if (closing && isOpen(closing))
+    if (closing && isOpen(closing)) {
+        session->dropKeptPlace(file);
         return;
+    }
     // The store set aside opens again beside the cloud's store; a failure
     // past the set-aside is told by the manager.
     const int started = ZcsManager::getInstance()->downloadStoreFromCloud(name, parent, true);
+    if (started != 1)
+        session->dropKeptPlace(file);
     if (started == 0 || started == -1)
         tell(tr("The cloud's store %1 was not downloaded: the note store in %2 could not be set aside. "
                 "It is closed and unchanged; open it again with File > Load NoteStore.")

@@ -138,7 +138,7 @@ void ZNoteMainGui::showCategorySummary()
     if (!category || !store) {
         m_categorySummary.clear();
     } else {
-        m_categorySummary = categoryStatus(store->getSetting(QStringLiteral("root_name")), category->getName(),
+        m_categorySummary = categoryStatus(ZNoteSession::getInstance()->shownStoreName(store), category->getName(),
                                            m_summaryNotes, category->getChildNum());
     }
     m_statusBox2->setText(m_categorySummary);

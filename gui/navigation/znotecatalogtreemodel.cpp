@@ -5,6 +5,7 @@
 #include "zitemroles.h"
 #include "zlog.h"
 #include "znotecategory.h"
+#include "znotesession.h"
 #include "znotestore.h"
 #include "zwritefailure.h"
 
@@ -113,7 +114,12 @@ QString ZNoteCatalogTreeModel::displayText(ZNoteCategory* category) const
     QString style = category->getStyle(QStringLiteral("category_display_style"));
     if (style.isEmpty())
         style = QStringLiteral("%1");
-    return label(style, category->getName(), category->getNoteNum());
+    // A store's root shows the store's name as the window tells stores apart.
+    ZNoteStore* store = category->getStore();
+    const QString name = store && store->getRootCategory() == category
+                             ? ZNoteSession::getInstance()->shownStoreName(store)
+                             : category->getName();
+    return label(style, name, category->getNoteNum());
 }
 
 QVariant ZNoteCatalogTreeModel::data(const QModelIndex& index, int role) const

@@ -3,6 +3,7 @@
 #include "zcategoryicon.h"
 #include "zitemroles.h"
 #include "znotecategory.h"
+#include "znotesession.h"
 #include "znotestore.h"
 
 ZNoteCatalogViewModel::ZNoteCatalogViewModel(QObject* parent)
@@ -61,7 +62,11 @@ QVariant ZNoteCatalogViewModel::data(const QModelIndex& index, int role) const
         QString style = category->getStyle(QStringLiteral("category_display_style"));
         if (style.isEmpty())
             style = QStringLiteral("%1");
-        return style.arg(category->getName().toHtmlEscaped());
+        ZNoteStore* store = category->getStore();
+        const QString name = store && store->getRootCategory() == category
+                                 ? ZNoteSession::getInstance()->shownStoreName(store)
+                                 : category->getName();
+        return style.arg(name.toHtmlEscaped());
     }
     case Qt::DecorationRole:
         return zCategoryIcon(category);

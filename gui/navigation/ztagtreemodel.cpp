@@ -3,6 +3,7 @@
 #include "zcategoryicon.h"
 #include "zitemroles.h"
 #include "zlog.h"
+#include "znotesession.h"
 #include "znotestore.h"
 #include "znotetag.h"
 #include "zpinyin.h"
@@ -94,7 +95,12 @@ QString ZTagTreeModel::displayText(ZNoteTag* tag) const
     QString style = tag->getStyle(QStringLiteral("tag_display_style"));
     if (!style.contains(QLatin1String("%1")))
         style = QStringLiteral("%1");
-    return label(style, tag->getName(), tag->getNoteNum());
+    // A store's root tag shows the store's name as the window tells stores
+    // apart.
+    ZNoteStore* store = tag->getStore();
+    const QString name =
+        store && store->getRootTag() == tag ? ZNoteSession::getInstance()->shownStoreName(store) : tag->getName();
+    return label(style, name, tag->getNoteNum());
 }
 
 QString ZTagTreeModel::sortKey(const QString& name)

@@ -1,5 +1,6 @@
 // The question an open store gets when the cloud folder of its name holds
 // another store: take the cloud's store, bind under another name, or not now.
+#include "../../core/session/sessionfixture.h"
 #include "../navigation/catalogfixture.h"
 
 #include "zcsmanager.h"
@@ -256,7 +257,8 @@ private slots:
     // Take the Cloud's Store on a full disk: the cloud's store cannot be
     // made once the user's own was set aside. The user is told what failed
     // and where the own store is, which opens again, whole; no half-made
-    // store stays open.
+    // store stays open, and the next start opens no store from the folder
+    // the cloud's store was to come into.
     void takeFailsOnAFullDisk_data()
     {
         QTest::addColumn<QString>("faulted");  // what cannot be written: the store's folder or its database
@@ -285,6 +287,8 @@ private slots:
         const QString ownRoot = store->getSetting(QStringLiteral("root_id"));
         const QString folder = store->getStoreRootPath();
         const QString asideFile = folder + QStringLiteral("-local/index.zns");
+        const QString storeFile = store->getStoreFileFullName();
+        SessionFixture::writeConfig(storeFile, {storeFile});
         ZcsManager::setDownloadFault([full = folder + faulted](const QString& path) { return path == full; });
         store->loadCloudStorageSetting();
         QTRY_COMPARE(dialogs.warnings.size(), 1);
@@ -301,6 +305,8 @@ private slots:
         QCOMPARE(gui.opened(), opened);
         QCOMPARE(ZNoteSession::getInstance()->findOpenStore(QStringLiteral("other-root")) != nullptr, made);
         QCOMPARE(ZNoteSession::getInstance()->storeList.size(), opened.size());
+        QCOMPARE(SessionFixture::storeFiles(), made ? QStringList{storeFile} : QStringList{});
+        QCOMPARE(SessionFixture::defaultStoreFile(), made ? storeFile : asideFile);
     }
 
     // The question comes up in front of the window it was asked from: the

@@ -2,10 +2,13 @@
 // copy's patch or full version brought in by a sync, a switch to a snapshot
 // and back, a Refresh. Every row the user opened stays open, the current row
 // stays current and selected, and the tree shows the store's own categories
-// as they now are.
+// as they now are. The cloud's store taken in place of a store of this copy
+// stands where that store stood, beside the store set aside.
 #include "storesfixture.h"
 
 #include "zcatalogview.h"
+#include "zcsmanager.h"
+#include "zcloudstorageuser.h"
 #include "zdircloudstorage.h"
 #include "zhtmllabeleditor.h"
 #include "zitemroles.h"
@@ -17,10 +20,15 @@
 #include "znotestorecstorage.h"
 #include "zsyncscenario.h"
 #include "ztabwidget.h"
+#include "ztagtreemodel.h"
+#include "ztagview.h"
 #include "ztreeview.h"
 
 #include <QScopedPointer>
 #include <QSqlQuery>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
 
 using namespace StoresFixture;
 
@@ -38,6 +46,8 @@ private slots:
     void nameTypedThroughPatch();
     void listFollowsRound_data();
     void listFollowsRound();
+    void takenStoreStandsInPlace_data();
+    void takenStoreStandsInPlace();
 
 private:
     // Two copies of Work over one cloud: this one (m_store) shown in the
@@ -115,6 +125,34 @@ TreeState stateOf(ZCatalogView* view)
     return state;
 }
 
+// The names the top rows of a tree show (as rich text), in order.
+QStringList topRows(const QAbstractItemModel* model)
+{
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << QTextDocumentFragment::fromHtml(model->index(row, 0).data().toString()).toPlainText();
+    return rows;
+}
+
+// The folder names of the open stores, in the session's order.
+QStringList openFolders()
+{
+    QStringList folders;
+    for (ZNoteStore* store : ZNoteSession::getInstance()->storeList)
+        folders << store->getStoreName();
+    return folders;
+}
+
+// The folder names of the stores Settings.ini opens at the next start: the
+// default store, then the list.
+QStringList startFolders()
+{
+    QStringList folders{QFileInfo(SessionFixture::defaultStoreFile()).dir().dirName()};
+    for (const QString& file : SessionFixture::storeFiles())
+        folders << QFileInfo(file).dir().dirName();
+    return folders;
+}
+
 } // namespace
 
 void TestZCatalogSync::initTestCase()
@@ -136,6 +174,11 @@ void TestZCatalogSync::cleanupTestCase()
 void TestZCatalogSync::cleanup()
 {
     CatalogFixture::closeAllStores();
+    ZcsManager* manager = ZcsManager::getInstance();
+    manager->storeList.clear();
+    manager->accounts.clear();
+    manager->storages.clear();
+    m_dialogs->answer = nullptr;
     m_copies.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_forThis.reset();
@@ -392,6 +435,128 @@ void TestZCatalogSync::listFollowsRound()
     QVERIFY(now);
     for (ZNote* note : list->modelData())
         QVERIFY(now->fetchNoteList().contains(note));
+}
+
+// Take the Cloud's Store on this copy's store Work, whose cloud folder holds
+// another store of that name (both named "Work"): the cloud's store comes
+// down into Work's folder and stands where Work stood, in the trees, in the
+// session, as the default store and in Settings.ini; the store set aside in
+// Work-local opens last and shows its folder's name after its own. So again
+// at the next start.
+void TestZCatalogSync::takenStoreStandsInPlace_data()
+{
+    QTest::addColumn<QStringList>("folders");     // this copy's stores, in order; the first is the default
+    QTest::addColumn<QStringList>("shown");       // the trees' top rows after the take
+    QTest::addColumn<QStringList>("openedAfter"); // the stores' folders after the take
+    QTest::newRow("the only store")
+        << QStringList{"Work"} << QStringList{"Work", "Work (Work-local)"} << QStringList{"Work", "Work-local"};
+    QTest::newRow("the first store, the default")
+        << QStringList{"Work", "Notes"} << QStringList{"Work", "Notes", "Work (Work-local)"}
+        << QStringList{"Work", "Notes", "Work-local"};
+    QTest::newRow("a store in the middle")
+        << QStringList{"Notes", "Work", "Ideas"} << QStringList{"Notes", "Work", "Ideas", "Work (Work-local)"}
+        << QStringList{"Notes", "Work", "Ideas", "Work-local"};
+    QTest::newRow("the last store") << QStringList{"Notes", "Work"} << QStringList{"Notes", "Work", "Work (Work-local)"}
+                                    << QStringList{"Notes", "Work", "Work-local"};
+}
+
+void TestZCatalogSync::takenStoreStandsInPlace()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, openedAfter);
+    // The cloud's Work: the other copy's full version, a category of its own in it.
+    m_base.reset(new QTemporaryDir);
+    m_forThis.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_forOther.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    QString cloudRoot;
+    {
+        ZSyncScenario copies(m_base->filePath("copies"));
+        QVERIFY(copies.ok());
+        QVERIFY(copies.bind(m_forOther.data(), m_forOther.data()));
+        ZNoteStore* other = copies.b();
+        QVERIFY(other->setSetting(QStringLiteral("root_name"), QStringLiteral("Work")));
+        QVERIFY(copies.addCategory(other, QStringLiteral("From the cloud")));
+        QCOMPARE(other->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(copies.settle(other));
+        cloudRoot = other->getSetting(QStringLiteral("root_id"));
+    }
+    // This copy's stores, opened in the window in their order; its own Work
+    // named as the cloud's.
+    const QString home = m_base->filePath("home");
+    ZNoteStore* work = nullptr;
+    for (const QString& folder : folders) {
+        const QString file = SessionFixture::makeStore(home, folder, folder);
+        QVERIFY(!file.isEmpty());
+        ZNoteStore* store = m_win->gui->loadNoteStore(file);
+        QVERIFY(store);
+        if (folder == QLatin1String("Work"))
+            work = store;
+    }
+    QCOMPARE(openFolders(), folders);
+    QCOMPARE(ZNoteSession::getInstance()->defaultStore->getStoreName(), folders.first());
+
+    // Signed in: the profile binds the cloud's Work to /Work. Work reads it,
+    // is asked about, and the answer is Take the Cloud's Store.
+    ZcsManager* manager = ZcsManager::getInstance();
+    m_forThis->setDisplayName(QStringLiteral("Cloud"));
+    m_forThis->setUserUid(QStringLiteral("1"));
+    m_forThis->user->storage = m_forThis.data();
+    manager->accounts.insert(QStringLiteral("Cloud"), m_forThis->user);
+    manager->storages << m_forThis.data();
+    QVariantMap binding;
+    binding.insert(QStringLiteral("folder"), QStringLiteral("/Work"));
+    binding.insert(QStringLiteral("uid"), cloudRoot);
+    binding.insert(QStringLiteral("default"), QStringLiteral("Cloud"));
+    binding.insert(QStringLiteral("storagelist"), QStringList{QStringLiteral("Cloud")});
+    manager->storeList = {binding};
+    m_dialogs->dialogRuns = 0;
+    m_dialogs->answer = [](QDialog* dialog) {
+        return qobject_cast<QMessageBox*>(dialog) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+    };
+    const QString workFile = work->getStoreFileFullName();
+    work->loadCloudStorageSetting();
+
+    // Taken: the cloud's Work is in, its category with it.
+    QTRY_VERIFY(ZNoteSession::getInstance()->findOpenStore(cloudRoot));
+    ZNoteStore* cloudStore = ZNoteSession::getInstance()->findOpenStore(cloudRoot);
+    const auto cloudCategoryIn = [cloudStore]() {
+        for (ZNoteCategory* category : cloudStore->fetchCategoryByType(0)) {
+            if (category->getName() == QLatin1String("From the cloud"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(cloudCategoryIn(), 15000);
+    QTRY_COMPARE(openFolders().size(), folders.size() + 1);
+    QCOMPARE(m_dialogs->dialogRuns, 1);
+    QCOMPARE(cloudStore->getStoreFileFullName(), workFile);
+    const auto inPlace = [&](const char* when) {
+        qInfo() << when;
+        QCOMPARE(openFolders(), openedAfter);
+        QCOMPARE(ZNoteSession::getInstance()->defaultStore->getStoreName(), folders.first());
+        QCOMPARE(topRows(m_win->gui->catalogView()->treeModel()), shown);
+        // The tag tree lists the stores the other way round.
+        QStringList tagRoots = shown;
+        std::reverse(tagRoots.begin(), tagRoots.end());
+        QCOMPARE(topRows(m_win->gui->tagView()->treeModel()), tagRoots);
+        QCOMPARE(startFolders(), QStringList{folders.first()} + openedAfter);
+    };
+    inPlace("after the take");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The next start: a new window reading the same Settings.ini.
+    const QString defaultFile = SessionFixture::defaultStoreFile();
+    const QStringList rows = SessionFixture::storeFiles();
+    delete m_win;
+    m_win = nullptr;
+    manager->storeList.clear();
+    CatalogFixture::closeAllStores();
+    SessionFixture::writeConfig(defaultFile, rows);
+    m_win = new Window;
+    QVERIFY(showAfterStartUp(m_win));
+    inPlace("after a restart");
 }
 
 QTEST_MAIN(TestZCatalogSync)
