@@ -11,10 +11,17 @@
 # asks about /example again: the question must come up in front of the
 # Preference window, with the keyboard in it (Escape answers Not Now).
 # Pictures and a log go to the folder given (default /tmp/tolvarnote-takestore).
+# With "first" as the second argument, D's own work is its default and first
+# store and keeps the example's name, "Example Notes", as the cloud's work
+# has it: D is asked about /work first (Take the Cloud's Store), then about
+# /example (Not Now). The cloud's work must then stand first in the tree and
+# be the default store, and D's store set aside show "(work-local)" after
+# its name, at once and after a restart; the Preference steps are left out.
 # Needs a build in build/, xvfb-run, openbox, xdotool,
 # ImageMagick's import, python3, curl and openssl.
 set -e
 out="${1:-/tmp/tolvarnote-takestore}"
+mode="${2:-}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out/log.txt"
@@ -32,13 +39,14 @@ dataD="$homes/D/.local/share/TolvarNote"
 drive_unpack_example "$zip" "$dataA/work" workA synced
 drive_unpack_example "$zip" "$dataD/work" workD
 drive_unpack_example "$zip" "$dataD/example" exampleD
-python3 - "$dataD/work/index.zns" <<'PY'
+python3 - "$dataD/work/index.zns" "$mode" <<'PY'
 import sqlite3, sys, uuid
 db = sqlite3.connect(sys.argv[1])
 category = db.execute("SELECT uid FROM category WHERE name='Ideas'").fetchone()[0]
 db.execute("INSERT INTO note (uid, title, content, contenttype, categoryId, noteflag) VALUES (?, ?, ?, 0, ?, 0)",
            (uuid.uuid4().hex[:6] + "-" + str(uuid.uuid4())[9:], "D's own line", "<p>typed on D</p>", category))
-db.execute("UPDATE setting SET value='My Work' WHERE key='root_name'")
+if sys.argv[2] != "first":
+    db.execute("UPDATE setting SET value='My Work' WHERE key='root_name'")
 db.commit()
 PY
 rootA=$(python3 -c "import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(\"SELECT value FROM setting WHERE key='root_id'\").fetchone()[0])" "$dataA/work/index.zns")
@@ -62,7 +70,12 @@ for copy in A D; do
 done
 fake_signed_in_settings "$dataA/work/index.zns" "$homes/A/.config/TolvarNote/Settings.ini"
 fake_signed_in_settings "$dataD/example/index.zns" "$homes/D/.config/TolvarNote/Settings.ini"
-sed -i "s|^size=1|2\\\\storefile=$dataD/work/index.zns\nsize=2|" "$homes/D/.config/TolvarNote/Settings.ini"
+if [ "$mode" = first ]; then
+  fake_signed_in_settings "$dataD/work/index.zns" "$homes/D/.config/TolvarNote/Settings.ini"
+  sed -i "s|^size=1|2\\\\storefile=$dataD/example/index.zns\nsize=2|" "$homes/D/.config/TolvarNote/Settings.ini"
+else
+  sed -i "s|^size=1|2\\\\storefile=$dataD/work/index.zns\nsize=2|" "$homes/D/.config/TolvarNote/Settings.ini"
+fi
 
 cat > "$work/steps.sh" <<STEPS
 set -e
@@ -78,6 +91,23 @@ stop() { kill \$pid 2>/dev/null || true; wait \$pid 2>/dev/null || true; sleep 1
 start A
 shot 1-A-published 0
 stop
+if [ "$mode" = first ]; then
+  # D: the question about /work first (Take the Cloud's Store), then about
+  # /example (Not Now).
+  start D
+  shot 2-D-asked-work 0
+  xdotool mousemove 483 557 click 1
+  shot 3-D-asked-example 2
+  xdotool key Escape
+  shot 4-D-taken 8
+  stop
+  start D
+  xdotool key Escape
+  shot 5-D-restarted 2
+  stop
+  kill \$wm 2>/dev/null || true
+  exit 0
+fi
 # D: the question about /example first, then about /work.
 start D
 shot 2-D-asked-example 0
@@ -119,7 +149,7 @@ PY
   done
   echo "A's root id: $rootA"
   echo "D's Settings.ini stores:"
-  grep storefile "$homes/D/.config/TolvarNote/Settings.ini"
+  grep -E "storefile|defaultStoreFile" "$homes/D/.config/TolvarNote/Settings.ini"
   echo "D's log, the take:"
   grep -E "set aside|not downloaded|store left unbound" "$out/D.log" || true
 } >> "$out/log.txt"

@@ -118,7 +118,7 @@ void ZNoteStore::refreshRetiredTags()
 
 bool ZNoteStore::initTagTree()
 {
-    addRootCategory(m_rootCategory);
+    getSuperCategory()->addChild(m_rootCategory, -1);
     m_rootTagItem = getSuperTag()->addChild(m_rootTag, -1);
     const QList<ZNoteTag*> tops = fetchTopTags();
     for (ZNoteTag* tag : tops)
