@@ -149,6 +149,9 @@ void ZNoteMainGui::onStoreDbSwapped(ZNoteStore* store)
 
 void ZNoteMainGui::onStoreCategoriesReloaded(ZNoteStore* store)
 {
+    // The store's name may have come with its rows (the cloud's full
+    // version), and with it how the status box tells the stores apart.
+    showCategorySummary();
     // The list showed the store's category, or nothing since the store was
     // readied for the change (the round may readied it before or after).
     if ((m_summaryCategory && m_summaryCategory->getStore() == store) || m_noteListView->modelData().isEmpty())
