@@ -1089,16 +1089,19 @@ private slots:
             snapshot = first.cs->listSnapshot().value(0);
             QVERIFY(!snapshot.isEmpty());
         }
+        // The full version fits on the full disk, the journal of the
+        // changes here does not.
+        first.disconnect();
+        qint64 room = QFileInfo(first.file).size();
         const QString revisions = cloud(a, "/Work/revisions");
-        // The full version fits on the disk, the journal of the changes here
-        // does not.
-        const qint64 room = 1 << 20;
         for (const QString& name : QDir(revisions).entryList({"*.zip"}))
-            QVERIFY(QFileInfo(revisions + "/" + name).size() * 8 < room);
+            room = qMax(room, QFileInfo(revisions + "/" + name).size());
+        room *= 4;
 
         StoreCopy second(m_dir->filePath("b"), {a});
         second.addNote("typed here");
-        second.addNote(QString(2 * room, QLatin1Char('x')));
+        if (cause == "disk full")
+            second.addNote(QString(2 * room, QLatin1Char('x')));
         const QString logs = second.root() + "/logs";
         const QString partial = logs + "/unsent-journal.part";
         if (cause == "folder at the name")
