@@ -173,7 +173,7 @@ private:
     int replaceByFullVersion(const QString& base, FullVersionSource source, const char* followUp,
                              const QString& followUpArg, ZCloudThread** archives = nullptr);
     int abandonFullVersion();
-    QString keepUnsentJournal();
+    bool keepUnsentJournal(QString* kept);
     // This copy's unsent journal as it stood when the store last left the
     // cloud's version for a snapshot: the versions its changes were made on.
     QString snapshotBaseJournal() const;

@@ -705,7 +705,13 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         return abandonFullVersion();
     }
 
-    const QString pending = keepUnsentJournal();
+    // The changes this copy has not sent live only in the database that is
+    // about to go: where they cannot be kept, the database stays.
+    QString pending;
+    if (!keepUnsentJournal(&pending)) {
+        QFile::remove(unpacked);
+        return abandonFullVersion();
+    }
     setAsideDamagedJournals();
     const QString baseJournal = snapshotBaseJournal();
     const QString onSnapshot = showingSnapshotMark();
@@ -871,11 +877,13 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
 }
 
 // Writes the store's journal, the changes this copy has not published yet,
-// into a pending patch outside cache/ before the database is replaced. When
-// that cannot be done the database is kept as a copy instead. The path of
-// the pending patch, empty when there is none.
-QString ZNoteStoreCStorage::keepUnsentJournal()
+// into a pending patch outside cache/ before the database is replaced; kept
+// is its path, empty when there are none. False, with the reason kept for
+// the user, when they could not be written whole: nothing may replace the
+// database then.
+bool ZNoteStoreCStorage::keepUnsentJournal(QString* kept)
 {
+    kept->clear();
     const QString logs = getStoreRootPath() + QStringLiteral("/logs");
     QDir().mkpath(logs);
     QString path;
@@ -886,20 +894,21 @@ QString ZNoteStoreCStorage::keepUnsentJournal()
     // part way leaves no journal that stops every later round.
     const QString partial = logs + QStringLiteral("/unsent-journal.part");
     QFile::remove(partial);
-    int rows = store->exportHistory(partial);
-    if (rows > 0 && !QFile::rename(partial, path)) {
-        ZLOG_ERROR() << "unsent changes not kept:" << path;
-        QFile::remove(partial);
-        rows = -1;
-    }
+    const int rows = store->exportHistory(partial);
     if (rows == 0)
-        return QString();
-    if (rows < 0) {
-        keepDatabaseCopy(store->getStoreFileFullName());
-        return QString();
+        return true;
+    if (rows < 0 || !QFile::rename(partial, path)) {
+        ZLOG_ERROR() << "unsent changes not kept, the database is not replaced:" << partial;
+        QFile::remove(partial);
+        m_failReason = tr("Sync failed: the changes not yet sent from this computer could not be written to "
+                          "\"%1\" (is the disk full?), so the store was left as it was. Make room on the disk, "
+                          "then try again.")
+                           .arg(QDir::toNativeSeparators(partial));
+        return false;
     }
     ZLOG_INFO() << "unsent changes kept:" << rows << path;
-    return path;
+    *kept = path;
+    return true;
 }
 
 QString ZNoteStoreCStorage::snapshotBaseJournal() const

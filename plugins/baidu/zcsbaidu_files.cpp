@@ -168,17 +168,32 @@ QVariant ZCSBaidu::requestDownload(QString cloudPath, QString localFolder, int s
 
     QNetworkReply* reply = getNetworkAccessManager()->get(QNetworkRequest(url));
     bool writeFailed = false;
+    qint64 received = 0;
+    auto take = [&]() {
+        const QByteArray piece = reply->readAll();
+        received += piece.size();
+        writeFailed = !file.write(piece);
+    };
     const QMetaObject::Connection pieces = connect(reply, &QNetworkReply::readyRead, reply, [&]() {
         if (ZcsReplyWaiter::httpStatus(reply) == 200 && !writeFailed)
-            writeFailed = !file.write(reply->readAll());
+            take();
     });
     QElapsedTimer clock;
     clock.start();
     const bool finished = ZcsReplyWaiter::wait(reply, downloadTimeOut(size));
     const int status = ZcsReplyWaiter::httpStatus(reply);
-    const bool complete = finished && status == 200 && reply->error() == QNetworkReply::NoError;
+    bool complete = finished && status == 200 && reply->error() == QNetworkReply::NoError;
     if (complete && !writeFailed)
-        writeFailed = !file.write(reply->readAll());
+        take();
+    // A connection that ends in the middle of the body can end the reply as
+    // if it were whole: fewer bytes than the reply announced is a cut file.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (complete && announced.isValid() && (encoding.isEmpty() || encoding == "identity")
+        && announced.toLongLong() != received) {
+        ZLOG_WARN() << "baidu download cut short:" << cloudPath << received << "of" << announced.toLongLong();
+        complete = false;
+    }
     disconnect(pieces);
     reply->deleteLater();
 

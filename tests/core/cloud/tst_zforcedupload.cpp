@@ -19,6 +19,26 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <functional>
+
+// A folder cloud that runs a hook before each upload it is asked for: what
+// the user may do on the copy while its files go up.
+class UploadHookedCloud : public ZDirCloudStorage
+{
+    Q_OBJECT
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+    std::function<void(const QString& localFile)> beforeUpload;
+
+public slots:
+    QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
+    {
+        if (beforeUpload)
+            beforeUpload(localFile);
+        return ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite);
+    }
+};
+
 class tst_ZForcedUpload : public QObject
 {
     Q_OBJECT
@@ -90,7 +110,7 @@ private:
                    && ZSyncScenario::editNote(scenario.b(), uid, QStringLiteral("<p>welcome</p><p>typed on B</p>"));
         }
         ZDirCloudStorage forA;
-        ZDirCloudStorage forB;
+        UploadHookedCloud forB;
         ZSyncScenario scenario;
         QString uid;
         uint published = 0;
@@ -147,6 +167,42 @@ private slots:
         QCOMPARE(conflictingCopies(scenario.notesOf(a)), 0);
     }
 
+    // Only the rows the forced version was packed with go with it: a note
+    // edited while the version goes up keeps its rows, and the edit reaches
+    // the other copy afterwards.
+    void editWhileForcedVersionGoesUp()
+    {
+        BehindCopies copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString typed = QStringLiteral("<p>welcome</p><p>typed on B while its version went up</p>");
+        bool edited = false;
+        // Once every note archive of the version is up, before its summary.
+        copies.forB.beforeUpload = [&](const QString& localFile) {
+            if (edited || !localFile.endsWith(QLatin1String("/summary.json")))
+                return;
+            edited = true;
+            QVERIFY(ZSyncScenario::editNote(b, copies.uid, typed));
+        };
+
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b));
+        QVERIFY(edited);
+        const uint forced = cloudVersion(copies.forA);
+        QVERIFY(forced > copies.published);
+        QCOMPARE(storeVer(b), QString::number(forced));
+        QVERIFY(journalRows(b) > 0);
+
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scenario.bodyOf(a, copies.uid), typed);
+        QCOMPARE(scenario.bodyOf(b, copies.uid), typed);
+        QVERIFY(cloudVersion(copies.forA) > forced);
+    }
+
     // The cloud's summary cannot be read: nothing goes up, the user is told,
     // and the store keeps its version and its journal.
     static bool overwriteSummary(ZDirCloudStorage& storage, const QByteArray& json)
@@ -165,6 +221,7 @@ private slots:
         // No number follows the largest one: a summary claiming it is no
         // version this copy can go above.
         QTest::newRow("summary at the largest number") << "largest";
+        QTest::newRow("summary's last version at the largest number") << "largest last";
     }
     void unreadableSummaryUploadsNothing()
     {
@@ -183,6 +240,10 @@ private slots:
             storage.addFailingPath(QStringLiteral("/Work/revisions"));
         else if (fault == QLatin1String("largest"))
             QVERIFY(overwriteSummary(storage, QByteArrayLiteral("{\"lastVer\":4294967295,\"verHistory\":[\"4294967295\"]}")));
+        else if (fault == QLatin1String("largest last"))
+            QVERIFY(overwriteSummary(storage, QStringLiteral("{\"lastVer\":4294967295,\"verHistory\":[\"%1\"]}")
+                                                  .arg(copies.published)
+                                                  .toUtf8()));
         else
             storage.setOffline(true);
         storage.clearCalls();
@@ -201,11 +262,12 @@ private slots:
         for (const QString& call : calls)
             QVERIFY2(!call.startsWith(QLatin1String("requestUpload")) && !call.startsWith(QLatin1String("requestDelete")),
                      qPrintable(call));
-        QCOMPARE(cloudVersion(copies.forA), fault == QLatin1String("largest") ? 4294967295u : copies.published);
+        const bool largest = fault.startsWith(QLatin1String("largest"));
+        QCOMPARE(cloudVersion(copies.forA), largest ? 4294967295u : copies.published);
         QCOMPARE(storeVer(b), ver);
         QCOMPARE(journalRows(b), rows);
 
-        if (fault == QLatin1String("largest"))
+        if (largest)
             return;
         // Readable again: the cloud's version is above B's.
         storage.clearFailingPaths();

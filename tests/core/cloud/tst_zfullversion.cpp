@@ -1,4 +1,5 @@
 #include "copyfixture.h"
+#include "filesizelimit.h"
 #include "zcloudtask.h"
 #include "zfakenotegui.h"
 #include "zlogcapture.h"
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(QSharedPointer<int>)
 
@@ -1058,30 +1061,115 @@ private slots:
         QVERIFY(db.value(QStringLiteral("SELECT count(*) FROM history WHERE uuid='%1'").arg(local)).toInt() >= 2);
     }
 
-    // Where the unsent changes cannot be set aside, the old database is.
-    void unsentChangesKeptAsCopy()
+    // Where the changes not sent yet cannot be set aside (the disk is full,
+    // a folder stands at the name they are written under, no folder can be
+    // made for them), no road that takes a full version replaces the
+    // database: it fails and says why, and the store stays as it was,
+    // journal and all. With room again, the same road takes the version and
+    // keeps them.
+    void unsentChangesNotKeptKeepStore_data()
     {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("cause");
+        for (const char* road : {"force download", "round", "snapshot", "back to current"}) {
+            for (const char* cause : {"disk full", "folder at the name", "logs is a file"})
+                QTest::addRow("%s, %s", road, cause) << QString::fromLatin1(road) << QString::fromLatin1(cause);
+        }
+    }
+    void unsentChangesNotKeptKeepStore()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, cause);
         ZDirCloudStorage* a = storage("A");
         StoreCopy first(m_dir->filePath("a"), {a});
         QVERIFY(publishFullVersion(first));
+        QString snapshot;
+        if (road == "snapshot") {
+            QCOMPARE(first.cs->addSnapshot(), 0);
+            snapshot = first.cs->listSnapshot().value(0);
+            QVERIFY(!snapshot.isEmpty());
+        }
+        // The full version fits on the full disk, the journal of the
+        // changes here does not.
+        first.disconnect();
+        qint64 room = QFileInfo(first.file).size();
+        const QString revisions = cloud(a, "/Work/revisions");
+        for (const QString& name : QDir(revisions).entryList({"*.zip"}))
+            room = qMax(room, QFileInfo(revisions + "/" + name).size());
+        room *= 4;
 
         StoreCopy second(m_dir->filePath("b"), {a});
-        second.addNote("local only");
-        QVERIFY(QDir(second.root() + "/logs").removeRecursively());
-        StoreCopy::writeFile(second.root() + "/logs", "in the way");
+        second.addNote("typed here");
+        if (cause == "disk full")
+            second.addNote(QString(2 * room, QLatin1Char('x')));
+        const QString logs = second.root() + "/logs";
+        const QString partial = logs + "/unsent-journal.part";
+        if (cause == "folder at the name")
+            QVERIFY(QDir().mkpath(partial + "/in the way"));
+        if (cause == "logs is a file") {
+            QVERIFY(QDir(logs).removeRecursively());
+            StoreCopy::writeFile(logs, "in the way");
+        }
+        const QStringList titles = second.titles();
+        const int rows = second.journalRows();
+        const QString ver = second.storeVer();
         second.disconnect();
-        // The latest change, still in the write-ahead log only.
-        QVERIFY(second.store.setSetting("root_name", "latest"));
-        QVERIFY(QFileInfo(second.file + "-wal").size() > 0);
+        const QByteArray database = StoreCopy::md5(second.file);
+        auto takeVersion = [&]() {
+            if (road == "force download")
+                second.cs->downloadFullForce();
+            else if (road == "round")
+                second.cs->syncAll();
+            else if (road == "snapshot")
+                second.cs->switch2Snapshot(snapshot);
+            else
+                second.cs->back2Current();
+            return second.idle();
+        };
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         ZLogCapture log;
-        QCOMPARE(second.cs->downloadFull(), 0);
-        QVERIFY(second.idle());
-        QVERIFY(log.has(ZLogging::WarnLevel, "old database kept:"));
-        const QStringList kept = QDir(second.root()).entryList({"index.zns.kept-*"});
-        QCOMPARE(kept.size(), 1);
-        StoreFixture::Db db(second.root() + "/" + kept.first(), "kept");
-        QCOMPARE(db.rows("SELECT title FROM note"), QStringList{"local only"});
-        QCOMPARE(db.value("SELECT value FROM setting WHERE key='root_name'").toString(), QStringLiteral("latest"));
+        {
+            std::optional<FileSizeLimit> full;
+            if (cause == "disk full") {
+                full.emplace(room);
+                QVERIFY(full->ok());
+            }
+            QVERIFY(takeVersion());
+        }
+        QCOMPARE(StoreCopy::md5(second.file), database);
+        QVERIFY(QDir(second.root()).entryList({"index.zns.*"}).isEmpty());
+        QVERIFY(!QFile::exists(second.root() + "/cache/index.zns"));
+        QVERIFY(log.has(ZLogging::ErrorLevel, "unsent changes not kept"));
+        QVERIFY(!status.isEmpty());
+        const QString told = status.last().at(0).toString();
+        QVERIFY2(told.startsWith("Sync failed: the changes not yet sent from this computer could not be written"),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(partial)), qPrintable(told));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        for (const QList<QVariant>& report : qAsConst(status))
+            QVERIFY(report.at(0).toString() != QLatin1String("Synced"));
+        second.reconnect();
+        QCOMPARE(second.titles(), titles);
+        QCOMPARE(second.journalRows(), rows);
+        QCOMPARE(second.storeVer(), ver);
+        if (cause == "folder at the name")
+            QVERIFY(QFileInfo(partial + "/in the way").isDir());
+        if (cause == "logs is a file")
+            QCOMPARE(StoreCopy::readFile(logs), QByteArray("in the way"));
+
+        // With room again, the version comes and the changes stay.
+        if (cause == "folder at the name")
+            QVERIFY(QDir(partial).removeRecursively());
+        if (cause == "logs is a file")
+            QVERIFY(QFile::remove(logs));
+        second.disconnect();
+        status.clear();
+        QVERIFY(takeVersion());
+        second.reconnect();
+        QVERIFY2(second.titles().contains("from cloud"), qPrintable(second.titles().join(", ").left(200)));
+        QVERIFY(second.titles().contains("typed here"));
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
     }
 
     void downloadFiles()

@@ -320,6 +320,8 @@ void TestZcsBaidu::download_data()
     // Closed in the middle of the body, with and without a file before it.
     QTest::newRow("aborted mid-body keeps old") << "/revisions/3.zip" << -2 << QByteArray("old content") << 1u;
     QTest::newRow("aborted mid-body leaves no file") << "/revisions/3.zip" << -3 << QByteArray() << 1u;
+    // A reply that ends as if whole with less than the length it announced.
+    QTest::newRow("short of its length keeps old") << "/revisions/3.zip" << -4 << QByteArray("old content") << 1u;
 }
 
 void TestZcsBaidu::download()
@@ -333,6 +335,11 @@ void TestZcsBaidu::download()
         m_fake->downloadAnswers << ZFakeHttpResponse::silent();
     else if (stallAfter > 0)
         m_fake->downloadAnswers << ZFakeHttpResponse().stalledAfter(stallAfter);
+    else if (stallAfter == -4)
+        m_fake->server.enqueue("GET", QStringLiteral("/pcs/rest/2.0/pcs/file"),
+                               ZFakeHttpResponse::ok("5\r\nnew c\r\n0\r\n\r\n")
+                                   .withHeader("Content-Length", "11")
+                                   .withHeader("Transfer-Encoding", "chunked"));
     else if (stallAfter < -1)
         m_fake->server.setFault(ZFakeHttpFault::TruncatedBody, [](const ZFakeHttpRequest& request) {
             return request.queryValue(QStringLiteral("method")) == QLatin1String("download");
