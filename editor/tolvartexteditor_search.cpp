@@ -23,6 +23,9 @@ void TolvarTextEditor::onSearchAction()
     if (!m_searchBox) {
         m_searchBox = new ZSearchBox;
         connect(m_searchBox, &ZSearchBox::doSearchEvent, this, &TolvarTextEditor::doSearchText);
+        // The box is a window of its own: Ctrl+S there writes the note, as
+        // in the editor.
+        m_searchBox->addAction(saveAction());
     }
     m_searchBox->setSearchText(getSelectedText());
     m_searchBox->show();

@@ -1,5 +1,6 @@
 #include "ztreeview.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -21,6 +22,18 @@ bool ZTreeView::event(QEvent* event)
         }
     }
     return QTreeView::event(event);
+}
+
+void ZTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The base view gives the tree the keyboard back only from the editor
+    // widget itself; from a field inside it the keyboard would move on to
+    // the next widget of the window as the editor goes, and what is typed
+    // next (a command key among it) would land there.
+    const QWidget* focus = QApplication::focusWidget();
+    if (editor && focus && editor->isAncestorOf(focus) && focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::OtherFocusReason);
+    QTreeView::closeEditor(editor, hint);
 }
 
 void ZTreeView::onTimeOut()

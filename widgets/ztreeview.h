@@ -12,6 +12,7 @@
 // press is reported through keyPressed() first; a key the owner leaves
 // unaccepted gets the view's own handling (arrows, paging). The owner's own
 // keys (setOwnKeys) win over window shortcuts while the tree has focus.
+// The keyboard comes back to the tree when a name editor it held closes.
 class TOLVARNOTEWIDGET_EXPORT ZTreeView : public QTreeView
 {
     Q_OBJECT
@@ -38,6 +39,9 @@ signals:
 
 public slots:
     void onTimeOut();
+
+protected slots:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 protected:
     bool event(QEvent* event) override;

@@ -76,6 +76,9 @@ bool ZMenuManager::validId(int id, const char* operation) const
 
 void ZMenuManager::setupMenu(QToolBar* bar)
 {
+    // The buttons take no keyboard, as a tool bar's own buttons do: the
+    // commands of their menus stay with the window's keys (with the focus on
+    // a button, a menu entry's key would be live a second time there).
     for (int id = 0; id < kFirstIconMenu; ++id) {
         auto* menu = new QMenu(bar);
         m_topMenus.append(menu);
@@ -84,6 +87,7 @@ void ZMenuManager::setupMenu(QToolBar* bar)
         button->setText(m_titles.at(id));
         button->setMenu(menu);
         button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->addWidget(button);
@@ -99,6 +103,7 @@ void ZMenuManager::setupMenu(QToolBar* bar)
         if (id != Menu_Sync)
             button->setMenu(menu);
         button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         bar->addWidget(button);

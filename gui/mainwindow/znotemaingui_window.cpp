@@ -13,6 +13,7 @@
 #include "znotecelleditor.h"
 #include "zsettinghotkey.h"
 #include "zstoreeditors.h"
+#include "zwindowstacking.h"
 #include "znoteguibroker.h"
 
 #include <QAction>
@@ -129,8 +130,17 @@ void ZNoteMainGui::initHotKey()
     m_showHideHotKey->setEnabled(true);
     connect(m_showHideHotKey, &ZGlobalShortcut::activated, this, [this, self]() {
         m_scriptStopper->afterRun(QStringLiteral("showHideHotKey"), [self]() {
-            if (self)
-                self->onShowHideMainGui();
+            if (!self)
+                return;
+            // A window the user does not have in front (minimised, or
+            // behind other windows) comes forward; only one in front hides.
+            QMainWindow* w = self->m_hostWindow;
+            if (!self->m_hiddenToTray && w->isVisible()
+                && (w->isMinimized() || ZWindowStacking::isCovered(w))) {
+                bringForward(w);
+                return;
+            }
+            self->onShowHideMainGui();
         });
     });
 }

@@ -7,6 +7,8 @@
 #include "zappsettings.h"
 #include "zdialogprovider.h"
 #include "zexactvariant.h"
+#include "zglobalshortcut.h"
+#include "zglobalshortcutbackend.h"
 #include "zguiclock.h"
 #include "zitemroles.h"
 #include "zlog.h"
@@ -35,7 +37,9 @@
 #include "zwritefailure.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -169,6 +173,10 @@ void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
     ZNoteCategory* category = ZNewNotePlace::check(currentCategory());
     if (!category)
         return;
+    // Chosen in a menu that had the keyboard (the empty area's, by Return
+    // or its key): until the window has it back, what is typed next would
+    // reach no window. The desktop keeps it for the note.
+    ZGlobalShortcut::backend()->holdKeysForOurWindow();
     ZNoteStore* store = category->getStore();
     m_view->noteGui()->switchCenterTab(nullptr);
     ZNote* neighbour = m_view->getCurrNote();
@@ -233,10 +241,53 @@ void ZNoteListActions::onTempleMenuTriggered(const QModelIndex& index)
     });
 }
 
+namespace {
+
+// While a menu is open it has the keyboard, and no window shortcut reaches
+// past it: the key an entry shows (Ctrl+N on "New Note") chooses that entry
+// here, as Return on it does.
+class EntryKeys : public QObject
+{
+public:
+    explicit EntryKeys(QMenu* menu)
+        : QObject(menu)
+        , m_menu(menu)
+    {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->key() | int(key->modifiers() & ~Qt::KeypadModifier));
+        for (QAction* entry : m_menu->actions()) {
+            if (!entry->isEnabled() || !entry->isVisible() || !entry->shortcuts().contains(pressed))
+                continue;
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                m_menu->setActiveAction(entry);
+                QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(m_menu, &choose);
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QMenu* m_menu;
+};
+
+} // namespace
+
 QMenu* ZNoteListActions::createEmptyCellMenu(bool trash)
 {
     QMenu* menu = new QMenu(m_view);
     menu->addAction(trash ? m_actDestoryAllNote : m_actNewExtNote);
+    new EntryKeys(menu);
     return menu;
 }
 
@@ -248,8 +299,11 @@ static void runMenuAtCursor(QMenu* menu)
 
 void ZNoteListActions::onNoteListMouseReleased(QMouseEvent* event)
 {
+    // One click does one thing: a press that made a note ends it.
+    const bool pressMadeNote = m_pressMadeNote;
+    m_pressMadeNote = false;
     ZNoteCategory* category = currentCategory();
-    if (!event || event->button() != Qt::LeftButton || !category)
+    if (!event || event->button() != Qt::LeftButton || !category || pressMadeNote)
         return;
     const int flags = category->getFlag();
     if (flags == 0 && category->getNoteNum() <= 0) {

@@ -60,6 +60,9 @@ public:
     // The one-entry menu of an empty cell: "Destory All Note" in the trash,
     // else "New Note" (parent the view; the caller deletes it).
     QMenu* createEmptyCellMenu(bool trash);
+    // The press of the click under way made a note: its release does
+    // nothing more.
+    void setPressMadeNote(bool made) { m_pressMadeNote = made; }
 
     ZMenuView* catalogMenu() const { return m_catalogMenu; }
     ZMenuView* tagMenu() const { return m_tagMenu; }
@@ -104,6 +107,7 @@ private:
     void showPinnedFirst();
 
     ZNoteListView* m_view = nullptr;
+    bool m_pressMadeNote = false;
 
     QAction* m_actOpenNote = nullptr;
     QAction* m_actNewNote = nullptr;

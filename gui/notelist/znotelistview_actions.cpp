@@ -11,6 +11,7 @@
 
 void ZNoteListView::onNoteListPressed(const QModelIndex& index)
 {
+    m_actions->setPressMadeNote(false);
     if (ZNote* note = zExactPointer<ZNote>(index.data(ZItemRole))) {
         emit noteSelected(QStringLiteral("ZNote"), note->getUid());
         emit noteSelectedEx(note);
@@ -19,8 +20,10 @@ void ZNoteListView::onNoteListPressed(const QModelIndex& index)
     // A press in an empty grid makes a note only where one can go; in the
     // trash it is just a press.
     ZNoteCategory* category = m_gui ? m_gui->getCurrCategory() : nullptr;
-    if (ZNewNotePlace::takesNotes(category) && category->getNoteNum() < 1)
+    if (ZNewNotePlace::takesNotes(category) && category->getNoteNum() < 1) {
+        m_actions->setPressMadeNote(true);
         newNoteAction(ZNOTE_TYPE_ZNF);
+    }
 }
 
 void ZNoteListView::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple) { m_actions->newNoteAction(type, temple); }

@@ -14,13 +14,14 @@
 class XOtherClient
 {
 public:
-    XOtherClient()
+    // A window at x, y of width by height, stacked above the others.
+    explicit XOtherClient(int x = 600, int y = 600, unsigned int width = 200, unsigned int height = 100)
     {
         m_display = XOpenDisplay(nullptr);
         if (!m_display)
             return;
         const int screen = DefaultScreen(m_display);
-        m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 600, 600, 200, 100, 0,
+        m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), x, y, width, height, 0,
                                        BlackPixel(m_display, screen), WhitePixel(m_display, screen));
         XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);
         XMapRaised(m_display, m_window);

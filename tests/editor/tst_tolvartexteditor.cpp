@@ -534,8 +534,18 @@ private slots:
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("Line:0,Col:0"));
     }
 
+    // Ctrl+S writes the note from the text and from the Find box, a window
+    // of its own.
+    void ctrlSSaves_data()
+    {
+        QTest::addColumn<bool>("inFindBox");
+        QTest::newRow("in the text") << false;
+        QTest::newRow("in the Find box") << true;
+    }
+
     void ctrlSSaves()
     {
+        QFETCH(bool, inFindBox);
         TolvarTextEditor editor;
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -544,7 +554,17 @@ private slots:
         QVERIFY(editor.loadHtml(QStringLiteral("text"), QUrl()));
         QSignalSpy save(&editor, &TolvarEditorAbs::onSaveReq);
         typeInto(editor, QStringLiteral(" typed"));
-        QTest::keyClick(editor.textEdit(), Qt::Key_S, Qt::ControlModifier);
+        QWidget* at = editor.textEdit();
+        if (inFindBox) {
+            editor.onSearchAction();
+            ZSearchBox* box = editor.searchBox();
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            at = box->searchField();
+            at->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), at);
+        }
+        QTest::keyClick(at, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(save.count(), 1);
         QVERIFY(!editor.isDirty());
     }

@@ -146,6 +146,9 @@ private slots:
     void composedTypingReachesNewNote_data();
     void composedTypingReachesNewNote();
     void heldKeysWaitOutAScript();
+    void ctrlNRightAfterNamingACategory_data();
+    void ctrlNRightAfterNamingACategory();
+    void clickInEmptyGridMakesOneNote();
     void switchingAndExitSave();
 
 private:
@@ -1384,6 +1387,9 @@ void TestZBrowsing::userMadeNoteOpensForTyping_data()
     QTest::newRow("File menu's New Note") << "file menu";
     QTest::newRow("Ctrl+N in the grid's editor") << "ctrl+n grid";
     QTest::newRow("Ctrl+N in the grid's editor of a plain text note") << "ctrl+n plain grid";
+    QTest::newRow("empty area's menu, New Note chosen with Return") << "empty menu return";
+    QTest::newRow("empty area's menu, New Note chosen with its Ctrl+N") << "empty menu ctrl+n";
+    QTest::newRow("empty area's menu, New Note clicked") << "empty menu click";
 }
 
 void TestZBrowsing::userMadeNoteOpensForTyping()
@@ -1560,6 +1566,26 @@ void TestZBrowsing::userMadeNoteOpensForTyping()
         QAction* entry = list->findChild<QAction*>(QStringLiteral("actNewExtNote"));
         QVERIFY(entry);
         entry->trigger();
+    } else if (road.startsWith(QLatin1String("empty menu"))) {
+        // The one-entry menu a click on the grid's empty area opens, its
+        // entry chosen by a key, by the key it shows or by the mouse.
+        QMenu* menu = list->createEmptyCellMenu(false);
+        const std::unique_ptr<QMenu> menuGoes(menu);
+        menu->popup(m_win->host->mapToGlobal(QPoint(300, 300)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* entry = menu->actions().first();
+        QCOMPARE(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        if (road == QLatin1String("empty menu return")) {
+            menu->setActiveAction(entry);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else if (road == QLatin1String("empty menu ctrl+n")) {
+            QTest::keyClick(menu, Qt::Key_N, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        }
+        QTRY_VERIFY(!menu->isVisible());
     } else if (road == QLatin1String("ctrl+n grid") || road == QLatin1String("ctrl+n plain grid")) {
         QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
@@ -2103,6 +2129,94 @@ void TestZBrowsing::switchingAndExitSave()
     m_win->gui->onMainExitAction();
     QVERIFY(b->getContent(true).contains(QStringLiteral("last words")));
     QTRY_VERIFY(!m_win->gui);
+}
+
+// Ctrl+N right after a category was named in the tree (renamed with F2,
+// added as a child with Alt+C or as a sibling with Alt+S): the tree has the
+// keyboard back once its name editor closed, so the key makes a note there
+// and the line typed at once is in it.
+void TestZBrowsing::ctrlNRightAfterNamingACategory_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("renamed with F2") << int(Qt::Key_F2) << int(Qt::NoModifier);
+    QTest::newRow("child added with Alt+C") << int(Qt::Key_C) << int(Qt::AltModifier);
+    QTest::newRow("sibling added with Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier);
+}
+
+void TestZBrowsing::ctrlNRightAfterNamingACategory()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ZNoteStore* store = openStore(QStringLiteral("naming"));
+    QVERIFY(store);
+    ZNoteCategory* trips = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Trips"));
+    QVERIFY(trips);
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    const QModelIndex row = catalog->findItemById(trips->getUid());
+    QVERIFY(row.isValid());
+    ZTreeView* tree = catalog->treeView();
+    tree->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(m_win->gui->getCurrCategory(), trips);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    tree->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), tree);
+
+    QTest::keyClick(tree, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QPointer<QWidget> nameField = QApplication::focusWidget();
+    QVERIFY(nameField && nameField != tree && tree->isAncestorOf(nameField));
+    QTest::keyClicks(nameField, QStringLiteral("Hikes"));
+    QTest::keyClick(nameField, Qt::Key_Return);
+    QTRY_VERIFY(!tree->isEditing());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+    ZNoteCategory* named = m_win->gui->getCurrCategory();
+    QVERIFY(named);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    postTyping(QApplication::focusWidget(), QStringLiteral("kept"));
+    QTRY_COMPARE(store->fetchNoteList(named).size(), 1);
+    ZNote* fresh = store->fetchNoteList(named).first();
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), fresh);
+    ZNoteCellEditor* frame = list->cellDelegate()->currentFrame();
+    QVERIFY(frame);
+    QTRY_VERIFY(frame->getEditor()->isDirty());
+    QVERIFY(frame->saveData());
+    QVERIFY2(fresh->getContent(true).contains(QStringLiteral("kept")), qPrintable(fresh->getContent(true)));
+}
+
+// A click on an empty category's grid ("click here to new note") whose
+// press and release come together does one thing: the press makes the
+// note, and the release opens no menu over it.
+void TestZBrowsing::clickInEmptyGridMakesOneNote()
+{
+    ZNoteStore* store = openStore(QStringLiteral("oneclick"));
+    QVERIFY(store);
+    ZNoteCategory* empty = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Empty"));
+    QVERIFY(empty);
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    const QModelIndex row = catalog->findItemById(empty->getUid());
+    QVERIFY(row.isValid());
+    catalog->treeView()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(m_win->gui->getCurrCategory(), empty);
+    m_win->gui->onCatalogSelected(empty);
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_VERIFY(list->modelData().isEmpty());
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+
+    const int menus = m_dialogs->menuRuns;
+    QTableView* table = list->tableView();
+    const QPoint first = table->visualRect(table->model()->index(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    QCOMPARE(store->fetchNoteList(empty).size(), 1);
+    QCOMPARE(m_dialogs->menuRuns, menus);
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), store->fetchNoteList(empty).first());
+    QCOMPARE(m_dialogs->menuRuns, menus);
+    QCOMPARE(store->fetchNoteList(empty).size(), 1);
 }
 
 QTEST_MAIN(TestZBrowsing)

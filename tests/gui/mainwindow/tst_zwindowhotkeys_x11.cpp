@@ -8,12 +8,15 @@
 #include "znote.h"
 #include "znoteeditor.h"
 #include "ztreeview.h"
+#include "zwindowstacking.h"
 #include "zx11shortcutbackend.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <memory>
 
 // X11 headers come last: they define names Qt uses.
 #include "xotherclient.h"
@@ -85,6 +88,8 @@ private slots:
     void keysReachTheWindow();
     void keysTypedIntoAnotherProgramStayThere_data();
     void keysTypedIntoAnotherProgramStayThere();
+    void showHideKeyBringsForwardAWindowNotInFront_data();
+    void showHideKeyBringsForwardAWindowNotInFront();
 
 private:
     void showWindowWithBothKeys();
@@ -234,6 +239,47 @@ void TestZWindowHotKeysX11::keysTypedIntoAnotherProgramStayThere()
     QVERIFY(terminal.hasKeyboard());
     QCOMPARE(store->getNoteCount(), notes);
     QVERIFY(noteWindows().isEmpty());
+}
+
+// The show/hide key brings forward a main window the user does not have in
+// front, minimised or covered by another program's window, instead of
+// hiding it; pressed again, it hides the window.
+void TestZWindowHotKeysX11::showHideKeyBringsForwardAWindowNotInFront_data()
+{
+    QTest::addColumn<QString>("away");
+    QTest::newRow("minimised") << "minimised";
+    QTest::newRow("behind another program's window") << "covered";
+}
+
+void TestZWindowHotKeysX11::showHideKeyBringsForwardAWindowNotInFront()
+{
+    QFETCH(QString, away);
+    // The start-up's sign-in is answered at once.
+    if (!m_dialogs)
+        m_dialogs = new Dialogs;
+    showWindowWithBothKeys();
+    QVERIFY(!QTest::currentTestFailed());
+    QTRY_VERIFY(m_win->gui->showHideHotKey());
+    std::unique_ptr<XOtherClient> other;
+    if (away == QLatin1String("minimised")) {
+        m_win->host->showMinimized();
+        QTRY_VERIFY(m_win->host->isMinimized());
+    } else {
+        const QRect frame = m_win->host->frameGeometry();
+        other = std::make_unique<XOtherClient>(frame.x(), frame.y(), unsigned(frame.width()),
+                                               unsigned(frame.height()));
+        if (!other->isValid())
+            QSKIP("cannot open a second X connection");
+        QTRY_VERIFY(other->isMapped());
+        other->takeKeyboard();
+        QTRY_VERIFY(ZWindowStacking::isCovered(m_win->host));
+    }
+
+    XTestKeys::typeCombination(XK_F11, kModifiers);
+    QTRY_VERIFY(m_win->host->isVisible() && !m_win->host->isMinimized()
+                && !ZWindowStacking::isCovered(m_win->host));
+    XTestKeys::typeCombination(XK_F11, kModifiers);
+    QTRY_VERIFY(!m_win->host->isVisible());
 }
 
 QTEST_MAIN(TestZWindowHotKeysX11)
