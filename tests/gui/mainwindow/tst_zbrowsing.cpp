@@ -761,6 +761,8 @@ void TestZBrowsing::chooseCategoryTakesNoteOutOfTrash()
     QVERIFY(lake);
     const QString uid = lake->getUid();
     QVERIFY(store->deleteNote(lake));
+    // The grid is done with the deletion before it shows the Trash.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZNoteCategory* trash = store->getTrashCategory();
     QVERIFY(trash);
