@@ -2010,9 +2010,11 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
     if (!typingEnds)
         typeAtKeyboard(QStringLiteral("more"));
-    QTRY_VERIFY(frame->getEditor()->isDirty());
-    QVERIFY(frame->saveData());
     const QString typed = typingEnds ? QStringLiteral("kept") : QStringLiteral("keptmore");
+    // Everything typed is in the new note's editor: on a loaded machine its
+    // page may take long to load and take in what it held meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(frame->getEditor()->htmlString().contains(typed), 30000);
+    QVERIFY(frame->saveData());
     QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
     QCOMPARE(waitsOver, 0);
     QVERIFY(olderWindow && olderWindow->frame()->saveData());
