@@ -67,9 +67,11 @@ public:
     // it was not.
     QString busyHolder() const { return m_writer.busyHolder(); }
     // Fills a new, empty database: tables, indexes, default settings, a new
-    // root id, the favourite category, the rows of the optional template data
-    // file and the journalling triggers; then makes the store folders.
-    [[nodiscard]] Q_INVOKABLE bool initDBSchema(const QString& extraSchemaFile = QString());
+    // root id, named rootName ("My NoteStore" when empty) and the default
+    // category, the favourite category, the rows of the optional template
+    // data file and the journalling triggers; then makes the store folders.
+    [[nodiscard]] Q_INVOKABLE bool initDBSchema(const QString& extraSchemaFile = QString(),
+                                                const QString& rootName = QString());
     Q_INVOKABLE bool loadDb();
     Q_INVOKABLE bool closeDb();
     Q_INVOKABLE static ZNoteCategory* getSuperCategory();
@@ -287,6 +289,11 @@ public:
     [[nodiscard]] Q_INVOKABLE bool removeNoteOfCategory(ZNote* note, ZNoteCategory* category);
     [[nodiscard]] Q_INVOKABLE bool moveNote2Category(ZNote* note, ZNoteCategory* fromCategory,
                                        ZNoteCategory* destCategory);
+    // Choose category: the note leaves its category (a gone one is only
+    // left behind) for destCategory and, when it lies in the trash, the
+    // trash too, in one transaction. A refused step leaves the note where
+    // it was, in the trash if it lay there. The object follows its row.
+    [[nodiscard]] bool chooseNoteCategory(ZNote* note, ZNoteCategory* destCategory);
     [[nodiscard]] Q_INVOKABLE bool moveNoteBefore(ZNote* srcNote, ZNote* destNote);
     [[nodiscard]] Q_INVOKABLE bool moveNoteAfter(ZNote* srcNote, ZNote* destNote);
     [[nodiscard]] Q_INVOKABLE bool moveNote2Top(ZNote* srcNote);

@@ -285,6 +285,39 @@ bool ZNoteStore::moveNote2Category(ZNote* note, ZNoteCategory* fromCategory, ZNo
     return true;
 }
 
+bool ZNoteStore::chooseNoteCategory(ZNote* note, ZNoteCategory* destCategory)
+{
+    if (!note || !destCategory)
+        return false;
+    // Null when the note's category is gone: the note is only placed then.
+    ZNoteCategory* present = loadCategory(note->getCategoryId(), false);
+    const QString oldCategoryId = note->getCategoryId();
+    const int oldSeq = note->getSeq();
+    const int oldFlag = note->getNoteflag();
+    const bool trashed = oldFlag == 1;
+    bool moved = false;
+    {
+        ZNoteStoreTransaction transaction(this);
+        moved = transaction.isActive() && moveNote2Category(note, present, destCategory)
+                && (!trashed || restoreNote(note->getUid()));
+        moved = transaction.finish(moved);
+    }
+    if (!moved) {
+        note->setCategoryId(oldCategoryId);
+        note->setSeq(oldSeq);
+        note->setNoteflag(oldFlag);
+        for (ZNoteCategory* category : {present, destCategory}) {
+            if (category)
+                category->setNoteNum(fetchNoteListNum(category));
+        }
+        return false;
+    }
+    note->setCategoryId(destCategory->getUid());
+    if (trashed)
+        note->setNoteflag(oldFlag & ~1);
+    return true;
+}
+
 bool ZNoteStore::moveNote2Top(ZNote* srcNote)
 {
     if (!srcNote)

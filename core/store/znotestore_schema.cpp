@@ -156,7 +156,7 @@ void ZNoteStore::execTemplateData(QSqlQuery& query, const QString& fileName, con
     }
 }
 
-bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
+bool ZNoteStore::initDBSchema(const QString& extraSchemaFile, const QString& rootName)
 {
     QFile schemaFile(QStringLiteral(":/schema.sql"));
     if (!schemaFile.open(QIODevice::ReadOnly))
@@ -188,7 +188,7 @@ bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
     }
 
     const QString rootId = ZUid::create();
-    const QString rootName = tr("My NoteStore");
+    const QString name = rootName.isEmpty() ? tr("My NoteStore") : rootName;
     const QString settingSql =
         QStringLiteral("INSERT or REPLACE INTO [setting] ([key], [value]) VALUES (:key, :value)");
     const auto writeSetting = [&](const QString& key, const QString& value) {
@@ -201,8 +201,11 @@ bool ZNoteStore::initDBSchema(const QString& extraSchemaFile)
         }
     };
     writeSetting(QStringLiteral("root_id"), rootId);
-    writeSetting(QStringLiteral("root_name"), rootName);
+    writeSetting(QStringLiteral("root_name"), name);
     writeSetting(QStringLiteral("root_icon"), QStringLiteral(":/category.png"));
+    // The shipped default names no category of a new store: its root is
+    // the category notes go to when none is chosen.
+    writeSetting(QStringLiteral("default_category_id"), rootId);
     if (!setSetting(QStringLiteral("root_id"), rootId))
         ok = false;
 

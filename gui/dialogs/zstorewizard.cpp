@@ -425,7 +425,7 @@ void ZStoreWizard::onFinishWizard()
     QDir().mkpath(storePath);
     const QString data = dataFile();
     ZNoteStore* store = session->createStore(file);
-    if (!store || !store->initDBSchema(data) || !store->initDb(file)) {
+    if (!store || !store->initDBSchema(data, storeName(nameEdit->text())) || !store->initDb(file)) {
         ZLOG_WARN() << "create error:" << file;
         if (store)
             session->closeStore(store);

@@ -539,6 +539,12 @@ void ZNoteMainGui::newNoteWin(ZNoteType_t type)
     }
     typing.made(note);
     if (m_hiddenToTray) {
+        // Its category's script may have removed it as it was made: no
+        // window comes up for it to take the keys typed for it, which go
+        // back to where they were typed.
+        ZNoteStore* store = note->getStore();
+        if (!store || !store->hasNoteRow(note->getUid()) || store->isNoteRowTrashed(note->getUid()))
+            return;
         onOpenNote(note);
         // Its own window takes what is typed next.
         if (QWidget* window = QApplication::activeWindow())

@@ -5,6 +5,7 @@
 #include "zexactvariant.h"
 #include "zitemroles.h"
 #include "zmenuview.h"
+#include "zmovefollow.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
@@ -80,10 +81,10 @@ void ZNoteCellEditor::onCatalogMenuTriggered(QModelIndex index)
     ZNoteStore* store = category->getStore();
     if (!store)
         return;
-    // Null when the note's category is gone: the note is only placed then.
-    ZNoteCategory* old = store->loadCategory(m_note->getCategoryId(), false);
-    if (store->moveNote2Category(m_note.data(), old, category))
-        m_note->setCategoryId(category->getUid());
+    // A note in the trash leaves it with the move, and the lists follow, as
+    // from the grid.
+    if (store->chooseNoteCategory(m_note.data(), category))
+        ZMoveFollow::noteMoved();
     else
         reportSaveFailure(m_note.data(), tr("Could not move note \"%1\" to another category."));
 }

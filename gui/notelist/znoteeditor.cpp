@@ -10,6 +10,7 @@
 #include "zlog.h"
 #include "zmenuview.h"
 #include "zmoveabletitle.h"
+#include "zmovefollow.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
@@ -344,12 +345,12 @@ void ZNoteEditor::onCatalogMenuTriggered(QModelIndex index)
     ZNoteStore* store = chosen->getStore();
     if (!store)
         return;
-    // Null when the note's category is gone: the note is only placed then.
-    ZNoteCategory* old = store->loadCategory(m_note->getCategoryId(), false);
-    // The button follows the note: it changes only when the move went through.
-    if (store->moveNote2Category(m_note.data(), old, chosen)) {
-        m_note->setCategoryId(chosen->getUid());
+    // The button follows the note: it changes only when the move went
+    // through. A note in the trash leaves it with the move, and the lists
+    // follow, as from the grid.
+    if (store->chooseNoteCategory(m_note.data(), chosen)) {
         showCategory(chosen);
+        ZMoveFollow::noteMoved();
     } else {
         emit m_frame->statusChanged(tr("Could not move note \"%1\" to another category.").arg(m_note->getName()));
     }

@@ -25,7 +25,6 @@
 #include "znotelistview.h"
 #include "znotesession.h"
 #include "znotestore.h"
-#include "znotestoretransaction.h"
 #include "znotetag.h"
 #include "znotetemplate.h"
 #include "znotetemplelistmodel.h"
@@ -625,34 +624,13 @@ void ZNoteListActions::onCatalogMenuTriggered(const QModelIndex& index)
     ZNoteStore* store = chosen ? chosen->getStore() : nullptr;
     if (!note || !store)
         return;
-    // A note whose category is gone has none to leave: it is only placed.
-    ZNoteCategory* present = store->loadCategory(note->getCategoryId(), false);
-    const QString oldCategoryId = note->getCategoryId();
-    const bool trashed = note->getNoteflag() == 1;
     // A trashed note leaves the trash in the same transaction as it moves:
     // a failure leaves it in the trash, where it was.
-    bool moved = false;
-    {
-        ZNoteStoreTransaction transaction(store);
-        moved = transaction.isActive() && store->moveNote2Category(note, present, chosen)
-                && (!trashed || store->restoreNote(note->getUid()));
-        moved = transaction.finish(moved);
-    }
-    if (!moved) {
-        note->setCategoryId(oldCategoryId);
-        if (trashed)
-            note->setNoteflag(1);
-        for (ZNoteCategory* category : {present, chosen}) {
-            if (category)
-                category->setNoteNum(store->fetchNoteListNum(category));
-        }
+    if (!store->chooseNoteCategory(note, chosen)) {
         ZWriteFailure::tell(m_view, tr("Move"),
                             tr("\"%1\" could not be moved to \"%2\".").arg(ZTabTitle::forNote(note), chosen->getName()));
         return;
     }
-    note->setCategoryId(chosen->getUid());
-    if (trashed)
-        note->setNoteflag(note->getNoteflag() & ~1);
     // The list shows the browsed category again, now without the note (a
     // null here would show the first store's root while the tree still
     // marks the category: its notes would look gone).

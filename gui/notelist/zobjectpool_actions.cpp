@@ -217,10 +217,8 @@ void ZObjectPool::onCatalogMenuTriggered(const QModelIndex& index)
     for (ZNote* note : batch) {
         if (scripts.stopped())
             break;
-        ZNoteCategory* present = store->loadCategory(note->getCategoryId(), false);
-        // Null when the note's category is gone: the note is only placed then.
-        if (store->moveNote2Category(note, present, target)) {
-            note->setCategoryId(target->getUid());
+        // A note in the trash leaves it with the move, as from the grid.
+        if (store->chooseNoteCategory(note, target)) {
             ++done;
         } else {
             failed << ZTabTitle::forNote(note);

@@ -179,7 +179,6 @@ void TestZNoteStoreSchema::defaultSettings()
         {"znote_background", "background-color : azure;"},
         {"znote_preview_style", "background-color: azure;"},
         {"znote_preview_title", "color:red;font: bold 14px;"},
-        {"default_category_id", "17ff0f-a1b1-4a98-aaf0-d493214dbfd1"},
         {"store_ver", "1"},
         {"store_format", "1"}};
 
@@ -196,6 +195,8 @@ void TestZNoteStoreSchema::defaultSettings()
     QVERIFY2(uid.match(rootId).hasMatch(), qPrintable(rootId));
     QVERIFY2(uid.match(favoriteId).hasMatch(), qPrintable(favoriteId));
     QVERIFY(rootId != favoriteId);
+    // A new store's default category is one it has: its root.
+    QCOMPARE(actual.take(QStringLiteral("default_category_id")), rootId);
     QCOMPARE(actual, expected);
 
     // The store object holds the same root id.

@@ -501,7 +501,15 @@ private slots:
         QVERIFY2(dialogs.texts.isEmpty(), qPrintable(dialogs.texts.join(QLatin1Char('\n'))));
         QCOMPARE(finished.size(), 1);
         QVERIFY(!wizard.isVisible());
-        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("besides/") + name + QStringLiteral("/index.zns"))));
+        const QString file = m_dir.filePath(QStringLiteral("besides/") + name + QStringLiteral("/index.zns"));
+        QVERIFY(QFile::exists(file));
+        // The store is called by the name typed, and its default category
+        // is one it has.
+        ZNoteStore* store = ZNoteSession::getInstance()->loadStore(file);
+        QVERIFY(store && store->loadDb());
+        QCOMPARE(store->getSetting(QStringLiteral("root_name")), name);
+        QCOMPARE(store->getRootCategory()->getName(), name);
+        QVERIFY(store->loadCategory(store->getSetting(QStringLiteral("default_category_id")), true));
     }
 
     void registered()

@@ -30,6 +30,7 @@
 #include "znotestoretestaccess.h"
 #include "znotetablemodel.h"
 #include "znotetemplate.h"
+#include "zobjectpool.h"
 #include "znotetag.h"
 #include "znotesession.h"
 #include "zscriptrunner.h"
@@ -123,6 +124,8 @@ private slots:
     void catalogSelectedNullWithStore();
     void catalogStatusEscapesNames();
     void chooseCategoryShowsTheBrowsedOne();
+    void chooseCategoryTakesNoteOutOfTrash_data();
+    void chooseCategoryTakesNoteOutOfTrash();
     void listShowsTheMarkedCategory_data();
     void listShowsTheMarkedCategory();
     void statusForgetsAClosedStore();
@@ -734,6 +737,109 @@ void TestZBrowsing::chooseCategoryShowsTheBrowsedOne()
     QCOMPARE(shownNotes().size(), 1);
     QVERIFY(shownNotes().first()->getUid() != moved->getUid());
     QVERIFY2(statusText().contains(QStringLiteral("<i>Travel</i>")), qPrintable(statusText()));
+}
+
+// Choose category on a note in the Trash moves it and takes it out of the
+// Trash on every road: the grid, a tab, a note window and the object pool.
+// The list showing the Trash, and the count the status bar gives of it,
+// follow.
+void TestZBrowsing::chooseCategoryTakesNoteOutOfTrash_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("grid") << "grid";
+    QTest::newRow("tab") << "tab";
+    QTest::newRow("note window") << "window";
+    QTest::newRow("object pool") << "pool";
+}
+
+void TestZBrowsing::chooseCategoryTakesNoteOutOfTrash()
+{
+    QFETCH(QString, road);
+    ZNoteStore* store = openStore(QStringLiteral("trashchoose"));
+    QVERIFY(store);
+    ZNoteCategory* travel = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
+    ZNoteCategory* ideas = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Ideas"));
+    QVERIFY(travel && ideas);
+    ZNote* lake = CatalogFixture::addNote(store, travel, QStringLiteral("Lake"));
+    QVERIFY(lake);
+    const QString uid = lake->getUid();
+    QVERIFY(store->deleteNote(lake));
+    // The grid is done with the deletion before it shows the Trash.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZNoteCategory* trash = store->getTrashCategory();
+    QVERIFY(trash);
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    QVERIFY(catalog->selectCatalog(trash));
+    QCOMPARE(m_win->gui->getCurrCategory(), trash);
+    QCOMPARE(shownNotes().size(), 1);
+    ZNote* trashed = shownNotes().first();
+    QCOMPARE(trashed->getUid(), uid);
+    QVERIFY2(statusText().contains(QStringLiteral("Notes:1&")), qPrintable(statusText()));
+
+    QList<QPointer<ZNoteEditor>> windows;
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> closeWindows(
+        this, [&](QObject*) { closeAndShowMain(windows); });
+    const auto rowOfIdeas = [](QAbstractItemModel* model) {
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->index(i, 0).data().toString() == QLatin1String("Ideas"))
+                return model->index(i, 0);
+        }
+        return QModelIndex();
+    };
+    if (road == QLatin1String("grid")) {
+        ZNoteListView* list = m_win->gui->noteListView();
+        list->tableView()->setCurrentIndex(list->proxyModel()->index(0, 0));
+        QCOMPARE(list->getCurrNote(), trashed);
+        QScopedPointer<QMenu> menu(list->createNoteContextMenu());
+        emit list->catalogMenu()->aboutToShow();
+        QAction* entry = nullptr;
+        for (QAction* action : list->catalogMenu()->actions()) {
+            if (action->text() == QLatin1String("Ideas"))
+                entry = action;
+        }
+        QVERIFY(entry);
+        entry->trigger();
+    } else if (road == QLatin1String("tab")) {
+        QVERIFY(m_win->gui->openCenterTab(trashed, QString()) >= 0);
+        auto* frame = qobject_cast<ZNoteCellEditor*>(m_win->gui->centerTabWidget()->currentWidget());
+        QVERIFY(frame && frame->getNote() == trashed);
+        const QModelIndex row = rowOfIdeas(frame->categoryModel());
+        QVERIFY(row.isValid());
+        frame->onCatalogMenuTriggered(row);
+        m_win->gui->centerTabWidget()->closeTab(m_win->gui->centerTabWidget()->currentIndex());
+    } else if (road == QLatin1String("window")) {
+        QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(trashed);
+        QVERIFY(window);
+        windows << window;
+        const QModelIndex row = rowOfIdeas(window->categoryModel());
+        QVERIFY(row.isValid());
+        window->onCatalogMenuTriggered(row);
+    } else {
+        m_win->gui->add2PoolList(QList<ZNote*>{trashed});
+        ZMenuView* menu = m_win->gui->objectPool()->categoryMenu();
+        emit menu->aboutToShow();
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QLatin1String("Ideas"))
+                entry = action;
+        }
+        QVERIFY(entry);
+        entry->trigger();
+    }
+
+    QSqlQuery row(ZNoteStoreTestAccess::database(store));
+    QVERIFY(row.exec(QStringLiteral("SELECT noteflag, categoryId FROM note WHERE uid = '%1'").arg(uid)) && row.next());
+    QCOMPARE(row.value(0).toInt(), 0);
+    QCOMPARE(row.value(1).toString(), ideas->getUid());
+    QCOMPARE(trashed->getCategoryId(), ideas->getUid());
+    QCOMPARE(trashed->getNoteflag() & 1, 0);
+    QVERIFY(store->fetchNoteList(trash).isEmpty());
+    QCOMPARE(store->fetchNoteList(ideas).size(), 1);
+    QCOMPARE(m_win->gui->getCurrCategory(), trash);
+    QTRY_VERIFY(shownNotes().isEmpty());
+    QTRY_VERIFY2(statusText().contains(QStringLiteral("Notes:0&")), qPrintable(statusText()));
 }
 
 // The list shows what the category the tree marks holds: back at the tree
@@ -1930,9 +2036,11 @@ void TestZBrowsing::newNoteFromAnotherWindowTakesKeys()
     QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
     if (!typingEnds)
         typeAtKeyboard(QStringLiteral("more"));
-    QTRY_VERIFY(frame->getEditor()->isDirty());
-    QVERIFY(frame->saveData());
     const QString typed = typingEnds ? QStringLiteral("kept") : QStringLiteral("keptmore");
+    // Everything typed is in the new note's editor: on a loaded machine its
+    // page may take long to load and take in what it held meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(frame->getEditor()->htmlString().contains(typed), 30000);
+    QVERIFY(frame->saveData());
     QVERIFY2(fresh->getContent(true).contains(typed), qPrintable(fresh->getContent(true)));
     QCOMPARE(waitsOver, 0);
     QVERIFY(olderWindow && olderWindow->frame()->saveData());

@@ -7,6 +7,7 @@
 #include "zglobalshortcut.h"
 #include "znote.h"
 #include "znoteeditor.h"
+#include "zscriptrunner.h"
 #include "ztreeview.h"
 #include "zwindowstacking.h"
 #include "zx11shortcutbackend.h"
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // X11 headers come last: they define names Qt uses.
@@ -84,12 +86,14 @@ class TestZWindowHotKeysX11 : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void keysReachTheWindow();
     void keysTypedIntoAnotherProgramStayThere_data();
     void keysTypedIntoAnotherProgramStayThere();
     void showHideKeyBringsForwardAWindowNotInFront_data();
     void showHideKeyBringsForwardAWindowNotInFront();
+    void keysHeldForANoteThatWentAwayGoOnAtOnce();
 
 private:
     void showWindowWithBothKeys();
@@ -107,6 +111,12 @@ void TestZWindowHotKeysX11::initTestCase()
         QSKIP("the X server has no XTest");
     QVERIFY(m_dir.isValid());
     CatalogFixture::initApp(m_dir);
+}
+
+// Every test's window asks at start-up for a sign-in: the answers come from
+// here for each of them, never from a modal loop inside a test's wait.
+void TestZWindowHotKeysX11::init()
+{
     m_dialogs = new Dialogs;
 }
 
@@ -126,6 +136,11 @@ void TestZWindowHotKeysX11::showWindowWithBothKeys()
 
 void TestZWindowHotKeysX11::cleanup()
 {
+    // A failed test leaves no keyboard held for the tests after it.
+    if (auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend())) {
+        backend->releaseHeldKeys();
+        backend->setHoldWait(ZX11ShortcutBackend::kHoldWait);
+    }
     for (ZNoteEditor* window : noteWindows())
         window->close();
     CatalogFixture::closeAllStores();
@@ -231,7 +246,7 @@ void TestZWindowHotKeysX11::keysTypedIntoAnotherProgramStayThere()
     if (key == QLatin1String("show/hide"))
         QTRY_VERIFY(!m_win->host->isVisible());
     else
-        QTRY_VERIFY(!m_win->host->statusBar()->currentMessage().isEmpty());
+        QTRY_VERIFY(m_win->host->statusBar()->currentMessage().startsWith(QStringLiteral("No new note in the Trash")));
     // Nothing held once the command is done.
     QVERIFY(!backend->isHolding());
     QTRY_COMPARE(terminal.typed(), QStringLiteral("abc"));
@@ -280,6 +295,64 @@ void TestZWindowHotKeysX11::showHideKeyBringsForwardAWindowNotInFront()
                 && !ZWindowStacking::isCovered(m_win->host));
     XTestKeys::typeCombination(XK_F11, kModifiers);
     QTRY_VERIFY(!m_win->host->isVisible());
+}
+
+// The window is in the tray and another program has the keyboard: the
+// new-note key holds the keyboard for the note's window, and the category's
+// script removes the note as it is made. What was typed meanwhile reaches
+// the other program as soon as the note is gone, not when the wait for a
+// window runs out.
+void TestZWindowHotKeysX11::keysHeldForANoteThatWentAwayGoOnAtOnce()
+{
+    showWindowWithBothKeys();
+    QVERIFY(!QTest::currentTestFailed());
+    QTRY_VERIFY(m_win->gui->newNoteHotKey());
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    // Far beyond every wait of the test: only letting go at once passes.
+    backend->setHoldWait(10 * 60 * 1000);
+    ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QStringLiteral("/gone")));
+    QVERIFY(store);
+    ZNoteCategory* home = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Home"));
+    QVERIFY(home);
+    const QString script
+        = QStringLiteral("(function () { tolvarnotestore['%1'].deleteNote(this.getUid()); })").arg(store->getStoreName());
+    home->setScript(script);
+    QVERIFY(store->approveScript(script));
+    QVERIFY(m_win->gui->catalogView()->selectCatalog(home));
+    QCOMPARE(m_win->gui->getCurrCategory(), home);
+    m_win->gui->onHideMainGui();
+    QVERIFY(!m_win->host->isVisible());
+
+    XOtherClient terminal;
+    if (!terminal.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(terminal.isMapped());
+    terminal.takeKeyboard();
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+
+    // Typed while the note is being made, the keyboard held for its window.
+    int runs = 0;
+    bool held = false;
+    const QMetaObject::Connection typing = connect(ZScriptRunner::instance(), &ZScriptRunner::started, this, [&] {
+        if (++runs > 1)
+            return;
+        held = backend->isHolding();
+        XTestKeys::typeCombination(XK_a, {});
+        XTestKeys::typeCombination(XK_b, {});
+        XTestKeys::typeCombination(XK_c, {});
+    });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> typingGoes(
+        this, [typing](QObject*) { disconnect(typing); });
+    XTestKeys::typeCombination(XK_F12, kModifiers);
+    QTRY_VERIFY(runs > 0);
+    QVERIFY(held);
+    QTRY_COMPARE(terminal.typed(), QStringLiteral("abc"));
+    QCOMPARE(terminal.ignored(), 0);
+    QVERIFY(terminal.hasKeyboard());
+    QVERIFY(!backend->isHolding());
+    QVERIFY(store->fetchNoteList(home).isEmpty());
+    QVERIFY(noteWindows().isEmpty());
 }
 
 QTEST_MAIN(TestZWindowHotKeysX11)
