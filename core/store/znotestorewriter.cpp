@@ -374,6 +374,7 @@ bool ZNoteStoreWriter::putArchive(const QString& path, const QByteArray& bytes)
     entry.kept = kept.isEmpty() ? QString() : QFileInfo(kept).fileName();
     if (!m_writeJournal.note(entry))
         return false;
+    ZStopPoint::reach(QByteArray("archive-noted " + info.fileName().toUtf8()).constData());
 
     if (!writeNewFile(temporary, bytes, !bulk))
         return false;
@@ -484,10 +485,14 @@ bool ZNoteStoreWriter::recoverArchiveWrites(QStringList* changedUids)
         const QString path = folder + name;
         const QString uid = name.left(name.size() - 4);
         QStringList kept;
+        // Whether a write made the archive where there was none before.
+        bool created = false;
         for (const ZStoreWriteJournal::Entry& write : byArchive.value(name)) {
             // A temporary file never became the archive.
             QFile::remove(folder + write.temporary);
-            if (!write.kept.isEmpty() && QFile::exists(folder + write.kept))
+            if (write.kept.isEmpty())
+                created = true;
+            else if (QFile::exists(folder + write.kept))
                 kept.append(folder + write.kept);
         }
 
@@ -512,9 +517,13 @@ bool ZNoteStoreWriter::recoverArchiveWrites(QStringList* changedUids)
         };
 
         // The write's own archive is in place: the one there is none of
-        // those it replaced.
+        // those it replaced. A write over an archive gives that archive its
+        // second name before the rename: when no such name is left and no
+        // write made the archive, every write was cut before that name
+        // (its temporary file not made, or not whole), and the archive in
+        // place is the one from before.
         auto writtenInPlace = [&]() {
-            if (!QFile::exists(path))
+            if (!QFile::exists(path) || (kept.isEmpty() && !created))
                 return false;
             const QString inPlace = archiveMd5(path);
             for (const QString& candidate : qAsConst(kept)) {

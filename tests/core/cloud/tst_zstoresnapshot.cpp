@@ -605,10 +605,11 @@ private slots:
     // A's program is killed at a step of a switch to the older snapshot,
     // of the way back, or of a round while that snapshot shows (writing the
     // journal of its unsent changes, after the database swap, with the
-    // archives asked for, or at the write of Gamma's archive), and started
-    // again. Its next rounds bring it back to the cloud's version: each
-    // ends "Synced", and both copies end in step with every newest text as
-    // its note, no text lost and no conflicting copy made.
+    // archives asked for, with the write of Gamma's archive noted and its
+    // temporary file not made yet, or before that file is renamed), and
+    // started again. Its next rounds bring it back to the cloud's version:
+    // each ends "Synced", and both copies end in step with every newest
+    // text as its note, no text lost and no conflicting copy made.
     void aKillWhileASnapshotShowsLosesNothing_data()
     {
         QTest::addColumn<QString>("road");
@@ -617,6 +618,7 @@ private slots:
         for (const QString& road : roads) {
             for (const char* step : {"unsent-journal-writing", "full-swapped", "full-settled", "full-archives-asked"})
                 QTest::addRow("%s, %s", qPrintable(road), step) << road << step;
+            QTest::addRow("%s, Gamma's archive noted", qPrintable(road)) << road << "archive-noted";
             QTest::addRow("%s, Gamma's archive written", qPrintable(road)) << road << "archive-write";
         }
         // No kill: a kept journal that cannot be read (an older program was
@@ -637,7 +639,7 @@ private slots:
             return;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        if (step == "archive-write")
+        if (step.startsWith("archive-"))
             step += " " + two.gamma + ".znf";
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
 

@@ -555,21 +555,27 @@ void TestZStoreWrites::openingRepairsInterruptedWrite_data()
     // archive must hold after the opening ("" for no archive).
     QTest::addColumn<bool>("newInPlace");
     QTest::addColumn<bool>("temporaryLeft");
+    // The old archive's second name was made (it is noted in any case).
+    QTest::addColumn<bool>("keptLeft");
     QTest::addColumn<bool>("torn");
     QTest::addColumn<QString>("rowHash"); // "old", "new", "cloud" (another copy's) or "none" (no row)
     // The row came from the cloud ahead of its archive, which a round awaits.
     QTest::addColumn<bool>("awaited");
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("named"); // the archive the row names after the opening
-    QTest::newRow("save rolled back after the rename") << true << false << false << "old" << false << "<p>old</p>" << "old";
-    QTest::newRow("save cut before the rename") << false << true << false << "old" << false << "<p>old</p>" << "old";
-    QTest::newRow("save committed") << true << false << false << "new" << false << "<p>new</p>" << "new";
-    QTest::newRow("insert rolled back") << true << false << false << "none" << false << "" << "none";
-    QTest::newRow("insert rolled back, its archive torn") << true << false << true << "none" << false << "" << "none";
+    QTest::newRow("save rolled back after the rename") << true << false << true << false << "old" << false << "<p>old</p>" << "old";
+    QTest::newRow("save cut before the rename") << false << true << true << false << "old" << false << "<p>old</p>" << "old";
+    QTest::newRow("save committed") << true << false << true << false << "new" << false << "<p>new</p>" << "new";
+    QTest::newRow("insert rolled back") << true << false << false << false << "none" << false << "" << "none";
+    QTest::newRow("insert rolled back, its archive torn") << true << false << false << true << "none" << false << "" << "none";
     QTest::newRow("awaited archive's write cut before the rename")
-        << false << true << false << "cloud" << true << "<p>old</p>" << "cloud";
+        << false << true << true << false << "cloud" << true << "<p>old</p>" << "cloud";
     QTest::newRow("edit of a note awaiting its archive cut after the rename")
-        << true << false << false << "cloud" << true << "<p>new</p>" << "new";
+        << true << false << true << false << "cloud" << true << "<p>new</p>" << "new";
+    QTest::newRow("awaited archive's write cut before its temporary file")
+        << false << false << false << false << "cloud" << true << "<p>old</p>" << "cloud";
+    QTest::newRow("awaited archive's write cut before the old one's second name")
+        << false << true << false << false << "cloud" << true << "<p>old</p>" << "cloud";
 }
 
 // A fixed crash: the write journal names an archive write, the files are as
@@ -582,6 +588,7 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
 {
     QFETCH(bool, newInPlace);
     QFETCH(bool, temporaryLeft);
+    QFETCH(bool, keptLeft);
     QFETCH(bool, torn);
     QFETCH(QString, rowHash);
     QFETCH(bool, awaited);
@@ -613,7 +620,7 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
         QVERIFY(m_db->exec(QStringLiteral("UPDATE note SET hash='%1' WHERE uid='%2'").arg(hashes.value(rowHash), uid)));
     if (awaited)
         QVERIFY(writeBytes(root() + QStringLiteral("/logs/awaited-archives"), uid.toLatin1()));
-    if (!kept.isEmpty())
+    if (!kept.isEmpty() && keptLeft)
         QVERIFY(writeBytes(kept, oldImage));
     if (newInPlace)
         QVERIFY(writeBytes(path, newImage));
