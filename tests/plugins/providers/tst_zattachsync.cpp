@@ -397,6 +397,14 @@ struct ReportCopies
         QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
     }
 
+    // B attaches its report to Beta and publishes it.
+    void reportFromB()
+    {
+        QVERIFY(attach(scenario.b(), beta, name, ofB));
+        QVERIFY(scenario.settle(scenario.b()));
+        QVERIFY(scenario.sync(scenario.b()));
+    }
+
     // A's round is killed at `step`; after the next start the rounds of
     // both copies come to rest, Alpha opens `alphaHolds` and Beta B's
     // report on both copies, and the copies are equal.
@@ -823,9 +831,8 @@ void TestZAttachSync::killBeforeAttachmentsCome()
     const QString& name = copies.name;
     if (ownHere)
         QVERIFY(attach(scenario.a(), copies.alpha, name, copies.ofA, false));
-    QVERIFY(attach(scenario.b(), copies.beta, name, copies.ofB));
-    QVERIFY(scenario.settle(scenario.b()));
-    QVERIFY(scenario.sync(scenario.b()));
+    copies.reportFromB();
+    QVERIFY(!QTest::currentTestFailed());
 
     copies.killAndRest(step, ownHere ? copies.ofA : QByteArray());
 }
@@ -854,9 +861,8 @@ void TestZAttachSync::missingFileFetched()
     QVERIFY(!QTest::currentTestFailed());
     ZSyncScenario& scenario = copies.scenario;
     ZNoteStore* a = scenario.a();
-    QVERIFY(attach(scenario.b(), copies.beta, copies.name, copies.ofB));
-    QVERIFY(scenario.settle(scenario.b()));
-    QVERIFY(scenario.sync(scenario.b()));
+    copies.reportFromB();
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(scenario.sync(a));
     QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
     QVERIFY(QFile::remove(a->getStoreRootPath() + QStringLiteral("/attachments/") + copies.name));
@@ -916,9 +922,8 @@ void TestZAttachSync::hostilePendingList()
     copies.start();
     QVERIFY(!QTest::currentTestFailed());
     ZSyncScenario& scenario = copies.scenario;
-    QVERIFY(attach(scenario.b(), copies.beta, copies.name, copies.ofB));
-    QVERIFY(scenario.settle(scenario.b()));
-    QVERIFY(scenario.sync(scenario.b()));
+    copies.reportFromB();
+    QVERIFY(!QTest::currentTestFailed());
     const QString root = scenario.a()->getStoreRootPath();
     ZExtData dots;
     dots.setType(ZEXTDATA_ATTACHMENT);
