@@ -231,6 +231,7 @@ private:
     bool m_roundDue = false;      // the round that asks them is about to start
     bool m_cancelled = false;     // Cancel Sync was asked since the round started: no round follows it
     QSet<QString> m_pendingSet;
+    QStringList m_absentAttachments; // named by a record, neither here nor in the cloud
     bool m_failed = false;        // a runner failed since the last report
     QString m_failReason;         // told with the failed round, when the user can act on it
     // Each storage's failed requests when the round began: those the round
@@ -285,6 +286,9 @@ private:
     // After a failed round: the user is told which notes' archives could
     // not be had. Whether there were any to tell.
     bool reportMissingArchives();
+    // After a round that succeeded: the user is told which attachment files
+    // records name that neither this copy nor the cloud holds.
+    void reportAbsentAttachments();
     // Archives that did not come down whole: asked for again at the next check-out.
     void keepPendingDownloads(const QStringList& uids);
     // Attachment files not had: asked for again at the next check-out, also
@@ -304,6 +308,11 @@ private:
     // asked for them still waits for (added to wantedBy); the others leave
     // the list.
     QStringList takePendingAttachments(QHash<QString, QStringList>* wantedBy = nullptr);
+    // The files the store's attachment records name that are neither here
+    // nor among wanted, which the cloud holds: a round fetches them, whatever
+    // a kill left of the list. Those the cloud holds no file of are told
+    // when the round ends (m_absentAttachments).
+    QStringList unlistedMissingAttachments(ZCloudStorage* storage, const QStringList& wanted);
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.
     void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);

@@ -7,6 +7,7 @@
 #include "zfilewriter.h"
 #include "zlog.h"
 #include "znotestore.h"
+#include "zpathguard.h"
 #include "zstoppoint.h"
 #include "zuid.h"
 
@@ -104,11 +105,9 @@ QString ZNoteStoreCStorage::freeAttachmentName(const QString& name, ZCloudStorag
         const QStringList names = attachmentRecordNames();
         return QSet<QString>(names.cbegin(), names.cend());
     }();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString suffix = dot > 0 ? name.mid(dot) : QString();
     for (int n = 1; n <= kMaxAttachNameTries; ++n) {
-        const QString candidate = stem + QLatin1Char('_') + QString::number(n) + suffix;
+        // A name the file system can hold, however long the name it stands for.
+        const QString candidate = ZPathGuard::numberedName(name, n);
         if (named.contains(candidate) || QFileInfo::exists(here + candidate))
             continue;
         if (storage) {

@@ -726,7 +726,8 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     // Back from a snapshot, changes made before the switch to items the
     // snapshot did not hold go in too: the snapshot's journal lacks them.
     const QString swallowed = root + QStringLiteral("/logs/") + QLatin1String(kSwallowed);
-    if (!snapshotVersion && wasShowing && QFile::exists(baseJournal)) {
+    // Only a regular file is a kept journal (SQLite would wait on a pipe).
+    if (!snapshotVersion && wasShowing && QFileInfo(baseJournal).isFile()) {
         QStringList kept = unsentJournalFiles();
         kept.removeAll(swallowed);
         if (!keepRowsOfMissingItems(baseJournal, kept, swallowed)) {
@@ -787,7 +788,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     // on, not the snapshot's.
     QList<ZNoteStore::NoteConflict> conflicts;
     if (!snapshotVersion) {
-        const QString judged = wasShowing && QFile::exists(baseJournal) ? baseJournal : QString();
+        const QString judged = wasShowing && QFileInfo(baseJournal).isFile() ? baseJournal : QString();
         conflicts = store->findUnsentConflicts(unsentJournalFiles(), judged);
     }
     QString intake;

@@ -4,10 +4,12 @@
 #include "zcloudthread.h"
 #include "zcsmanager.h"
 #include "zcstransation.h"
+#include "zextdata.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotestore.h"
+#include "zregularfile.h"
 #include "zstoredatabaseprobe.h"
 
 #include <QDir>
@@ -249,6 +251,10 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
                                  ZcsManager::StatusDone);
         m_conflictCopies = 0;
     }
+    if (m_roundEnded && !m_absentAttachments.isEmpty() && !m_failed && !askMore && !manager->hasFailedRound())
+        reportAbsentAttachments();
+    if (m_roundEnded)
+        m_absentAttachments.clear();
     m_failed = false;
     m_askMore = false;
     m_cancelled = false;
@@ -347,6 +353,32 @@ bool ZNoteStoreCStorage::reportMissingArchives()
     return true;
 }
 
+void ZNoteStoreCStorage::reportAbsentAttachments()
+{
+    // The first one is told with the note it belongs to.
+    const QString& name = m_absentAttachments.first();
+    QString note;
+    const QStringList records = recordsNamingAttachment(name);
+    if (store && !records.isEmpty()) {
+        ZExtData* record = store->loadExtData(records.first());
+        ZNote* owner = record ? store->loadNote(record->getSrc()) : nullptr;
+        if (owner)
+            note = owner->getName();
+        delete record;
+    }
+    const QString which =
+        note.isEmpty() ? QStringLiteral("\"%1\"").arg(name) : tr("\"%1\" of the note \"%2\"").arg(name, note);
+    const QString text =
+        m_absentAttachments.size() == 1
+            ? tr("Synced. The attachment %1 is neither here nor in the cloud; it is asked for again at each sync.")
+                  .arg(which)
+            : tr("Synced. %1 attachments, %2 among them, are neither here nor in the cloud; they are asked for "
+                 "again at each sync.")
+                  .arg(m_absentAttachments.size())
+                  .arg(which);
+    ZcsManager::getInstance()->showCloudStatus(text, ZcsManager::StatusDone);
+}
+
 void ZNoteStoreCStorage::cleanCache()
 {
     const QString root = getStoreRootPath();
@@ -400,7 +432,9 @@ void ZNoteStoreCStorage::addDirtyNote(const QString& uid)
     QDir().mkpath(info.absolutePath());
     QFile file(path);
     const QByteArray lines = m_dirtyNotes.join(QLatin1Char('\n')).toUtf8() + '\n';
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(lines) != lines.size() || !file.flush()) {
+    // Only a regular file is added to: a pipe would keep the write waiting.
+    if ((info.exists() && !info.isFile()) || !file.open(QIODevice::WriteOnly | QIODevice::Append)
+        || file.write(lines) != lines.size() || !file.flush()) {
         // Kept in memory until a later line gets through or a check-in
         // takes them.
         ZLOG_WARN() << "cannot write:" << path << file.errorString();
@@ -418,8 +452,8 @@ QStringList ZNoteStoreCStorage::dirtyNoteList()
     QStringList list;
     QSet<QString> seen;
     const QString path = dirtyNotesFile();
-    QFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!path.isEmpty() && ZRegularFile::open(file, path)) {
         // The file holds every uid added so far, those of this run included,
         // in order of first addition.
         while (!file.atEnd()) {

@@ -11,6 +11,7 @@
 #include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
+#include "zregularfile.h"
 #include "zstoppoint.h"
 #include "znote.h"
 #include "znotestore.h"
@@ -285,8 +286,9 @@ QString ZNoteStoreCStorage::pendingAttachmentsFile() const
 QMap<QString, QStringList> ZNoteStoreCStorage::pendingAttachments() const
 {
     QMap<QString, QStringList> pending;
-    QFile file(pendingAttachmentsFile());
-    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const QString path = pendingAttachmentsFile();
+    if (!path.isEmpty() && ZRegularFile::open(file, path)) {
         while (!file.atEnd() && pending.size() < kMaxPendingAttachments) {
             QByteArray line = file.readLine(16384);
             if (line.endsWith('\n'))
@@ -403,6 +405,41 @@ QStringList ZNoteStoreCStorage::takePendingAttachments(QHash<QString, QStringLis
     }
     if (kept != pending)
         setPendingAttachments(kept);
+    return names;
+}
+
+QStringList ZNoteStoreCStorage::unlistedMissingAttachments(ZCloudStorage* storage, const QStringList& wanted)
+{
+    QStringList names;
+    if (!store || !storage)
+        return names;
+    const QString attachments = getStoreRootPath() + QStringLiteral("/attachments/");
+    QSet<QString> seen(wanted.cbegin(), wanted.cend());
+    int asked = 0;
+    for (const QString& name : attachmentRecordNames()) {
+        if (!ZUid::isFileName(name) || seen.contains(name) || QFileInfo::exists(attachments + name))
+            continue;
+        seen.insert(name);
+        if (++asked > kMaxPendingAttachments)
+            break;
+        const int held = attachmentInCloud(storage, name, nullptr);
+        // Each answer of the cloud lets events through: the store may be
+        // unloaded, or the storage removed, meanwhile.
+        if (!store || !store->isDatabaseOpen() || !storages.contains(storage)) {
+            m_failed = true;
+            return QStringList();
+        }
+        if (held < 0) {
+            ZLOG_WARN() << "cloud not answering about an attachment:" << name;
+            m_failed = true;
+        } else if (held == 0) {
+            ZLOG_WARN() << "attachment file neither here nor in the cloud:" << name;
+            m_absentAttachments << name;
+        } else {
+            ZLOG_INFO() << "attachment file missing here, fetched:" << name;
+            names << name;
+        }
+    }
     return names;
 }
 
@@ -702,7 +739,8 @@ int ZNoteStoreCStorage::checkoutCloud()
         m_pendingDownloads.clear();
         m_pendingSet.clear();
         QHash<QString, QStringList> wantedBy;
-        const QStringList files = takePendingAttachments(&wantedBy);
+        QStringList files = takePendingAttachments(&wantedBy);
+        files += unlistedMissingAttachments(storage, files);
         if (!pending.isEmpty() || !files.isEmpty())
             keepPendingDownloads(downloadNotes(storage, pending, files, wantedBy));
         return 0;
@@ -729,6 +767,7 @@ int ZNoteStoreCStorage::checkoutCloud()
             // Where the patches end is no failure of the round: the full
             // version tells whether the store reaches the cloud's version.
         } else {
+            ZStopPoint::reach("patches-replayed");
             QStringList notes = diff->noteList;
             for (const QString& uid : qAsConst(m_pendingDownloads)) {
                 if (!notes.contains(uid))
@@ -758,6 +797,7 @@ int ZNoteStoreCStorage::checkoutCloud()
                 if (!files.contains(name))
                     files << name;
             }
+            files += unlistedMissingAttachments(storage, files);
             // Listed before they come: a copy ended meanwhile asks for them
             // at its next start.
             keepPendingAttachments(files, wantedBy);

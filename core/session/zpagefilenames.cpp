@@ -2,32 +2,6 @@
 
 #include "zpathguard.h"
 
-namespace {
-
-// The bytes the UTF-8 form of a code point takes.
-int utf8Bytes(uint code)
-{
-    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-}
-
-// text cut to at most bytes bytes of UTF-8, never inside a pair.
-QString cutToBytes(const QString& text, int bytes)
-{
-    int used = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        used += utf8Bytes(pair ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode());
-        if (used > bytes)
-            return text.left(i);
-        if (pair)
-            ++i;
-    }
-    return text;
-}
-
-} // namespace
-
 ZPageFileNames::ZPageFileNames(const QSet<QString>& taken) : m_taken(taken) {}
 
 QString ZPageFileNames::give(const QString& entry)
@@ -39,7 +13,8 @@ QString ZPageFileNames::give(const QString& entry)
         QString ending = dot > 0 ? last.mid(dot) : QString();
         if (ending.toUtf8().size() > kMaxNameBytes / 4)
             ending.clear();
-        last = cutToBytes(last.left(last.size() - ending.size()), kMaxNameBytes - ending.toUtf8().size()) + ending;
+        last = ZPathGuard::cutToBytes(last.left(last.size() - ending.size()), kMaxNameBytes - ending.toUtf8().size())
+               + ending;
     }
     // Bytes of a stored name that were no UTF-8 read as replacement
     // characters: they become "_" like any other character no file name holds.

@@ -8,6 +8,7 @@
 #include "znote.h"
 #include "znotecontent.h"
 #include "znotestoretransaction.h"
+#include "zregularfile.h"
 #include "zuid.h"
 
 #include <QCryptographicHash>
@@ -60,8 +61,9 @@ void ZNoteStore::restoreAwaitedArchives()
         root.chop(1);
     if (root.endsWith(QLatin1String(".zns"), Qt::CaseInsensitive))
         root = root.left(root.lastIndexOf(QLatin1Char('/')));
-    QFile file(root + QStringLiteral("/logs/awaited-archives"));
-    if (root.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = root + QStringLiteral("/logs/awaited-archives");
+    QFile file;
+    if (root.isEmpty() || !ZRegularFile::open(file, path))
         return;
     // Bounded: a uid a line, as many as the store has notes at most.
     const QList<QByteArray> lines = file.read(64 * 1024 * 1024).split('\n');

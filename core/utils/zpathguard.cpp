@@ -13,6 +13,8 @@ namespace {
 // Longest name written, in bytes of its UTF-8 form: file systems allow 255,
 // and callers may still add a number or a suffix ("Name (2)", ".htm").
 const int kMaxNameBytes = 240;
+// The longest name a file system allows, in bytes.
+const int kFileSystemNameBytes = 255;
 
 // The bytes the UTF-8 form of a code point takes.
 int utf8Length(uint code)
@@ -94,6 +96,33 @@ QString ZPathGuard::fileName(const QString& name, const QString& fallback)
     if (result.trimmed().isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
         return fallback;
     return result;
+}
+
+QString ZPathGuard::cutToBytes(const QString& text, int bytes)
+{
+    int used = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        used += utf8Length(pair ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode());
+        if (used > bytes)
+            return text.left(i);
+        if (pair)
+            ++i;
+    }
+    return text;
+}
+
+QString ZPathGuard::numberedName(const QString& name, int n)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString stem = dot > 0 ? name.left(dot) : name;
+    QString tail = QLatin1Char('_') + QString::number(n) + (dot > 0 ? name.mid(dot) : QString());
+    if (tail.toUtf8().size() >= kFileSystemNameBytes - 4) {
+        stem = name;
+        tail = QLatin1Char('_') + QString::number(n);
+    }
+    return cutToBytes(stem, kFileSystemNameBytes - tail.toUtf8().size()) + tail;
 }
 
 bool ZPathGuard::isInside(const QString& path, const QString& folder)

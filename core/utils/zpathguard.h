@@ -17,6 +17,13 @@ public:
     // and ".." give fallback. Long names are shortened to at most 240
     // bytes as UTF-8, cut at a whole character.
     static QString fileName(const QString& name, const QString& fallback);
+    // text cut to at most bytes bytes of UTF-8, never inside a character.
+    static QString cutToBytes(const QString& text, int bytes);
+    // "<stem>_<n><suffix>" (the suffix from the last dot on), within the
+    // 255 bytes of UTF-8 a file system allows a name: the stem is cut at a
+    // whole character; a suffix too long to leave room for a stem is cut
+    // with it.
+    static QString numberedName(const QString& name, int n);
     // Whether path is folder itself or lies below it, both as written and
     // once symbolic links of the existing part are followed. Relative paths
     // are taken from the current folder.

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,12 +35,62 @@ void ZAttachViewer::reDrawLink()
     clearRows();
     if (m_records.isEmpty())
         return;
+    const QStringList names = shownNames(m_records);
+    m_shown.clear();
+    for (int i = 0; i < m_records.size(); ++i)
+        m_shown.insert(m_records.at(i)->getUid(), names.at(i));
     auto* box = new QGroupBox;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (ZExtData* record : qAsConst(m_records))
-        layout->addWidget(makeRow(record, QStringLiteral("document-link")));
+    for (ZExtData* record : qAsConst(m_records)) {
+        ZExtWidget* row = makeRow(record, QStringLiteral("document-link"));
+        // A new name may show like another row's: the rows are told apart again.
+        connect(row, &ZExtWidget::commitEdit, this, [this]() { scheduleRedraw(0); });
+        layout->addWidget(row);
+    }
     m_contentLayout->addWidget(box);
+}
+
+QStringList ZAttachViewer::shownNames(const QList<ZExtData*>& records)
+{
+    // Names that differ only in the form of their letters or in spaces
+    // show alike.
+    const auto looks = [](const QString& name) { return name.normalized(QString::NormalizationForm_C).simplified(); };
+    QHash<QString, int> uses;
+    for (ZExtData* record : records)
+        ++uses[looks(record->getName())];
+    QStringList names;
+    for (ZExtData* record : records) {
+        QString name = record->getName();
+        if (uses.value(looks(name)) > 1) {
+            const QString dest = record->getDest();
+            const QString file = QUrl::fromPercentEncoding(dest.mid(dest.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
+            if (looks(file) != looks(name))
+                name += QStringLiteral(" (%1)").arg(file);
+        }
+        names << name;
+    }
+    // Records naming one file under one name.
+    QSet<QString> taken;
+    for (const QString& name : qAsConst(names))
+        taken.insert(looks(name));
+    QSet<QString> shown;
+    for (QString& name : names) {
+        if (shown.contains(looks(name))) {
+            QString numbered;
+            for (int n = 2; numbered.isEmpty() || taken.contains(looks(numbered)); ++n)
+                numbered = name + QStringLiteral(" (%1)").arg(n);
+            name = numbered;
+            taken.insert(looks(name));
+        }
+        shown.insert(looks(name));
+    }
+    return names;
+}
+
+QString ZAttachViewer::shownName(ZExtData* record) const
+{
+    return m_shown.value(record->getUid(), record->getName());
 }
 
 bool ZAttachViewer::accepts(const ZExtData* record) const
@@ -77,7 +128,7 @@ void ZAttachViewer::onLinkActivated(const QString& link)
     for (ZExtData* record : qAsConst(m_records)) {
         if (record->getDest() != link)
             continue;
-        name = record->getName();
+        name = shownName(record);
         if ((store = storeOfRecord(record->getUid())))
             break;
     }

@@ -3,6 +3,8 @@
 
 #include "zextdatapanel.h"
 
+#include <QHash>
+
 // The "Attachment" box of the note property panel: the files attached to
 // the selected note or category. Local files browsed for, dropped or pasted
 // are copied into the attachments folder of the note's store and recorded;
@@ -22,6 +24,11 @@ public:
     bool attachLocalFile(const QString& path);
     // Stores a web link from the current note or category.
     void addLinkText(const QString& text);
+    // The names the records' rows show, in their order: a record's own name,
+    // unless another record of the list would show alike; then the file it
+    // names follows in brackets, and where even that shows alike, a number
+    // from the second on. The records stay as they are.
+    static QStringList shownNames(const QList<ZExtData*>& records);
 
 public slots:
     void onBrowseClicked();
@@ -30,6 +37,7 @@ public slots:
 
 protected:
     bool accepts(const ZExtData* record) const override;
+    QString shownName(ZExtData* record) const override;
     void deleteRecord(ZNoteStore* store, ZExtData* record) override;
     void addFromMime(const QMimeData* data) override;
     void dropEvent(QDropEvent* event) override;
@@ -41,6 +49,8 @@ private:
     void tellNotOpened(const QString& text);
 
     QAction* m_browseAction = nullptr;
+    // Record uid -> the name its row shows, as of the last redraw.
+    QHash<QString, QString> m_shown;
 };
 
 #endif

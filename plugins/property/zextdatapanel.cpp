@@ -154,12 +154,17 @@ ZExtWidget* ZExtDataPanel::makeRow(ZExtData* record, const QString& iconName)
     auto* row = new ZExtWidget;
     row->setMenu(m_delAction, record->getUid());
     row->setIcon(QIcon::fromTheme(iconName, QIcon()));
-    row->setText(rowText(record->getDest(), record->getName()));
+    row->setText(rowText(record->getDest(), shownName(record)));
     // Clicks go through the box, which decides what may be opened.
     row->getLinkLabel()->setOpenExternalLinks(false);
     connect(row->getLinkLabel(), &QLabel::linkActivated, this, &ZExtDataPanel::onLinkActivated);
     connect(row, &ZExtWidget::commitEdit, this, &ZExtDataPanel::onCommitEdit);
     return row;
+}
+
+QString ZExtDataPanel::shownName(ZExtData* record) const
+{
+    return record->getName();
 }
 
 void ZExtDataPanel::scheduleRedraw(int delay)
@@ -230,6 +235,15 @@ void ZExtDataPanel::onCommitEdit(const QString& txt, QVariant userData)
     if (uid.isEmpty())
         return;
     auto* row = qobject_cast<ZExtWidget*>(sender());
+    // The editor starts from what the row shows: kept as it was, a name
+    // shown with more than the record's own renames nothing.
+    for (ZExtData* own : qAsConst(m_records)) {
+        if (own->getUid() == uid && txt != own->getName() && txt == shownName(own)) {
+            if (row)
+                row->setText(rowText(own->getDest(), txt));
+            return;
+        }
+    }
     const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
     for (ZNoteStore* store : stores) {
         ZExtData* record = store->loadExtData(uid);

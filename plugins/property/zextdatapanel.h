@@ -81,6 +81,9 @@ protected:
     // text, renaming; when the box opens the link, the label hands clicks to
     // onLinkActivated.
     ZExtWidget* makeRow(ZExtData* record, const QString& iconName);
+    // The name the record's row shows: its own, unless the box tells rows
+    // apart by more.
+    virtual QString shownName(ZExtData* record) const;
     void scheduleRedraw(int delay);
     // Empties the content layout; the old rows go once control returns to
     // the event loop.

@@ -36,9 +36,17 @@ ZPipeWatch::~ZPipeWatch()
 bool ZPipeWatch::read()
 {
     // The thread's own opening of the writing end happens only while a
-    // reader holds the pipe, so any opening at all means a reader.
-    char events[4096];
-    while (m_notify >= 0 && ::read(m_notify, events, sizeof(events)) > 0)
-        m_opened = true;
+    // reader holds the pipe, so any opening at all means a reader. A pipe
+    // replaced by a file of its name (renamed over it) was not opened.
+    alignas(struct inotify_event) char events[4096];
+    ssize_t size = 0;
+    while (m_notify >= 0 && (size = ::read(m_notify, events, sizeof(events))) > 0) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+            if (event->mask & IN_OPEN)
+                m_opened = true;
+            at += ssize_t(sizeof(struct inotify_event)) + event->len;
+        }
+    }
     return m_opened;
 }

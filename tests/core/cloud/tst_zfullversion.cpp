@@ -4,6 +4,7 @@
 #include "zfakenotegui.h"
 #include "zlogcapture.h"
 #include "znotestoretestaccess.h"
+#include "zpipewatch.h"
 
 #include <QSharedPointer>
 #include <QProcess>
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(QSharedPointer<int>)
 
@@ -1170,6 +1173,48 @@ private slots:
         QVERIFY(second.titles().contains("typed here"));
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+    }
+
+    void pipeInLogsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("archives awaited") << "awaited-archives";
+        QTest::newRow("attachments still to come") << "pendingattachments.txt";
+        QTest::newRow("notes changed here") << "dirtynotes.txt";
+        QTest::newRow("journal kept before a snapshot") << "before-snapshot.journal";
+        QTest::newRow("unsent changes") << "unsent-1.patch";
+    }
+
+    // A named pipe stands at the name of a file the store keeps in logs/:
+    // opening the store, a change of a note, a round and the cloud's full
+    // version taken over changes here (back from a snapshot) all end, and
+    // the pipe is never opened.
+    void pipeInLogsNeverOpened()
+    {
+        QFETCH(QString, name);
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        QVERIFY(publishFullVersion(first));
+        StoreCopy second(m_dir->filePath("b"), {a});
+        const QString local = second.addNote("local only");
+        const QString logs = second.root() + "/logs/";
+        QVERIFY(QDir().mkpath(logs));
+        StoreCopy::writeFile(logs + "showing-snapshot", QByteArray());
+        QCOMPARE(::mkfifo(QFile::encodeName(logs + name).constData(), 0600), 0);
+        ZPipeWatch watch(logs + name);
+        QVERIFY(watch.isValid());
+
+        QVERIFY(second.store.initDb(second.file));
+        second.cs->addDirtyNote(local);
+        QCOMPARE(second.cs->dirtyNoteList(), QStringList{local});
+        second.cs->syncAll();
+        QVERIFY(second.idle());
+        second.disconnect();
+        QCOMPARE(second.cs->downloadFull(), 0);
+        QVERIFY(second.idle());
+        second.reconnect();
+        QVERIFY2(!watch.read(), "the pipe was opened");
+        QVERIFY(second.titles().contains(QStringLiteral("local only")));
     }
 
     void downloadFiles()

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QTextDocumentFragment>
 
 using namespace PropertyFixture;
 
@@ -52,6 +53,8 @@ private slots:
     void pasteFileAndAddress();
     void browse();
     void rowsAfterTheStoreAdds();
+    void rowsTellAttachmentsApart_data();
+    void rowsTellAttachmentsApart();
 
 private:
     QString attachments() const { return ZAttachFiles::folder(m_store); }
@@ -313,6 +316,53 @@ void TestZAttachViewer::rowsAfterTheStoreAdds()
     const QStringList records = recordsOf(m_store, m_note->getUid(), ZEXTDATA_ATTACHMENT);
     QCOMPARE(records, QStringList{"6 Renamed note://tolvarnote/attachments/row.txt"});
     QVERIFY(QFileInfo::exists(attachments() + QStringLiteral("/row.txt")));
+}
+
+// Rows of a note's attachments that would show one name each show a name
+// of their own; a row's name committed unchanged leaves its record as it
+// was. The records hold "name>file" (file: the name the dest ends in).
+void TestZAttachViewer::rowsTellAttachmentsApart_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("shown");
+    const QString kaese = QString::fromUtf8("K\xC3\xA4se Bericht");
+    const QString decomposed = QString::fromUtf8("Ka\xCC\x88se Bericht");
+    QTest::newRow("one name, two files") << QStringList{kaese + ".txt>" + kaese + ".txt", kaese + ".txt>" + kaese + "_2.txt"}
+                                         << QStringList{kaese + ".txt", kaese + ".txt (" + kaese + "_2.txt)"};
+    QTest::newRow("names of their own") << QStringList{"a.txt>a.txt", "b.txt>a_1.txt"}
+                                        << QStringList{"a.txt", "b.txt"};
+    QTest::newRow("composed and decomposed letters") << QStringList{kaese + ".txt>a.txt", decomposed + ".txt>b.txt"}
+                                                     << QStringList{kaese + ".txt (a.txt)", decomposed + ".txt (b.txt)"};
+    QTest::newRow("one name, one file") << QStringList{"x.txt>x.txt", "x.txt>x.txt", "x.txt>x.txt"}
+                                        << QStringList{"x.txt", "x.txt (2)", "x.txt (3)"};
+    QTest::newRow("a name as another is shown") << QStringList{"x.txt>x.txt", "x.txt>x.txt", "x.txt (2)>y.txt"}
+                                                << QStringList{"x.txt", "x.txt (3)", "x.txt (2)"};
+}
+
+void TestZAttachViewer::rowsTellAttachmentsApart()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, shown);
+    QList<ZExtData*> list;
+    for (const QString& record : records) {
+        const QString name = record.section(QLatin1Char('>'), 0, 0);
+        const QString file = record.section(QLatin1Char('>'), 1);
+        const QString uid = addRecord(m_store, m_note->getUid(), ZEXTDATA_ATTACHMENT, name, ZAttachFiles::dest(file));
+        QVERIFY(!uid.isEmpty());
+        list << m_store->loadExtData(uid);
+    }
+    const QStringList before = recordsOf(m_store, m_note->getUid());
+    m_panel->setExtDataList(m_note->getUid(), list);
+    QTRY_COMPARE(m_panel->rows().size(), records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        QLabel* label = m_panel->rows().at(i)->getLinkLabel();
+        QCOMPARE(label->text(), ZExtDataPanel::rowText(list.at(i)->getDest(), shown.at(i)));
+    }
+    // Renamed to what it shows, unchanged: no record changes.
+    for (ZExtWidget* row : m_panel->rows())
+        emit row->commitEdit(QTextDocumentFragment::fromHtml(row->getLinkLabel()->text()).toPlainText(),
+                             row->userData());
+    QCOMPARE(recordsOf(m_store, m_note->getUid()), before);
 }
 
 QTEST_MAIN(TestZAttachViewer)

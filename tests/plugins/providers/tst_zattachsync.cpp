@@ -21,11 +21,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScriptEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -304,21 +307,53 @@ void addCloudRows()
 
 const QByteArray kSmall("three words here\n");
 
-// Closes A and runs a round of it in a child process, ended at the step as
-// a kill would end it. Checked with QtTest.
-void killRoundOfA(ZSyncScenario& scenario, const QString& step, const QString& cloudRoot)
+// Lets the process's data (its heap and private writable mappings) grow by
+// mb MB from here on, no more.
+bool limitDataGrowth(int mb)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    qint64 kb = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmData:"))
+            kb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    }
+    struct rlimit limit;
+    if (kb <= 0 || getrlimit(RLIMIT_DATA, &limit) != 0)
+        return false;
+    limit.rlim_cur = rlim_t(kb + qint64(mb) * 1024) * 1024;
+    return setrlimit(RLIMIT_DATA, &limit) == 0;
+}
+
+// The child's data may grow by this many MB at most, when the variable is
+// set (a read without bound then ends the child).
+const char kGrowthLimit[] = "TOLVARNOTE_TEST_GROWTH_MB";
+
+// Closes A and runs a round of it in a child process with these variables
+// set, which ends by itself with exitCode. Checked with QtTest.
+void roundOfAInChild(ZSyncScenario& scenario, const QString& cloudRoot, const QHash<QString, QString>& variables,
+                     int exitCode)
 {
     scenario.closeA();
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TOLVARNOTE_STOP_AT"), step);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--round"), ZAppSettings::appDirPath(), scenario.fileA(), cloudRoot});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+    QCOMPARE(child.exitCode(), exitCode);
+}
+
+// Closes A and runs a round of it in a child process, ended at the step as
+// a kill would end it. Checked with QtTest.
+void killRoundOfA(ZSyncScenario& scenario, const QString& step, const QString& cloudRoot)
+{
+    roundOfAInChild(scenario, cloudRoot, {{QStringLiteral("TOLVARNOTE_STOP_AT"), step}}, ZStopPoint::ExitCode);
 }
 
 // Rounds of A and B in turn: each takes what the other published and
@@ -360,6 +395,14 @@ struct ReportCopies
         alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
         beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
         QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+    }
+
+    // B attaches its report to Beta and publishes it.
+    void reportFromB()
+    {
+        QVERIFY(attach(scenario.b(), beta, name, ofB));
+        QVERIFY(scenario.settle(scenario.b()));
+        QVERIFY(scenario.sync(scenario.b()));
     }
 
     // A's round is killed at `step`; after the next start the rounds of
@@ -410,6 +453,10 @@ private slots:
     void killWhileTakingFreeName();
     void killBeforeAttachmentsCome_data();
     void killBeforeAttachmentsCome();
+    void missingFileFetched_data();
+    void missingFileFetched();
+    void hostilePendingList_data();
+    void hostilePendingList();
 
 private:
     QTemporaryDir m_app;
@@ -645,16 +692,28 @@ void TestZAttachSync::sameNameDifferentFiles_data()
 {
     QTest::addColumn<QString>("provider");
     QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("name");
+    const QString report = QStringLiteral("report.txt");
     for (const char* provider : {"Folder", "Dropbox", "Box", "BaiduPCS"}) {
         const QString name = QString::fromLatin1(provider);
-        QTest::addRow("%s, A's file in the cloud first", provider) << name << int(SameName::CloudFirst);
-        QTest::addRow("%s, B's file on A first", provider) << name << int(SameName::HereFirst);
-        QTest::addRow("%s, B's file sent over A's", provider) << name << int(SameName::SentOver);
+        QTest::addRow("%s, A's file in the cloud first", provider) << name << int(SameName::CloudFirst) << report;
+        QTest::addRow("%s, B's file on A first", provider) << name << int(SameName::HereFirst) << report;
+        QTest::addRow("%s, B's file sent over A's", provider) << name << int(SameName::SentOver) << report;
+    }
+    // 254 bytes of UTF-8: "<stem>_1.txt" would be 256, over what a file
+    // system allows.
+    const QString longName = QString(QChar(0xe4)).repeated(125) + QStringLiteral(".txt");
+    for (const char* provider : {"Folder", "Dropbox"}) {
+        const QString name = QString::fromLatin1(provider);
+        QTest::addRow("%s, 254-byte name, A's file in the cloud first", provider)
+            << name << int(SameName::CloudFirst) << longName;
+        QTest::addRow("%s, 254-byte name, B's file on A first", provider)
+            << name << int(SameName::HereFirst) << longName;
     }
 }
 
-// A attaches its report.txt to one note, B another report.txt (as long) to
-// another. B's upload finds A's file in the cloud; or A's file has not gone
+// A attaches its report.txt (or a file of a name as long as a file system
+// allows) to one note, B another file of that name (as long) to another. B's upload finds A's file in the cloud; or A's file has not gone
 // up yet when B's comes down to A; or B's file went up over A's unasked (a
 // copy that did not look first, or both sending at once). After the rounds
 // each note opens its own bytes on both copies, and A's file is A's bytes
@@ -663,6 +722,7 @@ void TestZAttachSync::sameNameDifferentFiles()
 {
     QFETCH(QString, provider);
     QFETCH(int, order);
+    QFETCH(QString, name);
     const bool ownSentLate = order == int(SameName::HereFirst);
     Copies copies(provider);
     ZSyncScenario& scenario = copies.scenario;
@@ -670,7 +730,6 @@ void TestZAttachSync::sameNameDifferentFiles()
     const QString alpha = scenario.addNoteOnBoth(QStringLiteral("Alpha"), QStringLiteral("<p>a</p>"));
     const QString beta = scenario.addNoteOnBoth(QStringLiteral("Beta"), QStringLiteral("<p>b</p>"));
     QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
-    const QString name = QStringLiteral("report.txt");
     const QByteArray ofA("the report of copy A\n");
     const QByteArray ofB("the report of copy B\n");
     ZNoteStore* a = scenario.a();
@@ -748,18 +807,22 @@ void TestZAttachSync::killWhileTakingFreeName()
 
 void TestZAttachSync::killBeforeAttachmentsCome_data()
 {
+    QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("ownHere");
-    QTest::newRow("no file of the name here") << false;
-    QTest::newRow("another file of the name here") << true;
+    QTest::newRow("listed, no file of the name here") << "attachments-awaited" << false;
+    QTest::newRow("listed, another file of the name here") << "attachments-awaited" << true;
+    QTest::newRow("rows in, not listed yet") << "patches-replayed" << false;
 }
 
 // B's report.txt comes to A with B's published rows; A's round is killed
-// once the rows are in and before the file came. After the next start A's
-// rounds bring the file, under a free name when A holds another file of
-// that name (attached here and not sent yet); both copies end "Synced" and
-// each note opens its own bytes on both.
+// once the rows are in and before the file came, with the file listed as
+// awaited or not yet. After the next start A's rounds bring the file, under
+// a free name when A holds another file of that name (attached here and not
+// sent yet); both copies end "Synced" and each note opens its own bytes on
+// both.
 void TestZAttachSync::killBeforeAttachmentsCome()
 {
+    QFETCH(QString, step);
     QFETCH(bool, ownHere);
     ReportCopies copies;
     copies.start();
@@ -768,17 +831,153 @@ void TestZAttachSync::killBeforeAttachmentsCome()
     const QString& name = copies.name;
     if (ownHere)
         QVERIFY(attach(scenario.a(), copies.alpha, name, copies.ofA, false));
-    QVERIFY(attach(scenario.b(), copies.beta, name, copies.ofB));
-    QVERIFY(scenario.settle(scenario.b()));
-    QVERIFY(scenario.sync(scenario.b()));
+    copies.reportFromB();
+    QVERIFY(!QTest::currentTestFailed());
 
-    copies.killAndRest(QStringLiteral("attachments-awaited"), ownHere ? copies.ofA : QByteArray());
+    copies.killAndRest(step, ownHere ? copies.ofA : QByteArray());
+}
+
+// What the cloud does about a file gone from a copy.
+enum class GoneFile { InCloud, NotInCloud, NoAnswer };
+
+void TestZAttachSync::missingFileFetched_data()
+{
+    QTest::addColumn<int>("cloud");
+    QTest::newRow("the cloud holds it") << int(GoneFile::InCloud);
+    QTest::newRow("the cloud holds none") << int(GoneFile::NotInCloud);
+    QTest::newRow("the cloud does not answer") << int(GoneFile::NoAnswer);
+}
+
+// Beta's report.txt, attached on B, is gone from A's attachments folder and
+// listed nowhere. A's rounds fetch it and say "Synced"; when the cloud
+// holds no file of it either, they say "Synced" and which attachment is
+// missing; when the cloud does not answer, they fail. Once the cloud gives
+// the file, the next round has it.
+void TestZAttachSync::missingFileFetched()
+{
+    QFETCH(int, cloud);
+    ReportCopies copies;
+    copies.start();
+    QVERIFY(!QTest::currentTestFailed());
+    ZSyncScenario& scenario = copies.scenario;
+    ZNoteStore* a = scenario.a();
+    copies.reportFromB();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(scenario.sync(a));
+    QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
+    QVERIFY(QFile::remove(a->getStoreRootPath() + QStringLiteral("/attachments/") + copies.name));
+    const QString inCloud = copies.cloudDir.path() + QStringLiteral("/Work/attachments/") + copies.name;
+    const QString away = copies.dir.filePath(QStringLiteral("away"));
+    if (cloud == int(GoneFile::NotInCloud))
+        QVERIFY(QFile::rename(inCloud, away));
+    if (cloud == int(GoneFile::NoAnswer))
+        copies.forA.addFailingPath(QStringLiteral("/Work/attachments"));
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (int round = 0; round < 2; ++round) {
+        status.clear();
+        scenario.sync(a);
+        QVERIFY(!status.isEmpty());
+        const QString told = status.last().at(0).toString();
+        if (cloud == int(GoneFile::NoAnswer)) {
+            QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+            continue;
+        }
+        QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+        if (cloud == int(GoneFile::InCloud))
+            QCOMPARE(told, QStringLiteral("Synced"));
+        else
+            QVERIFY2(told.startsWith(QLatin1String("Synced. The attachment \"report.txt\" of the note \"Beta\"")),
+                     qPrintable(told));
+    }
+    QCOMPARE(attachmentOf(a, copies.beta), cloud == int(GoneFile::InCloud) ? copies.ofB : QByteArray());
+
+    if (cloud == int(GoneFile::NotInCloud))
+        QVERIFY(QFile::rename(away, inCloud));
+    copies.forA.clearFailingPaths();
+    status.clear();
+    QVERIFY(scenario.sync(a));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+    QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
+}
+
+void TestZAttachSync::hostilePendingList_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::newRow("an endless line") << "endless";
+    QTest::newRow("many lines") << "many";
+    QTest::newRow("names leading out of the folder") << "paths";
+}
+
+// A's list of attachment files still to come is written by another hand:
+// one line without end (a sparse file of 512 MB), two million names, or
+// names that lead out of the attachments folder, one of them named by a
+// record of A. A's round, run in a child whose memory may grow by 256 MB
+// only, ends by itself; the rounds after it say "Synced", B's report is on
+// A, and no file beside the attachments folder came or went.
+void TestZAttachSync::hostilePendingList()
+{
+    QFETCH(QString, content);
+    ReportCopies copies;
+    copies.start();
+    QVERIFY(!QTest::currentTestFailed());
+    ZSyncScenario& scenario = copies.scenario;
+    copies.reportFromB();
+    QVERIFY(!QTest::currentTestFailed());
+    const QString root = scenario.a()->getStoreRootPath();
+    ZExtData dots;
+    dots.setType(ZEXTDATA_ATTACHMENT);
+    dots.setName(QStringLiteral("parent"));
+    dots.setSrc(copies.alpha);
+    dots.setDest(QStringLiteral("note://") + ZNote::noteResourceHost() + QStringLiteral("/attachments/.."));
+    QVERIFY(scenario.a()->insertExtData(&dots));
+
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/logs")));
+    QFile list(root + QStringLiteral("/logs/pendingattachments.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    if (content == QLatin1String("endless")) {
+        QVERIFY(list.resize(qint64(512) << 20));
+    } else if (content == QLatin1String("many")) {
+        QByteArray lines;
+        for (int i = 0; i < 2000000; ++i) {
+            lines += "waiting-" + QByteArray::number(i) + ".txt\t" + dots.getUid().toLatin1() + '\n';
+            if (lines.size() > (1 << 20)) {
+                QCOMPARE(list.write(lines), qint64(lines.size()));
+                lines.clear();
+            }
+        }
+        QCOMPARE(list.write(lines), qint64(lines.size()));
+    } else {
+        const QByteArray uid = dots.getUid().toLatin1();
+        QVERIFY(list.write("..\t" + uid + "\n../" + copies.name.toLatin1() + "\t" + uid + "\n.\t\n/etc/passwd\t\n"
+                           "notes/x.znf\t" + uid + "\n") > 0);
+    }
+    list.close();
+    const QStringList beside = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    roundOfAInChild(scenario, copies.cloudDir.path(),
+                    {{QString::fromLatin1(kGrowthLimit), QStringLiteral("256")},
+                     {QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1")}},
+                    0);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(scenario.reopenA(&copies.forA));
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(attachmentOf(scenario.a(), copies.beta), copies.ofB);
+    QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), beside);
 }
 
 // Child mode: one round of the store against a folder storage, run until
 // nothing of it is left running; 0 when it ended by itself.
 static int runRound(const QString& appDir, const QString& file, const QString& cloudRoot)
 {
+    const int growth = qEnvironmentVariableIntValue(kGrowthLimit);
+    if (growth > 0) {
+        // The script engine sets its memory aside once, at its first use.
+        QScriptEngine().evaluate(QStringLiteral("1"));
+        if (!limitDataGrowth(growth))
+            return 4;
+    }
     ZAppSettings::setAppDirPath(appDir);
     ZCloudStorage::registerMetaTypes();
     ZDirCloudStorage storage(cloudRoot);
