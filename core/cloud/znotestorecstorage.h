@@ -350,6 +350,11 @@ private:
     // cloud.
     void removeUnnamedArchives();
     int m_conflictCopies = 0;     // made since the last round reported done
+    // Notes and categories moved home since the last round reported done,
+    // their category having been deleted on another copy; where they went.
+    int m_rehomed = 0;
+    QString m_rehomedTo;
+    void countRehomed(const ZNoteStoreDiff* diff);
     QSet<QString> m_roundNotes;   // notes whose rows the rounds' patches or conflicts touched
     QSet<QString> m_staleInCloud; // of those, notes removed here while changed on another copy
     int m_intakes = 0;

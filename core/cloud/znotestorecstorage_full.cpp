@@ -972,6 +972,7 @@ QSet<QString> ZNoteStoreCStorage::replayUnsentJournal(bool onlyChanged)
         ZNoteStoreDiff* diff = store->replayHistory(path, onlyChanged);
         for (const QString& uid : qAsConst(diff->noteList))
             notes.insert(uid);
+        countRehomed(diff);
         if (diff->isFailed()) {
             ZLOG_WARN() << "unsent changes not replayed, kept in:" << path;
             keepDatabaseCopy(store->getStoreFileFullName() + QStringLiteral(".bak"));

@@ -223,6 +223,7 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
             if (!result->attachList.contains(uid))
                 result->attachList.append(uid);
         }
+        countRehomed(diff);
         diff->deleteLater();
         if (failed) {
             ZLOG_WARN() << "patch not applied:" << step.name;

@@ -8,6 +8,7 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotestore.h"
+#include "znotestorediff.h"
 #include "zstoredatabaseprobe.h"
 
 #include <QDir>
@@ -249,6 +250,19 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
                                  ZcsManager::StatusDone);
         m_conflictCopies = 0;
     }
+    if (m_roundEnded && m_rehomed > 0 && !m_failed && !askMore && !manager->hasFailedRound()) {
+        // Said once, as conflicting copies are.
+        manager->showCloudStatus(m_rehomed == 1
+                                     ? tr("Synced. A note or category was filed in a category while another copy "
+                                          "deleted it: it is now in \"%1\"")
+                                           .arg(m_rehomedTo)
+                                     : tr("Synced. %1 notes or categories were filed in a category while another "
+                                          "copy deleted it: they are now in \"%2\"")
+                                           .arg(m_rehomed)
+                                           .arg(m_rehomedTo),
+                                 ZcsManager::StatusDone);
+        m_rehomed = 0;
+    }
     m_failed = false;
     m_askMore = false;
     m_cancelled = false;
@@ -447,4 +461,12 @@ void ZNoteStoreCStorage::clearDirtyNotes()
     const QString path = dirtyNotesFile();
     if (!path.isEmpty())
         QFile::remove(path);
+}
+
+void ZNoteStoreCStorage::countRehomed(const ZNoteStoreDiff* diff)
+{
+    if (diff->isFailed() || diff->rehomed <= 0)
+        return;
+    m_rehomed += diff->rehomed;
+    m_rehomedTo = diff->rehomedTo;
 }

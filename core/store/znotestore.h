@@ -569,6 +569,13 @@ public:
 
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged);
+    // Moves every note (out of the trash) and category whose category row
+    // is gone (deleted on another copy while this one filed them there) to
+    // the default category, or the root when that is no plain category in
+    // the tree, with journalled statements. The number moved and, when
+    // any, the name of where they went in *homeName; -1 when a statement
+    // failed (the caller's transaction then takes everything back).
+    int rehomeOrphans(QString* homeName);
     // A new note beside another from its row's values (title marked as a
     // conflicting copy) and, for an archive note, the archive image.
     bool addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid);

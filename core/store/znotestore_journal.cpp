@@ -848,6 +848,15 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
         transaction.rollback();
         return fail(QStringLiteral("patchHistory rolled back:"));
     }
+    // One copy deleted a category while the other filed a note or made a
+    // category in it: whichever rows came second, what was filed there
+    // goes home, journalled, in the same commit as the rows.
+    diff->rehomed = rehomeOrphans(&diff->rehomedTo);
+    if (diff->rehomed < 0) {
+        diff->rehomed = 0;
+        transaction.rollback();
+        return fail(QStringLiteral("patchHistory rolled back:"));
+    }
     if (!transaction.commit())
         return fail(QStringLiteral("patchHistory commit failed:"));
 
