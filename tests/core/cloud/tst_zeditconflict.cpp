@@ -461,6 +461,7 @@ private slots:
         const QString placesUid = places->getUid();
         const QString innerUid = inner->getUid();
         const QString planUid = plan->getUid();
+        const QString fillerUid = filler->getUid();
         QVERIFY(scenario.sync(a));
         QVERIFY(scenario.sync(b));
         QCOMPARE(scenario.differences(), QStringList());
@@ -591,27 +592,33 @@ private slots:
 
     // A deletes the empty category Drafts while B files something in it: a
     // new note, a note moved there, or a new category holding a note. Either
-    // copy publishes first, then the other, then the first again. What B
+    // copy publishes first, then the other (by patches, or so far behind
+    // that it takes a full version), then the first again. What B
     // filed goes where a restored note whose category is gone goes, the
     // default category, on both copies, and the copy that moved it says so
-    // once; the copies end equal and at rest, every note in the tree, also
-    // after a later round of each.
+    // once; after each round the copy that synced holds every note in its
+    // tree, and the copies end equal and at rest, also after a later round
+    // of each.
     void categoryDeletedWhileFilled_data()
     {
         QTest::addColumn<QString>("filling");
         QTest::addColumn<bool>("deleteFirst"); // A's delete is published before B's filling
+        QTest::addColumn<bool>("fullVersion"); // B takes A's delete with a full version
         for (bool deleteFirst : {true, false}) {
             for (const char* filling : {"new note", "moved note", "new category with a note"}) {
                 QTest::newRow(qPrintable(QString(filling) + (deleteFirst ? ", delete published first"
                                                                         : ", filling published first")))
-                    << QString(filling) << deleteFirst;
+                    << QString(filling) << deleteFirst << false;
             }
         }
+        QTest::newRow("new category with a note, delete published first, through a full version")
+            << QString("new category with a note") << true << true;
     }
     void categoryDeletedWhileFilled()
     {
         QFETCH(QString, filling);
         QFETCH(bool, deleteFirst);
+        QFETCH(bool, fullVersion);
         ZDirCloudStorage forA(m_dir->filePath("cloud"));
         ZDirCloudStorage forB(m_dir->filePath("cloud"));
         ZSyncScenario scenario(m_dir->filePath("copies"));
@@ -625,12 +632,14 @@ private slots:
         ZNoteCategory* travel = ZSyncScenario::addCategory(a, "Travel");
         QVERIFY(drafts && inbox && travel);
         ZNote* plan = ZSyncScenario::addNote(a, "Plan", "<p>plan</p>", travel);
-        QVERIFY(plan);
+        ZNote* filler = ZSyncScenario::addNote(a, "Filler", "<p>filler</p>", travel);
+        QVERIFY(plan && filler);
         a->setDefaultCategory(inbox->getUid());
         const QString draftsUid = drafts->getUid();
         const QString inboxUid = inbox->getUid();
         const QString travelUid = travel->getUid();
         const QString planUid = plan->getUid();
+        const QString fillerUid = filler->getUid();
         QVERIFY(scenario.sync(a));
         QVERIFY(scenario.sync(b));
         QCOMPARE(scenario.differences(), QStringList());
@@ -658,10 +667,18 @@ private slots:
 
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         const QList<ZNoteStore*> rounds = deleteFirst ? QList<ZNoteStore*>{a, b, a, b, a} : QList<ZNoteStore*>{b, a, b, a, b};
-        for (ZNoteStore* copy : rounds) {
-            QVERIFY(scenario.sync(copy));
+        for (int round = 0; round < rounds.size(); ++round) {
+            QVERIFY(scenario.sync(rounds.at(round)));
             QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+            // The copy that synced shows every note at once.
+            QCOMPARE(notesOutOfTree(rounds.at(round)), QStringList());
+            if (fullVersion && round == 0) {
+                // A goes on until B is too far behind for patches.
+                QVERIFY(publishPastPatches(scenario, fillerUid, QStringLiteral("<p>filler %1</p>")));
+            }
         }
+        if (fullVersion)
+            QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the database was replaced
 
         const QString apart = outOfStep(scenario);
         QVERIFY2(apart.isEmpty(), qPrintable(apart));
