@@ -94,9 +94,10 @@ public:
     // change keeps the note, the other version is kept beside it. The diff
     // is failed, with no patch applied, when what that needs did not come
     // down. A chain that ends before to fails the round, unless chainEnded
-    // is given: then it is told there for the caller to judge.
+    // is given: then it is told there for the caller to judge. rehome as
+    // for ZNoteStore::patchHistory.
     ZNoteStoreDiff* applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
-                               bool withOwnChanges = false, bool* chainEnded = nullptr);
+                               bool withOwnChanges = false, bool* chainEnded = nullptr, bool rehome = true);
     QStringList listOldPatchRevs();
     void cleanLocalPatchRevs();
     int fetchVerHistoryFromCloud(ZCloudStorage* storage, QString cloudFolder);
