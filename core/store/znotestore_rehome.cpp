@@ -8,9 +8,9 @@
 // other copy replays the moves with its rows and both end equal.
 #include "znotestore.h"
 
+#include "zcategoryrows.h"
 #include "zlog.h"
 
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -18,35 +18,12 @@
 
 namespace {
 
-// Bound on the walk from a category up to the root: a deeper chain (or a
-// loop of rows) is taken for one that does not reach it.
-const int kMaxCategoryDepth = 1000;
-
 QString settingRow(const QSqlDatabase& db, const char* key)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT value FROM setting WHERE key = :key"));
     query.bindValue(QStringLiteral(":key"), QLatin1String(key));
     return query.exec() && query.next() ? query.value(0).toString() : QString();
-}
-
-// True when the category row uid hangs, parent by parent, from the root.
-bool reachesRoot(const QSqlDatabase& db, QString uid, const QString& rootId)
-{
-    QSet<QString> visited;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT parentUid FROM category WHERE uid = :uid"));
-    while (!uid.isEmpty() && !visited.contains(uid) && visited.size() < kMaxCategoryDepth) {
-        if (uid == rootId)
-            return true;
-        visited.insert(uid);
-        query.bindValue(QStringLiteral(":uid"), uid);
-        if (!query.exec() || !query.next())
-            return false;
-        uid = query.value(0).toString();
-        query.finish();
-    }
-    return false;
 }
 
 QStringList column(QSqlQuery& query, bool* ok)
@@ -63,12 +40,22 @@ QStringList column(QSqlQuery& query, bool* ok)
     return values;
 }
 
-bool run(QSqlQuery& query)
+// Runs sql (an update naming :home, :top and :uid) for each of uids, with
+// home for both :home and :top.
+bool moveEach(QSqlDatabase& db, const QString& sql, const QString& home, const QStringList& uids)
 {
-    if (query.exec())
-        return true;
-    ZLOG_ERROR() << "moving a row without a category failed:" << query.lastError().text();
-    return false;
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QString& uid : uids) {
+        query.bindValue(QStringLiteral(":home"), home);
+        query.bindValue(QStringLiteral(":top"), home);
+        query.bindValue(QStringLiteral(":uid"), uid);
+        if (!query.exec()) {
+            ZLOG_ERROR() << "moving a row without a category failed:" << uid << query.lastError().text();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -106,39 +93,31 @@ int ZNoteStore::rehomeOrphans(QString* homeName)
     const QString defaultId = settingRow(m_db, "default_category_id");
     query.prepare(QStringLiteral("SELECT name FROM category WHERE uid = :uid AND ifnull(flag, 0) = 0"));
     query.bindValue(QStringLiteral(":uid"), defaultId);
-    if (!defaultId.isEmpty() && query.exec() && query.next() && reachesRoot(m_db, defaultId, rootId)) {
+    if (!defaultId.isEmpty() && query.exec() && query.next() && ZCategoryRows::isRowAtOrBelow(m_db, defaultId, rootId)) {
         home = defaultId;
         name = query.value(0).toString();
     }
     query.finish();
 
-    for (const QString& uid : categories) {
-        query.prepare(QStringLiteral("UPDATE category SET parentUid = :home, seq = "
-                                     "(SELECT ifnull(max(seq), 0) + 1 FROM category WHERE parentUid = :parent) "
-                                     "WHERE uid = :uid"));
-        query.bindValue(QStringLiteral(":home"), home);
-        query.bindValue(QStringLiteral(":parent"), home);
-        query.bindValue(QStringLiteral(":uid"), uid);
-        if (!run(query))
-            return -1;
-    }
-    for (const QString& uid : notes) {
-        query.prepare(QStringLiteral("UPDATE note SET categoryId = :home, categoryseq = "
-                                     "(SELECT ifnull(max(categoryseq), 0) + 1 FROM note WHERE categoryId = :category) "
-                                     "WHERE uid = :uid"));
-        query.bindValue(QStringLiteral(":home"), home);
-        query.bindValue(QStringLiteral(":category"), home);
-        query.bindValue(QStringLiteral(":uid"), uid);
-        if (!run(query))
-            return -1;
-    }
+    // Each goes to the top of home's rows, as a restored note does.
+    if (!moveEach(m_db,
+                  QStringLiteral("UPDATE category SET parentUid = :home, seq = "
+                                 "(SELECT ifnull(max(seq), 0) + 1 FROM category WHERE parentUid = :top) WHERE uid = :uid"),
+                  home, categories)
+        || !moveEach(m_db,
+                     QStringLiteral("UPDATE note SET categoryId = :home, categoryseq = (SELECT ifnull(max(categoryseq), 0) "
+                                    "+ 1 FROM note WHERE categoryId = :top) WHERE uid = :uid"),
+                     home, notes))
+        return -1;
     if (!notes.isEmpty() && home != rootId) {
         query.prepare(QStringLiteral("UPDATE category SET noteNum = (SELECT count(*) FROM note WHERE categoryId = :category "
                                      "AND noteflag != 1) WHERE uid = :home"));
         query.bindValue(QStringLiteral(":category"), home);
         query.bindValue(QStringLiteral(":home"), home);
-        if (!run(query))
+        if (!query.exec()) {
+            ZLOG_ERROR() << "note count of the category rows went to failed:" << home << query.lastError().text();
             return -1;
+        }
     }
     ZLOG_WARN() << "rows whose category is gone moved to:" << home << "categories" << categories.size() << "notes"
                 << notes.size();
