@@ -251,15 +251,17 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
         m_conflictCopies = 0;
     }
     if (m_roundEnded && m_rehomed > 0 && !m_failed && !askMore && !manager->hasFailedRound()) {
-        // Said once, as conflicting copies are.
+        // Said once, as conflicting copies are. The status shows rich text:
+        // a name from another copy is shown as it is, never as markup.
+        const QString home = m_rehomedTo.toHtmlEscaped();
         manager->showCloudStatus(m_rehomed == 1
                                      ? tr("Synced. A note or category was filed in a category while another copy "
                                           "deleted it: it is now in \"%1\"")
-                                           .arg(m_rehomedTo)
+                                           .arg(home)
                                      : tr("Synced. %1 notes or categories were filed in a category while another "
                                           "copy deleted it: they are now in \"%2\"")
                                            .arg(m_rehomed)
-                                           .arg(m_rehomedTo),
+                                           .arg(home),
                                  ZcsManager::StatusDone);
         m_rehomed = 0;
     }

@@ -628,7 +628,8 @@ private slots:
         ZNoteStore* b = scenario.b();
 
         ZNoteCategory* drafts = ZSyncScenario::addCategory(a, "Drafts");
-        ZNoteCategory* inbox = ZSyncScenario::addCategory(a, "Inbox");
+        // Its name, shown in the status's rich text, is not taken for markup.
+        ZNoteCategory* inbox = ZSyncScenario::addCategory(a, "In & <b>box</b>");
         ZNoteCategory* travel = ZSyncScenario::addCategory(a, "Travel");
         QVERIFY(drafts && inbox && travel);
         ZNote* plan = ZSyncScenario::addNote(a, "Plan", "<p>plan</p>", travel);
@@ -695,7 +696,7 @@ private slots:
                 told << shown.at(0).toString();
         }
         QCOMPARE(told, QStringList{"Synced. A note or category was filed in a category while another copy deleted "
-                                   "it: it is now in \"Inbox\""});
+                                   "it: it is now in \"In &amp; &lt;b&gt;box&lt;/b&gt;\""});
     }
 
     // A note removed for good on one copy and edited on the other, either
