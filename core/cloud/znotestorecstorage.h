@@ -94,9 +94,10 @@ public:
     // change keeps the note, the other version is kept beside it. The diff
     // is failed, with no patch applied, when what that needs did not come
     // down. A chain that ends before to fails the round, unless chainEnded
-    // is given: then it is told there for the caller to judge.
+    // is given: then it is told there for the caller to judge. rehome as
+    // for ZNoteStore::patchHistory.
     ZNoteStoreDiff* applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
-                               bool withOwnChanges = false, bool* chainEnded = nullptr);
+                               bool withOwnChanges = false, bool* chainEnded = nullptr, bool rehome = true);
     QStringList listOldPatchRevs();
     void cleanLocalPatchRevs();
     int fetchVerHistoryFromCloud(ZCloudStorage* storage, QString cloudFolder);
@@ -359,6 +360,11 @@ private:
     // cloud.
     void removeUnnamedArchives();
     int m_conflictCopies = 0;     // made since the last round reported done
+    // Notes and categories moved home since the last round reported done,
+    // their category having been deleted on another copy; where they went.
+    int m_rehomed = 0;
+    QString m_rehomedTo;
+    void countRehomed(const ZNoteStoreDiff* diff);
     QSet<QString> m_roundNotes;   // notes whose rows the rounds' patches or conflicts touched
     QSet<QString> m_staleInCloud; // of those, notes removed here while changed on another copy
     int m_intakes = 0;

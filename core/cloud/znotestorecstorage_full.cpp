@@ -780,7 +780,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     ZStopPoint::reach("full-swapped");
     // Every archive the new rows name comes down after them.
     store->awaitAllArchives();
-    ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer);
+    // A snapshot's rows are shown as they were: rows journalled on it go
+    // back whole, with the changes made there, over the cloud's version.
+    ZNoteStoreDiff* diff = applyPatch(storage, base, ver, lastVer, false, nullptr, !snapshotVersion);
     // Notes this copy changed that the cloud's version changed too: this
     // copy's change keeps the note, the cloud's is kept beside it. A
     // snapshot is no other copy's change: the changes here go over it.
@@ -982,6 +984,7 @@ QSet<QString> ZNoteStoreCStorage::replayUnsentJournal(bool onlyChanged)
         ZNoteStoreDiff* diff = store->replayHistory(path, onlyChanged);
         for (const QString& uid : qAsConst(diff->noteList))
             notes.insert(uid);
+        countRehomed(diff);
         if (diff->isFailed()) {
             ZLOG_WARN() << "unsent changes not replayed, kept in:" << path;
             keepDatabaseCopy(store->getStoreFileFullName() + QStringLiteral(".bak"));

@@ -111,7 +111,7 @@ bool ZNoteStoreCStorage::parsePatchName(const QString& name, uint* from, uint* t
 }
 
 ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
-                                               bool withOwnChanges, bool* chainEnded)
+                                               bool withOwnChanges, bool* chainEnded, bool rehome)
 {
     if (chainEnded)
         *chainEnded = false;
@@ -212,7 +212,7 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
     bool applied = true;
     for (const Step& step : qAsConst(steps)) {
         ZLOG_DEBUG() << "apply patch file: " << step.name;
-        ZNoteStoreDiff* diff = store->patchHistory(step.database);
+        ZNoteStoreDiff* diff = store->patchHistory(step.database, rehome);
         const bool failed = diff->isFailed();
         for (const QString& uid : qAsConst(diff->noteList)) {
             m_roundNotes.insert(uid);
@@ -223,6 +223,7 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
             if (!result->attachList.contains(uid))
                 result->attachList.append(uid);
         }
+        countRehomed(diff);
         diff->deleteLater();
         if (failed) {
             ZLOG_WARN() << "patch not applied:" << step.name;

@@ -10,6 +10,7 @@
 #include "znote.h"
 #include "znotestore.h"
 #include "zregularfile.h"
+#include "znotestorediff.h"
 #include "zstoredatabaseprobe.h"
 
 #include <QDir>
@@ -251,6 +252,21 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
                                  ZcsManager::StatusDone);
         m_conflictCopies = 0;
     }
+    if (m_roundEnded && m_rehomed > 0 && !m_failed && !askMore && !manager->hasFailedRound()) {
+        // Said once, as conflicting copies are. The status shows rich text:
+        // a name from another copy is shown as it is, never as markup.
+        const QString home = m_rehomedTo.toHtmlEscaped();
+        manager->showCloudStatus(m_rehomed == 1
+                                     ? tr("Synced. A note or category was filed in a category while another copy "
+                                          "deleted it: it is now in \"%1\"")
+                                           .arg(home)
+                                     : tr("Synced. %1 notes or categories were filed in a category while another "
+                                          "copy deleted it: they are now in \"%2\"")
+                                           .arg(m_rehomed)
+                                           .arg(home),
+                                 ZcsManager::StatusDone);
+        m_rehomed = 0;
+    }
     if (m_roundEnded && !m_absentAttachments.isEmpty() && !m_failed && !askMore && !manager->hasFailedRound())
         reportAbsentAttachments();
     if (m_roundEnded)
@@ -481,4 +497,12 @@ void ZNoteStoreCStorage::clearDirtyNotes()
     const QString path = dirtyNotesFile();
     if (!path.isEmpty())
         QFile::remove(path);
+}
+
+void ZNoteStoreCStorage::countRehomed(const ZNoteStoreDiff* diff)
+{
+    if (diff->isFailed() || diff->rehomed <= 0)
+        return;
+    m_rehomed += diff->rehomed;
+    m_rehomedTo = diff->rehomedTo;
 }

@@ -326,8 +326,11 @@ public:
     [[nodiscard]] bool adoptRootId(const QString& uid);
     // Replays another copy's patch database: an update row sets only the
     // columns that copy changed, and none this copy changed in its own
-    // journal (not published yet, it goes out after the patch's).
-    ZNoteStoreDiff* patchHistory(const QString& patchPath);
+    // journal (not published yet, it goes out after the patch's). With
+    // rehome, what the rows leave without a parent goes home
+    // (rehomeOrphans); a snapshot's rows, which go back with the changes
+    // made on it, are left as they are.
+    ZNoteStoreDiff* patchHistory(const QString& patchPath, bool rehome = true);
     // Writes the journal's rows and the settings into a new patch database
     // at path, leaving the store as it is: the number of rows, 0 when the
     // journal is empty (no file), -1 on failure (no file).
@@ -336,7 +339,8 @@ public:
     // exportHistory) journalled, and without its settings, so that the next
     // check-in publishes them again. With onlyChanged an update row sets only
     // the columns it changed (its old values are those of the version the
-    // change was made on); otherwise its whole row.
+    // change was made on), and what the rows leave without a parent goes
+    // home (rehomeOrphans); otherwise it sets its whole row.
     ZNoteStoreDiff* replayHistory(const QString& patchPath, bool onlyChanged = false);
     // Puts the journal rows of a patch database this store wrote itself
     // (dumpHistory) back into the journal, ahead of the rows journalled
@@ -575,7 +579,14 @@ public:
     bool keepConflictingCopy(const QString& uid, QString* copyUid);
 
 private:
-    ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged);
+    ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged, bool rehome);
+    // Moves every note (out of the trash) and category whose category row
+    // is gone (deleted on another copy while this one filed them there) to
+    // the default category, or the root when that is no plain category in
+    // the tree, with journalled statements. The number moved and, when
+    // any, the name of where they went in *homeName; -1 when a statement
+    // failed (the caller's transaction then takes everything back).
+    int rehomeOrphans(QString* homeName);
     // A new note beside another from its row's values (title marked as a
     // conflicting copy) and, for an archive note, the archive image.
     bool addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid);

@@ -3,6 +3,7 @@
 // kept as.
 #include "znotestore.h"
 
+#include "zcategoryrows.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestoretransaction.h"
@@ -92,9 +93,9 @@ bool updateSeq(QSqlDatabase& db, const QString& uid, int seq)
     return query.exec();
 }
 
-// True when the row uid lies at or below the row ancestorUid, following the
-// parentUid column (a loop in the rows ends the walk).
-bool isRowAtOrBelow(QSqlDatabase& db, QString uid, const QString& ancestorUid)
+} // namespace
+
+bool ZCategoryRows::isRowAtOrBelow(QSqlDatabase& db, QString uid, const QString& ancestorUid)
 {
     QSet<QString> visited;
     QSqlQuery query(db);
@@ -111,6 +112,8 @@ bool isRowAtOrBelow(QSqlDatabase& db, QString uid, const QString& ancestorUid)
     }
     return false;
 }
+
+namespace {
 
 bool isObjectAtOrBelow(ZNoteCategory* node, ZNoteCategory* ancestor)
 {
@@ -428,7 +431,7 @@ bool ZNoteStore::moveCategoryFunc(ZNoteCategory* src, ZNoteCategory* dest, bool 
         || src == m_rootCategory || dest == m_rootCategory)
         return false;
     // The new parent must not be the category itself or lie below it.
-    if (isObjectAtOrBelow(destParent, src) || isRowAtOrBelow(m_db, destParent->getUid(), src->getUid()))
+    if (isObjectAtOrBelow(destParent, src) || ZCategoryRows::isRowAtOrBelow(m_db, destParent->getUid(), src->getUid()))
         return false;
 
     QMutexLocker locker(&m_mutex);

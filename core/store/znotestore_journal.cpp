@@ -733,17 +733,17 @@ bool ZNoteStore::restoreHistory(const QString& patchPath, const QString& storeVe
     return ok;
 }
 
-ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath)
+ZNoteStoreDiff* ZNoteStore::patchHistory(const QString& patchPath, bool rehome)
 {
-    return replayPatch(patchPath, true, true);
+    return replayPatch(patchPath, true, true, rehome);
 }
 
 ZNoteStoreDiff* ZNoteStore::replayHistory(const QString& patchPath, bool onlyChanged)
 {
-    return replayPatch(patchPath, false, onlyChanged);
+    return replayPatch(patchPath, false, onlyChanged, onlyChanged);
 }
 
-ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged)
+ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged, bool rehome)
 {
     ZNoteStoreDiff* diff = new ZNoteStoreDiff;
     if (patchPath.isEmpty() || !QFile::exists(patchPath))
@@ -845,6 +845,15 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
         execTriggerResource(m_db, QStringLiteral(":/create_trigger.sql"));
 
     if (!settingsStored) {
+        transaction.rollback();
+        return fail(QStringLiteral("patchHistory rolled back:"));
+    }
+    // One copy deleted a category while the other filed a note or made a
+    // category in it: whichever rows came second, what was filed there
+    // goes home, journalled, in the same commit as the rows.
+    diff->rehomed = rehome ? rehomeOrphans(&diff->rehomedTo) : 0;
+    if (diff->rehomed < 0) {
+        diff->rehomed = 0;
         transaction.rollback();
         return fail(QStringLiteral("patchHistory rolled back:"));
     }

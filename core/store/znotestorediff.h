@@ -22,6 +22,10 @@ public:
     // Set when the patch could not be attached, read or committed; the
     // store was then left as it was and both lists are empty.
     bool failed = false;
+    // Notes and categories the patch left under a category another copy
+    // had deleted, moved to rehomedTo (the name of that category).
+    int rehomed = 0;
+    QString rehomedTo;
 
     bool isFailed() const { return failed; }
 };

@@ -254,6 +254,30 @@ QString outOfStep(const ZSyncScenario& scenario)
     return apart.join(QStringLiteral("; "));
 }
 
+// Lines of the copy's notes (out of the trash) that no category of its tree
+// holds, walking the loaded tree from the root as the window does.
+QStringList notesOutOfTree(ZNoteStore* store)
+{
+    QSet<QString> inTree;
+    QList<ZNoteCategory*> todo{store->getRootCategory()};
+    while (!todo.isEmpty()) {
+        ZNoteCategory* category = todo.takeFirst();
+        if (inTree.contains(category->getUid()))
+            continue;
+        inTree.insert(category->getUid());
+        store->fetchSubCategorys(category);
+        todo << category->getChildList();
+    }
+    QStringList out;
+    QSqlQuery rows(QSqlDatabase::database(store->getStoreFileFullName(), false));
+    rows.exec(QStringLiteral("SELECT title, categoryId FROM note WHERE (noteflag & 1) = 0"));
+    while (rows.next()) {
+        if (!inTree.contains(rows.value(1).toString()))
+            out << rows.value(0).toString() + QStringLiteral(" in ") + rows.value(1).toString();
+    }
+    return out;
+}
+
 // Two copies over one folder cloud, A's through a storage whose notes
 // listing is cut short. fill() gives A that many small notes in one bulk
 // write and syncs them up; `names` are then the archives of the cloud's
@@ -437,6 +461,7 @@ private slots:
         const QString placesUid = places->getUid();
         const QString innerUid = inner->getUid();
         const QString planUid = plan->getUid();
+        const QString fillerUid = filler->getUid();
         QVERIFY(scenario.sync(a));
         QVERIFY(scenario.sync(b));
         QCOMPARE(scenario.differences(), QStringList());
@@ -563,6 +588,115 @@ private slots:
             QCOMPARE(shown->getName(), expected.value("category name"));
             QCOMPARE(shown->getParentUid(), expected.value("category parent"));
         }
+    }
+
+    // A deletes the empty category Drafts while B files something in it: a
+    // new note, a note moved there, or a new category holding a note. Either
+    // copy publishes first, then the other (by patches, or so far behind
+    // that it takes a full version), then the first again. What B
+    // filed goes where a restored note whose category is gone goes, the
+    // default category, on both copies, and the copy that moved it says so
+    // once; after each round the copy that synced holds every note in its
+    // tree, and the copies end equal and at rest, also after a later round
+    // of each.
+    void categoryDeletedWhileFilled_data()
+    {
+        QTest::addColumn<QString>("filling");
+        QTest::addColumn<bool>("deleteFirst"); // A's delete is published before B's filling
+        QTest::addColumn<bool>("fullVersion"); // B takes A's delete with a full version
+        for (bool deleteFirst : {true, false}) {
+            for (const char* filling : {"new note", "moved note", "new category with a note"}) {
+                QTest::newRow(qPrintable(QString(filling) + (deleteFirst ? ", delete published first"
+                                                                        : ", filling published first")))
+                    << QString(filling) << deleteFirst << false;
+            }
+        }
+        QTest::newRow("new category with a note, delete published first, through a full version")
+            << QString("new category with a note") << true << true;
+    }
+    void categoryDeletedWhileFilled()
+    {
+        QFETCH(QString, filling);
+        QFETCH(bool, deleteFirst);
+        QFETCH(bool, fullVersion);
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+
+        ZNoteCategory* drafts = ZSyncScenario::addCategory(a, "Drafts");
+        // Its name, shown in the status's rich text, is not taken for markup.
+        ZNoteCategory* inbox = ZSyncScenario::addCategory(a, "In & <b>box</b>");
+        ZNoteCategory* travel = ZSyncScenario::addCategory(a, "Travel");
+        QVERIFY(drafts && inbox && travel);
+        ZNote* plan = ZSyncScenario::addNote(a, "Plan", "<p>plan</p>", travel);
+        ZNote* filler = ZSyncScenario::addNote(a, "Filler", "<p>filler</p>", travel);
+        QVERIFY(plan && filler);
+        a->setDefaultCategory(inbox->getUid());
+        const QString draftsUid = drafts->getUid();
+        const QString inboxUid = inbox->getUid();
+        const QString travelUid = travel->getUid();
+        const QString planUid = plan->getUid();
+        const QString fillerUid = filler->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.differences(), QStringList());
+
+        QVERIFY(a->deleteCategory(draftsUid));
+        ZNoteCategory* draftsOnB = b->loadCategory(draftsUid, true);
+        QVERIFY(draftsOnB);
+        // The category B's filling is in.
+        QString filled;
+        if (filling == "new note") {
+            QVERIFY(ZSyncScenario::addNote(b, "Ticket typed on B", "<p>ticket</p>", draftsOnB));
+            filled = "SELECT categoryId FROM note WHERE title = 'Ticket typed on B'";
+        } else if (filling == "moved note") {
+            ZNote* moved = b->loadNote(planUid);
+            QVERIFY(moved && b->moveNote2Category(moved, b->loadCategory(travelUid, true), draftsOnB));
+            filled = "SELECT categoryId FROM note WHERE title = 'Plan'";
+        } else {
+            ZNoteCategory* letters = new ZNoteCategory;
+            letters->setName("Letters");
+            letters->setStore(b);
+            QVERIFY(b->insertCategory(letters, draftsOnB));
+            QVERIFY(ZSyncScenario::addNote(b, "Ticket typed on B", "<p>ticket</p>", letters));
+            filled = "SELECT parentUid FROM category WHERE name = 'Letters'";
+        }
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        const QList<ZNoteStore*> rounds = deleteFirst ? QList<ZNoteStore*>{a, b, a, b, a} : QList<ZNoteStore*>{b, a, b, a, b};
+        for (int round = 0; round < rounds.size(); ++round) {
+            QVERIFY(scenario.sync(rounds.at(round)));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+            // The copy that synced shows every note at once.
+            QCOMPARE(notesOutOfTree(rounds.at(round)), QStringList());
+            if (fullVersion && round == 0) {
+                // A goes on until B is too far behind for patches.
+                QVERIFY(publishPastPatches(scenario, fillerUid, QStringLiteral("<p>filler %1</p>")));
+            }
+        }
+        if (fullVersion)
+            QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the database was replaced
+
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(notesOutOfTree(copy), QStringList());
+            QVERIFY(!copy->loadCategory(draftsUid, true));
+            QSqlQuery query(QSqlDatabase::database(copy->getStoreFileFullName(), false));
+            QVERIFY(query.exec(filled) && query.next());
+            QCOMPARE(query.value(0).toString(), inboxUid);
+        }
+        QStringList told;
+        for (const QList<QVariant>& shown : qAsConst(status)) {
+            if (shown.at(0).toString().contains("while another copy deleted it"))
+                told << shown.at(0).toString();
+        }
+        QCOMPARE(told, QStringList{"Synced. A note or category was filed in a category while another copy deleted "
+                                   "it: it is now in \"In &amp; &lt;b&gt;box&lt;/b&gt;\""});
     }
 
     // A note removed for good on one copy and edited on the other, either

@@ -201,6 +201,8 @@ private slots:
     void noteChangedOnBothCopies();
     void conflictingCopyTitleBounded_data();
     void conflictingCopyTitleBounded();
+    void goneParentGoesHome_data();
+    void goneParentGoesHome();
 
 private:
     // A fresh pair of copies of one store, in folders whose names hold quotes.
@@ -227,6 +229,10 @@ void TestZJournal::initTestCase()
     m_template = m_dir.path() + QStringLiteral("/template/index.zns");
     ZNoteStore store;
     QVERIFY(StoreFixture::createStore(store, m_template));
+    // The rows the tests write hang from the root under the short id "r":
+    // a category or note whose parent is no category and not the root
+    // would be moved home by a replay.
+    QVERIFY(store.adoptRootId(QStringLiteral("r")));
 }
 
 void TestZJournal::init()
@@ -541,7 +547,7 @@ void TestZJournal::restoreKeepsJournalOrder()
     QFETCH(QStringList, later);
     QFETCH(QString, tagName);
     QVERIFY(m_a->setSetting(QStringLiteral("store_ver"), QStringLiteral("3")));
-    for (const char* sql : {"INSERT INTO category (uid,parentUid,name) VALUES ('c1','root','One')",
+    for (const char* sql : {"INSERT INTO category (uid,parentUid,name) VALUES ('c1','r','One')",
                             "UPDATE category SET name='Two' WHERE uid='c1'",
                             "UPDATE category SET name='Three' WHERE uid='c1'"})
         QVERIFY(m_dbA->exec(QLatin1String(sql)));
@@ -576,10 +582,10 @@ void TestZJournal::copiesConvergeBySql()
     const QStringList changes = {
         // categories: inserted, renamed, moved, deleted; awkward texts
         QString::fromUtf8("INSERT INTO category (uid,parentUid,name,icon,[desc],seq,flag,passwd,noteNum,style,"
-                          "userdata,script,nameabbr) VALUES ('cat-1','root','It''s %1 Ünïcode 笔记 😀',"
+                          "userdata,script,nameabbr) VALUES ('cat-1','r','It''s %1 Ünïcode 笔记 😀',"
                           "':/c.png','line1\nline2',1,0,NULL,0,'',NULL,'function(){return ''x'';}','is')"),
-        QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag,style) VALUES ('cat-2','root','Two',2,0,'')"),
-        QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag) VALUES ('cat-3','root','Three',3,0)"),
+        QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag,style) VALUES ('cat-2','r','Two',2,0,'')"),
+        QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag) VALUES ('cat-3','r','Three',3,0)"),
         QStringLiteral("UPDATE category SET name='Two renamed', nameabbr='tr' WHERE uid='cat-2'"),
         QStringLiteral("UPDATE category SET parentUid='cat-1', seq=7 WHERE uid='cat-2'"),
         QStringLiteral("DELETE FROM category WHERE uid='cat-3'"),
@@ -1451,6 +1457,80 @@ void TestZJournal::conflictingCopyTitleBounded()
     QStringList after = files();
     after.removeAll(QStringLiteral("notes/") + copyUid + QStringLiteral(".znf"));
     QCOMPARE(after, before);
+}
+
+void TestZJournal::goneParentGoesHome_data()
+{
+    QTest::addColumn<QString>("defaultCategory"); // the setting default_category_id
+    QTest::addColumn<int>("inboxFlag");
+    QTest::addColumn<QString>("home"); // where the rows go; empty: the patch does not go in
+    QTest::newRow("plain default category") << "inbox" << 0 << "inbox";
+    QTest::newRow("locked default category") << "inbox" << 8 << "r";
+    QTest::newRow("default category deleted with it") << "drafts" << 0 << "r";
+    QTest::newRow("default category below the deleted one") << "sub" << 0 << "r";
+    QTest::newRow("no default category") << "" << 0 << "r";
+    QTest::newRow("move refused") << "inbox" << 0 << "";
+}
+
+// A deletes Drafts while B files in it a note, a trashed note and a
+// category with a note. A's patch replayed on B moves the note and the
+// category where a restored note whose category is gone goes: the default
+// category when it is a plain category in the tree, else the root. The
+// trashed note keeps its category (its restore brings it home). B's
+// journal holds the moves, so A replaying it ends with B's rows. A move
+// that fails takes the whole patch back.
+void TestZJournal::goneParentGoesHome()
+{
+    QFETCH(QString, defaultCategory);
+    QFETCH(int, inboxFlag);
+    QFETCH(QString, home);
+    for (Db* db : {m_dbA.data(), m_dbB.data()}) {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag,noteNum) "
+                                        "VALUES ('drafts','r','Drafts',1,0,0)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO category (uid,parentUid,name,seq,flag,noteNum) "
+                                        "VALUES ('inbox','r','Inbox',2,%1,0)")
+                             .arg(inboxFlag)));
+        QVERIFY(db->exec(QStringLiteral("DELETE FROM history")));
+    }
+    for (ZNoteStore* store : {m_a.data(), m_b.data()})
+        QVERIFY(store->setSetting(QStringLiteral("default_category_id"), defaultCategory));
+    for (const char* sql : {"INSERT INTO category (uid,parentUid,name,seq,flag) VALUES ('sub','drafts','Sub',1,0)",
+                            "INSERT INTO note (uid,title,categoryId,noteflag) VALUES ('filed','Filed','drafts',0)",
+                            "INSERT INTO note (uid,title,categoryId,noteflag) VALUES ('trashed','Trashed','drafts',1)",
+                            "INSERT INTO note (uid,title,categoryId,noteflag) VALUES ('inner','Inner','sub',0)"})
+        QVERIFY(m_dbB->exec(QLatin1String(sql)));
+    QVERIFY(m_dbA->exec(QStringLiteral("DELETE FROM category WHERE uid='drafts'")));
+    if (home.isEmpty()) {
+        QVERIFY(m_dbB->exec(
+            QStringLiteral("CREATE TRIGGER keep_notes BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+    }
+    const QMap<QString, QStringList> before = contentOf(*m_dbB);
+    const QStringList journal = m_dbB->rows(QStringLiteral("SELECT * FROM history ORDER BY id"));
+
+    QScopedPointer<ZNoteStoreDiff> diff(m_b->patchHistory(patchOfA()));
+    if (home.isEmpty()) {
+        QVERIFY(diff->failed);
+        QCOMPARE(contentOf(*m_dbB), before);
+        QCOMPARE(m_dbB->rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
+        return;
+    }
+    QVERIFY(!diff->failed);
+    const QString parentOf = QStringLiteral("SELECT ifnull(categoryId, parentUid) FROM "
+                                            "(SELECT uid, categoryId, NULL AS parentUid FROM note "
+                                            "UNION ALL SELECT uid, NULL, parentUid FROM category) WHERE uid='%1'");
+    QCOMPARE(m_dbB->value(parentOf.arg("filed")).toString(), home);
+    QCOMPARE(m_dbB->value(parentOf.arg("sub")).toString(), home);
+    QCOMPARE(m_dbB->value(parentOf.arg("inner")).toString(), QStringLiteral("sub"));
+    QCOMPARE(m_dbB->value(parentOf.arg("trashed")).toString(), QStringLiteral("drafts"));
+    QCOMPARE(diff->rehomed, 2);
+    QCOMPARE(diff->rehomedTo, home == "r" ? m_b->getRootCategory()->getName() : QStringLiteral("Inbox"));
+    if (home == "inbox")
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT noteNum FROM category WHERE uid='inbox'")).toInt(), 1);
+
+    QScopedPointer<ZNoteStoreDiff> back(m_a->patchHistory(m_b->dumpHistory(0)));
+    QVERIFY(!back->failed);
+    QCOMPARE(back->rehomed, 0);
+    QCOMPARE(contentOf(*m_dbA), contentOf(*m_dbB));
 }
 
 QTEST_GUILESS_MAIN(TestZJournal)
