@@ -9,8 +9,8 @@
 #include "zlog.h"
 #include "znote.h"
 #include "znotestore.h"
-#include "zregularfile.h"
 #include "znotestorediff.h"
+#include "zregularfile.h"
 #include "zstoredatabaseprobe.h"
 
 #include <QDir>
