@@ -1,6 +1,7 @@
 #include "tolvareditorabs.h"
 
 #include <QAction>
+#include <QKeyEvent>
 
 TolvarEditorAbs::TolvarEditorAbs(QWidget* parent)
     : QWidget(parent)
@@ -17,6 +18,42 @@ TolvarEditorAbs::TolvarEditorAbs(QWidget* parent)
 }
 
 TolvarEditorAbs::~TolvarEditorAbs() = default;
+
+bool TolvarEditorAbs::isTextKey(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TolvarEditorAbs::keepsKey(const QKeyEvent* event)
+{
+    return isTextKey(event) || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// Reached from the editing area (or another widget of the editor) up, before
+// the shortcuts: a key of the text is the text's, whichever of the owner's
+// shortcuts would match it (the grid's Delete in a cell).
+bool TolvarEditorAbs::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isTextKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
 
 QAction* TolvarEditorAbs::addEditorKey(QKeySequence::StandardKey key, const QString& name)
 {

@@ -5,9 +5,11 @@
 
 #include <QKeySequence>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 // The note editor as its owner sees it. An owner loads a body with loadHtml,
@@ -45,6 +47,28 @@ public:
     // Ctrl+S, for the editor and everything inside it.
     QAction* saveAction() const { return m_saveAction; }
 
+    // Whether a key edits, moves or selects in a text, whatever modifiers
+    // come with it: the arrows, Home, End, the Page keys, Delete and
+    // Backspace. An editor keeps them: no shortcut of its owner runs on them
+    // (they are taken in ShortcutOverride), and they never go on to the
+    // widgets around it (a grid would move or delete its note).
+    static bool isTextKey(const QKeyEvent* event);
+    // The text keys, and Return and Enter: those stay in the editor too
+    // unless a shortcut took them first (Ctrl+Return, Open In Tab, in a
+    // grid cell).
+    static bool keepsKey(const QKeyEvent* event);
+
+    // Where the caret stands, with the selection and the place scrolled to,
+    // as restoreCaret takes it back after the same note was loaded again
+    // (another editor wrote it): the caret stays by the text it stood by,
+    // not at the top of the note. Null when there is none to keep.
+    virtual QVariant caretState() { return QVariant(); }
+    virtual void restoreCaret(const QVariant& state) { Q_UNUSED(state); }
+    // Called once the editing area has the keyboard focus: an area without
+    // a caret (a page just loaded) gets one at its top left; a caret that
+    // is there stays where it is.
+    virtual void placeCaret() {}
+
 public slots:
     virtual bool fileSave() = 0;
 
@@ -55,6 +79,7 @@ signals:
     void statusChanged(const QString& text);
 
 protected:
+    bool event(QEvent* event) override;
     // An action on the platform's key for `key` (Bold, Italic, Underline ...)
     // that works while the focus is in the editor, whatever else in the
     // window has that key.

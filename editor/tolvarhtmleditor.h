@@ -36,7 +36,8 @@ class ZWebView;
 // links and paste in tolvarhtmleditor_commands.cpp; search and keys in
 // tolvarhtmleditor_search.cpp; printing, PDF, resizing and links in
 // tolvarhtmleditor_print.cpp; tables and screen grabs in
-// tolvarhtmleditor_table.cpp; the insert dialogs in tolvarhtmleditor_insert.cpp.
+// tolvarhtmleditor_table.cpp; the insert dialogs in tolvarhtmleditor_insert.cpp;
+// the caret kept over a load of the same note in tolvarhtmleditor_caret.cpp.
 class TOLVAREDITOR_EXPORT TolvarHtmlEditor : public TolvarEditorAbs
 {
     Q_OBJECT
@@ -58,6 +59,9 @@ public:
     QString getSelectedText() override;
     bool searchText(const QString& text, int flags) override;
     void pasteText(const QString& text) override;
+    QVariant caretState() override;
+    void restoreCaret(const QVariant& state) override;
+    void placeCaret() override;
     void setDisplayStyle(const QString& style) override;
     void setFontStyle(const QString& font) override;
     QString getFontStyle() override;
@@ -209,6 +213,9 @@ private:
     void clearResizeEdits();
     void insertMarkup(const QString& html);
     void insertGridText(ZTextGridDialog& dialog);
+    // Whether the page has a caret (or a selection) in its body.
+    bool hasCaret();
+    void clickInWithoutCaret();
 
     QVBoxLayout* m_layout = nullptr;
     ZToolBar* m_toolBar = nullptr;

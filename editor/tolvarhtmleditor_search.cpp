@@ -83,6 +83,11 @@ void TolvarHtmlEditor::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_T && ctrl) {
         emit onThumbnailReq(m_userData);
         event->accept();
+    } else if (keepsKey(event)) {
+        // A key of the text that the page left alone (Alt+Delete, Alt+Left,
+        // Ctrl+Shift+Return) stays here with any modifier: it never moves the
+        // grid around a cell or deletes its note.
+        event->accept();
     } else {
         // Other keys go on to the editor's owner.
         event->ignore();

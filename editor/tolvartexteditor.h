@@ -50,6 +50,8 @@ public:
     void setDisplayStyle(const QString& css) override;
     void setFontStyle(const QString& font) override;
     QString getFontStyle() override;
+    QVariant caretState() override;
+    void restoreCaret(const QVariant& state) override;
 
     // Whether a note body is read as rich text: only a whole HTML document
     // is; any other text, markup-looking or not, stays plain.

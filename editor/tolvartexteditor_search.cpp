@@ -1,6 +1,7 @@
 // TolvarTextEditor: search, keys, the status text and the context menu.
 #include "tolvartexteditor.h"
 
+#include "zcaretplace.h"
 #include "zdialogprovider.h"
 #include "zsearchbox.h"
 
@@ -8,6 +9,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -62,12 +64,46 @@ void TolvarTextEditor::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_T && (event->modifiers() & Qt::ControlModifier)) {
         emit onThumbnailReq(m_userData);
         event->accept();
+    } else if (keepsKey(event)) {
+        // A key of the text that the text edit left alone (Alt+Left,
+        // Ctrl+Shift+Delete, Meta+Return) stays here with any modifier: it
+        // never moves the grid around a cell or deletes its note.
+        event->accept();
     } else if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         // A command key the text edit left alone (Ctrl+N in a grid cell)
         // is the owner's: it goes on to the widgets around the editor.
         event->ignore();
     }
     // Other keys stay here: they never move the grid or the window.
+}
+
+QVariant TolvarTextEditor::caretState()
+{
+    const QString text = m_textEdit->toPlainText();
+    const QTextCursor cursor = m_textEdit->textCursor();
+    return QVariantMap{{QStringLiteral("anchor"), ZCaretPlace(text, cursor.anchor()).toVariant()},
+                       {QStringLiteral("position"), ZCaretPlace(text, cursor.position()).toVariant()},
+                       {QStringLiteral("scroll"), m_textEdit->verticalScrollBar()->value()}};
+}
+
+// A block ends in one position of the document, as in its plain text a
+// line ends in one character: offsets in the one are offsets in the other.
+void TolvarTextEditor::restoreCaret(const QVariant& state)
+{
+    const QVariantMap map = state.toMap();
+    const ZCaretPlace anchor = ZCaretPlace::fromVariant(map.value(QStringLiteral("anchor")));
+    const ZCaretPlace position = ZCaretPlace::fromVariant(map.value(QStringLiteral("position")));
+    if (!anchor.isValid() || !position.isValid())
+        return;
+    const QString text = m_textEdit->toPlainText();
+    const int last = m_textEdit->document()->characterCount() - 1;
+    QTextCursor cursor(m_textEdit->document());
+    cursor.setPosition(qBound(0, anchor.offsetIn(text), last));
+    cursor.setPosition(qBound(0, position.offsetIn(text), last), QTextCursor::KeepAnchor);
+    // The place scrolled to first: the caret is then brought into sight
+    // from there when it is out of it.
+    m_textEdit->verticalScrollBar()->setValue(map.value(QStringLiteral("scroll")).toInt());
+    m_textEdit->setTextCursor(cursor);
 }
 
 void TolvarTextEditor::onStatusMsg()

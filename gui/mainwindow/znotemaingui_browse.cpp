@@ -395,6 +395,11 @@ void ZNoteMainGui::onCenterTabChanged(int index)
 
     if (!page)
         return;
+    // A note's tab brought to the front by any road (a click on its tab,
+    // Ctrl+Tab, Ctrl+1, the tab list, a tab closed before it) gives its
+    // editor the keyboard, with a caret where the user left it.
+    if (front)
+        front->setFocus();
     const ZTabMetaData* meta = tabOf(page);
     ZNote* note = meta ? zExactPointer<ZNote>(meta->getMetaData()) : nullptr;
     if (note)

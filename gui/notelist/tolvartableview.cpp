@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWidget>
 
 TolvarTableView::TolvarTableView(QWidget* parent)
     : QTableView(parent)
@@ -143,25 +144,38 @@ bool TolvarTableView::event(QEvent* event)
 {
     // Reached from the focus widget up: the grid itself or a cell's editor
     // that left the key alone.
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int mods = int(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
-                                                 | Qt::MetaModifier));
-        if (m_ownKeys.contains(key->key() | mods)) {
-            event->accept();
-            return true;
-        }
+    if (event->type() == QEvent::ShortcutOverride && isOwnKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
     return QTableView::event(event);
 }
 
+bool TolvarTableView::isOwnKey(const QKeyEvent* event) const
+{
+    const int mods = int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                               | Qt::MetaModifier));
+    return m_ownKeys.contains(event->key() | mods);
+}
+
+bool TolvarTableView::editorHasKeys() const
+{
+    const QWidget* focus = window()->focusWidget();
+    return focus && focus != this && viewport()->isAncestorOf(focus);
+}
+
 // The note list handles its own keys and accepts them; every other key
-// gets the table's normal handling.
+// gets the table's normal handling. A key that an editor in a cell left
+// alone reaches the grid only as one of its own keys: the others go on
+// past it, and the grid never moves, opens or deletes under the editor.
 void TolvarTableView::keyPressEvent(QKeyEvent* event)
 {
+    const bool fromEditor = editorHasKeys();
     event->ignore();
+    if (fromEditor && !isOwnKey(event))
+        return;
     emit onKeyPressed(event);
-    if (!event->isAccepted())
+    if (!event->isAccepted() && !fromEditor)
         QTableView::keyPressEvent(event);
 }
 

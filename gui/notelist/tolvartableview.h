@@ -29,6 +29,10 @@ public:
 
     // Key combinations (key | modifiers) taken before the window's shortcuts.
     void setOwnKeys(const QList<int>& combos) { m_ownKeys = combos; }
+    // Whether an editor in a cell has the keyboard of the grid's window: the
+    // keys it leaves alone are then the grid's only when they are its own
+    // keys (its commands); moving between cells, Delete and Return are not.
+    bool editorHasKeys() const;
 
 signals:
     void onTableCurChanged(const QModelIndex& current, const QModelIndex& previous);
@@ -66,6 +70,7 @@ private:
     // The cell delegate puts back an editor whose edits the reset could
     // not take.
     void afterReset();
+    bool isOwnKey(const QKeyEvent* event) const;
     // Tags dropped on notes are copies: the tag stays where it was.
     bool tagDropAsCopy(QDropEvent* event);
 

@@ -59,6 +59,14 @@ public:
     // to keep editing (false: the road stops, the frames keep their notes)
     // or to discard these changes (true).
     bool letGoFrames(ZNote* note = nullptr);
+    // Before the note is shown elsewhere (a tab, a window of its own): the
+    // frames showing it write their edits and stay open, so that what the
+    // user typed goes with the note. False when some could not be written
+    // (the user was told; the edits stay in the frame).
+    bool saveFrames(ZNote* note);
+    // The caret of the grid's editor open on the note, as the editor keeps
+    // it (TolvarEditorAbs::caretState); null when none is open on it.
+    QVariant caretOf(ZNote* note) const;
     // The note of the shared frame open in a cell or maximised; null when
     // no editor is open.
     ZNote* editedNote() const;

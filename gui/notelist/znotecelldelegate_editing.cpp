@@ -167,6 +167,23 @@ bool ZNoteCellDelegate::letGoFrames(ZNote* note)
     return ZNoteCellEditor::letGo(frames, m_view);
 }
 
+bool ZNoteCellDelegate::saveFrames(ZNote* note)
+{
+    bool written = true;
+    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
+        if (frame && note && frame->getNote() == note && !frame->saveData())
+            written = false;
+    }
+    return written;
+}
+
+QVariant ZNoteCellDelegate::caretOf(ZNote* note) const
+{
+    if (!note || editedNote() != note || !m_currentFrame || m_currentFrame->getNote() != note)
+        return QVariant();
+    return m_currentFrame->getEditor()->caretState();
+}
+
 void ZNoteCellDelegate::makeGroupBox(bool defaultSpacing)
 {
     QGroupBox* box = new QGroupBox;

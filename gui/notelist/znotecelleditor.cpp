@@ -17,10 +17,8 @@
 #include "ztabwidget.h"
 #include "zthingmenuviewmodel.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -205,13 +203,18 @@ void ZNoteCellEditor::onNoteDestroyed(QObject* note)
 
 void ZNoteCellEditor::reload()
 {
-    // An editor that had the keyboard of its window keeps it: the body
-    // loaded again has no caret until one is put in, as when the frame
-    // takes the focus, and keys typed next would reach nothing.
+    // The body loaded again has no caret of its own: the editor's is put
+    // back by the words it stood by, in a frame in front or behind (a tab
+    // behind gets the keyboard with it when it comes to the front). An
+    // editor that had the keyboard of its window keeps it.
     QWidget* inner = m_editor->getEditor();
     const bool hadKeys = inner && inner->window()->focusWidget() == inner;
+    const QVariant caret = m_editor->caretState();
     setNote(m_note.data());
-    if (hadKeys && m_note)
+    if (!m_note)
+        return;
+    m_editor->restoreCaret(caret);
+    if (hadKeys)
         setFocus();
 }
 
@@ -346,11 +349,9 @@ void ZNoteCellEditor::setFocus()
     QWidget* inner = m_editor->getEditor();
     m_editor->QWidget::setFocus(Qt::OtherFocusReason);
     inner->setFocus(Qt::OtherFocusReason);
-    const QPoint pos(10, 10);
-    QApplication::postEvent(inner, new QMouseEvent(QEvent::MouseButtonPress, pos, Qt::LeftButton,
-                                                    Qt::LeftButton, Qt::NoModifier));
-    QApplication::postEvent(inner, new QMouseEvent(QEvent::MouseButtonRelease, pos, Qt::LeftButton,
-                                                    Qt::LeftButton, Qt::NoModifier));
+    // A page just loaded gets a caret; a caret already there stays where
+    // the user left it.
+    m_editor->placeCaret();
 }
 
 void ZNoteCellEditor::setEnableCompat()

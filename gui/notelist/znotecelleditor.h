@@ -189,7 +189,7 @@ private:
     bool keepOtherVersion(ZNote* note, const QString& body, QString* keptAs);
     // Tells the user, in the status line and a message, that the version
     // another editor saved is kept as the note titled keptAs (when one is).
-    void tellOtherVersionKept(ZNote* note, const QString& keptAs);
+    void tellOtherVersionKept(const QString& keptAs);
     // Whether the note's row went while this frame had it open (removed on
     // another copy and synchronised here, or destroyed here): a save then
     // brings it back with what the frame holds.

@@ -110,13 +110,13 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
         m_openedInTrash = false;
     if ((!gone && !keepOtherVersion(note, edit.body, &keptAs)) || !ZNoteEditWriter::write(note, edit)) {
         m_editor->keepDirty();
-        tellOtherVersionKept(note, keptAs);
+        tellOtherVersionKept(keptAs);
         reportSaveFailure(note, tr("Could not save note \"%1\"; the changes are kept in the editor."));
         return;
     }
     m_loadedBody = edit.body;
     clearFailure();
-    tellOtherVersionKept(note, keptAs);
+    tellOtherVersionKept(keptAs);
     if (gone)
         tellNoteBack(note);
     else if (trashed && !m_openedInTrash)
@@ -147,13 +147,15 @@ bool ZNoteCellEditor::keepOtherVersion(ZNote* note, const QString& body, QString
     return true;
 }
 
-void ZNoteCellEditor::tellOtherVersionKept(ZNote* note, const QString& keptAs)
+void ZNoteCellEditor::tellOtherVersionKept(const QString& keptAs)
 {
     if (keptAs.isEmpty())
         return;
+    // The note is named as its tab names it: an untitled one by the start
+    // of its text.
     const QString text = tr("Note \"%1\" was saved in another editor after this one opened it. "
                             "That version is kept beside it as \"%2\".")
-                             .arg(note->getName(), keptAs);
+                             .arg(tabTitle(), keptAs);
     emit statusChanged(text);
     ZDialogProvider::instance()->warning(this, tr("Save"), text, QMessageBox::Ok, QMessageBox::Ok);
 }

@@ -3,6 +3,7 @@
 // the note operations behind them.
 #include "znotelistactions.h"
 
+#include "tolvareditorabs.h"
 #include "tolvartableview.h"
 #include "zappsettings.h"
 #include "zdialogprovider.h"
@@ -16,6 +17,7 @@
 #include "zmenuview.h"
 #include "znote.h"
 #include "znotecategory.h"
+#include "znotecelldelegate.h"
 #include "znotecelleditor.h"
 #include "znoteeditor.h"
 #include "znotegui.h"
@@ -36,6 +38,7 @@
 #include "zwritefailure.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -412,12 +415,35 @@ void ZNoteListActions::showNoteContextMenu(const QPoint& pos)
 
 // --- Note actions -------------------------------------------------------------------
 
+namespace {
+
+// The frame that has the keyboard now when it shows the note: the tab the
+// note was just brought to.
+ZNoteCellEditor* frameWithKeys(ZNote* note)
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* frame = qobject_cast<ZNoteCellEditor*>(widget))
+            return frame->getNote() == note ? frame : nullptr;
+    }
+    return nullptr;
+}
+
+}
+
+// The note goes to a tab or a window of its own with what its grid editor
+// holds (Ctrl+Return or Alt+Return typed in it): the editor writes it first,
+// so that no two editors show different text of the note, and the caret
+// goes along, so that typing goes on where it was. An edit that cannot be
+// written keeps the note in the grid's editor alone.
 void ZNoteListActions::onOpenNoteAction()
 {
     ZNote* note = m_view->getCurrNote();
-    if (!m_view->noteGui() || !note)
+    if (!m_view->noteGui() || !note || !m_view->cellDelegate()->saveFrames(note))
         return;
+    const QVariant caret = m_view->cellDelegate()->caretOf(note);
     m_view->noteGui()->openCenterTab(note, QString());
+    if (ZNoteCellEditor* shown = frameWithKeys(note))
+        shown->getEditor()->restoreCaret(caret);
     if (ZNoteSession* session = ZNoteSession::getInstance())
         session->setCurrNote(note);
 }
@@ -425,9 +451,18 @@ void ZNoteListActions::onOpenNoteAction()
 void ZNoteListActions::onOpenNoteWinAction()
 {
     ZNote* note = m_view->getCurrNote();
-    if (!note || !note->getStore())
+    if (!note || !note->getStore() || !m_view->cellDelegate()->saveFrames(note))
         return;
-    ZNoteEditor::openInWindow(note);
+    // What is typed until the window system gives the new window the
+    // keyboard is held for it, as for a new note's window: it would reach
+    // the grid's editor of the note, left behind in the main window.
+    ZNewNoteTyping::Command typing;
+    typing.made(note);
+    const QVariant caret = m_view->cellDelegate()->caretOf(note);
+    if (ZNoteEditor* window = ZNoteEditor::openInWindow(note)) {
+        window->frame()->getEditor()->restoreCaret(caret);
+        ZNewNoteTyping::instance()->editorReady(note, window);
+    }
     ZNoteSession::getInstance()->setCurrNote(note);
 }
 

@@ -727,10 +727,15 @@ private slots:
     {
         QTest::addColumn<uint>("type");
         QTest::addColumn<bool>("openedFirstSavesFirst");
-        QTest::newRow("rich, the editor opened first saves first") << 1u << true;
-        QTest::newRow("rich, the editor opened last saves first") << 1u << false;
-        QTest::newRow("plain text, the editor opened first saves first") << 2u << true;
-        QTest::newRow("plain text, the editor opened last saves first") << 2u << false;
+        QTest::addColumn<QString>("name");
+        const QString plan = QStringLiteral("Plan");
+        QTest::newRow("rich, the editor opened first saves first") << 1u << true << plan;
+        QTest::newRow("rich, the editor opened last saves first") << 1u << false << plan;
+        QTest::newRow("plain text, the editor opened first saves first") << 2u << true << plan;
+        QTest::newRow("plain text, the editor opened last saves first") << 2u << false << plan;
+        // An untitled note is named in the message as its tab names it.
+        QTest::newRow("rich, untitled") << 1u << true << QString();
+        QTest::newRow("plain text, untitled") << 2u << false << QString();
     }
     // Two editors of one note, both edited. The later save does not write
     // over what the earlier one stored: that text is kept beside the note as
@@ -741,12 +746,13 @@ private slots:
     {
         QFETCH(uint, type);
         QFETCH(bool, openedFirstSavesFirst);
+        QFETCH(QString, name);
         FrameFixture f;
         QVERIFY(f.ok);
         FakeDialogProvider dialogs;
         const ZNoteEditorType_t editorType = type == 2 ? ZNOTE_EDITOR_TEXT : ZNOTE_EDITOR_HTML;
         const QString body = QStringLiteral("stored \u00fc\u20ac\U0001F600");
-        ZNote* note = f.note(type, QStringLiteral("Plan"), type == 1 ? QStringLiteral("<p>%1</p>").arg(body) : body, nullptr);
+        ZNote* note = f.note(type, name, type == 1 ? QStringLiteral("<p>%1</p>").arg(body) : body, nullptr);
         QVERIFY(note);
         ZNoteCellEditor opened(editorType);
         ZNoteCellEditor reopened(editorType);
@@ -765,7 +771,7 @@ private slots:
         QVERIFY(first.saveData());
         QCOMPARE(f.storedBody(note), firstText.toUtf8());
         QVERIFY(second.getEditor()->isDirty());
-        QVERIFY(f.conflictingCopies(QStringLiteral("Plan")).isEmpty());
+        QVERIFY(f.conflictingCopies(name).isEmpty());
         QVERIFY(dialogs.warnings.isEmpty());
 
         const QString secondText = savedText(second);
@@ -774,12 +780,15 @@ private slots:
         QVERIFY(!second.getEditor()->isDirty());
         QCOMPARE(f.storedBody(note), secondText.toUtf8());
         QCOMPARE(note->getContent(true), secondText);
-        const QList<ZNote*> copies = f.conflictingCopies(QStringLiteral("Plan"));
+        const QList<ZNote*> copies = f.conflictingCopies(name);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(f.storedBody(copies.first()), firstText.toUtf8());
         QCOMPARE(copies.first()->getContent(true), firstText);
         QCOMPARE(dialogs.warnings.size(), 1);
         QVERIFY(dialogs.warnings.first().contains(copies.first()->getName()));
+        QVERIFY(!second.tabTitle().isEmpty());
+        QVERIFY2(dialogs.warnings.first().startsWith(QStringLiteral("Note \"%1\" ").arg(second.tabTitle())),
+                 qPrintable(dialogs.warnings.first()));
         QCOMPARE(second.statusText(), dialogs.warnings.first());
 
         // The earlier editor had nothing unsaved: it shows the note as stored.
@@ -790,7 +799,7 @@ private slots:
         QVERIFY(first.saveData());
         typeInto(second, QStringLiteral(" last"));
         QVERIFY(second.saveData());
-        QCOMPARE(f.conflictingCopies(QStringLiteral("Plan")).size(), 1);
+        QCOMPARE(f.conflictingCopies(name).size(), 1);
         QCOMPARE(dialogs.warnings.size(), 1);
         const QString stored = QString::fromUtf8(f.storedBody(note));
         QVERIFY(stored.contains(secondTyped) && stored.contains(QLatin1String("later")) && stored.contains(QLatin1String("last")));

@@ -1,0 +1,588 @@
+// Keys typed in an open note editor go where the user is typing: every key
+// that edits, moves or selects in the text stays in the editor, in both
+// kinds of editor and in every frame (a grid cell, a tab, a note window);
+// only the program's commands act from inside it, and a command that shows
+// the note elsewhere takes the editor's text with it. A note's tab brought
+// back to the front takes the keys, with the caret where the user left it.
+#include "../notelist/framefixture.h"
+#include "storesfixture.h"
+
+#include "tolvartableview.h"
+#include "zexactvariant.h"
+#include "zitemroles.h"
+#include "znotecelldelegate.h"
+#include "znoteeditor.h"
+#include "znotelistfilterproxymodel.h"
+#include "znotelistview.h"
+#include "znotetablemodel.h"
+#include "ztabbar.h"
+#include "ztabmetadata.h"
+#include "ztabwidget.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <qpa/qwindowsysteminterface.h>
+
+using namespace StoresFixture;
+
+class TestZEditorKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void keysStayInTheEditor_data();
+    void keysStayInTheEditor();
+    void tabBackInFrontTakesKeys_data();
+    void tabBackInFrontTakesKeys();
+    void reloadKeepsTheCaret_data();
+    void reloadKeepsTheCaret();
+
+private:
+    ZNoteStore* openStore(const QString& name);
+    ZNote* note(ZNoteStore* store, const QString& name, const QString& body, uint type);
+    ZNoteCellEditor* tabFrameOf(ZNote* note) const;
+    // Opens the note in its grid cell's editor, the cell current.
+    ZNoteCellEditor* openInCell(ZNote* note);
+    QModelIndex cellOf(ZNote* note) const;
+    // The notes kept beside the store's notes as conflicting copies.
+    int conflictingCopies(ZNoteStore* store) const;
+    // The note's body as stored now.
+    QString storedText(ZNote* note) const;
+
+    QTemporaryDir m_dir;
+    Window* m_win = nullptr;
+    Dialogs* m_dialogs = nullptr;
+    int m_stores = 0;
+    QList<QPointer<ZNoteEditor>> m_windows;
+};
+
+namespace {
+
+// Typed on the keyboard: each key goes to the window the window system has
+// given the keyboard at that moment, through the shortcuts.
+void typeAtKeyboard(const QString& text)
+{
+    for (const QChar c : text) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        QVERIFY(focused);
+        QTest::keyClick(focused, c.toLatin1());
+    }
+}
+
+// A key pressed and let go at `window` with no turn of the event loop after
+// it: nothing queued meanwhile runs before the next key.
+void typeAtOnce(QWindow* window, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
+{
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(window, QEvent::KeyPress, key,
+                                                                                        modifiers, text);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(window, QEvent::KeyRelease, key,
+                                                                                        modifiers, text);
+}
+
+QString editorText(ZNoteCellEditor* frame)
+{
+    return frame->getEditor()->htmlDigestString();
+}
+
+const char kBefore[] = "typedbefore";
+const char kAfter[] = "typedafter";
+
+} // namespace
+
+void TestZEditorKeys::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    CatalogFixture::initApp(m_dir);
+    m_dialogs = new Dialogs;
+    m_win = new Window;
+    QVERIFY(showAfterStartUp(m_win));
+    QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+}
+
+void TestZEditorKeys::cleanupTestCase()
+{
+    CatalogFixture::closeAllStores();
+    delete m_win;
+    delete m_dialogs;
+}
+
+void TestZEditorKeys::cleanup()
+{
+    for (const QPointer<ZNoteEditor>& window : qAsConst(m_windows)) {
+        if (window)
+            window->close();
+    }
+    m_windows.clear();
+    if (!m_win->gui)
+        return;
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    for (ZNoteStore* store : stores)
+        m_win->gui->closeNoteStore(store);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_win->gui->centerTabWidget()->count(), 1);
+    m_win->host->activateWindow();
+}
+
+ZNoteStore* TestZEditorKeys::openStore(const QString& name)
+{
+    const QString file = SessionFixture::makeStore(m_dir.path(), name + QString::number(++m_stores));
+    return m_win->gui->loadNoteStore(file);
+}
+
+ZNote* TestZEditorKeys::note(ZNoteStore* store, const QString& name, const QString& body, uint type)
+{
+    auto* n = new ZNote;
+    n->setStore(store);
+    n->setContentType(type);
+    n->setName(name);
+    n->setContent(body);
+    n->setDigest(body);
+    ZNoteCategory* category = m_win->gui->getCurrCategory();
+    if (!category || category->getStore() != store || !store->insertNote(n, category))
+        return nullptr;
+    return n;
+}
+
+ZNoteCellEditor* TestZEditorKeys::tabFrameOf(ZNote* note) const
+{
+    for (ZTabMetaData* meta : m_win->gui->centerTabs()) {
+        if (zExactPointer<ZNote>(meta->getMetaData()) == note)
+            return qobject_cast<ZNoteCellEditor*>(meta->getWidget());
+    }
+    return nullptr;
+}
+
+QModelIndex TestZEditorKeys::cellOf(ZNote* note) const
+{
+    ZNoteListView* list = m_win->gui->noteListView();
+    const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, note->getUid());
+    return found.size() == 1 ? list->proxyModel()->mapFromSource(found.first()) : QModelIndex();
+}
+
+ZNoteCellEditor* TestZEditorKeys::openInCell(ZNote* note)
+{
+    ZNoteListView* list = m_win->gui->noteListView();
+    const QModelIndex cell = cellOf(note);
+    if (!cell.isValid())
+        return nullptr;
+    list->tableView()->setCurrentIndex(cell);
+    list->cellDelegate()->onOpenEditor(cell);
+    ZNoteCellEditor* frame = list->cellDelegate()->currentFrame();
+    return frame && frame->getNote() == note ? frame : nullptr;
+}
+
+int TestZEditorKeys::conflictingCopies(ZNoteStore* store) const
+{
+    int copies = 0;
+    for (ZNote* n : store->fetchNoteList(m_win->gui->getCurrCategory())) {
+        if (n->getName().contains(QLatin1String("conflicting copy")))
+            ++copies;
+    }
+    return copies;
+}
+
+QString TestZEditorKeys::storedText(ZNote* note) const
+{
+    ZNoteStore* store = note->getStore();
+    ZNote* stored = store ? store->loadNote(note->getUid()) : nullptr;
+    return stored ? stored->getContent(true) : QString();
+}
+
+// --- Keys typed in an editor ------------------------------------------------
+
+void TestZEditorKeys::keysStayInTheEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("frame");
+    // Where the note is shown after the key: "here" where it was, or in the
+    // "tab" or "window" a command opened for it.
+    QTest::addColumn<QString>("shownIn");
+
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {Qt::Key_Left, Qt::AltModifier},
+        {Qt::Key_Right, Qt::AltModifier},
+        {Qt::Key_Up, Qt::ControlModifier},
+        {Qt::Key_Down, Qt::ControlModifier},
+        {Qt::Key_Up, Qt::AltModifier},
+        {Qt::Key_Down, Qt::AltModifier},
+        {Qt::Key_PageUp, Qt::ControlModifier},
+        {Qt::Key_PageDown, Qt::ControlModifier},
+        {Qt::Key_Home, Qt::AltModifier},
+        {Qt::Key_End, Qt::MetaModifier},
+        {Qt::Key_Delete, Qt::AltModifier},
+        {Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_Delete, Qt::MetaModifier},
+        {Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier},
+        {Qt::Key_Return, Qt::MetaModifier},
+        {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier},
+        // The commands that show the note elsewhere, Open In Tab and Open
+        // In Window: in a cell only; elsewhere their keys are the text's.
+        {Qt::Key_Return, Qt::ControlModifier},
+        {Qt::Key_Return, Qt::AltModifier},
+    };
+    for (const auto& k : keys) {
+        const QString name = QKeySequence(k.key | int(k.modifiers)).toString();
+        for (const bool plain : {true, false}) {
+            for (const QString& frame : {QStringLiteral("cell"), QStringLiteral("tab"), QStringLiteral("window")}) {
+                QString shownIn = QStringLiteral("here");
+                if (frame == QLatin1String("cell") && k.key == Qt::Key_Return
+                    && k.modifiers == Qt::ControlModifier)
+                    shownIn = QStringLiteral("tab");
+                if (frame == QLatin1String("cell") && k.key == Qt::Key_Return && k.modifiers == Qt::AltModifier)
+                    shownIn = QStringLiteral("window");
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 editor, %3")
+                                             .arg(name, plain ? QStringLiteral("plain") : QStringLiteral("rich"),
+                                                  frame)))
+                    << k.key << int(k.modifiers) << plain << frame << shownIn;
+            }
+        }
+    }
+}
+
+// The note stands in the middle of the grid, so that every arrow could move
+// it; a word is typed at its end, then the key, then a word at once.
+void TestZEditorKeys::keysStayInTheEditor()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, plain);
+    QFETCH(QString, frame);
+    QFETCH(QString, shownIn);
+
+    ZNoteStore* store = openStore(QStringLiteral("keys"));
+    QVERIFY(store);
+    const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
+    ZNote* edited = nullptr;
+    ZNote* last = nullptr;
+    for (int i = 0; i < 9; ++i) {
+        const QString name = i == 4 ? QStringLiteral("Packing list") : QStringLiteral("Card %1").arg(i);
+        const QString body = plain ? QStringLiteral("Passport\nTickets\nBoots") : QStringLiteral("<p>Passport</p><p>Tickets</p><p>Boots</p>");
+        ZNote* n = note(store, name, body, type);
+        QVERIFY(n);
+        if (i == 4)
+            edited = n;
+        last = n;
+    }
+    ZNoteCategory* category = m_win->gui->getCurrCategory();
+    QVERIFY(category && category->getStore() == store);
+    ZNoteListView* list = m_win->gui->noteListView();
+    // The grid is done listing the notes and opening the last one added.
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), last);
+    QVERIFY(list->modelData().contains(edited));
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+
+    ZNoteCellEditor* editor = nullptr;
+    QWindow* window = m_win->host->windowHandle();
+    QPointer<ZNoteEditor> noteWindow;
+    if (frame == QLatin1String("cell")) {
+        editor = openInCell(edited);
+    } else if (frame == QLatin1String("tab")) {
+        QCOMPARE(m_win->gui->openCenterTab(edited, QString()), 0);
+        editor = tabFrameOf(edited);
+    } else {
+        noteWindow = ZNoteEditor::openInWindow(edited);
+        m_windows << noteWindow;
+        QVERIFY(noteWindow);
+        noteWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(noteWindow));
+        window = noteWindow->windowHandle();
+        editor = noteWindow->frame();
+    }
+    QVERIFY(editor);
+    QPointer<ZNoteCellEditor> frameShown(editor);
+    const QModelIndex cell = cellOf(edited);
+    QVERIFY(cell.isValid());
+    if (frame != QLatin1String("cell"))
+        list->tableView()->setCurrentIndex(cell);
+    const int notes = store->fetchNoteList(category).size();
+
+    typeInto(*editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QWidget* inner = editor->getEditor()->getEditor();
+    QCOMPARE(QApplication::focusWidget(), inner);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+
+    if (shownIn == QLatin1String("window")) {
+        // A window manager gives the new window the keyboard a while after
+        // it asked for it: what is typed at once still reaches the main
+        // window, and goes on to the note's window once that has it.
+        typeAtOnce(window, key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QGuiApplication::focusWindow(), window);
+        for (const QChar c : QString::fromLatin1(kAfter))
+            typeAtOnce(window, Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier, QString(c));
+    } else {
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        typeAtKeyboard(QString::fromLatin1(kAfter));
+    }
+
+    // Nothing moved under the editor: the note is neither in the trash nor
+    // out of its place, the grid's current card is the note.
+    QVERIFY(!store->isNoteRowTrashed(edited->getUid()));
+    QCOMPARE(list->getCurrNote(), edited);
+    ZNoteCellEditor* typedIn = editor;
+    if (shownIn == QLatin1String("here")) {
+        QVERIFY(frameShown);
+        QCOMPARE(QApplication::focusWidget(), inner);
+        if (frame == QLatin1String("cell")) {
+            QCOMPARE(list->cellDelegate()->editedNote(), edited);
+            QCOMPARE(list->cellDelegate()->currentFrame(), editor);
+            QVERIFY(editor->isVisible());
+        } else if (frame == QLatin1String("tab")) {
+            QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), editor);
+        } else {
+            QVERIFY(noteWindow && noteWindow->isVisible());
+            QCOMPARE(noteWindow->getNote(), edited);
+        }
+    } else if (shownIn == QLatin1String("tab")) {
+        // The command took the text typed in the cell with it.
+        typedIn = tabFrameOf(edited);
+        QVERIFY(typedIn);
+        QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), typedIn);
+    } else {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* opened = qobject_cast<ZNoteEditor*>(top);
+            if (opened && opened->isVisible() && opened->getNote() == edited) {
+                m_windows << opened;
+                typedIn = opened->frame();
+            }
+        }
+        QVERIFY(typedIn != editor);
+    }
+    QTRY_VERIFY2(editorText(typedIn).contains(QLatin1String(kAfter)), qPrintable(editorText(typedIn)));
+    QVERIFY(editorText(typedIn).contains(QLatin1String(kBefore)));
+    // Shown elsewhere, the note goes on where the caret was in the cell.
+    if (typedIn != editor)
+        QVERIFY2(editorText(typedIn).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
+                 qPrintable(editorText(typedIn)));
+    QVERIFY(typedIn->saveData());
+    if (typedIn != editor)
+        QVERIFY(editor->saveData());
+    const QString stored = storedText(edited);
+    QVERIFY2(stored.contains(QLatin1String(kBefore)) && stored.contains(QLatin1String(kAfter)), qPrintable(stored));
+    // One note, one text: no version of it was kept aside.
+    QCOMPARE(conflictingCopies(store), 0);
+    QCOMPARE(store->fetchNoteList(category).size(), notes);
+    QVERIFY(!store->isNoteRowTrashed(edited->getUid()));
+}
+
+// --- A tab brought back to the front ----------------------------------------
+
+void TestZEditorKeys::tabBackInFrontTakesKeys_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("edited");
+    for (const bool plain : {false, true}) {
+        const QString kind = plain ? QStringLiteral("plain") : QStringLiteral("rich");
+        for (const QString& road : {QStringLiteral("click on its tab"), QStringLiteral("Ctrl+Shift+Tab"),
+                                   QStringLiteral("Ctrl+Tab"), QStringLiteral("Ctrl+2")}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, edited in its cell, %2").arg(kind, road)))
+                << plain << road << true;
+        }
+        QTest::newRow(qPrintable(QStringLiteral("%1, cell opened unedited, click on its tab").arg(kind)))
+            << plain << QStringLiteral("click on its tab") << false;
+    }
+}
+
+// The note in a tab behind, back to the grid; the same note edited in its
+// cell and the cell left by a click on another card, so that the tab
+// behind loads the note again; then the tab brought to the front and a word
+// typed at once: it lands in the note, where the caret was.
+void TestZEditorKeys::tabBackInFrontTakesKeys()
+{
+    QFETCH(bool, plain);
+    QFETCH(QString, road);
+    QFETCH(bool, edited);
+    ZNoteStore* store = openStore(QStringLiteral("tabs"));
+    QVERIFY(store);
+    const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
+    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"),
+                       plain ? QStringLiteral("Two days by the lake\nThe ridge walk")
+                             : QStringLiteral("<p>Two days by the lake</p><p>The ridge walk</p>"),
+                       type);
+    ZNote* other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), ZNOTE_TYPE_ZNF);
+    QVERIFY(lake && other);
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), other);
+    QVERIFY(list->modelData().contains(lake));
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    QWindow* window = m_win->host->windowHandle();
+
+    // Opened in a tab (Ctrl+Return on its card), a line typed at its end.
+    list->tableView()->setCurrentIndex(cellOf(lake));
+    list->tableView()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    ZNoteCellEditor* tab = tabFrameOf(lake);
+    QVERIFY(tab);
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    QCOMPARE(tabs->currentWidget(), tab);
+    QWidget* tabInner = tab->getEditor()->getEditor();
+    QTRY_COMPARE(QApplication::focusWidget(), tabInner);
+    typeInto(*tab, QStringLiteral(" tabline"));
+    QTRY_VERIFY(editorText(tab).contains(QLatin1String("tabline")));
+    QVERIFY(tab->saveData());
+
+    // Back to the note list; the note edited in its cell, the cell left by
+    // a click on the other card.
+    m_win->gui->switchCenterTab(nullptr);
+    QCOMPARE(tabs->currentWidget(), list);
+    ZNoteCellEditor* cell = openInCell(lake);
+    QVERIFY(cell);
+    if (edited) {
+        typeInto(*cell, QStringLiteral(" cellword"));
+        QTRY_VERIFY(cell->getEditor()->isDirty());
+    } else {
+        cell->setFocus();
+    }
+    const QRect otherCard = list->tableView()->visualRect(cellOf(other));
+    QVERIFY(otherCard.isValid());
+    QTest::mouseClick(list->tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, otherCard.center());
+    QTRY_VERIFY(list->cellDelegate()->editedNote() != lake);
+    if (edited) {
+        QTRY_VERIFY(storedText(lake).contains(QLatin1String("cellword")));
+        // The tab behind shows the note as stored now.
+        QTRY_VERIFY(editorText(tab).contains(QLatin1String("cellword")));
+    }
+    QVERIFY(!tab->getEditor()->isDirty());
+
+    // The tab to the front, a word typed at once.
+    const int index = tabs->indexOf(tab);
+    QVERIFY(index > 0);
+    if (road == QLatin1String("click on its tab")) {
+        ZTabBar* bar = tabs->getTabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    } else if (road.contains(QLatin1String("Tab"))) {
+        // Typed in the other card's editor: the keys that switch tabs are
+        // the program's, and act from inside an editor. From the note list,
+        // the tab after it is the note's, and so is the one before it (the
+        // last).
+        ZNoteCellEditor* otherCell = openInCell(other);
+        QVERIFY(otherCell);
+        otherCell->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), otherCell->getEditor()->getEditor());
+        QCOMPARE(index, tabs->count() - 1);
+        QCOMPARE(index, 1);
+        if (road == QLatin1String("Ctrl+Shift+Tab"))
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+    } else {
+        QCOMPARE(index, 1);
+        QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+    }
+    QCOMPARE(tabs->currentWidget(), tab);
+    typeAtKeyboard(QStringLiteral("zqx"));
+    QTRY_VERIFY2(editorText(tab).contains(QLatin1String("zqx")), qPrintable(editorText(tab)));
+    QCOMPARE(QApplication::focusWidget(), tabInner);
+    // Where the caret was: after the line typed into the tab before, not
+    // at the top of the note.
+    QVERIFY2(editorText(tab).contains(QLatin1String("tablinezqx")), qPrintable(editorText(tab)));
+}
+
+// --- A reload keeps the caret ------------------------------------------------
+
+void TestZEditorKeys::reloadKeepsTheCaret_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("inFront");
+    for (const bool plain : {false, true}) {
+        for (const bool inFront : {true, false}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, tab %2")
+                                         .arg(plain ? QStringLiteral("plain") : QStringLiteral("rich"),
+                                              inFront ? QStringLiteral("in front") : QStringLiteral("behind"))))
+                << plain << inFront;
+        }
+    }
+}
+
+// Another editor of the note writes it (a note window, here, with words
+// added before the caret of the tab): the tab loads the note again, its
+// caret by the words it stood by; a word typed in the tab lands there.
+void TestZEditorKeys::reloadKeepsTheCaret()
+{
+    QFETCH(bool, plain);
+    QFETCH(bool, inFront);
+    ZNoteStore* store = openStore(QStringLiteral("reload"));
+    QVERIFY(store);
+    const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
+    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"),
+                       plain ? QStringLiteral("Two days by the lake\nThe ridge walk\nBack by train")
+                             : QStringLiteral("<p>Two days by the lake</p><p>The ridge walk</p><p>Back by train</p>"),
+                       type);
+    QVERIFY(lake);
+    QTRY_COMPARE(m_win->gui->noteListView()->cellDelegate()->editedNote(), lake);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
+    ZNoteCellEditor* tab = tabFrameOf(lake);
+    QVERIFY(tab);
+    QWidget* tabInner = tab->getEditor()->getEditor();
+    QTRY_COMPARE(QApplication::focusWidget(), tabInner);
+    // The caret in the tab after "ridge".
+    if (TolvarTextEditor* text = textEditor(*tab)) {
+        QTextCursor cursor = text->textEdit()->document()->find(QStringLiteral("ridge"));
+        QVERIFY(!cursor.isNull());
+        cursor.clearSelection();
+        text->textEdit()->setTextCursor(cursor);
+    } else {
+        QTRY_VERIFY(!htmlEditor(*tab)->isLoading());
+        js(*tab, QStringLiteral("var t=document.body.childNodes[1].firstChild;var r=document.createRange();"
+                                "r.setStart(t,9);r.collapse(true);var s=window.getSelection();"
+                                "s.removeAllRanges();s.addRange(r);document.body.focus();"));
+    }
+    if (!inFront)
+        m_win->gui->switchCenterTab(nullptr);
+
+    // The note written by its own window, with a line added at its top.
+    QPointer<ZNoteEditor> noteWindow = ZNoteEditor::openInWindow(lake);
+    m_windows << noteWindow;
+    QVERIFY(noteWindow);
+    ZNoteCellEditor* other = noteWindow->frame();
+    if (TolvarTextEditor* text = textEditor(*other)) {
+        text->textEdit()->setFocus();
+        text->textEdit()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(text->textEdit(), QStringLiteral("Early start"));
+        QTest::keyClick(text->textEdit(), Qt::Key_Return);
+    } else {
+        QTRY_VERIFY(!htmlEditor(*other)->isLoading());
+        htmlEditor(*other)->webView()->setFocus();
+        js(*other, QStringLiteral("var r=document.createRange();r.setStart(document.body.firstChild.firstChild,0);"
+                                  "r.collapse(true);var s=window.getSelection();s.removeAllRanges();s.addRange(r);"
+                                  "document.body.focus();"));
+        QTest::keyClicks(htmlEditor(*other)->webView(), QStringLiteral("Early start "));
+    }
+    QTRY_VERIFY(editorText(other).contains(QLatin1String("Early start")));
+    QVERIFY(other->saveData());
+    QTRY_VERIFY(editorText(tab).contains(QLatin1String("Early start")));
+    QVERIFY(!tab->getEditor()->isDirty());
+    noteWindow->close();
+    QTRY_VERIFY(!noteWindow);
+
+    // Back to the main window and to the tab: the word lands after "ridge".
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), m_win->host->windowHandle());
+    if (!inFront)
+        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 1);
+    QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), tab);
+    QTRY_COMPARE(QApplication::focusWidget(), tabInner);
+    typeAtKeyboard(QStringLiteral("zqx"));
+    QTRY_VERIFY2(editorText(tab).contains(QLatin1String("ridgezqx")), qPrintable(editorText(tab)));
+}
+
+QTEST_MAIN(TestZEditorKeys)
+#include "tst_zeditorkeys.moc"
