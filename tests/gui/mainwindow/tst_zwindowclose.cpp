@@ -330,6 +330,11 @@ void TestZWindowClose::ctrlSSavesAtOnce()
     }
     QVERIFY(frame);
     QCOMPARE(frame->getNote(), a);
+    // The user types in the window the editor is in: the one the row closed
+    // before may still hand its activation back under load.
+    QWidget* window = frame->window();
+    QApplication::setActiveWindow(window);
+    QTRY_COMPARE(QApplication::activeWindow(), window);
     const QDateTime before = QFileInfo(store->noteArchivePath(a->getUid())).lastModified();
     QTest::qWait(20);
     typeInto(*frame, QStringLiteral("saved by the key"));
