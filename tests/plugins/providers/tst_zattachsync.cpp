@@ -843,19 +843,26 @@ enum class GoneFile { InCloud, NotInCloud, NoAnswer };
 void TestZAttachSync::missingFileFetched_data()
 {
     QTest::addColumn<int>("cloud");
-    QTest::newRow("the cloud holds it") << int(GoneFile::InCloud);
-    QTest::newRow("the cloud holds none") << int(GoneFile::NotInCloud);
-    QTest::newRow("the cloud does not answer") << int(GoneFile::NoAnswer);
+    QTest::addColumn<bool>("listed");
+    for (const bool listed : {false, true}) {
+        const char* list = listed ? "listed as still to come" : "listed nowhere";
+        QTest::addRow("the cloud holds it, %s", list) << int(GoneFile::InCloud) << listed;
+        QTest::addRow("the cloud holds none, %s", list) << int(GoneFile::NotInCloud) << listed;
+        QTest::addRow("the cloud does not answer, %s", list) << int(GoneFile::NoAnswer) << listed;
+    }
 }
 
-// Beta's report.txt, attached on B, is gone from A's attachments folder and
-// listed nowhere. A's rounds fetch it and say "Synced"; when the cloud
+// Beta's report.txt, attached on B, is gone from A's attachments folder,
+// listed nowhere or in A's list of files still to come (as a download that
+// failed leaves it). A's rounds fetch it and say "Synced"; when the cloud
 // holds no file of it either, they say "Synced" and which attachment is
-// missing; when the cloud does not answer, they fail. Once the cloud gives
-// the file, the next round has it.
+// missing, and it stays listed; when the cloud does not answer, they fail.
+// Once the cloud gives the file, the next round has it and lists it no
+// more.
 void TestZAttachSync::missingFileFetched()
 {
     QFETCH(int, cloud);
+    QFETCH(bool, listed);
     ReportCopies copies;
     copies.start();
     QVERIFY(!QTest::currentTestFailed());
@@ -872,6 +879,21 @@ void TestZAttachSync::missingFileFetched()
         QVERIFY(QFile::rename(inCloud, away));
     if (cloud == int(GoneFile::NoAnswer))
         copies.forA.addFailingPath(QStringLiteral("/Work/attachments"));
+    const QString list = a->getStoreRootPath() + QStringLiteral("/logs/pendingattachments.txt");
+    auto stillListed = [&]() {
+        QFile file(list);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(copies.name.toUtf8() + '\t');
+    };
+    if (listed) {
+        const QList<ZExtData*> records = a->queryExtDataBySrc(copies.beta, ZEXTDATA_ATTACHMENT);
+        QCOMPARE(records.size(), 1);
+        const QByteArray line = copies.name.toUtf8() + '\t' + records.first()->getUid().toLatin1() + '\n';
+        qDeleteAll(records);
+        QVERIFY(QDir().mkpath(QFileInfo(list).absolutePath()));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(line), qint64(line.size()));
+    }
 
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
     for (int round = 0; round < 2; ++round) {
@@ -891,6 +913,8 @@ void TestZAttachSync::missingFileFetched()
                      qPrintable(told));
     }
     QCOMPARE(attachmentOf(a, copies.beta), cloud == int(GoneFile::InCloud) ? copies.ofB : QByteArray());
+    if (listed)
+        QCOMPARE(stillListed(), cloud != int(GoneFile::InCloud));
 
     if (cloud == int(GoneFile::NotInCloud))
         QVERIFY(QFile::rename(away, inCloud));
@@ -899,6 +923,7 @@ void TestZAttachSync::missingFileFetched()
     QVERIFY(scenario.sync(a));
     QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
     QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
+    QVERIFY(!stillListed());
 }
 
 void TestZAttachSync::hostilePendingList_data()
