@@ -332,7 +332,8 @@ void ZNoteStoreCStorage::setPendingAttachments(const QMap<QString, QStringList>&
     QByteArray lines;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
         lines += it.key().toUtf8() + '\t' + it.value().join(QLatin1Char(',')).toUtf8() + '\n';
-    if (ZFileWriter::writeFile(path, lines)) {
+    // Only as the store's own file: never through a link out of it.
+    if (ZRegularFile::mayWriteOwn(path) && ZFileWriter::writeFile(path, lines)) {
         m_pendingAttachments.clear();
     } else {
         // Asked for again in this run at least.

@@ -457,6 +457,8 @@ private slots:
     void missingFileFetched();
     void hostilePendingList_data();
     void hostilePendingList();
+    void keptListsNeverWrittenThroughALink_data();
+    void keptListsNeverWrittenThroughALink();
 
 private:
     QTemporaryDir m_app;
@@ -990,6 +992,70 @@ void TestZAttachSync::hostilePendingList()
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(attachmentOf(scenario.a(), copies.beta), copies.ofB);
     QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), beside);
+}
+
+void TestZAttachSync::keptListsNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("notes changed here") << "dirtynotes.txt";
+    QTest::newRow("attachments still to come") << "pendingattachments.txt";
+    QTest::newRow("archives awaited") << "awaited-archives";
+}
+
+// A list A keeps in its logs folder is a link to a file outside the store.
+// B attaches its report to Beta and edits Beta; A types into Alpha and its
+// round cannot bring B's files down, so A lists the note changed here, the
+// attachment still to come and the archive awaited. The file outside is
+// never written; the save succeeds, and once the cloud gives the files the
+// rounds come to rest with A's text on B and B's files on A.
+void TestZAttachSync::keptListsNeverWrittenThroughALink()
+{
+    QFETCH(QString, list);
+    ReportCopies copies;
+    copies.start();
+    QVERIFY(!QTest::currentTestFailed());
+    ZSyncScenario& scenario = copies.scenario;
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    const QString outside = copies.dir.filePath(QStringLiteral("outside.txt"));
+    const QByteArray outsideBytes("a file of the user's, beside the store: /home/me/notes.txt\n");
+    {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(outsideBytes), qint64(outsideBytes.size()));
+    }
+    const QString logs = a->getStoreRootPath() + QStringLiteral("/logs");
+    QVERIFY(QDir().mkpath(logs));
+    QFile::remove(logs + QLatin1Char('/') + list);
+    QVERIFY(QFile::link(outside, logs + QLatin1Char('/') + list));
+    auto outsideHolds = [&]() {
+        QFile file(outside);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    };
+
+    QVERIFY(attach(b, copies.beta, copies.name, copies.ofB));
+    QVERIFY(ZSyncScenario::editNote(b, copies.beta, QStringLiteral("<p>b, edited on B</p>")));
+    QVERIFY(scenario.settle(b));
+    QVERIFY(scenario.sync(b));
+
+    QVERIFY(ZSyncScenario::editNote(a, copies.alpha, QStringLiteral("<p>typed on A</p>")));
+    QVERIFY(a->cloudStorage()->dirtyNoteList().contains(copies.alpha));
+    copies.forA.addFailingPath(QStringLiteral("/Work/attachments"));
+    copies.forA.addFailingPath(QStringLiteral("/Work/notes/") + copies.beta + QStringLiteral(".znf"));
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    scenario.sync(a);
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+    QCOMPARE(outsideHolds(), outsideBytes);
+
+    copies.forA.clearFailingPaths();
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(outsideHolds(), outsideBytes);
+    QVERIFY(QFileInfo(outside).isFile());
+    QVERIFY(scenario.bodyOf(b, copies.alpha).contains(QLatin1String("typed on A")));
+    QVERIFY(scenario.bodyOf(a, copies.beta).contains(QLatin1String("edited on B")));
+    QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
+    QCOMPARE(scenario.differences(), QStringList());
 }
 
 // Child mode: one round of the store against a folder storage, run until
