@@ -33,3 +33,15 @@ int ZcsReplyWaiter::httpStatus(QNetworkReply* reply)
 {
     return reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
 }
+
+bool ZcsReplyWaiter::cutShort(QNetworkReply* reply, qint64 received)
+{
+    if (!reply)
+        return false;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    // A coded body is decoded on the way: its length says nothing of what
+    // arrives.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    return announced.isValid() && (encoding.isEmpty() || encoding == "identity")
+           && announced.toLongLong() != received;
+}

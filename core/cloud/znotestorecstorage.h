@@ -304,16 +304,19 @@ private:
     void setPendingAttachments(const QMap<QString, QStringList>& pending);
     // The file names the store's attachment records name, one a record.
     QStringList attachmentRecordNames() const;
-    // The attachment files an earlier round could not bring down that a
-    // record still names and this copy still lacks, or that a record which
-    // asked for them still waits for (added to wantedBy); the others leave
-    // the list.
+    // Of the attachment files an earlier round could not bring down, those
+    // this copy holds another file of the name of that a record which asked
+    // for them still waits for (added to wantedBy). Those a record still
+    // names and this copy lacks stay listed too, and are left to
+    // missingAttachments (their waiting records added to wantedBy); the
+    // others leave the list.
     QStringList takePendingAttachments(QHash<QString, QStringList>* wantedBy = nullptr);
     // The files the store's attachment records name that are neither here
-    // nor among wanted, which the cloud holds: a round fetches them, whatever
-    // a kill left of the list. Those the cloud holds no file of are told
-    // when the round ends (m_absentAttachments).
-    QStringList unlistedMissingAttachments(ZCloudStorage* storage, const QStringList& wanted);
+    // nor among wanted, which the cloud holds: a round fetches them, listed
+    // or not, whatever a kill left of the list. Those the cloud holds no
+    // file of are told when the round ends (m_absentAttachments) and asked
+    // for again at the next; a cloud that does not answer fails the round.
+    QStringList missingAttachments(ZCloudStorage* storage, const QStringList& wanted);
     // Downloads each cloud path (with its size, 0 when unknown) into
     // localFolder on a listed runner, run here and now.
     void downloadNow(ZCloudStorage* storage, const QList<QPair<QString, qint64>>& files, const QString& localFolder);

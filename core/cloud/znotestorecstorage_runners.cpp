@@ -446,11 +446,11 @@ void ZNoteStoreCStorage::addDirtyNote(const QString& uid)
     if (path.isEmpty())
         return;
     QDir().mkpath(info.absolutePath());
-    QFile file(path);
+    QFile file;
     const QByteArray lines = m_dirtyNotes.join(QLatin1Char('\n')).toUtf8() + '\n';
-    // Only a regular file is added to: a pipe would keep the write waiting.
-    if ((info.exists() && !info.isFile()) || !file.open(QIODevice::WriteOnly | QIODevice::Append)
-        || file.write(lines) != lines.size() || !file.flush()) {
+    // Only the store's own regular file is added to: a pipe would keep the
+    // write waiting, and a link would take it out of the store.
+    if (!ZRegularFile::openToAppend(file, path) || file.write(lines) != lines.size() || !file.flush()) {
         // Kept in memory until a later line gets through or a check-in
         // takes them.
         ZLOG_WARN() << "cannot write:" << path << file.errorString();

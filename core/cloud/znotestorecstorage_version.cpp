@@ -332,7 +332,8 @@ void ZNoteStoreCStorage::setPendingAttachments(const QMap<QString, QStringList>&
     QByteArray lines;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
         lines += it.key().toUtf8() + '\t' + it.value().join(QLatin1Char(',')).toUtf8() + '\n';
-    if (ZFileWriter::writeFile(path, lines)) {
+    // Only as the store's own file: never through a link out of it.
+    if (ZRegularFile::mayWriteOwn(path) && ZFileWriter::writeFile(path, lines)) {
         m_pendingAttachments.clear();
     } else {
         // Asked for again in this run at least.
@@ -396,10 +397,14 @@ QStringList ZNoteStoreCStorage::takePendingAttachments(QHash<QString, QStringLis
             if (naming.contains(uid))
                 waiting << uid;
         }
-        if (QFile::exists(attachments + name) && waiting.isEmpty())
+        const bool here = QFile::exists(attachments + name);
+        if (here && waiting.isEmpty())
             continue;
         kept.insert(name, waiting);
-        names << name;
+        // One not here is asked of the cloud first, as every file a record
+        // names and this copy lacks is (missingAttachments).
+        if (here)
+            names << name;
         if (wantedBy && !waiting.isEmpty())
             (*wantedBy)[name] << waiting;
     }
@@ -408,7 +413,7 @@ QStringList ZNoteStoreCStorage::takePendingAttachments(QHash<QString, QStringLis
     return names;
 }
 
-QStringList ZNoteStoreCStorage::unlistedMissingAttachments(ZCloudStorage* storage, const QStringList& wanted)
+QStringList ZNoteStoreCStorage::missingAttachments(ZCloudStorage* storage, const QStringList& wanted)
 {
     QStringList names;
     if (!store || !storage)
@@ -740,7 +745,7 @@ int ZNoteStoreCStorage::checkoutCloud()
         m_pendingSet.clear();
         QHash<QString, QStringList> wantedBy;
         QStringList files = takePendingAttachments(&wantedBy);
-        files += unlistedMissingAttachments(storage, files);
+        files += missingAttachments(storage, files);
         if (!pending.isEmpty() || !files.isEmpty())
             keepPendingDownloads(downloadNotes(storage, pending, files, wantedBy));
         return 0;
@@ -797,7 +802,7 @@ int ZNoteStoreCStorage::checkoutCloud()
                 if (!files.contains(name))
                     files << name;
             }
-            files += unlistedMissingAttachments(storage, files);
+            files += missingAttachments(storage, files);
             // Listed before they come: a copy ended meanwhile asks for them
             // at its next start.
             keepPendingAttachments(files, wantedBy);

@@ -48,7 +48,9 @@ void ZNoteStore::keepAwaitedArchives()
     uids.sort();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(uids.join(QLatin1Char('\n')).toLatin1()) < 0 || !file.commit())
+    // Only as the store's own file: never through a link out of it.
+    if (!ZRegularFile::mayWriteOwn(path) || !file.open(QIODevice::WriteOnly)
+        || file.write(uids.join(QLatin1Char('\n')).toLatin1()) < 0 || !file.commit())
         ZLOG_WARN() << "list of awaited archives not written:" << path;
 }
 

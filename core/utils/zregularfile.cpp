@@ -5,9 +5,32 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Hands the opened handle to file when it is one of a regular file (a swap
+// after the look at the name cannot slip a pipe in); closes it otherwise.
+bool takeRegular(int fd, QFile& file, QIODevice::OpenMode mode, const QString& path)
+{
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        ZLOG_WARN() << "not a regular file, not opened:" << path;
+        return false;
+    }
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ZLOG_WARN() << "file not opened:" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool ZRegularFile::open(QFile& file, const QString& path)
 {
@@ -33,16 +56,33 @@ bool ZRegularFile::open(QFile& file, const QString& path)
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        ZLOG_WARN() << "not a regular file, not read:" << path;
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        ZLOG_WARN() << "file not opened:" << path << file.errorString();
+    return takeRegular(fd, file, QIODevice::ReadOnly, path);
+}
+
+bool ZRegularFile::mayWriteOwn(const QString& path)
+{
+    struct stat status;
+    // lstat: a link is looked at itself, never followed.
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(status.st_mode)) {
+        ZLOG_WARN() << (S_ISLNK(status.st_mode) ? "a link, not written through:" : "not a regular file, not written:")
+                    << path;
         return false;
     }
     return true;
+}
+
+bool ZRegularFile::openToAppend(QFile& file, const QString& path)
+{
+    // Looked at first, as a read is: a pipe never gets a writer.
+    if (!mayWriteOwn(path))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        ZLOG_WARN() << "file not opened for writing:" << path << QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return takeRegular(fd, file, QIODevice::WriteOnly | QIODevice::Append, path);
 }

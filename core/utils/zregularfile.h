@@ -24,6 +24,17 @@ public:
     // way. Give it a file object of its own: one opened on a handle no
     // longer knows its name once closed.
     static bool open(QFile& file, const QString& path);
+
+    // Whether path may be written as a file of the folder it is in: nothing
+    // stands there, or a regular file that is no link. A file the program
+    // keeps for itself is written only then, so that no write reaches
+    // through a link to a file elsewhere, nor into a pipe, a device or a
+    // folder; a WARN line tells when it may not.
+    static bool mayWriteOwn(const QString& path);
+    // Opens path for appending, made when absent, only when mayWriteOwn
+    // holds: a link put there since is not followed, and the opened handle
+    // is looked at again. False, with file left closed, otherwise.
+    static bool openToAppend(QFile& file, const QString& path);
 };
 
 #endif

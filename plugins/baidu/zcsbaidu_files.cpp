@@ -185,13 +185,10 @@ QVariant ZCSBaidu::requestDownload(QString cloudPath, QString localFolder, int s
     bool complete = finished && status == 200 && reply->error() == QNetworkReply::NoError;
     if (complete && !writeFailed)
         take();
-    // A connection that ends in the middle of the body can end the reply as
-    // if it were whole: fewer bytes than the reply announced is a cut file.
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (complete && announced.isValid() && (encoding.isEmpty() || encoding == "identity")
-        && announced.toLongLong() != received) {
-        ZLOG_WARN() << "baidu download cut short:" << cloudPath << received << "of" << announced.toLongLong();
+    // Fewer bytes than the reply announced is a cut file.
+    if (complete && ZcsReplyWaiter::cutShort(reply, received)) {
+        ZLOG_WARN() << "baidu download cut short:" << cloudPath << received << "of"
+                    << reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         complete = false;
     }
     disconnect(pieces);

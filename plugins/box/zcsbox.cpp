@@ -136,7 +136,12 @@ ZCSBox::Reply ZCSBox::send(const QByteArray& verb, QNetworkRequest request, cons
     // status is a failure however much of its body came.
     const bool successStatus = result.status >= 200 && result.status <= 299;
     result.complete = finished && result.status != 0
-                      && (!successStatus || reply->error() == QNetworkReply::NoError);
+                      && (!successStatus
+                          || (reply->error() == QNetworkReply::NoError
+                              && !ZcsReplyWaiter::cutShort(reply, result.body.size())));
+    if (finished && successStatus && !result.complete && reply->error() == QNetworkReply::NoError)
+        ZLOG_WARN() << "box reply cut short:" << request.url().path() << result.body.size() << "of"
+                    << reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (result.status >= 300 && result.status < 400) {
         const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (target.isValid() && !target.isEmpty())

@@ -35,7 +35,7 @@ public:
         int status = 0;
         QByteArray body;
         QUrl redirect;
-        bool complete = false;   // finished without time-out or network error
+        bool complete = false;   // finished without time-out or network error, its body whole
         bool succeeded() const { return complete && status >= 200 && status <= 299; }
     };
 

@@ -307,9 +307,15 @@ bool ZcsDropbox::downloadAttempt(const QUrl& url, ZFileWriter* file, qint64 size
         writeFailed = !file->write(rest);
         *received += rest.size();
     }
-    const bool ok = finished && reply->error() == QNetworkReply::NoError && *status == 200 && !writeFailed;
-    if (!ok)
+    bool ok = finished && reply->error() == QNetworkReply::NoError && *status == 200 && !writeFailed;
+    if (!ok) {
         ZLOG_WARN() << "dropbox download error:" << url.path() << *status << reply->errorString();
+    } else if (ZcsReplyWaiter::cutShort(reply, *received)) {
+        // Fewer bytes than the reply announced: a broken transfer.
+        ZLOG_WARN() << "dropbox download cut short:" << url.path() << *received << "of"
+                    << reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        ok = false;
+    }
     reply->deleteLater();
     return ok;
 }

@@ -561,21 +561,28 @@ void TestZStoreWrites::openingRepairsInterruptedWrite_data()
     QTest::addColumn<QString>("rowHash"); // "old", "new", "cloud" (another copy's) or "none" (no row)
     // The row came from the cloud ahead of its archive, which a round awaits.
     QTest::addColumn<bool>("awaited");
+    // The note had an archive before the write (else the write made it).
+    QTest::addColumn<bool>("archiveBefore");
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("named"); // the archive the row names after the opening
-    QTest::newRow("save rolled back after the rename") << true << false << true << false << "old" << false << "<p>old</p>" << "old";
-    QTest::newRow("save cut before the rename") << false << true << true << false << "old" << false << "<p>old</p>" << "old";
-    QTest::newRow("save committed") << true << false << true << false << "new" << false << "<p>new</p>" << "new";
-    QTest::newRow("insert rolled back") << true << false << false << false << "none" << false << "" << "none";
-    QTest::newRow("insert rolled back, its archive torn") << true << false << false << true << "none" << false << "" << "none";
+    QTest::newRow("save rolled back after the rename") << true << false << true << false << "old" << false << true << "<p>old</p>" << "old";
+    QTest::newRow("save cut before the rename") << false << true << true << false << "old" << false << true << "<p>old</p>" << "old";
+    QTest::newRow("save committed") << true << false << true << false << "new" << false << true << "<p>new</p>" << "new";
+    QTest::newRow("insert rolled back") << true << false << false << false << "none" << false << false << "" << "none";
+    QTest::newRow("insert rolled back, its archive torn") << true << false << false << true << "none" << false << false << "" << "none";
     QTest::newRow("awaited archive's write cut before the rename")
-        << false << true << true << false << "cloud" << true << "<p>old</p>" << "cloud";
+        << false << true << true << false << "cloud" << true << true << "<p>old</p>" << "cloud";
     QTest::newRow("edit of a note awaiting its archive cut after the rename")
-        << true << false << true << false << "cloud" << true << "<p>new</p>" << "new";
+        << true << false << true << false << "cloud" << true << true << "<p>new</p>" << "new";
     QTest::newRow("awaited archive's write cut before its temporary file")
-        << false << false << false << false << "cloud" << true << "<p>old</p>" << "cloud";
+        << false << false << false << false << "cloud" << true << true << "<p>old</p>" << "cloud";
     QTest::newRow("awaited archive's write cut before the old one's second name")
-        << false << true << false << false << "cloud" << true << "<p>old</p>" << "cloud";
+        << false << true << false << false << "cloud" << true << true << "<p>old</p>" << "cloud";
+    // No archive of the note here yet: its first save makes one.
+    QTest::newRow("first save of a note awaiting its archive cut after the rename")
+        << true << false << false << false << "cloud" << true << false << "<p>new</p>" << "new";
+    QTest::newRow("first save of a note awaiting its archive cut before the rename")
+        << false << true << false << false << "cloud" << true << false << "" << "cloud";
 }
 
 // A fixed crash: the write journal names an archive write, the files are as
@@ -592,6 +599,7 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
     QFETCH(bool, torn);
     QFETCH(QString, rowHash);
     QFETCH(bool, awaited);
+    QFETCH(bool, archiveBefore);
     QFETCH(QString, body);
     QFETCH(QString, named);
 
@@ -613,7 +621,9 @@ void TestZStoreWrites::openingRepairsInterruptedWrite()
                                          {QStringLiteral("new"), newHash},
                                          {QStringLiteral("cloud"), cloudHash}};
     const QString temporary = path + QStringLiteral(".Tmp0a1");
-    const QString kept = rowHash == QLatin1String("none") ? QString() : path + QStringLiteral(".Kpt0b2");
+    const QString kept = archiveBefore ? path + QStringLiteral(".Kpt0b2") : QString();
+    if (!archiveBefore)
+        QVERIFY(QFile::remove(path));
     if (rowHash == QLatin1String("none"))
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM note WHERE uid='%1'").arg(uid)));
     else if (rowHash != QLatin1String("old"))

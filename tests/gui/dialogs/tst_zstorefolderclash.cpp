@@ -53,6 +53,14 @@ public:
     }
 };
 
+// A window that keeps the store open when asked to close it, as the main
+// window does while the user keeps an unsaved edit of one of its notes.
+class RefusingGui : public ClosingGui
+{
+public:
+    void closeNoteStore(ZNoteStore* store) override { ZFakeNoteGui::closeNoteStore(store); }
+};
+
 std::function<void()> g_duringScript;
 
 QScriptValue callDuringScript(QScriptContext*, QScriptEngine*)
@@ -307,6 +315,34 @@ private slots:
         QCOMPARE(ZNoteSession::getInstance()->storeList.size(), opened.size());
         QCOMPARE(SessionFixture::storeFiles(), made ? QStringList{storeFile} : QStringList{});
         QCOMPARE(SessionFixture::defaultStoreFile(), made ? storeFile : asideFile);
+    }
+
+    // Take the Cloud's Store while the store's close is refused: the store
+    // stays open where it is, and the settings still open it, as the
+    // default store, at the next start; nothing is set aside.
+    void closeRefusedKeepsTheStore()
+    {
+        RefusingGui gui;
+        Dialogs dialogs;
+        dialogs.answer = yesToMessageBoxes;
+        QTemporaryDir cloudDir;
+        bindOtherStore(cloudDir.path());
+
+        ZStoreFolderClash clash(nullptr);
+        ZNoteStore* store = openNewStore(m_dir, QStringLiteral("refused/Work"));
+        QVERIFY(store);
+        const QString folder = store->getStoreRootPath();
+        const QString storeFile = store->getStoreFileFullName();
+        SessionFixture::writeConfig(storeFile, {storeFile});
+        store->loadCloudStorageSetting();
+        QTRY_VERIFY(gui.calls().contains(QStringLiteral("closeNoteStore Work")));
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(ZNoteSession::getInstance()->storeList, QList<ZNoteStore*>{store});
+        QVERIFY(store->isDatabaseOpen());
+        QCOMPARE(SessionFixture::storeFiles(), QStringList{storeFile});
+        QCOMPARE(SessionFixture::defaultStoreFile(), storeFile);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("-local")));
+        QVERIFY(!gui.calls().join(QLatin1Char('\n')).contains(QLatin1String("loadNoteStore")));
     }
 
     // The question comes up in front of the window it was asked from: the

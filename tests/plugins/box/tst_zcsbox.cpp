@@ -813,6 +813,8 @@ void TestZcsBox::download_data()
     QTest::newRow("500 keeps the old file") << 500 << QByteArray("old local");
     // 200 announcing the whole length, then closed after a few bytes.
     QTest::newRow("body cut short keeps the old file") << -1 << QByteArray("old local");
+    // A reply that ends as if whole with less than the length it announced.
+    QTest::newRow("short of its length keeps the old file") << -2 << QByteArray("old local");
 }
 
 void TestZcsBox::download()
@@ -824,6 +826,11 @@ void TestZcsBox::download()
         ZFakeHttpResponse cut = ZFakeHttpResponse::ok("cloud bytes");
         cut.bodyBytesThenClose = 4;
         m_fake->server.enqueue("GET", contentPath, cut);
+    } else if (status == -2) {
+        m_fake->server.enqueue("GET", contentPath,
+                               ZFakeHttpResponse::ok("4\r\nclou\r\n0\r\n\r\n")
+                                   .withHeader("Content-Length", "11")
+                                   .withHeader("Transfer-Encoding", "chunked"));
     } else if (status != 200) {
         m_fake->server.enqueue("GET", contentPath, BoxFake::error(status, QStringLiteral("refused")));
     }

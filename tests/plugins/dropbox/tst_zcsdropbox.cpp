@@ -82,6 +82,8 @@ private slots:
     void reservedCharactersStayInTheirSegment();
     void downloadProbesSize();
     void stalledDownloadRetriedToExactBytes();
+    void downloadShortOfItsLength_data();
+    void downloadShortOfItsLength();
     void errorBodyNeverBecomesAFile();
     void copyAndMoveAwaited();
     void classification();
@@ -402,6 +404,42 @@ void TestZcsDropbox::stalledDownloadRetriedToExactBytes()
     dropbox->requestDownload(QStringLiteral("/big.zip"), out, node.data.size());
     QCOMPARE(bytesOf(out + QStringLiteral("/big.zip")), QByteArray("older"));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+}
+
+void TestZcsDropbox::downloadShortOfItsLength_data()
+{
+    QTest::addColumn<int>("cuts");
+    QTest::newRow("once: the next attempt has it whole") << 1;
+    QTest::newRow("every attempt: the old file stays") << 3;
+}
+
+// Replies that end as if whole with less than the length they announced
+// are broken transfers: tried again, and never the file.
+void TestZcsDropbox::downloadShortOfItsLength()
+{
+    QFETCH(int, cuts);
+    QScopedPointer<ZcsDropbox> dropbox(authorised());
+    DropboxFake::Node node;
+    node.data = "the whole file";
+    m_fake->nodes.insert(QStringLiteral("/short.zip"), node);
+    const QString path = QStringLiteral("/content/1/files/sandbox/short.zip");
+    for (int i = 0; i < cuts; ++i)
+        m_fake->server.enqueue("GET", path,
+                               ZFakeHttpResponse::ok("3\r\nthe\r\n0\r\n\r\n")
+                                   .withHeader("Content-Length", QByteArray::number(node.data.size()))
+                                   .withHeader("Transfer-Encoding", "chunked"));
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    QFile old(out + QStringLiteral("/short.zip"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older");
+    old.close();
+    dropbox->requestDownload(QStringLiteral("/short.zip"), out, node.data.size());
+    QCOMPARE(m_fake->server.requestsTo(path).size(), qMin(cuts + 1, 3));
+    QCOMPARE(bytesOf(out + QStringLiteral("/short.zip")), cuts < 3 ? node.data : QByteArray("older"));
+    QCOMPARE(dropbox->stat->errorRequest, cuts < 3 ? 0u : 1u);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList(QStringLiteral("short.zip")));
 }
 
 void TestZcsDropbox::errorBodyNeverBecomesAFile()

@@ -457,6 +457,8 @@ private slots:
     void missingFileFetched();
     void hostilePendingList_data();
     void hostilePendingList();
+    void keptListsNeverWrittenThroughALink_data();
+    void keptListsNeverWrittenThroughALink();
 
 private:
     QTemporaryDir m_app;
@@ -843,19 +845,26 @@ enum class GoneFile { InCloud, NotInCloud, NoAnswer };
 void TestZAttachSync::missingFileFetched_data()
 {
     QTest::addColumn<int>("cloud");
-    QTest::newRow("the cloud holds it") << int(GoneFile::InCloud);
-    QTest::newRow("the cloud holds none") << int(GoneFile::NotInCloud);
-    QTest::newRow("the cloud does not answer") << int(GoneFile::NoAnswer);
+    QTest::addColumn<bool>("listed");
+    for (const bool listed : {false, true}) {
+        const char* list = listed ? "listed as still to come" : "listed nowhere";
+        QTest::addRow("the cloud holds it, %s", list) << int(GoneFile::InCloud) << listed;
+        QTest::addRow("the cloud holds none, %s", list) << int(GoneFile::NotInCloud) << listed;
+        QTest::addRow("the cloud does not answer, %s", list) << int(GoneFile::NoAnswer) << listed;
+    }
 }
 
-// Beta's report.txt, attached on B, is gone from A's attachments folder and
-// listed nowhere. A's rounds fetch it and say "Synced"; when the cloud
+// Beta's report.txt, attached on B, is gone from A's attachments folder,
+// listed nowhere or in A's list of files still to come (as a download that
+// failed leaves it). A's rounds fetch it and say "Synced"; when the cloud
 // holds no file of it either, they say "Synced" and which attachment is
-// missing; when the cloud does not answer, they fail. Once the cloud gives
-// the file, the next round has it.
+// missing, and it stays listed; when the cloud does not answer, they fail.
+// Once the cloud gives the file, the next round has it and lists it no
+// more.
 void TestZAttachSync::missingFileFetched()
 {
     QFETCH(int, cloud);
+    QFETCH(bool, listed);
     ReportCopies copies;
     copies.start();
     QVERIFY(!QTest::currentTestFailed());
@@ -872,6 +881,21 @@ void TestZAttachSync::missingFileFetched()
         QVERIFY(QFile::rename(inCloud, away));
     if (cloud == int(GoneFile::NoAnswer))
         copies.forA.addFailingPath(QStringLiteral("/Work/attachments"));
+    const QString list = a->getStoreRootPath() + QStringLiteral("/logs/pendingattachments.txt");
+    auto stillListed = [&]() {
+        QFile file(list);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(copies.name.toUtf8() + '\t');
+    };
+    if (listed) {
+        const QList<ZExtData*> records = a->queryExtDataBySrc(copies.beta, ZEXTDATA_ATTACHMENT);
+        QCOMPARE(records.size(), 1);
+        const QByteArray line = copies.name.toUtf8() + '\t' + records.first()->getUid().toLatin1() + '\n';
+        qDeleteAll(records);
+        QVERIFY(QDir().mkpath(QFileInfo(list).absolutePath()));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(line), qint64(line.size()));
+    }
 
     QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
     for (int round = 0; round < 2; ++round) {
@@ -891,6 +915,8 @@ void TestZAttachSync::missingFileFetched()
                      qPrintable(told));
     }
     QCOMPARE(attachmentOf(a, copies.beta), cloud == int(GoneFile::InCloud) ? copies.ofB : QByteArray());
+    if (listed)
+        QCOMPARE(stillListed(), cloud != int(GoneFile::InCloud));
 
     if (cloud == int(GoneFile::NotInCloud))
         QVERIFY(QFile::rename(away, inCloud));
@@ -899,6 +925,7 @@ void TestZAttachSync::missingFileFetched()
     QVERIFY(scenario.sync(a));
     QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
     QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
+    QVERIFY(!stillListed());
 }
 
 void TestZAttachSync::hostilePendingList_data()
@@ -965,6 +992,70 @@ void TestZAttachSync::hostilePendingList()
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(attachmentOf(scenario.a(), copies.beta), copies.ofB);
     QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), beside);
+}
+
+void TestZAttachSync::keptListsNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("notes changed here") << "dirtynotes.txt";
+    QTest::newRow("attachments still to come") << "pendingattachments.txt";
+    QTest::newRow("archives awaited") << "awaited-archives";
+}
+
+// A list A keeps in its logs folder is a link to a file outside the store.
+// B attaches its report to Beta and edits Beta; A types into Alpha and its
+// round cannot bring B's files down, so A lists the note changed here, the
+// attachment still to come and the archive awaited. The file outside is
+// never written; the save succeeds, and once the cloud gives the files the
+// rounds come to rest with A's text on B and B's files on A.
+void TestZAttachSync::keptListsNeverWrittenThroughALink()
+{
+    QFETCH(QString, list);
+    ReportCopies copies;
+    copies.start();
+    QVERIFY(!QTest::currentTestFailed());
+    ZSyncScenario& scenario = copies.scenario;
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    const QString outside = copies.dir.filePath(QStringLiteral("outside.txt"));
+    const QByteArray outsideBytes("a file of the user's, beside the store: /home/me/notes.txt\n");
+    {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(outsideBytes), qint64(outsideBytes.size()));
+    }
+    const QString logs = a->getStoreRootPath() + QStringLiteral("/logs");
+    QVERIFY(QDir().mkpath(logs));
+    QFile::remove(logs + QLatin1Char('/') + list);
+    QVERIFY(QFile::link(outside, logs + QLatin1Char('/') + list));
+    auto outsideHolds = [&]() {
+        QFile file(outside);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    };
+
+    QVERIFY(attach(b, copies.beta, copies.name, copies.ofB));
+    QVERIFY(ZSyncScenario::editNote(b, copies.beta, QStringLiteral("<p>b, edited on B</p>")));
+    QVERIFY(scenario.settle(b));
+    QVERIFY(scenario.sync(b));
+
+    QVERIFY(ZSyncScenario::editNote(a, copies.alpha, QStringLiteral("<p>typed on A</p>")));
+    QVERIFY(a->cloudStorage()->dirtyNoteList().contains(copies.alpha));
+    copies.forA.addFailingPath(QStringLiteral("/Work/attachments"));
+    copies.forA.addFailingPath(QStringLiteral("/Work/notes/") + copies.beta + QStringLiteral(".znf"));
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    scenario.sync(a);
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+    QCOMPARE(outsideHolds(), outsideBytes);
+
+    copies.forA.clearFailingPaths();
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(outsideHolds(), outsideBytes);
+    QVERIFY(QFileInfo(outside).isFile());
+    QVERIFY(scenario.bodyOf(b, copies.alpha).contains(QLatin1String("typed on A")));
+    QVERIFY(scenario.bodyOf(a, copies.beta).contains(QLatin1String("edited on B")));
+    QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
+    QCOMPARE(scenario.differences(), QStringList());
 }
 
 // Child mode: one round of the store against a folder storage, run until
