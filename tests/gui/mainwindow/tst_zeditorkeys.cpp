@@ -241,6 +241,9 @@ void TestZEditorKeys::keysStayInTheEditor_data()
         {Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier},
         {Qt::Key_Return, Qt::MetaModifier},
         {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier},
+        // Shift+Tab, as the window system gives it: it never moves the
+        // keyboard on to the widget before the editor.
+        {Qt::Key_Backtab, Qt::ShiftModifier},
         // The commands that show the note elsewhere, Open In Tab and Open
         // In Window: in a cell only; elsewhere their keys are the text's.
         {Qt::Key_Return, Qt::ControlModifier},
@@ -377,6 +380,10 @@ void TestZEditorKeys::keysStayInTheEditor()
     }
     QTRY_VERIFY2(editorText(typedIn).contains(QLatin1String(kAfter)), qPrintable(editorText(typedIn)));
     QVERIFY(editorText(typedIn).contains(QLatin1String(kBefore)));
+    // Shift+Tab types a tab in both editors.
+    if (key == Qt::Key_Backtab)
+        QVERIFY2(editorText(typedIn).contains(QLatin1String(kBefore) + QLatin1Char('\t') + QLatin1String(kAfter)),
+                 qPrintable(editorText(typedIn)));
     // Shown elsewhere, the note goes on where the caret was in the cell.
     if (typedIn != editor)
         QVERIFY2(editorText(typedIn).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
