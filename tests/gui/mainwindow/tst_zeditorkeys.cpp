@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFontComboBox>
 #include <QImage>
 #include <QKeySequence>
 #include <QTextEdit>
@@ -220,6 +221,9 @@ void TestZEditorKeys::keysStayInTheEditor_data()
     // Where the note is shown after the key: "here" where it was, or in the
     // "tab" or "window" a command opened for it.
     QTest::addColumn<QString>("shownIn");
+    // Where in the editor the key is typed: in the "text", or in the "font
+    // box" of its tool bar.
+    QTest::addColumn<QString>("at");
 
     const struct {
         int key;
@@ -244,6 +248,9 @@ void TestZEditorKeys::keysStayInTheEditor_data()
         // Shift+Tab, as the window system gives it: it never moves the
         // keyboard on to the widget before the editor.
         {Qt::Key_Backtab, Qt::ShiftModifier},
+        // The grid's own key that links the pool's notes to its note: an
+        // editor in a cell leaves it alone, and it goes past the grid.
+        {Qt::Key_D, Qt::ControlModifier},
         // The commands that show the note elsewhere, Open In Tab and Open
         // In Window: in a cell only; elsewhere their keys are the text's.
         {Qt::Key_Return, Qt::ControlModifier},
@@ -262,8 +269,18 @@ void TestZEditorKeys::keysStayInTheEditor_data()
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 editor, %3")
                                              .arg(name, plain ? QStringLiteral("plain") : QStringLiteral("rich"),
                                                   frame)))
-                    << k.key << int(k.modifiers) << plain << frame << shownIn;
+                    << k.key << int(k.modifiers) << plain << frame << shownIn << QStringLiteral("text");
             }
+        }
+    }
+    // The editor's own widgets are the text's too: Delete in its font box,
+    // which leaves it alone, is no Delete of the note around it.
+    for (const bool plain : {true, false}) {
+        for (const QString& frame : {QStringLiteral("cell"), QStringLiteral("tab"), QStringLiteral("window")}) {
+            QTest::newRow(qPrintable(QStringLiteral("Del in the font box, %1 editor, %2")
+                                         .arg(plain ? QStringLiteral("plain") : QStringLiteral("rich"), frame)))
+                << int(Qt::Key_Delete) << int(Qt::NoModifier) << plain << frame << QStringLiteral("here")
+                << QStringLiteral("font box");
         }
     }
 }
@@ -277,11 +294,13 @@ void TestZEditorKeys::keysStayInTheEditor()
     QFETCH(bool, plain);
     QFETCH(QString, frame);
     QFETCH(QString, shownIn);
+    QFETCH(QString, at);
 
     ZNoteStore* store = openStore(QStringLiteral("keys"));
     QVERIFY(store);
     const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
     ZNote* edited = nullptr;
+    ZNote* first = nullptr;
     ZNote* last = nullptr;
     for (int i = 0; i < 9; ++i) {
         const QString name = i == 4 ? QStringLiteral("Packing list") : QStringLiteral("Card %1").arg(i);
@@ -290,6 +309,8 @@ void TestZEditorKeys::keysStayInTheEditor()
         QVERIFY(n);
         if (i == 4)
             edited = n;
+        if (!first)
+            first = n;
         last = n;
     }
     ZNoteCategory* category = m_win->gui->getCurrCategory();
@@ -326,11 +347,22 @@ void TestZEditorKeys::keysStayInTheEditor()
         list->tableView()->setCurrentIndex(cell);
     const int notes = store->fetchNoteList(category).size();
 
+    // Another note waits in the pool.
+    m_win->gui->clearPoolList();
+    m_win->gui->add2PoolList(first);
+
     typeInto(*editor, QString::fromLatin1(kBefore));
     QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
     QWidget* inner = editor->getEditor()->getEditor();
     QCOMPARE(QApplication::focusWidget(), inner);
     QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QWidget* typedAt = inner;
+    if (at == QLatin1String("font box")) {
+        typedAt = editor->getEditor()->findChild<QFontComboBox*>();
+        QVERIFY(typedAt && typedAt->isVisible());
+        typedAt->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), typedAt);
+    }
 
     if (shownIn == QLatin1String("window")) {
         // A window manager gives the new window the keyboard a while after
@@ -342,17 +374,21 @@ void TestZEditorKeys::keysStayInTheEditor()
             typeAtOnce(window, Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier, QString(c));
     } else {
         QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        typeAtKeyboard(QString::fromLatin1(kAfter));
+        if (typedAt == inner)
+            typeAtKeyboard(QString::fromLatin1(kAfter));
     }
 
     // Nothing moved under the editor: the note is neither in the trash nor
-    // out of its place, the grid's current card is the note.
+    // out of its place, the grid's current card is the note, the pool holds
+    // what it held and the note links none of it.
     QVERIFY(!store->isNoteRowTrashed(edited->getUid()));
     QCOMPARE(list->getCurrNote(), edited);
+    QCOMPARE(m_win->gui->getPoolList(), QList<ZThing*>{first});
+    QVERIFY(store->queryExtDataBySrc(edited->getUid(), 1).isEmpty());
     ZNoteCellEditor* typedIn = editor;
     if (shownIn == QLatin1String("here")) {
         QVERIFY(frameShown);
-        QCOMPARE(QApplication::focusWidget(), inner);
+        QCOMPARE(QApplication::focusWidget(), typedAt);
         if (frame == QLatin1String("cell")) {
             QCOMPARE(list->cellDelegate()->editedNote(), edited);
             QCOMPARE(list->cellDelegate()->currentFrame(), editor);
@@ -362,6 +398,11 @@ void TestZEditorKeys::keysStayInTheEditor()
         } else {
             QVERIFY(noteWindow && noteWindow->isVisible());
             QCOMPARE(noteWindow->getNote(), edited);
+        }
+        // Back in the text, the word goes on where it was.
+        if (typedAt != inner) {
+            inner->setFocus(Qt::MouseFocusReason);
+            typeAtKeyboard(QString::fromLatin1(kAfter));
         }
     } else if (shownIn == QLatin1String("tab")) {
         // The command took the text typed in the cell with it.
