@@ -104,30 +104,21 @@ STEPS
 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
 
 # Every word typed, and the notes holding it.
-python3 - "$out/log.txt" "$store" <<'PY'
-import os, sqlite3, sys, zipfile
+python3 - "$out/log.txt" "$store" "$(dirname "$common")" <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+from drive_notebodies import note_bodies
 words = ["cellatonce", "cellafterctrlend", "tabatonce", "windowatonce",
          "cellbeforeshifttab", "cellaftershifttab", "tabbeforeshifttab", "tabaftershifttab",
          "windowbeforeshifttab", "windowaftershifttab", "richbeforeshifttab", "richaftershifttab",
          "afterpreference", "savedfromfindbox"]
 found = {w: [] for w in words}
 tabbed = []
-store = sys.argv[2]
-db = sqlite3.connect(os.path.join(store, "index.zns"))
-for uid, title, content, flag in db.execute("SELECT uid, title, content, noteflag FROM note"):
-    # A rich note's body is in its archive, a plain text note's in its row.
-    body = content or ""
-    archive = os.path.join(store, "notes", uid + ".znf")
-    if os.path.exists(archive):
-        try:
-            with zipfile.ZipFile(archive) as z:
-                body += "".join(z.read(n).decode("utf-8", "replace") for n in z.namelist()
-                                if n.endswith((".htm", ".html", ".txt")))
-        except Exception:
-            pass
+for title, trashed, body in note_bodies(sys.argv[2]):
     for w in words:
         if w in body:
-            found[w].append(title + (" (in the Trash)" if (flag or 0) & 1 else ""))
+            found[w].append(title + (" (in the Trash)" if trashed else ""))
     for where in ("cell", "tab", "window", "rich"):
         if (where + "beforeshifttab\t") in body or (where + "beforeshifttab<span") in body:
             tabbed.append(where)
