@@ -65,8 +65,8 @@ public:
     virtual QVariant caretState() { return QVariant(); }
     virtual void restoreCaret(const QVariant& state) { Q_UNUSED(state); }
     // Called once the editing area has the keyboard focus: an area without
-    // a caret (a page just loaded) gets one at its top left; a caret that
-    // is there stays where it is.
+    // a caret (a page just loaded) gets one at the start of its text; a
+    // caret that is there stays where it is.
     virtual void placeCaret() {}
 
 public slots:

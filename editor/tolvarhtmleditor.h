@@ -215,7 +215,7 @@ private:
     void insertGridText(ZTextGridDialog& dialog);
     // Whether the page has a caret (or a selection) in its body.
     bool hasCaret();
-    void clickInWithoutCaret();
+    void caretToStartWithoutOne();
 
     QVBoxLayout* m_layout = nullptr;
     ZToolBar* m_toolBar = nullptr;

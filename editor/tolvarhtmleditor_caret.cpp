@@ -6,9 +6,7 @@
 #include "zheldinput.h"
 #include "zwebview.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QWebFrame>
 #include <QWebPage>
@@ -53,6 +51,10 @@ const char kSelect[]
       "return last?[last,last.length]:[b,0];}"
       "var a=node(points[0]),f=node(points[1]);"
       "window.getSelection().setBaseAndExtent(a[0],a[1],f[0],f[1]);return true;})(%1)";
+
+// The selection collapsed at the body's start, which the page moves to the
+// first place a caret can stand.
+const char kCaretToStart[] = "(function(){var b=document.body;if(b)window.getSelection().collapse(b,0);})()";
 
 const char kHasCaret[] = "(function(){var b=document.body,s=window.getSelection();"
                          "return !!b&&s.rangeCount>0&&b.contains(s.anchorNode);})()";
@@ -133,28 +135,27 @@ bool TolvarHtmlEditor::hasCaret()
     return m_view->page()->mainFrame()->evaluateJavaScript(QLatin1String(kHasCaret)).toBool();
 }
 
-// A click at the top left, as the user's first click into the page would
-// be. Held while the page loads, so that the keys typed after it land where
-// it put the caret.
-void TolvarHtmlEditor::clickInWithoutCaret()
+// A page without a caret gets one at the start of its body, the first place
+// a typed key goes in (before a picture, in the first cell of a table). It
+// is put there through the page's selection: a click at a fixed point could
+// land on a picture, after which the page takes no typed text.
+void TolvarHtmlEditor::caretToStartWithoutOne()
 {
     if (hasCaret())
         return;
-    const QPoint pos(10, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_view, &release);
+    m_view->page()->mainFrame()->evaluateJavaScript(QLatin1String(kCaretToStart));
 }
 
+// Held while the page loads, so that the keys typed after it land where it
+// put the caret.
 void TolvarHtmlEditor::placeCaret()
 {
     if (m_heldInput->isHolding()) {
-        m_heldInput->add([this]() { clickInWithoutCaret(); }, false);
+        m_heldInput->add([this]() { caretToStartWithoutOne(); }, false);
         return;
     }
-    // After what the event loop holds now, as the user's click would come;
-    // a load started meanwhile holds it in turn.
-    QMetaObject::invokeMethod(this, [this]() { m_heldInput->add([this]() { clickInWithoutCaret(); }, false); },
+    // After what the event loop holds now: a load started meanwhile holds
+    // it in turn.
+    QMetaObject::invokeMethod(this, [this]() { m_heldInput->add([this]() { caretToStartWithoutOne(); }, false); },
                               Qt::QueuedConnection);
 }

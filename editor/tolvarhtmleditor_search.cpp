@@ -51,8 +51,10 @@ ZSearchBox* TolvarHtmlEditor::searchBox()
         m_searchBox = new ZSearchBox;
         ZDialogTheme::apply(m_searchBox, false);
         connect(m_searchBox, &ZSearchBox::doSearchEvent, this, &TolvarHtmlEditor::doSearchText);
-        // The box is a window of its own; it goes with the editor.
+        // The box is a window of its own; it goes with the editor. Ctrl+S
+        // there writes the note, as in the editor.
         connect(this, &QObject::destroyed, m_searchBox, &QObject::deleteLater);
+        m_searchBox->addAction(saveAction());
     }
     return m_searchBox;
 }

@@ -99,6 +99,7 @@ public slots:
     void onStatusMsg();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // The editor moves between places (a cell, a tab, a window of its own):

@@ -55,6 +55,24 @@ void TolvarTextEditor::doSearchText(const QString& text, int flag)
         searchText(selected, lastFlag);
 }
 
+// Shift+Tab in the text types a tab, as it does in the rich editor. The text
+// edit types only Tab and leaves Shift+Tab alone; passed on, it would move
+// the keyboard out of the editor to the widget before it.
+bool TolvarTextEditor::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_textEdit->hasFocus()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool backtab = key->key() == Qt::Key_Backtab
+                             || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (backtab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_textEdit->insertPlainText(QStringLiteral("\t"));
+            event->accept();
+            return true;
+        }
+    }
+    return TolvarEditorAbs::event(event);
+}
+
 void TolvarTextEditor::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F && (event->modifiers() & Qt::ControlModifier)) {

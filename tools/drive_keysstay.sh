@@ -102,29 +102,21 @@ STEPS
 
 # Every word typed, and the notes holding it.
 # shellcheck disable=SC2086 # one folder per run
-python3 - "$out/log.txt" "$keys" $stores <<'PY'
-import os, sqlite3, sys, zipfile
+python3 - "$out/log.txt" "$keys" "$(dirname "$common")" $stores <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+from drive_notebodies import note_bodies
 keys = sys.argv[2].split()
 words = (["plainstart"] + ["kp" + k.replace("+", "") for k in keys] + ["plainbeforetab", "plainaftertab", "plainbeforewin", "plainafterwin", "kwaltLeft"]
          + ["richstart"] + ["kr" + k.replace("+", "") for k in keys] + ["richbeforetab", "richaftertab"]
          + ["tabline", "cellword", "aftertabclick", "afterctrlshifttab"])
 found = {w: [] for w in words}
-for store in sys.argv[3:]:
-    db = sqlite3.connect(os.path.join(store, "index.zns"))
-    for uid, title, content, flag in db.execute("SELECT uid, title, content, noteflag FROM note"):
-        # A rich note's body is in its archive, a plain text note's in its row.
-        body = content or ""
-        archive = os.path.join(store, "notes", uid + ".znf")
-        if os.path.exists(archive):
-            try:
-                with zipfile.ZipFile(archive) as z:
-                    body += "".join(z.read(n).decode("utf-8", "replace") for n in z.namelist()
-                                    if n.endswith((".htm", ".html", ".txt")))
-            except Exception:
-                pass
+for store in sys.argv[4:]:
+    for title, trashed, body in note_bodies(store):
         for w in words:
             if w in body:
-                found[w].append(title + (" (in the Trash)" if (flag or 0) & 1 else ""))
+                found[w].append(title + (" (in the Trash)" if trashed else ""))
 with open(sys.argv[1], "a") as log:
     for w in words:
         log.write("%s: %s\n" % (w, ", ".join(found[w]) or "NOT FOUND"))

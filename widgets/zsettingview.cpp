@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -109,4 +110,13 @@ void ZSettingView::onSaveBtn()
 void ZSettingView::onCancelBtn()
 {
     hide();
+}
+
+void ZSettingView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        onCancelBtn();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

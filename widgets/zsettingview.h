@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QGridLayout;
+class QKeyEvent;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -16,7 +17,7 @@ class ZSettingPanel;
 
 // The preferences window: page names with icons on the left, the selected
 // page on the right, and OK, Apply and Cancel below. Apply saves only the
-// page whose entry is current.
+// page whose entry is current; Escape is Cancel.
 class TOLVARNOTEWIDGET_EXPORT ZSettingView : public QWidget
 {
     Q_OBJECT
@@ -41,6 +42,11 @@ public slots:
     void onApplyBtn();
     void onSaveBtn();
     void onCancelBtn();
+
+protected:
+    // Escape closes the window as Cancel does, as it closes the other
+    // dialogs.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void initGui();

@@ -7,6 +7,7 @@
 #include "zdialogprovider.h"
 #include "zfakehttpserver.h"
 #include "zmenuview.h"
+#include "zsearchbox.h"
 #include "ztoolbar.h"
 #include "zwebview.h"
 
@@ -251,10 +252,19 @@ private slots:
         QCOMPARE(save.count(), 1);
     }
 
-    // Ctrl+S in the view saves at once, though no save button is shown; two
-    // editors side by side each save only themselves.
+    // Ctrl+S in the view, or in the editor's Find box (a window of its
+    // own), saves at once, though no save button is shown; two editors side
+    // by side each save only themselves.
+    void ctrlSSaves_data()
+    {
+        QTest::addColumn<bool>("inFindBox");
+        QTest::newRow("in the page") << false;
+        QTest::newRow("in the Find box") << true;
+    }
+
     void ctrlSSaves()
     {
+        QFETCH(bool, inFindBox);
         QWidget window;
         auto* layout = new QHBoxLayout(&window);
         auto* left = new TolvarHtmlEditor;
@@ -273,7 +283,17 @@ private slots:
         QSignalSpy rightSaves(right, &TolvarEditorAbs::onSaveReq);
         typeInto(*left, QStringLiteral("typed"));
         QVERIFY(left->isDirty());
-        QTest::keyClick(left->webView(), Qt::Key_S, Qt::ControlModifier);
+        QWidget* at = left->webView();
+        if (inFindBox) {
+            right->searchBox();
+            left->onSearchAction();
+            ZSearchBox* box = left->searchBox();
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            at = box->searchField();
+            at->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), at);
+        }
+        QTest::keyClick(at, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(leftSaves.count(), 1);
         QCOMPARE(rightSaves.count(), 0);
         QVERIFY(!left->isDirty());

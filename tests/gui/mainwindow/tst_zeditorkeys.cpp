@@ -3,7 +3,8 @@
 // kinds of editor and in every frame (a grid cell, a tab, a note window);
 // only the program's commands act from inside it, and a command that shows
 // the note elsewhere takes the editor's text with it. A note's tab brought
-// back to the front takes the keys, with the caret where the user left it.
+// back to the front takes the keys, with the caret where the user left it;
+// a note just opened takes them whatever its first element.
 #include "../notelist/framefixture.h"
 #include "storesfixture.h"
 
@@ -18,8 +19,12 @@
 #include "ztabbar.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
+#include "zzipengine.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFontComboBox>
+#include <QImage>
 #include <QKeySequence>
 #include <QTextEdit>
 #include <QWindow>
@@ -43,6 +48,8 @@ private slots:
     void tabBackInFrontTakesKeys();
     void reloadKeepsTheCaret_data();
     void reloadKeepsTheCaret();
+    void keysGoIntoANoteJustOpened_data();
+    void keysGoIntoANoteJustOpened();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -84,6 +91,14 @@ void typeAtOnce(QWindow* window, int key, Qt::KeyboardModifiers modifiers, const
                                                                                         modifiers, text);
     QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(window, QEvent::KeyRelease, key,
                                                                                         modifiers, text);
+}
+
+// A key posted to `widget`, as the window system hands it on: after what
+// the event loop holds already.
+void postKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
+{
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
 }
 
 QString editorText(ZNoteCellEditor* frame)
@@ -206,6 +221,9 @@ void TestZEditorKeys::keysStayInTheEditor_data()
     // Where the note is shown after the key: "here" where it was, or in the
     // "tab" or "window" a command opened for it.
     QTest::addColumn<QString>("shownIn");
+    // Where in the editor the key is typed: in the "text", or in the "font
+    // box" of its tool bar.
+    QTest::addColumn<QString>("at");
 
     const struct {
         int key;
@@ -227,6 +245,12 @@ void TestZEditorKeys::keysStayInTheEditor_data()
         {Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier},
         {Qt::Key_Return, Qt::MetaModifier},
         {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier},
+        // Shift+Tab, as the window system gives it: it never moves the
+        // keyboard on to the widget before the editor.
+        {Qt::Key_Backtab, Qt::ShiftModifier},
+        // The grid's own key that links the pool's notes to its note: an
+        // editor in a cell leaves it alone, and it goes past the grid.
+        {Qt::Key_D, Qt::ControlModifier},
         // The commands that show the note elsewhere, Open In Tab and Open
         // In Window: in a cell only; elsewhere their keys are the text's.
         {Qt::Key_Return, Qt::ControlModifier},
@@ -245,8 +269,18 @@ void TestZEditorKeys::keysStayInTheEditor_data()
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 editor, %3")
                                              .arg(name, plain ? QStringLiteral("plain") : QStringLiteral("rich"),
                                                   frame)))
-                    << k.key << int(k.modifiers) << plain << frame << shownIn;
+                    << k.key << int(k.modifiers) << plain << frame << shownIn << QStringLiteral("text");
             }
+        }
+    }
+    // The editor's own widgets are the text's too: Delete in its font box,
+    // which leaves it alone, is no Delete of the note around it.
+    for (const bool plain : {true, false}) {
+        for (const QString& frame : {QStringLiteral("cell"), QStringLiteral("tab"), QStringLiteral("window")}) {
+            QTest::newRow(qPrintable(QStringLiteral("Del in the font box, %1 editor, %2")
+                                         .arg(plain ? QStringLiteral("plain") : QStringLiteral("rich"), frame)))
+                << int(Qt::Key_Delete) << int(Qt::NoModifier) << plain << frame << QStringLiteral("here")
+                << QStringLiteral("font box");
         }
     }
 }
@@ -260,11 +294,13 @@ void TestZEditorKeys::keysStayInTheEditor()
     QFETCH(bool, plain);
     QFETCH(QString, frame);
     QFETCH(QString, shownIn);
+    QFETCH(QString, at);
 
     ZNoteStore* store = openStore(QStringLiteral("keys"));
     QVERIFY(store);
     const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
     ZNote* edited = nullptr;
+    ZNote* first = nullptr;
     ZNote* last = nullptr;
     for (int i = 0; i < 9; ++i) {
         const QString name = i == 4 ? QStringLiteral("Packing list") : QStringLiteral("Card %1").arg(i);
@@ -273,6 +309,8 @@ void TestZEditorKeys::keysStayInTheEditor()
         QVERIFY(n);
         if (i == 4)
             edited = n;
+        if (!first)
+            first = n;
         last = n;
     }
     ZNoteCategory* category = m_win->gui->getCurrCategory();
@@ -309,11 +347,22 @@ void TestZEditorKeys::keysStayInTheEditor()
         list->tableView()->setCurrentIndex(cell);
     const int notes = store->fetchNoteList(category).size();
 
+    // Another note waits in the pool.
+    m_win->gui->clearPoolList();
+    m_win->gui->add2PoolList(first);
+
     typeInto(*editor, QString::fromLatin1(kBefore));
     QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
     QWidget* inner = editor->getEditor()->getEditor();
     QCOMPARE(QApplication::focusWidget(), inner);
     QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QWidget* typedAt = inner;
+    if (at == QLatin1String("font box")) {
+        typedAt = editor->getEditor()->findChild<QFontComboBox*>();
+        QVERIFY(typedAt && typedAt->isVisible());
+        typedAt->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), typedAt);
+    }
 
     if (shownIn == QLatin1String("window")) {
         // A window manager gives the new window the keyboard a while after
@@ -325,17 +374,21 @@ void TestZEditorKeys::keysStayInTheEditor()
             typeAtOnce(window, Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier, QString(c));
     } else {
         QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        typeAtKeyboard(QString::fromLatin1(kAfter));
+        if (typedAt == inner)
+            typeAtKeyboard(QString::fromLatin1(kAfter));
     }
 
     // Nothing moved under the editor: the note is neither in the trash nor
-    // out of its place, the grid's current card is the note.
+    // out of its place, the grid's current card is the note, the pool holds
+    // what it held and the note links none of it.
     QVERIFY(!store->isNoteRowTrashed(edited->getUid()));
     QCOMPARE(list->getCurrNote(), edited);
+    QCOMPARE(m_win->gui->getPoolList(), QList<ZThing*>{first});
+    QVERIFY(store->queryExtDataBySrc(edited->getUid(), 1).isEmpty());
     ZNoteCellEditor* typedIn = editor;
     if (shownIn == QLatin1String("here")) {
         QVERIFY(frameShown);
-        QCOMPARE(QApplication::focusWidget(), inner);
+        QCOMPARE(QApplication::focusWidget(), typedAt);
         if (frame == QLatin1String("cell")) {
             QCOMPARE(list->cellDelegate()->editedNote(), edited);
             QCOMPARE(list->cellDelegate()->currentFrame(), editor);
@@ -345,6 +398,11 @@ void TestZEditorKeys::keysStayInTheEditor()
         } else {
             QVERIFY(noteWindow && noteWindow->isVisible());
             QCOMPARE(noteWindow->getNote(), edited);
+        }
+        // Back in the text, the word goes on where it was.
+        if (typedAt != inner) {
+            inner->setFocus(Qt::MouseFocusReason);
+            typeAtKeyboard(QString::fromLatin1(kAfter));
         }
     } else if (shownIn == QLatin1String("tab")) {
         // The command took the text typed in the cell with it.
@@ -363,6 +421,10 @@ void TestZEditorKeys::keysStayInTheEditor()
     }
     QTRY_VERIFY2(editorText(typedIn).contains(QLatin1String(kAfter)), qPrintable(editorText(typedIn)));
     QVERIFY(editorText(typedIn).contains(QLatin1String(kBefore)));
+    // Shift+Tab types a tab in both editors.
+    if (key == Qt::Key_Backtab)
+        QVERIFY2(editorText(typedIn).contains(QLatin1String(kBefore) + QLatin1Char('\t') + QLatin1String(kAfter)),
+                 qPrintable(editorText(typedIn)));
     // Shown elsewhere, the note goes on where the caret was in the cell.
     if (typedIn != editor)
         QVERIFY2(editorText(typedIn).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
@@ -582,6 +644,107 @@ void TestZEditorKeys::reloadKeepsTheCaret()
     QTRY_COMPARE(QApplication::focusWidget(), tabInner);
     typeAtKeyboard(QStringLiteral("zqx"));
     QTRY_VERIFY2(editorText(tab).contains(QLatin1String("ridgezqx")), qPrintable(editorText(tab)));
+}
+
+// --- A note just opened ------------------------------------------------------
+
+void TestZEditorKeys::keysGoIntoANoteJustOpened_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<bool>("ctrlEnd");
+    const QString picture = QStringLiteral("<img src=\"lake.png\" width=\"320\" height=\"200\">");
+    const struct {
+        const char* name;
+        QString body;
+    } bodies[] = {
+        {"picture in a heading first", QStringLiteral("<h2>%1</h2><p>Two days by the lake</p>").arg(picture)},
+        {"only a picture", picture},
+        {"table first", QStringLiteral("<table border=\"1\"><tr><td>Tent</td><td>Stove</td></tr></table><p>Boots</p>")},
+        {"list first", QStringLiteral("<ul><li>Passport</li><li>Tickets</li></ul>")},
+        {"empty body", QString()},
+        {"text", QStringLiteral("<p>Two days by the lake</p>")},
+    };
+    for (const auto& b : bodies) {
+        for (const QString& frame : {QStringLiteral("cell"), QStringLiteral("tab"), QStringLiteral("window")}) {
+            for (const bool ctrlEnd : {false, true}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2%3")
+                                             .arg(QLatin1String(b.name), frame,
+                                                  ctrlEnd ? QStringLiteral(", Ctrl+End") : QString())))
+                    << b.body << frame << ctrlEnd;
+            }
+        }
+    }
+}
+
+// A rich note opened (in its card, in a tab, in a window of its own) and a
+// word typed at once, before the event loop turns again, also after
+// Ctrl+End: the word is in the note, whatever its first element (a picture
+// where a click near the top left would land, a table, a list, nothing).
+void TestZEditorKeys::keysGoIntoANoteJustOpened()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, frame);
+    QFETCH(bool, ctrlEnd);
+    ZNoteStore* store = openStore(QStringLiteral("opened"));
+    QVERIFY(store);
+    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"), body, ZNOTE_TYPE_ZNF);
+    ZNote* other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), ZNOTE_TYPE_ZNF);
+    QVERIFY(lake && other);
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    QVERIFY(ZZipEngine::appendContentToArchive(store->noteArchivePath(lake->getUid()), png, QStringLiteral("lake.png")));
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), other);
+    QVERIFY(list->modelData().contains(lake));
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    list->tableView()->setCurrentIndex(cellOf(lake));
+    list->tableView()->setFocus(Qt::OtherFocusReason);
+
+    ZNoteCellEditor* opened = nullptr;
+    if (frame == QLatin1String("cell")) {
+        opened = openInCell(lake);
+    } else if (frame == QLatin1String("tab")) {
+        QTest::keyClick(m_win->host->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        opened = tabFrameOf(lake);
+    } else {
+        QTest::keyClick(m_win->host->windowHandle(), Qt::Key_Return, Qt::AltModifier);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<ZNoteEditor*>(top);
+            if (window && window->isVisible() && window->getNote() == lake) {
+                m_windows << window;
+                opened = window->frame();
+            }
+        }
+        QVERIFY(opened);
+        QTRY_COMPARE(QApplication::activeWindow(), opened->window());
+    }
+    QVERIFY(opened);
+    QWidget* typedAt = QApplication::focusWidget();
+    QVERIFY(typedAt);
+    QCOMPARE(typedAt, opened->getEditor()->getEditor());
+    if (ctrlEnd)
+        postKey(typedAt, Qt::Key_End, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("zqx"))
+        postKey(typedAt, Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier, QString(c));
+
+    // At the start of the note, or at its end after Ctrl+End.
+    QTRY_VERIFY2(editorText(opened).contains(QLatin1String("zqx")), qPrintable(opened->getEditor()->htmlString()));
+    const QString text = editorText(opened).trimmed();
+    QVERIFY2(ctrlEnd ? text.endsWith(QLatin1String("zqx")) : text.startsWith(QLatin1String("zqx")), qPrintable(text));
+    QCOMPARE(QApplication::focusWidget(), typedAt);
+    QVERIFY(opened->saveData());
+    const QString stored = storedText(lake);
+    QVERIFY2(stored.contains(QLatin1String("zqx")), qPrintable(stored));
+    // Nothing of the note went: its picture, its table, its list.
+    for (const char* part : {"lake.png", "<table", "<li>", "Boots"}) {
+        if (body.contains(QLatin1String(part)))
+            QVERIFY2(stored.contains(QLatin1String(part)), qPrintable(stored));
+    }
 }
 
 QTEST_MAIN(TestZEditorKeys)

@@ -1,6 +1,7 @@
 // The preferences window as the main window builds it: Apply and OK on any
 // page the user did not change leave Settings.ini as it was, byte for byte,
-// and a page shows the values in effect, also for keys the file lacks.
+// and a page shows the values in effect, also for keys the file lacks;
+// Escape closes it as Cancel does.
 #include "settingsfixture.h"
 
 #include "zdialogprovider.h"
@@ -13,8 +14,10 @@
 #include "zsettingview.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -66,6 +69,8 @@ private slots:
     void idleApplyKeepsTheFile();
     void pagesShowWhatIsInEffect();
     void oneChangeWritesOneKey();
+    void escapeClosesLikeCancel_data();
+    void escapeClosesLikeCancel();
 
 private:
     AppFolder* m_dir = nullptr;
@@ -183,6 +188,67 @@ void TestZSettingWindow::oneChangeWritesOneKey()
     QCOMPARE(lines, expected);
     window.view.applyButton()->click();
     QCOMPARE(heard.list.size(), 1);
+}
+
+void TestZSettingWindow::escapeClosesLikeCancel_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const char* place : {"page list", "line edit", "spin box", "combo box", "check box", "OK button"})
+        QTest::newRow(place) << QString::fromLatin1(place);
+}
+
+// Escape typed wherever the keyboard is in the window closes it as Cancel
+// does: nothing is saved, not even a value changed on the page shown.
+void TestZSettingWindow::escapeClosesLikeCancel()
+{
+    QFETCH(QString, place);
+    writeIni(QStringLiteral("[Settings]\napp.theme=graphite\n"));
+    const QByteArray before = fileBytes();
+    Window window;
+    window.view.pageList()->setCurrentRow(0);
+    window.view.show();
+    QApplication::setActiveWindow(&window.view);
+    QVERIFY(QTest::qWaitForWindowActive(&window.view));
+    auto* notes = window.general->findChild<ZSettingNoteView*>();
+    QVERIFY(notes);
+    notes->focusHeightBox->setValue(330);
+    Announcements heard;
+    QSignalSpy saved(&window.view, &ZSettingView::settingSave);
+
+    // The first one the user can reach on the page shown.
+    const auto shown = [&window](const QMetaObject& kind) -> QWidget* {
+        for (QWidget* widget : window.general->findChildren<QWidget*>()) {
+            if (!widget->metaObject()->inherits(&kind) || !widget->isVisible() || !widget->isEnabled())
+                continue;
+            // A spin box's or combo box's own line.
+            if (qobject_cast<QAbstractSpinBox*>(widget->parentWidget())
+                || qobject_cast<QComboBox*>(widget->parentWidget()))
+                continue;
+            return widget;
+        }
+        return nullptr;
+    };
+    QWidget* at = nullptr;
+    if (place == QLatin1String("page list"))
+        at = window.view.pageList();
+    else if (place == QLatin1String("line edit"))
+        at = shown(QLineEdit::staticMetaObject);
+    else if (place == QLatin1String("spin box"))
+        at = shown(QAbstractSpinBox::staticMetaObject);
+    else if (place == QLatin1String("combo box"))
+        at = shown(QComboBox::staticMetaObject);
+    else if (place == QLatin1String("check box"))
+        at = shown(QCheckBox::staticMetaObject);
+    else
+        at = window.view.okButton();
+    QVERIFY2(at, qPrintable(place));
+    at->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), at);
+    QTest::keyClick(at, Qt::Key_Escape);
+    QVERIFY(window.view.isHidden());
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(heard.list, QStringList());
+    QCOMPARE(fileBytes(), before);
 }
 
 QTEST_MAIN(TestZSettingWindow)
