@@ -31,13 +31,6 @@ rows() {
   log "\$1 store_ver \$(sqlite3 "\$db" "select value from setting where key='store_ver'"), categories: \$(sqlite3 "\$db" "select case when c.parentUid = '\$root' then 'root' else ifnull(p.name, 'NO PARENT') end || '/' || c.name from category c left join category p on p.uid = c.parentUid order by 1" | tr '\n' ';')"
   log "\$1 notes: \$(sqlite3 "\$db" "select ifnull(n.title, 'untitled ' || substr(n.uid, 1, 6)) || ' in ' || case when n.categoryId = '\$root' then 'root' else ifnull(c.name, 'NO CATEGORY') end from note n left join category c on c.uid = n.categoryId where n.noteflag != 1 order by 1" | tr '\n' ';')"
 }
-quit() {
-  on \$1
-  xdotool key alt+F4; sleep 3
-  if [ "\$1" = A ]; then p=\$pidA; else p=\$pidB; fi
-  if kill -0 \$p 2>/dev/null; then log "\$1 still running after Alt+F4"; kill \$p; fi
-  if [ "\$1" = A ]; then winA=""; else winB=""; fi
-}
 
 start A
 start B

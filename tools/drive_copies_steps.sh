@@ -25,6 +25,15 @@ on() {
   if [ "$1" = A ]; then w=$winA; else w=$winB; fi
   xdotool windowactivate --sync $w; sleep 0.7
 }
+# quit COPY: Alt+F4 on its window; a program still running after it is
+# killed (and logged). Clears winA or winB.
+quit() {
+  on $1
+  xdotool key alt+F4; sleep 3
+  if [ "$1" = A ]; then p=$pidA; else p=$pidB; fi
+  if kill -0 $p 2>/dev/null; then log "$1 still running after Alt+F4"; kill $p; fi
+  if [ "$1" = A ]; then winA=""; else winB=""; fi
+}
 click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
 syncall() { click 1042 94 "${1:-8}"; }
 # The status box at the right end of the status bar, enlarged.

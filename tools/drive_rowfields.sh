@@ -27,13 +27,6 @@ rows() {
   db="$work/\$1/.local/share/TolvarNote/example/index.zns"
   log "\$1 store_ver \$(sqlite3 "\$db" "select value from setting where key='store_ver'"), journal \$(sqlite3 "\$db" "select count(*) from history"), categories: \$(sqlite3 "\$db" "select name || ' (' || ifnull(noteNum, '-') || ')' from category order by name" | tr '\n' ';')"
 }
-quit() {
-  on \$1
-  xdotool key alt+F4; sleep 3
-  if [ "\$1" = A ]; then p=\$pidA; else p=\$pidB; fi
-  if kill -0 \$p 2>/dev/null; then log "\$1 still running after Alt+F4"; kill \$p; fi
-  if [ "\$1" = A ]; then winA=""; else winB=""; fi
-}
 
 start A
 start B

@@ -367,6 +367,10 @@ private:
     // their category having been deleted on another copy; where they went.
     int m_rehomed = 0;
     QString m_rehomedTo;
+    // Categories moved home out of a loop of categories since then (their
+    // names), and where they went.
+    QStringList m_unlooped;
+    QString m_unloopedTo;
     void countRehomed(const ZNoteStoreDiff* diff);
     QSet<QString> m_roundNotes;   // notes whose rows the rounds' patches or conflicts touched
     QSet<QString> m_staleInCloud; // of those, notes removed here while changed on another copy

@@ -829,6 +829,15 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     }
     if (!intake.isEmpty())
         QDir(intake).removeRecursively();
+    if (!snapshotVersion) {
+        // The version may hold categories that reach no root (packed by a
+        // copy that had them): they go home here, as after a patch.
+        ZNoteStoreDiff* placed = store->rehomeUnreachable();
+        countRehomed(placed);
+        if (placed->isFailed())
+            m_failed = true;
+        placed->deleteLater();
+    }
     ZStopPoint::reach("full-settled");
     if (!snapshotVersion) {
         // The journal goes before the mark: a way back ended between the

@@ -267,6 +267,19 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
                                  ZcsManager::StatusDone);
         m_rehomed = 0;
     }
+    if (m_roundEnded && !m_unlooped.isEmpty() && !m_failed && !askMore && !manager->hasFailedRound()) {
+        const QString home = m_unloopedTo.toHtmlEscaped();
+        manager->showCloudStatus(m_unlooped.size() == 1
+                                     ? tr("Synced. Categories were moved into each other on different copies: "
+                                          "\"%1\" is now in \"%2\"")
+                                           .arg(m_unlooped.first().toHtmlEscaped(), home)
+                                     : tr("Synced. Categories were moved into each other on different copies: "
+                                          "%1 of them are now in \"%2\"")
+                                           .arg(m_unlooped.size())
+                                           .arg(home),
+                                 ZcsManager::StatusDone);
+        m_unlooped.clear();
+    }
     if (m_roundEnded && !m_absentAttachments.isEmpty() && !m_failed && !askMore && !manager->hasFailedRound())
         reportAbsentAttachments();
     if (m_roundEnded)
@@ -501,8 +514,14 @@ void ZNoteStoreCStorage::clearDirtyNotes()
 
 void ZNoteStoreCStorage::countRehomed(const ZNoteStoreDiff* diff)
 {
-    if (diff->isFailed() || diff->rehomed <= 0)
+    if (diff->isFailed())
         return;
-    m_rehomed += diff->rehomed;
-    m_rehomedTo = diff->rehomedTo;
+    if (diff->rehomed > 0) {
+        m_rehomed += diff->rehomed;
+        m_rehomedTo = diff->rehomedTo;
+    }
+    if (!diff->unlooped.isEmpty()) {
+        m_unlooped += diff->unlooped;
+        m_unloopedTo = diff->rehomedTo;
+    }
 }

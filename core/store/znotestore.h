@@ -331,6 +331,12 @@ public:
     // (rehomeOrphans); a snapshot's rows, which go back with the changes
     // made on it, are left as they are.
     ZNoteStoreDiff* patchHistory(const QString& patchPath, bool rehome = true);
+    // Moves home what no parent of its leads to the root (rehomeOrphans),
+    // journalled, in a write of its own: for a database another copy
+    // packed whole, whose rows no replay went over. What moved in the
+    // result, owned by the caller; failed, with nothing moved, when the
+    // write failed.
+    ZNoteStoreDiff* rehomeUnreachable();
     // Writes the journal's rows and the settings into a new patch database
     // at path, leaving the store as it is: the number of rows, 0 when the
     // journal is empty (no file), -1 on failure (no file).
@@ -581,12 +587,14 @@ public:
 private:
     ZNoteStoreDiff* replayPatch(const QString& patchPath, bool fromCloud, bool onlyChanged, bool rehome);
     // Moves every note (out of the trash) and category whose category row
-    // is gone (deleted on another copy while this one filed them there) to
-    // the default category, or the root when that is no plain category in
-    // the tree, with journalled statements. The number moved and, when
-    // any, the name of where they went in *homeName; -1 when a statement
-    // failed (the caller's transaction then takes everything back).
-    int rehomeOrphans(QString* homeName);
+    // is gone (deleted on another copy while this one filed them there),
+    // and of each loop of categories whose parents never reach the root the
+    // one with the least uid, to the default category, or the root when
+    // that is no plain category in the tree, with journalled statements.
+    // What moved and where to in diff (rehomed, unlooped, rehomedTo); false
+    // when a statement failed (the caller's transaction then takes
+    // everything back).
+    bool rehomeOrphans(ZNoteStoreDiff* diff);
     // A new note beside another from its row's values (title marked as a
     // conflicting copy) and, for an archive note, the archive image.
     bool addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid);

@@ -849,11 +849,12 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
         return fail(QStringLiteral("patchHistory rolled back:"));
     }
     // One copy deleted a category while the other filed a note or made a
-    // category in it: whichever rows came second, what was filed there
-    // goes home, journalled, in the same commit as the rows.
-    diff->rehomed = rehome ? rehomeOrphans(&diff->rehomedTo) : 0;
-    if (diff->rehomed < 0) {
+    // category in it, or the two moved categories into each other:
+    // whichever rows came second, what reaches no root goes home,
+    // journalled, in the same commit as the rows.
+    if (rehome && !rehomeOrphans(diff)) {
         diff->rehomed = 0;
+        diff->unlooped.clear();
         transaction.rollback();
         return fail(QStringLiteral("patchHistory rolled back:"));
     }

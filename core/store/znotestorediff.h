@@ -25,6 +25,9 @@ public:
     // Notes and categories the patch left under a category another copy
     // had deleted, moved to rehomedTo (the name of that category).
     int rehomed = 0;
+    // Names of the categories moved to rehomedTo out of a loop of
+    // categories the patch's moves and this copy's closed.
+    QStringList unlooped;
     QString rehomedTo;
 
     bool isFailed() const { return failed; }

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -89,7 +90,7 @@ bool idle(ZNoteStoreCStorage* cs)
 
 } // namespace
 
-ZSyncScenario::ZSyncScenario(const QString& base) : m_base(base)
+ZSyncScenario::ZSyncScenario(const QString& base, bool withThird) : m_base(base)
 {
     static const bool resources = TolvarNoteData::init(); // the store schema
     Q_UNUSED(resources);
@@ -105,14 +106,18 @@ ZSyncScenario::ZSyncScenario(const QString& base) : m_base(base)
     }
     if (!copyTree(base + QStringLiteral("/A/Work"), base + QStringLiteral("/B/Work")))
         return;
+    if (withThird && !copyTree(base + QStringLiteral("/A/Work"), base + QStringLiteral("/C/Work")))
+        return;
     m_a = open(fileA);
     m_b = open(fileB);
-    m_ok = m_a && m_b;
+    if (withThird)
+        m_c = open(base + QStringLiteral("/C/Work/index.zns"));
+    m_ok = m_a && m_b && (!withThird || m_c);
 }
 
 ZSyncScenario::~ZSyncScenario()
 {
-    for (ZNoteStore* store : {m_a, m_b}) {
+    for (ZNoteStore* store : {m_a, m_b, m_c}) {
         if (!store)
             continue;
         store->closeDb();
@@ -156,12 +161,14 @@ bool ZSyncScenario::reopenA(ZCloudStorage* forA)
     return true;
 }
 
-bool ZSyncScenario::bind(ZCloudStorage* forA, ZCloudStorage* forB)
+bool ZSyncScenario::bind(ZCloudStorage* forA, ZCloudStorage* forB, ZCloudStorage* forC)
 {
-    if (!m_ok)
+    if (!m_ok || (m_c && !forC))
         return false;
     m_a->cloudStorage()->storages = {forA};
     m_b->cloudStorage()->storages = {forB};
+    if (m_c)
+        m_c->cloudStorage()->storages = {forC};
     const QString folder = m_a->cloudStorage()->folder;
     for (const char* sub : {"", "/notes", "/revisions", "/snapshots", "/attachments"})
         forA->requestCreateFolder(folder + QLatin1String(sub));
@@ -311,29 +318,37 @@ ZNoteTag* ZSyncScenario::addTag(ZNoteStore* store, const QString& name)
 
 QStringList ZSyncScenario::differences() const
 {
-    QStringList out;
     if (!m_ok)
         return {QStringLiteral("scenario not set up")};
-    const QSqlDatabase dbA = QSqlDatabase::database(m_a->getStoreFileFullName(), false);
-    const QSqlDatabase dbB = QSqlDatabase::database(m_b->getStoreFileFullName(), false);
+    return differences(m_a, m_b);
+}
+
+QStringList ZSyncScenario::differences(ZNoteStore* first, ZNoteStore* second) const
+{
+    QStringList out;
+    // Each copy by its folder's name: A, B or C.
+    const QString nameA = QFileInfo(first->getStoreRootPath()).dir().dirName();
+    const QString nameB = QFileInfo(second->getStoreRootPath()).dir().dirName();
+    const QSqlDatabase dbA = QSqlDatabase::database(first->getStoreFileFullName(), false);
+    const QSqlDatabase dbB = QSqlDatabase::database(second->getStoreFileFullName(), false);
     for (const QString& table : kTables) {
         const QStringList rowsA = rowsOf(dbA, table);
         const QStringList rowsB = rowsOf(dbB, table);
         for (const QString& row : rowsA) {
             if (!rowsB.contains(row))
-                out << table + QStringLiteral(" only in A: ") + row;
+                out << table + QStringLiteral(" only in ") + nameA + QStringLiteral(": ") + row;
         }
         for (const QString& row : rowsB) {
             if (!rowsA.contains(row))
-                out << table + QStringLiteral(" only in B: ") + row;
+                out << table + QStringLiteral(" only in ") + nameB + QStringLiteral(": ") + row;
         }
     }
     QSqlQuery notes(dbA);
     notes.exec(QStringLiteral("SELECT uid FROM note WHERE contenttype & 1"));
     while (notes.next()) {
         const QString file = QStringLiteral("/notes/") + notes.value(0).toString() + QStringLiteral(".znf");
-        const QByteArray bytesA = bytesOf(m_a->getStoreRootPath() + file);
-        const QByteArray bytesB = bytesOf(m_b->getStoreRootPath() + file);
+        const QByteArray bytesA = bytesOf(first->getStoreRootPath() + file);
+        const QByteArray bytesB = bytesOf(second->getStoreRootPath() + file);
         if (bytesA.isEmpty() || bytesA != bytesB)
             out << QStringLiteral("archive differs: ") + file;
     }

@@ -16,19 +16,21 @@ class ZNoteStoreCStorage;
 class ZNoteTag;
 
 // Two copies A and B of one store named Work, in <base>/A/Work and
-// <base>/B/Work, each bound to a storage object of its own over one cloud,
-// with the cloud folder holding their common starting version. Edits go
-// through the store's own operations; differences() compares the two
-// databases (every content table and the settings) and the note archives.
+// <base>/B/Work (withThird: and a third, C, in <base>/C/Work), each bound
+// to a storage object of its own over one cloud, with the cloud folder
+// holding their common starting version. Edits go through the store's own
+// operations; differences() compares the two databases (every content
+// table and the settings) and the note archives.
 class ZSyncScenario
 {
 public:
-    explicit ZSyncScenario(const QString& base);
+    explicit ZSyncScenario(const QString& base, bool withThird = false);
     ~ZSyncScenario();
 
     bool ok() const { return m_ok; }
     ZNoteStore* a() const { return m_a; }
     ZNoteStore* b() const { return m_b; }
+    ZNoteStore* c() const { return m_c; }
 
     // Closes A, so that another process may open its store (at fileA());
     // reopenA() opens it again, bound to the storage. A is null in between.
@@ -36,9 +38,10 @@ public:
     bool reopenA(ZCloudStorage* forA);
     QString fileA() const;
 
-    // Binds each copy to its storage, makes the cloud folders and publishes
-    // version 1 as the newest full version. The storages stay the caller's.
-    bool bind(ZCloudStorage* forA, ZCloudStorage* forB);
+    // Binds each copy to its storage (forC: the third's, when there is one),
+    // makes the cloud folders and publishes version 1 as the newest full
+    // version. The storages stay the caller's.
+    bool bind(ZCloudStorage* forA, ZCloudStorage* forB, ZCloudStorage* forC = nullptr);
     // One synchronisation of a copy, waited for until it and everything it
     // started (uploads, a queued re-run) have ended.
     bool sync(ZNoteStore* store, int timeoutMs = 15000);
@@ -67,6 +70,8 @@ public:
 
     // What differs between A and B, one line per difference.
     QStringList differences() const;
+    // The same between any two of the copies.
+    QStringList differences(ZNoteStore* first, ZNoteStore* second) const;
 
     // The provider round both ways: notes in a category, a tag, an edit, a
     // delete and a removed tag on both copies, synced back and forth until
@@ -123,6 +128,7 @@ private:
     QString m_red;
     ZNoteStore* m_a = nullptr;
     ZNoteStore* m_b = nullptr;
+    ZNoteStore* m_c = nullptr;
     bool m_ok = false;
 };
 

@@ -699,6 +699,115 @@ private slots:
                                    "it: it is now in \"In &amp; &lt;b&gt;box&lt;/b&gt;\""});
     }
 
+    // A moves Letters under Travel while B, not synced since, moves Travel
+    // under Letters; a third copy C has taken neither. Either copy publishes
+    // first, or A holds the two in a loop already (a store that came by it
+    // before) and forces its version up, which B takes whole. The copy whose
+    // round closes the loop moves the one of the two with the least uid to
+    // the default category, as a category whose parent is gone goes, and
+    // says so once; the other stays below it. After each round the copy that
+    // synced shows every note in its tree, and the three end equal.
+    void categoriesMovedIntoEachOther_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("A's move published first") << "A first";
+        QTest::newRow("B's move published first") << "B first";
+        QTest::newRow("a full version holding the loop") << "full version";
+    }
+    void categoriesMovedIntoEachOther()
+    {
+        QFETCH(QString, road);
+        ZDirCloudStorage forA(m_dir->filePath("cloud"));
+        ZDirCloudStorage forB(m_dir->filePath("cloud"));
+        ZDirCloudStorage forC(m_dir->filePath("cloud"));
+        ZSyncScenario scenario(m_dir->filePath("copies"), true);
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB, &forC));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNoteStore* c = scenario.c();
+
+        ZNoteCategory* inbox = ZSyncScenario::addCategory(a, "Inbox");
+        // The names are shown in the status's rich text, never as markup.
+        ZNoteCategory* letters = ZSyncScenario::addCategory(a, "Letters & <i>cards</i>");
+        ZNoteCategory* travel = ZSyncScenario::addCategory(a, "Travel <b>2024</b>");
+        QVERIFY(inbox && letters && travel);
+        QList<ZNoteCategory*> subs;
+        for (ZNoteCategory* parent : {letters, travel}) {
+            ZNoteCategory* sub = new ZNoteCategory;
+            sub->setName(parent == letters ? "Sent" : "Trips");
+            sub->setStore(a);
+            QVERIFY(a->insertCategory(sub, parent));
+            subs << sub;
+            QVERIFY(ZSyncScenario::addNote(a, "In " + parent->getName(), "<p>one</p>", parent));
+            QVERIFY(ZSyncScenario::addNote(a, "In " + sub->getName(), "<p>two</p>", sub));
+        }
+        a->setDefaultCategory(inbox->getUid());
+        const QString inboxUid = inbox->getUid();
+        const QString lettersUid = letters->getUid();
+        const QString travelUid = travel->getUid();
+        const QString sentUid = subs.at(0)->getUid();
+        const QString tripsUid = subs.at(1)->getUid();
+        for (ZNoteStore* copy : {a, b, c})
+            QVERIFY(scenario.sync(copy));
+        QCOMPARE(scenario.differences(), QStringList());
+        QCOMPARE(scenario.differences(a, c), QStringList());
+
+        if (road == "full version") {
+            QSqlQuery loop(QSqlDatabase::database(a->getStoreFileFullName(), false));
+            QVERIFY(loop.exec(QString("UPDATE category SET parentUid = '%1' WHERE uid = '%2'").arg(travelUid, lettersUid)));
+            QVERIFY(loop.exec(QString("UPDATE category SET parentUid = '%1' WHERE uid = '%2'").arg(lettersUid, travelUid)));
+            QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+            QVERIFY(scenario.settle(a));
+        } else {
+            // Each copy drops the one category next to the other's sub-category.
+            for (ZNoteStore* copy : {a, b})
+                QCOMPARE(notesOutOfTree(copy), QStringList()); // the tree is loaded
+            QVERIFY(a->moveCategoryBefore(a->loadCategory(lettersUid, false), a->loadCategory(tripsUid, false)));
+            QVERIFY(b->moveCategoryBefore(b->loadCategory(travelUid, false), b->loadCategory(sentUid, false)));
+        }
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        const QList<ZNoteStore*> rounds = road == "B first" ? QList<ZNoteStore*>{b, a, c, b, a, c}
+                                                            : QList<ZNoteStore*>{a, b, c, a, b, c};
+        for (ZNoteStore* copy : road == "full version" ? rounds.mid(1) : rounds) {
+            QVERIFY(scenario.sync(copy));
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
+            QCOMPARE(notesOutOfTree(copy), QStringList());
+        }
+        if (road == "full version")
+            QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the database was replaced
+
+        const QString apart = outOfStep(scenario);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        QCOMPARE(scenario.differences(a, c), QStringList());
+        QVERIFY(scenario.atRest(c, a->getSetting("store_ver").toUInt()));
+        const bool lettersGoes = lettersUid < travelUid;
+        const QString moved = lettersGoes ? lettersUid : travelUid;
+        const QString stays = lettersGoes ? travelUid : lettersUid;
+        for (ZNoteStore* copy : {a, b, c}) {
+            QCOMPARE(notesOutOfTree(copy), QStringList());
+            QSqlQuery query(QSqlDatabase::database(copy->getStoreFileFullName(), false));
+            const QString parentOf("SELECT parentUid FROM category WHERE uid = '%1'");
+            QVERIFY(query.exec(parentOf.arg(moved)) && query.next());
+            QCOMPARE(query.value(0).toString(), inboxUid);
+            QVERIFY(query.exec(parentOf.arg(stays)) && query.next());
+            QCOMPARE(query.value(0).toString(), moved);
+            QVERIFY(query.exec(parentOf.arg(sentUid)) && query.next());
+            QCOMPARE(query.value(0).toString(), lettersUid);
+            QVERIFY(query.exec(parentOf.arg(tripsUid)) && query.next());
+            QCOMPARE(query.value(0).toString(), travelUid);
+        }
+        QStringList told;
+        for (const QList<QVariant>& shown : qAsConst(status)) {
+            if (shown.at(0).toString().contains("moved into each other"))
+                told << shown.at(0).toString();
+        }
+        const QString name = lettersGoes ? "Letters &amp; &lt;i&gt;cards&lt;/i&gt;" : "Travel &lt;b&gt;2024&lt;/b&gt;";
+        QCOMPARE(told, QStringList{"Synced. Categories were moved into each other on different copies: \"" + name
+                                   + "\" is now in \"Inbox\""});
+    }
+
     // A note removed for good on one copy and edited on the other, either
     // publishing first: the edit comes back (as the note, or beside its
     // place as a conflicting copy), both copies end equal and at rest, and

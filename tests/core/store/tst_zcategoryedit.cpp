@@ -1,3 +1,4 @@
+#include "returnbound.h"
 #include "storefixture.h"
 #include "znote.h"
 #include "znotecategory.h"
@@ -31,6 +32,8 @@ private slots:
     void moveAcrossParents();
     void moveRefused_data();
     void moveRefused();
+    void loopInRowsEndsTheWalk_data();
+    void loopInRowsEndsTheWalk();
     void failedWritesReported();
     void deleteProtection_data();
     void deleteProtection();
@@ -323,6 +326,41 @@ void TestZCategoryEdit::moveRefused()
     QVERIFY(!m_store->moveCategoryBefore(object(src), object(dest)));
     QVERIFY(!m_store->moveCategoryAfter(object(src), object(dest)));
     QCOMPARE(m_db->rows(table), rows);
+}
+
+void TestZCategoryEdit::loopInRowsEndsTheWalk_data()
+{
+    QTest::addColumn<bool>("treeLoaded"); // the loop's objects hold each other as parents too
+    QTest::newRow("loop in the rows") << false;
+    QTest::newRow("loop in the rows and the loaded tree") << true;
+}
+
+// Rows whose parents lead round (a damaged store, or copies that moved
+// categories into each other): the check that a move does not put a
+// category below itself walks up from the destination and must end, on the
+// rows and on the loaded objects alike.
+void TestZCategoryEdit::loopInRowsEndsTheWalk()
+{
+    QFETCH(bool, treeLoaded);
+    ZNoteCategory* p = addRow(QStringLiteral("P"), rootId(), 50);
+    ZNoteCategory* k1 = addRow(QStringLiteral("K1"), QStringLiteral("K2"), 2);
+    ZNoteCategory* k2 = addRow(QStringLiteral("K2"), QStringLiteral("K1"), 1);
+    ZNoteCategory* d = addRow(QStringLiteral("D"), QStringLiteral("K1"), 3);
+    QVERIFY(p && k1 && k2 && d);
+    m_store->fetchSubCategorys(m_store->getRootCategory());
+    m_store->fetchSubCategorys(k1);
+    if (treeLoaded)
+        m_store->fetchSubCategorys(k2);
+    QCOMPARE(d->getParentCategory(), k1);
+    QCOMPARE(k1->getParentCategory(), treeLoaded ? k2 : nullptr);
+
+    bool moved = false;
+    {
+        ReturnBound bound(60000, "a category move into a loop of categories");
+        moved = m_store->moveCategoryBefore(p, d);
+    }
+    QVERIFY(moved);
+    QCOMPARE(m_db->value(QStringLiteral("select parentUid from category where uid='P'")).toString(), QStringLiteral("K1"));
 }
 
 // A write the database refuses shows in the result.

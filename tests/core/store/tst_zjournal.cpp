@@ -1,4 +1,5 @@
 #include "commitrefusal.h"
+#include "returnbound.h"
 #include "storefixture.h"
 
 #include "zextdata.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <algorithm>
 
 using StoreFixture::Db;
 
@@ -203,6 +206,8 @@ private slots:
     void conflictingCopyTitleBounded();
     void goneParentGoesHome_data();
     void goneParentGoesHome();
+    void categoriesMovedIntoEachOther_data();
+    void categoriesMovedIntoEachOther();
 
 private:
     // A fresh pair of copies of one store, in folders whose names hold quotes.
@@ -1531,6 +1536,129 @@ void TestZJournal::goneParentGoesHome()
     QVERIFY(!back->failed);
     QCOMPARE(back->rehomed, 0);
     QCOMPARE(contentOf(*m_dbA), contentOf(*m_dbB));
+}
+
+void TestZJournal::categoriesMovedIntoEachOther_data()
+{
+    QTest::addColumn<QStringList>("ring");       // A moves the first under the second, B each other under the next
+    QTest::addColumn<QString>("road");           // whose rows go over whose, and how
+    QTest::addColumn<QString>("defaultCategory"); // the setting default_category_id
+    QTest::addColumn<QString>("home");           // where the loop's least uid goes; empty: the patch does not go in
+    const QStringList two{"k2", "k1"};
+    QTest::newRow("two, A's move replayed on B") << two << "A's patch on B" << "inbox" << "inbox";
+    QTest::newRow("two, B's move replayed on A") << two << "B's patch on A" << "inbox" << "inbox";
+    QTest::newRow("three in a ring") << QStringList{"k1", "k3", "k2"} << "A's patch on B" << "inbox" << "inbox";
+    QTest::newRow("three in a ring, other order") << QStringList{"k1", "k3", "k2"} << "B's patch on A" << "inbox"
+                                                  << "inbox";
+    QTest::newRow("moved under itself") << QStringList{"k1"} << "A's patch on B" << "inbox" << "inbox";
+    QTest::newRow("default category in the loop") << two << "A's patch on B" << "k2" << "r";
+    QTest::newRow("default category below the loop") << two << "B's patch on A" << "sub" << "r";
+    QTest::newRow("unsent changes replayed over A's rows") << two << "B's unsent on A" << "inbox" << "inbox";
+    QTest::newRow("move refused") << two << "A's patch on B" << "inbox" << "";
+}
+
+// A moves a category under another while B, not synced since, moves that
+// one (through the rest of a ring) under the first: with both copies' moves
+// the categories' parents lead round and never reach the root. The copy
+// whose replay closes the loop moves the loop's least uid home, as a
+// category whose parent is gone goes; the others keep the parents the moves
+// gave them, so what hangs below them reaches the root again. Whichever copy
+// closes it, the loop is broken alike; the move is journalled, so the other
+// copy replaying it ends with the same rows and finds no loop.
+void TestZJournal::categoriesMovedIntoEachOther()
+{
+    QFETCH(QStringList, ring);
+    QFETCH(QString, road);
+    QFETCH(QString, defaultCategory);
+    QFETCH(QString, home);
+    QStringList rows{"('inbox','r','Inbox',9)", "('sub','k2','Sub',1)"};
+    for (int i = 1; i <= 3; ++i)
+        rows << QStringLiteral("('k%1','r','Name <b>%1</b>',%1)").arg(i);
+    for (Db* db : {m_dbA.data(), m_dbB.data()}) {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO category (uid,parentUid,name,seq) VALUES ") + rows.join(',')));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO note (uid,title,categoryId,noteflag) VALUES "
+                                        "('n1','One','k1',0),('n2','Two','k2',0),('n3','Three','sub',0)")));
+        QVERIFY(db->exec(QStringLiteral("DELETE FROM history")));
+    }
+    for (ZNoteStore* store : {m_a.data(), m_b.data()})
+        QVERIFY(store->setSetting(QStringLiteral("default_category_id"), defaultCategory));
+    // A's move, then B's moves closing the ring.
+    const QString move = QStringLiteral("UPDATE category SET parentUid='%1', seq=7 WHERE uid='%2'");
+    QVERIFY(m_dbA->exec(move.arg(ring.value(1, ring.first()), ring.first())));
+    for (int i = 1; i < ring.size(); ++i)
+        QVERIFY(m_dbB->exec(move.arg(ring.at((i + 1) % ring.size()), ring.at(i))));
+    QMap<QString, QString> parents; // what each member's moves made its parent
+    for (int i = 0; i < ring.size(); ++i)
+        parents.insert(ring.at(i), ring.at((i + 1) % ring.size()));
+
+    const bool onA = road != QLatin1String("A's patch on B");
+    ZNoteStore* closing = onA ? m_a.data() : m_b.data();
+    ZNoteStore* other = onA ? m_b.data() : m_a.data();
+    Db& closingDb = onA ? *m_dbA : *m_dbB;
+    Db& otherDb = onA ? *m_dbB : *m_dbA;
+    QString patch;
+    if (road == QLatin1String("B's unsent on A")) {
+        // As after A's rows came whole (a full version): B's unsent
+        // changes go over them.
+        patch = m_dir.path() + QStringLiteral("/round%1/unsent-of-b").arg(m_round);
+        QCOMPARE(m_b->exportHistory(patch), ring.size() - 1);
+    } else {
+        patch = onA ? m_b->dumpHistory(0) : patchOfA();
+    }
+    if (home.isEmpty()) {
+        QVERIFY(closingDb.exec(QStringLiteral("CREATE TRIGGER keep_out BEFORE UPDATE ON category "
+                                              "WHEN NEW.parentUid = 'inbox' BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+    }
+    const QMap<QString, QStringList> before = contentOf(closingDb);
+    const QStringList journal = closingDb.rows(QStringLiteral("SELECT * FROM history ORDER BY id"));
+
+    QScopedPointer<ZNoteStoreDiff> diff;
+    {
+        // A walk up the rows that met the loop would never end.
+        ReturnBound bound(60000, "a replay closing a loop of categories");
+        diff.reset(road == QLatin1String("B's unsent on A") ? closing->replayHistory(patch, true)
+                                                            : closing->patchHistory(patch));
+    }
+    if (home.isEmpty()) {
+        QVERIFY(diff->failed);
+        QCOMPARE(contentOf(closingDb), before);
+        QCOMPARE(closingDb.rows(QStringLiteral("SELECT * FROM history ORDER BY id")), journal);
+        return;
+    }
+    QVERIFY(!diff->failed);
+    const QString breaker = *std::min_element(ring.begin(), ring.end());
+    parents.insert(breaker, home);
+    for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
+        QCOMPARE(closingDb.value(QStringLiteral("SELECT parentUid FROM category WHERE uid='%1'").arg(it.key())).toString(),
+                 it.value());
+    }
+    // Every category and note reaches the root again.
+    const int categories = closingDb.value(QStringLiteral("SELECT count(*) FROM category")).toInt();
+    const QString reach = QStringLiteral("WITH RECURSIVE up(uid, parent, steps) AS ("
+                                         "SELECT uid, parentUid, 0 FROM category UNION ALL "
+                                         "SELECT up.uid, c.parentUid, up.steps + 1 FROM up JOIN category c ON c.uid = up.parent "
+                                         "WHERE up.steps < %1) "
+                                         "SELECT uid FROM category WHERE uid NOT IN (SELECT uid FROM up WHERE parent = 'r') "
+                                         "UNION SELECT uid FROM note WHERE categoryId NOT IN "
+                                         "(SELECT uid FROM up WHERE parent = 'r') ORDER BY 1")
+                              .arg(categories);
+    QCOMPARE(closingDb.rows(reach), QStringList());
+    QCOMPARE(diff->unlooped, QStringList(QStringLiteral("Name <b>%1</b>").arg(breaker.mid(1))));
+    QCOMPARE(diff->rehomed, 0);
+    QCOMPARE(diff->rehomedTo, home == "r" ? closing->getRootCategory()->getName() : QStringLiteral("Inbox"));
+    // The move home is journalled, for the other copy.
+    QCOMPARE(closingDb.value(QStringLiteral("SELECT count(*) FROM history WHERE tablename='category' AND uuid='%1' "
+                                            "AND right LIKE 'parentUid=''%2''%'")
+                                 .arg(breaker, home))
+                 .toInt(),
+             1);
+    if (road == QLatin1String("B's unsent on A"))
+        return;
+
+    QScopedPointer<ZNoteStoreDiff> back(other->patchHistory(closing->dumpHistory(0)));
+    QVERIFY(!back->failed);
+    QCOMPARE(back->unlooped, QStringList());
+    QCOMPARE(contentOf(otherDb), contentOf(closingDb));
 }
 
 QTEST_GUILESS_MAIN(TestZJournal)
