@@ -121,3 +121,25 @@ fake_one_copy() {
   drive_unpack_example "$work/prefix/share/tolvarnote/assets/example.zip" "$data/example" example
   fake_signed_in_settings "$data/example/index.zns" "$config/Settings.ini"
 }
+
+# fake_one_copy_on_small_disk
+#   fake_example_binding, the service started (not as a first run), the
+#   program installed in $work/prefix and its home $work/home signed in,
+#   with the store "example" (as a synced copy holds it: no journal of
+#   changes to send) the default store on a 16 MB disk of its own (a tmpfs,
+#   which needs root), which a walk can fill up. Sets data, the home's data
+#   folder (the disk), and unmounts it on exit.
+fake_one_copy_on_small_disk() {
+  fake_example_binding
+  fake_service_start false "$files" "$profile"
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  data="$work/home/.local/share/TolvarNote"
+  mkdir -p "$data"
+  mount -t tmpfs -o size=16m tmpfs "$data"
+  trap 'kill $fake 2>/dev/null; umount "$data" 2>/dev/null' EXIT
+  mkdir -p "$data/example"
+  unzip -q "$work/prefix/share/tolvarnote/assets/example.zip" -d "$data/example"
+  sqlite3 "$data/example/index.zns" "DELETE FROM history"
+  mkdir -p "$work/home/.config/TolvarNote"
+  fake_signed_in_settings "$data/example/index.zns" "$work/home/.config/TolvarNote/Settings.ini"
+}

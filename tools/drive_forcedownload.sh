@@ -22,20 +22,7 @@ rm -f "$out/log.txt" "$out"/*.png
 tools="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 . "$tools/drive_fake_service.sh"
-fake_example_binding
-fake_service_start false "$files" "$profile"
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-data="$work/home/.local/share/TolvarNote"
-# The store lies on a small disk of its own, which the walk fills up.
-mkdir -p "$data"
-mount -t tmpfs -o size=16m tmpfs "$data"
-trap 'kill $fake 2>/dev/null; umount "$data" 2>/dev/null' EXIT
-mkdir -p "$data/example"
-unzip -q "$work/prefix/share/tolvarnote/assets/example.zip" -d "$data/example"
-# The example store as a synced copy holds it: no journal of changes to send.
-sqlite3 "$data/example/index.zns" "DELETE FROM history"
-mkdir -p "$work/home/.config/TolvarNote"
-fake_signed_in_settings "$data/example/index.zns" "$work/home/.config/TolvarNote/Settings.ini"
+fake_one_copy_on_small_disk
 
 cat > "$work/steps.sh" <<STEPS
 . "$tools/drive_common.sh"

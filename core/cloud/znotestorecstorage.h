@@ -190,6 +190,11 @@ private:
     void setAsideDamagedJournals();
     // The journals kept aside for it, oldest first.
     QStringList unsentJournalFiles() const;
+    // Whether a kept journal waits to be put back: one whose rows the
+    // database lacks (it was replaced after the journal was kept, and the
+    // rows did not go back in). Those whose rows the database still holds
+    // (kept by a road that ended before it replaced anything) go.
+    bool owesKeptJournals();
     void keepDatabaseCopy(const QString& file);
 
     // Reports once no runner is left: a round (aside false) for this store,
@@ -242,6 +247,9 @@ private:
     // Why a round that failed did, told with it when no step said so.
     QString failedRoundReason() const;
     static QString storeInUseText();
+    static QString diskFullText();
+    // Whether the disk of the store folder has (next to) no room left.
+    bool storeDiskFull() const;
     // Work beside the rounds, and what ended since the last report.
     QSet<ZCloudThread*> m_asideThreads;
     bool m_roundEnded = false;

@@ -179,9 +179,11 @@ bool keepRowsOfMissingItems(const QString& base, const QStringList& others, cons
     return written;
 }
 
-// Empties the journal of a database file no connection of the store holds.
-// False when the file cannot be written; a database without a journal table
-// has nothing to clear.
+// Empties the journal of a database file no connection of the store holds,
+// and puts it in the store's journal mode, the write-ahead log: the store
+// reopened on it after the swap then writes nothing to switch it (the disk
+// may have no room left by then). False when the file cannot be written; a
+// database without a journal table has nothing to clear.
 bool clearPackedJournal(const QString& file)
 {
     static int connections = 0;
@@ -201,6 +203,13 @@ bool clearPackedJournal(const QString& file)
             if (!cleared)
                 ZLOG_WARN() << "packed journal:" << query.lastError().text();
             query.finish();
+            if (cleared) {
+                cleared = query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && query.next()
+                          && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+                if (!cleared)
+                    ZLOG_WARN() << "full version not put in write-ahead log mode:" << query.lastError().text();
+                query.finish();
+            }
         }
         db.close();
     }
@@ -578,8 +587,15 @@ int ZNoteStoreCStorage::downloadFull()
     if (storages.isEmpty())
         return -1;
     fetchVerHistoryFromCloud(storages.first(), folder);
-    if (lastVer == 0 && verHistory.isEmpty())
+    if (lastVer == 0 && verHistory.isEmpty()) {
+        // Asked on its own (the menu, the way back from a snapshot), the
+        // road ends told, not left "Syncing...".
+        if (!m_syncing) {
+            m_failed = true;
+            finishIfIdle(false);
+        }
         return -1;
+    }
     ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     return installFullVersion(folder, FullVersionSource::Cloud, "loadStoreAndThumbnail", QStringLiteral(" "));
 }
@@ -764,6 +780,8 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     if (swapped != 0) {
         if (swapped == ZNoteStore::DatabaseInUse)
             m_failReason = storeInUseText();
+        else if (swapped == ZNoteStore::DiskFull)
+            m_failReason = diskFullText();
         // The store went back to its own database, journal and all.
         if (!pending.isEmpty())
             QFile::remove(pending);
@@ -896,6 +914,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
 bool ZNoteStoreCStorage::keepUnsentJournal(QString* kept)
 {
     kept->clear();
+    // One kept by a road that ended before it replaced the database is
+    // written again now.
+    owesKeptJournals();
     const QString logs = getStoreRootPath() + QStringLiteral("/logs");
     QDir().mkpath(logs);
     QString path;
@@ -963,6 +984,24 @@ QStringList ZNoteStoreCStorage::unsentJournalFiles() const
     return paths;
 }
 
+bool ZNoteStoreCStorage::owesKeptJournals()
+{
+    bool owed = false;
+    for (const QString& path : unsentJournalFiles()) {
+        if (!store->journalHolds(path)) {
+            owed = true;
+            continue;
+        }
+        // Its rows are in the journal, and go out with it.
+        ZLOG_INFO() << "kept journal of a road that replaced nothing, its rows are in the journal:" << path;
+        if (!QFile::remove(path)) {
+            ZLOG_WARN() << "kept journal not removed:" << path;
+            owed = true;
+        }
+    }
+    return owed;
+}
+
 void ZNoteStoreCStorage::setAsideDamagedJournals()
 {
     for (const QString& path : unsentJournalFiles()) {
@@ -995,8 +1034,15 @@ QSet<QString> ZNoteStoreCStorage::replayUnsentJournal(bool onlyChanged)
             notes.insert(uid);
         countRehomed(diff);
         if (diff->isFailed()) {
+            // Kept for the next round, which takes the version again and
+            // puts them back over it; until then no round is done.
             ZLOG_WARN() << "unsent changes not replayed, kept in:" << path;
             keepDatabaseCopy(store->getStoreFileFullName() + QStringLiteral(".bak"));
+            m_failed = true;
+            if (m_failReason.isEmpty())
+                m_failReason = tr("Sync failed: the changes not yet sent from this computer could not be put back "
+                                  "into the store (is the disk full?). They are kept, and the next sync puts them "
+                                  "back and sends them. Make room on the disk, then sync again.");
         } else {
             QFile::remove(path);
         }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTimer>
 
 void ZNoteStoreCStorage::startThread(ZCloudThread* thread)
@@ -231,9 +232,14 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // Every failed round tells why: what a step said, else the archives it
     // could not have, else what is found now.
     if (m_roundEnded && m_failed && !unbound) {
-        const bool missingTold = reportMissingArchives();
+        // A disk with no room fails whatever the round writes: that is what
+        // the user can mend.
+        const bool noRoom = m_failReason.isEmpty() && storeDiskFull();
+        const bool missingTold = !noRoom && reportMissingArchives();
         if (!m_failReason.isEmpty())
             manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+        else if (noRoom)
+            manager->showCloudStatus(diskFullText(), ZcsManager::StatusFailed);
         else if (!missingTold)
             manager->showCloudStatus(failedRoundReason(), ZcsManager::StatusFailed);
     }
@@ -315,6 +321,22 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
 QString ZNoteStoreCStorage::storeInUseText()
 {
     return tr("Sync failed: the note store is in use by another program. Close it there, then sync again.");
+}
+
+QString ZNoteStoreCStorage::diskFullText()
+{
+    return tr("Sync failed: the disk of the note store is full. Make room on the disk, then sync again.");
+}
+
+bool ZNoteStoreCStorage::storeDiskFull() const
+{
+    const QString root = getStoreRootPath();
+    if (root.isEmpty())
+        return false;
+    // Less than a few pages of the database, or a small archive.
+    const qint64 kNoRoom = 1024 * 1024;
+    const QStorageInfo disk(root);
+    return disk.isValid() && disk.isReady() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kNoRoom;
 }
 
 void ZNoteStoreCStorage::beginRoundErrors()

@@ -721,10 +721,15 @@ int ZNoteStoreCStorage::checkoutCloud()
     const bool versionTaken = m_fullDownloadDue || QFile::exists(fullVersionDuePath());
     // Or the store shows a snapshot: the cloud's version comes back as Back
     // to Last brings it, whatever the snapshot's number, and the changes
-    // here are judged against the versions they were made on.
-    if ((versionTaken || showsSnapshot()) && fetched == 0 && newestFull > 0 && !verHistory.isEmpty()) {
+    // here are judged against the versions they were made on. Or changes
+    // made here wait aside, kept while a full version replaced the database
+    // and not put back over it (the disk was full, or the program ended):
+    // the version comes again and they go back over it, as its road does.
+    const bool owed = owesKeptJournals();
+    if ((versionTaken || showsSnapshot() || owed) && fetched == 0 && newestFull > 0 && !verHistory.isEmpty()) {
         m_fullDownloadDue = false;
-        ZLOG_INFO() << (versionTaken ? "store version taken by another copy," : "store shows a snapshot,")
+        ZLOG_INFO() << (versionTaken ? "store version taken by another copy,"
+                                     : owed ? "changes here wait aside," : "store shows a snapshot,")
                     << "full version" << int(newestFull) << "comes down";
         ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
         int result = 0;
@@ -736,6 +741,12 @@ int ZNoteStoreCStorage::checkoutCloud()
         else if (versionTaken)
             QFile::remove(fullVersionDuePath());
         return result < 0 ? -1 : 0;
+    }
+    if (owed) {
+        // No full version to put them back over: no round is done while
+        // they wait.
+        ZLOG_ERROR() << "changes kept here wait aside, no full version to take:" << int(newestFull);
+        return -1;
     }
     if (current >= lastVer) {
         ZLOG_INFO() << (store ? store->getStoreName() : QString()) << ":last version=>" << int(lastVer);
@@ -994,6 +1005,17 @@ int ZNoteStoreCStorage::checkinCloud()
     const QString summary = out + QStringLiteral("/summary.json");
     const bool summaryWritten = writeSummary(summary);
     ZStopPoint::reach("checkin-summary");
+    if (!summaryWritten) {
+        // Without its summary the version is not published: nothing of it
+        // goes up, and its record and pending log stay for the next round,
+        // which gives it back before anything else.
+        lastVer = known;
+        m_failed = true;
+        m_failReason = tr("Sync failed: \"%1\" could not be written (is the disk full?); the changes made here go "
+                          "out at the next sync. Make room on the disk, then sync again.")
+                           .arg(QDir::toNativeSeparators(summary));
+        return -1;
+    }
 
     // The files a summary names go up before it, so no copy ever reads a
     // summary ahead of them.
@@ -1011,10 +1033,7 @@ int ZNoteStoreCStorage::checkinCloud()
         if (!file.isEmpty() && QFile::exists(file))
             upload(file, folder + QStringLiteral("/notes"));
     }
-    if (summaryWritten)
-        upload(summary, folder + QStringLiteral("/revisions"));
-    else
-        m_failed = true;
+    upload(summary, folder + QStringLiteral("/revisions"));
     clearDirtyNotes();
     ZLOG_DEBUG() << "taskList " << tasks.size();
 

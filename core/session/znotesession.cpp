@@ -292,11 +292,14 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
             return store;
     }
 
-    if (!QFile::exists(key))
+    // A database swap cut short leaves the store's database set aside; the
+    // store's opening puts it back.
+    const bool setAside = ZNoteStore::isSetAsideBySwap(key);
+    if (!QFile::exists(key) && !setAside)
         return nullptr;
     // Only a regular file is a store: reading a pipe or a device (a path
     // from a hand-edited settings file) would never end.
-    if (!QFileInfo(key).isFile()) {
+    if (!QFileInfo(key).isFile() && !setAside) {
         ZLOG_WARN() << "loadStore error, not a store file:" << key;
         return nullptr;
     }
@@ -312,7 +315,7 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
     key = migrateSingleFileStore(key);
     if (key.isEmpty())
         return nullptr;
-    if (!QFileInfo(key).isFile()) {
+    if (!QFileInfo(key).isFile() && !setAside) {
         ZLOG_WARN() << "loadStore error, not a store file:" << key;
         return nullptr;
     }

@@ -12,6 +12,8 @@
 #include "znotestorecstorage.h"
 #include "znotetag.h"
 #include "zstat.h"
+#include "zstoppoint.h"
+#include "zstorelock.h"
 #include "ztagitem.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlError>
@@ -195,6 +198,26 @@ bool copyOpenDatabase(QSqlDatabase& db, const QString& dest)
         return false;
     }
     return true;
+}
+
+// Moves what the write-ahead log holds into the database file, on the
+// store's own connection while it is still open: 0 when done; DiskFull when
+// the disk has no room for its pages, DatabaseInUse when a reader of another
+// program keeps part of it, -1 when it failed otherwise.
+int flushLog(QSqlDatabase& db)
+{
+    QSqlQuery checkpoint(db);
+    if (!checkpoint.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"))) {
+        const QSqlError error = checkpoint.lastError();
+        ZLOG_ERROR() << "database log not moved into the database:" << db.databaseName() << error.text();
+        // SQLITE_FULL
+        return error.nativeErrorCode() == QLatin1String("13") ? ZNoteStore::DiskFull : -1;
+    }
+    if (checkpoint.next() && checkpoint.value(0).toInt() != 0) {
+        ZLOG_ERROR() << "database in use, its log not moved into it:" << db.databaseName();
+        return ZNoteStore::DatabaseInUse;
+    }
+    return 0;
 }
 
 // SQLite opens any file lazily; a store database is one whose setting table
@@ -538,6 +561,15 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     if (!QFile::exists(dbFileName))
         return -1;
 
+    // The log goes into the database file while the store is still open:
+    // one that cannot (no room on the disk for it) keeps the store open on
+    // its own database, as it was.
+    if (m_db.isOpen() && !m_writer.isWriting()) {
+        const int flushed = flushLog(m_db);
+        if (flushed != 0)
+            return flushed;
+    }
+
     // Archives kept for open editors stay for the rows of the database
     // that comes in to decide on.
     const QScopedValueRollback<bool> swapping(m_swappingDb, true);
@@ -545,6 +577,15 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     const QString bakFile = storeFile + QStringLiteral(".bak");
     const QString oldBak = bakFile + QStringLiteral(".old");
     const bool checkQueued = m_checkQueued;
+    // The folder stays locked through the swap: no other program takes the
+    // store in between, and reopening it writes no lock file (the disk may
+    // have no room for one).
+    const QString root = getStoreRootPath();
+    const bool keepsLock = ZStoreLock::isHeld(root) && ZStoreLock::acquire(root);
+    const auto lock = qScopeGuard([&]() {
+        if (keepsLock)
+            ZStoreLock::release(root);
+    });
     closeDb();
     // The swap is no closing of the store: a check it had queued still
     // runs, on whichever database the store ends up with.
@@ -591,14 +632,19 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
         ZLOG_ERROR() << "backup db file error:" << bakFile;
         return restore(false);
     }
+    ZStopPoint::reach("db-backup-aside");
     if (!QFile::rename(storeFile, bakFile)) {
         ZLOG_ERROR() << "backup db file error:" << storeFile;
         return restore(false);
     }
+    // Ended here, the store has no database in place: its next opening puts
+    // this one back (initDb).
+    ZStopPoint::reach("db-set-aside");
     if (!QFile::rename(dbFileName, storeFile)) {
         ZLOG_ERROR() << "move db file error:" << dbFileName;
         return restore(false);
     }
+    ZStopPoint::reach("db-in-place");
     if (!initDb(storeFile) || !hasSettingTable(m_db)) {
         ZLOG_ERROR() << "initDb  error:" << storeFile;
         closeDb();
@@ -616,6 +662,52 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     emit categoriesReloaded(this);
     emit dbSwapped(this);
     return 0;
+}
+
+bool ZNoteStore::isSetAsideBySwap(const QString& storeFile)
+{
+    const QFileInfo database(storeFile);
+    const QFileInfo setAside(storeFile + QStringLiteral(".bak"));
+    return !storeFile.isEmpty() && !database.exists() && !database.isSymLink() && setAside.isFile()
+           && !setAside.isSymLink();
+}
+
+void ZNoteStore::putBackSetAsideDatabase()
+{
+    const QString bakFile = m_storeFile + QStringLiteral(".bak");
+    const QString oldBak = bakFile + QStringLiteral(".old");
+    // The backup a swap set aside before it began goes back too.
+    auto putBackOldBackup = [&]() {
+        const QFileInfo old(oldBak);
+        if (old.isFile() && !old.isSymLink() && !QFileInfo::exists(bakFile) && !QFile::rename(oldBak, bakFile))
+            ZLOG_ERROR() << "earlier database backup not put back:" << oldBak;
+    };
+    if (!isSetAsideBySwap(m_storeFile)) {
+        if (QFileInfo::exists(m_storeFile))
+            putBackOldBackup();
+        return;
+    }
+    // A swap closed the database (its log moved in) before it set it aside:
+    // a log found at its name now is no log of it, and it is not replayed
+    // into it, only kept beside it.
+    const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    for (const QString& log : databaseFileNames(m_storeFile).mid(1)) {
+        const QFileInfo info(log);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        const QString kept = log + QStringLiteral(".left-") + stamp;
+        if (!QFile::rename(log, kept)) {
+            ZLOG_ERROR() << "database swap cut short, a log of no database is in the way:" << log;
+            return;
+        }
+        ZLOG_WARN() << "database swap cut short, a log of no database kept as:" << kept;
+    }
+    if (!QFile::rename(bakFile, m_storeFile)) {
+        ZLOG_ERROR() << "database swap cut short, the database set aside not put back:" << bakFile;
+        return;
+    }
+    ZLOG_WARN() << "database swap cut short, the database it set aside is back:" << m_storeFile;
+    putBackOldBackup();
 }
 
 bool ZNoteStore::RemoveDirectory(QDir dir)

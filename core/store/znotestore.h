@@ -60,6 +60,10 @@ public:
     // refused or opened read-only, as the busy policy says, and openError()
     // tells why.
     Q_INVOKABLE bool initDb(const QString& storeFile);
+    // Whether the database of storeFile lies set aside by a swap that was
+    // cut short (a crash between its two renames): the file is missing and
+    // its ".bak" is there. initDb puts it back.
+    static bool isSetAsideBySwap(const QString& storeFile);
     bool isReadOnly() const { return m_writer.isReadOnly(); }
     QString openError() const { return m_writer.openError(); }
     // What holds the store when the last initDb found it in use elsewhere
@@ -303,6 +307,9 @@ public:
     // --- change journal -------------------------------------------------------
     // What changeDBFile gives when another program holds the database open.
     static constexpr int DatabaseInUse = -2;
+    // What changeDBFile gives when the disk has no room for what the
+    // database's log holds.
+    static constexpr int DiskFull = -3;
     QString dumpHistory(int lastVer);
     // Empties the journal: the rows it holds were written while the store
     // was made or unpacked (or as it takes another copy's whole store), its
@@ -341,6 +348,11 @@ public:
     // at path, leaving the store as it is: the number of rows, 0 when the
     // journal is empty (no file), -1 on failure (no file).
     [[nodiscard]] int exportHistory(const QString& path);
+    // Whether the journal still holds every row of such a patch database
+    // (the same rows under the same ids): it was written from this very
+    // database, which no other has replaced since. False also when it
+    // cannot be read.
+    bool journalHolds(const QString& patchPath);
     // Replays a patch database of this store's own unsent changes (see
     // exportHistory) journalled, and without its settings, so that the next
     // check-in publishes them again. With onlyChanged an update row sets only
@@ -460,8 +472,9 @@ public slots:
     int cancelSync();
     // Replaces the store database by the file dbFileName: 0 when done;
     // otherwise the store keeps its own database and the result is
-    // DatabaseInUse when another program holds it open, -1 for any other
-    // failure.
+    // DatabaseInUse when another program holds it open, DiskFull when its
+    // log could not be moved into it for want of room (the store is not
+    // closed then), -1 for any other failure.
     int changeDBFile(const QString& dbFileName);
     int addAttachFile(const QString& fileName);
     int removeAttachFile(const QString& fileName);
@@ -710,6 +723,8 @@ private:
     // Set while changeDBFile swaps the database: the closing it makes is no
     // closing of the store.
     bool m_swappingDb = false;
+    // A database a swap set aside and did not replace goes back in place.
+    void putBackSetAsideDatabase();
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;

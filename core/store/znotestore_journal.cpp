@@ -681,6 +681,28 @@ int ZNoteStore::exportHistory(const QString& path)
     return rows;
 }
 
+bool ZNoteStore::journalHolds(const QString& patchPath)
+{
+    QSqlError error;
+    if (!attachPatch(m_db, patchPath, error)) {
+        ZLOG_WARN() << "kept journal not read:" << patchPath << error.text();
+        return false;
+    }
+    bool holds = false;
+    {
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("SELECT count(*), count(m.id) FROM patch.history p LEFT JOIN main.history m "
+                                      "ON m.id = p.id AND m.tablename IS p.tablename AND m.uuid IS p.uuid "
+                                      "AND m.type IS p.type AND m.[left] IS p.[left] AND m.[right] IS p.[right]"))
+            && query.next())
+            holds = query.value(0).toLongLong() > 0 && query.value(0).toLongLong() == query.value(1).toLongLong();
+        else
+            ZLOG_WARN() << "kept journal not read:" << patchPath << query.lastError().text();
+    }
+    detachPatch(m_db, error);
+    return holds;
+}
+
 bool ZNoteStore::restoreHistory(const QString& patchPath, const QString& storeVer)
 {
     if (patchPath.isEmpty() || !QFile::exists(patchPath))

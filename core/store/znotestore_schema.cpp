@@ -69,6 +69,10 @@ bool ZNoteStore::initDb(const QString& storeFile)
         m_storeFile = previousFile;
         return false;
     }
+    // A swap cut short left its database set aside; it is put back before
+    // the file is opened (which would make an empty one).
+    if (!m_writer.isReadOnly())
+        putBackSetAsideDatabase();
 
     // A store always works on the connection named by its file path, also
     // while it is being created.

@@ -1,5 +1,6 @@
 #include "copyfixture.h"
 #include "filesizelimit.h"
+#include "renameseam.h"
 #include "zcloudtask.h"
 #include "zfakenotegui.h"
 #include "zlogcapture.h"
@@ -1066,7 +1067,8 @@ private slots:
 
     // Where the changes not sent yet cannot be set aside (the disk is full,
     // a folder stands at the name they are written under, no folder can be
-    // made for them), no road that takes a full version replaces the
+    // made for them, or the name they are renamed to once whole is taken
+    // meanwhile), no road that takes a full version replaces the
     // database: it fails and says why, and the store stays as it was,
     // journal and all. With room again, the same road takes the version and
     // keeps them.
@@ -1075,7 +1077,7 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("cause");
         for (const char* road : {"force download", "round", "snapshot", "back to current"}) {
-            for (const char* cause : {"disk full", "folder at the name", "logs is a file"})
+            for (const char* cause : {"disk full", "folder at the name", "logs is a file", "name taken meanwhile"})
                 QTest::addRow("%s, %s", road, cause) << QString::fromLatin1(road) << QString::fromLatin1(cause);
         }
     }
@@ -1137,7 +1139,12 @@ private slots:
                 full.emplace(room);
                 QVERIFY(full->ok());
             }
+            // The whole journal is written, and its name is taken as it is
+            // renamed to it.
+            if (cause == "name taken meanwhile")
+                RenameSeam::arm(logs + "/unsent-");
             QVERIFY(takeVersion());
+            RenameSeam::disarm();
         }
         QCOMPARE(StoreCopy::md5(second.file), database);
         QVERIFY(QDir(second.root()).entryList({"index.zns.*"}).isEmpty());
@@ -1159,6 +1166,10 @@ private slots:
             QVERIFY(QFileInfo(partial + "/in the way").isDir());
         if (cause == "logs is a file")
             QCOMPARE(StoreCopy::readFile(logs), QByteArray("in the way"));
+        if (cause == "name taken meanwhile") {
+            QVERIFY(RenameSeam::taken().endsWith(".patch"));
+            QVERIFY(QFileInfo(RenameSeam::taken()).isDir());
+        }
 
         // With room again, the version comes and the changes stay.
         if (cause == "folder at the name")

@@ -174,6 +174,15 @@ private:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         // Ended at the step, not before it and not by itself.
         QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+        // The next start opens the store as the main window opens it.
+        ZNoteSession* session = ZNoteSession::getInstance();
+        ZNoteStore* opened = session->loadStore(scenario.fileA());
+        QVERIFY(opened);
+        const uint notes = opened->getNoteCount();
+        session->closeStore(opened);
+        delete opened;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(notes > 0);
         QVERIFY(scenario.reopenA(two.forA));
     }
 
@@ -604,7 +613,8 @@ private slots:
     // A typed into Beta and Delta; B typed into Gamma and published it.
     // A's program is killed at a step of a switch to the older snapshot,
     // of the way back, or of a round while that snapshot shows (writing the
-    // journal of its unsent changes, after the database swap, with the
+    // journal of its unsent changes, at each step of the database swap
+    // (between its two renames among them), after the swap, with the
     // archives asked for, with the write of Gamma's archive noted and its
     // temporary file not made yet, or before that file is renamed), and
     // started again. Its next rounds bring it back to the cloud's version:
@@ -616,7 +626,8 @@ private slots:
         QTest::addColumn<QString>("step");
         const QStringList roads = {"switch", "back", "round"};
         for (const QString& road : roads) {
-            for (const char* step : {"unsent-journal-writing", "full-swapped", "full-settled", "full-archives-asked"})
+            for (const char* step : {"unsent-journal-writing", "db-backup-aside", "db-set-aside", "db-in-place",
+                                     "full-swapped", "full-settled", "full-archives-asked"})
                 QTest::addRow("%s, %s", qPrintable(road), step) << road << step;
             QTest::addRow("%s, Gamma's archive noted", qPrintable(road)) << road << "archive-noted";
             QTest::addRow("%s, Gamma's archive written", qPrintable(road)) << road << "archive-write";

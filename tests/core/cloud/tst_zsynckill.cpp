@@ -1,8 +1,9 @@
 // A copy of a store ended by a kill at each step of a check-in, of a full
-// version, of a forced upload and of the give-back of a version it could not
-// publish: the next start publishes what the killed round was about or takes
-// it back whole, and rounds on both copies bring them to the same notes, with
-// every archive a row names in the cloud.
+// version, of a forced upload, of the give-back of a version it could not
+// publish and of the swap of its database for the cloud's full version: the
+// next start publishes what the killed round was about or takes it back
+// whole, and rounds on both copies bring them to the same notes, with every
+// archive a row names in the cloud.
 #include "../store/storefixture.h"
 #include "zappsettings.h"
 #include "zcsmanager.h"
@@ -31,8 +32,9 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Child mode: one round of the store (or, with "force", a forced upload)
-// against a directory storage, run to its end; 0 when it ended by itself.
+// Child mode: one round of the store (or, with "force", a forced upload;
+// with "download", a forced download) against a directory storage, run to
+// its end; 0 when it ended by itself.
 int runRound(const QString& appDir, const QString& file, const QString& cloudRoot, const QString& what)
 {
     ZAppSettings::setAppDirPath(appDir);
@@ -42,9 +44,33 @@ int runRound(const QString& appDir, const QString& file, const QString& cloudRoo
     return ZSyncScenario::runInChild(file, &storage, [&](ZNoteStoreCStorage* cs) {
         if (what == QLatin1String("force"))
             cs->uploadFullForce();
+        else if (what == QLatin1String("download"))
+            cs->downloadFullForce();
         else
             cs->syncAll();
     });
+}
+
+// What a copy's program opens at its next start, through the session as
+// the main window opens it: the bodies of the notes whose uids are given,
+// by uid, of those it has a row of; empty when the store did not open.
+QMap<QString, QString> openedBodies(const QString& file, const QStringList& uids)
+{
+    QMap<QString, QString> bodies;
+    ZNoteSession* session = ZNoteSession::getInstance();
+    ZNoteStore* store = session->loadStore(file);
+    if (!store)
+        return bodies;
+    for (const QString& uid : uids) {
+        if (!store->hasNoteRow(uid))
+            continue;
+        QByteArray archive = bytesOf(store->noteArchivePath(uid));
+        bodies.insert(uid, QString::fromUtf8(ZZipEngine::unCompressContentFromArchive(archive, "index.htm")));
+    }
+    session->closeStore(store);
+    delete store;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return bodies;
 }
 
 } // namespace
@@ -104,6 +130,24 @@ private:
             .toMap()
             .value(QStringLiteral("lastVer"))
             .toUInt();
+    }
+
+    // A's program, running what (see runRound) against the cloud at
+    // cloudRoot, killed at step.
+    void killA(ZSyncScenario& scenario, const QString& cloudRoot, const QString& what, const QString& step)
+    {
+        scenario.closeA();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TOLVARNOTE_STOP_AT"), step);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--round"), m_dir->path(), scenario.fileA(), cloudRoot, what});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        // Ended at the step, not before it and not by itself.
+        QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
     }
 
 private slots:
@@ -206,19 +250,10 @@ private slots:
         QVERIFY(journalled > 0);
 
         // The kill.
-        scenario.closeA();
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TOLVARNOTE_STOP_AT"), step);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--round"), m_dir->path(), scenario.fileA(), cloudRoot,
-                     road == QLatin1String("force") ? QStringLiteral("force") : QStringLiteral("sync")});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        // Ended at the step, not before it and not by itself.
-        QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+        killA(scenario, cloudRoot, road == QLatin1String("force") ? QStringLiteral("force") : QStringLiteral("sync"),
+              step);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(cloudVersion(revisions), before);
 
         // The next start, and rounds on both copies.
@@ -259,6 +294,74 @@ private slots:
                 QVERIFY2(QFile::exists(revisions + QLatin1Char('/') + full.toString() + QStringLiteral(".zip")),
                          qPrintable(full.toString()));
         }
+    }
+    // A copy's program is killed at a step of a swap of its database for the
+    // cloud's full version (Force Download, or a round that takes the
+    // version another copy forced), while a line typed there is not sent
+    // yet. Its next start opens the store with the line, and rounds on both
+    // copies bring it to the other copy, copies equal.
+    void aKillInTheDatabaseSwapLosesNothing_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("step");
+        for (const char* road : {"download", "round"}) {
+            for (const char* step : {"db-backup-aside", "db-set-aside", "db-in-place", "full-swapped"})
+                QTest::addRow("%s, %s", road, step) << road << step;
+        }
+    }
+    void aKillInTheDatabaseSwapLosesNothing()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, step);
+        const QString cloudRoot = m_dir->filePath(QStringLiteral("cloud"));
+        ZDirCloudStorage forA(cloudRoot);
+        ZDirCloudStorage forB(cloudRoot);
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNote* note = scenario.addNote(scenario.a(), QStringLiteral("first"), QStringLiteral("<p>one</p>"));
+        QVERIFY(note);
+        const QString typed = note->getUid();
+        QVERIFY(scenario.sync(scenario.a()));
+        QVERIFY(scenario.sync(scenario.b()));
+        ZNote* other = scenario.addNote(scenario.b(), QStringLiteral("from B"), QStringLiteral("<p>typed on B</p>"));
+        QVERIFY(other);
+        const QString fromB = other->getUid();
+        QCOMPARE(scenario.b()->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(scenario.b()));
+        const QString line = QStringLiteral("<p>one typed on A</p>");
+        QVERIFY(scenario.editNote(scenario.a(), typed, line));
+        const QString revisions = cloudRoot + QStringLiteral("/Work/revisions");
+        const uint before = cloudVersion(revisions);
+        const int journalled = rowsAbout(scenario.fileA(), typed);
+        QVERIFY(journalled > 0);
+
+        killA(scenario, cloudRoot, road == QLatin1String("download") ? road : QStringLiteral("sync"), step);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The next start opens the store, with the line typed.
+        const QMap<QString, QString> opened = openedBodies(scenario.fileA(), {typed});
+        QVERIFY2(opened.value(typed).contains(QStringLiteral("typed on A")), qPrintable(opened.value(typed)));
+
+        QVERIFY(scenario.reopenA(&forA));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        for (ZNoteStore* copy : {a, b, a, b}) {
+            status.clear();
+            QVERIFY(scenario.sync(copy));
+            QVERIFY(!status.isEmpty());
+            QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        }
+        QCOMPARE(scenario.differences(), QStringList());
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(scenario.bodyOf(copy, typed), line);
+            QCOMPARE(scenario.bodyOf(copy, fromB), QStringLiteral("<p>typed on B</p>"));
+        }
+        QVERIFY(QDir(a->getStoreRootPath() + QStringLiteral("/logs")).entryList({QStringLiteral("unsent-*")}).isEmpty());
+        // Sent once: the rows kept aside before the swap went back once.
+        QCOMPARE(rowsAboutInPatches(revisions, before, typed, m_dir->filePath(QStringLiteral("published"))), journalled);
     }
 };
 
