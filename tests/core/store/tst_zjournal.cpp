@@ -1576,8 +1576,11 @@ void TestZJournal::categoriesMovedIntoEachOther()
         rows << QStringLiteral("('k%1','r','Name <b>%1</b>',%1)").arg(i);
     for (Db* db : {m_dbA.data(), m_dbB.data()}) {
         QVERIFY(db->exec(QStringLiteral("INSERT INTO category (uid,parentUid,name,seq) VALUES ") + rows.join(',')));
-        QVERIFY(db->exec(QStringLiteral("INSERT INTO note (uid,title,categoryId,noteflag) VALUES "
-                                        "('n1','One','k1',0),('n2','Two','k2',0),('n3','Three','sub',0)")));
+        // Both copies hold the same notes, times included.
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO note (uid,title,categoryId,noteflag,createtime,modifytime) VALUES "
+                                        "('n1','One','k1',0,'2026-01-02 03:04:05','2026-01-02 03:04:05'),"
+                                        "('n2','Two','k2',0,'2026-01-02 03:04:05','2026-01-02 03:04:05'),"
+                                        "('n3','Three','sub',0,'2026-01-02 03:04:05','2026-01-02 03:04:05')")));
         QVERIFY(db->exec(QStringLiteral("DELETE FROM history")));
     }
     for (ZNoteStore* store : {m_a.data(), m_b.data()})
