@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTimer>
 
@@ -80,7 +81,8 @@ bool ZNoteMainGui::showNoteList(QList<ZNote*>& notes, bool lock)
         return false;
     }
     m_noteListView->setModelData(notes, lock);
-    onToNoteListView();
+    if (!m_listsFollowing)
+        onToNoteListView();
     return true;
 }
 
@@ -217,6 +219,12 @@ void ZNoteMainGui::forceRefreshNoteView()
 void ZNoteMainGui::onCatalogRefresh()
 {
     m_catalogView->onRefreshAction();
+}
+
+void ZNoteMainGui::onListsFollow()
+{
+    const QScopedValueRollback<bool> following(m_listsFollowing, true);
+    onCatalogRefresh();
 }
 
 void ZNoteMainGui::onCatalogNodeRefresh()

@@ -8,6 +8,7 @@
 #include "storesfixture.h"
 
 #include "tolvartableview.h"
+#include "zcatalogview.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
 #include "znotecelldelegate.h"
@@ -15,9 +16,11 @@
 #include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
 #include "znotetablemodel.h"
+#include "znotetag.h"
 #include "ztabbar.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
+#include "ztreeview.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -43,6 +46,10 @@ private slots:
     void tabBackInFrontTakesKeys();
     void reloadKeepsTheCaret_data();
     void reloadKeepsTheCaret();
+    void commandInTabOrWindowKeepsKeys_data();
+    void commandInTabOrWindowKeepsKeys();
+    void closedCellEditorHandsKeysToGrid_data();
+    void closedCellEditorHandsKeysToGrid();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -394,6 +401,10 @@ void TestZEditorKeys::tabBackInFrontTakesKeys_data()
         }
         QTest::newRow(qPrintable(QStringLiteral("%1, cell opened unedited, click on its tab").arg(kind)))
             << plain << QStringLiteral("click on its tab") << false;
+        // The page in front had no keyboard to hand on to the tab.
+        QTest::newRow(qPrintable(QStringLiteral("%1, edited in its cell, keyboard in the category tree, click on its tab")
+                                     .arg(kind)))
+            << plain << QStringLiteral("click on its tab from the category tree") << true;
     }
 }
 
@@ -462,7 +473,12 @@ void TestZEditorKeys::tabBackInFrontTakesKeys()
     // The tab to the front, a word typed at once.
     const int index = tabs->indexOf(tab);
     QVERIFY(index > 0);
-    if (road == QLatin1String("click on its tab")) {
+    if (road.startsWith(QLatin1String("click on its tab"))) {
+        if (road.endsWith(QLatin1String("category tree"))) {
+            QWidget* tree = m_win->gui->catalogView()->treeView();
+            tree->setFocus(Qt::MouseFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), tree);
+        }
         ZTabBar* bar = tabs->getTabBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
     } else if (road.contains(QLatin1String("Tab"))) {
@@ -582,6 +598,218 @@ void TestZEditorKeys::reloadKeepsTheCaret()
     QTRY_COMPARE(QApplication::focusWidget(), tabInner);
     typeAtKeyboard(QStringLiteral("zqx"));
     QTRY_VERIFY2(editorText(tab).contains(QLatin1String("ridgezqx")), qPrintable(editorText(tab)));
+}
+
+// --- A command given in a tab or a note window --------------------------------
+
+void TestZEditorKeys::commandInTabOrWindowKeepsKeys_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("place");
+    for (const char* command : {"Choose category", "Add Tag", "colour", "Set As Title"}) {
+        for (const bool plain : {false, true}) {
+            for (const char* place : {"tab", "note window"}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3")
+                                             .arg(QLatin1String(command),
+                                                  plain ? QStringLiteral("plain") : QStringLiteral("rich"),
+                                                  QLatin1String(place))))
+                    << QString::fromLatin1(command) << plain << QString::fromLatin1(place);
+            }
+        }
+    }
+    QTest::newRow("Choose category by the note window's category button")
+        << "category button" << false << "note window";
+}
+
+// The note browsed in its category, open in a tab (or in its own window,
+// with another note's tab in front of the main window); a word typed at its
+// end, a command of its menus, and once the lists behind have followed, a
+// word typed at once: the tab (or window) is still in front, its editor
+// keeps the keyboard and the word lands in the note.
+void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, plain);
+    QFETCH(QString, place);
+    ZNoteStore* store = openStore(QStringLiteral("command"));
+    QVERIFY(store);
+    ZNoteCategory* travel =
+        CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
+    ZNoteCategory* ideas = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Ideas"));
+    QVERIFY(travel && ideas);
+    auto* trip = new ZNoteTag;
+    trip->setName(QStringLiteral("trip"));
+    trip->setStore(store);
+    QVERIFY(store->insertTag(trip));
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    QVERIFY(catalog->selectCatalog(travel));
+    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"),
+                       plain ? QStringLiteral("Two days by the lake\nThe ridge walk")
+                             : QStringLiteral("<p>Two days by the lake</p><p>The ridge walk</p>"),
+                       plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
+    ZNote* other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), ZNOTE_TYPE_ZNF);
+    QVERIFY(lake && other);
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), other);
+    QVERIFY(list->modelData().contains(lake));
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    ZNoteCellEditor* editor = nullptr;
+    QPointer<ZNoteEditor> noteWindow;
+    QWindow* window = m_win->host->windowHandle();
+    if (place == QLatin1String("tab")) {
+        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
+        editor = tabFrameOf(lake);
+    } else {
+        // The main window has a tab of its own in front.
+        QCOMPARE(m_win->gui->openCenterTab(other, QString()), 0);
+        noteWindow = ZNoteEditor::openInWindow(lake);
+        m_windows << noteWindow;
+        QVERIFY(noteWindow);
+        noteWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(noteWindow));
+        window = noteWindow->windowHandle();
+        editor = noteWindow->frame();
+    }
+    QVERIFY(editor);
+    QWidget* const front = tabs->currentWidget();
+    QVERIFY(front != list);
+    typeInto(*editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QWidget* inner = editor->getEditor()->getEditor();
+    QCOMPARE(QApplication::focusWidget(), inner);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+
+    const auto rowNamed = [](QAbstractItemModel* model, const QString& name) {
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->index(i, 0).data().toString() == name)
+                return model->index(i, 0);
+        }
+        return QModelIndex();
+    };
+    if (command == QLatin1String("Choose category")) {
+        const QModelIndex row = rowNamed(editor->categoryModel(), QStringLiteral("Ideas"));
+        QVERIFY(row.isValid());
+        editor->onCatalogMenuTriggered(row);
+    } else if (command == QLatin1String("category button")) {
+        const QModelIndex row = rowNamed(noteWindow->categoryModel(), QStringLiteral("Ideas"));
+        QVERIFY(row.isValid());
+        noteWindow->onCatalogMenuTriggered(row);
+    } else if (command == QLatin1String("Add Tag")) {
+        const QModelIndex row = rowNamed(editor->tagModel(), QStringLiteral("trip"));
+        QVERIFY(row.isValid());
+        editor->onTagMenuTriggered(row);
+        QVERIFY(store->getNoteTagList(lake).contains(trip));
+    } else if (command == QLatin1String("colour")) {
+        QVERIFY(editor->colorModel()->rowCount() > 1);
+        editor->onColorMenuTriggered(editor->colorModel()->index(1, 0));
+        QVERIFY(lake->getStyle(QStringLiteral("znote_preview_style")).startsWith(QLatin1String("background-color :")));
+    } else {
+        if (TolvarTextEditor* text = textEditor(*editor)) {
+            QTextCursor cursor = text->textEdit()->document()->find(QStringLiteral("ridge"));
+            QVERIFY(!cursor.isNull());
+            text->textEdit()->setTextCursor(cursor);
+        } else {
+            js(*editor, QStringLiteral("window.getSelection().removeAllRanges();window.find('ridge');"));
+        }
+        QCOMPARE(editor->getEditor()->getSelectedText(), QStringLiteral("ridge"));
+        editor->onSetTitleThisAction();
+        QCOMPARE(lake->getName(), QStringLiteral("ridge"));
+    }
+    if (command == QLatin1String("Choose category") || command == QLatin1String("category button")) {
+        QCOMPARE(lake->getCategoryId(), ideas->getUid());
+        // The list behind follows: the browsed category no longer holds it.
+        QTRY_VERIFY(!list->modelData().contains(lake));
+        QCOMPARE(m_win->gui->getCurrCategory(), travel);
+    }
+
+    // Still in front, the editor with the keyboard.
+    QCOMPARE(tabs->currentWidget(), front);
+    if (noteWindow)
+        QVERIFY(noteWindow->isVisible());
+    QCOMPARE(QGuiApplication::focusWindow(), window);
+    QCOMPARE(QApplication::focusWidget(), inner);
+    typeAtKeyboard(QString::fromLatin1(kAfter));
+    QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kAfter)), qPrintable(editorText(editor)));
+    QCOMPARE(tabs->currentWidget(), front);
+    // Where the caret was (Set As Title's word is typed over its selection).
+    if (command != QLatin1String("Set As Title"))
+        QVERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
+                 qPrintable(editorText(editor)));
+    QVERIFY(editor->saveData());
+    QVERIFY2(storedText(lake).contains(QLatin1String(kAfter)), qPrintable(storedText(lake)));
+    QCOMPARE(conflictingCopies(store), 0);
+}
+
+// --- A cell's editor closed -------------------------------------------------
+
+void TestZEditorKeys::closedCellEditorHandsKeysToGrid_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("maximised");
+    for (const bool plain : {false, true}) {
+        for (const bool maximised : {false, true}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 editor%2, its close button")
+                                         .arg(plain ? QStringLiteral("plain") : QStringLiteral("rich"),
+                                              maximised ? QStringLiteral(" maximised") : QString())))
+                << plain << maximised;
+        }
+    }
+}
+
+// A word typed in a card's editor, the editor closed by its own close
+// button (in its cell, or maximised over the grid): the grid has the
+// keyboard, on that card; Space and a word typed next act on no button of
+// the title row (Space there minimised the window) and go into no note.
+void TestZEditorKeys::closedCellEditorHandsKeysToGrid()
+{
+    QFETCH(bool, plain);
+    QFETCH(bool, maximised);
+    ZNoteStore* store = openStore(QStringLiteral("closing"));
+    QVERIFY(store);
+    const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
+    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"),
+                       plain ? QStringLiteral("Two days by the lake") : QStringLiteral("<p>Two days by the lake</p>"),
+                       type);
+    ZNote* other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), type);
+    QVERIFY(lake && other);
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_COMPARE(list->cellDelegate()->editedNote(), other);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    QWindow* window = m_win->host->windowHandle();
+    const Qt::WindowStates states = m_win->host->windowState();
+
+    ZNoteCellEditor* editor = openInCell(lake);
+    QVERIFY(editor);
+    const QModelIndex card = cellOf(lake);
+    if (maximised) {
+        QTest::mouseClick(editor->maxMinButton(), Qt::LeftButton);
+        QTRY_VERIFY(!list->tableView()->isVisible());
+        QVERIFY(editor->isVisible());
+    }
+    typeInto(*editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QCOMPARE(QApplication::focusWidget(), editor->getEditor()->getEditor());
+
+    QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!editor->isVisible());
+    QTRY_VERIFY(list->tableView()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), list->tableView());
+    QCOMPARE(list->tableView()->currentIndex(), card);
+    QVERIFY(storedText(lake).contains(QLatin1String(kBefore)));
+
+    // Space and a word reach the grid, not a window button.
+    typeAtKeyboard(QStringLiteral(" zqx"));
+    QCOMPARE(m_win->host->windowState(), states);
+    QVERIFY(m_win->host->isVisible());
+    QCOMPARE(QGuiApplication::focusWindow(), window);
+    QCOMPARE(QApplication::focusWidget(), list->tableView());
+    QVERIFY(!storedText(lake).contains(QLatin1String("zqx")));
 }
 
 QTEST_MAIN(TestZEditorKeys)
