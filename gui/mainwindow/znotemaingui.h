@@ -318,7 +318,8 @@ public slots:
     void onCatalogRefresh();
     // A command given in a note's tab or window changed what the lists
     // show (a note moved): the tree and the list behind are read again as
-    // onCatalogRefresh reads them, and the page in front stays in front.
+    // onCatalogRefresh reads them; the page in front stays in front and
+    // its note the selected thing.
     void onListsFollow();
     void onCatalogNodeRefresh();
     void oncategoryChanged(ZNoteStore* store, ZNoteCategory* category);
@@ -428,7 +429,8 @@ private:
     bool m_browsedOtherList = false;
     bool m_listReshowPending = false;
     // While the lists follow a command given elsewhere: a list refilled
-    // stays behind the page in front.
+    // stays behind the page in front, and its category is not announced as
+    // selected.
     bool m_listsFollowing = false;
     int m_summaryNotes = 0;
     QString m_categorySummary;

@@ -114,7 +114,10 @@ void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
         return;
     }
     scheduleNoteViewWidth();
-    notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
+    // Following a command given elsewhere, the note in front stays the
+    // selected thing (the side panel goes on showing it).
+    if (!m_listsFollowing)
+        notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
 
     m_browsedOtherList = false;
     m_summaryCategory = category;

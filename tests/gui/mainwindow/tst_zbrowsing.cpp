@@ -818,9 +818,13 @@ void TestZBrowsing::chooseCategoryTakesNoteOutOfTrash()
         QVERIFY(frame && frame->getNote() == trashed);
         const QModelIndex row = rowOfIdeas(frame->categoryModel());
         QVERIFY(row.isValid());
+        m_plugin.messages.clear();
         frame->onCatalogMenuTriggered(row);
-        // The list behind follows; the tab stays in front with the keyboard.
+        // The list behind follows; the tab stays in front with the keyboard,
+        // its note the selected thing (the Trash is not announced again).
         QTRY_VERIFY(shownNotes().isEmpty());
+        QVERIFY2(!m_plugin.messages.contains(QStringLiteral("zthingSelected ") + trash->getUid()),
+                 qPrintable(m_plugin.messages.join(QLatin1Char('\n'))));
         QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame);
         QTRY_COMPARE(QApplication::focusWidget(), frame->getEditor()->getEditor());
         typeAtKeyboard(QStringLiteral("zqx"));

@@ -787,6 +787,9 @@ void TestZEditorKeys::closedCellEditorHandsKeysToGrid()
     ZNoteCellEditor* editor = openInCell(lake);
     QVERIFY(editor);
     const QModelIndex card = cellOf(lake);
+    // The grid lays its cards out a while after it is shown: the editor's
+    // buttons are clicked once they are in sight.
+    QTRY_VERIFY(!editor->maxMinButton()->visibleRegion().isEmpty());
     if (maximised) {
         QTest::mouseClick(editor->maxMinButton(), Qt::LeftButton);
         QTRY_VERIFY(!list->tableView()->isVisible());
@@ -796,10 +799,15 @@ void TestZEditorKeys::closedCellEditorHandsKeysToGrid()
     QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
     QCOMPARE(QApplication::focusWidget(), editor->getEditor()->getEditor());
 
+    QTRY_VERIFY(!editor->closeButton()->visibleRegion().isEmpty());
     QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!editor->isVisible());
     QTRY_VERIFY(list->tableView()->isVisible());
-    QCOMPARE(QApplication::focusWidget(), list->tableView());
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused == list->tableView(),
+             focused ? qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(focused->metaObject()->className()),
+                                                             focused->objectName()))
+                     : "nothing");
     QCOMPARE(list->tableView()->currentIndex(), card);
     QVERIFY(storedText(lake).contains(QLatin1String(kBefore)));
 
