@@ -10,6 +10,7 @@
 #include "tolvartableview.h"
 #include "zcatalogview.h"
 #include "zexactvariant.h"
+#include "zhtmlbutton.h"
 #include "zitemroles.h"
 #include "znotecelldelegate.h"
 #include "znoteeditor.h"
@@ -24,7 +25,9 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QMenu>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <qpa/qwindowsysteminterface.h>
@@ -696,9 +699,27 @@ void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
         QVERIFY(row.isValid());
         editor->onCatalogMenuTriggered(row);
     } else if (command == QLatin1String("category button")) {
-        const QModelIndex row = rowNamed(noteWindow->categoryModel(), QStringLiteral("Ideas"));
-        QVERIFY(row.isValid());
-        noteWindow->onCatalogMenuTriggered(row);
+        // Clicked with the mouse; Ideas clicked in its menu once it is up.
+        auto* button = noteWindow->findChild<ZHtmlButton*>();
+        QVERIFY(button && button->menu());
+        QMenu* menu = button->menu();
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, this, [&]() {
+            if (QApplication::activePopupWidget() != menu)
+                return;
+            chooser.stop();
+            for (QAction* entry : menu->actions()) {
+                if (entry->text() == QLatin1String("Ideas"))
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+            }
+            menu->close();
+        });
+        chooser.start(10);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!chooser.isActive());
+        // As a window manager does once the menu is gone (offscreen, the
+        // keyboard stays with the menu's window).
+        window->requestActivate();
     } else if (command == QLatin1String("Add Tag")) {
         const QModelIndex row = rowNamed(editor->tagModel(), QStringLiteral("trip"));
         QVERIFY(row.isValid());
@@ -731,7 +752,7 @@ void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
     QCOMPARE(tabs->currentWidget(), front);
     if (noteWindow)
         QVERIFY(noteWindow->isVisible());
-    QCOMPARE(QGuiApplication::focusWindow(), window);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
     QCOMPARE(QApplication::focusWidget(), inner);
     typeAtKeyboard(QString::fromLatin1(kAfter));
     QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kAfter)), qPrintable(editorText(editor)));
