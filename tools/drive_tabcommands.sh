@@ -26,44 +26,31 @@ stores=""
 
 # Each run starts from a fresh copy of the program and its example store,
 # so that the cards stand where the clicks go: Mountain lake weekend first,
-# Packing list second; Travel chosen in the tree.
+# Packing list second; Travel chosen in the tree. The main window's state
+# is logged at its end.
 run_steps() {
-  drive_installed_copy "$build"
-  stores="$stores $work/home/.local/share/TolvarNote/example"
-  {
-    echo ". \"$common\""
-    echo "drive_installed_begin \"$work\" \"$out\""
-    echo "log() { echo \"\$*\" >> \"$out/log.txt\"; }"
-    echo "click 88 180; sleep 1.5"
-    cat
-    echo "log \"main window state: \$(xprop -id \$win _NET_WM_STATE)\""
-    echo "drive_stop"
-  } > "$work/steps.sh"
-  xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
+  { cat; echo "log \"main window state: \$(xprop -id \$win _NET_WM_STATE)\""; } | drive_installed_run "$build" "$out"
 }
 
 run_steps <<STEPS
-# The rich note in a tab, Choose category > Ideas from its text menu.
-click 400 200; sleep 0.5
-xdotool key ctrl+Return; sleep 2
-xdotool key ctrl+End; xdotool type --delay 20 " richtabbefore"
-click 600 400 3; sleep 1
-xdotool key Down Down Down Right; sleep 0.8
-shot 01-rich-tab-choose-category 0
-xdotool key Return; xdotool type --delay 20 " richtabafter"
-shot 02-rich-tab-after 2
+# chooseInTab KIND BEFORE AFTER: the first card of Travel in a tab, a word,
+# Choose category > Ideas from its text menu, a word at once.
+chooseInTab() {
+  click 400 200; sleep 0.5
+  xdotool key ctrl+Return; sleep 2
+  xdotool key ctrl+End; xdotool type --delay 20 " \$2"
+  click 600 400 3; sleep 1
+  xdotool key Down Down Down Right; sleep 0.8
+  shot \$1-tab-choose-category 0
+  xdotool key Return; xdotool type --delay 20 " \$3"
+  shot \$1-tab-after 2
+}
+chooseInTab 01-rich richtabbefore richtabafter
 xdotool key ctrl+s; sleep 1
-# The plain note in a tab: it is the first card of Travel now.
+# The plain note: the first card of Travel now.
 click 375 56; sleep 1.5
-shot 03-list-after-move 0
-click 400 200; sleep 0.5
-xdotool key ctrl+Return; sleep 2
-xdotool key ctrl+End; xdotool type --delay 20 " plaintabbefore"
-click 600 400 3; sleep 1
-xdotool key Down Down Down Right; sleep 0.8
-shot 04-plain-tab-choose-category 0
-xdotool key Return; xdotool type --delay 20 " plaintabafter"
-shot 05-plain-tab-after 2
+shot 02-list-after-move 0
+chooseInTab 03-plain plaintabbefore plaintabafter
 # Add Tag, its first entry.
 click 600 400 3; sleep 1
 xdotool key Down Down Down Down Right; sleep 0.8
@@ -122,26 +109,24 @@ STEPS
 run_steps <<STEPS
 # The rich note opened in its cell, a word, the editor's close button, then
 # Space and a word; the same with the plain note.
-at 400 200; xdotool click --repeat 2 --delay 80 1; sleep 2
-click 400 300; sleep 0.5
-xdotool key ctrl+End; xdotool type --delay 20 " cellrich"
-shot 19-rich-cell-open 1
-click 567 121; xdotool type --delay 20 " afterclose"
-shot 20-rich-cell-closed 2
-log "after the rich cell's close button: \$(xprop -id \$win _NET_WM_STATE)"
-at 762 200; xdotool click --repeat 2 --delay 80 1; sleep 2
-click 762 300; sleep 0.5
-xdotool key ctrl+End; xdotool type --delay 20 " cellplain"
-shot 21-plain-cell-open 1
-click 879 121; xdotool type --delay 20 " afterplainclose"
-shot 22-plain-cell-closed 2
-log "after the plain cell's close button: \$(xprop -id \$win _NET_WM_STATE)"
+# closeCell CARD_X KIND BEFORE AFTER
+closeCell() {
+  at \$1 200; xdotool click --repeat 2 --delay 80 1; sleep 2
+  click \$1 300; sleep 0.5
+  xdotool key ctrl+End; xdotool type --delay 20 " \$3"
+  shot \$2-cell-open 1
+  click \$((\$1 + 167)) 121; xdotool type --delay 20 " \$4"
+  shot \$2-cell-closed 2
+  log "after the \$2 cell's close button: \$(xprop -id \$win _NET_WM_STATE)"
+}
+closeCell 400 19-rich cellrich afterclose
+closeCell 762 20-plain cellplain afterplainclose
 # Escape in an open cell editor.
 at 400 200; xdotool click --repeat 2 --delay 80 1; sleep 2
 click 400 300; sleep 0.5
 xdotool key ctrl+End; xdotool type --delay 20 " escword"
 xdotool key Escape; xdotool type --delay 20 " afteresc"
-shot 23-rich-cell-escape 2
+shot 21-rich-cell-escape 2
 xdotool key ctrl+s; sleep 1
 # A note's tab clicked with the keyboard in the category tree.
 click 762 200; sleep 0.5
@@ -149,9 +134,9 @@ xdotool key ctrl+Return; sleep 2
 xdotool key ctrl+End; xdotool type --delay 20 " tabline"
 click 375 56; sleep 1.5
 click 88 180; sleep 1.5
-shot 24-tree-has-keys 0
+shot 22-tree-has-keys 0
 click 552 56; xdotool type --delay 20 " aftertreeclick"
-shot 25-after-tab-click 2
+shot 23-after-tab-click 2
 xdotool key ctrl+s; sleep 1
 STEPS
 

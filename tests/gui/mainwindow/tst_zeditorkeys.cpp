@@ -58,6 +58,13 @@ private:
     ZNoteStore* openStore(const QString& name);
     ZNote* note(ZNoteStore* store, const QString& name, const QString& body, uint type);
     ZNoteCellEditor* tabFrameOf(ZNote* note) const;
+    // "Mountain lake weekend" (plain or rich, two lines) and the rich
+    // "Packing list" made in the current category, the grid done opening
+    // the last, the main window active. False when any of it failed.
+    bool listLakeAndPackingList(ZNoteStore* store, bool plain, ZNote** lake, ZNote** other);
+    // The note opened in a window of its own, which has the keyboard; null
+    // when it did not come up so.
+    ZNoteEditor* openWindowWithKeys(ZNote* note);
     // Opens the note in its grid cell's editor, the cell current.
     ZNoteCellEditor* openInCell(ZNote* note);
     QModelIndex cellOf(ZNote* note) const;
@@ -167,6 +174,33 @@ ZNoteCellEditor* TestZEditorKeys::tabFrameOf(ZNote* note) const
             return qobject_cast<ZNoteCellEditor*>(meta->getWidget());
     }
     return nullptr;
+}
+
+bool TestZEditorKeys::listLakeAndPackingList(ZNoteStore* store, bool plain, ZNote** lake, ZNote** other)
+{
+    *lake = note(store, QStringLiteral("Mountain lake weekend"),
+                 plain ? QStringLiteral("Two days by the lake\nThe ridge walk")
+                       : QStringLiteral("<p>Two days by the lake</p><p>The ridge walk</p>"),
+                 plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
+    *other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), ZNOTE_TYPE_ZNF);
+    if (!*lake || !*other)
+        return false;
+    ZNoteListView* list = m_win->gui->noteListView();
+    if (!QTest::qWaitFor([&]() { return list->cellDelegate()->editedNote() == *other; }, 10000)
+        || !list->modelData().contains(*lake))
+        return false;
+    m_win->host->activateWindow();
+    return QTest::qWaitForWindowActive(m_win->host);
+}
+
+ZNoteEditor* TestZEditorKeys::openWindowWithKeys(ZNote* note)
+{
+    QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(note);
+    m_windows << window;
+    if (!window)
+        return nullptr;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) ? window.data() : nullptr;
 }
 
 QModelIndex TestZEditorKeys::cellOf(ZNote* note) const
@@ -303,11 +337,8 @@ void TestZEditorKeys::keysStayInTheEditor()
         QCOMPARE(m_win->gui->openCenterTab(edited, QString()), 0);
         editor = tabFrameOf(edited);
     } else {
-        noteWindow = ZNoteEditor::openInWindow(edited);
-        m_windows << noteWindow;
+        noteWindow = openWindowWithKeys(edited);
         QVERIFY(noteWindow);
-        noteWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(noteWindow));
         window = noteWindow->windowHandle();
         editor = noteWindow->frame();
     }
@@ -422,18 +453,10 @@ void TestZEditorKeys::tabBackInFrontTakesKeys()
     QFETCH(bool, edited);
     ZNoteStore* store = openStore(QStringLiteral("tabs"));
     QVERIFY(store);
-    const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
-    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"),
-                       plain ? QStringLiteral("Two days by the lake\nThe ridge walk")
-                             : QStringLiteral("<p>Two days by the lake</p><p>The ridge walk</p>"),
-                       type);
-    ZNote* other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), ZNOTE_TYPE_ZNF);
-    QVERIFY(lake && other);
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
     ZNoteListView* list = m_win->gui->noteListView();
-    QTRY_COMPARE(list->cellDelegate()->editedNote(), other);
-    QVERIFY(list->modelData().contains(lake));
-    m_win->host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
     QWindow* window = m_win->host->windowHandle();
 
     // Opened in a tab (Ctrl+Return on its card), a line typed at its end.
@@ -648,17 +671,10 @@ void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
     ZCatalogView* catalog = m_win->gui->catalogView();
     catalog->onRefreshAction();
     QVERIFY(catalog->selectCatalog(travel));
-    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"),
-                       plain ? QStringLiteral("Two days by the lake\nThe ridge walk")
-                             : QStringLiteral("<p>Two days by the lake</p><p>The ridge walk</p>"),
-                       plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
-    ZNote* other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), ZNOTE_TYPE_ZNF);
-    QVERIFY(lake && other);
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
     ZNoteListView* list = m_win->gui->noteListView();
-    QTRY_COMPARE(list->cellDelegate()->editedNote(), other);
-    QVERIFY(list->modelData().contains(lake));
-    m_win->host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
 
     ZTabWidget* tabs = m_win->gui->centerTabWidget();
     ZNoteCellEditor* editor = nullptr;
@@ -670,11 +686,8 @@ void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
     } else {
         // The main window has a tab of its own in front.
         QCOMPARE(m_win->gui->openCenterTab(other, QString()), 0);
-        noteWindow = ZNoteEditor::openInWindow(lake);
-        m_windows << noteWindow;
+        noteWindow = openWindowWithKeys(lake);
         QVERIFY(noteWindow);
-        noteWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(noteWindow));
         window = noteWindow->windowHandle();
         editor = noteWindow->frame();
     }
@@ -792,16 +805,10 @@ void TestZEditorKeys::closedCellEditorHandsKeysToGrid()
     QFETCH(bool, maximised);
     ZNoteStore* store = openStore(QStringLiteral("closing"));
     QVERIFY(store);
-    const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
-    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"),
-                       plain ? QStringLiteral("Two days by the lake") : QStringLiteral("<p>Two days by the lake</p>"),
-                       type);
-    ZNote* other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), type);
-    QVERIFY(lake && other);
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
     ZNoteListView* list = m_win->gui->noteListView();
-    QTRY_COMPARE(list->cellDelegate()->editedNote(), other);
-    m_win->host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
     QWindow* window = m_win->host->windowHandle();
     const Qt::WindowStates states = m_win->host->windowState();
 
