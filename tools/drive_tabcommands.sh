@@ -29,7 +29,11 @@ stores=""
 # Packing list second; Travel chosen in the tree. The main window's state
 # is logged at its end.
 run_steps() {
-  { cat; echo "log \"main window state: \$(xprop -id \$win _NET_WM_STATE)\""; } | drive_installed_run "$build" "$out"
+  steps=$(cat)
+  drive_installed_run "$build" "$out" <<END
+$steps
+log "main window state: \$(xprop -id \$win _NET_WM_STATE)"
+END
 }
 
 run_steps <<STEPS
