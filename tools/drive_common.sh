@@ -239,3 +239,24 @@ drive_edit_first() {
   xdotool type --delay 30 "$1"
   sleep 0.5
 }
+
+# drive_installed_run BUILD OUT
+#   One run of a drive on a fresh installed copy of BUILD (drive_installed_copy),
+#   its example store as a first start leaves it: the steps read from
+#   standard input run after drive_installed_begin, with Travel chosen in the
+#   tree, then drive_stop, all under xvfb-run. The steps may call log TEXT (a
+#   line in OUT/log.txt). The run's example store folder is appended to
+#   stores. Needs common, the path of this file, as the drive scripts set it.
+drive_installed_run() {
+  drive_installed_copy "$1"
+  stores="$stores $work/home/.local/share/TolvarNote/example"
+  {
+    echo ". \"$common\""
+    echo "drive_installed_begin \"$work\" \"$2\""
+    echo "log() { echo \"\$*\" >> \"$2/log.txt\"; }"
+    echo "click 88 180; sleep 1.5"
+    cat
+    echo "drive_stop"
+  } > "$work/steps.sh"
+  xvfb-run -a -s "-screen 0 1280x1024x24" sh "$work/steps.sh"
+}

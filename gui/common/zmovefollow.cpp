@@ -10,6 +10,6 @@ void ZMoveFollow::noteMoved()
     // The window's slot, by name: other windows need not have one. Queued:
     // the menu that moved the note is still on the stack.
     auto* window = dynamic_cast<QObject*>(ZNoteGuiBroker::getInstance()->target);
-    if (window && window->metaObject()->indexOfSlot("onCatalogRefresh()") >= 0)
-        QMetaObject::invokeMethod(window, "onCatalogRefresh", Qt::QueuedConnection);
+    if (window && window->metaObject()->indexOfSlot("onListsFollow()") >= 0)
+        QMetaObject::invokeMethod(window, "onListsFollow", Qt::QueuedConnection);
 }

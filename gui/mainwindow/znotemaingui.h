@@ -316,6 +316,11 @@ public slots:
     void freshNoteViewWidth();
     void forceRefreshNoteView();
     void onCatalogRefresh();
+    // A command given in a note's tab or window changed what the lists
+    // show (a note moved): the tree and the list behind are read again as
+    // onCatalogRefresh reads them; the page in front stays in front and
+    // its note the selected thing.
+    void onListsFollow();
     void onCatalogNodeRefresh();
     void oncategoryChanged(ZNoteStore* store, ZNoteCategory* category);
     void onCatalogDeleteed(ZNoteStore* store, const QString& uid);
@@ -383,7 +388,8 @@ private:
     // Status box 2 shows the summary of the browsed category (its store,
     // name, notes and sub-categories), kept current as it changes.
     void showCategorySummary();
-    // Hands a list to the note list view and puts it in front. False, and
+    // Hands a list to the note list view and puts it in front (while the
+    // lists follow a command given elsewhere, it stays behind). False, and
     // the list shown stays, when the grid's editor keeps edits it could not
     // write (the user chose to keep editing).
     bool showNoteList(QList<ZNote*>& notes, bool lock);
@@ -422,6 +428,10 @@ private:
     // pool's): the category tree coming back in front shows its category.
     bool m_browsedOtherList = false;
     bool m_listReshowPending = false;
+    // While the lists follow a command given elsewhere: a list refilled
+    // stays behind the page in front, and its category is not announced as
+    // selected.
+    bool m_listsFollowing = false;
     int m_summaryNotes = 0;
     QString m_categorySummary;
     bool m_focusMode = false;

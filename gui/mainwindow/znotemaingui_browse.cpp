@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTimer>
 
@@ -80,7 +81,8 @@ bool ZNoteMainGui::showNoteList(QList<ZNote*>& notes, bool lock)
         return false;
     }
     m_noteListView->setModelData(notes, lock);
-    onToNoteListView();
+    if (!m_listsFollowing)
+        onToNoteListView();
     return true;
 }
 
@@ -112,7 +114,10 @@ void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
         return;
     }
     scheduleNoteViewWidth();
-    notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
+    // Following a command given elsewhere, the note in front stays the
+    // selected thing (the side panel goes on showing it).
+    if (!m_listsFollowing)
+        notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
 
     m_browsedOtherList = false;
     m_summaryCategory = category;
@@ -217,6 +222,12 @@ void ZNoteMainGui::forceRefreshNoteView()
 void ZNoteMainGui::onCatalogRefresh()
 {
     m_catalogView->onRefreshAction();
+}
+
+void ZNoteMainGui::onListsFollow()
+{
+    const QScopedValueRollback<bool> following(m_listsFollowing, true);
+    onCatalogRefresh();
 }
 
 void ZNoteMainGui::onCatalogNodeRefresh()

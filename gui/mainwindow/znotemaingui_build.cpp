@@ -331,6 +331,10 @@ void ZNoteMainGui::addToolBar(QMainWindow* window)
         auto* button = new QToolButton(window);
         button->setObjectName(QLatin1String(name));
         button->setAutoRaise(true);
+        // No keyboard, as the title row's menu buttons: the keyboard an
+        // editor lets go of never lands here, where Space would act on the
+        // window.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setIcon(themeIcon(icon));
         button->setToolTip(tip);
         rightLayout->addWidget(button);

@@ -422,6 +422,11 @@ void ZNoteCellDelegate::commitAndCloseEditor()
     // An editor whose edits could not be written stays open with them.
     if (frame->isVisible() && !frame->saveData())
         return;
+    // The keyboard the editor held goes back to the grid, on the card that
+    // was open, not on to whatever widget of the window comes next.
+    QWidget* focus = QApplication::focusWidget();
+    if (m_view && focus && (focus == frame || frame->isAncestorOf(focus)))
+        m_view->setFocus(Qt::OtherFocusReason);
     releaseFrame(frame, frame->isVisible());
     if (QTableView* table = qobject_cast<QTableView*>(m_view)) {
         const QModelIndex current = table->selectionModel() ? table->selectionModel()->currentIndex()

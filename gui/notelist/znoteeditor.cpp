@@ -220,6 +220,10 @@ void ZNoteEditor::initGui(ZNoteEditorType_t type)
     boxLayout->setSpacing(0);
     m_categoryButton = new ZHtmlButton(box);
     m_categoryButton->setToolTip(tr("Choose category"));
+    // Clicked, it leaves the keyboard in the text: typing goes on there
+    // after a category is chosen (with the keyboard, Space would open its
+    // menu again).
+    m_categoryButton->setFocusPolicy(Qt::NoFocus);
     boxLayout->addWidget(m_categoryButton);
     toolBar->addWidget(box);
 

@@ -90,6 +90,17 @@ public:
 
 QStringList RecordingPlugin::told;
 
+// Typed on the keyboard: each key goes to the window the window system has
+// given the keyboard at that moment, through the shortcuts.
+void typeAtKeyboard(const QString& text)
+{
+    for (const QChar c : text) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        QVERIFY(focused);
+        QTest::keyClick(focused, c.toLatin1());
+    }
+}
+
 } // namespace
 
 class TestZBrowsing : public QObject
@@ -807,7 +818,19 @@ void TestZBrowsing::chooseCategoryTakesNoteOutOfTrash()
         QVERIFY(frame && frame->getNote() == trashed);
         const QModelIndex row = rowOfIdeas(frame->categoryModel());
         QVERIFY(row.isValid());
+        m_plugin.messages.clear();
         frame->onCatalogMenuTriggered(row);
+        // The list behind follows; the tab stays in front with the keyboard,
+        // its note the selected thing (the Trash is not announced again).
+        QTRY_VERIFY(shownNotes().isEmpty());
+        QVERIFY2(!m_plugin.messages.contains(QStringLiteral("zthingSelected ") + trash->getUid()),
+                 qPrintable(m_plugin.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame);
+        QTRY_COMPARE(QApplication::focusWidget(), frame->getEditor()->getEditor());
+        typeAtKeyboard(QStringLiteral("zqx"));
+        QTRY_VERIFY2(frame->getEditor()->htmlDigestString().contains(QLatin1String("zqx")),
+                     qPrintable(frame->getEditor()->htmlDigestString()));
+        QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame);
         m_win->gui->centerTabWidget()->closeTab(m_win->gui->centerTabWidget()->currentIndex());
     } else if (road == QLatin1String("window")) {
         QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(trashed);
@@ -1386,17 +1409,6 @@ std::unique_ptr<ZNoteTemplate> slowTemplate(const QString& folder)
     if (!temple->loadFromFolder(folder))
         return nullptr;
     return temple;
-}
-
-// Typed on the keyboard: each key goes to the window the window system has
-// given the keyboard at that moment, through the shortcuts.
-void typeAtKeyboard(const QString& text)
-{
-    for (const QChar c : text) {
-        QWindow* focused = QGuiApplication::focusWindow();
-        QVERIFY(focused);
-        QTest::keyClick(focused, c.toLatin1());
-    }
 }
 
 // Keys of a compose sequence as the X keyboard sends them (the key symbol

@@ -9,16 +9,20 @@
 #include "storesfixture.h"
 
 #include "tolvartableview.h"
+#include "zcatalogview.h"
 #include "zexactvariant.h"
+#include "zhtmlbutton.h"
 #include "zitemroles.h"
 #include "znotecelldelegate.h"
 #include "znoteeditor.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
 #include "znotetablemodel.h"
+#include "znotetag.h"
 #include "ztabbar.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
+#include "ztreeview.h"
 #include "zzipengine.h"
 
 #include <QApplication>
@@ -26,7 +30,9 @@
 #include <QFontComboBox>
 #include <QImage>
 #include <QKeySequence>
+#include <QMenu>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <qpa/qwindowsysteminterface.h>
@@ -50,11 +56,22 @@ private slots:
     void reloadKeepsTheCaret();
     void keysGoIntoANoteJustOpened_data();
     void keysGoIntoANoteJustOpened();
+    void commandInTabOrWindowKeepsKeys_data();
+    void commandInTabOrWindowKeepsKeys();
+    void closedCellEditorHandsKeysToGrid_data();
+    void closedCellEditorHandsKeysToGrid();
 
 private:
     ZNoteStore* openStore(const QString& name);
     ZNote* note(ZNoteStore* store, const QString& name, const QString& body, uint type);
     ZNoteCellEditor* tabFrameOf(ZNote* note) const;
+    // "Mountain lake weekend" (plain or rich, two lines) and the rich
+    // "Packing list" made in the current category, the grid done opening
+    // the last, the main window active. False when any of it failed.
+    bool listLakeAndPackingList(ZNoteStore* store, bool plain, ZNote** lake, ZNote** other);
+    // The note opened in a window of its own, which has the keyboard; null
+    // when it did not come up so.
+    ZNoteEditor* openWindowWithKeys(ZNote* note);
     // Opens the note in its grid cell's editor, the cell current.
     ZNoteCellEditor* openInCell(ZNote* note);
     QModelIndex cellOf(ZNote* note) const;
@@ -172,6 +189,33 @@ ZNoteCellEditor* TestZEditorKeys::tabFrameOf(ZNote* note) const
             return qobject_cast<ZNoteCellEditor*>(meta->getWidget());
     }
     return nullptr;
+}
+
+bool TestZEditorKeys::listLakeAndPackingList(ZNoteStore* store, bool plain, ZNote** lake, ZNote** other)
+{
+    *lake = note(store, QStringLiteral("Mountain lake weekend"),
+                 plain ? QStringLiteral("Two days by the lake\nThe ridge walk")
+                       : QStringLiteral("<p>Two days by the lake</p><p>The ridge walk</p>"),
+                 plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
+    *other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), ZNOTE_TYPE_ZNF);
+    if (!*lake || !*other)
+        return false;
+    ZNoteListView* list = m_win->gui->noteListView();
+    if (!QTest::qWaitFor([&]() { return list->cellDelegate()->editedNote() == *other; }, 10000)
+        || !list->modelData().contains(*lake))
+        return false;
+    m_win->host->activateWindow();
+    return QTest::qWaitForWindowActive(m_win->host);
+}
+
+ZNoteEditor* TestZEditorKeys::openWindowWithKeys(ZNote* note)
+{
+    QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(note);
+    m_windows << window;
+    if (!window)
+        return nullptr;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) ? window.data() : nullptr;
 }
 
 QModelIndex TestZEditorKeys::cellOf(ZNote* note) const
@@ -331,11 +375,8 @@ void TestZEditorKeys::keysStayInTheEditor()
         QCOMPARE(m_win->gui->openCenterTab(edited, QString()), 0);
         editor = tabFrameOf(edited);
     } else {
-        noteWindow = ZNoteEditor::openInWindow(edited);
-        m_windows << noteWindow;
+        noteWindow = openWindowWithKeys(edited);
         QVERIFY(noteWindow);
-        noteWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(noteWindow));
         window = noteWindow->windowHandle();
         editor = noteWindow->frame();
     }
@@ -456,6 +497,10 @@ void TestZEditorKeys::tabBackInFrontTakesKeys_data()
         }
         QTest::newRow(qPrintable(QStringLiteral("%1, cell opened unedited, click on its tab").arg(kind)))
             << plain << QStringLiteral("click on its tab") << false;
+        // The page in front had no keyboard to hand on to the tab.
+        QTest::newRow(qPrintable(QStringLiteral("%1, edited in its cell, keyboard in the category tree, click on its tab")
+                                     .arg(kind)))
+            << plain << QStringLiteral("click on its tab from the category tree") << true;
     }
 }
 
@@ -470,18 +515,10 @@ void TestZEditorKeys::tabBackInFrontTakesKeys()
     QFETCH(bool, edited);
     ZNoteStore* store = openStore(QStringLiteral("tabs"));
     QVERIFY(store);
-    const uint type = plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF;
-    ZNote* lake = note(store, QStringLiteral("Mountain lake weekend"),
-                       plain ? QStringLiteral("Two days by the lake\nThe ridge walk")
-                             : QStringLiteral("<p>Two days by the lake</p><p>The ridge walk</p>"),
-                       type);
-    ZNote* other = note(store, QStringLiteral("Packing list"), QStringLiteral("<p>Passport</p>"), ZNOTE_TYPE_ZNF);
-    QVERIFY(lake && other);
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
     ZNoteListView* list = m_win->gui->noteListView();
-    QTRY_COMPARE(list->cellDelegate()->editedNote(), other);
-    QVERIFY(list->modelData().contains(lake));
-    m_win->host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
     QWindow* window = m_win->host->windowHandle();
 
     // Opened in a tab (Ctrl+Return on its card), a line typed at its end.
@@ -524,7 +561,12 @@ void TestZEditorKeys::tabBackInFrontTakesKeys()
     // The tab to the front, a word typed at once.
     const int index = tabs->indexOf(tab);
     QVERIFY(index > 0);
-    if (road == QLatin1String("click on its tab")) {
+    if (road.startsWith(QLatin1String("click on its tab"))) {
+        if (road.endsWith(QLatin1String("category tree"))) {
+            QWidget* tree = m_win->gui->catalogView()->treeView();
+            tree->setFocus(Qt::MouseFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), tree);
+        }
         ZTabBar* bar = tabs->getTabBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
     } else if (road.contains(QLatin1String("Tab"))) {
@@ -745,6 +787,228 @@ void TestZEditorKeys::keysGoIntoANoteJustOpened()
         if (body.contains(QLatin1String(part)))
             QVERIFY2(stored.contains(QLatin1String(part)), qPrintable(stored));
     }
+}
+
+// --- A command given in a tab or a note window --------------------------------
+
+void TestZEditorKeys::commandInTabOrWindowKeepsKeys_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("place");
+    for (const char* command : {"Choose category", "Add Tag", "colour", "Set As Title"}) {
+        for (const bool plain : {false, true}) {
+            for (const char* place : {"tab", "note window"}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3")
+                                             .arg(QLatin1String(command),
+                                                  plain ? QStringLiteral("plain") : QStringLiteral("rich"),
+                                                  QLatin1String(place))))
+                    << QString::fromLatin1(command) << plain << QString::fromLatin1(place);
+            }
+        }
+    }
+    QTest::newRow("Choose category by the note window's category button")
+        << "category button" << false << "note window";
+}
+
+// The note browsed in its category, open in a tab (or in its own window,
+// with another note's tab in front of the main window); a word typed at its
+// end, a command of its menus, and once the lists behind have followed, a
+// word typed at once: the tab (or window) is still in front, its editor
+// keeps the keyboard and the word lands in the note.
+void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, plain);
+    QFETCH(QString, place);
+    ZNoteStore* store = openStore(QStringLiteral("command"));
+    QVERIFY(store);
+    ZNoteCategory* travel =
+        CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
+    ZNoteCategory* ideas = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Ideas"));
+    QVERIFY(travel && ideas);
+    auto* trip = new ZNoteTag;
+    trip->setName(QStringLiteral("trip"));
+    trip->setStore(store);
+    QVERIFY(store->insertTag(trip));
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    QVERIFY(catalog->selectCatalog(travel));
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
+    ZNoteListView* list = m_win->gui->noteListView();
+
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    ZNoteCellEditor* editor = nullptr;
+    QPointer<ZNoteEditor> noteWindow;
+    QWindow* window = m_win->host->windowHandle();
+    if (place == QLatin1String("tab")) {
+        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
+        editor = tabFrameOf(lake);
+    } else {
+        // The main window has a tab of its own in front.
+        QCOMPARE(m_win->gui->openCenterTab(other, QString()), 0);
+        noteWindow = openWindowWithKeys(lake);
+        QVERIFY(noteWindow);
+        window = noteWindow->windowHandle();
+        editor = noteWindow->frame();
+    }
+    QVERIFY(editor);
+    QWidget* const front = tabs->currentWidget();
+    QVERIFY(front != list);
+    typeInto(*editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QWidget* inner = editor->getEditor()->getEditor();
+    QCOMPARE(QApplication::focusWidget(), inner);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+
+    const auto rowNamed = [](QAbstractItemModel* model, const QString& name) {
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->index(i, 0).data().toString() == name)
+                return model->index(i, 0);
+        }
+        return QModelIndex();
+    };
+    if (command == QLatin1String("Choose category")) {
+        const QModelIndex row = rowNamed(editor->categoryModel(), QStringLiteral("Ideas"));
+        QVERIFY(row.isValid());
+        editor->onCatalogMenuTriggered(row);
+    } else if (command == QLatin1String("category button")) {
+        // Clicked with the mouse; Ideas clicked in its menu once it is up.
+        auto* button = noteWindow->findChild<ZHtmlButton*>();
+        QVERIFY(button && button->menu());
+        QMenu* menu = button->menu();
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, this, [&]() {
+            if (QApplication::activePopupWidget() != menu)
+                return;
+            chooser.stop();
+            for (QAction* entry : menu->actions()) {
+                if (entry->text() == QLatin1String("Ideas"))
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+            }
+            menu->close();
+        });
+        chooser.start(10);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!chooser.isActive());
+        // As a window manager does once the menu is gone (offscreen, the
+        // keyboard stays with the menu's window).
+        window->requestActivate();
+    } else if (command == QLatin1String("Add Tag")) {
+        const QModelIndex row = rowNamed(editor->tagModel(), QStringLiteral("trip"));
+        QVERIFY(row.isValid());
+        editor->onTagMenuTriggered(row);
+        QVERIFY(store->getNoteTagList(lake).contains(trip));
+    } else if (command == QLatin1String("colour")) {
+        QVERIFY(editor->colorModel()->rowCount() > 1);
+        editor->onColorMenuTriggered(editor->colorModel()->index(1, 0));
+        QVERIFY(lake->getStyle(QStringLiteral("znote_preview_style")).startsWith(QLatin1String("background-color :")));
+    } else {
+        if (TolvarTextEditor* text = textEditor(*editor)) {
+            QTextCursor cursor = text->textEdit()->document()->find(QStringLiteral("ridge"));
+            QVERIFY(!cursor.isNull());
+            text->textEdit()->setTextCursor(cursor);
+        } else {
+            js(*editor, QStringLiteral("window.getSelection().removeAllRanges();window.find('ridge');"));
+        }
+        QCOMPARE(editor->getEditor()->getSelectedText(), QStringLiteral("ridge"));
+        editor->onSetTitleThisAction();
+        QCOMPARE(lake->getName(), QStringLiteral("ridge"));
+    }
+    if (command == QLatin1String("Choose category") || command == QLatin1String("category button")) {
+        QCOMPARE(lake->getCategoryId(), ideas->getUid());
+        // The list behind follows: the browsed category no longer holds it.
+        QTRY_VERIFY(!list->modelData().contains(lake));
+        QCOMPARE(m_win->gui->getCurrCategory(), travel);
+    }
+
+    // Still in front, the editor with the keyboard.
+    QCOMPARE(tabs->currentWidget(), front);
+    if (noteWindow)
+        QVERIFY(noteWindow->isVisible());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QCOMPARE(QApplication::focusWidget(), inner);
+    typeAtKeyboard(QString::fromLatin1(kAfter));
+    QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kAfter)), qPrintable(editorText(editor)));
+    QCOMPARE(tabs->currentWidget(), front);
+    // Where the caret was (Set As Title's word is typed over its selection).
+    if (command != QLatin1String("Set As Title"))
+        QVERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
+                 qPrintable(editorText(editor)));
+    QVERIFY(editor->saveData());
+    QVERIFY2(storedText(lake).contains(QLatin1String(kAfter)), qPrintable(storedText(lake)));
+    QCOMPARE(conflictingCopies(store), 0);
+}
+
+// --- A cell's editor closed -------------------------------------------------
+
+void TestZEditorKeys::closedCellEditorHandsKeysToGrid_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("maximised");
+    for (const bool plain : {false, true}) {
+        for (const bool maximised : {false, true}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 editor%2, its close button")
+                                         .arg(plain ? QStringLiteral("plain") : QStringLiteral("rich"),
+                                              maximised ? QStringLiteral(" maximised") : QString())))
+                << plain << maximised;
+        }
+    }
+}
+
+// A word typed in a card's editor, the editor closed by its own close
+// button (in its cell, or maximised over the grid): the grid has the
+// keyboard, on that card; Space and a word typed next act on no button of
+// the title row (Space there minimised the window) and go into no note.
+void TestZEditorKeys::closedCellEditorHandsKeysToGrid()
+{
+    QFETCH(bool, plain);
+    QFETCH(bool, maximised);
+    ZNoteStore* store = openStore(QStringLiteral("closing"));
+    QVERIFY(store);
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
+    ZNoteListView* list = m_win->gui->noteListView();
+    QWindow* window = m_win->host->windowHandle();
+    const Qt::WindowStates states = m_win->host->windowState();
+
+    ZNoteCellEditor* editor = openInCell(lake);
+    QVERIFY(editor);
+    const QModelIndex card = cellOf(lake);
+    // The grid lays its cards out a while after it is shown: the editor's
+    // buttons are clicked once they are in sight.
+    QTRY_VERIFY(!editor->maxMinButton()->visibleRegion().isEmpty());
+    if (maximised) {
+        QTest::mouseClick(editor->maxMinButton(), Qt::LeftButton);
+        QTRY_VERIFY(!list->tableView()->isVisible());
+        QVERIFY(editor->isVisible());
+    }
+    typeInto(*editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QCOMPARE(QApplication::focusWidget(), editor->getEditor()->getEditor());
+
+    QTRY_VERIFY(!editor->closeButton()->visibleRegion().isEmpty());
+    QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!editor->isVisible());
+    QTRY_VERIFY(list->tableView()->isVisible());
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused == list->tableView(),
+             focused ? qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(focused->metaObject()->className()),
+                                                             focused->objectName()))
+                     : "nothing");
+    QCOMPARE(list->tableView()->currentIndex(), card);
+    QVERIFY(storedText(lake).contains(QLatin1String(kBefore)));
+
+    // Space and a word reach the grid, not a window button.
+    typeAtKeyboard(QStringLiteral(" zqx"));
+    QCOMPARE(m_win->host->windowState(), states);
+    QVERIFY(m_win->host->isVisible());
+    QCOMPARE(QGuiApplication::focusWindow(), window);
+    QCOMPARE(QApplication::focusWidget(), list->tableView());
+    QVERIFY(!storedText(lake).contains(QLatin1String("zqx")));
 }
 
 QTEST_MAIN(TestZEditorKeys)

@@ -18,6 +18,7 @@
 #include "ztabwidget.h"
 #include "ztagview.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -74,6 +75,7 @@ private slots:
     void viewMenuOrder();
     void titleButtons_data();
     void titleButtons();
+    void titleRowTakesNoKeyboard();
     void shortcuts_data();
     void shortcuts();
 
@@ -235,6 +237,27 @@ void TestZNoteMainGui::titleButtons()
     }
     QVERIFY(row.right() >= m_host->width() - 24);
     relayout(1000);
+}
+
+// Nothing in the title row takes the keyboard, neither by a click nor as
+// the next widget when the one holding it goes away: Space there would
+// minimise, maximise or close the window, and a menu button's entries would
+// be live twice.
+void TestZNoteMainGui::titleRowTakesNoKeyboard()
+{
+    int buttons = 0;
+    for (const char* bar : {"topToolBar", "topButtonBar"}) {
+        auto* row = m_host->findChild<QToolBar*>(QLatin1String(bar));
+        QVERIFY2(row, bar);
+        for (QWidget* widget : row->findChildren<QWidget*>()) {
+            if (qobject_cast<QAbstractButton*>(widget))
+                ++buttons;
+            QVERIFY2(widget->focusPolicy() == Qt::NoFocus,
+                     qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(widget->metaObject()->className()),
+                                                            widget->objectName())));
+        }
+    }
+    QVERIFY(buttons >= 3 + 11);
 }
 
 void TestZNoteMainGui::shortcuts_data()
