@@ -124,6 +124,8 @@ signals:
     // The edits go on with another object of the same note (its store put
     // another database in place): the owner follows it.
     void noteReplaced(ZNote* note);
+    // The note went to another category through this editor's own menu.
+    void noteMoved(ZNoteCategory* category);
 
 public slots:
     // Writes unsaved edits; false when some are left unsaved (the write

@@ -83,9 +83,10 @@ void ZNoteCellEditor::onCatalogMenuTriggered(QModelIndex index)
         return;
     // A note in the trash leaves it with the move, and the lists follow, as
     // from the grid.
-    if (store->chooseNoteCategory(m_note.data(), category))
+    if (store->chooseNoteCategory(m_note.data(), category)) {
+        emit noteMoved(category);
         ZMoveFollow::noteMoved();
-    else
+    } else
         reportSaveFailure(m_note.data(), tr("Could not move note \"%1\" to another category."));
 }
 

@@ -202,6 +202,8 @@ void ZNoteEditor::initGui(ZNoteEditorType_t type)
     m_frame = new ZNoteCellEditor(type, nullptr);
     // The window is its frame's note's: it closes with that note's store.
     connect(m_frame, &ZNoteCellEditor::noteReplaced, this, [this](ZNote* note) { m_note = note; });
+    // A move chosen from the text's menu shows on the category button too.
+    connect(m_frame, &ZNoteCellEditor::noteMoved, this, &ZNoteEditor::showCategory);
     layout->addWidget(toolBar);
     layout->addWidget(m_frame);
 

@@ -922,6 +922,12 @@ void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
         // The list behind follows: the browsed category no longer holds it.
         QTRY_VERIFY(!list->modelData().contains(lake));
         QCOMPARE(m_win->gui->getCurrCategory(), travel);
+        // A note window's category button names where the note now is.
+        if (noteWindow) {
+            auto* button = noteWindow->findChild<ZHtmlButton*>();
+            QVERIFY(button);
+            QCOMPARE(zExactPointer<ZNoteCategory>(button->userData), ideas);
+        }
     }
 
     // Still in front, the editor with the keyboard.
