@@ -2,6 +2,7 @@
 #define ZNOTEMAINGUI_H
 
 #include "tolvarnotegui_global.h"
+#include "zeditorplaces.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotegui.h"
@@ -353,6 +354,9 @@ private:
     void onStoreDbClosing(ZNoteStore* store);
     void onStoreDbClosed(ZNoteStore* store);
     void onStoreDbSwapped(ZNoteStore* store);
+    // After a swap of the store's database: the list shows the store's
+    // rows, and the notes open before the swap open where they were.
+    void reopenEditorsOf(ZNoteStore* store);
     // A store made its categories anew (a sync round, a version switch):
     // the list reads the browsed category again, as the tree does.
     void onStoreCategoriesReloaded(ZNoteStore* store);
@@ -422,6 +426,8 @@ private:
     // pool's): the category tree coming back in front shows its category.
     bool m_browsedOtherList = false;
     bool m_listReshowPending = false;
+    // Where the notes of a store whose database is being swapped were open.
+    ZEditorPlaces m_editorPlaces;
     int m_summaryNotes = 0;
     QString m_categorySummary;
     bool m_focusMode = false;

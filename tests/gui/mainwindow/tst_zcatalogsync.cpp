@@ -1,20 +1,31 @@
-// The category tree of a store whose categories change under it: another
-// copy's patch or full version brought in by a sync, a switch to a snapshot
-// and back, a Refresh. Every row the user opened stays open, the current row
+// The window of a store whose categories change under it: another copy's
+// patch or full version brought in by a sync, a switch to a snapshot and
+// back, a Refresh. Every row the user opened stays open, the current row
 // stays current and selected, and the tree shows the store's own categories
-// as they now are. The cloud's store taken in place of a store of this copy
-// stands where that store stood, beside the store set aside.
+// as they now are. The note editors open on the store's notes stay open
+// through another copy's changes, with the keyboard. The cloud's store taken
+// in place of a store of this copy stands where that store stood, beside the
+// store set aside.
+#include "../notelist/framefixture.h"
 #include "storesfixture.h"
 
+#include "tolvartableview.h"
+#include "zaccountmanager.h"
+#include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zcsmanager.h"
 #include "zcloudstorageuser.h"
 #include "zdircloudstorage.h"
 #include "zhtmllabeleditor.h"
+#include "zexactvariant.h"
 #include "zitemroles.h"
 #include "zlineeditor.h"
 #include "zlogcapture.h"
+#include "znotecelldelegate.h"
+#include "znoteeditor.h"
+#include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
+#include "znotetablemodel.h"
 #include "znotecatalogtreemodel.h"
 #include "znotecategory.h"
 #include "znotestorecstorage.h"
@@ -25,8 +36,10 @@
 #include "ztreeview.h"
 
 #include <QScopedPointer>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTextDocumentFragment>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -46,6 +59,8 @@ private slots:
     void nameTypedThroughPatch();
     void listFollowsRound_data();
     void listFollowsRound();
+    void editorStaysThroughRound_data();
+    void editorStaysThroughRound();
     void takenStoreStandsInPlace_data();
     void takenStoreStandsInPlace();
 
@@ -132,6 +147,16 @@ QStringList topRows(const QAbstractItemModel* model)
     for (int row = 0; row < model->rowCount(); ++row)
         rows << QTextDocumentFragment::fromHtml(model->index(row, 0).data().toString()).toPlainText();
     return rows;
+}
+
+// Typed at the keyboard of the window the user works in, as the desktop
+// gives it: each key goes to what has the keyboard in that window at that
+// moment.
+void typeAtKeyboard(QWidget* window, const QString& text)
+{
+    QVERIFY(window && window->windowHandle());
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
 }
 
 // The folder names of the open stores, in the session's order.
@@ -435,6 +460,213 @@ void TestZCatalogSync::listFollowsRound()
     QVERIFY(now);
     for (ZNote* note : list->modelData())
         QVERIFY(now->fetchNoteList().contains(note));
+}
+
+// The user types in a note's editor (its grid cell, its tab or its own
+// window) while a round, started by Sync All or by the automatic sync,
+// brings in another copy's change: the editor stays open on its note with the
+// keyboard, and the words typed during and right after the round are in the
+// note. When the change is to the note itself, the editor shows the other
+// copy's text in place, and the words typed next go where the caret was.
+// When the round swaps the database (the other copy's full version), the
+// note opens again where it was, with the keyboard.
+void TestZCatalogSync::editorStaysThroughRound_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("plain");
+    for (const char* road : {"Sync All", "automatic sync"}) {
+        for (const char* place : {"cell", "tab", "window"}) {
+            for (const char* change : {"another note", "the note itself", "full version"})
+                QTest::addRow("%s, %s, %s", road, place, change) << road << place << change << false;
+        }
+    }
+    for (const char* place : {"cell", "tab", "window"})
+        QTest::addRow("Sync All, %s, another note, plain", place) << "Sync All" << place << "another note" << true;
+}
+
+void TestZCatalogSync::editorStaysThroughRound()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, place);
+    QFETCH(QString, change);
+    QFETCH(bool, plain);
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZSyncScenario& copies = *m_copies;
+    ZNoteStore* store = m_store;
+    ZNoteStore* other = copies.b();
+    const bool sameNote = change == "the note itself";
+    const bool swaps = change == "full version";
+
+    // Two notes in Home on both copies; the user edits "Packing list".
+    ZNoteCategory* home = store->loadCategory(m_homeUid, false);
+    QVERIFY(home);
+    auto makeNote = [&](const QString& title, const QString& body) {
+        auto* note = new ZNote;
+        note->setStore(store);
+        note->setContentType(plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
+        note->setName(title);
+        note->setCategoryId(home->getUid());
+        if (!store->insertNote(note, home)) {
+            delete note;
+            return QString();
+        }
+        note->setContent(body);
+        return note->saveNote() ? note->getUid() : QString();
+    };
+    const QString packing = makeNote(QStringLiteral("Packing list"),
+                                     plain ? QStringLiteral("Passport\nBoots") : QStringLiteral("<p>Passport</p><p>Boots</p>"));
+    const QString groceries = makeNote(QStringLiteral("Groceries"), plain ? QStringLiteral("Bread") : QStringLiteral("<p>Bread</p>"));
+    QVERIFY(!packing.isEmpty() && !groceries.isEmpty());
+    QVERIFY(copies.sync(store));
+    QVERIFY(copies.sync(other));
+
+    ZCatalogView* view = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(view);
+    QVERIFY(view->selectCatalog(store->loadCategory(m_homeUid, false)));
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_COMPARE(list->modelData().size(), 2);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+
+    // The note opened where the row says; found there again by its uid.
+    const auto noteIn = [](ZNoteStore* s, const QString& uid) { return s->loadNote(uid); };
+    const auto openFrame = [&]() -> ZNoteCellEditor* {
+        ZNoteCellEditor* frame = nullptr;
+        if (place == "cell") {
+            frame = list->cellDelegate()->currentFrame();
+            if (!list->cellDelegate()->editedNote())
+                return nullptr;
+        } else if (place == "tab") {
+            frame = qobject_cast<ZNoteCellEditor*>(m_win->gui->centerTabWidget()->currentWidget());
+        } else {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<ZNoteEditor*>(widget);
+                if (window && window->isVisible() && window->getNote() && window->getNote()->getUid() == packing)
+                    frame = window->frame();
+            }
+        }
+        return frame && frame->getNote() && frame->getNote()->getUid() == packing ? frame : nullptr;
+    };
+    if (place == "cell") {
+        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, packing);
+        QVERIFY(!found.isEmpty());
+        const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
+        list->tableView()->setCurrentIndex(cell);
+        list->cellDelegate()->onOpenEditor(cell);
+    } else if (place == "tab") {
+        QCOMPARE(m_win->gui->openCenterTab(noteIn(store, packing), QString()), 0);
+    } else {
+        QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(noteIn(store, packing));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QPointer<ZNoteCellEditor> frame = openFrame();
+    QVERIFY(frame);
+    if (!plain)
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    typeInto(*frame, QStringLiteral(" firstline"));
+    QTRY_COMPARE(QApplication::focusWidget(), frame->getEditor()->getEditor());
+
+    // The other copy changes a note and publishes it.
+    if (sameNote || swaps) {
+        // Written here first, so that the other copy changes what this
+        // editor shows, or its full version holds what was typed here.
+        QVERIFY(frame->saveData());
+        QVERIFY(copies.sync(store));
+        QVERIFY(copies.sync(other));
+    }
+    const QString changed = sameNote ? packing : groceries;
+    const QString otherText = plain ? noteIn(other, changed)->getContent(true) + QStringLiteral("\nfromothercopy")
+                                    : noteIn(other, changed)->getContent(true) + QStringLiteral("<p>fromothercopy</p>");
+    QVERIFY(copies.editNote(other, changed, otherText));
+    if (swaps) {
+        other->cloudStorage()->uploadFullForce();
+        QVERIFY(copies.settle(other));
+    } else {
+        QVERIFY(copies.sync(other));
+    }
+
+    // Keys typed while the round is under way (its rows are in): with the
+    // note itself changed, the editor is left without edits for the round
+    // to show the other copy's text in it.
+    QMetaObject::Connection during;
+    if (change == "another note") {
+        QPointer<QWidget> typingIn = frame->window();
+        during = connect(store, &ZNoteStore::categoriesReloaded, this,
+                         [typingIn] {
+                             // Reaches no note when the window went.
+                             if (typingIn && typingIn->isVisible())
+                                 typeAtKeyboard(typingIn, QStringLiteral("duringround"));
+                         });
+    }
+    const auto disconnectDuring = qScopeGuard([&] { disconnect(during); });
+    ZNoteSession::getInstance()->loginFlag = 1;
+    const auto signOut = qScopeGuard([] { ZNoteSession::getInstance()->loginFlag = 0; });
+    auto* manager = m_win->host->findChild<ZAccountManager*>();
+    QVERIFY(manager);
+    const auto setInterval = [](int minutes) {
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.autoSyncInterval"), minutes);
+    };
+    const auto noTimer = qScopeGuard([&] {
+        setInterval(0);
+        manager->checkSyncTimer();
+    });
+    if (road == "Sync All") {
+        manager->actSyncAllStorage->trigger();
+    } else {
+        setInterval(1);
+        manager->checkSyncTimer();
+        QVERIFY(manager->isSyncTimerActive());
+        // The timer's tick, without its minute.
+        QMetaObject::invokeMethod(manager, "autoSyncAllStoragAction", Qt::QueuedConnection);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(noteIn(store, changed)->getContent(true).contains(QLatin1String("fromothercopy")), 15000);
+    QVERIFY(copies.settle(store));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The editor is where it was, on its note, with the keyboard: the same
+    // one, unless the database was swapped.
+    QTRY_VERIFY(openFrame());
+    if (!swaps)
+        QCOMPARE(openFrame(), frame.data());
+    frame = openFrame();
+    QVERIFY(frame->isVisible());
+    QWidget* inner = frame->getEditor()->getEditor();
+    QTRY_COMPARE(frame->window()->focusWidget(), inner);
+    QCOMPARE(frame->getNote(), noteIn(store, packing));
+    if (!plain)
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    typeAtKeyboard(frame->window(), QStringLiteral("secondline"));
+    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("secondline")));
+    if (place == "cell")
+        QCOMPARE(list->cellDelegate()->editedNote(), noteIn(store, packing));
+    else if (place == "tab")
+        QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame.data());
+    QVERIFY(frame->saveData());
+    const QString stored = noteIn(store, packing)->getContent(true);
+    for (const char* word : {"firstline", "secondline"})
+        QVERIFY2(stored.contains(QLatin1String(word)), qPrintable(stored));
+    if (change == "another note") {
+        QVERIFY2(stored.contains(QLatin1String("firstlineduringroundsecondline")), qPrintable(stored));
+    } else {
+        // Shown in place: the words typed next follow the caret's.
+        if (sameNote)
+            QVERIFY2(stored.contains(QLatin1String("fromothercopy")), qPrintable(stored));
+        QVERIFY2(stored.contains(QLatin1String("firstlinesecondline")), qPrintable(stored));
+    }
+    // No version went beside the note: nothing was saved over unseen.
+    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false)))
+        QVERIFY2(!note->getName().contains(QLatin1String("conflicting")), qPrintable(note->getName()));
+    QCOMPARE(list->modelData().size(), 2);
+    if (place == "window")
+        frame->window()->close();
+    else if (place == "tab")
+        QCOMPARE(m_win->gui->closeCenterTab(noteIn(store, packing)), 0);
 }
 
 // Take the Cloud's Store on this copy's store Work, whose cloud folder holds
