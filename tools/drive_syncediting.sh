@@ -59,37 +59,34 @@ welcome
 bnote "Made on B first"
 shot 01-b-made 0
 
+# A's line typed where the keyboard is, Sync All clicked, a word typed at
+# once and one after the round; picture \$2; each word looked for.
+typeround() {
+  xdotool key ctrl+End; xdotool type --delay 30 " \${1}first"
+  syncall 0
+  xdotool type --delay 30 " \${1}during"
+  sleep 8
+  xdotool type --delay 30 " \${1}after"
+  shot \$2 1
+  box \$2
+  xdotool key ctrl+s; sleep 1
+  rows A
+  found \${1}first \${1}during \${1}after
+}
+
 # 1. The grid cell.
 on A
 welcome
 xdotool key Return; sleep 3
-xdotool key ctrl+End; xdotool type --delay 30 " cellfirst"
-shot 02-a-cell-typed 0
-syncall 0
-xdotool type --delay 30 " cellduring"
-sleep 8
-xdotool type --delay 30 " cellafter"
-shot 03-a-cell-after-round 1
-box 03-a-cell-after-round
-xdotool key ctrl+s; sleep 1
-rows A
-found cellfirst cellduring cellafter
+shot 02-a-cell-open 0
+typeround cell 03-a-cell-after-round
 
 # 2. The tab.
 on B
 bnote "Made on B second"
 on A
 xdotool key ctrl+Return; sleep 3
-xdotool key ctrl+End; xdotool type --delay 30 " tabfirst"
-syncall 0
-xdotool type --delay 30 " tabduring"
-sleep 8
-xdotool type --delay 30 " tabafter"
-shot 04-a-tab-after-round 1
-box 04-a-tab-after-round
-xdotool key ctrl+s; sleep 1
-rows A
-found tabfirst tabduring tabafter
+typeround tab 04-a-tab-after-round
 
 # 3. The automatic sync, while A types in the tab for over a minute.
 on B

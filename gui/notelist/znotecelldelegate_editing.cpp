@@ -485,6 +485,8 @@ void ZNoteCellDelegate::afterResetTable()
         }
         m_currentFrame = frame;
         emit onEditorMaxReq(frame->getNote());
+        if (hadKeys)
+            frame->setFocus();
         return;
     }
     if (table)

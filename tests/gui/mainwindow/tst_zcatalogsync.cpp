@@ -469,7 +469,9 @@ void TestZCatalogSync::listFollowsRound()
 // note. When the change is to the note itself, the editor shows the other
 // copy's text in place, and the words typed next go where the caret was.
 // When the round swaps the database (the other copy's full version), the
-// note opens again where it was, with the keyboard.
+// note opens again where it was, with the keyboard. When the other copy
+// moved the note to the trash or destroyed it, the editor stays with what
+// was typed, and its save brings the note back.
 void TestZCatalogSync::editorStaysThroughRound_data()
 {
     QTest::addColumn<QString>("road");
@@ -482,8 +484,11 @@ void TestZCatalogSync::editorStaysThroughRound_data()
                 QTest::addRow("%s, %s, %s", road, place, change) << road << place << change << false;
         }
     }
-    for (const char* place : {"cell", "tab", "window"})
+    for (const char* place : {"cell", "tab", "window"}) {
         QTest::addRow("Sync All, %s, another note, plain", place) << "Sync All" << place << "another note" << true;
+        for (const char* change : {"trashed", "destroyed"})
+            QTest::addRow("Sync All, %s, the note %s", place, change) << "Sync All" << place << change << false;
+    }
 }
 
 void TestZCatalogSync::editorStaysThroughRound()
@@ -500,6 +505,7 @@ void TestZCatalogSync::editorStaysThroughRound()
     ZNoteStore* other = copies.b();
     const bool sameNote = change == "the note itself";
     const bool swaps = change == "full version";
+    const bool goes = change == "trashed" || change == "destroyed";
 
     // Two notes in Home on both copies; the user edits "Packing list".
     ZNoteCategory* home = store->loadCategory(m_homeUid, false);
@@ -583,6 +589,11 @@ void TestZCatalogSync::editorStaysThroughRound()
     const QString otherText = plain ? noteIn(other, changed)->getContent(true) + QStringLiteral("\nfromothercopy")
                                     : noteIn(other, changed)->getContent(true) + QStringLiteral("<p>fromothercopy</p>");
     QVERIFY(copies.editNote(other, changed, otherText));
+    if (goes) {
+        QVERIFY(other->deleteNote(packing));
+        if (change == "destroyed")
+            QVERIFY(other->destoryNote(packing));
+    }
     if (swaps) {
         other->cloudStorage()->uploadFullForce();
         QVERIFY(copies.settle(other));
@@ -594,7 +605,7 @@ void TestZCatalogSync::editorStaysThroughRound()
     // note itself changed, the editor is left without edits for the round
     // to show the other copy's text in it.
     QMetaObject::Connection during;
-    if (change == "another note") {
+    if (!sameNote && !swaps) {
         QPointer<QWidget> typingIn = frame->window();
         during = connect(store, &ZNoteStore::categoriesReloaded, this,
                          [typingIn] {
@@ -638,20 +649,29 @@ void TestZCatalogSync::editorStaysThroughRound()
     QVERIFY(frame->isVisible());
     QWidget* inner = frame->getEditor()->getEditor();
     QTRY_COMPARE(frame->window()->focusWidget(), inner);
-    QCOMPARE(frame->getNote(), noteIn(store, packing));
+    if (change != "destroyed")
+        QCOMPARE(frame->getNote(), noteIn(store, packing));
     if (!plain)
         QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
     typeAtKeyboard(frame->window(), QStringLiteral("secondline"));
     QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("secondline")));
     if (place == "cell")
-        QCOMPARE(list->cellDelegate()->editedNote(), noteIn(store, packing));
+        QCOMPARE(list->cellDelegate()->editedNote(), frame->getNote());
     else if (place == "tab")
         QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame.data());
+    const int warnings = m_dialogs->warnings;
     QVERIFY(frame->saveData());
+    QVERIFY(noteIn(store, packing));
     const QString stored = noteIn(store, packing)->getContent(true);
     for (const char* word : {"firstline", "secondline"})
         QVERIFY2(stored.contains(QLatin1String(word)), qPrintable(stored));
-    if (change == "another note") {
+    if (goes) {
+        // Back out of the trash, or stored again, into Home; the user is told.
+        QCOMPARE(noteIn(store, packing)->getNoteflag() & 1, 0);
+        QCOMPARE(noteIn(store, packing)->getCategoryId(), m_homeUid);
+        QCOMPARE(m_dialogs->warnings, warnings + 1);
+    }
+    if (!sameNote && !swaps) {
         QVERIFY2(stored.contains(QLatin1String("firstlineduringroundsecondline")), qPrintable(stored));
     } else {
         // Shown in place: the words typed next follow the caret's.
@@ -662,7 +682,10 @@ void TestZCatalogSync::editorStaysThroughRound()
     // No version went beside the note: nothing was saved over unseen.
     for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false)))
         QVERIFY2(!note->getName().contains(QLatin1String("conflicting")), qPrintable(note->getName()));
-    QCOMPARE(list->modelData().size(), 2);
+    // (A note taken out of the trash by a save is listed at the next
+    // showing of its category.)
+    if (change != "trashed")
+        QTRY_COMPARE(list->modelData().size(), 2);
     if (place == "window")
         frame->window()->close();
     else if (place == "tab")
