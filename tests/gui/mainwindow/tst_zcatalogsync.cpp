@@ -17,7 +17,6 @@
 #include "zcloudstorageuser.h"
 #include "zdircloudstorage.h"
 #include "zhtmllabeleditor.h"
-#include "zexactvariant.h"
 #include "zitemroles.h"
 #include "zlineeditor.h"
 #include "zlogcapture.h"
