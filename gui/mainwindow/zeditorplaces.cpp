@@ -3,6 +3,7 @@
 #include "tolvareditorabs.h"
 #include "tolvartableview.h"
 #include "zitemroles.h"
+#include "zkeyboardreturn.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecelldelegate.h"
@@ -14,17 +15,26 @@
 #include "znotestore.h"
 #include "znotetablemodel.h"
 #include "zstoreeditors.h"
+#include "ztipswidget.h"
 #include "ztabwidget.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTabBar>
 
 namespace {
 
 bool holdsKeys(const QWidget* widget)
 {
-    QWidget* focus = QApplication::focusWidget();
-    return widget && focus && (widget == focus || widget->isAncestorOf(focus)) && widget->window()->isActiveWindow();
+    if (!widget)
+        return false;
+    QWidget* window = widget->window();
+    QWidget* focus = window->focusWidget();
+    if (!focus || (widget != focus && !widget->isAncestorOf(focus)))
+        return false;
+    // A tip up meanwhile takes no keys from the window the user types in.
+    QWidget* active = QApplication::activeWindow();
+    return active == window || qobject_cast<ZTipsWidget*>(active);
 }
 
 bool ofStore(const ZNoteCellEditor* frame, ZNoteStore* store)
@@ -34,10 +44,12 @@ bool ofStore(const ZNoteCellEditor* frame, ZNoteStore* store)
 
 } // namespace
 
-void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui)
+void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
 {
     if (!store || !gui)
         return;
+    if (!m_places.contains(store))
+        m_dialogsBefore.insert(store, ZKeyboardReturn::dialogsShown());
     QList<Place> places;
     ZNoteListView* list = gui->noteListView();
     ZNoteCellDelegate* delegate = list ? list->cellDelegate() : nullptr;
@@ -78,18 +90,60 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui)
         places << place;
     }
     m_places[store] += places;
+    if (closing != Close || m_typing.contains(store))
+        return;
+    for (const Place& place : qAsConst(places)) {
+        if (!place.hadKeys)
+            continue;
+        // What is typed until the editor is open again is for it.
+        KeyHold hold;
+        hold.command = std::make_shared<ZNewNoteTyping::Command>();
+        hold.command->reopens(place.uid);
+        hold.uid = place.uid;
+        m_typing.insert(store, hold);
+        break;
+    }
 }
 
 void ZEditorPlaces::forget(ZNoteStore* store)
 {
     m_places.remove(store);
+    m_dialogsBefore.remove(store);
+    // The store closed: the note the keys were held for went with it.
+    endHold(store, nullptr, nullptr);
+}
+
+void ZEditorPlaces::forgetAll()
+{
+    QSet<ZNoteStore*> stores;
+    for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
+        stores.insert(it.key());
+    for (auto it = m_typing.cbegin(); it != m_typing.cend(); ++it)
+        stores.insert(it.key());
+    for (ZNoteStore* store : qAsConst(stores))
+        forget(store);
+}
+
+void ZEditorPlaces::endHold(ZNoteStore* store, ZNote* note, QWidget* editor, bool comesUp)
+{
+    const KeyHold hold = m_typing.take(store);
+    if (!hold.command)
+        return;
+    if (note && editor && note->getUid() == hold.uid)
+        ZNewNoteTyping::instance()->editorReady(note, editor, comesUp);
+    else
+        hold.command->notReopened(hold.uid);
+    // The hold's command ends with the last copy of it, here.
 }
 
 void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
 {
     const QList<Place> places = m_places.take(store);
-    if (places.isEmpty() || !gui || !store->isDatabaseOpen())
+    const QList<QPointer<QWidget>> dialogsBefore = m_dialogsBefore.take(store);
+    if (places.isEmpty() || !gui || !store->isDatabaseOpen()) {
+        endHold(store, nullptr, nullptr);
         return;
+    }
     ZTabWidget* tabs = gui->centerTabWidget();
     ZNoteListView* list = gui->noteListView();
     // The editor that shows the note in that place still (one holding edits
@@ -110,7 +164,10 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
     };
     QPointer<QWidget> focus = QApplication::focusWidget();
     QPointer<QWidget> active = QApplication::activeWindow();
-    QPointer<QWidget> keys;
+    // A window opened again takes the keyboard only where the editor gets
+    // it back now: not from a dialog, nor from another program.
+    const bool keysAreOurs = active && !ZKeyboardReturn::dialogUp(dialogsBefore);
+    QPointer<ZNoteCellEditor> keys;
     QWidget* front = tabs->currentWidget();
     for (const Place& place : places) {
         QWidget* shown = stillShown(place);
@@ -143,7 +200,7 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
             if (place.compat)
                 window->setEnableCompat();
             window->setGeometry(place.geometry);
-            if (!place.hadKeys)
+            if (!place.hadKeys || !keysAreOurs)
                 window->setAttribute(Qt::WA_ShowWithoutActivating);
             window->show();
             shown = window;
@@ -157,24 +214,20 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
             continue;
         if (place.where == Place::Tab && place.current)
             front = shown;
-        if (place.hadKeys)
-            keys = shown;
+        if (place.hadKeys) {
+            auto* window = qobject_cast<ZNoteEditor*>(shown);
+            keys = window ? window->frame() : qobject_cast<ZNoteCellEditor*>(shown);
+        }
     }
     if (front)
         tabs->setCurrentWidget(front);
-    // The keyboard goes back where it was: to the editor that had it, or to
-    // what had it while the notes opened.
+    // The keyboard goes back where it was: to the editor that had it, with
+    // what was typed meanwhile, or to what had it while the notes opened.
     if (keys) {
-        QWidget* window = keys->window();
-        QApplication::setActiveWindow(window);
-        window->raise();
-        window->activateWindow();
-        auto* frame = qobject_cast<ZNoteCellEditor*>(keys);
-        if (auto* noteWindow = qobject_cast<ZNoteEditor*>(keys))
-            frame = noteWindow->frame();
-        if (frame)
-            frame->setFocus();
+        const bool comesUp = ZKeyboardReturn::giveTo(keys, dialogsBefore);
+        endHold(store, keys->getNote(), keys, comesUp);
     } else {
+        endHold(store, nullptr, nullptr);
         if (active)
             QApplication::setActiveWindow(active);
         if (focus)

@@ -2,6 +2,7 @@
 #define ZEDITORPLACES_H
 
 #include "tolvarnotegui_global.h"
+#include "znewnotetyping.h"
 
 #include <QHash>
 #include <QList>
@@ -10,6 +11,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
+class QWidget;
+class ZNote;
 class ZNoteMainGui;
 class ZNoteStore;
 
@@ -19,13 +24,17 @@ class ZNoteStore;
 // which closes them, and before the views list the store's notes anew after
 // it; then the notes that still exist there open where they were, each with
 // its caret by the words it stood by, and the editor that had the keyboard
-// has it again.
+// has it again (not over a dialog or another program that has it), with
+// the keys typed while it was closed.
 class TOLVARNOTEGUI_EXPORT ZEditorPlaces
 {
 public:
+    // Whether the editors close after the places are taken: the keys typed
+    // until the editor that had the keyboard opens again are held for it.
+    enum Closing { StayOpen, Close };
     // Notes the places of the store's open editors, after those noted
     // before and not opened again yet.
-    void take(ZNoteStore* store, ZNoteMainGui* gui);
+    void take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing = StayOpen);
     // Opens the notes of the places taken for the store where they were,
     // except where an editor still shows the note there (one holding edits
     // nothing could write stays open through the swap, a tab stays behind
@@ -33,6 +42,8 @@ public:
     // then forgets the places.
     void reopen(ZNoteStore* store, ZNoteMainGui* gui);
     void forget(ZNoteStore* store);
+    // Every store's places (the window goes).
+    void forgetAll();
 
 private:
     struct Place
@@ -52,6 +63,21 @@ private:
         QVariant caret;
     };
     QHash<ZNoteStore*, QList<Place>> m_places;
+    // Dialogs up when the places were taken: one shown since takes the
+    // keyboard.
+    QHash<ZNoteStore*, QList<QPointer<QWidget>>> m_dialogsBefore;
+    // The keys typed while the editor that had the keyboard is closed are
+    // held for its note.
+    struct KeyHold
+    {
+        std::shared_ptr<ZNewNoteTyping::Command> command;
+        QString uid;
+    };
+    // Ends the hold of the store's keys: they go to `editor` (once its
+    // window has the keyboard, when it comesUp), or with none (the note did
+    // not open again) reach no note.
+    void endHold(ZNoteStore* store, ZNote* note, QWidget* editor, bool comesUp = false);
+    QHash<ZNoteStore*, KeyHold> m_typing;
 };
 
 #endif

@@ -53,6 +53,7 @@ class ZNoteCellEditor;
 class ZNoteListView;
 class ZObjectPool;
 class ZSettingView;
+class ZSwapAttemptWatch;
 class ZTabMetaData;
 class ZTabWidget;
 class ZTagView;
@@ -357,6 +358,8 @@ private:
     // After a swap of the store's database: the list shows the store's
     // rows, and the notes open before the swap open where they were.
     void reopenEditorsOf(ZNoteStore* store);
+    // Once the step swapping the store's database is over, swapped or not.
+    void watchSwapAttempt(ZNoteStore* store);
     // A store made its categories anew (a sync round, a version switch):
     // the list reads the browsed category again, as the tree does.
     void onStoreCategoriesReloaded(ZNoteStore* store);
@@ -428,6 +431,7 @@ private:
     bool m_listReshowPending = false;
     // Where the notes of a store whose database is being swapped were open.
     ZEditorPlaces m_editorPlaces;
+    ZSwapAttemptWatch* m_swapAttempts = nullptr;
     int m_summaryNotes = 0;
     QString m_categorySummary;
     bool m_focusMode = false;

@@ -180,8 +180,11 @@ void ZNoteMainGui::preChangeStore(ZNoteStore* store)
     // Another copy's changes coming in by patches change rows in place and
     // close nothing: a sync round does not call this for them.
     if (store) {
-        m_editorPlaces.take(store, this);
+        m_editorPlaces.take(store, this, ZEditorPlaces::Close);
         closeEditorsOf(store, KeepUnsaved);
+        // The swap may fail or be refused before it is made: the notes
+        // open again as they were once the step that asked for it is over.
+        watchSwapAttempt(store);
     } else {
         saveEditorsOf(nullptr);
     }

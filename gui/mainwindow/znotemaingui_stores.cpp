@@ -4,6 +4,7 @@
 #include "zscriptrunner.h"
 #include "zscriptstopper.h"
 #include "zstoreeditors.h"
+#include "zswapattemptwatch.h"
 
 #include "zobjectpool.h"
 
@@ -159,6 +160,23 @@ void ZNoteMainGui::reopenEditorsOf(ZNoteStore* store)
     if (m_listReshowPending)
         reshowCurrentCategory();
     m_editorPlaces.reopen(store, this);
+}
+
+void ZNoteMainGui::watchSwapAttempt(ZNoteStore* store)
+{
+    if (!m_swapAttempts) {
+        m_swapAttempts = new ZSwapAttemptWatch(this);
+        // Swapped, the notes opened again already; failed or refused, the
+        // store kept its database, and they open again on it; closed
+        // meanwhile, it took them along.
+        connect(m_swapAttempts, &ZSwapAttemptWatch::attemptOver, this, [this](ZNoteStore* over) {
+            if (ZNoteSession::getInstance()->storeList.contains(over))
+                reopenEditorsOf(over);
+            else
+                m_editorPlaces.forget(over);
+        });
+    }
+    m_swapAttempts->watch(store);
 }
 
 void ZNoteMainGui::onStoreCategoriesReloaded(ZNoteStore* store)

@@ -20,6 +20,7 @@
 #include "zitemroles.h"
 #include "zlineeditor.h"
 #include "zlogcapture.h"
+#include "znewnotetyping.h"
 #include "znotecelldelegate.h"
 #include "znoteeditor.h"
 #include "znotelistfilterproxymodel.h"
@@ -28,14 +29,19 @@
 #include "znotecatalogtreemodel.h"
 #include "znotecategory.h"
 #include "znotestorecstorage.h"
+#include "zstoreeditors.h"
 #include "zsyncscenario.h"
 #include "ztabwidget.h"
 #include "ztagtreemodel.h"
 #include "ztagview.h"
+#include "zthumbnaildialog.h"
+#include "ztipswidget.h"
 #include "ztreeview.h"
 
+#include <QRegularExpression>
 #include <QScopedPointer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTextDocumentFragment>
 #include <QWindow>
@@ -60,6 +66,8 @@ private slots:
     void listFollowsRound();
     void editorStaysThroughRound_data();
     void editorStaysThroughRound();
+    void editorBackAfterSwap_data();
+    void editorBackAfterSwap();
     void takenStoreStandsInPlace_data();
     void takenStoreStandsInPlace();
 
@@ -71,6 +79,17 @@ private:
     ZNoteStore* m_store = nullptr;
     QString m_deepUid;
     QString m_homeUid;
+    // Then two notes in Home, "Packing list" and "Groceries" (plain text
+    // notes with plain), on both copies; the list shows Home, and the
+    // window has the keyboard.
+    void setUpTwoNotes(bool plain);
+    QString m_packingUid;
+    QString m_groceriesUid;
+    // The user opens Packing list in place ("cell", "tab" or "window") and
+    // types " firstline" at the end of its text.
+    void openPackingAndType(const QString& place, bool plain);
+    // The editor open on Packing list in place, or null.
+    ZNoteCellEditor* packingEditor(const QString& place) const;
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
@@ -203,6 +222,9 @@ void TestZCatalogSync::cleanup()
     manager->accounts.clear();
     manager->storages.clear();
     m_dialogs->answer = nullptr;
+    m_dialogs->keepShown = false;
+    for (ZThumbnailDialog* previews : m_win->host->findChildren<ZThumbnailDialog*>())
+        previews->close();
     m_copies.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_forThis.reset();
@@ -239,6 +261,85 @@ void TestZCatalogSync::setUpCopies()
     QVERIFY(m_store);
     QVERIFY(m_store->cloudStorage());
     m_store->cloudStorage()->storages = {m_forThis.data()};
+}
+
+void TestZCatalogSync::setUpTwoNotes(bool plain)
+{
+    ZNoteStore* store = m_store;
+    ZNoteCategory* home = store->loadCategory(m_homeUid, false);
+    QVERIFY(home);
+    auto makeNote = [&](const QString& title, const QString& body) {
+        auto* note = new ZNote;
+        note->setStore(store);
+        note->setContentType(plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
+        note->setName(title);
+        note->setCategoryId(home->getUid());
+        if (!store->insertNote(note, home)) {
+            delete note;
+            return QString();
+        }
+        note->setContent(body);
+        return note->saveNote() ? note->getUid() : QString();
+    };
+    m_packingUid = makeNote(QStringLiteral("Packing list"),
+                            plain ? QStringLiteral("Passport\nBoots") : QStringLiteral("<p>Passport</p><p>Boots</p>"));
+    m_groceriesUid = makeNote(QStringLiteral("Groceries"), plain ? QStringLiteral("Bread") : QStringLiteral("<p>Bread</p>"));
+    QVERIFY(!m_packingUid.isEmpty() && !m_groceriesUid.isEmpty());
+    QVERIFY(m_copies->sync(store));
+    QVERIFY(m_copies->sync(m_copies->b()));
+
+    ZCatalogView* view = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(view);
+    QVERIFY(view->selectCatalog(store->loadCategory(m_homeUid, false)));
+    QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 2);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+}
+
+ZNoteCellEditor* TestZCatalogSync::packingEditor(const QString& place) const
+{
+    ZNoteListView* list = m_win->gui->noteListView();
+    ZNoteCellEditor* frame = nullptr;
+    if (place == "cell") {
+        frame = list->cellDelegate()->currentFrame();
+        if (!list->cellDelegate()->editedNote())
+            return nullptr;
+    } else if (place == "tab") {
+        frame = qobject_cast<ZNoteCellEditor*>(m_win->gui->centerTabWidget()->currentWidget());
+    } else {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<ZNoteEditor*>(widget);
+            if (window && window->isVisible() && window->getNote() && window->getNote()->getUid() == m_packingUid)
+                frame = window->frame();
+        }
+    }
+    return frame && frame->getNote() && frame->getNote()->getUid() == m_packingUid ? frame : nullptr;
+}
+
+void TestZCatalogSync::openPackingAndType(const QString& place, bool plain)
+{
+    ZNoteListView* list = m_win->gui->noteListView();
+    ZNote* packing = m_store->loadNote(m_packingUid);
+    QVERIFY(packing);
+    if (place == "cell") {
+        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, m_packingUid);
+        QVERIFY(!found.isEmpty());
+        const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
+        list->tableView()->setCurrentIndex(cell);
+        list->cellDelegate()->onOpenEditor(cell);
+    } else if (place == "tab") {
+        QCOMPARE(m_win->gui->openCenterTab(packing, QString()), 0);
+    } else {
+        QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(packing);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    ZNoteCellEditor* frame = packingEditor(place);
+    QVERIFY(frame);
+    if (!plain)
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    typeInto(*frame, QStringLiteral(" firstline"));
+    QTRY_COMPARE(QApplication::focusWidget(), frame->getEditor()->getEditor());
 }
 
 void TestZCatalogSync::treeKeptThroughChanges_data()
@@ -507,74 +608,18 @@ void TestZCatalogSync::editorStaysThroughRound()
     const bool goes = change == "trashed" || change == "destroyed";
 
     // Two notes in Home on both copies; the user edits "Packing list".
-    ZNoteCategory* home = store->loadCategory(m_homeUid, false);
-    QVERIFY(home);
-    auto makeNote = [&](const QString& title, const QString& body) {
-        auto* note = new ZNote;
-        note->setStore(store);
-        note->setContentType(plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
-        note->setName(title);
-        note->setCategoryId(home->getUid());
-        if (!store->insertNote(note, home)) {
-            delete note;
-            return QString();
-        }
-        note->setContent(body);
-        return note->saveNote() ? note->getUid() : QString();
-    };
-    const QString packing = makeNote(QStringLiteral("Packing list"),
-                                     plain ? QStringLiteral("Passport\nBoots") : QStringLiteral("<p>Passport</p><p>Boots</p>"));
-    const QString groceries = makeNote(QStringLiteral("Groceries"), plain ? QStringLiteral("Bread") : QStringLiteral("<p>Bread</p>"));
-    QVERIFY(!packing.isEmpty() && !groceries.isEmpty());
-    QVERIFY(copies.sync(store));
-    QVERIFY(copies.sync(other));
-
-    ZCatalogView* view = m_win->gui->catalogView();
-    m_win->gui->leftTabWidget()->setCurrentWidget(view);
-    QVERIFY(view->selectCatalog(store->loadCategory(m_homeUid, false)));
+    setUpTwoNotes(plain);
+    if (QTest::currentTestFailed())
+        return;
+    const QString packing = m_packingUid;
+    const QString groceries = m_groceriesUid;
     ZNoteListView* list = m_win->gui->noteListView();
-    QTRY_COMPARE(list->modelData().size(), 2);
-    m_win->host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
-
-    // The note opened where the row says; found there again by its uid.
     const auto noteIn = [](ZNoteStore* s, const QString& uid) { return s->loadNote(uid); };
-    const auto openFrame = [&]() -> ZNoteCellEditor* {
-        ZNoteCellEditor* frame = nullptr;
-        if (place == "cell") {
-            frame = list->cellDelegate()->currentFrame();
-            if (!list->cellDelegate()->editedNote())
-                return nullptr;
-        } else if (place == "tab") {
-            frame = qobject_cast<ZNoteCellEditor*>(m_win->gui->centerTabWidget()->currentWidget());
-        } else {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* window = qobject_cast<ZNoteEditor*>(widget);
-                if (window && window->isVisible() && window->getNote() && window->getNote()->getUid() == packing)
-                    frame = window->frame();
-            }
-        }
-        return frame && frame->getNote() && frame->getNote()->getUid() == packing ? frame : nullptr;
-    };
-    if (place == "cell") {
-        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, packing);
-        QVERIFY(!found.isEmpty());
-        const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
-        list->tableView()->setCurrentIndex(cell);
-        list->cellDelegate()->onOpenEditor(cell);
-    } else if (place == "tab") {
-        QCOMPARE(m_win->gui->openCenterTab(noteIn(store, packing), QString()), 0);
-    } else {
-        QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(noteIn(store, packing));
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowActive(window));
-    }
+    const auto openFrame = [&]() { return packingEditor(place); };
+    openPackingAndType(place, plain);
+    if (QTest::currentTestFailed())
+        return;
     QPointer<ZNoteCellEditor> frame = openFrame();
-    QVERIFY(frame);
-    if (!plain)
-        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
-    typeInto(*frame, QStringLiteral(" firstline"));
-    QTRY_COMPARE(QApplication::focusWidget(), frame->getEditor()->getEditor());
 
     // The other copy changes a note and publishes it.
     if (sameNote || swaps) {
@@ -689,6 +734,210 @@ void TestZCatalogSync::editorStaysThroughRound()
         frame->window()->close();
     else if (place == "tab")
         QCOMPARE(m_win->gui->closeCenterTab(noteIn(store, packing)), 0);
+}
+
+// A step that swaps the store's database (a full version the round takes,
+// Force Download, a switch to a snapshot, Back) closes the editor the user
+// types in and opens it again where it was, with the keyboard, also when the
+// step fails before the swap: the store keeps its database then. What is
+// typed while the editor is closed goes into it, in order, once it is open
+// again, or, when its note is gone after the swap, into nothing: the user is
+// told. The dialog of the previews made after a full version keeps the
+// keyboard while it is up (a Return typed there is the dialog's), and the
+// editor has the keyboard again once it closes.
+void TestZCatalogSync::editorBackAfterSwap_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("outcome");
+    for (const char* place : {"cell", "tab", "window"}) {
+        for (const char* road : {"Sync All", "automatic sync", "Force Download"}) {
+            for (const char* outcome : {"swapped", "failed"})
+                QTest::addRow("%s, %s, %s", road, place, outcome) << road << place << outcome;
+        }
+        for (const char* road : {"snapshot", "Back"})
+            QTest::addRow("%s, %s, failed", road, place) << road << place << "failed";
+        QTest::addRow("Sync All, %s, note gone", place) << "Sync All" << place << "note gone";
+    }
+}
+
+void TestZCatalogSync::editorBackAfterSwap()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, place);
+    QFETCH(QString, outcome);
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZSyncScenario& copies = *m_copies;
+    ZNoteStore* store = m_store;
+    ZNoteStore* other = copies.b();
+    ZNoteStoreCStorage* cs = store->cloudStorage();
+    const bool swaps = outcome != "failed";
+    const bool snapshots = road == "snapshot" || road == "Back";
+    setUpTwoNotes(false);
+    if (QTest::currentTestFailed())
+        return;
+    const QString packing = m_packingUid;
+
+    // A snapshot of the store as it is; for Back, the store shows it.
+    QString snapshot;
+    if (snapshots) {
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(copies.settle(store));
+        QCOMPARE(cs->addSnapshot(), 0);
+        QVERIFY(copies.settle(store));
+        snapshot = cs->listSnapshot().value(0);
+        QVERIFY(!snapshot.isEmpty());
+        if (road == "Back") {
+            QVERIFY(ZStoreEditors::release(store, nullptr));
+            QCOMPARE(cs->switch2Snapshot(snapshot), 0);
+            QVERIFY(copies.settle(store));
+            QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 2);
+        }
+    }
+
+    openPackingAndType(place, false);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<ZNoteCellEditor> frame = packingEditor(place);
+    // Written, and in the cloud's versions too, so that a version that
+    // comes down holds it.
+    QVERIFY(frame->saveData());
+    if (!snapshots)
+        QVERIFY(copies.sync(store));
+
+    // A full version in the cloud: this copy's own for Force Download, the
+    // other copy's (the note in its trash or not) for a round.
+    if (road == "Force Download") {
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(copies.settle(store));
+    } else if (road == "Sync All" || road == "automatic sync") {
+        QVERIFY(copies.sync(other));
+        if (outcome == "note gone")
+            QVERIFY(other->deleteNote(packing));
+        QCOMPARE(other->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(copies.settle(other));
+    }
+    // Failing, the full versions do not come down.
+    if (!swaps && road == "snapshot") {
+        m_forThis->addFailingPath(cs->folder + QStringLiteral("/snapshots/") + snapshot);
+    } else if (!swaps) {
+        const QDir revisions(m_forThis->localPath(cs->folder + QStringLiteral("/revisions")));
+        const QStringList full = revisions.entryList({QStringLiteral("*.zip")}, QDir::Files)
+                                     .filter(QRegularExpression(QStringLiteral("^\\d+\\.zip$")));
+        QVERIFY(!full.isEmpty());
+        for (const QString& name : full)
+            m_forThis->addFailingPath(cs->folder + QStringLiteral("/revisions/") + name);
+    }
+    // The previews dialog made after a full version stays up.
+    m_dialogs->keepShown = true;
+
+    // While the editor is closed, the user types on at the keyboard: the
+    // window system has given it to the main window if the note's window
+    // went. Every request to the cloud takes a moment, as over a network.
+    m_forThis->setDelay(2);
+    bool typedDuring = false;
+    QTimer typing;
+    typing.setInterval(0);
+    connect(&typing, &QTimer::timeout, this, [&] {
+        if (typedDuring || packingEditor(place))
+            return;
+        typedDuring = true;
+        // (The desktop gives a tip no keyboard.)
+        QWidget* keyboard = QApplication::activeWindow();
+        if (!keyboard || qobject_cast<ZTipsWidget*>(keyboard)) {
+            keyboard = m_win->host;
+            QApplication::setActiveWindow(keyboard);
+        }
+        typeAtKeyboard(keyboard, QStringLiteral("duringswap"));
+    });
+    typing.start();
+    QSignalSpy swapped(store, &ZNoteStore::dbSwapped);
+    QSignalSpy notKept(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept);
+
+    ZNoteSession::getInstance()->loginFlag = 1;
+    const auto signOut = qScopeGuard([] { ZNoteSession::getInstance()->loginFlag = 0; });
+    auto* manager = m_win->host->findChild<ZAccountManager*>();
+    QVERIFY(manager);
+    const auto setInterval = [](int minutes) {
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.autoSyncInterval"), minutes);
+    };
+    const auto noTimer = qScopeGuard([&] {
+        setInterval(0);
+        manager->checkSyncTimer();
+    });
+    if (road == "Sync All") {
+        manager->actSyncAllStorage->trigger();
+    } else if (road == "automatic sync") {
+        setInterval(1);
+        manager->checkSyncTimer();
+        QVERIFY(manager->isSyncTimerActive());
+        QMetaObject::invokeMethod(manager, "autoSyncAllStoragAction", Qt::QueuedConnection);
+    } else if (road == "Force Download") {
+        QCOMPARE(ZNoteSession::getInstance()->getCurrStore(), store);
+        manager->actDownloadForce->trigger();
+    } else {
+        // As the snapshot dialog runs them.
+        QVERIFY(ZStoreEditors::release(store, nullptr));
+        if (road == "snapshot")
+            cs->switch2Snapshot(snapshot);
+        else
+            cs->back2Current();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(typedDuring, 15000);
+    QVERIFY(copies.settle(store));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    typing.stop();
+    m_forThis->setDelay(0);
+
+    if (outcome == "note gone") {
+        // In the trash after the swap: no editor opens on it, and what was
+        // typed for it reaches nothing else; the user is told.
+        QTRY_COMPARE(notKept.count(), 1);
+        QCOMPARE(notKept.first().first().toInt(), int(QStringLiteral("duringswap").size()));
+        QVERIFY(!packingEditor(place));
+        QCOMPARE(store->loadNote(packing)->getNoteflag() & 1, 1);
+        QCOMPARE(m_win->gui->getCurrCategory()->getUid(), m_homeUid);
+        for (ZNote* note : store->fetchNoteList())
+            QVERIFY2(!note->getContent(true).contains(QLatin1String("duringswap")), qPrintable(note->getName()));
+        return;
+    }
+    // Swapped or not as the step went; the editor is where it was.
+    QCOMPARE(swapped.count() > 0, swaps);
+    QTRY_VERIFY_WITH_TIMEOUT(packingEditor(place), 15000);
+    frame = packingEditor(place);
+    QWidget* inner = frame->getEditor()->getEditor();
+    QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    if (swaps) {
+        // The previews dialog has the keyboard: a Return typed is its own.
+        ZThumbnailDialog* previews = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((previews = m_win->host->findChild<ZThumbnailDialog*>()) && previews->isVisible(), 15000);
+        QPointer<ZThumbnailDialog> shown(previews);
+        QTRY_COMPARE(QApplication::activeWindow(), previews);
+        QTest::keyClick(QApplication::activeWindow()->windowHandle(), Qt::Key_Return);
+        if (shown && shown->isVisible())
+            shown->close();
+        QTRY_VERIFY(!shown || !shown->isVisible());
+    }
+    // The keyboard is the editor's again.
+    QTRY_VERIFY(frame->window()->isActiveWindow());
+    QTRY_COMPARE(frame->window()->focusWidget(), inner);
+    typeAtKeyboard(QApplication::activeWindow(), QStringLiteral("secondline"));
+    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("secondline")));
+    if (place == "cell")
+        QCOMPARE(m_win->gui->noteListView()->cellDelegate()->editedNote(), frame->getNote());
+    else if (place == "tab")
+        QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame.data());
+    QVERIFY(frame->saveData());
+    const QString stored = store->loadNote(packing)->getContent(true);
+    QVERIFY2(stored.contains(QLatin1String("firstlineduringswapsecondline")), qPrintable(stored));
+    QCOMPARE(notKept.count(), 0);
+    if (place == "window")
+        frame->window()->close();
+    else if (place == "tab")
+        QCOMPARE(m_win->gui->closeCenterTab(store->loadNote(packing)), 0);
 }
 
 // Take the Cloud's Store on this copy's store Work, whose cloud folder holds
