@@ -19,6 +19,7 @@
 #include "ztabwidget.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QSet>
 #include <QTabBar>
 
@@ -101,6 +102,14 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         hold.command->reopens(place.uid);
         hold.uid = place.uid;
         m_typing.insert(store, hold);
+        // A note window that goes would leave the keyboard to whatever the
+        // desktop gives it to, another program maybe: the main window in
+        // sight keeps it until the note opens again.
+        QWidget* host = gui->hostWindow();
+        if (place.where == Place::Window && host && host->isVisible() && !host->isMinimized()) {
+            QApplication::setActiveWindow(host);
+            host->activateWindow();
+        }
         break;
     }
 }

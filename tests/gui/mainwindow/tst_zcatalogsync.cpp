@@ -833,9 +833,10 @@ void TestZCatalogSync::editorBackAfterSwap()
     // The previews dialog made after a full version stays up.
     m_dialogs->keepShown = true;
 
-    // While the editor is closed, the user types on at the keyboard: the
-    // window system has given it to the main window if the note's window
-    // went. Every request to the cloud takes a moment, as over a network.
+    // While the editor is closed, the user types on at the keyboard, where
+    // the window system has it: with no window of ours (the note's window
+    // went), in another program. Every request to the cloud takes a moment,
+    // as over a network.
     m_forThis->setDelay(2);
     bool typedDuring = false;
     QTimer typing;
@@ -844,13 +845,14 @@ void TestZCatalogSync::editorBackAfterSwap()
         if (typedDuring || packingEditor(place))
             return;
         typedDuring = true;
-        // (The desktop gives a tip no keyboard.)
         QWidget* keyboard = QApplication::activeWindow();
-        if (!keyboard || qobject_cast<ZTipsWidget*>(keyboard)) {
+        // (The desktop gives a tip no keyboard.)
+        if (qobject_cast<ZTipsWidget*>(keyboard)) {
             keyboard = m_win->host;
             QApplication::setActiveWindow(keyboard);
         }
-        typeAtKeyboard(keyboard, QStringLiteral("duringswap"));
+        if (keyboard)
+            typeAtKeyboard(keyboard, QStringLiteral("duringswap"));
     });
     typing.start();
     QSignalSpy swapped(store, &ZNoteStore::dbSwapped);
