@@ -28,15 +28,9 @@ slow="$(mktemp -u)"
 refuse="$(mktemp -u)"
 export FAKE_SLOW_REVISIONS="$slow" FAKE_REFUSE_REVISIONS="$refuse"
 fake_example_copies
-echo "app.autoSyncInterval=1" > "$work/interval"
-sed -i "/^\[Settings\]/r $work/interval" "$work/A/.config/TolvarNote/Settings.ini"
+fake_copies_steps auto
 
-cat > "$work/steps.sh" <<STEPS
-. "$tools/drive_common.sh"
-drive_openbox
-work="$work" out="$out"
-. "$tools/drive_copies_steps.sh"
-dbA="$work/A/.local/share/TolvarNote/example/index.zns"
+cat >> "$work/steps.sh" <<STEPS
 # Positions from the main window's corner.
 rclick() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)) click 1; sleep "\${3:-1}"; }
 forcedownload() { rclick 337 24 1; rclick 400 205 0; }
@@ -175,16 +169,6 @@ xdotool key ctrl+s; sleep 1
 rm -f "$refuse"
 holds "Mountain lake weekend" "failfirst failduring failafter"
 grep -c "load db file succ" "$out/app-A.log" | sed 's/^/databases put in place on A: /' >> "$out/log.txt" || true
-kill \$pidA \$pidB 2>/dev/null || true
-wait \$pidA \$pidB 2>/dev/null || true
-kill \$wm 2>/dev/null || true
 STEPS
-display="${DISPLAY_NO:-:38}"
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 & xvfb=$!
-sleep 2
-DISPLAY="$display" sh "$work/steps.sh" || true
-kill $xvfb 2>/dev/null || true
+fake_copies_run "${DISPLAY_NO:-:38}" 1280x1024
 rm -f "$slow" "$refuse"
-echo "work: $work files: $files" >> "$out/log.txt"
-cat "$out/log.txt"
-echo "pictures in $out"

@@ -20,15 +20,9 @@ build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 . "$tools/drive_fake_service.sh"
 drive_out_clean "${1:-/tmp/tolvarnote-syncediting}"
 fake_example_copies
-echo "app.autoSyncInterval=1" > "$work/interval"
-sed -i "/^\[Settings\]/r $work/interval" "$work/A/.config/TolvarNote/Settings.ini"
+fake_copies_steps auto
 
-cat > "$work/steps.sh" <<STEPS
-. "$tools/drive_common.sh"
-drive_openbox
-work="$work" out="$out"
-. "$tools/drive_copies_steps.sh"
-dbA="$work/A/.local/share/TolvarNote/example/index.zns"
+cat >> "$work/steps.sh" <<STEPS
 # Copy \$1's note titles.
 rows() {
   db="$work/\$1/.local/share/TolvarNote/example/index.zns"
@@ -104,15 +98,5 @@ xdotool key ctrl+s; sleep 1
 rows A
 found \$words
 grep -c "patchHistory" "$out/app-A.log" | sed 's/^/patches replayed on A: /' >> "$out/log.txt" || true
-kill \$pidA \$pidB 2>/dev/null || true
-wait \$pidA \$pidB 2>/dev/null || true
-kill \$wm 2>/dev/null || true
 STEPS
-display="${DISPLAY_NO:-:37}"
-Xvfb "$display" -screen 0 1280x900x24 >/dev/null 2>&1 & xvfb=$!
-sleep 2
-DISPLAY="$display" sh "$work/steps.sh" || true
-kill $xvfb 2>/dev/null || true
-echo "work: $work files: $files" >> "$out/log.txt"
-cat "$out/log.txt"
-echo "pictures in $out"
+fake_copies_run "${DISPLAY_NO:-:37}" 1280x900

@@ -177,6 +177,54 @@ void typeAtKeyboard(QWidget* window, const QString& text)
         QTest::keyClick(window->windowHandle(), c.toLatin1());
 }
 
+// The window signed in, its account manager syncing as the user has it:
+// Sync All, or a tick of the automatic sync (its minute not waited for).
+// Signed out, and the automatic sync off again, when it goes.
+class Rounds
+{
+public:
+    explicit Rounds(QWidget* host)
+        : m_manager(host->findChild<ZAccountManager*>())
+    {
+        ZNoteSession::getInstance()->loginFlag = 1;
+    }
+    ~Rounds()
+    {
+        ZNoteSession::getInstance()->loginFlag = 0;
+        if (m_manager) {
+            setInterval(0);
+            m_manager->checkSyncTimer();
+        }
+    }
+    ZAccountManager* manager() const { return m_manager; }
+    // False when the round could not be started.
+    bool start(const QString& road)
+    {
+        if (!m_manager)
+            return false;
+        if (road == QLatin1String("Sync All")) {
+            m_manager->actSyncAllStorage->trigger();
+            return true;
+        }
+        setInterval(1);
+        m_manager->checkSyncTimer();
+        if (!m_manager->isSyncTimerActive())
+            return false;
+        // The timer's tick, without its minute.
+        QMetaObject::invokeMethod(m_manager, "autoSyncAllStoragAction", Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    static void setInterval(int minutes)
+    {
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.autoSyncInterval"), minutes);
+    }
+    ZAccountManager* m_manager;
+    Q_DISABLE_COPY(Rounds)
+};
+
 // The folder names of the open stores, in the session's order.
 QStringList openFolders()
 {
@@ -659,27 +707,8 @@ void TestZCatalogSync::editorStaysThroughRound()
                          });
     }
     const auto disconnectDuring = qScopeGuard([&] { disconnect(during); });
-    ZNoteSession::getInstance()->loginFlag = 1;
-    const auto signOut = qScopeGuard([] { ZNoteSession::getInstance()->loginFlag = 0; });
-    auto* manager = m_win->host->findChild<ZAccountManager*>();
-    QVERIFY(manager);
-    const auto setInterval = [](int minutes) {
-        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
-            .setValue(QStringLiteral("Settings/app.autoSyncInterval"), minutes);
-    };
-    const auto noTimer = qScopeGuard([&] {
-        setInterval(0);
-        manager->checkSyncTimer();
-    });
-    if (road == "Sync All") {
-        manager->actSyncAllStorage->trigger();
-    } else {
-        setInterval(1);
-        manager->checkSyncTimer();
-        QVERIFY(manager->isSyncTimerActive());
-        // The timer's tick, without its minute.
-        QMetaObject::invokeMethod(manager, "autoSyncAllStoragAction", Qt::QueuedConnection);
-    }
+    Rounds rounds(m_win->host);
+    QVERIFY(rounds.start(road));
     QTRY_VERIFY_WITH_TIMEOUT(noteIn(store, changed)->getContent(true).contains(QLatin1String("fromothercopy")), 15000);
     QVERIFY(copies.settle(store));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -858,28 +887,13 @@ void TestZCatalogSync::editorBackAfterSwap()
     QSignalSpy swapped(store, &ZNoteStore::dbSwapped);
     QSignalSpy notKept(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept);
 
-    ZNoteSession::getInstance()->loginFlag = 1;
-    const auto signOut = qScopeGuard([] { ZNoteSession::getInstance()->loginFlag = 0; });
-    auto* manager = m_win->host->findChild<ZAccountManager*>();
-    QVERIFY(manager);
-    const auto setInterval = [](int minutes) {
-        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
-            .setValue(QStringLiteral("Settings/app.autoSyncInterval"), minutes);
-    };
-    const auto noTimer = qScopeGuard([&] {
-        setInterval(0);
-        manager->checkSyncTimer();
-    });
-    if (road == "Sync All") {
-        manager->actSyncAllStorage->trigger();
-    } else if (road == "automatic sync") {
-        setInterval(1);
-        manager->checkSyncTimer();
-        QVERIFY(manager->isSyncTimerActive());
-        QMetaObject::invokeMethod(manager, "autoSyncAllStoragAction", Qt::QueuedConnection);
+    Rounds rounds(m_win->host);
+    if (road == "Sync All" || road == "automatic sync") {
+        QVERIFY(rounds.start(road));
     } else if (road == "Force Download") {
         QCOMPARE(ZNoteSession::getInstance()->getCurrStore(), store);
-        manager->actDownloadForce->trigger();
+        QVERIFY(rounds.manager());
+        rounds.manager()->actDownloadForce->trigger();
     } else {
         // As the snapshot dialog runs them.
         QVERIFY(ZStoreEditors::release(store, nullptr));
