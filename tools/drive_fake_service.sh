@@ -143,3 +143,40 @@ fake_one_copy_on_small_disk() {
   mkdir -p "$work/home/.config/TolvarNote"
   fake_signed_in_settings "$data/example/index.zns" "$work/home/.config/TolvarNote/Settings.ini"
 }
+
+# fake_copies_steps [auto]
+#   After fake_example_copies: starts $work/steps.sh, the steps of a drive
+#   of the two copies on the display (openbox, the helpers of
+#   drive_copies_steps.sh, dbA: copy A's database); the drive appends its
+#   own steps. With auto, copy A syncs by itself every minute.
+fake_copies_steps() {
+  if [ "$1" = auto ]; then
+    echo "app.autoSyncInterval=1" > "$work/interval"
+    sed -i "/^\[Settings\]/r $work/interval" "$work/A/.config/TolvarNote/Settings.ini"
+  fi
+  cat > "$work/steps.sh" <<STEPS
+. "$tools/drive_common.sh"
+drive_openbox
+work="$work" out="$out"
+. "$tools/drive_copies_steps.sh"
+dbA="$work/A/.local/share/TolvarNote/example/index.zns"
+STEPS
+}
+
+# fake_copies_run DISPLAY SIZE
+#   Ends $work/steps.sh by ending both copies and openbox, runs it on a new
+#   Xvfb display DISPLAY of SIZE (WIDTHxHEIGHT), then prints the log.
+fake_copies_run() {
+  cat >> "$work/steps.sh" <<'STEPS'
+kill $pidA $pidB 2>/dev/null || true
+wait $pidA $pidB 2>/dev/null || true
+kill $wm 2>/dev/null || true
+STEPS
+  Xvfb "$1" -screen 0 "$2x24" >/dev/null 2>&1 & xvfb=$!
+  sleep 2
+  DISPLAY="$1" sh "$work/steps.sh" || true
+  kill $xvfb 2>/dev/null || true
+  echo "work: $work files: $files" >> "$out/log.txt"
+  cat "$out/log.txt"
+  echo "pictures in $out"
+}

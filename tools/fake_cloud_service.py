@@ -17,7 +17,10 @@ given a FILES folder, the file methods of /rest/2.0/pcs/file (list, meta,
 download, upload, mkdir, delete, copy) kept under that folder. PROFILE is a
 JSON file the service starts with as the user's profile. While the file
 named by the environment variable FAKE_REFUSE_NOTES_LISTING exists, a list
-of a folder named "notes" answers 500.
+of a folder named "notes" answers 500. While the file named by
+FAKE_SLOW_REVISIONS exists, a download from a folder named "revisions" first
+waits as many seconds as the file says (at most 30); while the file named by
+FAKE_REFUSE_REVISIONS exists, such a download answers 500.
 """
 import io
 import json
@@ -25,6 +28,7 @@ import os
 import shutil
 import sys
 import threading
+import time
 import zipfile
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlencode, urlparse
@@ -173,6 +177,18 @@ class Provider(Handler):
             return self.json_answer(200, {"list": [{"path": path, "isdir": int(isdir),
                                                     "size": 0 if isdir else os.path.getsize(target), "md5": ""}]})
         if method == "download":
+            if os.path.basename(os.path.dirname(target)) == "revisions":
+                slow = os.environ.get("FAKE_SLOW_REVISIONS")
+                if slow and os.path.isfile(slow):
+                    with open(slow, encoding="utf-8") as f:
+                        try:
+                            wait = float(f.read().strip() or 0)
+                        except ValueError:
+                            wait = 0
+                    time.sleep(max(0, min(wait, 30)))
+                refusal = os.environ.get("FAKE_REFUSE_REVISIONS")
+                if refusal and os.path.exists(refusal):
+                    return self.json_answer(500, {"error_code": 31034, "error_msg": "hit frequency limit"})
             if not os.path.isfile(target):
                 return self.json_answer(404, {"error_code": 31066, "error_msg": "file does not exist"})
             with open(target, "rb") as f:

@@ -9,7 +9,6 @@
 #include "zpathguard.h"
 #include "znotestore.h"
 #include "znotestorediff.h"
-#include "ztimer.h"
 #include "zuid.h"
 
 #include <QDateTime>
@@ -150,8 +149,10 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
         QFile::remove(cache + QLatin1Char('/') + record.name);
         files << qMakePair(record.path, record.size);
     }
+    // The rows change in place: the database file stays, and so do the
+    // editors open on its notes (the store tells its views when the rows
+    // are in).
     downloadNow(storage, files, cache + QLatin1Char('/'));
-    ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
 
     // The steps are applied as an unbroken chain: the first one that does
     // not start at or below the version reached, or cannot be read, ends

@@ -16,7 +16,6 @@
 #include "znote.h"
 #include "znotestore.h"
 #include "znotestorediff.h"
-#include "ztimer.h"
 #include "zuid.h"
 #include "zzipengine.h"
 
@@ -731,7 +730,9 @@ int ZNoteStoreCStorage::checkoutCloud()
         ZLOG_INFO() << (versionTaken ? "store version taken by another copy,"
                                      : owed ? "changes here wait aside," : "store shows a snapshot,")
                     << "full version" << int(newestFull) << "comes down";
-        ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
+        // The window lets go of the store's notes before the database goes,
+        // however quickly the full version comes.
+        beforeSyncStore(QVariant());
         int result = 0;
         QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
         // Not in place: the number still names another copy's content, and
@@ -832,7 +833,7 @@ int ZNoteStoreCStorage::checkoutCloud()
         }
     }
 
-    ZTimer::singleShotP(1, this, "beforeSyncStore", QVariant());
+    beforeSyncStore(QVariant());
     int result = 0;
     QMetaObject::invokeMethod(this, "downloadFull", Qt::DirectConnection, Q_RETURN_ARG(int, result));
     if (result < 0)

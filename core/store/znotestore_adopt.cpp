@@ -226,6 +226,9 @@ ZNoteStore::AdoptResult ZNoteStore::adoptNoteArchive(const QString& uid, const Q
     // one edited meanwhile stays to be saved.
     if (m_contentPool.contains(uid) && !m_contentPool.isEdited(uid))
         m_contentPool.remove(uid);
+    // Editors showing the note compare the text that came with what they
+    // loaded.
+    emit noteBodyWritten(this, uid);
     return ArchiveAdopted;
 }
 

@@ -2,6 +2,7 @@
 #define ZNOTEMAINGUI_H
 
 #include "tolvarnotegui_global.h"
+#include "zeditorplaces.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotegui.h"
@@ -52,6 +53,7 @@ class ZNoteCellEditor;
 class ZNoteListView;
 class ZObjectPool;
 class ZSettingView;
+class ZSwapAttemptWatch;
 class ZTabMetaData;
 class ZTabWidget;
 class ZTagView;
@@ -358,6 +360,11 @@ private:
     void onStoreDbClosing(ZNoteStore* store);
     void onStoreDbClosed(ZNoteStore* store);
     void onStoreDbSwapped(ZNoteStore* store);
+    // After a swap of the store's database: the list shows the store's
+    // rows, and the notes open before the swap open where they were.
+    void reopenEditorsOf(ZNoteStore* store);
+    // Once the step swapping the store's database is over, swapped or not.
+    void watchSwapAttempt(ZNoteStore* store);
     // A store made its categories anew (a sync round, a version switch):
     // the list reads the browsed category again, as the tree does.
     void onStoreCategoriesReloaded(ZNoteStore* store);
@@ -432,6 +439,9 @@ private:
     // stays behind the page in front, and its category is not announced as
     // selected.
     bool m_listsFollowing = false;
+    // Where the notes of a store whose database is being swapped were open.
+    ZEditorPlaces m_editorPlaces;
+    ZSwapAttemptWatch* m_swapAttempts = nullptr;
     int m_summaryNotes = 0;
     QString m_categorySummary;
     bool m_focusMode = false;

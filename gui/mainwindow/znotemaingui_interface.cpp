@@ -172,13 +172,22 @@ int ZNoteMainGui::addSettingPanel(const QString& nodeName, const QIcon& iconFile
 
 void ZNoteMainGui::preChangeStore(ZNoteStore* store)
 {
-    // The store is about to change under its notes: what its editors hold is
-    // written now, and they close rather than write over the change later.
-    // One whose edits cannot be written stays open with them.
-    if (store)
+    // The store's database is about to be swapped for another file (a full
+    // version, a snapshot, the way back): what its editors hold is written
+    // now, and they close rather than write over the rows that come in; the
+    // notes that are still there open where they were once those rows are
+    // in. One whose edits cannot be written stays open with them.
+    // Another copy's changes coming in by patches change rows in place and
+    // close nothing: a sync round does not call this for them.
+    if (store) {
+        m_editorPlaces.take(store, this, ZEditorPlaces::Close);
         closeEditorsOf(store, KeepUnsaved);
-    else
+        // The swap may fail or be refused before it is made: the notes
+        // open again as they were once the step that asked for it is over.
+        watchSwapAttempt(store);
+    } else {
         saveEditorsOf(nullptr);
+    }
     QList<ZNote*> none;
     m_noteListView->setModelData(none, false);
     m_centerTab->setCurrentWidget(m_noteListView);

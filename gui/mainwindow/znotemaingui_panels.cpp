@@ -3,6 +3,7 @@
 #include "znotemaingui.h"
 
 #include "zappsettings.h"
+#include "zcatalogview.h"
 #include "zdockfloatpanel.h"
 #include "zdockpanel.h"
 #include "znotelistview.h"

@@ -4,6 +4,7 @@
 #include "zscriptrunner.h"
 #include "zscriptstopper.h"
 #include "zstoreeditors.h"
+#include "zswapattemptwatch.h"
 
 #include "zobjectpool.h"
 
@@ -145,10 +146,48 @@ void ZNoteMainGui::onStoreDbSwapped(ZNoteStore* store)
     // The store stays in the trees; the tag tree lets go of the tag nodes
     // of the database it had.
     m_tagView->onRefreshAction();
+    // Once the rows that came with the database are in (what comes with it
+    // is replayed first).
+    QPointer<ZNoteStore> swapped(store);
+    QTimer::singleShot(0, this, [this, swapped]() {
+        if (swapped && ZNoteSession::getInstance()->storeList.contains(swapped.data()))
+            reopenEditorsOf(swapped.data());
+    });
+}
+
+void ZNoteMainGui::reopenEditorsOf(ZNoteStore* store)
+{
+    if (m_listReshowPending)
+        reshowCurrentCategory();
+    m_editorPlaces.reopen(store, this);
+}
+
+void ZNoteMainGui::watchSwapAttempt(ZNoteStore* store)
+{
+    if (!m_swapAttempts) {
+        m_swapAttempts = new ZSwapAttemptWatch(this);
+        // Swapped, the notes opened again already; failed or refused, the
+        // store kept its database, and they open again on it; closed
+        // meanwhile, it took them along.
+        connect(m_swapAttempts, &ZSwapAttemptWatch::attemptOver, this, [this](ZNoteStore* over) {
+            if (ZNoteSession::getInstance()->storeList.contains(over))
+                reopenEditorsOf(over);
+            else
+                m_editorPlaces.forget(over);
+        });
+    }
+    m_swapAttempts->watch(store);
 }
 
 void ZNoteMainGui::onStoreCategoriesReloaded(ZNoteStore* store)
 {
+    // The store's rows were read anew (another copy's changes came in, or
+    // its database was swapped): the tag tree reads its tags again, and the
+    // pool lets go of the note objects the store no longer holds. The
+    // editors open on its notes go on with its rows as they are now.
+    m_tagView->onRefreshAction();
+    if (m_objectPool)
+        m_objectPool->removeStoreNotes(store);
     // The store's name may have come with its rows (the cloud's full
     // version), and with it how the status box tells the stores apart.
     showCategorySummary();
@@ -173,16 +212,10 @@ void ZNoteMainGui::reshowCurrentCategory()
     ZNoteStore* store = category ? category->getStore() : nullptr;
     if (!store || !ZNoteSession::getInstance()->storeList.contains(store) || !store->isDatabaseOpen())
         return;
-    // An edit the grid's editor could not write stays before it, as the
-    // store change left it; nothing is written or asked about here.
-    for (ZNoteCellEditor* frame : {m_noteListView->htmlFrame(), m_noteListView->textFrame()}) {
-        if (frame && frame->getNote() && frame->hasUnsavedEdits())
-            return;
-    }
+    // The editor open in the grid stays as it is, on its note, with what it
+    // holds; nothing is written or asked about here.
     QList<ZNote*> notes = category->fetchNoteList();
-    if (!m_noteListView->letGoEditors())
-        return;
-    m_noteListView->setModelData(notes, category->getFlag() != 0);
+    m_noteListView->showAgain(notes, category->getFlag() != 0);
     m_summaryCategory = category;
     m_summaryNotes = notes.size();
     showCategorySummary();
@@ -246,7 +279,14 @@ ZNoteStore* ZNoteMainGui::loadNoteStore(const QString& fileName)
     connectStoreSignals(store);
     m_tagView->onRefreshAction();
     store->loadCloudStorageSetting();
+    // A store shown already is shown again (its full version came down):
+    // the views list its notes anew, and its editors stay where they are.
+    const bool shownBefore = openBefore.contains(store);
+    if (shownBefore)
+        m_editorPlaces.take(store, this);
     emit storeLoaded(store);
+    if (shownBefore)
+        m_editorPlaces.reopen(store, this);
     recordStoreFile(store->getStoreFileFullName());
     return store;
 }
@@ -335,6 +375,7 @@ void ZNoteMainGui::closeNoteStore(ZNoteStore* store)
     }
     if (!session->closeStore(store))
         return;
+    m_editorPlaces.forget(store);
     emit storeClosed(store);
     disconnectStoreSignals(store);
 
@@ -350,9 +391,20 @@ void ZNoteMainGui::thumbnailNoteStore(ZNoteStore* store)
     auto* dialog = new ZThumbnailDialog(store, true, this);
     ZDialogProvider::instance()->execDialog(dialog);
     dialog->deleteLater();
+    // The views list the store's notes anew; its editors stay where they are.
+    m_editorPlaces.take(store, this);
     m_catalogView->onRefreshAction();
     m_tagView->onRefreshAction();
-    QTimer::singleShot(200, this, &ZNoteMainGui::onCatalogRefresh);
+    m_editorPlaces.reopen(store, this);
+    QPointer<ZNoteStore> shown(store);
+    QTimer::singleShot(200, this, [this, shown]() {
+        const bool open = shown && ZNoteSession::getInstance()->storeList.contains(shown.data());
+        if (open)
+            m_editorPlaces.take(shown.data(), this);
+        onCatalogRefresh();
+        if (open)
+            m_editorPlaces.reopen(shown.data(), this);
+    });
 }
 
 void ZNoteMainGui::doLoadExampleStore()

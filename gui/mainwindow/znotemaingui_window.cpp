@@ -10,6 +10,7 @@
 #include "zdialogprovider.h"
 #include "zextensionmanager.h"
 #include "zglobalshortcut.h"
+#include "znewnotetyping.h"
 #include "znotecelleditor.h"
 #include "zsettinghotkey.h"
 #include "zstoreeditors.h"
@@ -63,6 +64,10 @@ std::function<bool()> gTrayCheck;
 ZNoteMainGui::~ZNoteMainGui()
 {
     cleanBeforeExit();
+    // Keys held for editors of this window that did not open again yet go
+    // nowhere now, and nothing here is told.
+    disconnect(ZNewNoteTyping::instance(), nullptr, this, nullptr);
+    m_editorPlaces.forgetAll();
     qDeleteAll(m_contextMenus);
     m_contextMenus.clear();
     if (ZNoteGuiBroker::getInstance()->target == this)

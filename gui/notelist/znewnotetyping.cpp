@@ -22,7 +22,7 @@ namespace {
 
 // Key events held at most, presses and releases of keys without characters
 // (modifiers, arrows) among them.
-const int kMostHeldEvents = 4 * ZNewNoteTyping::kMostHeldKeys;
+const int kMostHeldTypingEvents = 4 * ZNewNoteTyping::kMostHeldKeys;
 
 } // namespace
 
@@ -63,6 +63,18 @@ void ZNewNoteTyping::Command::made(ZNote* note)
     ZNewNoteTyping::instance()->setNote(note);
 }
 
+void ZNewNoteTyping::Command::reopens(const QString& uid)
+{
+    ZNewNoteTyping::instance()->setReopened(uid);
+}
+
+void ZNewNoteTyping::Command::notReopened(const QString& uid)
+{
+    ZNewNoteTyping* typing = ZNewNoteTyping::instance();
+    if (typing->m_holding && typing->m_reopening && !uid.isEmpty() && uid == typing->m_noteUid)
+        typing->noteGone();
+}
+
 void ZNewNoteTyping::makeLater(QObject* context, std::function<void()> make)
 {
     const auto typing = std::make_shared<Command>();
@@ -91,7 +103,7 @@ void ZNewNoteTyping::end()
         noteGone();
         return;
     }
-    if (!m_note) {
+    if (m_noteUid.isEmpty()) {
         // No note was made: the keys go on to where they were typed.
         deliver(nullptr);
         return;
@@ -107,6 +119,7 @@ void ZNewNoteTyping::setNote(ZNote* note)
         disconnect(m_note, nullptr, this, nullptr);
     m_note = note;
     m_noteUid = note->getUid();
+    m_reopening = false;
     // Trashed by a script while it was being made.
     m_noteGone = m_deletedUids.contains(m_noteUid);
     connect(note, &QObject::destroyed, this, [this]() {
@@ -115,6 +128,20 @@ void ZNewNoteTyping::setNote(ZNote* note)
     });
     // A store opened by the command is watched too.
     watchStores(true);
+}
+
+void ZNewNoteTyping::setReopened(const QString& uid)
+{
+    if (!m_holding || uid.isEmpty())
+        return;
+    if (m_note)
+        disconnect(m_note, nullptr, this, nullptr);
+    // The object the note had may go with the database: the editor that
+    // opens again is known by the note's uid.
+    m_note = nullptr;
+    m_noteUid = uid;
+    m_reopening = true;
+    m_noteGone = m_deletedUids.contains(uid);
 }
 
 void ZNewNoteTyping::startHolding()
@@ -126,6 +153,7 @@ void ZNewNoteTyping::startHolding()
     m_deletedUids.clear();
     m_note = nullptr;
     m_noteUid.clear();
+    m_reopening = false;
     watchStores(true);
     qApp->installEventFilter(this);
 }
@@ -143,6 +171,7 @@ void ZNewNoteTyping::stopHolding()
         disconnect(m_note, nullptr, this, nullptr);
     m_note = nullptr;
     m_noteUid.clear();
+    m_reopening = false;
     m_noteGone = false;
     m_deletedUids.clear();
 }
@@ -244,12 +273,16 @@ void ZNewNoteTyping::deliverWhenFocused(QPointer<QWidget> where)
     // Until the window system moves the keyboard there, what is typed
     // still reaches the window that had it: it stays held.
     m_waitingFor = where;
+    m_editorWait->start();
+    // An editor opened again: its window comes up as who opened it decides
+    // (not over a dialog, nor over another program).
+    if (m_reopening)
+        return;
     QWidget* window = where->window();
     if (window->isMinimized())
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->raise();
     window->activateWindow();
-    m_editorWait->start();
 }
 
 void ZNewNoteTyping::onFocusWindowChanged()
@@ -258,9 +291,9 @@ void ZNewNoteTyping::onFocusWindowChanged()
         deliver(m_waitingFor);
 }
 
-void ZNewNoteTyping::editorReady(ZNote* note, QWidget* where)
+void ZNewNoteTyping::editorReady(ZNote* note, QWidget* where, bool comesUp)
 {
-    if (!m_holding || !note || note != m_note || m_noteGone || !where || m_delivering)
+    if (!m_holding || !note || note->getUid() != m_noteUid || m_noteGone || !where || m_delivering)
         return;
     m_editorWait->stop();
     // Queued: the editor handles what it posted to itself on opening (the
@@ -269,9 +302,13 @@ void ZNewNoteTyping::editorReady(ZNote* note, QWidget* where)
     const QPointer<ZNote> expected(note);
     QMetaObject::invokeMethod(
         this,
-        [this, target, expected]() {
-            if (m_holding && m_note && m_note == expected && !m_noteGone && m_commands == 0)
+        [this, target, expected, comesUp]() {
+            if (!m_holding || !expected || expected->getUid() != m_noteUid || m_noteGone || m_commands > 0)
+                return;
+            if (comesUp || !m_reopening)
                 deliverWhenFocused(target);
+            else
+                deliver(target);
         },
         Qt::QueuedConnection);
 }
@@ -354,7 +391,7 @@ bool ZNewNoteTyping::eventFilter(QObject* watched, QEvent* event)
         const ZHeldKey held = event->type() == QEvent::InputMethod
                                   ? ZHeldKey(widget, static_cast<QInputMethodEvent*>(event))
                                   : ZHeldKey(widget, static_cast<QKeyEvent*>(event));
-        if (!m_passedCap && m_heldCharacters + held.characters() <= kMostHeldKeys && m_keys.size() < kMostHeldEvents) {
+        if (!m_passedCap && m_heldCharacters + held.characters() <= kMostHeldKeys && m_keys.size() < kMostHeldTypingEvents) {
             m_heldCharacters += held.characters();
             m_keys.append(held);
         } else {

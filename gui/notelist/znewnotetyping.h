@@ -28,6 +28,10 @@ class ZNoteStore;
 // characters, what reached no note is told through typingNotKept.
 // Keys a script run held back pass through here at its end, so they too
 // reach the note the command opened.
+// A command that closes the editor the user types in and opens it again
+// (its store's database swapped under it) holds the keys typed in between
+// the same way, for that note's editor once it is open again; the command
+// brings the editor's window up itself.
 class TOLVARNOTEGUI_EXPORT ZNewNoteTyping : public QObject
 {
     Q_OBJECT
@@ -49,6 +53,13 @@ public:
         ~Command();
         // The command made `note`: what is held waits for its editor.
         void made(ZNote* note);
+        // The command closes the editor of the note `uid`, which has the
+        // keyboard, to open it again (on another object of the note, maybe):
+        // what is held waits for that editor.
+        void reopens(const QString& uid);
+        // The note `uid` did not open again (it is gone): what was held for
+        // it reaches no note.
+        void notReopened(const QString& uid);
 
     private:
         Q_DISABLE_COPY(Command)
@@ -60,10 +71,12 @@ public:
     static void makeLater(QObject* context, std::function<void()> make);
 
     // The editor `where` shows `note` and takes the keyboard: its window is
-    // brought up, and once the window system gave that window the keyboard
-    // the keys held for that note go to it (the keys typed after them reach
-    // it on their own then).
-    void editorReady(ZNote* note, QWidget* where);
+    // brought up (an editor opened again waits for who opened it to bring
+    // it up), and once the window system gave that window the keyboard the
+    // keys held for that note go to it (the keys typed after them reach it
+    // on their own then). An editor opened again whose window does not come
+    // up (a dialog or another program has the keyboard) takes them at once.
+    void editorReady(ZNote* note, QWidget* where, bool comesUp = true);
     // Characters that reached no note elsewhere (a script run's cap): told
     // with what this hold could not place, once it ends.
     bool addNotKept(int characters);
@@ -82,6 +95,7 @@ private:
     void begin();
     void end();
     void setNote(ZNote* note);
+    void setReopened(const QString& uid);
     void startHolding();
     void stopHolding();
     void watchStores(bool on);
@@ -109,6 +123,9 @@ private:
     bool m_goneQueued = false;
     // A script ran while the keys were held: the keys it held come later.
     bool m_sawRun = false;
+    // The keys are held for an editor opening again: its window is brought
+    // up by who opens it, not here.
+    bool m_reopening = false;
     bool m_delivering = false;
     // The new note's editor, shown in a window that does not have the
     // keyboard yet.

@@ -134,8 +134,8 @@ private:
     void detachFrame(const QModelIndex& cell);
     // Takes a shared frame out of its cell's layout and parent; with
     // closeNote it first writes and lets go of the note it shows, unless
-    // keepNote or the write failed: then the frame is kept for
-    // afterResetTable.
+    // the write failed: then the frame is kept for afterResetTable. With
+    // keepNote as well it is kept as it is, nothing written.
     void releaseFrame(ZNoteCellEditor* frame, bool closeNote, bool keepNote = false);
     // Whether the frame shows a note in a cell or maximised.
     bool isOpen(const ZNoteCellEditor* frame) const;
@@ -164,6 +164,8 @@ private:
     // The frame a reset could not take the note from: its edits are not
     // written yet.
     QPointer<ZNoteCellEditor> m_keptFrame;
+    // The kept frame held the keyboard when the reset took it out.
+    bool m_keptFrameHadKeys = false;
     // A maximised frame a refill leaves on its page: its cell gets the empty
     // group box back.
     QPointer<ZNoteCellEditor> m_refillMaxFrame;

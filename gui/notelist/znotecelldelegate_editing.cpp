@@ -98,9 +98,13 @@ void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote, boo
     if (closeNote) {
         // Edits that cannot be written (the failure told) stay in the frame
         // with its note: the frame comes back once the grid is filled again.
-        const bool written = frame->saveData();
+        // A frame kept on its note stays as it is, its edits in it, and
+        // takes the keyboard back when it had it.
+        const bool written = !keepNote && frame->saveData();
+        if (keepNote && frame->isAncestorOf(QApplication::focusWidget()))
+            m_keptFrameHadKeys = true;
         frame->hide();
-        if (written && !keepNote)
+        if (written)
             frame->setNote(nullptr);
         else
             m_keptFrame = frame;
@@ -472,6 +476,8 @@ void ZNoteCellDelegate::afterResetTable()
     }
     ZNoteCellEditor* frame = m_keptFrame;
     m_keptFrame = nullptr;
+    const bool hadKeys = m_keptFrameHadKeys;
+    m_keptFrameHadKeys = false;
     if (!frame || !frame->getNote())
         return;
     const QModelIndex cell = cellOf(frame->getNote());
@@ -484,6 +490,8 @@ void ZNoteCellDelegate::afterResetTable()
         }
         m_currentFrame = frame;
         emit onEditorMaxReq(frame->getNote());
+        if (hadKeys)
+            frame->setFocus();
         return;
     }
     if (table)
@@ -491,6 +499,8 @@ void ZNoteCellDelegate::afterResetTable()
     embedFrame(frame, cell);
     m_groupBox->show();
     frame->show();
+    if (hadKeys)
+        frame->setFocus();
 }
 
 void ZNoteCellDelegate::onEditorSave(ZNote* note)

@@ -170,7 +170,38 @@ void ZNoteCellEditor::setNote(ZNote* note)
         connect(store, &ZNoteStore::noteBodyWritten, this, &ZNoteCellEditor::onNoteBodyWritten, Qt::UniqueConnection);
         connect(store, &ZNoteStore::noteDeleted, this, &ZNoteCellEditor::onNoteTrashed, Qt::UniqueConnection);
         connect(store, &ZNoteStore::dbSwapped, this, &ZNoteCellEditor::onStoreSwapped, Qt::UniqueConnection);
+        connect(store, &ZNoteStore::categoriesReloaded, this, &ZNoteCellEditor::onStoreRowsReloaded,
+                Qt::UniqueConnection);
     }
+}
+
+void ZNoteCellEditor::takeStoredNote(ZNote* note)
+{
+    m_note = note;
+    m_editorNote = note;
+    m_editor->setUserData(note);
+    connect(note, &QObject::destroyed, this, &ZNoteCellEditor::onNoteDestroyed, Qt::UniqueConnection);
+    if (ZTabMetaData* meta = ZTabMetaData::fromWidget(this))
+        meta->setMetaData(QVariant::fromValue<ZNote*>(note));
+    emit noteReplaced(note);
+}
+
+void ZNoteCellEditor::onStoreRowsReloaded(ZNoteStore* store)
+{
+    // A note whose row went keeps the object it had: a save brings the note
+    // back with what the editor holds.
+    if (!store || store != m_heldStore.data() || m_heldUid.isEmpty() || !m_note)
+        return;
+    ZNote* note = store->loadNote(m_heldUid);
+    if (!note || note == m_editorNote.data())
+        return;
+    takeStoredNote(note);
+    // Edits stay in the editor: the save that writes them keeps a version
+    // stored meanwhile beside the note. Without edits, the editor shows what
+    // is stored now, its caret where it was.
+    if (!m_editor->isDirty() && note->getContent(true) != m_loadedBody)
+        reload();
+    onEditorDirtyChanged(m_editor->isDirty());
 }
 
 void ZNoteCellEditor::onStoreSwapped(ZNoteStore* store)
@@ -184,13 +215,7 @@ void ZNoteCellEditor::onStoreSwapped(ZNoteStore* store)
         return;
     // The editor keeps what it loaded: a save over a version that differs
     // from it keeps that version beside the note.
-    m_note = note;
-    m_editorNote = note;
-    m_editor->setUserData(note);
-    connect(note, &QObject::destroyed, this, &ZNoteCellEditor::onNoteDestroyed, Qt::UniqueConnection);
-    if (ZTabMetaData* meta = ZTabMetaData::fromWidget(this))
-        meta->setMetaData(QVariant::fromValue<ZNote*>(note));
-    emit noteReplaced(note);
+    takeStoredNote(note);
     ZLOG_INFO() << "unsaved edits go on with the note in the database put in place:" << m_heldUid;
 }
 

@@ -160,12 +160,22 @@ public slots:
     // go on with the note of the same uid in the rows that came in, so that
     // the next save that succeeds writes them there.
     void onStoreSwapped(ZNoteStore* store);
+    // The note's store read its rows anew (another copy's changes came in
+    // by a sync, or its database was swapped): the note object the frame
+    // had is an old one. The frame goes on with the note of the same uid as
+    // the rows hold it now, in place: an editor without edits shows the
+    // stored text where it changed, its caret and keyboard kept; edits stay
+    // in the editor for its next save.
+    void onStoreRowsReloaded(ZNoteStore* store);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void initGui(ZNoteEditorType_t type);
+    // The frame's edits and save requests go on with note, the object the
+    // store now holds for the frame's note; its tab and window follow.
+    void takeStoredNote(ZNote* note);
     // The title the frame hands its tab: the note's name, or, without one,
     // the first characters of the text the editor holds.
     QString titleText() const;

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedLayout>
 #include <QTimer>
@@ -411,6 +412,17 @@ void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)
     m_table->scrollToTop();
 
     QTimer::singleShot(900, this, &ZNoteListView::onScrollBarInit);
+}
+
+void ZNoteListView::showAgain(QList<ZNote*>& list, bool lock)
+{
+    const int scrolled = m_table->verticalScrollBar()->value();
+    m_delegate->setRefilling(true);
+    m_model->setNoteList(list, lock);
+    m_model->sortByRole(m_sortRole, m_descending);
+    resetTable();
+    m_delegate->setRefilling(false);
+    m_table->verticalScrollBar()->setValue(scrolled);
 }
 
 void ZNoteListView::showEmptyHint()

@@ -69,6 +69,11 @@ public:
 
     // Shows a note list; lock forbids dragging its notes.
     void setModelData(QList<ZNote*>& list, bool lock);
+    // Shows the same notes again as their store now holds them (its rows
+    // were read anew): an editor open stays as it is on its note, in the
+    // note's cell or maximised, with the keyboard when it had it; the
+    // search filter and the scroll stay.
+    void showAgain(QList<ZNote*>& list, bool lock);
     // Before another list is shown or a note leaves the list (with a note,
     // only when the grid's editor shows it): the grid's editors write their
     // edits; edits that cannot be written are kept unless the user discards

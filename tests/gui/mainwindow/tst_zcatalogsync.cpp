@@ -1,11 +1,17 @@
-// The category tree of a store whose categories change under it: another
-// copy's patch or full version brought in by a sync, a switch to a snapshot
-// and back, a Refresh. Every row the user opened stays open, the current row
+// The window of a store whose categories change under it: another copy's
+// patch or full version brought in by a sync, a switch to a snapshot and
+// back, a Refresh. Every row the user opened stays open, the current row
 // stays current and selected, and the tree shows the store's own categories
-// as they now are. The cloud's store taken in place of a store of this copy
-// stands where that store stood, beside the store set aside.
+// as they now are. The note editors open on the store's notes stay open
+// through another copy's changes, with the keyboard. The cloud's store taken
+// in place of a store of this copy stands where that store stood, beside the
+// store set aside.
+#include "../notelist/framefixture.h"
 #include "storesfixture.h"
 
+#include "tolvartableview.h"
+#include "zaccountmanager.h"
+#include "zappsettings.h"
 #include "zcatalogview.h"
 #include "zcsmanager.h"
 #include "zcloudstorageuser.h"
@@ -14,19 +20,31 @@
 #include "zitemroles.h"
 #include "zlineeditor.h"
 #include "zlogcapture.h"
+#include "znewnotetyping.h"
+#include "znotecelldelegate.h"
+#include "znoteeditor.h"
+#include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
+#include "znotetablemodel.h"
 #include "znotecatalogtreemodel.h"
 #include "znotecategory.h"
 #include "znotestorecstorage.h"
+#include "zstoreeditors.h"
 #include "zsyncscenario.h"
 #include "ztabwidget.h"
 #include "ztagtreemodel.h"
 #include "ztagview.h"
+#include "zthumbnaildialog.h"
+#include "ztipswidget.h"
 #include "ztreeview.h"
 
+#include <QRegularExpression>
 #include <QScopedPointer>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTextDocumentFragment>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -46,6 +64,10 @@ private slots:
     void nameTypedThroughPatch();
     void listFollowsRound_data();
     void listFollowsRound();
+    void editorStaysThroughRound_data();
+    void editorStaysThroughRound();
+    void editorBackAfterSwap_data();
+    void editorBackAfterSwap();
     void takenStoreStandsInPlace_data();
     void takenStoreStandsInPlace();
 
@@ -57,6 +79,17 @@ private:
     ZNoteStore* m_store = nullptr;
     QString m_deepUid;
     QString m_homeUid;
+    // Then two notes in Home, "Packing list" and "Groceries" (plain text
+    // notes with plain), on both copies; the list shows Home, and the
+    // window has the keyboard.
+    void setUpTwoNotes(bool plain);
+    QString m_packingUid;
+    QString m_groceriesUid;
+    // The user opens Packing list in place ("cell", "tab" or "window") and
+    // types " firstline" at the end of its text.
+    void openPackingAndType(const QString& place, bool plain);
+    // The editor open on Packing list in place, or null.
+    ZNoteCellEditor* packingEditor(const QString& place) const;
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
@@ -134,6 +167,64 @@ QStringList topRows(const QAbstractItemModel* model)
     return rows;
 }
 
+// Typed at the keyboard of the window the user works in, as the desktop
+// gives it: each key goes to what has the keyboard in that window at that
+// moment.
+void typeAtKeyboard(QWidget* window, const QString& text)
+{
+    QVERIFY(window && window->windowHandle());
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// The window signed in, its account manager syncing as the user has it:
+// Sync All, or a tick of the automatic sync (its minute not waited for).
+// Signed out, and the automatic sync off again, when it goes.
+class Rounds
+{
+public:
+    explicit Rounds(QWidget* host)
+        : m_manager(host->findChild<ZAccountManager*>())
+    {
+        ZNoteSession::getInstance()->loginFlag = 1;
+    }
+    ~Rounds()
+    {
+        ZNoteSession::getInstance()->loginFlag = 0;
+        if (m_manager) {
+            setInterval(0);
+            m_manager->checkSyncTimer();
+        }
+    }
+    ZAccountManager* manager() const { return m_manager; }
+    // False when the round could not be started.
+    bool start(const QString& road)
+    {
+        if (!m_manager)
+            return false;
+        if (road == QLatin1String("Sync All")) {
+            m_manager->actSyncAllStorage->trigger();
+            return true;
+        }
+        setInterval(1);
+        m_manager->checkSyncTimer();
+        if (!m_manager->isSyncTimerActive())
+            return false;
+        // The timer's tick, without its minute.
+        QMetaObject::invokeMethod(m_manager, "autoSyncAllStoragAction", Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    static void setInterval(int minutes)
+    {
+        QSettings(ZAppSettings::settingsFilePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/app.autoSyncInterval"), minutes);
+    }
+    ZAccountManager* m_manager;
+    Q_DISABLE_COPY(Rounds)
+};
+
 // The folder names of the open stores, in the session's order.
 QStringList openFolders()
 {
@@ -179,6 +270,9 @@ void TestZCatalogSync::cleanup()
     manager->accounts.clear();
     manager->storages.clear();
     m_dialogs->answer = nullptr;
+    m_dialogs->keepShown = false;
+    for (ZThumbnailDialog* previews : m_win->host->findChildren<ZThumbnailDialog*>())
+        previews->close();
     m_copies.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_forThis.reset();
@@ -215,6 +309,85 @@ void TestZCatalogSync::setUpCopies()
     QVERIFY(m_store);
     QVERIFY(m_store->cloudStorage());
     m_store->cloudStorage()->storages = {m_forThis.data()};
+}
+
+void TestZCatalogSync::setUpTwoNotes(bool plain)
+{
+    ZNoteStore* store = m_store;
+    ZNoteCategory* home = store->loadCategory(m_homeUid, false);
+    QVERIFY(home);
+    auto makeNote = [&](const QString& title, const QString& body) {
+        auto* note = new ZNote;
+        note->setStore(store);
+        note->setContentType(plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
+        note->setName(title);
+        note->setCategoryId(home->getUid());
+        if (!store->insertNote(note, home)) {
+            delete note;
+            return QString();
+        }
+        note->setContent(body);
+        return note->saveNote() ? note->getUid() : QString();
+    };
+    m_packingUid = makeNote(QStringLiteral("Packing list"),
+                            plain ? QStringLiteral("Passport\nBoots") : QStringLiteral("<p>Passport</p><p>Boots</p>"));
+    m_groceriesUid = makeNote(QStringLiteral("Groceries"), plain ? QStringLiteral("Bread") : QStringLiteral("<p>Bread</p>"));
+    QVERIFY(!m_packingUid.isEmpty() && !m_groceriesUid.isEmpty());
+    QVERIFY(m_copies->sync(store));
+    QVERIFY(m_copies->sync(m_copies->b()));
+
+    ZCatalogView* view = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(view);
+    QVERIFY(view->selectCatalog(store->loadCategory(m_homeUid, false)));
+    QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 2);
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+}
+
+ZNoteCellEditor* TestZCatalogSync::packingEditor(const QString& place) const
+{
+    ZNoteListView* list = m_win->gui->noteListView();
+    ZNoteCellEditor* frame = nullptr;
+    if (place == "cell") {
+        frame = list->cellDelegate()->currentFrame();
+        if (!list->cellDelegate()->editedNote())
+            return nullptr;
+    } else if (place == "tab") {
+        frame = qobject_cast<ZNoteCellEditor*>(m_win->gui->centerTabWidget()->currentWidget());
+    } else {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<ZNoteEditor*>(widget);
+            if (window && window->isVisible() && window->getNote() && window->getNote()->getUid() == m_packingUid)
+                frame = window->frame();
+        }
+    }
+    return frame && frame->getNote() && frame->getNote()->getUid() == m_packingUid ? frame : nullptr;
+}
+
+void TestZCatalogSync::openPackingAndType(const QString& place, bool plain)
+{
+    ZNoteListView* list = m_win->gui->noteListView();
+    ZNote* packing = m_store->loadNote(m_packingUid);
+    QVERIFY(packing);
+    if (place == "cell") {
+        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, m_packingUid);
+        QVERIFY(!found.isEmpty());
+        const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
+        list->tableView()->setCurrentIndex(cell);
+        list->cellDelegate()->onOpenEditor(cell);
+    } else if (place == "tab") {
+        QCOMPARE(m_win->gui->openCenterTab(packing, QString()), 0);
+    } else {
+        QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(packing);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    ZNoteCellEditor* frame = packingEditor(place);
+    QVERIFY(frame);
+    if (!plain)
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    typeInto(*frame, QStringLiteral(" firstline"));
+    QTRY_COMPARE(QApplication::focusWidget(), frame->getEditor()->getEditor());
 }
 
 void TestZCatalogSync::treeKeptThroughChanges_data()
@@ -435,6 +608,352 @@ void TestZCatalogSync::listFollowsRound()
     QVERIFY(now);
     for (ZNote* note : list->modelData())
         QVERIFY(now->fetchNoteList().contains(note));
+}
+
+// The user types in a note's editor (its grid cell, its tab or its own
+// window) while a round, started by Sync All or by the automatic sync,
+// brings in another copy's change: the editor stays open on its note with the
+// keyboard, and the words typed during and right after the round are in the
+// note. When the change is to the note itself, the editor shows the other
+// copy's text in place, and the words typed next go where the caret was.
+// When the round swaps the database (the other copy's full version), the
+// note opens again where it was, with the keyboard. When the other copy
+// moved the note to the trash or destroyed it, the editor stays with what
+// was typed, and its save brings the note back.
+void TestZCatalogSync::editorStaysThroughRound_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("plain");
+    for (const char* road : {"Sync All", "automatic sync"}) {
+        for (const char* place : {"cell", "tab", "window"}) {
+            for (const char* change : {"another note", "the note itself", "full version"})
+                QTest::addRow("%s, %s, %s", road, place, change) << road << place << change << false;
+        }
+    }
+    for (const char* place : {"cell", "tab", "window"}) {
+        QTest::addRow("Sync All, %s, another note, plain", place) << "Sync All" << place << "another note" << true;
+        for (const char* change : {"trashed", "destroyed"})
+            QTest::addRow("Sync All, %s, the note %s", place, change) << "Sync All" << place << change << false;
+    }
+}
+
+void TestZCatalogSync::editorStaysThroughRound()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, place);
+    QFETCH(QString, change);
+    QFETCH(bool, plain);
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZSyncScenario& copies = *m_copies;
+    ZNoteStore* store = m_store;
+    ZNoteStore* other = copies.b();
+    const bool sameNote = change == "the note itself";
+    const bool swaps = change == "full version";
+    const bool goes = change == "trashed" || change == "destroyed";
+
+    // Two notes in Home on both copies; the user edits "Packing list".
+    setUpTwoNotes(plain);
+    if (QTest::currentTestFailed())
+        return;
+    const QString packing = m_packingUid;
+    const QString groceries = m_groceriesUid;
+    ZNoteListView* list = m_win->gui->noteListView();
+    const auto noteIn = [](ZNoteStore* s, const QString& uid) { return s->loadNote(uid); };
+    const auto openFrame = [&]() { return packingEditor(place); };
+    openPackingAndType(place, plain);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<ZNoteCellEditor> frame = openFrame();
+
+    // The other copy changes a note and publishes it.
+    if (sameNote || swaps) {
+        // Written here first, so that the other copy changes what this
+        // editor shows, or its full version holds what was typed here.
+        QVERIFY(frame->saveData());
+        QVERIFY(copies.sync(store));
+        QVERIFY(copies.sync(other));
+    }
+    const QString changed = sameNote ? packing : groceries;
+    const QString otherText = plain ? noteIn(other, changed)->getContent(true) + QStringLiteral("\nfromothercopy")
+                                    : noteIn(other, changed)->getContent(true) + QStringLiteral("<p>fromothercopy</p>");
+    QVERIFY(copies.editNote(other, changed, otherText));
+    if (goes) {
+        QVERIFY(other->deleteNote(packing));
+        if (change == "destroyed")
+            QVERIFY(other->destoryNote(packing));
+    }
+    if (swaps) {
+        other->cloudStorage()->uploadFullForce();
+        QVERIFY(copies.settle(other));
+    } else {
+        QVERIFY(copies.sync(other));
+    }
+
+    // Keys typed while the round is under way (its rows are in): with the
+    // note itself changed, the editor is left without edits for the round
+    // to show the other copy's text in it.
+    QMetaObject::Connection during;
+    if (!sameNote && !swaps) {
+        QPointer<QWidget> typingIn = frame->window();
+        during = connect(store, &ZNoteStore::categoriesReloaded, this,
+                         [typingIn] {
+                             // Reaches no note when the window went.
+                             if (typingIn && typingIn->isVisible())
+                                 typeAtKeyboard(typingIn, QStringLiteral("duringround"));
+                         });
+    }
+    const auto disconnectDuring = qScopeGuard([&] { disconnect(during); });
+    Rounds rounds(m_win->host);
+    QVERIFY(rounds.start(road));
+    QTRY_VERIFY_WITH_TIMEOUT(noteIn(store, changed)->getContent(true).contains(QLatin1String("fromothercopy")), 15000);
+    QVERIFY(copies.settle(store));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The editor is where it was, on its note, with the keyboard: the same
+    // one, unless the database was swapped.
+    QTRY_VERIFY(openFrame());
+    if (!swaps)
+        QCOMPARE(openFrame(), frame.data());
+    frame = openFrame();
+    QVERIFY(frame->isVisible());
+    QWidget* inner = frame->getEditor()->getEditor();
+    QTRY_COMPARE(frame->window()->focusWidget(), inner);
+    if (change != "destroyed")
+        QCOMPARE(frame->getNote(), noteIn(store, packing));
+    if (!plain)
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    typeAtKeyboard(frame->window(), QStringLiteral("secondline"));
+    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("secondline")));
+    if (place == "cell")
+        QCOMPARE(list->cellDelegate()->editedNote(), frame->getNote());
+    else if (place == "tab")
+        QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame.data());
+    const int warnings = m_dialogs->warnings;
+    QVERIFY(frame->saveData());
+    QVERIFY(noteIn(store, packing));
+    const QString stored = noteIn(store, packing)->getContent(true);
+    for (const char* word : {"firstline", "secondline"})
+        QVERIFY2(stored.contains(QLatin1String(word)), qPrintable(stored));
+    if (goes) {
+        // Back out of the trash, or stored again, into Home; the user is told.
+        QCOMPARE(noteIn(store, packing)->getNoteflag() & 1, 0);
+        QCOMPARE(noteIn(store, packing)->getCategoryId(), m_homeUid);
+        QCOMPARE(m_dialogs->warnings, warnings + 1);
+    }
+    if (!sameNote && !swaps) {
+        QVERIFY2(stored.contains(QLatin1String("firstlineduringroundsecondline")), qPrintable(stored));
+    } else {
+        // Shown in place: the words typed next follow the caret's.
+        if (sameNote)
+            QVERIFY2(stored.contains(QLatin1String("fromothercopy")), qPrintable(stored));
+        QVERIFY2(stored.contains(QLatin1String("firstlinesecondline")), qPrintable(stored));
+    }
+    // No version went beside the note: nothing was saved over unseen.
+    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false)))
+        QVERIFY2(!note->getName().contains(QLatin1String("conflicting")), qPrintable(note->getName()));
+    // (A note taken out of the trash by a save is listed at the next
+    // showing of its category.)
+    if (change != "trashed")
+        QTRY_COMPARE(list->modelData().size(), 2);
+    if (place == "window")
+        frame->window()->close();
+    else if (place == "tab")
+        QCOMPARE(m_win->gui->closeCenterTab(noteIn(store, packing)), 0);
+}
+
+// A step that swaps the store's database (a full version the round takes,
+// Force Download, a switch to a snapshot, Back) closes the editor the user
+// types in and opens it again where it was, with the keyboard, also when the
+// step fails before the swap: the store keeps its database then. What is
+// typed while the editor is closed goes into it, in order, once it is open
+// again, or, when its note is gone after the swap, into nothing: the user is
+// told. The dialog of the previews made after a full version keeps the
+// keyboard while it is up (a Return typed there is the dialog's), and the
+// editor has the keyboard again once it closes.
+void TestZCatalogSync::editorBackAfterSwap_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("outcome");
+    for (const char* place : {"cell", "tab", "window"}) {
+        for (const char* road : {"Sync All", "automatic sync", "Force Download"}) {
+            for (const char* outcome : {"swapped", "failed"})
+                QTest::addRow("%s, %s, %s", road, place, outcome) << road << place << outcome;
+        }
+        for (const char* road : {"snapshot", "Back"})
+            QTest::addRow("%s, %s, failed", road, place) << road << place << "failed";
+        QTest::addRow("Sync All, %s, note gone", place) << "Sync All" << place << "note gone";
+    }
+}
+
+void TestZCatalogSync::editorBackAfterSwap()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, place);
+    QFETCH(QString, outcome);
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZSyncScenario& copies = *m_copies;
+    ZNoteStore* store = m_store;
+    ZNoteStore* other = copies.b();
+    ZNoteStoreCStorage* cs = store->cloudStorage();
+    const bool swaps = outcome != "failed";
+    const bool snapshots = road == "snapshot" || road == "Back";
+    setUpTwoNotes(false);
+    if (QTest::currentTestFailed())
+        return;
+    const QString packing = m_packingUid;
+
+    // A snapshot of the store as it is; for Back, the store shows it.
+    QString snapshot;
+    if (snapshots) {
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(copies.settle(store));
+        QCOMPARE(cs->addSnapshot(), 0);
+        QVERIFY(copies.settle(store));
+        snapshot = cs->listSnapshot().value(0);
+        QVERIFY(!snapshot.isEmpty());
+        if (road == "Back") {
+            QVERIFY(ZStoreEditors::release(store, nullptr));
+            QCOMPARE(cs->switch2Snapshot(snapshot), 0);
+            QVERIFY(copies.settle(store));
+            QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 2);
+        }
+    }
+
+    openPackingAndType(place, false);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<ZNoteCellEditor> frame = packingEditor(place);
+    // Written, and in the cloud's versions too, so that a version that
+    // comes down holds it.
+    QVERIFY(frame->saveData());
+    if (!snapshots)
+        QVERIFY(copies.sync(store));
+
+    // A full version in the cloud: this copy's own for Force Download, the
+    // other copy's (the note in its trash or not) for a round.
+    if (road == "Force Download") {
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(copies.settle(store));
+    } else if (road == "Sync All" || road == "automatic sync") {
+        QVERIFY(copies.sync(other));
+        if (outcome == "note gone")
+            QVERIFY(other->deleteNote(packing));
+        QCOMPARE(other->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(copies.settle(other));
+    }
+    // Failing, the full versions do not come down.
+    if (!swaps && road == "snapshot") {
+        m_forThis->addFailingPath(cs->folder + QStringLiteral("/snapshots/") + snapshot);
+    } else if (!swaps) {
+        const QDir revisions(m_forThis->localPath(cs->folder + QStringLiteral("/revisions")));
+        const QStringList full = revisions.entryList({QStringLiteral("*.zip")}, QDir::Files)
+                                     .filter(QRegularExpression(QStringLiteral("^\\d+\\.zip$")));
+        QVERIFY(!full.isEmpty());
+        for (const QString& name : full)
+            m_forThis->addFailingPath(cs->folder + QStringLiteral("/revisions/") + name);
+    }
+    // The previews dialog made after a full version stays up.
+    m_dialogs->keepShown = true;
+
+    // While the editor is closed, the user types on at the keyboard, where
+    // the window system has it: with no window of ours (the note's window
+    // went), in another program. Every request to the cloud takes a moment,
+    // as over a network.
+    m_forThis->setDelay(2);
+    bool typedDuring = false;
+    QTimer typing;
+    typing.setInterval(0);
+    connect(&typing, &QTimer::timeout, this, [&] {
+        if (typedDuring || packingEditor(place))
+            return;
+        typedDuring = true;
+        QWidget* keyboard = QApplication::activeWindow();
+        // (The desktop gives a tip no keyboard.)
+        if (qobject_cast<ZTipsWidget*>(keyboard)) {
+            keyboard = m_win->host;
+            QApplication::setActiveWindow(keyboard);
+        }
+        if (keyboard)
+            typeAtKeyboard(keyboard, QStringLiteral("duringswap"));
+    });
+    typing.start();
+    QSignalSpy swapped(store, &ZNoteStore::dbSwapped);
+    QSignalSpy notKept(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept);
+
+    Rounds rounds(m_win->host);
+    if (road == "Sync All" || road == "automatic sync") {
+        QVERIFY(rounds.start(road));
+    } else if (road == "Force Download") {
+        QCOMPARE(ZNoteSession::getInstance()->getCurrStore(), store);
+        QVERIFY(rounds.manager());
+        rounds.manager()->actDownloadForce->trigger();
+    } else {
+        // As the snapshot dialog runs them.
+        QVERIFY(ZStoreEditors::release(store, nullptr));
+        if (road == "snapshot")
+            cs->switch2Snapshot(snapshot);
+        else
+            cs->back2Current();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(typedDuring, 15000);
+    QVERIFY(copies.settle(store));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    typing.stop();
+    m_forThis->setDelay(0);
+
+    if (outcome == "note gone") {
+        // In the trash after the swap: no editor opens on it, and what was
+        // typed for it reaches nothing else; the user is told.
+        QTRY_COMPARE(notKept.count(), 1);
+        QCOMPARE(notKept.first().first().toInt(), int(QStringLiteral("duringswap").size()));
+        QVERIFY(!packingEditor(place));
+        QCOMPARE(store->loadNote(packing)->getNoteflag() & 1, 1);
+        QCOMPARE(m_win->gui->getCurrCategory()->getUid(), m_homeUid);
+        for (ZNote* note : store->fetchNoteList())
+            QVERIFY2(!note->getContent(true).contains(QLatin1String("duringswap")), qPrintable(note->getName()));
+        return;
+    }
+    // Swapped or not as the step went; the editor is where it was.
+    QCOMPARE(swapped.count() > 0, swaps);
+    QTRY_VERIFY_WITH_TIMEOUT(packingEditor(place), 15000);
+    frame = packingEditor(place);
+    QWidget* inner = frame->getEditor()->getEditor();
+    QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    if (swaps) {
+        // The previews dialog has the keyboard: a Return typed is its own.
+        ZThumbnailDialog* previews = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((previews = m_win->host->findChild<ZThumbnailDialog*>()) && previews->isVisible(), 15000);
+        QPointer<ZThumbnailDialog> shown(previews);
+        QTRY_COMPARE(QApplication::activeWindow(), previews);
+        QTest::keyClick(QApplication::activeWindow()->windowHandle(), Qt::Key_Return);
+        if (shown && shown->isVisible())
+            shown->close();
+        QTRY_VERIFY(!shown || !shown->isVisible());
+    }
+    // The keyboard is the editor's again.
+    QTRY_VERIFY(frame->window()->isActiveWindow());
+    QTRY_COMPARE(frame->window()->focusWidget(), inner);
+    typeAtKeyboard(QApplication::activeWindow(), QStringLiteral("secondline"));
+    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("secondline")));
+    if (place == "cell")
+        QCOMPARE(m_win->gui->noteListView()->cellDelegate()->editedNote(), frame->getNote());
+    else if (place == "tab")
+        QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame.data());
+    QVERIFY(frame->saveData());
+    const QString stored = store->loadNote(packing)->getContent(true);
+    QVERIFY2(stored.contains(QLatin1String("firstlineduringswapsecondline")), qPrintable(stored));
+    QCOMPARE(notKept.count(), 0);
+    if (place == "window")
+        frame->window()->close();
+    else if (place == "tab")
+        QCOMPARE(m_win->gui->closeCenterTab(store->loadNote(packing)), 0);
 }
 
 // Take the Cloud's Store on this copy's store Work, whose cloud folder holds

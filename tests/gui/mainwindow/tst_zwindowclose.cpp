@@ -395,7 +395,9 @@ void TestZWindowClose::ctrlBBoldsInEditors()
 }
 
 // Before a store changes under its notes (a sync, a snapshot), what its
-// editors hold is written and they close; another store's tab stays.
+// editors hold is written and they close; another store's tab stays. When
+// nothing then changes the store's database (the step failed or was
+// refused), its notes open again where they were.
 void TestZWindowClose::preChangeStoreSavesAndCloses()
 {
     ZNoteStore* changing = openStore(QStringLiteral("changing"));
@@ -420,8 +422,14 @@ void TestZWindowClose::preChangeStoreSavesAndCloses()
     QVERIFY(body(inWindow).contains(QStringLiteral("window words")));
     QVERIFY(!tabFrameOf(inTab));
     QVERIFY(tabFrameOf(elsewhere));
-    QTRY_VERIFY(!window);
+    QVERIFY(!window || !window->isVisible());
     QCOMPARE(m_win->gui->centerTabWidget()->count(), 2);
+
+    QTRY_VERIFY(!window);
+    QTRY_VERIFY(tabFrameOf(inTab));
+    QTRY_VERIFY(windowOf(inWindow) && windowOf(inWindow)->isVisible());
+    QCOMPARE(m_win->gui->centerTabWidget()->count(), 3);
+    QVERIFY(tabFrameOf(inTab)->getEditor()->htmlString().contains(QStringLiteral("tab words")));
 }
 
 // A plain text note opens in the text editor in a window of its own, by

@@ -98,10 +98,15 @@ public:
         ++dialogRuns;
         return answer ? answer(dialog) : int(QDialog::Rejected);
     }
-    // A dialog shown without waiting is answered the same way and closed.
+    // A dialog shown without waiting is answered the same way and closed;
+    // with keepShown it stays up, as the user sees it.
     void showDialog(QDialog* dialog) override
     {
         ++dialogRuns;
+        if (keepShown) {
+            dialog->show();
+            return;
+        }
         if (answer)
             answer(dialog);
         dialog->close();
@@ -138,6 +143,7 @@ public:
     QMessageBox::StandardButton warningAnswer = QMessageBox::No;
     int menuRuns = 0;
     int dialogRuns = 0;
+    bool keepShown = false;
     std::function<int(QDialog*)> answer;
 };
 

@@ -1,0 +1,245 @@
+#include "zeditorplaces.h"
+
+#include "tolvareditorabs.h"
+#include "tolvartableview.h"
+#include "zitemroles.h"
+#include "zkeyboardreturn.h"
+#include "zlog.h"
+#include "znote.h"
+#include "znotecelldelegate.h"
+#include "znotecelleditor.h"
+#include "znoteeditor.h"
+#include "znotelistfilterproxymodel.h"
+#include "znotelistview.h"
+#include "znotemaingui.h"
+#include "znotestore.h"
+#include "znotetablemodel.h"
+#include "zstoreeditors.h"
+#include "ztipswidget.h"
+#include "ztabwidget.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QSet>
+#include <QTabBar>
+
+namespace {
+
+bool holdsKeys(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    QWidget* window = widget->window();
+    QWidget* focus = window->focusWidget();
+    if (!focus || (widget != focus && !widget->isAncestorOf(focus)))
+        return false;
+    // A tip up meanwhile takes no keys from the window the user types in.
+    QWidget* active = QApplication::activeWindow();
+    return active == window || qobject_cast<ZTipsWidget*>(active);
+}
+
+bool ofStore(const ZNoteCellEditor* frame, ZNoteStore* store)
+{
+    return frame && frame->getNote() && frame->getNote()->getStore() == store;
+}
+
+} // namespace
+
+void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
+{
+    if (!store || !gui)
+        return;
+    if (!m_places.contains(store))
+        m_dialogsBefore.insert(store, ZKeyboardReturn::dialogsShown());
+    QList<Place> places;
+    ZNoteListView* list = gui->noteListView();
+    ZNoteCellDelegate* delegate = list ? list->cellDelegate() : nullptr;
+    ZNoteCellEditor* cell = delegate ? delegate->currentFrame() : nullptr;
+    if (delegate && ofStore(cell, store) && delegate->editedNote() == cell->getNote()) {
+        Place place;
+        place.where = Place::Cell;
+        place.uid = cell->getNote()->getUid();
+        place.hadKeys = holdsKeys(cell);
+        place.caret = cell->getEditor()->caretState();
+        places << place;
+    }
+    ZTabWidget* tabs = gui->centerTabWidget();
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        auto* frame = qobject_cast<ZNoteCellEditor*>(tabs->widget(i));
+        if (!ofStore(frame, store))
+            continue;
+        Place place;
+        place.where = Place::Tab;
+        place.uid = frame->getNote()->getUid();
+        place.index = i;
+        place.current = tabs->currentIndex() == i;
+        place.hadKeys = holdsKeys(frame);
+        place.caret = frame->getEditor()->caretState();
+        places << place;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<ZNoteEditor*>(widget);
+        if (!window || !window->isVisible() || !ofStore(window->frame(), store))
+            continue;
+        Place place;
+        place.where = Place::Window;
+        place.uid = window->frame()->getNote()->getUid();
+        place.geometry = window->geometry();
+        place.compat = window->frame()->isCompat();
+        place.hadKeys = holdsKeys(window);
+        place.caret = window->frame()->getEditor()->caretState();
+        places << place;
+    }
+    m_places[store] += places;
+    if (closing != Close || m_typing.contains(store))
+        return;
+    for (const Place& place : qAsConst(places)) {
+        if (!place.hadKeys)
+            continue;
+        // What is typed until the editor is open again is for it.
+        KeyHold hold;
+        hold.command = std::make_shared<ZNewNoteTyping::Command>();
+        hold.command->reopens(place.uid);
+        hold.uid = place.uid;
+        m_typing.insert(store, hold);
+        // A note window that goes would leave the keyboard to whatever the
+        // desktop gives it to, another program maybe: the main window in
+        // sight keeps it until the note opens again.
+        QWidget* host = gui->hostWindow();
+        if (place.where == Place::Window && host && host->isVisible() && !host->isMinimized()) {
+            QApplication::setActiveWindow(host);
+            host->activateWindow();
+        }
+        break;
+    }
+}
+
+void ZEditorPlaces::forget(ZNoteStore* store)
+{
+    m_places.remove(store);
+    m_dialogsBefore.remove(store);
+    // The store closed: the note the keys were held for went with it.
+    endHold(store, nullptr, nullptr);
+}
+
+void ZEditorPlaces::forgetAll()
+{
+    QSet<ZNoteStore*> stores;
+    for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
+        stores.insert(it.key());
+    for (auto it = m_typing.cbegin(); it != m_typing.cend(); ++it)
+        stores.insert(it.key());
+    for (ZNoteStore* store : qAsConst(stores))
+        forget(store);
+}
+
+void ZEditorPlaces::endHold(ZNoteStore* store, ZNote* note, QWidget* editor, bool comesUp)
+{
+    const KeyHold hold = m_typing.take(store);
+    if (!hold.command)
+        return;
+    if (note && editor && note->getUid() == hold.uid)
+        ZNewNoteTyping::instance()->editorReady(note, editor, comesUp);
+    else
+        hold.command->notReopened(hold.uid);
+    // The hold's command ends with the last copy of it, here.
+}
+
+void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
+{
+    const QList<Place> places = m_places.take(store);
+    const QList<QPointer<QWidget>> dialogsBefore = m_dialogsBefore.take(store);
+    if (places.isEmpty() || !gui || !store->isDatabaseOpen()) {
+        endHold(store, nullptr, nullptr);
+        return;
+    }
+    ZTabWidget* tabs = gui->centerTabWidget();
+    ZNoteListView* list = gui->noteListView();
+    // The editor that shows the note in that place still (one holding edits
+    // nothing could write stayed open; a tab behind the list stays a tab);
+    // a closed window's editor may not be gone yet.
+    auto stillShown = [&](const Place& place) -> QWidget* {
+        for (ZNoteCellEditor* frame : ZStoreEditors::showing(store, place.uid)) {
+            if (place.where == Place::Tab && tabs->indexOf(frame) >= 0)
+                return frame;
+            if (place.where == Place::Cell && frame == list->cellDelegate()->currentFrame()
+                && list->cellDelegate()->editedNote() == frame->getNote())
+                return frame;
+            auto* window = qobject_cast<ZNoteEditor*>(frame->window());
+            if (place.where == Place::Window && window && window->isVisible())
+                return window;
+        }
+        return nullptr;
+    };
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    QPointer<QWidget> active = QApplication::activeWindow();
+    // A window opened again takes the keyboard only where the editor gets
+    // it back now: not from a dialog, nor from another program.
+    const bool keysAreOurs = active && !ZKeyboardReturn::dialogUp(dialogsBefore);
+    QPointer<ZNoteCellEditor> keys;
+    QWidget* front = tabs->currentWidget();
+    for (const Place& place : places) {
+        QWidget* shown = stillShown(place);
+        // Opened again only while the note still exists, out of the trash.
+        ZNote* note = shown ? nullptr : store->loadNote(place.uid);
+        if (note && (note->getNoteflag() & 1))
+            note = nullptr;
+        ZNoteCellEditor* frame = nullptr;
+        if (!note) {
+            // Shown still, or gone.
+        } else if (place.where == Place::Cell) {
+            const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, place.uid);
+            const QModelIndex cell = found.isEmpty() ? QModelIndex() : list->proxyModel()->mapFromSource(found.first());
+            if (cell.isValid()) {
+                list->tableView()->setCurrentIndex(cell);
+                list->cellDelegate()->onOpenEditor(cell);
+                frame = list->cellDelegate()->currentFrame();
+                shown = frame;
+            }
+        } else if (place.where == Place::Tab) {
+            if (gui->openCenterTab(note, QString()) >= 0) {
+                shown = tabs->currentWidget();
+                frame = qobject_cast<ZNoteCellEditor*>(shown);
+                const int at = tabs->indexOf(shown);
+                if (place.index >= 0 && place.index < tabs->count() && at != place.index)
+                    tabs->tabBar()->moveTab(at, place.index);
+            }
+        } else {
+            ZNoteEditor* window = ZNoteEditor::forNote(note);
+            if (place.compat)
+                window->setEnableCompat();
+            window->setGeometry(place.geometry);
+            if (!place.hadKeys || !keysAreOurs)
+                window->setAttribute(Qt::WA_ShowWithoutActivating);
+            window->show();
+            shown = window;
+            frame = window->frame();
+        }
+        if (frame && frame->getNote() == note) {
+            frame->getEditor()->restoreCaret(place.caret);
+            ZLOG_INFO() << "note open again where it was:" << place.uid;
+        }
+        if (!shown)
+            continue;
+        if (place.where == Place::Tab && place.current)
+            front = shown;
+        if (place.hadKeys) {
+            auto* window = qobject_cast<ZNoteEditor*>(shown);
+            keys = window ? window->frame() : qobject_cast<ZNoteCellEditor*>(shown);
+        }
+    }
+    if (front)
+        tabs->setCurrentWidget(front);
+    // The keyboard goes back where it was: to the editor that had it, with
+    // what was typed meanwhile, or to what had it while the notes opened.
+    if (keys) {
+        const bool comesUp = ZKeyboardReturn::giveTo(keys, dialogsBefore);
+        endHold(store, keys->getNote(), keys, comesUp);
+    } else {
+        endHold(store, nullptr, nullptr);
+        if (active)
+            QApplication::setActiveWindow(active);
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    }
+}
