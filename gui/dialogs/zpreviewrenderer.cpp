@@ -67,7 +67,11 @@ void ZPreviewRenderer::setUpEditor(TolvarEditorAbs* editor)
     for (QWidget* child : editor->findChildren<QWidget*>()) {
         child->setFocusPolicy(Qt::NoFocus);
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // An editor gives its view the keyboard when it is made: the window
+        // would hand it the keys typed once it comes up.
+        child->clearFocus();
     }
+    editor->clearFocus();
 }
 
 int ZPreviewRenderer::loadTimeout()

@@ -25,8 +25,9 @@ public:
     static ZPreviewRenderer* of(TolvarEditorAbs* editor);
 
     // Makes an editor a preview renderer: 400 x 300 pixels of page (its tool
-    // bar hidden), shown as it draws but taking no input. It is not disabled:
-    // a disabled page paints in the disabled colours.
+    // bar hidden), shown as it draws but taking no input, the keyboard of its
+    // window included. It is not disabled: a disabled page paints in the
+    // disabled colours.
     static void setUpEditor(TolvarEditorAbs* editor);
 
     // Queues a note; at its turn it is skipped when its picture exists.

@@ -1,7 +1,9 @@
 // The preview dialog: which previews are made, how they look, the digest a
-// render brings up to date, the font check and the countdown.
+// render brings up to date, the font check and the countdown; the keyboard of
+// the dialogs that draw previews.
 #include "dialogsfixture.h"
 
+#include "importdialog.h"
 #include "tolvarhtmleditor.h"
 #include "zzipengine.h"
 
@@ -37,6 +39,8 @@ private slots:
     void checkFont();
     void countdownCloses();
     void closingStopsWork();
+    void keysReachNoPreview_data();
+    void keysReachNoPreview();
     void pictures();
 
 private:
@@ -323,6 +327,53 @@ void TestZThumbnailDialog::closingStopsWork()
         pictures += QFileInfo::exists(note->getIconFile()) ? 1 : 0;
     QVERIFY2(pictures < made.size(), qPrintable(QString::number(pictures)));
     QVERIFY(!dialog.autoCloseTimer()->isActive());
+}
+
+// A dialog that draws previews comes up with the keyboard (the previews
+// dialog opens by itself while the user may be typing): what is typed into it
+// never lands in the page a preview is drawn from.
+void TestZThumbnailDialog::keysReachNoPreview_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("previews dialog before its work") << QStringLiteral("before");
+    QTest::newRow("previews dialog done") << QStringLiteral("done");
+    QTest::newRow("import dialog") << QStringLiteral("import");
+}
+
+void TestZThumbnailDialog::keysReachNoPreview()
+{
+    QFETCH(QString, kind);
+    for (int i = 0; i < 3; ++i)
+        addBodyNote(m_store, m_work, QStringLiteral("n%1").arg(i), QStringLiteral("<p>note %1</p>").arg(i));
+    QScopedPointer<QDialog> dialog;
+    QList<TolvarEditorAbs*> previews;
+    if (kind == QLatin1String("import")) {
+        auto* import = new ImportDialog(nullptr);
+        previews = import->findChildren<TolvarEditorAbs*>();
+        dialog.reset(import);
+    } else {
+        // Held back, the work starts only after the keys.
+        ZThumbnailDialog::setStartDelay(kind == QLatin1String("before") ? 60000 : 0);
+        auto* thumbnails = new ZThumbnailDialog(m_store, false, nullptr);
+        ZThumbnailDialog::setStartDelay(0);
+        previews = thumbnails->findChildren<TolvarEditorAbs*>();
+        dialog.reset(thumbnails);
+    }
+    QCOMPARE(previews.size(), 2);
+    QScopedPointer<QSignalSpy> done;
+    if (auto* thumbnails = qobject_cast<ZThumbnailDialog*>(dialog.data()))
+        done.reset(new QSignalSpy(thumbnails, &ZThumbnailDialog::thumbnailsDone));
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.data()));
+    if (kind == QLatin1String("done"))
+        QVERIFY(done->count() > 0 || done->wait(20000));
+    QWidget* keys = QApplication::focusWidget();
+    for (TolvarEditorAbs* editor : previews)
+        QVERIFY(!keys || !editor->isAncestorOf(keys));
+    QTest::keyClicks(keys ? keys : dialog.data(), QStringLiteral("typedhere"));
+    for (TolvarEditorAbs* editor : previews)
+        QVERIFY(!editor->htmlString().contains(QStringLiteral("typedhere")));
 }
 
 // With TOLVARNOTE_SHOT_DIR set: the dialog after its work, and its font page.
