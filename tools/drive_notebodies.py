@@ -4,11 +4,14 @@ import sqlite3
 import zipfile
 
 
-def note_bodies(store):
-    """Yields (title, in the Trash, body) for every note of the store folder:
-    a rich note's body is in its archive, a plain text note's in its row."""
+def note_rows(store):
+    """Yields (title, category name, in the Trash, body) for every note of the
+    store folder: a rich note's body is in its archive, a plain text note's in
+    its row."""
     db = sqlite3.connect(os.path.join(store, "index.zns"))
-    for uid, title, content, flag in db.execute("SELECT uid, title, content, noteflag FROM note"):
+    rows = db.execute("SELECT n.uid, n.title, n.content, n.noteflag, c.name FROM note n "
+                      "LEFT JOIN category c ON n.categoryId = c.uid")
+    for uid, title, content, flag, category in rows:
         body = content or ""
         archive = os.path.join(store, "notes", uid + ".znf")
         if os.path.exists(archive):
@@ -18,4 +21,10 @@ def note_bodies(store):
                                     if n.endswith((".htm", ".html", ".txt")))
             except Exception:
                 pass
-        yield title, bool((flag or 0) & 1), body
+        yield title, category, bool((flag or 0) & 1), body
+
+
+def note_bodies(store):
+    """Yields (title, in the Trash, body) for every note of the store folder."""
+    for title, _category, trashed, body in note_rows(store):
+        yield title, trashed, body

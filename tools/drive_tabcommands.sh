@@ -146,30 +146,20 @@ STEPS
 
 # Every word typed, and the notes holding it.
 # shellcheck disable=SC2086 # one folder per run
-python3 - "$out/log.txt" $stores <<'PY'
-import os, sqlite3, sys, zipfile
+python3 - "$out/log.txt" "$(dirname "$common")" $stores <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+from drive_notebodies import note_rows
 words = ["richtabbefore", "richtabafter", "plaintabbefore", "plaintabafter", "aftertag", "aftercolour",
          "aftertitle", "winbefore", "winafter", "winbutton", "cellrich", "afterclose", "cellplain",
          "afterplainclose", "escword", "afteresc", "tabline", "aftertreeclick"]
 found = {w: [] for w in words}
-for store in sys.argv[2:]:
-    db = sqlite3.connect(os.path.join(store, "index.zns"))
-    rows = db.execute("SELECT n.uid, n.title, n.content, n.noteflag, c.name FROM note n "
-                      "LEFT JOIN category c ON n.categoryId = c.uid")
-    for uid, title, content, flag, category in rows:
-        # A rich note's body is in its archive, a plain text note's in its row.
-        body = content or ""
-        archive = os.path.join(store, "notes", uid + ".znf")
-        if os.path.exists(archive):
-            try:
-                with zipfile.ZipFile(archive) as z:
-                    body += "".join(z.read(n).decode("utf-8", "replace") for n in z.namelist()
-                                    if n.endswith((".htm", ".html", ".txt")))
-            except Exception:
-                pass
+for store in sys.argv[3:]:
+    for title, category, trashed, body in note_rows(store):
         for w in words:
             if w in body:
-                found[w].append("%s in %s%s" % (title, category, " (in the Trash)" if (flag or 0) & 1 else ""))
+                found[w].append("%s in %s%s" % (title, category, " (in the Trash)" if trashed else ""))
 with open(sys.argv[1], "a") as log:
     for w in words:
         log.write("%s: %s\n" % (w, ", ".join(found[w]) or "NOT FOUND"))
