@@ -22,6 +22,7 @@
 #include "znotetablemodel.h"
 #include "znotetag.h"
 #include "zobjectpool.h"
+#include "zsearchbox.h"
 #include "ztabbar.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
@@ -36,6 +37,7 @@
 #include <QFontComboBox>
 #include <QImage>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -69,6 +71,8 @@ private slots:
     void closedCellEditorHandsKeysToGrid();
     void programRefreshLeavesFrontAndKeys_data();
     void programRefreshLeavesFrontAndKeys();
+    void searchNextWithNothingToFind_data();
+    void searchNextWithNothingToFind();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -1256,6 +1260,99 @@ void TestZEditorKeys::programRefreshLeavesFrontAndKeys()
     QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
                  qPrintable(editorText(editor)));
     QCOMPARE(tabs->currentWidget(), front);
+    QVERIFY(editor->saveData());
+    QVERIFY2(storedText(lake).contains(QLatin1String(kBefore) + QLatin1String(kAfter)), qPrintable(storedText(lake)));
+}
+
+// --- Search Next with nothing to find ---------------------------------------
+
+void TestZEditorKeys::searchNextWithNothingToFind_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("how");
+    for (const char* place : {"tab", "cell", "note window"}) {
+        for (const bool plain : {false, true}) {
+            for (const char* how : {"F3", "context menu"}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(QLatin1String(place),
+                                                  plain ? QStringLiteral("plain") : QStringLiteral("rich"),
+                                                  QLatin1String(how))))
+                    << QString::fromLatin1(place) << plain << QString::fromLatin1(how);
+            }
+        }
+    }
+}
+
+// No search made in the process yet and nothing selected: F3, or Search
+// from the text's menu answered in its box with nothing to look for, finds
+// nothing and leaves the caret where it was; the words typed next land
+// there, in every frame and both editors.
+void TestZEditorKeys::searchNextWithNothingToFind()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, plain);
+    QFETCH(QString, how);
+    ZNoteStore* store = openStore(QStringLiteral("searchnext"));
+    QVERIFY(store);
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    ZNoteCellEditor* editor = nullptr;
+    QWindow* window = m_win->host->windowHandle();
+    if (place == QLatin1String("tab")) {
+        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
+        editor = tabFrameOf(lake);
+    } else if (place == QLatin1String("cell")) {
+        editor = openInCell(lake);
+    } else {
+        ZNoteEditor* noteWindow = openWindowWithKeys(lake);
+        QVERIFY(noteWindow);
+        window = noteWindow->windowHandle();
+        editor = noteWindow->frame();
+    }
+    QVERIFY(editor);
+    QWidget* const front = tabs->currentWidget();
+    typeInto(*editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QWidget* inner = editor->getEditor()->getEditor();
+    QCOMPARE(QApplication::focusWidget(), inner);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QVERIFY(editor->getEditor()->getSelectedText().isEmpty());
+
+    if (how == QLatin1String("F3")) {
+        QTest::keyClick(window, Qt::Key_F3);
+    } else {
+        QAction* search = nullptr;
+        for (QMenu* menu : editor->findChildren<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Search"))
+                    search = action;
+            }
+        }
+        QVERIFY(search);
+        if (TolvarHtmlEditor* rich = htmlEditor(*editor))
+            QVERIFY(rich->prepareContextMenu());
+        QVERIFY(search->isEnabled());
+        search->trigger();
+        ZSearchBox* box = plain ? textEditor(*editor)->searchBox() : htmlEditor(*editor)->searchBox();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->searchField()->text(), QString());
+        // Return in the box with nothing in its field, then Escape; the
+        // window manager gives the keyboard back to the note's window.
+        QTest::keyClick(box->searchField(), Qt::Key_Return);
+        QTest::keyClick(box->searchField(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->isVisible());
+        window->requestActivate();
+    }
+
+    QCOMPARE(tabs->currentWidget(), front);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QCOMPARE(QApplication::focusWidget(), inner);
+    typeAtKeyboard(QString::fromLatin1(kAfter));
+    QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
+                 qPrintable(editorText(editor)));
     QVERIFY(editor->saveData());
     QVERIFY2(storedText(lake).contains(QLatin1String(kBefore) + QLatin1String(kAfter)), qPrintable(storedText(lake)));
 }
