@@ -12,7 +12,10 @@
 # with a sub folder, its structure kept, a word; F3, a word. Third run:
 # Travel given a script that asks for the lists to be read again for every
 # note put into it; the card in a tab, a word, the files imported, a word.
-# The note
+# Fourth run:
+# the card in its own window, F3 and Search from the text's menu with
+# nothing to find, each followed by a word; the plain "Packing list" in a
+# tab, F3, a word; Travel clicked in the tree shows the list. The note
 # archives are then searched for every word, and the notes Travel holds are
 # listed. Pictures and a log go to the folder given (default
 # /tmp/tolvarnote-importfront). Needs a build in build/, xvfb-run, openbox,
@@ -139,6 +142,43 @@ shot 17-tab-after-script-import 1
 xdotool key ctrl+s; sleep 1
 STEPS
 
+run_steps <<STEPS
+# "Mountain lake weekend" in its own window: F3 (no search made yet), a
+# word; Search from its text's menu, Return in the empty box and Escape, a
+# word. The plain "Packing list" in a tab: the same.
+click 400 200; sleep 0.5
+xdotool key alt+Return; sleep 2.5
+note=\$(xdotool getactivewindow)
+eval "\$(xdotool getwindowgeometry --shell "\$note" | sed 's/^/W/')"
+xdotool mousemove --sync \$((WX + WWIDTH / 2)) \$((WY + WHEIGHT / 2)); sleep 0.3; xdotool click 1; sleep 0.5
+xdotool key ctrl+End; xdotool type --delay 20 " winbefore"
+xdotool key F3; xdotool type --delay 20 " winafterf3"
+shot 18-window-after-f3 1
+xdotool click 3; sleep 1
+xdotool key Down Down; sleep 0.5
+shot 19-window-text-menu 0
+xdotool key Return; sleep 1
+shot 20-window-search-box 0
+xdotool key Return; sleep 0.5; xdotool key Escape; sleep 1
+xdotool windowactivate --sync "\$note"; sleep 0.5
+logFocus "note window, after Search with nothing to find"
+xdotool type --delay 20 " winaftersearch"
+shot 21-window-after-search 1
+xdotool key ctrl+s; sleep 1
+xdotool key ctrl+w; sleep 1
+drive_main_window activate
+click 762 200; sleep 0.5
+xdotool key ctrl+Return; sleep 2
+xdotool key ctrl+End; xdotool type --delay 20 " plainbefore"
+xdotool key F3; xdotool type --delay 20 " plainafterf3"
+shot 22-plain-tab-after-f3 1
+xdotool key ctrl+s; sleep 1
+# The user's own navigation still shows the list: Travel clicked in the
+# tree with the tab in front.
+click 88 180; sleep 1.5
+shot 23-tree-click-shows-list 0
+STEPS
+
 # Every word typed, and the notes holding it; what Travel holds.
 # shellcheck disable=SC2086 # one folder per run
 python3 - "$out/log.txt" "$(dirname "$common")" $stores <<'PY'
@@ -147,7 +187,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[2])
 from drive_notebodies import note_rows
 words = ["tabbefore", "afterfsimport", "afterenex", "afterf3", "afterpaste", "cellbefore", "aftercellimport",
-         "aftercellf3", "scripttab", "afterscriptimport"]
+         "aftercellf3", "scripttab", "afterscriptimport", "winbefore", "winafterf3", "winaftersearch",
+         "plainbefore", "plainafterf3"]
 found = {w: [] for w in words}
 with open(sys.argv[1], "a") as log:
     for store in sys.argv[3:]:
