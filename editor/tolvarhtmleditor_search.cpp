@@ -29,6 +29,11 @@ LastSearch& lastSearch()
 
 bool TolvarHtmlEditor::searchText(const QString& text, int flags)
 {
+    // Nothing to look for (F3 before any search, with nothing selected)
+    // finds nothing: the page's find of an empty text would take the
+    // selection away, and with it the caret the user types at.
+    if (text.isEmpty())
+        return false;
     return m_view->page()->findText(text, QWebPage::FindFlags(flags));
 }
 

@@ -317,11 +317,16 @@ public slots:
     void onCenterTabbarChanged(const QVariant& data, uint flag, const QString& text);
     void freshNoteViewWidth();
     void forceRefreshNoteView();
+    // The tree and the note list are read again from the stores because
+    // the program changed what they show (an import, an action of the
+    // object pool, a script, a command given in a note's tab or window):
+    // the lists follow behind. The page in front stays in front with the
+    // keyboard, the grid's editor stays open on its note with what it
+    // holds, a list of no category (a tag's, a day's, the pool's) stays as
+    // it is, and the note in front stays the selected thing. The user's
+    // own refresh of the tree (its Refresh, F5) shows the list.
     void onCatalogRefresh();
-    // A command given in a note's tab or window changed what the lists
-    // show (a note moved): the tree and the list behind are read again as
-    // onCatalogRefresh reads them; the page in front stays in front and
-    // its note the selected thing.
+    // The same, by the name a command of a tab or a note window asks for.
     void onListsFollow();
     void onCatalogNodeRefresh();
     void oncategoryChanged(ZNoteStore* store, ZNoteCategory* category);
@@ -396,9 +401,10 @@ private:
     // name, notes and sub-categories), kept current as it changes.
     void showCategorySummary();
     // Hands a list to the note list view and puts it in front (while the
-    // lists follow a command given elsewhere, it stays behind). False, and
-    // the list shown stays, when the grid's editor keeps edits it could not
-    // write (the user chose to keep editing).
+    // lists follow, it is filled again where it is, behind the page in
+    // front, its editor left open). False, and the list shown stays, when
+    // the grid's editor keeps edits it could not write (the user chose to
+    // keep editing).
     bool showNoteList(QList<ZNote*>& notes, bool lock);
     // After a category change that did not happen: the tree marks the
     // category the list still shows.
@@ -435,9 +441,9 @@ private:
     // pool's): the category tree coming back in front shows its category.
     bool m_browsedOtherList = false;
     bool m_listReshowPending = false;
-    // While the lists follow a command given elsewhere: a list refilled
-    // stays behind the page in front, and its category is not announced as
-    // selected.
+    // While the lists follow (onCatalogRefresh): a list refilled stays
+    // behind the page in front with its editor open, and its category is
+    // not announced as selected.
     bool m_listsFollowing = false;
     // Where the notes of a store whose database is being swapped were open.
     ZEditorPlaces m_editorPlaces;

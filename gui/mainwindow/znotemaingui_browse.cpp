@@ -75,6 +75,13 @@ QString categoryStatus(const QString& storeName, const QString& categoryName, in
 
 bool ZNoteMainGui::showNoteList(QList<ZNote*>& notes, bool lock)
 {
+    // Following what the program changed: the list is filled again where
+    // it is, its scroll and search kept; the grid's editor stays open on
+    // its note with what it holds, and the keyboard where it is.
+    if (m_listsFollowing) {
+        m_noteListView->showAgain(notes, lock);
+        return true;
+    }
     // The shared frames of the list are about to show other notes.
     if (!m_noteListView->letGoEditors()) {
         onToNoteListView();
@@ -107,6 +114,11 @@ void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
         if (!category)
             return;
     }
+    // A list of no category the user browsed (a tag's notes, a day's, the
+    // pool's) stays as it is behind what the program changed; the tree
+    // coming back in front shows its category.
+    if (m_listsFollowing && m_browsedOtherList)
+        return;
 
     QList<ZNote*> notes = category->fetchNoteList();
     if (!showNoteList(notes, category->getFlag() != 0)) {
@@ -221,12 +233,14 @@ void ZNoteMainGui::forceRefreshNoteView()
 
 void ZNoteMainGui::onCatalogRefresh()
 {
+    // Only ever asked for by the program (an import, the pool, a script, a
+    // move in a tab): the user's own refresh goes through the tree.
+    const QScopedValueRollback<bool> following(m_listsFollowing, true);
     m_catalogView->onRefreshAction();
 }
 
 void ZNoteMainGui::onListsFollow()
 {
-    const QScopedValueRollback<bool> following(m_listsFollowing, true);
     onCatalogRefresh();
 }
 

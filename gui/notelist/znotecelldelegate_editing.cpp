@@ -101,7 +101,9 @@ void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote, boo
         // A frame kept on its note stays as it is, its edits in it, and
         // takes the keyboard back when it had it.
         const bool written = !keepNote && frame->saveData();
-        if (keepNote && frame->isAncestorOf(QApplication::focusWidget()))
+        // The keyboard of its window counts, also while another window has
+        // it (the dialog an import runs in, a note window, another program).
+        if (keepNote && frame->isAncestorOf(frame->window()->focusWidget()))
             m_keptFrameHadKeys = true;
         frame->hide();
         if (written)

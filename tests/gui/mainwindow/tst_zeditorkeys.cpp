@@ -8,17 +8,21 @@
 #include "../notelist/framefixture.h"
 #include "storesfixture.h"
 
+#include "importdialog.h"
 #include "tolvartableview.h"
 #include "zcatalogview.h"
 #include "zexactvariant.h"
 #include "zhtmlbutton.h"
 #include "zitemroles.h"
+#include "zmenuview.h"
 #include "znotecelldelegate.h"
 #include "znoteeditor.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
 #include "znotetablemodel.h"
 #include "znotetag.h"
+#include "zobjectpool.h"
+#include "zsearchbox.h"
 #include "ztabbar.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
@@ -27,10 +31,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QImage>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -60,6 +69,10 @@ private slots:
     void commandInTabOrWindowKeepsKeys();
     void closedCellEditorHandsKeysToGrid_data();
     void closedCellEditorHandsKeysToGrid();
+    void programRefreshLeavesFrontAndKeys_data();
+    void programRefreshLeavesFrontAndKeys();
+    void searchNextWithNothingToFind_data();
+    void searchNextWithNothingToFind();
 
 private:
     ZNoteStore* openStore(const QString& name);
@@ -79,6 +92,10 @@ private:
     int conflictingCopies(ZNoteStore* store) const;
     // The note's body as stored now.
     QString storedText(ZNote* note) const;
+    // The main window's action of that object name.
+    QAction* windowAction(const char* name) const;
+    // Writes a file below the test's folder; its path.
+    QString writeFile(const QString& path, const QByteArray& bytes) const;
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
@@ -252,6 +269,21 @@ QString TestZEditorKeys::storedText(ZNote* note) const
     ZNoteStore* store = note->getStore();
     ZNote* stored = store ? store->loadNote(note->getUid()) : nullptr;
     return stored ? stored->getContent(true) : QString();
+}
+
+QAction* TestZEditorKeys::windowAction(const char* name) const
+{
+    return m_win->host->findChild<QAction*>(QLatin1String(name));
+}
+
+QString TestZEditorKeys::writeFile(const QString& path, const QByteArray& bytes) const
+{
+    const QString full = m_dir.path() + QLatin1Char('/') + path;
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return full;
 }
 
 // --- Keys typed in an editor ------------------------------------------------
@@ -1015,6 +1047,314 @@ void TestZEditorKeys::closedCellEditorHandsKeysToGrid()
     QCOMPARE(QGuiApplication::focusWindow(), window);
     QCOMPARE(QApplication::focusWidget(), list->tableView());
     QVERIFY(!storedText(lake).contains(QLatin1String("zqx")));
+}
+
+// --- A refresh the program starts -------------------------------------------
+
+void TestZEditorKeys::programRefreshLeavesFrontAndKeys_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("place");
+    for (const char* road : {"ENEX import", "file-system import", "HTML folder import", "pool paste", "pool move",
+                             "script refresh"}) {
+        for (const char* place : {"tab", "cell", "note window", "cell of a tag's list"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(place))))
+                << QString::fromLatin1(road) << QString::fromLatin1(place);
+        }
+    }
+}
+
+// "Mountain lake weekend" open in a tab, in its grid cell (in the category
+// the import goes to, or in the list of a tag it carries), or in its own
+// window with another note's tab in front of the main window; a word typed
+// in it. Then a refresh the program starts: an import from the File menu (an
+// ENEX file, files, a folder of pages kept as categories), a pool action that
+// copies or moves notes, a script asking for the lists to be read again. The
+// lists behind follow (the category's shows what came in, a tag's list stays
+// as the user chose it); the same page is still in front, the cell's editor
+// still open on its note with its text, the keyboard in the editor, and a
+// word typed at once lands in the note where the caret was.
+void TestZEditorKeys::programRefreshLeavesFrontAndKeys()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, place);
+    ZNoteStore* store = openStore(QStringLiteral("refresh"));
+    QVERIFY(store);
+    ZNoteCategory* travel =
+        CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
+    ZNoteCategory* ideas = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Ideas"));
+    QVERIFY(travel && ideas);
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    QVERIFY(catalog->selectCatalog(travel));
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, false, &lake, &other));
+    ZNoteListView* list = m_win->gui->noteListView();
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+
+    ZNoteCellEditor* editor = nullptr;
+    QPointer<ZNoteEditor> noteWindow;
+    QWindow* window = m_win->host->windowHandle();
+    if (place == QLatin1String("tab")) {
+        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
+        editor = tabFrameOf(lake);
+    } else if (place == QLatin1String("cell")) {
+        editor = openInCell(lake);
+    } else if (place == QLatin1String("cell of a tag's list")) {
+        auto* trip = new ZNoteTag;
+        trip->setName(QStringLiteral("trip"));
+        trip->setStore(store);
+        QVERIFY(store->insertTag(trip));
+        QVERIFY(store->tagNote(lake, trip));
+        m_win->gui->onTagBrowse(trip, 0);
+        QCOMPARE(list->modelData(), QList<ZNote*>{lake});
+        editor = openInCell(lake);
+    } else {
+        QCOMPARE(m_win->gui->openCenterTab(other, QString()), 0);
+        noteWindow = openWindowWithKeys(lake);
+        QVERIFY(noteWindow);
+        window = noteWindow->windowHandle();
+        editor = noteWindow->frame();
+    }
+    QVERIFY(editor);
+    QWidget* const front = tabs->currentWidget();
+    const bool tagList = place == QLatin1String("cell of a tag's list");
+    QCOMPARE(front == list, place.startsWith(QLatin1String("cell")));
+    typeInto(*editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QWidget* inner = editor->getEditor()->getEditor();
+    QCOMPARE(QApplication::focusWidget(), inner);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+
+    // What the lists behind show once they have followed.
+    const int listed = list->modelData().size();
+    const int held = travel->fetchNoteList().size();
+    std::function<bool()> followed;
+    const QString in = QStringLiteral("in%1/").arg(m_stores);
+    if (road == QLatin1String("ENEX import")) {
+        const QString enex = writeFile(in + QStringLiteral("trip.enex"),
+                                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-export>"
+                                       "<note><title>From elsewhere</title><content><![CDATA[<en-note>"
+                                       "<div>imported words</div></en-note>]]></content></note></en-export>");
+        QVERIFY(!enex.isEmpty());
+        m_dialogs->openFile = enex;
+        // The previews of the notes that came in are drawn as the dialog
+        // is answered.
+        m_dialogs->answer = [](QDialog*) { return int(QDialog::Accepted); };
+        windowAction("actImportEverNote")->trigger();
+        m_dialogs->answer = nullptr;
+        m_dialogs->openFile.clear();
+        followed = [&]() { return list->modelData().size() == listed + 1; };
+    } else if (road.endsWith(QLatin1String("import"))) {
+        const bool pages = road == QLatin1String("HTML folder import");
+        const QString folder = QFileInfo(writeFile(in + QStringLiteral("Trip pages/day one.htm"),
+                                                   "<p>the first day</p>"))
+                                   .absolutePath();
+        QVERIFY(!writeFile(in + QStringLiteral("Trip pages/maps/route.html"), "<p>the route</p>").isEmpty());
+        QVERIFY(!writeFile(in + QStringLiteral("Trip pages/list.txt"), "rope\ntent").isEmpty());
+        m_dialogs->keepShown = true;
+        windowAction("actImportFromFs")->trigger();
+        m_dialogs->keepShown = false;
+        ImportDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<ImportDialog*>(widget); shown && shown->isVisible())
+                dialog = shown;
+        }
+        QVERIFY(dialog);
+        QCOMPARE(dialog->destination(), travel);
+        // The folder with its sub folder as a category, or its files one
+        // by one.
+        QVERIFY(dialog->addFile2List(QFileInfo(folder), pages ? ImportDialog::ListRecursive
+                                                                    | ImportDialog::ListKeepStructure
+                                                              : 0)
+                > 0);
+        QSignalSpy done(dialog, &ImportDialog::noteImportDone);
+        dialog->on_ApplyButton_clicked();
+        QVERIFY(done.wait(20000));
+        dialog->close();
+        // The window the import was asked from has the keyboard again, as
+        // the window manager gives it once the dialog is gone.
+        window->requestActivate();
+        // Its two files come into the category; with its structure kept,
+        // its sub folder is a new category in it.
+        followed = [&, pages]() {
+            if (list->modelData().size() != listed + 2)
+                return false;
+            for (ZNoteCategory* made : store->fetchCategoryByType(0)) {
+                if (made->getName() == QLatin1String("maps"))
+                    return pages && made->getParentUid() == travel->getUid()
+                           && catalog->findItemById(made->getUid()).isValid();
+            }
+            return !pages;
+        };
+    } else if (road.startsWith(QLatin1String("pool"))) {
+        ZObjectPool* pool = m_win->gui->objectPool();
+        QSignalSpy refreshed(pool, &ZObjectPool::catalogRefreshRequested);
+        pool->add2PoolList(other);
+        if (road == QLatin1String("pool paste")) {
+            QAction* paste = nullptr;
+            for (QAction* action : pool->toolActions()) {
+                if (action->toolTip() == QLatin1String("Paste To Current Category"))
+                    paste = action;
+            }
+            QVERIFY(paste && paste->isEnabled());
+            paste->trigger();
+            followed = [&]() { return list->modelData().size() == listed + 1; };
+        } else {
+            emit pool->categoryMenu()->aboutToShow();
+            QAction* to = nullptr;
+            for (QAction* action : pool->categoryMenu()->actions()) {
+                if (action->text() == QLatin1String("Ideas"))
+                    to = action;
+            }
+            QVERIFY(to);
+            to->trigger();
+            QCOMPARE(other->getCategoryId(), ideas->getUid());
+            followed = [&]() { return !list->modelData().contains(other); };
+        }
+        pool->clearPoolList();
+        QVERIFY(refreshed.count() > 0 || refreshed.wait());
+    } else {
+        // A note that came in unannounced; the script asks for the lists
+        // to be read again.
+        auto* quiet = new ZNote;
+        quiet->setStore(store);
+        quiet->setContentType(ZNOTE_TYPE_ZNF);
+        quiet->setName(QStringLiteral("Came in quietly"));
+        quiet->setContent(QStringLiteral("<p>quiet</p>"));
+        QVERIFY(store->importNote(quiet, travel));
+        QCOMPARE(list->modelData().size(), listed);
+        QCOMPARE(m_win->gui->runScript(QStringLiteral("tolvarnotegui.onCatalogRefresh();")), 0);
+        followed = [&]() { return list->modelData().size() == listed + 1; };
+    }
+    if (tagList) {
+        // The category changed in the store; the tag's list shows what it
+        // showed.
+        QVERIFY(travel->fetchNoteList().size() != held);
+        QCOMPARE(list->modelData(), QList<ZNote*>{lake});
+    } else {
+        QTRY_VERIFY(followed());
+    }
+    QCOMPARE(m_win->gui->getCurrCategory(), travel);
+
+    // The same page in front, the editor open on its note with its text,
+    // and the keyboard in it.
+    QCOMPARE(tabs->currentWidget(), front);
+    if (front == list) {
+        QCOMPARE(list->cellDelegate()->currentFrame(), editor);
+        QCOMPARE(list->cellDelegate()->editedNote(), lake);
+    }
+    if (noteWindow)
+        QVERIFY(noteWindow->isVisible());
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->getNote(), lake);
+    QVERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused == inner,
+             focused ? qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(focused->metaObject()->className()),
+                                                             focused->objectName()))
+                     : "nothing");
+    typeAtKeyboard(QString::fromLatin1(kAfter));
+    QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
+                 qPrintable(editorText(editor)));
+    QCOMPARE(tabs->currentWidget(), front);
+    QVERIFY(editor->saveData());
+    QVERIFY2(storedText(lake).contains(QLatin1String(kBefore) + QLatin1String(kAfter)), qPrintable(storedText(lake)));
+}
+
+// --- Search Next with nothing to find ---------------------------------------
+
+void TestZEditorKeys::searchNextWithNothingToFind_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("how");
+    for (const char* place : {"tab", "cell", "note window"}) {
+        for (const bool plain : {false, true}) {
+            for (const char* how : {"F3", "context menu"}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(QLatin1String(place),
+                                                  plain ? QStringLiteral("plain") : QStringLiteral("rich"),
+                                                  QLatin1String(how))))
+                    << QString::fromLatin1(place) << plain << QString::fromLatin1(how);
+            }
+        }
+    }
+}
+
+// No search made in the process yet and nothing selected: F3, or Search
+// from the text's menu answered in its box with nothing to look for, finds
+// nothing and leaves the caret where it was; the words typed next land
+// there, in every frame and both editors.
+void TestZEditorKeys::searchNextWithNothingToFind()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, plain);
+    QFETCH(QString, how);
+    ZNoteStore* store = openStore(QStringLiteral("searchnext"));
+    QVERIFY(store);
+    ZNote* lake = nullptr;
+    ZNote* other = nullptr;
+    QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    ZNoteCellEditor* editor = nullptr;
+    QWindow* window = m_win->host->windowHandle();
+    if (place == QLatin1String("tab")) {
+        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
+        editor = tabFrameOf(lake);
+    } else if (place == QLatin1String("cell")) {
+        editor = openInCell(lake);
+    } else {
+        ZNoteEditor* noteWindow = openWindowWithKeys(lake);
+        QVERIFY(noteWindow);
+        window = noteWindow->windowHandle();
+        editor = noteWindow->frame();
+    }
+    QVERIFY(editor);
+    QWidget* const front = tabs->currentWidget();
+    typeInto(*editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
+    QWidget* inner = editor->getEditor()->getEditor();
+    QCOMPARE(QApplication::focusWidget(), inner);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QVERIFY(editor->getEditor()->getSelectedText().isEmpty());
+
+    if (how == QLatin1String("F3")) {
+        QTest::keyClick(window, Qt::Key_F3);
+    } else {
+        QAction* search = nullptr;
+        for (QMenu* menu : editor->findChildren<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Search"))
+                    search = action;
+            }
+        }
+        QVERIFY(search);
+        if (TolvarHtmlEditor* rich = htmlEditor(*editor))
+            QVERIFY(rich->prepareContextMenu());
+        QVERIFY(search->isEnabled());
+        search->trigger();
+        ZSearchBox* box = plain ? textEditor(*editor)->searchBox() : htmlEditor(*editor)->searchBox();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->searchField()->text(), QString());
+        // Return in the box with nothing in its field, then Escape; the
+        // window manager gives the keyboard back to the note's window.
+        QTest::keyClick(box->searchField(), Qt::Key_Return);
+        QTest::keyClick(box->searchField(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->isVisible());
+        window->requestActivate();
+    }
+
+    QCOMPARE(tabs->currentWidget(), front);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QCOMPARE(QApplication::focusWidget(), inner);
+    typeAtKeyboard(QString::fromLatin1(kAfter));
+    QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
+                 qPrintable(editorText(editor)));
+    QVERIFY(editor->saveData());
+    QVERIFY2(storedText(lake).contains(QLatin1String(kBefore) + QLatin1String(kAfter)), qPrintable(storedText(lake)));
 }
 
 QTEST_MAIN(TestZEditorKeys)
