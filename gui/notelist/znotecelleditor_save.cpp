@@ -130,10 +130,12 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
 
 bool ZNoteCellEditor::keepOtherVersion(ZNote* note, const QString& body, QString* keptAs)
 {
-    const QString stored = note->getContent(true);
+    // The body as stored now, not as the note object cached it: the object
+    // may be one a list held from before another copy's change came in.
+    ZNoteStore* store = note->getStore();
+    const QString stored = store ? store->storedNoteBody(note) : note->getContent(true);
     if (stored == m_loadedBody || stored == body)
         return true;
-    ZNoteStore* store = note->getStore();
     QString copyUid;
     if (!store || !store->keepConflictingCopy(note->getUid(), &copyUid)) {
         ZLOG_ERROR() << "note saved by another editor meanwhile, that version could not be kept:" << note->getUid();
@@ -364,7 +366,11 @@ bool ZNoteCellEditor::writeNote()
     }
     const bool gone = rowGone(m_note.data());
     if (!m_note->saveNote(true)) {
-        reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
+        // A note removed with its text (elsewhere, or here) is not stored
+        // again by a new title or colour alone.
+        reportSaveFailure(m_note.data(), gone ? tr("Could not save note \"%1\": it was removed, and its text "
+                                                    "with it.")
+                                              : tr("Could not save note \"%1\"."));
         return false;
     }
     clearFailure();
