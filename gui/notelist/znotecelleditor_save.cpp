@@ -102,6 +102,7 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     // A note whose row went has no stored version to keep: the save brings
     // it back with this editor's text.
     QString keptAs;
+    const QString shownStyle = note->getStyle(QStringLiteral("znote_preview_style"));
     const bool gone = rowGone(note);
     QString trashedIn;
     const bool trashed = !gone && rowTrashed(note, &trashedIn);
@@ -115,6 +116,7 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
         return;
     }
     m_loadedBody = edit.body;
+    showStoredStyle(note, shownStyle);
     clearFailure();
     tellOtherVersionKept(keptAs);
     if (gone)
@@ -365,6 +367,7 @@ bool ZNoteCellEditor::writeNote()
         return false;
     }
     const bool gone = rowGone(m_note.data());
+    const QString shownStyle = m_note->getStyle(QStringLiteral("znote_preview_style"));
     if (!m_note->saveNote(true)) {
         // A note removed with its text (elsewhere, or here) is not stored
         // again by a new title or colour alone.
@@ -374,9 +377,19 @@ bool ZNoteCellEditor::writeNote()
         return false;
     }
     clearFailure();
+    showStoredStyle(m_note.data(), shownStyle);
+    // The title, too, may be another copy's: the tab names the note as
+    // stored.
+    onEditorDirtyChanged(m_editor->isDirty());
     if (gone)
         tellNoteBack(m_note.data());
     return true;
+}
+
+void ZNoteCellEditor::showStoredStyle(ZNote* note, const QString& shownStyle)
+{
+    if (note && note == m_note.data() && note->getStyle(QStringLiteral("znote_preview_style")) != shownStyle)
+        applyPreviewStyle(m_editor, note);
 }
 
 void ZNoteCellEditor::onTitleSaveReq(QString title)

@@ -31,6 +31,7 @@
 #include "znotestorecstorage.h"
 #include "zstoreeditors.h"
 #include "zsyncscenario.h"
+#include "ztabtitle.h"
 #include "ztabwidget.h"
 #include "ztagtreemodel.h"
 #include "ztagview.h"
@@ -855,6 +856,11 @@ void TestZCatalogSync::noteListedBeforeRoundKeepsOtherCopysChange()
         frame->onColorMenuTriggered(row);
     }
     QVERIFY(!frame->getEditor()->isDirty());
+    // The editor and its tab show the note as it is stored now.
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    QCOMPARE(tabs->tabText(tabs->indexOf(frame)), ZTabTitle::fromText(title));
+    if (!plain)
+        QCOMPARE(htmlEditor(*frame)->displayStyle(), colour);
 
     // Both copies sync and hold the same notes.
     QVERIFY(m_copies->sync(store));
