@@ -429,8 +429,15 @@ void ZNoteCellEditor::onStyleSaveReq(QString title, QString titleStyle, QString 
     if (!m_note)
         return;
     m_note->setName(title);
-    m_note->setStyle(QStringLiteral("znote_preview_title"), titleStyle);
-    m_note->setStyle(QStringLiteral("znote_preview_style"), viewStyle);
+    // A style the dialog showed and left as it was is no change: one the
+    // note takes from its store's setting stays so, and a save does not
+    // write it over another copy's.
+    const QString titleKey = QStringLiteral("znote_preview_title");
+    const QString viewKey = QStringLiteral("znote_preview_style");
+    if (titleStyle != m_note->getStyle(titleKey))
+        m_note->setStyle(titleKey, titleStyle);
+    if (viewStyle != m_note->getStyle(viewKey))
+        m_note->setStyle(viewKey, viewStyle);
     applyDisplayStyle(viewStyle);
     saveOrRender();
     if (m_parentTab)

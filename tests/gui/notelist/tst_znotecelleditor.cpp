@@ -569,6 +569,42 @@ private slots:
         QCOMPARE(stored->getName(), QStringLiteral("new name"));
     }
 
+    // The dialog shows the styles the note takes from its store's settings
+    // too; one it leaves as shown is no change of the user's. Opened on a
+    // note object read before another copy gave the note a title style of
+    // its own, a rename in the dialog keeps that style.
+    void styleDialogKeepsStylesLeftAsShown()
+    {
+        FrameFixture f;
+        ZNote* note = f.note(1, QStringLiteral("old"), QStringLiteral("<p>A</p>"), nullptr);
+        QVERIFY(note);
+        QVERIFY(!note->getStyleValues().contains(QLatin1String("znote_preview_title")));
+        const QString fromStore = note->getStyle(QStringLiteral("znote_preview_title"));
+        QVERIFY(!fromStore.isEmpty());
+        // The other copy's change, replayed into the row.
+        QSqlQuery q(QSqlDatabase::database(f.store->getStoreFileFullName(), false));
+        QVERIFY(q.exec(QStringLiteral("UPDATE note SET style='{\"znote_preview_title\":\"color:green;\"}' WHERE uid='%1'")
+                           .arg(note->getUid())));
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        FakeDialogProvider dialogs;
+        QString shownTitleStyle;
+        dialogs.answer = [&](QDialog* dialog) {
+            ZStyleEditor* editor = qobject_cast<ZStyleEditor*>(dialog);
+            shownTitleStyle = editor->titleStyle;
+            editor->titleEdit->setText(QStringLiteral("new name"));
+            return int(QDialog::Accepted);
+        };
+        frame.onStyleBtn();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(shownTitleStyle, fromStore);
+        QVERIFY(q.exec(QStringLiteral("SELECT title, style FROM note WHERE uid='%1'").arg(note->getUid())) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("new name"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("{\"znote_preview_title\":\"color:green;\"}"));
+        QCOMPARE(note->getStyle(QStringLiteral("znote_preview_title")), QStringLiteral("color:green;"));
+    }
+
     // The style dialog of a clean editor writes the note at once; a write
     // that fails is told to the user and kept in the status line.
     void failedStyleSave()
