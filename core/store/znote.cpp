@@ -222,6 +222,33 @@ void ZNote::releaseWrittenBody()
         m_content = QString();
 }
 
+ZNoteFields ZNote::fields() const
+{
+    return ZNoteFields{m_name, ZStyleMap::toText(m_style), m_digest, m_content};
+}
+
+void ZNote::markStored()
+{
+    m_stored = fields();
+    m_hasStored = true;
+}
+
+void ZNote::takeStored(const ZNoteFields& stored, bool exact)
+{
+    const ZNoteFields now = fields();
+    const bool asStored = exact || !m_hasStored;
+    m_name = asStored ? stored.title : ZNoteFields::merged(m_stored.title, now.title, stored.title);
+    m_digest = asStored ? stored.digest : ZNoteFields::merged(m_stored.digest, now.digest, stored.digest);
+    const QString style = asStored ? stored.style : ZNoteFields::mergedStyle(m_stored.style, now.style, stored.style);
+    m_style.clear();
+    ZStyleMap::fromText(m_style, style);
+    // Only a note kept in its row holds its body here.
+    if (!(m_contentType & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
+        m_content = asStored ? stored.content : ZNoteFields::merged(m_stored.content, now.content, stored.content);
+    m_stored = stored;
+    m_hasStored = true;
+}
+
 bool ZNote::saveNote(bool saveContent)
 {
     if (m_contentType & ZNOTE_TYPE_SINGLE) {

@@ -2,6 +2,7 @@
 #define ZNOTE_H
 
 #include "tolvarnotecore_global.h"
+#include "znotefields.h"
 #include "zthing.h"
 
 #include <QMap>
@@ -99,6 +100,22 @@ public:
     // archive; the store calls it once the archive holds that page.
     void releaseWrittenBody();
 
+    // The fields as the note's row held them when this object last read or
+    // wrote it. A save writes only the fields that differ from them (what
+    // was changed through this object) and leaves the others as the row
+    // holds them now. False for an object that never had a row.
+    bool hasStoredFields() const { return m_hasStored; }
+    ZNoteFields storedFields() const { return m_stored; }
+    // The fields the object holds now.
+    ZNoteFields fields() const;
+    // The object's fields are what its row holds.
+    void markStored();
+    // The row holds stored now. exact (after this object's own save): the
+    // object takes it as it is. Otherwise only the fields not changed
+    // through this object take the row's values; a change not saved yet
+    // stays for the next save.
+    void takeStored(const ZNoteFields& stored, bool exact);
+
     // Path of the single-note archive of a note with content type 8.
     QString filePath;
 
@@ -117,6 +134,8 @@ private:
     int m_noteflag = 0;
     QMap<QString, QVariant> m_style;
     QPointer<ZNoteStore> m_store;
+    ZNoteFields m_stored;
+    bool m_hasStored = false;
 };
 
 Q_DECLARE_METATYPE(ZNote*)

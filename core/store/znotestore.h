@@ -23,6 +23,7 @@
 #include <QVariant>
 
 class QScriptEngine;
+class QSqlRecord;
 class ZExtData;
 class ZNote;
 class ZNoteCategory;
@@ -33,6 +34,7 @@ class ZNoteStoreDiff;
 class ZNoteTag;
 class ZTagItem;
 class ZThing;
+struct ZNoteFields;
 
 // One open note store: a folder with an SQLite database (index.zns), one zip
 // archive per note and folders for thumbnails, attachments, cache, logs and
@@ -240,7 +242,15 @@ public:
     ZContentPool& contentPool() { return m_contentPool; }
 
     // --- notes: creation, saving and replacement ---------------------------
+    // Writes the fields changed through note since it last read or wrote
+    // its row (title, style values, digest with the body, the body), each
+    // over the row as stored now; the other fields keep the row's values,
+    // and the object (with the store's own object of the note) takes them.
     [[nodiscard]] Q_INVOKABLE bool saveNote(const QString& id, ZNote* note, bool saveContent = true);
+    // The note's body as stored now: for a note kept in its row the row's
+    // (an object a view still holds may have cached an older one); for any
+    // other note what getContent(true) reads, the pooled or archived body.
+    Q_INVOKABLE QString storedNoteBody(ZNote* note);
     [[nodiscard]] Q_INVOKABLE bool insertNote(ZNote* note, ZNoteCategory* category = nullptr,
                                 ZNote* destNote = nullptr, bool before = true);
     [[nodiscard]] Q_INVOKABLE bool importNote(ZNote* note, ZNoteCategory* category = nullptr,
@@ -425,7 +435,9 @@ signals:
     void noteDeleted(ZNoteStore* store, const QString& id);
     void noteChanged(ZNoteStore* store, ZNote* note);
     // The stored body of a note changed (an editor's save, an older version
-    // put back); editors showing it compare it with what they loaded.
+    // put back), or a save found it changed since the saving object read it
+    // and that object took it; editors showing it compare it with what they
+    // loaded.
     void noteBodyWritten(ZNoteStore* store, const QString& uid);
     void categoryAdded(ZNoteStore* store, ZNoteCategory* category);
     void categoryDeleted(ZNoteStore* store, const QString& id);
@@ -644,6 +656,10 @@ private:
     // open) goes back: the category it was in, when that is still there and
     // holds notes of its own; else none (the root).
     ZNoteCategory* homeOfRowlessNote(ZNote* note);
+    // After a save of note whose row read row (as it was before the
+    // update) and holds saved and hash now: the object, and the store's own
+    // object of the note when that is another one, hold what is stored.
+    void noteTakesRow(ZNote* note, const ZNoteFields& saved, const QSqlRecord& row, const QString& hash);
     // Closing: the archives whose removal waited for open editors go, when
     // no row names them; no editor saves into a closed store.
     void removeArchivesAwaitingEditors();

@@ -73,6 +73,8 @@ ZNote* ZNoteStore::noteFromRow(const QSqlQuery& query, const QString& id)
     note->setNoteflag(query.value(NoteFlag).toInt());
     if (!(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
         note->setContent(query.value(Content).toString());
+    // What a save through it compares with.
+    note->markStored();
 
     m_noteMap.insert(id, note);
     return note;

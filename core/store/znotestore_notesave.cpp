@@ -16,6 +16,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotecontent.h"
+#include "znotefields.h"
 #include "znotestorecstorage.h"
 #include "znotestoretransaction.h"
 #include "zuid.h"
@@ -182,30 +183,93 @@ bool isColumnNote(ZNote* note)
     return !(note->getContentType() & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE));
 }
 
-// Update of a column note's row, body included.
-QString columnNoteUpdate()
+// The fields a save writes, as the row holds them now.
+ZNoteFields rowFields(const QSqlRecord& row)
 {
-    return QStringLiteral("update note set  modifytime=DATETIME('NOW'),content=:content,title=:title,"
-                          "digest=:digest,style=:style,hash=:hash WHERE uid = :id");
+    return ZNoteFields{row.value(QStringLiteral("title")).toString(), row.value(QStringLiteral("style")).toString(),
+                       row.value(QStringLiteral("digest")).toString(), row.value(QStringLiteral("content")).toString()};
 }
 
-// The columns every note update writes besides the body.
-void bindNoteColumns(QSqlQuery& update, ZNote* note, const QString& hash, const QString& id)
+// What the row holds after a save through note: a field changed through
+// the object (it differs from what the object last read or wrote) takes the
+// object's value, every other field keeps the row's, whatever the object
+// cached of it. An object that never had a row writes all of its own. Body
+// and digest go together; the callers settle them.
+ZNoteFields savedFields(ZNote* note, const ZNoteFields& row)
 {
-    update.bindValue(QStringLiteral(":title"), note->getName());
-    update.bindValue(QStringLiteral(":digest"), note->getDigest());
-    update.bindValue(QStringLiteral(":style"), note->getStyleValues());
-    update.bindValue(QStringLiteral(":hash"), hash);
-    update.bindValue(QStringLiteral(":id"), id);
+    const ZNoteFields mine = note->fields();
+    if (!note->hasStoredFields())
+        return mine;
+    const ZNoteFields base = note->storedFields();
+    ZNoteFields saved = row;
+    saved.title = ZNoteFields::merged(base.title, mine.title, row.title);
+    saved.style = ZNoteFields::mergedStyle(base.style, mine.style, row.style);
+    saved.digest = ZNoteFields::merged(base.digest, mine.digest, row.digest);
+    return saved;
 }
 
-// Whether the row already holds the note's title, digest, style and hash.
-bool rowMatches(const QSqlRecord& row, ZNote* note, const QString& hash)
+// The note's row as stored now; false when it has none (or it cannot be
+// read).
+bool readNoteRow(const QSqlDatabase& db, const QString& id, QSqlRecord* row)
 {
-    return row.value(QStringLiteral("title")).toString() == note->getName()
-           && row.value(QStringLiteral("digest")).toString() == note->getDigest()
-           && row.value(QStringLiteral("style")).toString() == note->getStyleValues()
-           && row.value(QStringLiteral("hash")).toString() == hash;
+    if (id.isEmpty())
+        return false;
+    QSqlQuery select(db);
+    select.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :id"));
+    select.bindValue(QStringLiteral(":id"), id);
+    if (!select.exec() || !select.next())
+        return false;
+    *row = select.record();
+    return true;
+}
+
+// One column an update sets.
+struct ColumnValue
+{
+    QString column;
+    QString value;
+};
+
+// Updates the note's row with those of columns whose value differs from
+// the row as read, with a new modification time (and ver raised when the
+// archive's body was written). Columns left out stay as the row holds
+// them, so the journal shows only what this save changed. True without a
+// statement when nothing differs and no body was written.
+bool updateNoteRow(const QSqlDatabase& db, const QString& id, const QSqlRecord& row,
+                   const QList<ColumnValue>& columns, bool bodyWritten)
+{
+    QStringList sets{QStringLiteral("modifytime=DATETIME('NOW')")};
+    if (bodyWritten)
+        sets << QStringLiteral("ver=ver+1");
+    QVariantList values;
+    for (const ColumnValue& column : columns) {
+        if (row.value(column.column).toString() == column.value)
+            continue;
+        sets << column.column + QStringLiteral("=?");
+        values << column.value;
+    }
+    if (values.isEmpty() && !bodyWritten)
+        return true;
+    QSqlQuery update(db);
+    bool ok = update.prepare(QStringLiteral("update note set %1 WHERE uid = ?").arg(sets.join(QLatin1Char(','))));
+    for (const QVariant& value : qAsConst(values))
+        update.addBindValue(value);
+    update.addBindValue(id);
+    ok = ok && update.exec();
+    if (!ok)
+        ZLOG_ERROR() << "update note error:" << id << update.lastError().text();
+    update.finish();
+    return ok;
+}
+
+// Whether the row differs from what an update of those columns would set.
+bool rowDiffers(const QSqlRecord& row, const QList<ColumnValue>& columns)
+{
+    for (const ColumnValue& column : columns) {
+        if (row.value(column.column).toString() != column.value)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -331,6 +395,7 @@ bool ZNoteStore::addNoteFunc(ZNote* note, ZNoteCategory* category, ZNote* destNo
         return false;
     if (!transaction.commit())
         return false;
+    note->markStored();
     if (isArchiveNote(note) && !hash.isEmpty())
         note->setMd5sum(hash);
     // The first page now lives in the archive, read back through the body
@@ -462,22 +527,23 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         return false;
 
     QSqlRecord row;
-    bool hasRow = false;
-    if (!id.isEmpty()) {
-        QSqlQuery select(m_db);
-        select.prepare(QStringLiteral("SELECT * FROM note WHERE uid = :id"));
-        select.bindValue(QStringLiteral(":id"), id);
-        if (select.exec() && select.next()) {
-            row = select.record();
-            hasRow = true;
-        }
-    }
+    const bool hasRow = readNoteRow(m_db, id, &row);
     if (!hasRow) {
         // The insert writes no body; one edited under an already assigned
         // uid still has to reach the archive, in the same transaction. A
         // note whose row went while an editor had it open (removed on
         // another copy, or here) comes back in its category, out of the
-        // trash, with the archive that editor kept from removal.
+        // trash, with the archive that editor kept from removal. An archive
+        // note whose archive went with its row has nothing to come back
+        // with but an edit of its body: without one (a new title or colour
+        // through a view that still held it) it is not stored again as a
+        // row that names no archive.
+        const QString gone = note->getUid();
+        if (note->hasStoredFields() && isArchiveNote(note) && ZUid::isAssigned(gone)
+            && !(saveContent && m_contentPool.isEdited(gone)) && !QFileInfo::exists(noteArchivePath(gone))) {
+            ZLOG_WARN() << "note removed with its archive, not stored again without its text:" << gone;
+            return false;
+        }
         ZNoteStoreTransaction transaction(this);
         ZNoteCategory* home = homeOfRowlessNote(note);
         const int flag = note->getNoteflag();
@@ -501,8 +567,11 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
     }
 
     const QString uid = note->getUid();
+    const ZNoteFields stored = rowFields(row);
+    const QString storedHash = row.value(QStringLiteral("hash")).toString();
+    ZNoteFields saved = savedFields(note, stored);
+    const bool known = note->hasStoredFields();
     QString hash;
-    QString body;
     bool bodyWritten = false;
 
     if (isArchiveNote(note)) {
@@ -511,7 +580,9 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
             ZLOG_WARN() << "note uid is not a file name:" << uid;
             return false;
         }
-        hash = QFile::exists(archive) ? note->getMd5sum() : QString();
+        // The row keeps the archive it names; without an archive file it
+        // names none.
+        hash = QFile::exists(archive) ? storedHash : QString();
 
         // Only a body edited since it was loaded or last saved is written;
         // the page shown for a missing archive is never in the pool as edited.
@@ -525,8 +596,8 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
         }
         if (saveContent && pooled && m_contentPool.isEdited(uid)) {
             const QByteArray bytes = pooled->getContent().toUtf8();
-            const QByteArray stored = readBodyEntry(archive);
-            if (!stored.isNull() && stored == bytes) {
+            const QByteArray storedBody = readBodyEntry(archive);
+            if (!storedBody.isNull() && storedBody == bytes) {
                 m_contentPool.setEdited(uid, false);
             } else {
                 image = archiveWithBody(archive, bytes);
@@ -538,12 +609,24 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
                 bodyWritten = true;
             }
         }
+        // The digest goes with the body: this save's, or, when another
+        // writer changed the body since the object read it, that writer's.
+        if (bodyWritten || !known)
+            saved.digest = note->getDigest();
+        else if (storedHash != note->getMd5sum())
+            saved.digest = stored.digest;
 
+        const QList<ColumnValue> columns{{QStringLiteral("title"), saved.title},
+                                         {QStringLiteral("digest"), saved.digest},
+                                         {QStringLiteral("style"), saved.style},
+                                         {QStringLiteral("hash"), hash}};
         // Nothing to write: no journal row, no new modification time.
-        if (!bodyWritten && rowMatches(row, note, hash))
+        if (!bodyWritten && !rowDiffers(row, columns)) {
+            noteTakesRow(note, saved, row, hash);
             return true;
+        }
 
-        const QString unseen = bodyWritten ? unseenArchive(uid, row.value(QStringLiteral("hash")).toString()) : QString();
+        const QString unseen = bodyWritten ? unseenArchive(uid, storedHash) : QString();
         // The archive stays as it was unless the row is committed with it.
         ZNoteStoreTransaction transaction(this);
         if (!transaction.isActive())
@@ -552,48 +635,86 @@ bool ZNoteStore::saveNote(const QString& id, ZNote* note, bool saveContent)
             ZLOG_ERROR() << "note body write error:" << archive;
             return false;
         }
-        QSqlQuery update(m_db);
-        update.prepare(bodyWritten
-                           ? QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:title,digest=:digest,"
-                                            "style=:style,hash=:hash,ver=ver+1 WHERE uid = :id")
-                           : QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:title,digest=:digest,"
-                                            "style=:style,hash=:hash WHERE uid = :id"));
-        bindNoteColumns(update, note, hash, id);
-        bool ok = update.exec();
-        if (!ok)
-            ZLOG_ERROR() << "update note error:" << id << update.lastError().text();
-        update.finish();
+        bool ok = updateNoteRow(m_db, id, row, columns, bodyWritten);
         ok = transaction.finish(ok);
         if (ok && bodyWritten) {
             archiveReplacedUnseen(uid, unseen);
             m_contentPool.setEdited(uid, false);
-            note->setMd5sum(hash);
             if (m_cloudStorage)
                 m_cloudStorage->addDirtyNote(uid);
         }
+        if (ok)
+            noteTakesRow(note, saved, row, hash);
         note->setModifytime(nowText());
         if (ok && bodyWritten)
             emit noteBodyWritten(this, uid);
         return ok;
     }
 
-    body = note->getContent(false);
-    hash = textMd5(body);
-    const bool bodyChanged = row.value(QStringLiteral("content")).toString() != body;
-    if (!bodyChanged && rowMatches(row, note, hash))
-        return true;
+    // A note kept in its row: its body is one more field. Changed through
+    // this object, it is written (a version stored meanwhile is the
+    // editor's to keep aside first); else the row keeps the one it holds.
+    const QString body = note->getContent(false);
+    const bool bodyMine = !known || body != note->storedFields().content;
+    saved.content = bodyMine ? body : stored.content;
+    if (bodyMine)
+        saved.digest = note->getDigest();
+    else if (stored.content != note->storedFields().content)
+        saved.digest = stored.digest;
+    hash = textMd5(saved.content);
+    const bool bodyChanged = stored.content != saved.content;
+    // The object's own copy of the body follows the row's.
+    const bool bodyFollows = note->getContentDirect() != saved.content;
 
-    QSqlQuery update(m_db);
-    update.prepare(columnNoteUpdate());
-    update.bindValue(QStringLiteral(":content"), body);
-    bindNoteColumns(update, note, hash, id);
-    const bool ok = update.exec();
-    if (!ok)
-        ZLOG_ERROR() << "update note error:" << id << update.lastError().text();
+    const QList<ColumnValue> columns{{QStringLiteral("content"), saved.content},
+                                     {QStringLiteral("title"), saved.title},
+                                     {QStringLiteral("digest"), saved.digest},
+                                     {QStringLiteral("style"), saved.style},
+                                     {QStringLiteral("hash"), hash}};
+    if (!rowDiffers(row, columns)) {
+        noteTakesRow(note, saved, row, hash);
+        if (bodyFollows)
+            emit noteBodyWritten(this, uid);
+        return true;
+    }
+    const bool ok = updateNoteRow(m_db, id, row, columns, false);
+    if (ok)
+        noteTakesRow(note, saved, row, hash);
     note->setModifytime(nowText());
-    if (ok && bodyChanged)
+    if (ok && (bodyChanged || bodyFollows))
         emit noteBodyWritten(this, uid);
     return ok;
+}
+
+void ZNoteStore::noteTakesRow(ZNote* note, const ZNoteFields& saved, const QSqlRecord& row, const QString& hash)
+{
+    // The object holds what its row holds now: the fields as saved, where
+    // the note is and whether in the trash.
+    note->takeStored(saved, true);
+    note->setMd5sum(hash);
+    note->setNoteflag(row.value(QStringLiteral("noteflag")).toInt());
+    note->setCategoryId(row.value(QStringLiteral("categoryId")).toString());
+    // So does the store's own object of the note, when a view saved through
+    // an older one; a change made through it and not saved yet stays.
+    ZNote* current = m_noteMap.value(note->getUid());
+    if (current && current != note) {
+        current->takeStored(saved, false);
+        current->setMd5sum(hash);
+    }
+}
+
+QString ZNoteStore::storedNoteBody(ZNote* note)
+{
+    if (!note)
+        return QString();
+    if (isColumnNote(note)) {
+        QSqlQuery select(m_db);
+        select.prepare(QStringLiteral("SELECT content FROM note WHERE uid = :id"));
+        select.bindValue(QStringLiteral(":id"), note->getUid());
+        if (select.exec() && select.next())
+            return select.value(0).toString();
+    }
+    return note->getContent(true);
 }
 
 bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryName, const QByteArray& bytes)
@@ -669,8 +790,14 @@ bool ZNoteStore::addNoteArchiveEntry(const QString& uid, const QString& entryNam
         if (ZNote* note = m_noteMap.value(uid)) {
             note->setMd5sum(hash);
             note->setModifytime(nowText());
-            if (body)
+            if (body) {
+                // The object's preview is the row's again: what a later save
+                // compares with moves too.
+                ZNoteFields stored = note->hasStoredFields() ? note->storedFields() : note->fields();
+                stored.digest = digest;
                 note->setDigest(digest);
+                note->takeStored(stored, false);
+            }
         }
         if (m_cloudStorage)
             m_cloudStorage->addDirtyNote(uid);
@@ -691,15 +818,30 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
 
     if (!isArchiveNote(note)) {
         // A column note takes its body from the entry of its own archive.
+        QSqlRecord row;
+        if (!readNoteRow(m_db, uid, &row)) {
+            ZLOG_WARN() << "older version not put back, the note has no row:" << uid;
+            return false;
+        }
         QFile entry(archive + QLatin1Char('/') + QLatin1String(kBodyEntry));
         if (entry.open(QIODevice::ReadOnly))
             note->setContent(QString::fromUtf8(entry.readAll()));
         const QString body = note->getContent(false);
-        QSqlQuery update(m_db);
-        update.prepare(columnNoteUpdate());
-        update.bindValue(QStringLiteral(":content"), body);
-        bindNoteColumns(update, note, textMd5(body), uid);
-        const bool ok = update.exec();
+        // The body is the one put back; of the other fields only those
+        // changed through the object go over the row's.
+        ZNoteFields saved = savedFields(note, rowFields(row));
+        saved.content = body;
+        saved.digest = note->getDigest();
+        const QString hash = textMd5(body);
+        const bool ok = updateNoteRow(m_db, uid, row,
+                                      {{QStringLiteral("content"), saved.content},
+                                       {QStringLiteral("title"), saved.title},
+                                       {QStringLiteral("digest"), saved.digest},
+                                       {QStringLiteral("style"), saved.style},
+                                       {QStringLiteral("hash"), hash}},
+                                      false);
+        if (ok)
+            noteTakesRow(note, saved, row, hash);
         note->setModifytime(nowText());
         return ok;
     }
@@ -717,6 +859,12 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
         return false;
     }
 
+    QSqlRecord row;
+    if (!readNoteRow(m_db, uid, &row)) {
+        ZLOG_WARN() << "older version not put back, the note has no row:" << uid;
+        return false;
+    }
+
     // The new archive replaces the old one only together with the row; a
     // failed copy or update keeps the old archive.
     ZNoteStoreTransaction transaction(this);
@@ -726,28 +874,25 @@ bool ZNoteStore::replaceNoteWith(ZNote* note, const QString& fileName)
     }
 
     const QString text = QString::fromUtf8(bytes);
-    const QString oldDigest = note->getDigest();
-    note->setDigest(bodyDigest(text, note->getContentType()));
     const QString hash = bytesMd5(image);
-
-    QSqlQuery update(m_db);
-    update.prepare(QStringLiteral("update note set modifytime=DATETIME('NOW'),title=:title,digest=:digest,"
-                                  "style=:style,hash=:hash,ver=ver+1 WHERE uid = :id"));
-    bindNoteColumns(update, note, hash, uid);
-    bool ok = update.exec();
-    if (!ok)
-        ZLOG_ERROR() << "update note error:" << uid << update.lastError().text();
-    update.finish();
-    if (!transaction.finish(ok)) {
-        note->setDigest(oldDigest);
+    // The body and its digest are the version put back; of the other
+    // fields only those changed through the object go over the row's.
+    ZNoteFields saved = savedFields(note, rowFields(row));
+    saved.digest = bodyDigest(text, note->getContentType());
+    const bool ok = updateNoteRow(m_db, uid, row,
+                                  {{QStringLiteral("title"), saved.title},
+                                   {QStringLiteral("digest"), saved.digest},
+                                   {QStringLiteral("style"), saved.style},
+                                   {QStringLiteral("hash"), hash}},
+                                  true);
+    if (!transaction.finish(ok))
         return false;
-    }
+    noteTakesRow(note, saved, row, hash);
 
     setBodyUnreadable(uid, false);
     note->setContent(text);
     // The pooled body is now exactly what the archive holds.
     m_contentPool.setEdited(uid, false);
-    note->setMd5sum(hash);
     if (m_cloudStorage)
         m_cloudStorage->addDirtyNote(uid);
     note->setModifytime(nowText());

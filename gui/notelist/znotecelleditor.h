@@ -188,6 +188,10 @@ private:
     // dirty, else directly, saying so when that fails. True when written
     // directly.
     bool writeNote();
+    // After a save the note holds what is stored: where that is a colour
+    // another copy gave it, not the one shown (shownStyle), the editor
+    // shows it.
+    void showStoredStyle(ZNote* note, const QString& shownStyle);
     bool storeOpen() const;
     // Whether the editor holds edits of a store note whose store closed (or
     // took another database) under the frame: nothing can write them now.

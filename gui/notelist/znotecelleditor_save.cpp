@@ -102,6 +102,7 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     // A note whose row went has no stored version to keep: the save brings
     // it back with this editor's text.
     QString keptAs;
+    const QString shownStyle = note->getStyle(QStringLiteral("znote_preview_style"));
     const bool gone = rowGone(note);
     QString trashedIn;
     const bool trashed = !gone && rowTrashed(note, &trashedIn);
@@ -115,6 +116,7 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
         return;
     }
     m_loadedBody = edit.body;
+    showStoredStyle(note, shownStyle);
     clearFailure();
     tellOtherVersionKept(keptAs);
     if (gone)
@@ -130,10 +132,12 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
 
 bool ZNoteCellEditor::keepOtherVersion(ZNote* note, const QString& body, QString* keptAs)
 {
-    const QString stored = note->getContent(true);
+    // The body as stored now, not as the note object cached it: the object
+    // may be one a list held from before another copy's change came in.
+    ZNoteStore* store = note->getStore();
+    const QString stored = store ? store->storedNoteBody(note) : note->getContent(true);
     if (stored == m_loadedBody || stored == body)
         return true;
-    ZNoteStore* store = note->getStore();
     QString copyUid;
     if (!store || !store->keepConflictingCopy(note->getUid(), &copyUid)) {
         ZLOG_ERROR() << "note saved by another editor meanwhile, that version could not be kept:" << note->getUid();
@@ -363,14 +367,29 @@ bool ZNoteCellEditor::writeNote()
         return false;
     }
     const bool gone = rowGone(m_note.data());
+    const QString shownStyle = m_note->getStyle(QStringLiteral("znote_preview_style"));
     if (!m_note->saveNote(true)) {
-        reportSaveFailure(m_note.data(), tr("Could not save note \"%1\"."));
+        // A note removed with its text (elsewhere, or here) is not stored
+        // again by a new title or colour alone.
+        reportSaveFailure(m_note.data(), gone ? tr("Could not save note \"%1\": it was removed, and its text "
+                                                    "with it.")
+                                              : tr("Could not save note \"%1\"."));
         return false;
     }
     clearFailure();
+    showStoredStyle(m_note.data(), shownStyle);
+    // The title, too, may be another copy's: the tab names the note as
+    // stored.
+    onEditorDirtyChanged(m_editor->isDirty());
     if (gone)
         tellNoteBack(m_note.data());
     return true;
+}
+
+void ZNoteCellEditor::showStoredStyle(ZNote* note, const QString& shownStyle)
+{
+    if (note && note == m_note.data() && note->getStyle(QStringLiteral("znote_preview_style")) != shownStyle)
+        applyPreviewStyle(m_editor, note);
 }
 
 void ZNoteCellEditor::onTitleSaveReq(QString title)
@@ -410,8 +429,15 @@ void ZNoteCellEditor::onStyleSaveReq(QString title, QString titleStyle, QString 
     if (!m_note)
         return;
     m_note->setName(title);
-    m_note->setStyle(QStringLiteral("znote_preview_title"), titleStyle);
-    m_note->setStyle(QStringLiteral("znote_preview_style"), viewStyle);
+    // A style the dialog showed and left as it was is no change: one the
+    // note takes from its store's setting stays so, and a save does not
+    // write it over another copy's.
+    const QString titleKey = QStringLiteral("znote_preview_title");
+    const QString viewKey = QStringLiteral("znote_preview_style");
+    if (titleStyle != m_note->getStyle(titleKey))
+        m_note->setStyle(titleKey, titleStyle);
+    if (viewStyle != m_note->getStyle(viewKey))
+        m_note->setStyle(viewKey, viewStyle);
     applyDisplayStyle(viewStyle);
     saveOrRender();
     if (m_parentTab)

@@ -19,6 +19,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -208,6 +210,10 @@ private slots:
     void goneParentGoesHome();
     void categoriesMovedIntoEachOther_data();
     void categoriesMovedIntoEachOther();
+    void oldObjectSavesOnlyItsChange_data();
+    void oldObjectSavesOnlyItsChange();
+    void oldObjectOfGoneNote_data();
+    void oldObjectOfGoneNote();
 
 private:
     // A fresh pair of copies of one store, in folders whose names hold quotes.
@@ -1662,6 +1668,305 @@ void TestZJournal::categoriesMovedIntoEachOther()
     QVERIFY(!back->failed);
     QCOMPARE(back->unlooped, QStringList());
     QCOMPARE(contentOf(otherDb), contentOf(closingDb));
+}
+
+namespace {
+
+// The fields a list's note shows and an editor changes, by name: "title",
+// "colour" (the note's background), "style" (its title's style) and "text".
+const QStringList kFields{QStringLiteral("title"), QStringLiteral("colour"), QStringLiteral("style"),
+                          QStringLiteral("text")};
+
+QString styleKeyOf(const QString& field)
+{
+    return field == QLatin1String("colour") ? QStringLiteral("znote_preview_style")
+                                            : QStringLiteral("znote_preview_title");
+}
+
+// A body of lines, as a plain note or as a page.
+QString bodyOf(bool plain, const QStringList& lines)
+{
+    if (plain)
+        return lines.join(QLatin1Char('\n'));
+    QString page;
+    for (const QString& line : lines)
+        page += QStringLiteral("<p>") + line + QStringLiteral("</p>");
+    return page;
+}
+
+QMap<QString, QString> packingList(bool plain)
+{
+    return {{QStringLiteral("title"), QStringLiteral("Packing list")},
+            {QStringLiteral("colour"), QStringLiteral("background-color :yellow")},
+            {QStringLiteral("style"), QStringLiteral("color:blue")},
+            {QStringLiteral("text"), bodyOf(plain, {QStringLiteral("Passport"), QStringLiteral("Boots")})}};
+}
+
+// As an editor changes the field: a body goes with its digest.
+void setField(ZNote* note, const QString& field, const QString& value)
+{
+    if (field == QLatin1String("preview")) {
+        note->setDigest(value);
+    } else if (field == QLatin1String("title")) {
+        note->setName(value);
+    } else if (field == QLatin1String("text")) {
+        note->setContent(value);
+        note->setDigest(ZNoteStore::bodyDigest(value, note->getContentType()));
+    } else {
+        note->setStyle(styleKeyOf(field), value);
+    }
+}
+
+QString fieldOf(ZNote* note, const QString& field)
+{
+    if (field == QLatin1String("title"))
+        return note->getName();
+    if (field == QLatin1String("text"))
+        return note->getContent(true);
+    return note->getStyle(styleKeyOf(field));
+}
+
+ZNote* addPackingList(ZNoteStore* store, bool plain)
+{
+    const QMap<QString, QString> fields = packingList(plain);
+    ZNote* note = new ZNote;
+    note->setStore(store);
+    note->setContentType(plain ? ZNOTE_TYPE_TEXT : ZNOTE_TYPE_ZNF);
+    note->setName(fields.value(QStringLiteral("title")));
+    note->setStyle(styleKeyOf(QStringLiteral("colour")), fields.value(QStringLiteral("colour")));
+    note->setStyle(styleKeyOf(QStringLiteral("style")), fields.value(QStringLiteral("style")));
+    if (!store->insertNote(note, nullptr)) {
+        delete note;
+        return nullptr;
+    }
+    setField(note, QStringLiteral("text"), fields.value(QStringLiteral("text")));
+    return note->saveNote() ? note : nullptr;
+}
+
+// What the two copies' rows of a note must agree on.
+QStringList noteRowOf(const Db& db, const QString& uid)
+{
+    return db.rows(QStringLiteral("SELECT title, style, digest, content, hash, noteflag, categoryId FROM note "
+                                  "WHERE uid='%1'")
+                       .arg(uid));
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The archive of a note comes down to another copy, as after a round.
+void bringArchive(ZNoteStore* from, ZNoteStore* to, const QString& uid)
+{
+    QFile::remove(to->noteArchivePath(uid));
+    QVERIFY(QFile::copy(from->noteArchivePath(uid), to->noteArchivePath(uid)));
+    to->endAwaiting(QStringList(uid));
+}
+
+} // namespace
+
+void TestZJournal::oldObjectSavesOnlyItsChange_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("theirs"); // the field the other copy changed
+    QTest::addColumn<QString>("mine");   // the field the user changes here
+    // The field changed there, and another one changed here: colour and
+    // title style share the style column; a preview drawn here (the
+    // previews dialog's digest) is of a text no longer stored.
+    const QList<QPair<QString, QString>> pairs{{QStringLiteral("title"), QStringLiteral("colour")},
+                                               {QStringLiteral("colour"), QStringLiteral("text")},
+                                               {QStringLiteral("colour"), QStringLiteral("style")},
+                                               {QStringLiteral("style"), QStringLiteral("title")},
+                                               {QStringLiteral("text"), QStringLiteral("title")},
+                                               {QStringLiteral("text"), QStringLiteral("preview")}};
+    for (const bool plain : {true, false}) {
+        for (const QString& theirs : kFields) {
+            QTest::addRow("%s, %s there, same here", plain ? "plain" : "rich", qPrintable(theirs))
+                << plain << theirs << theirs;
+        }
+        for (const auto& pair : pairs) {
+            QTest::addRow("%s, %s there, %s here", plain ? "plain" : "rich", qPrintable(pair.first),
+                          qPrintable(pair.second))
+                << plain << pair.first << pair.second;
+        }
+    }
+}
+
+// B lists a note; A changes one of its fields and B takes A's patch, which
+// lets go of B's note objects. B's user then changes a field through the
+// object B's list still holds. Only that field goes over the row: A's change
+// stays unless the user changed the same field, digest and hash go with the
+// body the row keeps, and both objects B has of the note show what is
+// stored. A, taking B's patch, ends with the same row.
+void TestZJournal::oldObjectSavesOnlyItsChange()
+{
+    QFETCH(bool, plain);
+    QFETCH(QString, theirs);
+    QFETCH(QString, mine);
+    QVERIFY(m_a->loadDb());
+    QVERIFY(m_b->loadDb());
+    const QMap<QString, QString> original = packingList(plain);
+    const QMap<QString, QString> onA{
+        {QStringLiteral("title"), QStringLiteral("Packing list for Rome")},
+        {QStringLiteral("colour"), QStringLiteral("background-color :green")},
+        {QStringLiteral("style"), QStringLiteral("color:red")},
+        {QStringLiteral("text"), bodyOf(plain, {QStringLiteral("Passport"), QStringLiteral("Boots"), QStringLiteral("Map")})}};
+
+    ZNote* made = addPackingList(m_a.data(), plain);
+    QVERIFY(made);
+    const QString uid = made->getUid();
+    delete m_b->patchHistory(patchOfA());
+    if (!plain)
+        bringArchive(m_a.data(), m_b.data(), uid);
+    if (QTest::currentTestFailed())
+        return;
+    // What B's list shows.
+    QPointer<ZNote> held = m_b->loadNote(uid);
+    QVERIFY(held);
+    QCOMPARE(fieldOf(held, QStringLiteral("title")), original.value(QStringLiteral("title")));
+
+    ZNote* atA = m_a->loadNote(uid);
+    setField(atA, theirs, onA.value(theirs));
+    QVERIFY(atA->saveNote());
+    delete m_b->patchHistory(patchOfA(2));
+    if (!plain && theirs == QLatin1String("text"))
+        bringArchive(m_a.data(), m_b.data(), uid);
+    if (QTest::currentTestFailed())
+        return;
+    ZNote* current = m_b->loadNote(uid);
+    QVERIFY(current && current != held.data());
+    QCOMPARE(fieldOf(current, theirs), onA.value(theirs));
+
+    // The user's change, through the object held from before: a line added
+    // to the text the editor opened with.
+    QString myValue;
+    if (mine == QLatin1String("text")) {
+        const QString loaded = held->getContent(true);
+        myValue = plain ? loaded + QStringLiteral("\nTorch") : loaded + QStringLiteral("<p>Torch</p>");
+        // What an editor compares with before it writes: the text stored
+        // now, which the other copy may have changed.
+        QCOMPARE(m_b->storedNoteBody(held), fieldOf(current, QStringLiteral("text")));
+    } else {
+        myValue = QStringLiteral("changed here: ") + mine;
+    }
+    setField(held, mine, myValue);
+    QVERIFY(held->saveNote());
+
+    QMap<QString, QString> expected;
+    for (const QString& field : kFields)
+        expected.insert(field, field == mine ? myValue : field == theirs ? onA.value(field) : original.value(field));
+    const QString text = expected.value(QStringLiteral("text"));
+    const QStringList row =
+        m_dbB->rows(QStringLiteral("SELECT title, digest, style, hash FROM note WHERE uid='%1'").arg(uid)).value(0).split(QLatin1Char('|'));
+    QCOMPARE(row.size(), 4);
+    QCOMPARE(row.at(0), expected.value(QStringLiteral("title")));
+    QCOMPARE(row.at(1), ZNoteStore::bodyDigest(text, held->getContentType()));
+    const QJsonObject style = QJsonDocument::fromJson(row.at(2).toUtf8()).object();
+    QCOMPARE(style.value(styleKeyOf(QStringLiteral("colour"))).toString(), expected.value(QStringLiteral("colour")));
+    QCOMPARE(style.value(styleKeyOf(QStringLiteral("style"))).toString(), expected.value(QStringLiteral("style")));
+    if (plain) {
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT content FROM note WHERE uid='%1'").arg(uid)).toString(), text);
+        QCOMPARE(row.at(3), QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
+    } else {
+        // The row names the archive B holds, which holds the text.
+        QByteArray archive = bytesOf(m_b->noteArchivePath(uid));
+        QCOMPARE(row.at(3), QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Md5).toHex()));
+        QCOMPARE(QString::fromUtf8(ZZipEngine::unCompressContentFromArchive(archive, QStringLiteral("index.htm"))), text);
+    }
+
+    // Both objects B has of the note show what is stored.
+    for (ZNote* note : {held.data(), current}) {
+        for (const QString& field : kFields)
+            QCOMPARE(fieldOf(note, field), expected.value(field));
+    }
+
+    // A takes what B publishes (nothing when the save changed nothing):
+    // both copies hold the same row.
+    const QString patch = m_b->dumpHistory(0);
+    QCOMPARE(patch.isEmpty(), mine == QLatin1String("preview"));
+    if (!patch.isEmpty())
+        delete m_a->patchHistory(patch);
+    QCOMPARE(noteRowOf(*m_dbA, uid), noteRowOf(*m_dbB, uid));
+}
+
+void TestZJournal::oldObjectOfGoneNote_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("destroyed"); // else moved to the trash, after a new colour
+    for (const bool plain : {true, false}) {
+        QTest::addRow("%s, trashed there", plain ? "plain" : "rich") << plain << false;
+        QTest::addRow("%s, destroyed there", plain ? "plain" : "rich") << plain << true;
+    }
+}
+
+// B lists a note that A then gives another colour and moves to the trash,
+// or destroys; B takes A's patch and B's user renames the note through the
+// object B's list still holds. A trashed note stays in the trash, with the
+// new title and A's colour, and the object learns where it is. A destroyed
+// one comes back only with a text to come back with: a plain note with the
+// body its object holds, a rich one, whose archive went with it, not at
+// all. Either way A, taking what B publishes, ends with the same rows.
+void TestZJournal::oldObjectOfGoneNote()
+{
+    QFETCH(bool, plain);
+    QFETCH(bool, destroyed);
+    QVERIFY(m_a->loadDb());
+    QVERIFY(m_b->loadDb());
+    const QMap<QString, QString> original = packingList(plain);
+    ZNote* made = addPackingList(m_a.data(), plain);
+    QVERIFY(made);
+    const QString uid = made->getUid();
+    delete m_b->patchHistory(patchOfA());
+    if (!plain)
+        bringArchive(m_a.data(), m_b.data(), uid);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<ZNote> held = m_b->loadNote(uid);
+    QVERIFY(held);
+
+    const QString green = QStringLiteral("background-color :green");
+    if (!destroyed) {
+        ZNote* atA = m_a->loadNote(uid);
+        setField(atA, QStringLiteral("colour"), green);
+        QVERIFY(atA->saveNote());
+    }
+    QVERIFY(m_a->deleteNote(uid));
+    if (destroyed)
+        QVERIFY(m_a->destoryNote(uid));
+    delete m_b->patchHistory(patchOfA(2));
+    // The round lets go of an archive no row names.
+    m_b->removeUnnamedArchive(uid);
+    if (destroyed)
+        QVERIFY(!QFile::exists(m_b->noteArchivePath(uid)));
+
+    held->setName(QStringLiteral("Packing list, renamed here"));
+    const bool saved = held->saveNote();
+    const int rows = m_dbB->value(QStringLiteral("SELECT count(*) FROM note WHERE uid='%1'").arg(uid)).toInt();
+    if (destroyed && !plain) {
+        QVERIFY(!saved);
+        QCOMPARE(rows, 0);
+        QVERIFY(!QFile::exists(m_b->noteArchivePath(uid)));
+        QCOMPARE(historyCount(*m_dbB), 0);
+    } else {
+        QVERIFY(saved);
+        QCOMPARE(rows, 1);
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT title FROM note WHERE uid='%1'").arg(uid)).toString(),
+                 QStringLiteral("Packing list, renamed here"));
+        const int flag = destroyed ? 0 : 1;
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT noteflag FROM note WHERE uid='%1'").arg(uid)).toInt(), flag);
+        QCOMPARE(held->getNoteflag() & 1, flag);
+        QCOMPARE(fieldOf(held, QStringLiteral("colour")), destroyed ? original.value(QStringLiteral("colour")) : green);
+        QCOMPARE(fieldOf(held, QStringLiteral("text")), original.value(QStringLiteral("text")));
+        if (plain)
+            QCOMPARE(m_dbB->value(QStringLiteral("SELECT content FROM note WHERE uid='%1'").arg(uid)).toString(),
+                     original.value(QStringLiteral("text")));
+        const QString patch = m_b->dumpHistory(0);
+        QVERIFY(!patch.isEmpty());
+        delete m_a->patchHistory(patch);
+    }
+    QCOMPARE(noteRowOf(*m_dbA, uid), noteRowOf(*m_dbB, uid));
 }
 
 QTEST_GUILESS_MAIN(TestZJournal)

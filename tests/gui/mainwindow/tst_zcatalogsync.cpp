@@ -31,6 +31,7 @@
 #include "znotestorecstorage.h"
 #include "zstoreeditors.h"
 #include "zsyncscenario.h"
+#include "ztabtitle.h"
 #include "ztabwidget.h"
 #include "ztagtreemodel.h"
 #include "ztagview.h"
@@ -66,6 +67,8 @@ private slots:
     void listFollowsRound();
     void editorStaysThroughRound_data();
     void editorStaysThroughRound();
+    void noteListedBeforeRoundKeepsOtherCopysChange_data();
+    void noteListedBeforeRoundKeepsOtherCopysChange();
     void editorBackAfterSwap_data();
     void editorBackAfterSwap();
     void takenStoreStandsInPlace_data();
@@ -763,6 +766,137 @@ void TestZCatalogSync::editorStaysThroughRound()
         frame->window()->close();
     else if (place == "tab")
         QCOMPARE(m_win->gui->closeCenterTab(noteIn(store, packing)), 0);
+}
+
+// A list shown before a round (a tag's, a date's, search results) still
+// holds the note object read before the round brought the other copy's new
+// title, colour and line. The user opens the note from there in a tab and
+// types in it, renames it (Set As Title) or colours it: only what the user
+// changed goes over the other copy's change. Once both copies synced they
+// hold the same note, with the other copy's title, colour and line wherever
+// the user did not change that field; a line typed over a text that is no
+// longer stored keeps that text beside the note as a conflicting copy.
+void TestZCatalogSync::noteListedBeforeRoundKeepsOtherCopysChange_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("edit");
+    for (const bool plain : {true, false}) {
+        for (const char* edit : {"types", "renames", "colours"})
+            QTest::addRow("%s, %s", plain ? "plain" : "rich", edit) << plain << QString::fromLatin1(edit);
+    }
+}
+
+void TestZCatalogSync::noteListedBeforeRoundKeepsOtherCopysChange()
+{
+    QFETCH(bool, plain);
+    QFETCH(QString, edit);
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    setUpTwoNotes(plain);
+    if (QTest::currentTestFailed())
+        return;
+    ZNoteStore* store = m_store;
+    ZNoteStore* other = m_copies->b();
+    const QString packing = m_packingUid;
+    const QString colourKey = QStringLiteral("znote_preview_style");
+    // What a list shown now holds.
+    QPointer<ZNote> listed = store->loadNote(packing);
+    QVERIFY(listed);
+
+    // The other copy renames the note, colours it and adds a line.
+    ZNote* there = other->loadNote(packing);
+    QVERIFY(there);
+    const QString theirText = there->getContent(true) + (plain ? QStringLiteral("\nMap") : QStringLiteral("<p>Map</p>"));
+    there->setName(QStringLiteral("Packing list for Rome"));
+    there->setStyle(colourKey, QStringLiteral("background-color :green"));
+    there->setContent(theirText);
+    there->setDigest(ZNoteStore::bodyDigest(theirText, there->getContentType()));
+    QVERIFY(there->saveNote());
+    QVERIFY(m_copies->sync(other));
+    {
+        Rounds rounds(m_win->host);
+        QVERIFY(rounds.start(QStringLiteral("Sync All")));
+        QTRY_VERIFY_WITH_TIMEOUT(store->loadNote(packing)
+                                     && store->loadNote(packing)->getContent(true).contains(QLatin1String("Map")),
+                                 15000);
+        QVERIFY(m_copies->settle(store));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(listed && listed.data() != store->loadNote(packing));
+    QCOMPARE(listed->getName(), QStringLiteral("Packing list"));
+
+    // Opened from that list in a tab, and changed there.
+    QCOMPARE(m_win->gui->openCenterTab(listed, QString()), 0);
+    ZNoteCellEditor* frame = packingEditor(QStringLiteral("tab"));
+    QVERIFY(frame);
+    if (!plain)
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    const int warnings = m_dialogs->warnings;
+    QString title = QStringLiteral("Packing list for Rome");
+    QString colour = QStringLiteral("background-color :green");
+    if (edit == "types") {
+        typeInto(*frame, QStringLiteral(" torch"));
+        QVERIFY(frame->saveData());
+    } else if (edit == "renames") {
+        if (TolvarTextEditor* text = textEditor(*frame)) {
+            QTextCursor cursor = text->textEdit()->document()->find(QStringLiteral("Boots"));
+            QVERIFY(!cursor.isNull());
+            text->textEdit()->setTextCursor(cursor);
+        } else {
+            js(*frame, QStringLiteral("window.getSelection().removeAllRanges();window.find('Boots');"));
+        }
+        QCOMPARE(frame->getEditor()->getSelectedText(), QStringLiteral("Boots"));
+        frame->onSetTitleThisAction();
+        title = QStringLiteral("Boots");
+    } else {
+        const QModelIndex row = frame->colorModel()->index(1, 0);
+        colour = ZNoteCellEditor::colorStyleText(row.data(ZItemRole).toString());
+        QVERIFY(!colour.isEmpty() && colour != QStringLiteral("background-color :green"));
+        frame->onColorMenuTriggered(row);
+    }
+    QVERIFY(!frame->getEditor()->isDirty());
+    // The editor and its tab show the note as it is stored now.
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    QCOMPARE(tabs->tabText(tabs->indexOf(frame)), ZTabTitle::fromText(title));
+    if (!plain)
+        QCOMPARE(htmlEditor(*frame)->displayStyle(), colour);
+
+    // Both copies sync and hold the same notes.
+    QVERIFY(m_copies->sync(store));
+    QVERIFY(m_copies->sync(other));
+    QCOMPARE(m_copies->differences(store, other), QStringList());
+    for (ZNoteStore* copy : {store, other}) {
+        ZNote* note = copy->loadNote(packing);
+        QVERIFY(note);
+        QCOMPARE(note->getName(), title);
+        QCOMPARE(note->getStyle(colourKey), colour);
+        const QString text = note->getContent(true);
+        if (edit == "types") {
+            QVERIFY2(text.contains(QLatin1String("torch")), qPrintable(text));
+        } else {
+            QVERIFY2(text.contains(QLatin1String("Map")), qPrintable(text));
+        }
+    }
+    // The other copy's line is in the note, or, where the editor opened
+    // with a text stored no longer and typed over it, beside it; the user
+    // heard of that.
+    const bool besideIt = plain && edit == "types";
+    QStringList copies;
+    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false))) {
+        if (note->getName().contains(QLatin1String("(conflicting copy")))
+            copies << note->getName() + QStringLiteral(": ") + note->getContent(true);
+    }
+    if (besideIt) {
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.first().startsWith(QLatin1String("Packing list for Rome (conflicting copy")), qPrintable(copies.first()));
+        QVERIFY2(copies.first().contains(QLatin1String("Map")), qPrintable(copies.first()));
+        QCOMPARE(m_dialogs->warnings, warnings + 1);
+    } else {
+        QCOMPARE(copies, QStringList());
+        QCOMPARE(m_dialogs->warnings, warnings);
+    }
+    QCOMPARE(m_win->gui->closeCenterTab(frame->getNote()), 0);
 }
 
 // A step that swaps the store's database (a full version the round takes,

@@ -569,6 +569,85 @@ private slots:
         QCOMPARE(stored->getName(), QStringLiteral("new name"));
     }
 
+    // The dialog shows the styles the note takes from its store's settings
+    // too; one it leaves as shown is no change of the user's. Opened on a
+    // note object read before another copy gave the note a title style of
+    // its own, a rename in the dialog keeps that style.
+    void styleDialogKeepsStylesLeftAsShown()
+    {
+        FrameFixture f;
+        ZNote* note = f.note(1, QStringLiteral("old"), QStringLiteral("<p>A</p>"), nullptr);
+        QVERIFY(note);
+        QVERIFY(!note->getStyleValues().contains(QLatin1String("znote_preview_title")));
+        const QString fromStore = note->getStyle(QStringLiteral("znote_preview_title"));
+        QVERIFY(!fromStore.isEmpty());
+        // The other copy's change, replayed into the row.
+        QSqlQuery q(QSqlDatabase::database(f.store->getStoreFileFullName(), false));
+        QVERIFY(q.exec(QStringLiteral("UPDATE note SET style='{\"znote_preview_title\":\"color:green;\"}' WHERE uid='%1'")
+                           .arg(note->getUid())));
+        ZNoteCellEditor frame(ZNOTE_EDITOR_HTML);
+        showFrame(frame);
+        frame.setNote(note);
+        FakeDialogProvider dialogs;
+        QString shownTitleStyle;
+        dialogs.answer = [&](QDialog* dialog) {
+            ZStyleEditor* editor = qobject_cast<ZStyleEditor*>(dialog);
+            shownTitleStyle = editor->titleStyle;
+            editor->titleEdit->setText(QStringLiteral("new name"));
+            return int(QDialog::Accepted);
+        };
+        frame.onStyleBtn();
+        QCOMPARE(dialogs.dialogRuns, 1);
+        QCOMPARE(shownTitleStyle, fromStore);
+        QVERIFY(q.exec(QStringLiteral("SELECT title, style FROM note WHERE uid='%1'").arg(note->getUid())) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("new name"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("{\"znote_preview_title\":\"color:green;\"}"));
+        QCOMPARE(note->getStyle(QStringLiteral("znote_preview_title")), QStringLiteral("color:green;"));
+    }
+
+    // A rich note another copy destroyed, its archive gone with it, and an
+    // editor opened afterwards on the note object a list still held: a new
+    // title or colour alone brings back no row without a text; the user
+    // hears why. A plain note, whose text its object holds, comes back.
+    void renameOfNoteRemovedWithItsText_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("rich") << 1u << false;
+        QTest::newRow("plain") << 2u << true;
+    }
+    void renameOfNoteRemovedWithItsText()
+    {
+        QFETCH(uint, type);
+        QFETCH(bool, back);
+        FrameFixture f;
+        ZNote* note = f.note(type, QStringLiteral("old"), type == 1 ? QStringLiteral("<p>A</p>") : QStringLiteral("A"),
+                             nullptr);
+        QVERIFY(note);
+        QVERIFY(note->saveNote());
+        const QString uid = note->getUid();
+        // Gone as a replayed removal and the round's clean-up leave it.
+        QSqlQuery q(QSqlDatabase::database(f.store->getStoreFileFullName(), false));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM note WHERE uid='%1'").arg(uid)));
+        QVERIFY(QFile::remove(f.store->noteArchivePath(uid)));
+        ZNoteCellEditor frame(ZNoteCellEditor::editorTypeFor(note));
+        showFrame(frame);
+        frame.setNote(note);
+        FakeDialogProvider dialogs;
+        frame.onTitleSaveReq(QStringLiteral("renamed"));
+        QVERIFY(q.exec(QStringLiteral("SELECT title FROM note WHERE uid='%1'").arg(uid)));
+        QCOMPARE(q.next(), back);
+        QCOMPARE(dialogs.warnings.size(), 1);
+        if (back) {
+            QCOMPARE(q.value(0).toString(), QStringLiteral("renamed"));
+            QVERIFY2(dialogs.warnings.first().contains(QLatin1String("stored again")), qPrintable(dialogs.warnings.first()));
+        } else {
+            QVERIFY(!QFile::exists(f.store->noteArchivePath(uid)));
+            QVERIFY2(dialogs.warnings.first().contains(QLatin1String("it was removed, and its text with it")),
+                     qPrintable(dialogs.warnings.first()));
+        }
+    }
+
     // The style dialog of a clean editor writes the note at once; a write
     // that fails is told to the user and kept in the status line.
     void failedStyleSave()
