@@ -5,6 +5,7 @@
 
 #include "tolvarnoteplugininterface.h"
 #include "tolvartableview.h"
+#include "zcatalogproperty.h"
 #include "zcatalogview.h"
 #include "znewnoteplace.h"
 #include "zcommandparam.h"
@@ -15,6 +16,8 @@
 #include "zexactvariant.h"
 #include "zglobalshortcut.h"
 #include "zheldkey.h"
+#include "zhtmlbutton.h"
+#include "zhtmllabeleditor.h"
 #include "zitemroles.h"
 #include "znotecelldelegate.h"
 #include "zzipengine.h"
@@ -22,6 +25,7 @@
 #include "zextension.h"
 #include "zextensionmanager.h"
 #include "zlabelstatus.h"
+#include "zlineeditor.h"
 #include "zlogcapture.h"
 #include "znotelistfilterproxymodel.h"
 #include "znewnotetyping.h"
@@ -137,6 +141,8 @@ private slots:
     void chooseCategoryShowsTheBrowsedOne();
     void chooseCategoryTakesNoteOutOfTrash_data();
     void chooseCategoryTakesNoteOutOfTrash();
+    void noteWindowNamesRenamedCategory_data();
+    void noteWindowNamesRenamedCategory();
     void listShowsTheMarkedCategory_data();
     void listShowsTheMarkedCategory();
     void statusForgetsAClosedStore();
@@ -863,6 +869,79 @@ void TestZBrowsing::chooseCategoryTakesNoteOutOfTrash()
     QCOMPARE(m_win->gui->getCurrCategory(), trash);
     QTRY_VERIFY(shownNotes().isEmpty());
     QTRY_VERIFY2(statusText().contains(QStringLiteral("Notes:0&")), qPrintable(statusText()));
+}
+
+// A note open in its own window while its category is renamed elsewhere (in
+// the tree with F2, on the category's property page, or its store's root
+// with F2): the window's category button names the category as it is now.
+void TestZBrowsing::noteWindowNamesRenamedCategory_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("root");
+    QTest::newRow("F2 in the tree") << "F2" << false;
+    QTest::newRow("the category's property page") << "page" << false;
+    QTest::newRow("the store's root, F2 in the tree") << "F2" << true;
+}
+
+void TestZBrowsing::noteWindowNamesRenamedCategory()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, root);
+    ZNoteStore* store = openStore(QStringLiteral("renamed"), QStringLiteral("Mine"));
+    QVERIFY(store);
+    ZNoteCategory* travel = root ? store->getRootCategory()
+                                 : CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
+    QVERIFY(travel);
+    ZNote* lake = CatalogFixture::addNote(store, travel, QStringLiteral("Lake"));
+    QVERIFY(lake);
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(catalog);
+    catalog->onRefreshAction();
+    QVERIFY(catalog->selectCatalog(travel));
+
+    QList<QPointer<ZNoteEditor>> windows;
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> closeWindows(
+        this, [&](QObject*) { closeAndShowMain(windows); });
+    QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(lake);
+    QVERIFY(window);
+    windows << window;
+    ZHtmlButton* button = window->categoryButton();
+    QVERIFY(button->text().contains(travel->getName()));
+    // The window's note is up, its editor with the keyboard.
+    QTRY_COMPARE(QApplication::focusWidget(), window->frame()->getEditor()->getEditor());
+
+    // The rename, in the main window.
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    const QString renamed = QStringLiteral("Journeys");
+    if (road == QLatin1String("F2")) {
+        // What F2 in the tree runs.
+        ZTreeView* tree = catalog->treeView();
+        catalog->onSetTitleAction();
+        QTRY_VERIFY(tree->isEditing());
+        ZHtmlLabelEditor* opened = nullptr;
+        QTRY_VERIFY((opened = tree->viewport()->findChild<ZHtmlLabelEditor*>()) != nullptr);
+        ZLineEditor* line = opened->lineEditor();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, renamed);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY(!tree->isEditing());
+    } else {
+        catalog->onPropertyAction();
+        auto* page = qobject_cast<ZCatalogProperty*>(m_win->gui->centerTabWidget()->currentWidget());
+        QVERIFY(page);
+        ZLineEditor* line = page->nameEditor()->lineEditor();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, renamed);
+        page->onOkClicked();
+        page->onCloseClicked();
+    }
+    QCOMPARE(travel->getName(), renamed);
+
+    QTRY_VERIFY2(button->text().contains(renamed), qPrintable(button->text()));
+    QCOMPARE(zExactPointer<ZNoteCategory>(button->userData), travel);
 }
 
 // The list shows what the category the tree marks holds: back at the tree
