@@ -150,6 +150,8 @@ private slots:
     void tagBrowse();
     void categoryChangesCoalesced();
     void noteTabTellsListeners();
+    void noteListBackInFrontTellsItsNote_data();
+    void noteListBackInFrontTellsItsNote();
     void exportCurrentNoteIsTheShownOne_data();
     void exportCurrentNoteIsTheShownOne();
     void extensionCommands();
@@ -1138,6 +1140,73 @@ void TestZBrowsing::noteTabTellsListeners()
     QCOMPARE(selected.count(), 1);
     ZExtensionManager::getInstance()->extensions.removeAll(z.data());
     ZExtensionManager::getInstance()->extensions.removeAll(b.data());
+}
+
+// A note open in a tab and another in the grid's cell: when the note list
+// comes back to the front (its tab clicked, F5, the note's tab closed), the
+// listeners (the property panel) are told of the note the user is on again,
+// the one of the cell, else the list's current card, not left on the tab's.
+void TestZBrowsing::noteListBackInFrontTellsItsNote_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("cell");
+    QTest::newRow("the list's tab clicked") << "click" << true;
+    QTest::newRow("Goto Note ListView") << "F5" << true;
+    QTest::newRow("the note's tab closed") << "close" << true;
+    QTest::newRow("the list's tab clicked, no cell open") << "click" << false;
+}
+
+void TestZBrowsing::noteListBackInFrontTellsItsNote()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, cell);
+    ZNoteStore* store = openStore(QStringLiteral("front"));
+    ZNote* inTab = note(store, QStringLiteral("In a tab"), QStringLiteral("<p>tab</p>"));
+    ZNote* inCell = note(store, QStringLiteral("In the cell"), QStringLiteral("<p>cell</p>"));
+    QVERIFY(inTab && inCell);
+    m_win->gui->onCatalogSelected(store->getRootCategory());
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_VERIFY(list->modelData().contains(inCell));
+    QCOMPARE(m_win->gui->openCenterTab(inTab, QString()), 0);
+    m_win->gui->onToNoteListView();
+
+    // The other note in the grid: opened in its cell, or its card current.
+    QModelIndex card;
+    for (int row = 0; row < list->proxyModel()->rowCount() && !card.isValid(); ++row) {
+        const QModelIndex index = list->proxyModel()->index(row, 0);
+        if (zExactPointer<ZNote>(index.data(ZItemRole)) == inCell)
+            card = index;
+    }
+    QVERIFY(card.isValid());
+    list->tableView()->setCurrentIndex(card);
+    if (cell) {
+        list->cellDelegate()->onOpenEditor(card);
+        QTRY_COMPARE(list->cellDelegate()->editedNote(), inCell);
+    }
+
+    // The tab to the front: its note is the one told.
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    ZNoteCellEditor* tab = frameOf(inTab);
+    QVERIFY(tab);
+    m_plugin.messages.clear();
+    tabs->setCurrentWidget(tab);
+    QCOMPARE(m_plugin.messages, QStringList{QStringLiteral("zthingSelected ") + inTab->getUid()});
+
+    // The list back in front.
+    m_plugin.messages.clear();
+    if (road == QLatin1String("click")) {
+        ZTabBar* bar = tabs->getTabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tabs->indexOf(list)).center());
+    } else if (road == QLatin1String("F5")) {
+        m_win->gui->onToNoteListView();
+    } else {
+        tabs->closeTab(tabs->indexOf(tab));
+    }
+    QCOMPARE(tabs->currentWidget(), list);
+    QVERIFY2(!m_plugin.messages.isEmpty(), "no note told");
+    QCOMPARE(m_plugin.messages.last(), QStringLiteral("zthingSelected ") + inCell->getUid());
+    if (cell)
+        QCOMPARE(list->cellDelegate()->editedNote(), inCell);
 }
 
 // Commands of the Extensions menu and of the per-kind lists go to their
