@@ -41,9 +41,28 @@ void ZTreeView::onTimeOut()
     emit mouseSingleClicked();
 }
 
+void ZTreeView::mousePressEvent(QMouseEvent* event)
+{
+    m_dragReported = false;
+    QTreeView::mousePressEvent(event);
+}
+
 void ZTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeView::mouseReleaseEvent(event);
+    if (m_dragReported) {
+        m_dragReported = false;
+        return;
+    }
+    emit mouseSingleClicked();
+}
+
+void ZTreeView::startDrag(Qt::DropActions supportedActions)
+{
+    QTreeView::startDrag(supportedActions);
+    // The drag's own loop took the release: the press ends here, as a
+    // click, so that what the tree marks is what its owner shows.
+    m_dragReported = true;
     emit mouseSingleClicked();
 }
 

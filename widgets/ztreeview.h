@@ -13,6 +13,9 @@
 // unaccepted gets the view's own handling (arrows, paging). The owner's own
 // keys (setOwnKeys) win over window shortcuts while the tree has focus.
 // The keyboard comes back to the tree when a name editor it held closes.
+// A press that turns into a drag ends as a click does (the drag takes the
+// release): the row the press made current is reported once, whether the
+// drop moved something or the drag ended where it began.
 class TOLVARNOTEWIDGET_EXPORT ZTreeView : public QTreeView
 {
     Q_OBJECT
@@ -50,9 +53,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     QTimer m_timer;
+    // A drag ended and was reported as the click: a release the drag hands
+    // back afterwards is not reported again.
+    bool m_dragReported = false;
     QList<int> m_ownKeys;
 };
 

@@ -12,6 +12,7 @@
 #include "znewnoteplace.h"
 #include "znewnotetyping.h"
 #include "zitemroles.h"
+#include "znotecelldelegate.h"
 #include "znotecelleditor.h"
 #include "znoteeditor.h"
 #include "znotelistactions.h"
@@ -427,6 +428,14 @@ void ZNoteMainGui::onCenterTabChanged(int index)
         front->setFocus();
     const ZTabMetaData* meta = tabOf(page);
     ZNote* note = meta ? zExactPointer<ZNote>(meta->getMetaData()) : nullptr;
+    // The note list back in front: the user is on its note again, the one
+    // open in its cell, else its current card; the listeners (the property
+    // panel) leave the note of the tab behind.
+    if (!note && page == m_noteListView) {
+        note = m_noteListView->cellDelegate()->editedNote();
+        if (!note)
+            note = m_noteListView->getCurrNote();
+    }
     if (note)
         notifyZThingSelected(QLatin1String(note->metaObject()->className()), note->getUid());
 }

@@ -17,11 +17,13 @@
 #include "ztipswidget.h"
 #include "zutils.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTextEdit>
 #include <QToolBar>
@@ -59,6 +61,8 @@ int ZItemPropertyPage::openInCenter(ZItemPropertyPage* page, const QString& name
     meta->setWidget(page);
     meta->setMetaData(item);
     meta->setIcon(QIcon::fromTheme(QStringLiteral("property"), QIcon()));
+    if (page)
+        page->m_opener = QApplication::focusWidget();
     return (gui ? gui : ZNoteGuiBroker::getInstance())->addTab2Center(meta);
 }
 
@@ -270,10 +274,27 @@ void ZItemPropertyPage::onOkClicked()
     showApproval(!store->isScriptApproved(script));
 }
 
-// Closes this page's own tab; nothing is saved.
+// Closes this page's own tab; nothing is saved. The keyboard, when it was
+// on the page, goes back to where the page was opened from, so that the
+// keys typed next (F2 and a name in the tree) reach it.
 void ZItemPropertyPage::onCloseClicked()
 {
+    const QPointer<QWidget> opener = m_opener;
+    QWidget* focus = QApplication::focusWidget();
+    const bool keysHere = !focus || focus == this || isAncestorOf(focus);
     ZTabWidget::closeTabOf(this);
+    if (keysHere && opener && opener->isVisible() && opener->isEnabled())
+        opener->setFocus(Qt::OtherFocusReason);
+}
+
+void ZItemPropertyPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        onCloseClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ZItemPropertyPage::onInsertStyle()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QTextEdit;
 class QToolBar;
@@ -73,6 +74,8 @@ protected:
 
     // Keeps the item (a category or a tag) and fills the page from it.
     void setItem(QObject* item);
+    // Escape closes the page as Close does.
+    void keyPressEvent(QKeyEvent* event) override;
     QObject* item() const { return m_item.data(); }
 
 private:
@@ -106,6 +109,9 @@ private:
     QToolButton* m_styleButton = nullptr;
     QToolButton* m_okButton = nullptr;
     QToolButton* m_closeButton = nullptr;
+    // What had the keyboard when the page was opened (the tree its item
+    // was chosen in): it has it back when the page closes.
+    QPointer<QWidget> m_opener;
 };
 
 #endif

@@ -173,6 +173,10 @@ bool ZNoteCatalogTreeModel::setData(const QModelIndex& index, const QVariant& va
                 if (ok)
                     category->setStyle(styleKey, text);
             }
+            // No row is saved for the root: what shows its name hears of
+            // the change as of any other category's.
+            if (ok)
+                store->notifyCategory(category);
         } else if (store) {
             if (role == Qt::EditRole)
                 category->setName(text);

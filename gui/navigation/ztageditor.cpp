@@ -218,6 +218,8 @@ void ZTagEditor::addTagLine(int maxWidth)
     m_flow->addWidget(line);
     m_tagLine = line;
     connect(line, &ZTagLineEdit::commitTxt, this, &ZTagEditor::onTagEditCommit);
+    QWidget* before = QApplication::focusWidget();
+    m_keysBeforeLine = before && before != this && !isAncestorOf(before) ? before : nullptr;
     line->setFocus(Qt::OtherFocusReason);
 }
 
@@ -239,6 +241,11 @@ void ZTagEditor::onTagEditCommit(const QString& text)
     const QString name = text.trimmed();
     if (name.isEmpty())
         return;
+    // Given with Return, the line still has the keyboard; left for
+    // somewhere else, the keyboard is there already.
+    auto* line = qobject_cast<ZTagLineEdit*>(sender());
+    const bool byReturn = line && line->hasFocus();
+    const QPointer<QWidget> back = m_keysBeforeLine;
     ZNoteStore* store = m_note && m_note->getStore() ? m_note->getStore()
                                                      : ZNoteSession::getInstance()->getCurrStore();
     if (!store)
@@ -267,11 +274,15 @@ void ZTagEditor::onTagEditCommit(const QString& text)
                             tr("\"%1\" could not be tagged \"%2\".").arg(m_note->getName(), name));
         return;
     }
-    if (ZTagLineEdit* line = qobject_cast<ZTagLineEdit*>(sender())) {
+    if (line) {
         m_flow->removeWidget(line);
         line->hide();
         line->deleteLater();
     }
+    // The keyboard goes back to the text the user was writing, so that the
+    // words typed next reach the note.
+    if (byReturn && back && back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
 }
 
 void ZTagEditor::onTagDeleteAction()

@@ -97,6 +97,9 @@ private:
     ZFlowLayout* m_flow = nullptr;
     QList<ZHtmlButton*> m_buttons;
     QPointer<ZTagLineEdit> m_tagLine;
+    // What had the keyboard when the tag line opened (the text of the note
+    // being written): it has it back once a name given with Return is in.
+    QPointer<QWidget> m_keysBeforeLine;
     QMenu* m_menu = nullptr;
     QAction* m_actView = nullptr;
     QAction* m_actRemove = nullptr;

@@ -265,6 +265,9 @@ void ZNoteEditor::setNote(ZNote* note)
     ZNoteStore* store = note->getStore();
     if (!store)
         return;
+    // A rename, an icon or a style given to the note's category elsewhere
+    // (the tree, its property page) shows on the button too.
+    connect(store, &ZNoteStore::categoryChanged, this, &ZNoteEditor::onStoreCategoryChanged, Qt::UniqueConnection);
     if (ZNoteCategory* category = store->loadCategory(note->getCategoryId(), false))
         showCategory(category);
     QList<ZThing*> categories;
@@ -284,6 +287,12 @@ void ZNoteEditor::showCategory(ZNoteCategory* category)
     m_categoryButton->setHtml(style.arg(category->getName().toHtmlEscaped()));
     m_categoryButton->setIconStr(zCategoryIconPath(category));
     m_categoryButton->userData = QVariant::fromValue<ZNoteCategory*>(category);
+}
+
+void ZNoteEditor::onStoreCategoryChanged(ZNoteStore* store, ZNoteCategory* category)
+{
+    if (category && m_note && m_note->getStore() == store && category->getUid() == m_note->getCategoryId())
+        showCategory(category);
 }
 
 void ZNoteEditor::setEnableCompat()

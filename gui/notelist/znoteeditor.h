@@ -17,6 +17,7 @@ class ZMenuView;
 class ZMoveableTitle;
 
 class ZNoteCategory;
+class ZNoteStore;
 class ZThingMenuViewModel;
 
 // A frameless window of its own for one note: a tool bar with the program
@@ -82,6 +83,8 @@ public slots:
 private:
     void initGui(ZNoteEditorType_t type);
     void showCategory(ZNoteCategory* category);
+    // The store announced a category changed: the button follows the note's own.
+    void onStoreCategoryChanged(ZNoteStore* store, ZNoteCategory* category);
     // Lays the tool bars and the editor out again for the current size.
     void relayout();
     void rememberGeometry();

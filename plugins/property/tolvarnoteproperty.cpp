@@ -77,6 +77,10 @@ int TolvarNoteProperty::initGui()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
+    // A click on the panel (a right click for the Tags box's menu) leaves
+    // the keyboard in the text the user is writing: only the panel's own
+    // entries take it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* box = new QGroupBox;
     scroll->setWidget(box);
     m_contentLayout = new QVBoxLayout(box);

@@ -5,6 +5,7 @@
 
 #include "tolvarnoteplugininterface.h"
 #include "tolvartableview.h"
+#include "zcatalogproperty.h"
 #include "zcatalogview.h"
 #include "znewnoteplace.h"
 #include "zcommandparam.h"
@@ -15,6 +16,8 @@
 #include "zexactvariant.h"
 #include "zglobalshortcut.h"
 #include "zheldkey.h"
+#include "zhtmlbutton.h"
+#include "zhtmllabeleditor.h"
 #include "zitemroles.h"
 #include "znotecelldelegate.h"
 #include "zzipengine.h"
@@ -22,6 +25,7 @@
 #include "zextension.h"
 #include "zextensionmanager.h"
 #include "zlabelstatus.h"
+#include "zlineeditor.h"
 #include "zlogcapture.h"
 #include "znotelistfilterproxymodel.h"
 #include "znewnotetyping.h"
@@ -137,6 +141,8 @@ private slots:
     void chooseCategoryShowsTheBrowsedOne();
     void chooseCategoryTakesNoteOutOfTrash_data();
     void chooseCategoryTakesNoteOutOfTrash();
+    void noteWindowNamesRenamedCategory_data();
+    void noteWindowNamesRenamedCategory();
     void listShowsTheMarkedCategory_data();
     void listShowsTheMarkedCategory();
     void statusForgetsAClosedStore();
@@ -144,6 +150,8 @@ private slots:
     void tagBrowse();
     void categoryChangesCoalesced();
     void noteTabTellsListeners();
+    void noteListBackInFrontTellsItsNote_data();
+    void noteListBackInFrontTellsItsNote();
     void exportCurrentNoteIsTheShownOne_data();
     void exportCurrentNoteIsTheShownOne();
     void extensionCommands();
@@ -865,6 +873,79 @@ void TestZBrowsing::chooseCategoryTakesNoteOutOfTrash()
     QTRY_VERIFY2(statusText().contains(QStringLiteral("Notes:0&")), qPrintable(statusText()));
 }
 
+// A note open in its own window while its category is renamed elsewhere (in
+// the tree with F2, on the category's property page, or its store's root
+// with F2): the window's category button names the category as it is now.
+void TestZBrowsing::noteWindowNamesRenamedCategory_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("root");
+    QTest::newRow("F2 in the tree") << "F2" << false;
+    QTest::newRow("the category's property page") << "page" << false;
+    QTest::newRow("the store's root, F2 in the tree") << "F2" << true;
+}
+
+void TestZBrowsing::noteWindowNamesRenamedCategory()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, root);
+    ZNoteStore* store = openStore(QStringLiteral("renamed"), QStringLiteral("Mine"));
+    QVERIFY(store);
+    ZNoteCategory* travel = root ? store->getRootCategory()
+                                 : CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
+    QVERIFY(travel);
+    ZNote* lake = CatalogFixture::addNote(store, travel, QStringLiteral("Lake"));
+    QVERIFY(lake);
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(catalog);
+    catalog->onRefreshAction();
+    QVERIFY(catalog->selectCatalog(travel));
+
+    QList<QPointer<ZNoteEditor>> windows;
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> closeWindows(
+        this, [&](QObject*) { closeAndShowMain(windows); });
+    QPointer<ZNoteEditor> window = ZNoteEditor::openInWindow(lake);
+    QVERIFY(window);
+    windows << window;
+    ZHtmlButton* button = window->categoryButton();
+    QVERIFY(button->text().contains(travel->getName()));
+    // The window's note is up, its editor with the keyboard.
+    QTRY_COMPARE(QApplication::focusWidget(), window->frame()->getEditor()->getEditor());
+
+    // The rename, in the main window.
+    m_win->host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    const QString renamed = QStringLiteral("Journeys");
+    if (road == QLatin1String("F2")) {
+        // What F2 in the tree runs.
+        ZTreeView* tree = catalog->treeView();
+        catalog->onSetTitleAction();
+        QTRY_VERIFY(tree->isEditing());
+        ZHtmlLabelEditor* opened = nullptr;
+        QTRY_VERIFY((opened = tree->viewport()->findChild<ZHtmlLabelEditor*>()) != nullptr);
+        ZLineEditor* line = opened->lineEditor();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, renamed);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY(!tree->isEditing());
+    } else {
+        catalog->onPropertyAction();
+        auto* page = qobject_cast<ZCatalogProperty*>(m_win->gui->centerTabWidget()->currentWidget());
+        QVERIFY(page);
+        ZLineEditor* line = page->nameEditor()->lineEditor();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, renamed);
+        page->onOkClicked();
+        page->onCloseClicked();
+    }
+    QCOMPARE(travel->getName(), renamed);
+
+    QTRY_VERIFY2(button->text().contains(renamed), qPrintable(button->text()));
+    QCOMPARE(zExactPointer<ZNoteCategory>(button->userData), travel);
+}
+
 // The list shows what the category the tree marks holds: back at the tree
 // after a tag's or a day's notes, and after a sub-category was added (the
 // tree marks the new one, open for its name).
@@ -1059,6 +1140,73 @@ void TestZBrowsing::noteTabTellsListeners()
     QCOMPARE(selected.count(), 1);
     ZExtensionManager::getInstance()->extensions.removeAll(z.data());
     ZExtensionManager::getInstance()->extensions.removeAll(b.data());
+}
+
+// A note open in a tab and another in the grid's cell: when the note list
+// comes back to the front (its tab clicked, F5, the note's tab closed), the
+// listeners (the property panel) are told of the note the user is on again,
+// the one of the cell, else the list's current card, not left on the tab's.
+void TestZBrowsing::noteListBackInFrontTellsItsNote_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("cell");
+    QTest::newRow("the list's tab clicked") << "click" << true;
+    QTest::newRow("Goto Note ListView") << "F5" << true;
+    QTest::newRow("the note's tab closed") << "close" << true;
+    QTest::newRow("the list's tab clicked, no cell open") << "click" << false;
+}
+
+void TestZBrowsing::noteListBackInFrontTellsItsNote()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, cell);
+    ZNoteStore* store = openStore(QStringLiteral("front"));
+    ZNote* inTab = note(store, QStringLiteral("In a tab"), QStringLiteral("<p>tab</p>"));
+    ZNote* inCell = note(store, QStringLiteral("In the cell"), QStringLiteral("<p>cell</p>"));
+    QVERIFY(inTab && inCell);
+    m_win->gui->onCatalogSelected(store->getRootCategory());
+    ZNoteListView* list = m_win->gui->noteListView();
+    QTRY_VERIFY(list->modelData().contains(inCell));
+    QCOMPARE(m_win->gui->openCenterTab(inTab, QString()), 0);
+    m_win->gui->onToNoteListView();
+
+    // The other note in the grid: opened in its cell, or its card current.
+    QModelIndex card;
+    for (int row = 0; row < list->proxyModel()->rowCount() && !card.isValid(); ++row) {
+        const QModelIndex index = list->proxyModel()->index(row, 0);
+        if (zExactPointer<ZNote>(index.data(ZItemRole)) == inCell)
+            card = index;
+    }
+    QVERIFY(card.isValid());
+    list->tableView()->setCurrentIndex(card);
+    if (cell) {
+        list->cellDelegate()->onOpenEditor(card);
+        QTRY_COMPARE(list->cellDelegate()->editedNote(), inCell);
+    }
+
+    // The tab to the front: its note is the one told.
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    ZNoteCellEditor* tab = frameOf(inTab);
+    QVERIFY(tab);
+    m_plugin.messages.clear();
+    tabs->setCurrentWidget(tab);
+    QCOMPARE(m_plugin.messages, QStringList{QStringLiteral("zthingSelected ") + inTab->getUid()});
+
+    // The list back in front.
+    m_plugin.messages.clear();
+    if (road == QLatin1String("click")) {
+        ZTabBar* bar = tabs->getTabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tabs->indexOf(list)).center());
+    } else if (road == QLatin1String("F5")) {
+        m_win->gui->onToNoteListView();
+    } else {
+        tabs->closeTab(tabs->indexOf(tab));
+    }
+    QCOMPARE(tabs->currentWidget(), list);
+    QVERIFY2(!m_plugin.messages.isEmpty(), "no note told");
+    QCOMPARE(m_plugin.messages.last(), QStringLiteral("zthingSelected ") + inCell->getUid());
+    if (cell)
+        QCOMPARE(list->cellDelegate()->editedNote(), inCell);
 }
 
 // Commands of the Extensions menu and of the per-kind lists go to their

@@ -39,11 +39,13 @@
 #include "ztipswidget.h"
 #include "ztreeview.h"
 
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QScopedPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStyleOption>
 #include <QTextDocumentFragment>
 #include <QWindow>
 
@@ -63,6 +65,8 @@ private slots:
     void treeKeptThroughChanges_data();
     void treeKeptThroughChanges();
     void nameTypedThroughPatch();
+    void subCategoriesShowTheirArrow_data();
+    void subCategoriesShowTheirArrow();
     void listFollowsRound_data();
     void listFollowsRound();
     void editorStaysThroughRound_data();
@@ -495,6 +499,122 @@ void TestZCatalogSync::treeKeptThroughChanges()
     QCOMPARE(refreshed.expanded, after.expanded);
     QCOMPARE(refreshed.current, after.current);
     QVERIFY(refreshed.selected);
+}
+
+
+namespace {
+
+// Whether the tree draws the expand arrow on a row: the row's branch is
+// painted as one with children.
+class BranchWatch : public QProxyStyle
+{
+public:
+    static bool arrowOn(QTreeView* tree, const QModelIndex& index)
+    {
+        const bool own = tree->testAttribute(Qt::WA_SetStyle);
+        QPointer<QStyle> was = tree->style();
+        auto* watch = new BranchWatch;
+        watch->setParent(tree);
+        tree->setStyle(watch);
+        tree->viewport()->grab();
+        // A row the tree has not laid out (an index of an object it does
+        // not show) has no place, and no arrow.
+        const QRect place = tree->visualRect(index);
+        const int middle = place.center().y();
+        bool found = false;
+        for (const QRect& rect : qAsConst(watch->m_arrows))
+            found = found || (rect.top() <= middle && rect.bottom() >= middle);
+        tree->setStyle(own ? was.data() : nullptr);
+        delete watch;
+        return found && place.isValid() && tree->indexAt(place.center()) == index;
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_IndicatorBranch && (option->state & State_Children))
+            m_arrows << option->rect;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    mutable QList<QRect> m_arrows;
+};
+
+} // namespace
+
+void TestZCatalogSync::subCategoriesShowTheirArrow_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("the other copy's patch, a closed category") << "patch" << "Home" << false;
+    QTest::newRow("the other copy's patch, the current category three levels down") << "patch" << "Deep" << true;
+    QTest::newRow("the other copy's full version, a closed category") << "full" << "Home" << false;
+    QTest::newRow("Sync All, the current category") << "Sync All" << "Home" << true;
+    QTest::newRow("a name being typed meanwhile") << "editing" << "Deep" << false;
+}
+
+// Sub-categories the other copy made under a category this window shows
+// (with no sub-categories of its own yet) come in with a round: the tree
+// draws that category's expand arrow at once.
+void TestZCatalogSync::subCategoriesShowTheirArrow()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, parent);
+    QFETCH(bool, current);
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    ZCatalogView* view = m_win->gui->catalogView();
+    m_win->gui->leftTabWidget()->setCurrentWidget(view);
+    ZTreeView* tree = view->treeView();
+    view->collapseAll();
+    QVERIFY(view->markCatalog(m_store->loadCategory(m_deepUid, false)));
+    const QString uid = parent == QLatin1String("Home") ? m_homeUid : m_deepUid;
+    if (current)
+        QVERIFY(view->selectCatalog(m_store->loadCategory(uid, false)));
+    QVERIFY(!BranchWatch::arrowOn(tree, view->findItemById(uid)));
+
+    ZLineEditor* typing = nullptr;
+    if (road == QLatin1String("editing")) {
+        QVERIFY(view->markCatalog(m_store->getRootCategory()));
+        tree->edit(tree->selectionModel()->currentIndex());
+        QTRY_VERIFY(tree->isEditing());
+        ZHtmlLabelEditor* opened = nullptr;
+        QTRY_VERIFY((opened = tree->viewport()->findChild<ZHtmlLabelEditor*>()) != nullptr);
+        typing = opened->lineEditor();
+        typing->setFocus();
+    }
+    ZNoteStore* other = m_copies->b();
+    ZNoteCategory* under = other->loadCategory(uid, false);
+    QVERIFY(under);
+    QVERIFY(CatalogFixture::addCategory(other, under, QStringLiteral("First below")));
+    QVERIFY(CatalogFixture::addCategory(other, under, QStringLiteral("Second below")));
+    if (road == QLatin1String("full")) {
+        other->cloudStorage()->uploadFullForce();
+        QVERIFY(m_copies->settle(other));
+    } else {
+        QVERIFY(m_copies->sync(other));
+    }
+    if (road == QLatin1String("Sync All")) {
+        Rounds rounds(m_win->host);
+        QVERIFY(rounds.start(road));
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->loadCategory(uid, false)->getChildNum() == 2, 15000);
+        QVERIFY(m_copies->settle(m_store));
+    } else {
+        QVERIFY(m_copies->sync(m_store));
+    }
+    if (typing) {
+        QTest::keyClick(typing, Qt::Key_Return);
+        QTRY_VERIFY(!tree->isEditing());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QModelIndex row = view->findItemById(uid);
+    QVERIFY(row.isValid());
+    QVERIFY(!tree->isExpanded(row));
+    QTRY_VERIFY(BranchWatch::arrowOn(tree, row));
+    QCOMPARE(view->treeModel()->rowCount(row), 2);
 }
 
 // A name being typed when the other copy's patch comes in stays in its

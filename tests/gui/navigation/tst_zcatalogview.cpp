@@ -49,6 +49,7 @@ private slots:
     void keyTable_data();
     void keyTable();
     void pressEmitsSelection();
+    void shortDragBrowsesLikeAClick();
     void refreshKeepsTree();
     void currentCategoryFallback();
     void addChildAndSibling();
@@ -397,6 +398,43 @@ void TestZCatalogView::pressEmitsSelection()
     QVERIFY(m_view->selectCatalog(m_plans));
     QCOMPARE(selected.count(), 2);
     QCOMPARE(m_view->getCurrCategory(), m_plans);
+}
+
+// A press on a row that moves a little further than the drag distance starts
+// a drag, whose own loop takes the release: the row the press made current
+// is announced as a click announces it, once (a release handed back after
+// the drag is no second click), so that the list, the status bar and a new
+// note follow the row the tree marks.
+void TestZCatalogView::shortDragBrowsesLikeAClick()
+{
+    QVERIFY(m_view->selectCatalog(m_root));
+    QSignalSpy selected(m_view, &ZCatalogView::catalogSelected);
+    ZTreeView* tree = m_view->treeView();
+    const QModelIndex work = indexOf(m_work);
+    tree->scrollTo(work);
+    const QPoint at = tree->visualRect(work).center();
+    QWidget* viewport = tree->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(m_view->getCurrCategory(), m_work);
+    QCOMPARE(selected.count(), 0);
+    // The first move readies the drag, the second starts it; the drag's own
+    // loop takes the moves after it.
+    for (int step = 1; step <= 2; ++step) {
+        const QPoint to = at + QPoint(0, step * QApplication::startDragDistance() + 1);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.first().first().value<ZNoteCategory*>(), m_work);
+    QCOMPARE(ZNoteSession::getInstance()->getCurrCategory(), m_work);
+
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(selected.count(), 1);
+    // The next click is one again.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, tree->visualRect(indexOf(m_root)).center());
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(m_view->getCurrCategory(), m_root);
 }
 
 // The rows are read again after an import or notes moved or pasted: the rows

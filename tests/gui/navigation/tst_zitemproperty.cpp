@@ -16,7 +16,9 @@
 #include "ztreeview.h"
 #include "zitemroles.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWindow>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSpinBox>
@@ -74,6 +76,8 @@ private slots:
     void insertStyle();
     void closeClosesItsOwnTab();
     void propertyActionsOpenPages();
+    void escapeGivesTheKeysBackToTheTree_data();
+    void escapeGivesTheKeysBackToTheTree();
     void copiedTagScriptWaitsForApproval_data();
     void copiedTagScriptWaitsForApproval();
     void pictures();
@@ -371,6 +375,85 @@ void TestZItemProperty::propertyActionsOpenPages()
     page->closeButton()->click();
     QCOMPARE(center->count(), before);
     QCOMPARE(win.gui->centerTabs().size(), before);
+}
+
+// Ctrl+P in a tree opens the item's page with the keyboard; Escape closes it
+// as Close does and gives the keyboard back to the tree, where F2 and a name
+// typed at once rename the item.
+void TestZItemProperty::escapeGivesTheKeysBackToTheTree_data()
+{
+    QTest::addColumn<bool>("tag");
+    QTest::newRow("category tree") << false;
+    QTest::newRow("tag tree") << true;
+}
+
+void TestZItemProperty::escapeGivesTheKeysBackToTheTree()
+{
+    QFETCH(bool, tag);
+    ZNoteTag* travel = addTag(m_store, QStringLiteral("travel"));
+    QVERIFY(travel);
+    Window win;
+    QVERIFY(showAfterStartUp(&win));
+    win.host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.host));
+    QWindow* keyboard = win.host->windowHandle();
+    const auto typeAtKeyboard = [keyboard](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(keyboard, c.toLatin1());
+    };
+    ZTabWidget* center = win.gui->centerTabWidget();
+    const int before = center->count();
+
+    ZTreeView* tree = nullptr;
+    if (tag) {
+        win.gui->leftTabWidget()->setCurrentWidget(win.gui->tagView());
+        win.gui->tagView()->onRefreshAction();
+        tree = win.gui->tagView()->treeView();
+        QAbstractItemModel* tags = tree->model();
+        QModelIndex row;
+        QModelIndexList queue{QModelIndex()};
+        while (!queue.isEmpty() && !row.isValid()) {
+            const QModelIndex parent = queue.takeFirst();
+            for (int r = 0; r < tags->rowCount(parent); ++r) {
+                const QModelIndex index = tags->index(r, 0, parent);
+                if (index.data(ZUidRole).toString() == travel->getUid() && parent.isValid())
+                    row = index;
+                queue << index;
+            }
+        }
+        QVERIFY(row.isValid());
+        tree->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    } else {
+        win.gui->leftTabWidget()->setCurrentWidget(win.gui->catalogView());
+        tree = win.gui->catalogView()->treeView();
+        const QModelIndex row = win.gui->catalogView()->findItemById(m_category->getUid());
+        QVERIFY(row.isValid());
+        tree->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    }
+    tree->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), tree);
+
+    QTest::keyClick(keyboard, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(center->count(), before + 1);
+    auto* page = qobject_cast<ZItemPropertyPage*>(center->currentWidget());
+    QVERIFY(page);
+    QTRY_VERIFY(QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    QCOMPARE(center->count(), before);
+    QCOMPARE(center->indexOf(page), -1);
+    QTRY_COMPARE(QApplication::focusWidget(), tree);
+
+    QTest::keyClick(keyboard, Qt::Key_F2);
+    QTRY_VERIFY(tree->isEditing());
+    QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+    typeAtKeyboard(QStringLiteral("Journeys"));
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QTRY_VERIFY(!tree->isEditing());
+    QCOMPARE(tag ? travel->getName() : m_category->getName(), QStringLiteral("Journeys"));
+    QCOMPARE(stored(m_store, tag ? QStringLiteral("tag") : QStringLiteral("category"), QStringLiteral("name"),
+                    tag ? travel->getUid() : m_category->getUid()),
+             QStringLiteral("Journeys"));
 }
 
 // A tag script of a store copied from elsewhere does not run on tagging;

@@ -12,6 +12,10 @@
 #include "ztaglistmodel.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
@@ -165,6 +169,69 @@ private slots:
         QCOMPARE(linked.size(), 1);
         QCOMPARE(linked.first()->getStore(), m_store);
         ZNoteSession::getInstance()->setCurrCategory(m_inbox);
+    }
+
+    // Add Tag opened while the note's text has the keyboard: a name given
+    // with Return hands the keyboard back to the text, so that the words
+    // typed next reach the note; a line left for somewhere else (its name
+    // committed as it loses the keyboard) leaves the keyboard there.
+    void keyboardBackAfterTheName_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Return") << true;
+        QTest::newRow("another field clicked") << false;
+    }
+    void keyboardBackAfterTheName()
+    {
+        QFETCH(bool, byReturn);
+        // A name no tag has yet: no completion list comes up.
+        const QString name = byReturn ? QStringLiteral("holiday") : QStringLiteral("outing");
+        ZNote* n = note();
+        ZNoteSession::getInstance()->setCurrCategory(m_inbox);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        // First in the window's focus chain (the window's other controls),
+        // where the keyboard would go on as the line goes.
+        auto* first = new QLineEdit(&window);
+        auto* text = new QTextEdit(&window);
+        auto* elsewhere = new QLineEdit(&window);
+        auto* strip = new ZTagEditor(&window);
+        layout->addWidget(first);
+        layout->addWidget(text);
+        layout->addWidget(elsewhere);
+        layout->addWidget(strip);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Typed at the keyboard: each key goes to what has it at that moment.
+        const auto type = [&window](const QString& keys) {
+            for (const QChar c : keys)
+                QTest::keyClick(window.windowHandle(), c.toLatin1());
+        };
+        strip->onNoteChanged(n);
+        text->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+
+        strip->onAddMoreTagAction();
+        QPointer<ZTagLineEdit> line = strip->tagLine();
+        QVERIFY(line);
+        QTRY_COMPARE(QApplication::focusWidget(), line.data());
+        type(name);
+        QCOMPARE(line->text(), name);
+        if (byReturn)
+            QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        else
+            elsewhere->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(names(*strip), QStringList{name});
+        QWidget* const keys = byReturn ? static_cast<QWidget*>(text) : static_cast<QWidget*>(elsewhere);
+        QTRY_COMPARE(QApplication::focusWidget(), keys);
+        type(QStringLiteral("next"));
+        if (byReturn)
+            QCOMPARE(text->toPlainText(), QStringLiteral("next"));
+        else
+            QCOMPARE(elsewhere->text(), QStringLiteral("next"));
+        QVERIFY(first->text().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(line.isNull());
     }
 
     void displayModes_data()

@@ -11,7 +11,11 @@
 
 #include <QPluginLoader>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QHBoxLayout>
+#include <QTextEdit>
+#include <QWindow>
 
 using namespace PropertyFixture;
 
@@ -26,6 +30,7 @@ private slots:
     void loadsAndRegisters();
     void followsTheSelection();
     void storesOpenedLaterAreFollowed();
+    void clickOnThePanelLeavesTheKeyboard();
     void pictures();
     void otherMessagesAndShutdown();
 
@@ -147,6 +152,37 @@ void TestZPropertyPlugin::storesOpenedLaterAreFollowed()
     QCOMPARE(links()->rows().size(), 0);
     addRecord(later, note->getUid(), ZEXTDATA_WEBLINK, QStringLiteral("late"), QStringLiteral("https://l.org"));
     QTRY_COMPARE(links()->rows().size(), 1);
+}
+
+// A press on the panel outside its entries (a right click for the Tags
+// box's menu) leaves the keyboard in the note's text the user is writing.
+void TestZPropertyPlugin::clickOnThePanelLeavesTheKeyboard()
+{
+    QWidget* panel = m_gui.rightWidgets.last()->getWidget();
+    ZTagEditor* strip = panel->findChild<ZTagEditor*>();
+    QVERIFY(strip);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* text = new QTextEdit(&window);
+    layout->addWidget(text);
+    layout->addWidget(panel);
+    // The panel stays the plug-in's when the window goes.
+    const auto giveBack = qScopeGuard([panel] {
+        panel->hide();
+        panel->setParent(nullptr);
+    });
+    window.resize(700, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    text->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+        QTest::mouseClick(strip, button, Qt::NoModifier, QPoint(strip->width() / 2, strip->height() - 4));
+        QCOMPARE(QApplication::focusWidget(), text);
+    }
+    QTest::keyClick(window.windowHandle(), Qt::Key_Z);
+    QCOMPARE(text->toPlainText(), QStringLiteral("z"));
 }
 
 // The panel of a note with tags, links and attachments, for
