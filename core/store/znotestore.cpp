@@ -666,6 +666,11 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
 
 bool ZNoteStore::isSetAsideBySwap(const QString& storeFile)
 {
+    // A swap sets aside only a store's own database, index.zns: "X.zns.bak"
+    // beside an old single-file store is the backup its move into its
+    // folder kept.
+    if (QFileInfo(storeFile).fileName() != QLatin1String("index.zns"))
+        return false;
     const QFileInfo database(storeFile);
     const QFileInfo setAside(storeFile + QStringLiteral(".bak"));
     return !storeFile.isEmpty() && !database.exists() && !database.isSymLink() && setAside.isFile()
