@@ -179,6 +179,8 @@ int ZNoteStoreCStorage::claimAttachmentName(ZCloudStorage* storage, const QStrin
         task.cloudPath = folder + QStringLiteral("/attachments/") + name;
         task.localPath = check.path();
         task.storage = storage;
+        // A file cut on the way would pass for another file of the name.
+        task.checkWhole = true;
         const bool got = check.isValid() && task.execute() == 0 && QFileInfo(task.downloadTarget()).isFile();
         differs = got && !sameFileBytes(task.downloadTarget(), localPath);
         if (!got) {

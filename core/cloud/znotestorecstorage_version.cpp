@@ -169,18 +169,22 @@ QList<ZCloudTask*> ZNoteStoreCStorage::intakeTasks(ZCloudStorage* storage, const
                                                    const QString& intake) const
 {
     QList<ZCloudTask*> tasks;
-    auto download = [&](const QString& cloudPath, const QString& localFolder) {
+    auto download = [&](const QString& cloudPath, const QString& localFolder, bool checkWhole) {
         ZCloudTask* task = new ZCloudTask;
         task->type = ZCloudTask::Download;
         task->cloudPath = cloudPath;
         task->localPath = localFolder;
         task->storage = storage;
+        task->checkWhole = checkWhole;
         tasks << task;
     };
+    // A note archive is judged whole by reading it (isWholeArchive); an
+    // attachment, of any content, by what the cloud lists for it.
     for (const QString& uid : uids)
-        download(base + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), intake + QStringLiteral("/notes/"));
+        download(base + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), intake + QStringLiteral("/notes/"),
+                 false);
     for (const QString& name : attachments)
-        download(folder + QStringLiteral("/attachments/") + name, intake + QStringLiteral("/attachments/"));
+        download(folder + QStringLiteral("/attachments/") + name, intake + QStringLiteral("/attachments/"), true);
     return tasks;
 }
 

@@ -48,6 +48,9 @@ public:
     virtual void failUploads(bool fail) = 0;
     // Every download of a file of the attachments folder fails.
     virtual void failAttachmentDownloads(bool fail) = 0;
+    // Every download of a file of the attachments folder misbehaves so
+    // (None: no more); a cloud of no server has none of these ways.
+    virtual void faultAttachmentDownloads(ZFakeHttpFault) {}
 };
 
 class FolderCloud : public AttachCloud
@@ -111,6 +114,10 @@ public:
                                  [this](const ZFakeHttpRequest& r) { return isAttachmentDownload(r); });
         else
             fake.server.clearFault();
+    }
+    void faultAttachmentDownloads(ZFakeHttpFault fault) override
+    {
+        fake.server.setFault(fault, [this](const ZFakeHttpRequest& r) { return isAttachmentDownload(r); });
     }
     virtual bool isUpload(const ZFakeHttpRequest& request) const = 0;
     virtual bool isAttachmentDownload(const ZFakeHttpRequest& request) const = 0;
@@ -448,6 +455,8 @@ private slots:
     void failedDownloadAskedAgain_data();
     void failedDownloadAskedAgain();
     void cancelledDownloadAskedAgain();
+    void attachmentNotWholeAskedAgain_data();
+    void attachmentNotWholeAskedAgain();
     void failedDownloadAskedAfterRestart_data();
     void failedDownloadAskedAfterRestart();
     void sameNameDifferentFiles_data();
@@ -617,6 +626,65 @@ void TestZAttachSync::failedDownloadAskedAgain()
     QCOMPARE(bytes, kSmall);
     QVERIFY(attachmentHere(scenario.b(), QStringLiteral("empty.bin"), &bytes));
     QCOMPARE(bytes, QByteArray());
+}
+
+void TestZAttachSync::attachmentNotWholeAskedAgain_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("fault");
+    for (const char* provider : {"Dropbox", "Box", "BaiduPCS"}) {
+        QTest::addRow("%s, gzip coding cut short", provider)
+            << QString::fromLatin1(provider) << int(ZFakeHttpFault::GzipCutBody);
+        QTest::addRow("%s, no length, connection closed early", provider)
+            << QString::fromLatin1(provider) << int(ZFakeHttpFault::UnannouncedCutBody);
+        QTest::addRow("%s, another size than listed", provider)
+            << QString::fromLatin1(provider) << int(ZFakeHttpFault::LongerBody);
+    }
+    // The one listing that tells a digest.
+    QTest::newRow("BaiduPCS, other bytes than listed, of its size") << "BaiduPCS" << int(ZFakeHttpFault::GarbageBody);
+}
+
+// The other copy's download of an attachment ends as if whole but is not
+// (a coded body cut short, a body of no length cut by the closed
+// connection, another size or other bytes than the cloud lists): the file
+// is not placed and the round does not say "Synced"; once the cloud gives
+// it whole, the next round has it and says "Synced".
+void TestZAttachSync::attachmentNotWholeAskedAgain()
+{
+    QFETCH(QString, provider);
+    QFETCH(int, fault);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    const QString uid = copies.boundWithNote();
+    QVERIFY(!uid.isEmpty());
+    QByteArray report;
+    for (int i = 0; i < 300; ++i)
+        report += "line " + QByteArray::number(i) + " of the report\n";
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("report.txt"), report));
+    QVERIFY(scenario.settle(scenario.a()));
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+
+    copies.cloud->faultAttachmentDownloads(ZFakeHttpFault(fault));
+    QByteArray bytes;
+    for (int round = 0; round < 2; ++round) {
+        status.clear();
+        scenario.sync(scenario.b());
+        QVERIFY(!status.isEmpty());
+        for (const QList<QVariant>& shown : qAsConst(status))
+            QVERIFY2(shown.at(1).toInt() != int(ZcsManager::StatusDone), qPrintable(shown.at(0).toString()));
+        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+        QVERIFY(!attachmentHere(scenario.b(), QStringLiteral("report.txt"), &bytes));
+    }
+
+    copies.cloud->faultAttachmentDownloads(ZFakeHttpFault::None);
+    status.clear();
+    QVERIFY(scenario.sync(scenario.b()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("report.txt"), &bytes));
+    QCOMPARE(bytes, report);
+    QCOMPARE(scenario.differences(), QStringList());
 }
 
 // The other copy takes the cloud's full version and Cancel Sync stops the
