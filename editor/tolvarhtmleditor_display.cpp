@@ -1,9 +1,11 @@
 // TolvarHtmlEditor: display style, the note background and the preview image.
 #include "tolvarhtmleditor.h"
 
+#include "zfilewriter.h"
 #include "zlog.h"
 #include "zwebview.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
@@ -105,6 +107,10 @@ void TolvarHtmlEditor::saveThumbnail(const QString& path)
         m_view->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
     }
     const QImage thumb = canvas.scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!thumb.save(path))
+    // The preview is the store's own file: a link at its name is replaced,
+    // never written through.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !thumb.save(&buffer, "PNG") || !ZFileWriter::writeOwnFile(path, png))
         ZLOG_WARN() << "thumbnail not written:" << path;
 }

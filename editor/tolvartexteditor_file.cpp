@@ -266,5 +266,12 @@ void TolvarTextEditor::saveThumbnail(const QString& path)
     QImage image(size, QImage::Format_RGB32);
     m_textEdit->render(&image, QPoint(0, 0), QRegion(),
                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    image.scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path);
+    // The preview is the store's own file: a link at its name is replaced,
+    // never written through.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly)
+        || !image.scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&buffer, "PNG")
+        || !ZFileWriter::writeOwnFile(path, png))
+        ZLOG_WARN() << "thumbnail not written:" << path;
 }

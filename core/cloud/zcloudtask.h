@@ -15,6 +15,9 @@ struct TOLVARNOTECORE_EXPORT ZCloudTask
 
     int type = Upload;
     int fileSize = 0;           // download: size handed to the provider
+    // Download: the file is taken only when it came whole as the cloud
+    // lists it: its size, and its MD5 digest where the listing tells one.
+    bool checkWhole = false;
     QString localPath;          // upload: local file; download: local folder
     QString cloudPath;          // upload: cloud folder; otherwise the cloud item
     ZCloudStorage* storage = nullptr; // not owned
@@ -25,8 +28,12 @@ struct TOLVARNOTECORE_EXPORT ZCloudTask
     QString downloadTarget() const;
 
     // Runs the transfer once on `storage`: 0 when the provider reports
-    // success, -1 otherwise (also without a storage).
+    // success (and a checked download came whole), -1 otherwise (also
+    // without a storage).
     int execute();
+
+private:
+    int downloadWhole();
 };
 
 #endif

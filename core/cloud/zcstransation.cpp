@@ -144,7 +144,7 @@ void ZcsTransation::dumpToLog()
         return;
     }
     // Replaced whole: a log cut short would no longer name its version.
-    ZFileWriter::writeFile(path, text);
+    ZFileWriter::writeOwnFile(path, text);
 }
 
 bool ZcsTransation::isConfined(int type, const QString& localPath, const QString& cloudPath, const QString& root,

@@ -166,6 +166,11 @@ private:
     // The summary names the full versions of history.
     QList<ZCloudTask*> fullUploadTasks(uint ver, ZCloudStorage* storage, const QString& summaryFolder,
                                        bool* published, const QList<uint>& history);
+    // Whether the archives of these notes can go up: false, with the round
+    // failed and the user told which note, when something that is no file
+    // stands in an archive's place (a link that leads nowhere): no version
+    // may name an archive the other copies would never get.
+    bool archivesSendable(const QStringList& uids);
     // Where a full version comes from: the store's own cloud folder (the
     // missing attachments come with it) or one of its snapshots.
     enum class FullVersionSource { Cloud, Snapshot };

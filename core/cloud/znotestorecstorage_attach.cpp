@@ -8,6 +8,7 @@
 #include "zlog.h"
 #include "znotestore.h"
 #include "zpathguard.h"
+#include "zregularfile.h"
 #include "zstoppoint.h"
 #include "zuid.h"
 
@@ -108,7 +109,8 @@ QString ZNoteStoreCStorage::freeAttachmentName(const QString& name, ZCloudStorag
     for (int n = 1; n <= kMaxAttachNameTries; ++n) {
         // A name the file system can hold, however long the name it stands for.
         const QString candidate = ZPathGuard::numberedName(name, n);
-        if (named.contains(candidate) || QFileInfo::exists(here + candidate))
+        // A link at the name takes it too, one that leads nowhere as well.
+        if (named.contains(candidate) || ZRegularFile::isTaken(here + candidate))
             continue;
         if (storage) {
             const int held = attachmentInCloud(storage, candidate, nullptr);
@@ -177,6 +179,8 @@ int ZNoteStoreCStorage::claimAttachmentName(ZCloudStorage* storage, const QStrin
         task.cloudPath = folder + QStringLiteral("/attachments/") + name;
         task.localPath = check.path();
         task.storage = storage;
+        // A file cut on the way would pass for another file of the name.
+        task.checkWhole = true;
         const bool got = check.isValid() && task.execute() == 0 && QFileInfo(task.downloadTarget()).isFile();
         differs = got && !sameFileBytes(task.downloadTarget(), localPath);
         if (!got) {
@@ -222,8 +226,10 @@ bool ZNoteStoreCStorage::placeArrivedAttachment(const QString& got, const QStrin
 {
     const QString root = getStoreRootPath() + QStringLiteral("/attachments/");
     const QString target = root + name;
+    // Nothing of the name is here: the file takes its place, and a link
+    // that leads nowhere standing there is replaced, never written through.
     if (!QFileInfo::exists(target))
-        return QFile::rename(got, target);
+        return ZRegularFile::moveOwn(got, target);
     if (sameFileBytes(got, target)) {
         QFile::remove(got);
         return true;
@@ -244,7 +250,7 @@ bool ZNoteStoreCStorage::placeArrivedAttachment(const QString& got, const QStrin
         return true;
     }
     const QString free = freeAttachmentName(name, nullptr, nullptr);
-    if (free.isEmpty() || !QFile::rename(got, root + free))
+    if (free.isEmpty() || !ZRegularFile::moveOwn(got, root + free))
         return false;
     ZLOG_INFO() << "attachment of another file's name placed as:" << name << free;
     // Sent under its new name, which the records name once they follow.

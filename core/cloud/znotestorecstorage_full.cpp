@@ -18,6 +18,7 @@
 #include "zjsonparser.h"
 #include "zlog.h"
 #include "znote.h"
+#include "zregularfile.h"
 #include "zstoppoint.h"
 #include "znotestore.h"
 #include "znotestorediff.h"
@@ -239,7 +240,7 @@ bool writeVersionSummary(const QString& path, uint lastVer, uint noteSum, const 
     summary.insert(QStringLiteral("lastVer"), lastVer);
     summary.insert(QStringLiteral("noteSum"), noteSum);
     summary.insert(QStringLiteral("verHistory"), history);
-    if (ZFileWriter::writeFile(path, ZJsonParser::serialize(summary)))
+    if (ZFileWriter::writeOwnFile(path, ZJsonParser::serialize(summary)))
         return true;
     ZLOG_ERROR() << "verhistory write failed.";
     return false;
@@ -252,6 +253,29 @@ QString fileNameOf(const QString& path)
 
 } // namespace
 
+bool ZNoteStoreCStorage::archivesSendable(const QStringList& uids)
+{
+    for (const QString& uid : uids) {
+        const QString path = store ? store->noteArchivePath(uid) : QString();
+        const QFileInfo info(path);
+        if (path.isEmpty() || info.isFile() || (!info.exists() && !info.isSymLink()))
+            continue;
+        // Only a note whose body is in its archive has one to send.
+        ZNote* note = store->loadNote(uid);
+        if (!note || !(note->getContentType() & 1))
+            continue;
+        ZLOG_ERROR() << "note archive is no file, the version is not published:" << path;
+        m_failed = true;
+        m_failReason = tr("Sync failed: the note \"%1\" cannot be sent: in the place of its file %2 stands %3. "
+                          "Nothing was sent. Bring the note's file back there (or delete the note), then sync "
+                          "again.")
+                           .arg(note->getName(), QDir::toNativeSeparators(path),
+                                info.isSymLink() ? tr("a link that leads to no file") : tr("something that is no file"));
+        return false;
+    }
+    return true;
+}
+
 // Archive of version ver, every note archive and the summary, in that order;
 // each task for storage (none: every storage of the transaction). None when
 // the database could not be packed; published turns true only when the
@@ -262,6 +286,9 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     if (published)
         *published = false;
     QList<ZCloudTask*> tasks;
+    // Every note archive goes with a full version.
+    if (!archivesSendable(store->archiveNoteHashes().keys()))
+        return tasks;
     const QString root = getStoreRootPath();
     const QString revisions = folder + QStringLiteral("/revisions");
     QDir().mkpath(root + QStringLiteral("/cache"));
@@ -272,7 +299,10 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     const QString database = store->getStoreFileFullName();
     const QString archive = root + QStringLiteral("/revisions/%1.zip").arg(ver);
     const QString copy = root + QStringLiteral("/cache/") + fileNameOf(database) + QStringLiteral(".full");
-    if (!store->copyDatabase(copy) || !ZZipEngine::appendFileToArchive(archive, copy, fileNameOf(database))) {
+    // The archive is the store's own: a link at its name is never written
+    // through.
+    if (!ZRegularFile::makeWayForOwn(archive) || !store->copyDatabase(copy)
+        || !ZZipEngine::appendFileToArchive(archive, copy, fileNameOf(database))) {
         // Without the database the version cannot be published: nothing of
         // it goes up, and the round fails.
         ZLOG_WARN() << "zip file error: " << database;
@@ -295,7 +325,7 @@ QList<ZCloudTask*> ZNoteStoreCStorage::fullUploadTasks(uint ver, ZCloudStorage* 
     // names and the notes that version holds already there. It stays apart
     // from the summary a fetch brings down: an upload that runs again after
     // a failure still sends its own.
-    QDir().mkpath(summaryFolder);
+    ZRegularFile::makeWayForOwnFolder(summaryFolder);
     const QString summary = summaryFolder + QStringLiteral("/summary.json");
     // Without its summary the version is not published, and the round fails.
     if (writeVersionSummary(summary, ver, store->getNoteCount(), history)) {
@@ -762,7 +792,7 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     const bool leavesCloud = snapshotVersion && !wasShowing;
     if (leavesCloud) {
         QFile mark(onSnapshot);
-        const bool marked = mark.open(QIODevice::WriteOnly);
+        const bool marked = ZRegularFile::makeWayForOwn(onSnapshot) && mark.open(QIODevice::WriteOnly);
         mark.close();
         QFile::remove(baseJournal);
         if (!marked || (!pending.isEmpty() && !QFile::copy(pending, baseJournal))) {
@@ -1011,9 +1041,9 @@ void ZNoteStoreCStorage::setAsideDamagedJournals()
         // Nothing can be had of it; the user is told where it is, and the
         // other journals go in without it.
         QString aside;
-        for (int n = 0; aside.isEmpty() || QFile::exists(aside); ++n)
+        for (int n = 0; aside.isEmpty() || ZRegularFile::isTaken(aside); ++n)
             aside = path + (n == 0 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
-        if (!QFile::rename(path, aside)) {
+        if (!ZRegularFile::moveOwn(path, aside)) {
             ZLOG_ERROR() << "damaged journal of unsent changes not set aside:" << path;
             continue;
         }

@@ -453,7 +453,7 @@ void ZNoteStoreCStorage::cleanCache()
                                                        QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : outgoing) {
         if (!pending.contains(name.mid(4)))
-            QDir(cache + QLatin1Char('/') + name).removeRecursively();
+            ZRegularFile::removeOwnFolder(cache + QLatin1Char('/') + name);
     }
 }
 

@@ -157,7 +157,8 @@ bool ZNoteStoreCStorage::writeSummary(const QString& path)
 QString ZNoteStoreCStorage::newIntakeFolder()
 {
     const QString path = getStoreRootPath() + QStringLiteral("/cache/incoming-%1").arg(++m_intakes);
-    QDir(path).removeRecursively();
+    // A link standing at its name goes, never what it leads to.
+    ZRegularFile::removeOwnFolder(path);
     QDir().mkpath(path + QStringLiteral("/notes"));
     QDir().mkpath(path + QStringLiteral("/attachments"));
     return path;
@@ -168,18 +169,22 @@ QList<ZCloudTask*> ZNoteStoreCStorage::intakeTasks(ZCloudStorage* storage, const
                                                    const QString& intake) const
 {
     QList<ZCloudTask*> tasks;
-    auto download = [&](const QString& cloudPath, const QString& localFolder) {
+    auto download = [&](const QString& cloudPath, const QString& localFolder, bool checkWhole) {
         ZCloudTask* task = new ZCloudTask;
         task->type = ZCloudTask::Download;
         task->cloudPath = cloudPath;
         task->localPath = localFolder;
         task->storage = storage;
+        task->checkWhole = checkWhole;
         tasks << task;
     };
+    // A note archive is judged whole by reading it (isWholeArchive); an
+    // attachment, of any content, by what the cloud lists for it.
     for (const QString& uid : uids)
-        download(base + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), intake + QStringLiteral("/notes/"));
+        download(base + QStringLiteral("/notes/") + uid + QStringLiteral(".znf"), intake + QStringLiteral("/notes/"),
+                 false);
     for (const QString& name : attachments)
-        download(folder + QStringLiteral("/attachments/") + name, intake + QStringLiteral("/attachments/"));
+        download(folder + QStringLiteral("/attachments/") + name, intake + QStringLiteral("/attachments/"), true);
     return tasks;
 }
 
@@ -892,13 +897,15 @@ int ZNoteStoreCStorage::checkinCloud()
     const uint known = lastVer;
     const QList<uint> history = verHistory;
     const QStringList notes = dirtyNoteList();
+    if (!archivesSendable(notes))
+        return -1;
     const QString root = getStoreRootPath();
     // The version is recorded for its give-back before anything numbers
     // it: a copy ended at any later step takes it back at its next round.
     const QString title = QString::number(lastVer + 1);
     const QString out = outgoingFolder(root, title);
     const QString entry = QStringLiteral("%1.%2").arg(from).arg(lastVer + 1);
-    QDir(out).removeRecursively();
+    ZRegularFile::removeOwnFolder(out);
     if (!recordUnpublished(from, lastVer + 1, entry + QStringLiteral(".zip"), notes)) {
         m_failed = true;
         return -1;
@@ -1053,13 +1060,14 @@ int ZNoteStoreCStorage::checkinCloud()
 bool ZNoteStoreCStorage::keepUnpublished(const QString& out, uint from, uint to, const QString& journal,
                                          const QStringList& notes)
 {
-    QDir().mkpath(out);
+    // The folder is the store's own: a link standing at its name goes.
+    ZRegularFile::makeWayForOwnFolder(out);
     QVariantMap record;
     record.insert(QStringLiteral("from"), from);
     record.insert(QStringLiteral("to"), to);
     record.insert(QStringLiteral("journal"), journal.isEmpty() ? QString() : QFileInfo(journal).fileName());
     record.insert(QStringLiteral("notes"), notes);
-    if (ZFileWriter::writeFile(out + QStringLiteral("/pending.json"), ZJsonParser::serialize(record)))
+    if (ZFileWriter::writeOwnFile(out + QStringLiteral("/pending.json"), ZJsonParser::serialize(record)))
         return true;
     ZLOG_ERROR() << "cannot keep the unpublished version:" << out;
     return false;
@@ -1091,7 +1099,7 @@ void ZNoteStoreCStorage::dropUnpublished(const QString& title)
 {
     const QString root = getStoreRootPath();
     QFile::remove(root + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
-    QDir(outgoingFolder(root, title)).removeRecursively();
+    ZRegularFile::removeOwnFolder(outgoingFolder(root, title));
 }
 
 // A version whose journal could not go back at once: its folder stays, and a
@@ -1193,7 +1201,7 @@ bool ZNoteStoreCStorage::returnUnpublishedVersions()
         QFile::remove(root + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
         ZStopPoint::reach("giveback-unlogged");
         QFile::remove(root + QStringLiteral("/cache/") + entry);
-        QDir(out).removeRecursively();
+        ZRegularFile::removeOwnFolder(out);
         ZLOG_INFO() << "unpublished version goes out again after the check-out:" << int(version);
     }
     return ok;
@@ -1241,7 +1249,7 @@ bool ZNoteStoreCStorage::mayRepublish(const QString& title)
     ZLOG_WARN() << "pending full upload outdated, dropped:" << title << int(cloudLast);
     // Noted on disk before the log goes: ended before the full version is
     // in, the next start still knows its number names another copy's.
-    if (!ZFileWriter::writeFile(fullVersionDuePath(), title.toUtf8()))
+    if (!ZFileWriter::writeOwnFile(fullVersionDuePath(), title.toUtf8()))
         ZLOG_ERROR() << "full version due not noted:" << fullVersionDuePath();
     QFile::remove(getStoreRootPath() + QStringLiteral("/cache/") + title + QStringLiteral(".log"));
     ZStopPoint::reach("republish-dropped");
@@ -1259,7 +1267,7 @@ void ZNoteStoreCStorage::watchPublish(ZcsTransation* transation)
         watch->deleteLater();
         --m_publishing;
         if (transation->done)
-            QDir(out).removeRecursively();
+            ZRegularFile::removeOwnFolder(out);
         else
             m_publishFailed = true;
         if (m_publishing > 0)

@@ -11,6 +11,7 @@
 #include "znotestore.h"
 #include "znotetag.h"
 #include "zstoredatabaseprobe.h"
+#include "zstoppoint.h"
 #include "ztagitem.h"
 #include "zzipengine.h"
 #include "zzipenginehandler.h"
@@ -22,6 +23,8 @@
 #include <QScriptEngine>
 #include <QSettings>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +121,65 @@ bool needsMigration(const QString& key)
     return !key.endsWith(QLatin1String("index.zns")) && key.endsWith(QLatin1String(".zns"));
 }
 
+// Where an old single-file store "X.zns" stands after its move: "X/index.zns".
+QString movedStorePlace(const QString& key)
+{
+    return key.left(key.size() - 4) + QStringLiteral("/index.zns");
+}
+
+// The place an old single-file store was moved to by an earlier start that
+// ended before the settings named it: "X.zns" is gone, its backup
+// "X.zns.bak" and "X/index.zns" (or the database a swap set aside beside
+// it) are there. Empty when key names no such store.
+QString placeOfMovedStore(const QString& key)
+{
+    if (!needsMigration(key))
+        return QString();
+    const QFileInfo old(key);
+    const QFileInfo backup(key + QStringLiteral(".bak"));
+    if (old.exists() || old.isSymLink() || !backup.isFile() || backup.isSymLink())
+        return QString();
+    const QString target = movedStorePlace(key);
+    const QFileInfo moved(target);
+    if ((moved.isFile() && !moved.isSymLink()) || ZNoteStore::isSetAsideBySwap(target))
+        return target;
+    return QString();
+}
+
+// The settings name a moved store by its new place: in the list of stores
+// opened at start-up and as the default store. A start that ends before
+// this is written finds the store moved and writes it then.
+void recordMovedStore(const QString& from, const QString& to)
+{
+    QSettings settings(ZAppSettings::settingsFilePath(), QSettings::IniFormat);
+    const QStringList files = readStoreFiles(settings);
+    if (std::any_of(files.cbegin(), files.cend(), [&](const QString& entry) { return sameStoreFile(entry, from); })) {
+        QStringList kept;
+        for (const QString& entry : files) {
+            const QString file = sameStoreFile(entry, from) ? to : entry;
+            if (!file.isEmpty() && !kept.contains(file))
+                kept << file;
+        }
+        settings.remove(QLatin1String(kStoreArray));
+        settings.beginWriteArray(QLatin1String(kStoreArray), kept.size());
+        for (int i = 0; i < kept.size(); ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue(QLatin1String(kStoreFileKey), kept.at(i));
+        }
+        settings.endArray();
+    }
+    const QString defaultKey = QStringLiteral("Settings/") + QLatin1String(kDefaultStoreKey);
+    if (sameStoreFile(settings.value(defaultKey).toString(), from)) {
+        settings.setValue(defaultKey, to);
+        ZAppSettings::setQuickValue(QLatin1String(kDefaultStoreKey), to);
+    }
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        ZLOG_WARN() << "moved store not written to the settings:" << from << to << ZAppSettings::settingsFilePath();
+    else
+        ZLOG_INFO() << "store moved into its folder:" << from << to;
+}
+
 // An old single-file store "X.zns" moves to "X/index.zns", keeping the old
 // file as "X.zns.bak". Answers the path to open, or an empty text when the
 // store could not be moved (nothing is renamed then).
@@ -126,7 +188,7 @@ QString migrateSingleFileStore(const QString& key)
     if (!needsMigration(key))
         return key;
 
-    const QString target = key.left(key.size() - 4) + QStringLiteral("/index.zns");
+    const QString target = movedStorePlace(key);
     const bool targetExisted = QFile::exists(target);
     if (!QFile::copy(key, target) && !targetExisted) {
         ZLOG_WARN() << "store migration failed:" << key << target;
@@ -239,6 +301,9 @@ void ZNoteSession::loadConfig()
 {
     const QString defaultFile = settingsText(QLatin1String(kDefaultStoreKey));
     ZNoteStore* loadedDefault = loadStore(defaultFile);
+    // Opened from another file than named (an old single-file store moved
+    // into its folder), the default store is listed under that file now.
+    const QString defaultOpened = loadedDefault ? loadedDefault->getStoreFileFullName() : defaultFile;
     defaultStore = loadedDefault;
     // A default store another program holds stays the default of the next
     // start: a store opened now takes its place for this run only.
@@ -254,7 +319,8 @@ void ZNoteSession::loadConfig()
     for (const QString& file : files) {
         if (file.isEmpty())
             continue;
-        if (file.compare(defaultFile, Qt::CaseInsensitive) != 0 && !loadStore(file))
+        if (file.compare(defaultFile, Qt::CaseInsensitive) != 0
+            && file.compare(defaultOpened, Qt::CaseInsensitive) != 0 && !loadStore(file))
             ZLOG_WARN() << "load failed:" << file;
         ZLOG_DEBUG() << "load :" << file;
     }
@@ -292,6 +358,20 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
             return store;
     }
 
+    // An old single-file store moved into its folder by a start that ended
+    // before the settings named its new place opens there, and the settings
+    // name it now.
+    const QString movedBefore = placeOfMovedStore(key);
+    if (!movedBefore.isEmpty()) {
+        recordMovedStore(key, movedBefore);
+        key = movedBefore;
+        hit = storeMap.constFind(key);
+        if (hit != storeMap.constEnd()) {
+            emit storeLoaded(hit.value());
+            return hit.value();
+        }
+    }
+
     // A database swap cut short leaves the store's database set aside; the
     // store's opening puts it back.
     const bool setAside = ZNoteStore::isSetAsideBySwap(key);
@@ -312,9 +392,20 @@ ZNoteStore* ZNoteSession::loadStore(const QString& requested)
                                     "store). Nothing was moved or renamed."));
         return nullptr;
     }
+    const QString unmoved = key;
     key = migrateSingleFileStore(key);
     if (key.isEmpty())
         return nullptr;
+    if (key != unmoved) {
+        // Moved: the old file is gone from where the settings name it.
+        ZStopPoint::reach("store-moved");
+        recordMovedStore(unmoved, key);
+        hit = storeMap.constFind(key);
+        if (hit != storeMap.constEnd()) {
+            emit storeLoaded(hit.value());
+            return hit.value();
+        }
+    }
     if (!QFileInfo(key).isFile() && !setAside) {
         ZLOG_WARN() << "loadStore error, not a store file:" << key;
         return nullptr;

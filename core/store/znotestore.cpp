@@ -626,6 +626,13 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
         }
     }
 
+    // A link standing at a backup's name is no backup of this store: it goes
+    // (the link itself, never what it leads to), so that no rename below
+    // writes the database through it.
+    for (const QString& name : {bakFile, oldBak}) {
+        if (QFileInfo(name).isSymLink())
+            QFile::remove(name);
+    }
     // The previous backup is set aside until the new file is in place.
     QFile::remove(oldBak);
     if (QFile::exists(bakFile) && !QFile::rename(bakFile, oldBak)) {
@@ -666,6 +673,11 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
 
 bool ZNoteStore::isSetAsideBySwap(const QString& storeFile)
 {
+    // A swap sets aside only a store's own database, index.zns: "X.zns.bak"
+    // beside an old single-file store is the backup its move into its
+    // folder kept.
+    if (QFileInfo(storeFile).fileName() != QLatin1String("index.zns"))
+        return false;
     const QFileInfo database(storeFile);
     const QFileInfo setAside(storeFile + QStringLiteral(".bak"));
     return !storeFile.isEmpty() && !database.exists() && !database.isSymLink() && setAside.isFile()

@@ -64,7 +64,8 @@ public:
     Q_INVOKABLE bool initDb(const QString& storeFile);
     // Whether the database of storeFile lies set aside by a swap that was
     // cut short (a crash between its two renames): the file is missing and
-    // its ".bak" is there. initDb puts it back.
+    // its ".bak" is there. initDb puts it back. Only a store's own
+    // index.zns is ever set aside so.
     static bool isSetAsideBySwap(const QString& storeFile);
     bool isReadOnly() const { return m_writer.isReadOnly(); }
     QString openError() const { return m_writer.openError(); }

@@ -174,7 +174,8 @@ int ZNoteStore::checkStoreAll()
         // starts again below the newest.
         const qint64 next = rows < 100 ? -1 : lowest;
         QSaveFile file(positionFile);
-        if (!m_writer.isReadOnly() && next != position && file.open(QIODevice::WriteOnly)) {
+        if (!m_writer.isReadOnly() && next != position && ZRegularFile::makeWayForOwn(positionFile)
+            && file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray::number(next));
             file.commit();
         }

@@ -526,8 +526,13 @@ QString ZNoteStore::dumpHistory(int lastVer)
 
     const uint next = qMax(cur, last) + 1;
     const QString path = getStoreRootPath() + QStringLiteral("/cache/%1.%2").arg(cur).arg(next);
-    if (QFile::exists(path))
-        QFile::remove(path);
+    // SQLite makes the patch where its name leads: a link standing there
+    // (one that leads nowhere too) goes, and what it leads to stays. The
+    // patch's own journal is made beside it.
+    for (const QString& name : {path, path + QStringLiteral("-journal")}) {
+        if (QFile::exists(name) || QFileInfo(name).isSymLink())
+            QFile::remove(name);
+    }
 
     QElapsedTimer timer;
     timer.start();

@@ -407,6 +407,18 @@ bool ZNoteStoreWriter::lockForWriting(const QString& storeFile)
 {
     m_openError.clear();
     m_busyHolder.clear();
+    // SQLite writes where a link leads: the database and the files SQLite
+    // keeps beside it are opened only as files of the store's own folder.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        const QString name = storeFile + suffix;
+        if (!storeFile.isEmpty() && QFileInfo(name).isSymLink()) {
+            m_openError = QStringLiteral("%1 is a link; a store's database is written only as a file of the store's "
+                                         "own folder. Put the file it leads to there in its place to open the store")
+                              .arg(QDir::toNativeSeparators(name));
+            ZLOG_ERROR() << "store not opened, a link stands in the place of its database:" << name;
+            return false;
+        }
+    }
     const QString root = folderOf(storeFile);
     if (root.isEmpty() || !QFileInfo(root).isDir()) {
         // Nothing to lock: the database cannot be opened there either.

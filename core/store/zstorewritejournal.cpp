@@ -1,6 +1,7 @@
 #include "zstorewritejournal.h"
 
 #include "zlog.h"
+#include "zregularfile.h"
 #include "zuid.h"
 
 #include <QFile>
@@ -40,7 +41,13 @@ bool ZStoreWriteJournal::note(const Entry& entry)
         return false;
     const QByteArray line = (entry.archive + QLatin1Char('\t') + entry.temporary + QLatin1Char('\t') + entry.kept
                              + QLatin1Char('\n')).toUtf8();
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // The journal is the store's own file: a link standing at its name is
+    // replaced, never written through.
+    const QByteArray name = QFile::encodeName(m_path);
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(name.constData(), flags, 0666);
+    if (fd < 0 && errno == ELOOP && ZRegularFile::makeWayForOwn(m_path))
+        fd = ::open(name.constData(), flags, 0666);
     if (fd < 0) {
         ZLOG_ERROR() << "write journal cannot be opened:" << m_path << QString::fromLocal8Bit(std::strerror(errno));
         return false;

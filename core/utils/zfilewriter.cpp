@@ -193,3 +193,8 @@ bool ZFileWriter::copyFile(const QString& from, const QString& to)
     }
     return target.commit();
 }
+
+bool ZFileWriter::writeOwnFile(const QString& path, const QByteArray& bytes)
+{
+    return ZRegularFile::makeWayForOwn(path) && writeFile(path, bytes);
+}

@@ -45,6 +45,9 @@ public:
     static bool writeNewFile(const QString& path, const QByteArray& bytes);
     // to holds a copy of the file from afterwards, or is as it was and false.
     static bool copyFile(const QString& from, const QString& to);
+    // writeFile for a file a store keeps for itself: a link standing at the
+    // name is replaced, never written through (ZRegularFile::makeWayForOwn).
+    static bool writeOwnFile(const QString& path, const QByteArray& bytes);
 
     // For tests: a commit of a file for which fault gives true fails, as a
     // full disk would, leaving the old file.

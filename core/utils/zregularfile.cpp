@@ -1,8 +1,11 @@
 #include "zregularfile.h"
 
+#include "zfilewriter.h"
 #include "zlog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -85,4 +88,88 @@ bool ZRegularFile::openToAppend(QFile& file, const QString& path)
         return false;
     }
     return takeRegular(fd, file, QIODevice::WriteOnly | QIODevice::Append, path);
+}
+
+bool ZRegularFile::isTaken(const QString& path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+bool ZRegularFile::makeWayForOwn(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::lstat(name.constData(), &status) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(status.st_mode))
+        return true;
+    if (!S_ISLNK(status.st_mode)) {
+        ZLOG_WARN() << "not a regular file, not written:" << path;
+        return false;
+    }
+    if (::unlink(name.constData()) != 0) {
+        ZLOG_WARN() << "a link in the store's place cannot be removed:" << path
+                    << QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ZLOG_WARN() << "a link in the store's place removed, what it leads to stays:" << path;
+    return true;
+}
+
+bool ZRegularFile::moveOwn(const QString& from, const QString& to)
+{
+    const QByteArray target = QFile::encodeName(to);
+    struct stat status;
+    bool link = false;
+    if (::lstat(target.constData(), &status) == 0) {
+        link = S_ISLNK(status.st_mode);
+        if (!link) {
+            ZLOG_WARN() << "file not moved, its name is taken:" << from << to;
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        ZLOG_WARN() << "file not moved:" << from << to << QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // rename() replaces a link itself, never what it leads to.
+    if (::rename(QFile::encodeName(from).constData(), target.constData()) == 0) {
+        if (link)
+            ZLOG_WARN() << "a link in the store's place replaced, what it leads to stays:" << to;
+        return true;
+    }
+    if (errno != EXDEV) {
+        ZLOG_WARN() << "file not moved:" << from << to << QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // Another file system: a copy, which never goes through a link, then
+    // the original goes.
+    if (!makeWayForOwn(to) || !ZFileWriter::copyFile(from, to))
+        return false;
+    if (!QFile::remove(from))
+        ZLOG_WARN() << "moved file not removed where it was:" << from;
+    return true;
+}
+
+bool ZRegularFile::removeOwnFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        if (info.isSymLink())
+            ZLOG_WARN() << "a link in the store's place removed, what it leads to stays:" << path;
+        return QFile::remove(path);
+    }
+    // Entries that are links are removed themselves, not followed.
+    return !info.exists() || QDir(path).removeRecursively();
+}
+
+bool ZRegularFile::makeWayForOwnFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        if (!QFile::remove(path))
+            return false;
+        ZLOG_WARN() << "a link in the store's place removed, what it leads to stays:" << path;
+    }
+    return QDir().mkpath(path) && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink();
 }

@@ -35,6 +35,34 @@ public:
     // holds: a link put there since is not followed, and the opened handle
     // is looked at again. False, with file left closed, otherwise.
     static bool openToAppend(QFile& file, const QString& path);
+
+    // Files a store keeps for itself (its scratch in cache/, its logs, its
+    // thumbnails, the files its sync places): the store owns their names,
+    // so a link standing at one is no file of the store. It is replaced,
+    // never followed, and what it leads to is never written or removed.
+
+    // Whether anything stands at path: a file, a folder, a pipe or a link,
+    // one that leads nowhere too (a link is looked at itself).
+    static bool isTaken(const QString& path);
+    // Makes way at path for a file the store keeps for itself: a link
+    // standing there goes (the link itself), with a WARN line. True when
+    // nothing or a regular file stands there afterwards; false when a
+    // folder, a pipe or a device does, or the link cannot be removed.
+    static bool makeWayForOwn(const QString& path);
+    // Moves the file from to the name to, which the store keeps for itself:
+    // a link standing at to is replaced (the link itself); anything else
+    // standing there makes it fail, as QFile::rename does. Across file
+    // systems the bytes go into a new regular file at to before from goes.
+    // False, with a WARN line and from as it was, when it could not move.
+    static bool moveOwn(const QString& from, const QString& to);
+    // Removes a folder the store keeps for itself with what it holds: a link
+    // standing at path goes itself, and so do links inside it. True when
+    // nothing stands at path afterwards.
+    static bool removeOwnFolder(const QString& path);
+    // Makes the folder path, which the store keeps for itself, where a link
+    // may stand: the link goes (itself), a folder there stays as it is.
+    // Whether a folder stands at path afterwards.
+    static bool makeWayForOwnFolder(const QString& path);
 };
 
 #endif

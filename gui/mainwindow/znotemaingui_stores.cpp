@@ -25,6 +25,7 @@
 #include "zobjectpool.h"
 #include "znotetemplate.h"
 #include "zpathguard.h"
+#include "zregularfile.h"
 #include "ztabmetadata.h"
 #include "ztabwidget.h"
 #include "ztagview.h"
@@ -433,8 +434,10 @@ void ZNoteMainGui::doLoadExampleStore()
     for (const char* sub : {"", "/attachments", "/cache", "/logs", "/notes", "/revisions", "/thumbnails"})
         made = QDir().mkpath(folder + QLatin1String(sub)) && made;
     if (made) {
+        // The mark is the store's own file: a link at its name is replaced,
+        // never written through.
         QFile mark(unpacking);
-        made = mark.open(QIODevice::WriteOnly) && mark.flush();
+        made = ZRegularFile::makeWayForOwn(unpacking) && mark.open(QIODevice::WriteOnly) && mark.flush();
     }
 
     if (!made || !ZZipEngine::unCompressToDir(archive, folder + QLatin1Char('/')) || !QFile::exists(storeFile)) {

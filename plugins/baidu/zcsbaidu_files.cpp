@@ -166,7 +166,9 @@ QVariant ZCSBaidu::requestDownload(QString cloudPath, QString localFolder, int s
     const QUrl url = fileUrl(QStringLiteral("download"), {{QStringLiteral("path"), pcsPath(cloudPath)}});
     ZLOG_DEBUG() << "baidu reqUrl:" << redacted(url);
 
-    QNetworkReply* reply = getNetworkAccessManager()->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    ZcsReplyWaiter::askPlainBody(&request);
+    QNetworkReply* reply = getNetworkAccessManager()->get(request);
     bool writeFailed = false;
     qint64 received = 0;
     auto take = [&]() {
@@ -185,10 +187,9 @@ QVariant ZCSBaidu::requestDownload(QString cloudPath, QString localFolder, int s
     bool complete = finished && status == 200 && reply->error() == QNetworkReply::NoError;
     if (complete && !writeFailed)
         take();
-    // Fewer bytes than the reply announced is a cut file.
-    if (complete && ZcsReplyWaiter::cutShort(reply, received)) {
-        ZLOG_WARN() << "baidu download cut short:" << cloudPath << received << "of"
-                    << reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    // Only the file's bytes, all of them, are the file.
+    if (complete && !ZcsReplyWaiter::fileBodyWhole(reply, received, size)) {
+        ZLOG_WARN() << "baidu download not whole:" << cloudPath << received;
         complete = false;
     }
     disconnect(pieces);

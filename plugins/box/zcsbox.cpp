@@ -109,11 +109,13 @@ QNetworkRequest ZCSBox::apiRequest(const QUrl& base, const QString& path, const 
     return request;
 }
 
-ZCSBox::Reply ZCSBox::send(const QByteArray& verb, QNetworkRequest request, const QByteArray& body)
+ZCSBox::Reply ZCSBox::send(const QByteArray& verb, QNetworkRequest request, const QByteArray& body, qint64 fileSize)
 {
     // Redirects are ours to follow: the bearer header must not travel to
     // a host that is not Box's.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (fileSize != -1)
+        ZcsReplyWaiter::askPlainBody(&request);
     QNetworkAccessManager* manager = getNetworkAccessManager();
     QNetworkReply* reply = nullptr;
     if (verb == "GET")
@@ -138,7 +140,9 @@ ZCSBox::Reply ZCSBox::send(const QByteArray& verb, QNetworkRequest request, cons
     result.complete = finished && result.status != 0
                       && (!successStatus
                           || (reply->error() == QNetworkReply::NoError
-                              && !ZcsReplyWaiter::cutShort(reply, result.body.size())));
+                              && !ZcsReplyWaiter::cutShort(reply, result.body.size())
+                              && (fileSize == -1
+                                  || ZcsReplyWaiter::fileBodyWhole(reply, result.body.size(), fileSize))));
     if (finished && successStatus && !result.complete && reply->error() == QNetworkReply::NoError)
         ZLOG_WARN() << "box reply cut short:" << request.url().path() << result.body.size() << "of"
                     << reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();

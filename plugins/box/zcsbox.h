@@ -121,7 +121,11 @@ public slots:
 
 private:
     // Sends one request and waits for it with the inactivity time-out.
-    Reply send(const QByteArray& verb, QNetworkRequest request, const QByteArray& body = QByteArray());
+    // fileSize, when not -1, makes the reply's body a file's download: its
+    // bytes are asked for as stored, and a success counts only when they
+    // came whole (ZcsReplyWaiter::fileBodyWhole; 0 when the size is unknown).
+    Reply send(const QByteArray& verb, QNetworkRequest request, const QByteArray& body = QByteArray(),
+               qint64 fileSize = -1);
     QNetworkRequest apiRequest(const QUrl& base, const QString& path, const QByteArray& contentType);
     // The token endpoint; true when tokens were stored.
     bool requestTokens(const QMap<QString, QString>& form, const char* succLine, bool refresh);

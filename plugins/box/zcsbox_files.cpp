@@ -78,7 +78,7 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
     ZLOG_DEBUG() << "box reqUrl:" << request.url().toString();
     QElapsedTimer clock;
     clock.start();
-    Reply reply = send("GET", request);
+    Reply reply = send("GET", request, QByteArray(), qMax(size, 0));
     if (reply.complete && reply.status == 302 && reply.redirect.isValid()) {
         QNetworkRequest next(reply.redirect);
         next.setHeader(QNetworkRequest::ContentTypeHeader, kFormType);
@@ -86,7 +86,7 @@ QVariant ZCSBox::requestDownload(QString cloudPath, QString localFolder, int siz
         if (isBoxHost(reply.redirect))
             addAccessTokenHead(&next);
         ZLOG_DEBUG() << "possibleRedirectUrl" << reply.redirect.adjusted(QUrl::RemoveQuery).toString();
-        reply = send("GET", next);
+        reply = send("GET", next, QByteArray(), qMax(size, 0));
     }
 
     qint64 written = 0;

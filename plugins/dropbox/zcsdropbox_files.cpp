@@ -277,6 +277,7 @@ bool ZcsDropbox::downloadAttempt(const QUrl& url, ZFileWriter* file, qint64 size
 {
     QNetworkRequest request(url);
     oauth->signRequest(QStringLiteral("GET"), &request);
+    ZcsReplyWaiter::askPlainBody(&request);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -310,10 +311,9 @@ bool ZcsDropbox::downloadAttempt(const QUrl& url, ZFileWriter* file, qint64 size
     bool ok = finished && reply->error() == QNetworkReply::NoError && *status == 200 && !writeFailed;
     if (!ok) {
         ZLOG_WARN() << "dropbox download error:" << url.path() << *status << reply->errorString();
-    } else if (ZcsReplyWaiter::cutShort(reply, *received)) {
-        // Fewer bytes than the reply announced: a broken transfer.
-        ZLOG_WARN() << "dropbox download cut short:" << url.path() << *received << "of"
-                    << reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    } else if (!ZcsReplyWaiter::fileBodyWhole(reply, *received, size)) {
+        // Not the file's bytes, or not all of them: a broken transfer.
+        ZLOG_WARN() << "dropbox download not whole:" << url.path() << *received;
         ok = false;
     }
     reply->deleteLater();
@@ -379,8 +379,6 @@ QVariant ZcsDropbox::requestDownload(QString cloudPath, QString localFolder, int
         stat->errorRequest++;
         return QVariant();
     }
-    if (received != expected && expected > 0)
-        ZLOG_DEBUG() << "dropbox download size differs:" << cloudPath << received << expected;
     stat->downloadKBytes += QFileInfo(target).size() * 0.0009765625;
     return QVariant();
 }

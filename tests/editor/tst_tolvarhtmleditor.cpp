@@ -619,6 +619,46 @@ private slots:
         QCOMPARE(thumb.pixelColor(399, 299).alpha(), 255);
     }
 
+    // A link stands where the note's preview goes (the store's thumbnails
+    // folder): the preview takes the link's place; what the link leads to
+    // is neither made nor written.
+    void thumbnailNeverWrittenThroughALink_data()
+    {
+        QTest::addColumn<bool>("toFile"); // the link leads to a file of the user's; else nowhere
+        QTest::newRow("leading nowhere") << false;
+        QTest::newRow("leading to a file") << true;
+    }
+
+    void thumbnailNeverWrittenThroughALink()
+    {
+        QFETCH(bool, toFile);
+        const QString outside = m_dir.filePath(QStringLiteral("users-picture-%1.png").arg(int(toFile)));
+        const QByteArray userBytes("the user's own picture");
+        QFile::remove(outside);
+        if (toFile) {
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(userBytes), qint64(userBytes.size()));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("linked-thumb-%1.png").arg(int(toFile)));
+        QFile::remove(path);
+        QVERIFY(QFile::link(outside, path));
+        TolvarHtmlEditor editor;
+        editor.resize(300, 200);
+        editor.show();
+        editor.loadHtml(QStringLiteral("<p>thumb</p>"), QUrl());
+        editor.saveThumbnail(path);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(QImage(path).size(), QSize(400, 300));
+        if (toFile) {
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), userBytes);
+        } else {
+            QVERIFY(!QFileInfo::exists(outside));
+        }
+    }
+
     void fileModeSaves()
     {
         const QString path = m_dir.filePath(QStringLiteral("page.html"));

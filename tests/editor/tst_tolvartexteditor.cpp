@@ -726,6 +726,47 @@ private slots:
         QVERIFY(!QFile::exists(none));
     }
 
+    // A link stands where the note's preview goes (the store's thumbnails
+    // folder): the preview takes the link's place; what the link leads to
+    // is neither made nor written.
+    void thumbnailNeverWrittenThroughALink_data()
+    {
+        QTest::addColumn<bool>("toFile"); // the link leads to a file of the user's; else nowhere
+        QTest::newRow("leading nowhere") << false;
+        QTest::newRow("leading to a file") << true;
+    }
+
+    void thumbnailNeverWrittenThroughALink()
+    {
+        QFETCH(bool, toFile);
+        const QString outside = m_dir.filePath(QStringLiteral("users-picture-%1.png").arg(int(toFile)));
+        const QByteArray userBytes("the user's own picture");
+        QFile::remove(outside);
+        if (toFile) {
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(userBytes), qint64(userBytes.size()));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("linked-thumb-%1.png").arg(int(toFile)));
+        QFile::remove(path);
+        QVERIFY(QFile::link(outside, path));
+        TolvarTextEditor editor;
+        editor.loadHtml(QStringLiteral("thumb"), QUrl());
+        editor.resize(500, 400);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.saveThumbnail(path);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(QImage(path).size(), QSize(480, 320));
+        if (toFile) {
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), userBytes);
+        } else {
+            QVERIFY(!QFileInfo::exists(outside));
+        }
+    }
+
     // Then onto a full disk (no file may grow past 64 bytes): the export
     // fails and says so, and the earlier PDF stays byte for byte.
     void pdfExport()

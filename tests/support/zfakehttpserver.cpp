@@ -8,7 +8,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstring>
 #include <memory>
+
+#include <zlib.h>
 
 namespace {
 
@@ -335,6 +338,26 @@ void ZFakeHttpServer::setFault(ZFakeHttpFault fault, std::function<bool(const ZF
     m_faulted = 0;
 }
 
+QByteArray ZFakeHttpServer::codedBody(const QByteArray& body, const QByteArray& coding)
+{
+    // gzip wraps the deflated bytes in its own head and tail (window bits
+    // 16 + 15); deflate is the zlib stream of HTTP's "deflate" coding.
+    z_stream stream;
+    std::memset(&stream, 0, sizeof(stream));
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, coding == "gzip" ? 16 + 15 : 15, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out(int(deflateBound(&stream, uLong(body.size()))) + 64, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(done ? int(stream.total_out) : 0);
+    deflateEnd(&stream);
+    return out;
+}
+
 ZFakeHttpResponse ZFakeHttpServer::faulty(const ZFakeHttpRequest& request)
 {
     if (m_fault == ZFakeHttpFault::ServerError)
@@ -366,6 +389,28 @@ ZFakeHttpResponse ZFakeHttpServer::faulty(const ZFakeHttpRequest& request)
     case ZFakeHttpFault::SlowReply:
         response.delayMsecs = qMax(response.delayMsecs, m_slowMsecs);
         break;
+    case ZFakeHttpFault::GzipBody:
+        response.coding = "gzip";
+        break;
+    case ZFakeHttpFault::GzipCutBody:
+    case ZFakeHttpFault::DeflateCutBody:
+        response.coding = m_fault == ZFakeHttpFault::GzipCutBody ? "gzip" : "deflate";
+        response.bodyBytesThenClose = codedBody(response.body, response.coding).size() / 2;
+        break;
+    case ZFakeHttpFault::UnannouncedBody:
+        response.unannounced = true;
+        break;
+    case ZFakeHttpFault::UnannouncedCutBody:
+        response.unannounced = true;
+        response.bodyBytesThenClose = response.body.size() / 2;
+        break;
+    case ZFakeHttpFault::LongerBody:
+        response.body += "and more than the file holds";
+        for (auto& header : response.headers) {
+            if (header.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                header.second = QByteArray::number(response.body.size());
+        }
+        break;
     default:
         break;
     }
@@ -387,11 +432,20 @@ ZFakeHttpResponse ZFakeHttpServer::answer(const ZFakeHttpRequest& request)
     return ZFakeHttpResponse::withStatus(404, "no route");
 }
 
-void ZFakeHttpServer::send(QTcpSocket* socket, const ZFakeHttpResponse& response)
+void ZFakeHttpServer::send(QTcpSocket* socket, const ZFakeHttpResponse& shape)
 {
+    ZFakeHttpResponse response = shape;
+    if (!response.coding.isEmpty()) {
+        response.body = codedBody(response.body, response.coding);
+        response.headers.append({"Content-Encoding", response.coding});
+        for (int i = response.headers.size() - 1; i >= 0; --i) {
+            if (response.headers.at(i).first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                response.headers.removeAt(i);
+        }
+    }
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
                        + (response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason) + "\r\n";
-    bool hasLength = false;
+    bool hasLength = response.unannounced;
     for (const auto& header : response.headers) {
         QByteArray value = header.second;
         if (header.first.compare("Location", Qt::CaseInsensitive) == 0 && value.startsWith('/'))

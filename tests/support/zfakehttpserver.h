@@ -52,6 +52,9 @@ struct ZFakeHttpResponse
     int trickleMsecs = 0;           // one piece every so many milliseconds
     int bodyBytesThenClose = -1;    // send the head (with the whole body's length) and
                                     // this many bytes of the body, then close
+    QByteArray coding;              // "gzip" or "deflate": the body goes in that content
+                                    // coding (Content-Encoding), its length the coded one
+    bool unannounced = false;       // no Content-Length: the closed connection ends the body
 
     static ZFakeHttpResponse ok(const QByteArray& body = QByteArray(),
                                 const QByteArray& contentType = "application/octet-stream");
@@ -70,8 +73,24 @@ struct ZFakeHttpResponse
 // out; the others carry it out first (as a server does whose answer is lost
 // on the way), then drop the connection without a reply, cut the body short
 // of its announced length, send garbage of the same length in its place, or
-// answer only after the slow delay.
-enum class ZFakeHttpFault { None, ServerError, DroppedConnection, TruncatedBody, GarbageBody, SlowReply };
+// answer only after the slow delay. The body can also go in a content
+// coding nobody asked for (gzip or deflate), whole or cut short of its
+// coded length; without a length (its end told by the closed connection
+// alone), whole or cut; or longer than it is, announced so.
+enum class ZFakeHttpFault {
+    None,
+    ServerError,
+    DroppedConnection,
+    TruncatedBody,
+    GarbageBody,
+    SlowReply,
+    GzipBody,
+    GzipCutBody,
+    DeflateCutBody,
+    UnannouncedBody,
+    UnannouncedCutBody,
+    LongerBody
+};
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for network tests: routes by method
 // and path, a recorder of every request, and fault injection through the
@@ -138,6 +157,7 @@ private:
     void readFrom(QTcpSocket* socket);
     ZFakeHttpResponse answer(const ZFakeHttpRequest& request);
     ZFakeHttpResponse faulty(const ZFakeHttpRequest& request);
+    static QByteArray codedBody(const QByteArray& body, const QByteArray& coding);
     void send(QTcpSocket* socket, const ZFakeHttpResponse& response);
 
     QTcpServer* m_server;

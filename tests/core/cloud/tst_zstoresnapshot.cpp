@@ -291,11 +291,27 @@ private slots:
         }
     }
 
+    // With a link leading nowhere where the switch marks that a snapshot
+    // shows: the mark takes the link's place, and nothing is made where the
+    // link leads.
+    void switchAndBack_data()
+    {
+        QTest::addColumn<bool>("linkedMark");
+        QTest::newRow("as it is") << false;
+        QTest::newRow("a link at the snapshot's mark") << true;
+    }
+
     void switchAndBack()
     {
+        QFETCH(bool, linkedMark);
         ZFakeNoteGui gui;
         ZDirCloudStorage* a = storage("A");
         StoreCopy copy(m_dir->filePath("a"), {a});
+        const QString nowhere = m_dir->filePath("not-there.txt");
+        if (linkedMark) {
+            QVERIFY(QDir().mkpath(copy.root() + "/logs"));
+            QVERIFY(QFile::link(nowhere, copy.root() + "/logs/showing-snapshot"));
+        }
         const QString old = copy.addNote("old", 0, "old text");
         copy.store.dumpHistory(0);
         QCOMPARE(copy.cs->initStoreCloudPath(QVariant::fromValue<ZCloudStorage*>(a)), 0);
@@ -332,6 +348,7 @@ private slots:
         QCOMPARE(copy.storeVer(), current);
         QCOMPARE(StoreCopy::body(copy.archive(old)), QByteArray("old text edited"));
         QTRY_VERIFY(gui.calls().contains("loadNoteStore " + copy.file));
+        QVERIFY(!QFileInfo::exists(nowhere));
     }
 
     void switchFailures_data()
@@ -636,6 +653,10 @@ private slots:
         // killed writing it) is found at the next start, while the snapshot
         // shows.
         QTest::newRow("a damaged kept journal") << "damaged" << "";
+        // The same, with a link leading nowhere where it would be set aside:
+        // it goes beside it under another name, and nothing is made where
+        // the link leads.
+        QTest::newRow("a damaged kept journal, a link at its name aside") << "damaged" << "linked";
     }
     void aKillWhileASnapshotShowsLosesNothing()
     {
@@ -668,6 +689,9 @@ private slots:
             QVERIFY(scenario.settle(a));
             const QString damaged = a->getStoreRootPath() + "/logs/unsent-1.patch";
             QVERIFY(QFile(damaged).open(QIODevice::WriteOnly));
+            const QString nowhere = m_dir->filePath("not-there.patch");
+            if (step == "linked")
+                QVERIFY(QFile::link(nowhere, damaged + ".damaged"));
             QVERIFY(scenario.reopenA(two.forA));
             a = scenario.a();
             status.clear();
@@ -676,7 +700,8 @@ private slots:
                          .startsWith("Sync failed: changes kept on this computer could not be read"),
                      qPrintable(statusTexts(status).join("; ")));
             QVERIFY(!QFile::exists(damaged));
-            QVERIFY(QFile::exists(damaged + ".damaged"));
+            QVERIFY(QFile::exists(damaged + (step == "linked" ? ".damaged-1" : ".damaged")));
+            QVERIFY(!QFileInfo::exists(nowhere));
         } else {
             QCOMPARE(a->cloudStorage()->switch2Snapshot(two.older), 0);
             QVERIFY(scenario.settle(a));

@@ -9,6 +9,7 @@
 #include "znotetag.h"
 #include "ztagitem.h"
 #include "zsecretstore.h"
+#include "zstoppoint.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -53,6 +54,8 @@ private slots:
     void migration();
     void migrationOnlyOfStores_data();
     void migrationOnlyOfStores();
+    void movedStoreKeepsItsPlace_data();
+    void movedStoreKeepsItsPlace();
     void lockFileLeftOver_data();
     void lockFileLeftOver();
     void lockFileHuge_data();
@@ -172,6 +175,7 @@ void TestZNoteSessionConfig::migration_data()
     QTest::newRow("existing target kept") << true << true << false << "kept";
     QTest::newRow("stale backup replaced") << true << false << true << "old";
     QTest::newRow("copy fails") << false << false << true << "";
+    QTest::newRow("only the backup of a move left") << false << false << true << "-";
 }
 
 void TestZNoteSessionConfig::migration()
@@ -201,10 +205,26 @@ void TestZNoteSessionConfig::migration()
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("stale");
     }
+    const bool onlyBackup = opened == QLatin1String("-");
+    if (onlyBackup)
+        QVERIFY(QFile::remove(oldFile));
 
     StoreWatch::LogCapture log;
     QSignalSpy loaded(m_session, &ZNoteSession::storeLoaded);
+    QSignalSpy notOpened(m_session, &ZNoteSession::storeNotOpened);
     ZNoteStore* store = m_session->loadStore(oldFile);
+    if (onlyBackup) {
+        // The backup a move kept is no database a swap set aside: nothing
+        // opens, nothing is put back or made, and no box says the missing
+        // file is no store.
+        QCOMPARE(store, nullptr);
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(notOpened.count(), 0);
+        QVERIFY(!QFileInfo::exists(oldFile));
+        QCOMPARE(fileBytes(backup), QByteArray("stale"));
+        QVERIFY(!QFileInfo::exists(folderPath));
+        return;
+    }
     if (opened.isEmpty()) {
         // Nothing moved, nothing renamed, nothing opened.
         QCOMPARE(store, nullptr);
@@ -647,6 +667,96 @@ void TestZNoteSessionConfig::migrationOnlyOfStores()
     QVERIFY2(log.has(ZLogging::WarnLevel, file), qPrintable(log.lines.join('\n')));
 }
 
+void TestZNoteSessionConfig::movedStoreKeepsItsPlace_data()
+{
+    QTest::addColumn<bool>("asDefault");     // the old store is the default store
+    QTest::addColumn<bool>("newPathListed"); // the list names its new place too
+    QTest::addColumn<bool>("killed");        // the first start ends between the move and the settings write
+
+    QTest::newRow("listed") << false << false << false;
+    QTest::newRow("default") << true << false << false;
+    QTest::newRow("listed beside its new place") << false << true << false;
+    QTest::newRow("killed before the settings name it") << false << false << true;
+    QTest::newRow("default, killed before the settings name it") << true << false << true;
+}
+
+// Settings.ini lists an old single-file store X.zns with its folder X beside
+// it. The first start moves it into X/index.zns and the settings name it
+// there at once; a start killed between the move and that write leaves a
+// state the next start completes. Every start after it opens the store from
+// its new place, with no box and no warning, and the settings stay as they
+// are.
+void TestZNoteSessionConfig::movedStoreKeepsItsPlace()
+{
+    QFETCH(bool, asDefault);
+    QFETCH(bool, newPathListed);
+    QFETCH(bool, killed);
+
+    const QString name = unique(QStringLiteral("Moved"));
+    const QString made = makeStore(dir() + QStringLiteral("/makers"), name, QStringLiteral("old"));
+    QVERIFY(!made.isEmpty());
+    const QString oldFile = dir() + QLatin1Char('/') + name + QStringLiteral(".zns");
+    const QString newFile = dir() + QLatin1Char('/') + name + QStringLiteral("/index.zns");
+    QVERIFY(QFile::copy(made, oldFile));
+    QVERIFY(QDir().mkpath(dir() + QLatin1Char('/') + name + QStringLiteral("/notes")));
+    const QByteArray oldBytes = fileBytes(oldFile);
+    const QString other = makeStore(dir(), unique(QStringLiteral("Beside")), QStringLiteral("beside"));
+    QStringList listed{other, oldFile};
+    if (newPathListed)
+        listed << newFile;
+    writeConfig(asDefault ? oldFile : other, listed);
+
+    if (killed) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TOLVARNOTE_STOP_AT"), QStringLiteral("store-moved"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-config"), dir()});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), ZStopPoint::ExitCode);
+        // Ended after the move and before the settings were written.
+        QVERIFY(!QFileInfo::exists(oldFile));
+        QCOMPARE(fileBytes(oldFile + QStringLiteral(".bak")), oldBytes);
+        QVERIFY(QFileInfo(newFile).isFile());
+        QVERIFY(storeFiles().contains(oldFile));
+    }
+
+    const QStringList expectedList = QStringList{other, newFile};
+    const QString expectedDefault = asDefault ? newFile : other;
+    for (int start = 0; start < 3; ++start) {
+        const QString when = QStringLiteral("start %1").arg(start + 1);
+        if (start > 0) {
+            // The program ends: its stores close, its settings stay as they are.
+            const QByteArray settings = fileBytes(ZAppSettings::settingsFilePath());
+            closeAll(m_session);
+            QFile file(ZAppSettings::settingsFilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(settings), qint64(settings.size()));
+        }
+        StoreWatch::LogCapture log;
+        QSignalSpy notOpened(m_session, &ZNoteSession::storeNotOpened);
+        m_session->loadConfig();
+
+        QCOMPARE(notOpened.count(), 0);
+        QVERIFY2(log.lines.filter(QStringLiteral("WARN")).isEmpty(), qPrintable(log.lines.join('\n')));
+        QStringList opened;
+        for (ZNoteStore* store : m_session->storeList)
+            opened << store->getStoreFileFullName();
+        QVERIFY2(opened.size() == 2, qPrintable(when + ": " + opened.join(' ') + "\n" + log.lines.join('\n')));
+        QVERIFY2(opened.contains(newFile) && opened.contains(other), qPrintable(when + ": " + opened.join(' ')));
+        ZNoteStore* moved = m_session->loadStore(newFile);
+        QVERIFY(moved);
+        QCOMPARE(moved->getSetting(QStringLiteral("root_name")), QStringLiteral("old"));
+        QCOMPARE(m_session->defaultStore->getStoreFileFullName(), expectedDefault);
+        QCOMPARE(storeFiles(), expectedList);
+        QCOMPARE(defaultStoreFile(), expectedDefault);
+        QVERIFY(!QFileInfo::exists(oldFile));
+        QCOMPARE(fileBytes(oldFile + QStringLiteral(".bak")), oldBytes);
+    }
+}
+
 // A lock file naming no process (a crash while it was written, a hand
 // edit) that nobody keeps locked is left over: the store opens and the
 // lock is its own again. One made only just now may be another program's
@@ -1024,5 +1134,23 @@ void TestZNoteSessionConfig::account()
     ZSecretStore::setFilePath(QString());
 }
 
-QTEST_GUILESS_MAIN(TestZNoteSessionConfig)
+// Child mode: a start of the program's session in the application folder
+// appDir, which opens the stores its Settings.ini lists.
+static int loadConfigInChild(const QString& appDir)
+{
+    ZAppSettings::setAppDirPath(appDir);
+    TolvarNoteData::init();
+    ZNoteSession::getInstance()->loadConfig();
+    return 0;
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--load-config") == 0)
+        return loadConfigInChild(QString::fromLocal8Bit(argv[2]));
+    TestZNoteSessionConfig test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_znotesessionconfig.moc"

@@ -38,6 +38,8 @@ private slots:
     void queuedCheck();
     void pipeInNotesNeverRead_data();
     void pipeInNotesNeverRead();
+    void positionNeverWrittenThroughALink_data();
+    void positionNeverWrittenThroughALink();
 
 private:
     // Notes with archives and matching hashes, inserted in this order.
@@ -373,6 +375,41 @@ void TestZIntegrity::pipeInNotesNeverRead()
     }
     QVERIFY2(!watch.read(), "the pipe was opened");
     QCOMPARE(fileBytes(other), otherBytes);
+}
+
+void TestZIntegrity::positionNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<bool>("toFile"); // the link leads to a file of the user's; else nowhere
+    QTest::newRow("leading nowhere") << false;
+    QTest::newRow("leading to a file") << true;
+}
+
+// A link stands where the check keeps how far its slice went: the check
+// keeps it as a file of the store in the link's place, and what the link
+// leads to is neither made nor written.
+void TestZIntegrity::positionNeverWrittenThroughALink()
+{
+    QFETCH(bool, toFile);
+    addNotes(250);
+    const QString outside = m_dir.path() + QStringLiteral("/users-file%1.txt").arg(++m_counter);
+    const QByteArray userBytes("the user's own file\n");
+    if (toFile) {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(userBytes), qint64(userBytes.size()));
+    }
+    const QString position = m_open->root() + QStringLiteral("/cache/check-position");
+    QVERIFY(QDir().mkpath(QFileInfo(position).absolutePath()));
+    QFile::remove(position);
+    QVERIFY(QFile::link(outside, position));
+
+    QCOMPARE(m_open->store.checkStoreAll(), 0);
+    QVERIFY(QFileInfo(position).isFile() && !QFileInfo(position).isSymLink());
+    QVERIFY(fileBytes(position).toLongLong() > 0);
+    if (toFile)
+        QCOMPARE(fileBytes(outside), userBytes);
+    else
+        QVERIFY(!QFileInfo::exists(outside));
 }
 
 QTEST_GUILESS_MAIN(TestZIntegrity)

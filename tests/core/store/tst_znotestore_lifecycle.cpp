@@ -46,6 +46,10 @@ private slots:
     void changeDbFailureRestores_data();
     void changeDbFailureRestores();
     void changeDbRefreshesLoadedObjects();
+    void changeDbLinkAtBackupName_data();
+    void changeDbLinkAtBackupName();
+    void databaseLinkRefused_data();
+    void databaseLinkRefused();
 
     void backupFreshCopy();
     void backupRefreshesChangedFiles();
@@ -353,6 +357,122 @@ void TestZNoteStoreLifecycle::changeDbValidFile()
     QCOMPARE(old.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), oldRootId);
     QCOMPARE(old.value(QStringLiteral("SELECT value FROM setting WHERE key='root_name'")).toString(),
              QStringLiteral("Old one"));
+}
+
+void TestZNoteStoreLifecycle::changeDbLinkAtBackupName_data()
+{
+    QTest::addColumn<bool>("toFile"); // the link leads to a file of the user's; else nowhere
+    QTest::newRow("leading nowhere") << false;
+    QTest::newRow("leading to a file") << true;
+}
+
+// A link stands where the swap keeps the database it replaces: the swap
+// goes through and keeps that database as a file of the store, and what
+// the link leads to is neither made nor written.
+void TestZNoteStoreLifecycle::changeDbLinkAtBackupName()
+{
+    QFETCH(bool, toFile);
+    const QString name = QStringLiteral("swapLink%1").arg(++m_counter);
+    ZNoteStore* store = newStore(name);
+    QVERIFY(store);
+    QVERIFY(store->setSetting(QStringLiteral("root_name"), QStringLiteral("Old one")));
+    QVERIFY(store->loadDb());
+    const QString oldRootId = store->getRootCategory()->getUid();
+    ZNoteStore* other = newStore(name + QStringLiteral("Source"));
+    QVERIFY(other);
+    const QString newRootId = other->getRootCategory()->getUid();
+    other->closeDb();
+    const QString download = m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".db");
+    QVERIFY(QFile::rename(storeFile(name + QStringLiteral("Source")), download));
+
+    const QString outside = m_dir.path() + QLatin1Char('/') + name + QStringLiteral("-users.txt");
+    const QByteArray userBytes("the user's own file\n");
+    if (toFile) {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(userBytes), qint64(userBytes.size()));
+    }
+    const QString bak = store->getStoreFileFullName() + QStringLiteral(".bak");
+    QVERIFY(QFile::link(outside, bak));
+
+    QCOMPARE(store->changeDBFile(download), 0);
+    QCOMPARE(store->getRootCategory()->getUid(), newRootId);
+    QVERIFY(!QFileInfo(bak).isSymLink());
+    Db old(bak, QStringLiteral("bak-link-check"));
+    QCOMPARE(old.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), oldRootId);
+    if (toFile) {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), userBytes);
+    } else {
+        QVERIFY(!QFileInfo::exists(outside));
+    }
+}
+
+void TestZNoteStoreLifecycle::databaseLinkRefused_data()
+{
+    QTest::addColumn<QString>("suffix"); // after index.zns: the database or a file SQLite keeps beside it
+    QTest::addColumn<bool>("toFile");    // the link leads to a file of the user's; else nowhere
+    QTest::addColumn<bool>("made");      // a store is made there, else one that is there is opened
+    QTest::newRow("database, to another store's database") << "" << true << false;
+    QTest::newRow("database, leading nowhere, a new store") << "" << false << true;
+    QTest::newRow("write-ahead log, to a file") << "-wal" << true << false;
+    QTest::newRow("rollback journal, leading nowhere") << "-journal" << false << false;
+}
+
+// A link stands in the place of a store's database (or of a file SQLite
+// keeps beside it): the store is not opened, the reason names the link, and
+// what the link leads to is neither made nor written.
+void TestZNoteStoreLifecycle::databaseLinkRefused()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, toFile);
+    QFETCH(bool, made);
+    const QString name = QStringLiteral("dbLink%1").arg(++m_counter);
+    const QString file = storeFile(name);
+    if (made) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    } else {
+        ZNoteStore* maker = newStore(name);
+        QVERIFY(maker);
+        maker->closeDb();
+    }
+    // Another store's database elsewhere, or a file of the user's.
+    const QString outside = m_dir.path() + QLatin1Char('/') + name + QStringLiteral("-elsewhere");
+    if (toFile) {
+        if (suffix.isEmpty()) {
+            ZNoteStore* elsewhere = newStore(name + QStringLiteral("Elsewhere"));
+            QVERIFY(elsewhere);
+            elsewhere->closeDb();
+            QVERIFY(QFile::rename(storeFile(name + QStringLiteral("Elsewhere")), outside));
+        } else {
+            QFile user(outside);
+            QVERIFY(user.open(QIODevice::WriteOnly));
+            user.write("the user's own file\n");
+        }
+    }
+    const QByteArray before = [&]() {
+        QFile user(outside);
+        return user.open(QIODevice::ReadOnly) ? user.readAll() : QByteArray();
+    }();
+    if (suffix.isEmpty())
+        QVERIFY(!QFileInfo::exists(file) || QFile::remove(file));
+    QVERIFY(QFile::link(outside, file + suffix));
+
+    StoreWatch::LogCapture log;
+    ZNoteStore* store = new ZNoteStore;
+    m_stores << store;
+    QVERIFY(!store->initDb(file));
+    QVERIFY2(store->openError().contains(QStringLiteral("is a link")), qPrintable(store->openError()));
+    QVERIFY(!store->isDatabaseOpen());
+    QVERIFY2(log.has(ZLogging::ErrorLevel, file + suffix), qPrintable(log.lines.join('\n')));
+    if (toFile) {
+        QFile user(outside);
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        QCOMPARE(user.readAll(), before);
+    } else {
+        QVERIFY(!QFileInfo::exists(outside));
+    }
 }
 
 // A full copy from elsewhere replaces the database: category and tag objects

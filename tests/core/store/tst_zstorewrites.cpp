@@ -295,6 +295,8 @@ private slots:
     void bulkRunFailingHalfwayLeavesNothing();
     void nestedOperationJoinsBulkRun();
     void failedSaveKeepsOldArchive();
+    void writeJournalNeverWrittenThroughALink_data();
+    void writeJournalNeverWrittenThroughALink();
     void integrityCheckRemovesWriteLeftovers();
     void openingRepairsInterruptedWrite_data();
     void openingRepairsInterruptedWrite();
@@ -545,6 +547,43 @@ void TestZStoreWrites::failedSaveKeepsOldArchive()
     QVERIFY(m_db->exec(QStringLiteral("DROP TRIGGER test_trap")));
     QVERIFY(m_store->saveNote(note->getUid(), note));
     QCOMPARE(bodyOf(archive(note->getUid())), QStringLiteral("<p>three</p>"));
+}
+
+void TestZStoreWrites::writeJournalNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<bool>("toFile"); // the link leads to a file of the user's; else nowhere
+    QTest::newRow("leading nowhere") << false;
+    QTest::newRow("leading to a file") << true;
+}
+
+// A link stands where the store notes its archive writes: saves go on and
+// note their writes in a file of the store in the link's place; what the
+// link leads to is neither made nor written.
+void TestZStoreWrites::writeJournalNeverWrittenThroughALink()
+{
+    QFETCH(bool, toFile);
+    const QString outside = root() + QStringLiteral("-users-file.txt");
+    const QByteArray userBytes("the user's own file\n");
+    QFile::remove(outside);
+    if (toFile)
+        QVERIFY(writeBytes(outside, userBytes));
+    const QString journal = root() + QStringLiteral("/archive-writes.journal");
+    QFile::remove(journal);
+    QVERIFY(QFile::link(outside, journal));
+
+    ZNote* note = newNote(m_store, QStringLiteral("note"), QStringLiteral("<p>one</p>"));
+    QVERIFY(m_store->insertNote(note));
+    note->setContent(QStringLiteral("<p>two</p>"));
+    QVERIFY(m_store->saveNote(note->getUid(), note));
+    QCOMPARE(bodyOf(archive(note->getUid())), QStringLiteral("<p>two</p>"));
+    QVERIFY(!QFileInfo(journal).isSymLink());
+    if (toFile) {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), userBytes);
+    } else {
+        QVERIFY(!QFileInfo::exists(outside));
+    }
 }
 
 void TestZStoreWrites::openingRepairsInterruptedWrite_data()

@@ -7,11 +7,13 @@
 #include "filesizelimit.h"
 #include "zfilewriter.h"
 #include "zlogcapture.h"
+#include "zregularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +53,8 @@ private slots:
     void onlyRegularFilesReplaced();
     void newFileNeverReplaces();
     void uncommittedWriteLeavesOldFile();
+    void storesOwnFileMovedNeverThroughALink_data();
+    void storesOwnFileMovedNeverThroughALink();
 
 private:
     QString path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
@@ -220,6 +224,54 @@ void TestZFileWriter::uncommittedWriteLeavesOldFile()
     }
     QCOMPARE(bytesOf(target), QByteArray("old text"));
     QCOMPARE(names(), QStringList{"target.txt"});
+}
+
+void TestZFileWriter::storesOwnFileMovedNeverThroughALink_data()
+{
+    QTest::addColumn<QString>("there");  // what stands at the name: "", "link nowhere", "link to a file", "file"
+    QTest::addColumn<bool>("otherDisk"); // the file comes from another file system
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("nothing there") << "" << false << true;
+    QTest::newRow("a link leading nowhere") << "link nowhere" << false << true;
+    QTest::newRow("a link to a file") << "link to a file" << false << true;
+    QTest::newRow("a file") << "file" << false << false;
+    QTest::newRow("a link leading nowhere, from another disk") << "link nowhere" << true << true;
+    QTest::newRow("a link to a file, from another disk") << "link to a file" << true << true;
+}
+
+// A file the store keeps for itself moves into its name: a link standing
+// there is replaced (what it leads to is neither made nor written), also
+// when the file comes from another file system and is copied; a file
+// standing there stays, and so does the file that would have moved.
+void TestZFileWriter::storesOwnFileMovedNeverThroughALink()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, otherDisk);
+    QFETCH(bool, moved);
+    QScopedPointer<QTemporaryDir> elsewhere;
+    QString from = path(QStringLiteral("arrived"));
+    if (otherDisk) {
+        elsewhere.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tst_zfilewriter-XXXXXX")));
+        if (!elsewhere->isValid() || QStorageInfo(elsewhere->path()).device() == QStorageInfo(m_dir->path()).device())
+            QSKIP("no second file system at hand");
+        from = elsewhere->path() + QStringLiteral("/arrived");
+    }
+    QVERIFY(put(from, "the store's file"));
+    const QString name = path(QStringLiteral("own"));
+    const QString outside = path(QStringLiteral("users-file"));
+    if (there == QLatin1String("link to a file") || there == QLatin1String("file"))
+        QVERIFY(put(there == QLatin1String("file") ? name : outside, "the user's file"));
+    if (there.startsWith(QLatin1String("link")))
+        QVERIFY(QFile::link(outside, name));
+
+    QCOMPARE(ZRegularFile::moveOwn(from, name), moved);
+    QCOMPARE(QFileInfo::exists(from), !moved);
+    QVERIFY(!QFileInfo(name).isSymLink() || !moved);
+    QCOMPARE(bytesOf(name), moved ? QByteArray("the store's file") : QByteArray("the user's file"));
+    if (there == QLatin1String("link to a file"))
+        QCOMPARE(bytesOf(outside), QByteArray("the user's file"));
+    else
+        QVERIFY(!QFileInfo::exists(outside));
 }
 
 QTEST_GUILESS_MAIN(TestZFileWriter)

@@ -730,6 +730,10 @@ void TestZStoreLoading::exampleStore_data()
     // The last start was killed after the unpack, before the store had a
     // root id of its own.
     QTest::newRow("unpack cut short") << "" << QStringList{"example.zip"} << "unpacking" << true << "";
+    // A link stands where the unpack puts its mark: the mark takes its
+    // place, and the user's file it leads to stays as it is.
+    QTest::newRow("a link at the unpack's mark") << "" << QStringList{"example.zip"} << "linked mark" << true
+                                                 << "a link in the store's place removed";
     // Installed, the example goes to the user's data folder; a file stands
     // where that folder should be made.
     QTest::newRow("data folder blocked") << "" << QStringList{"example.zip"} << "blocked" << false
@@ -769,6 +773,16 @@ void TestZStoreLoading::exampleStore()
         QFile mark(example + QStringLiteral("/logs/unpacking"));
         QVERIFY(mark.open(QIODevice::WriteOnly));
     }
+    const QString usersFile = app.path() + QStringLiteral("/users-file.txt");
+    const QByteArray userBytes("the user's own file\n");
+    if (prepared == QLatin1String("linked mark")) {
+        QFile user(usersFile);
+        QVERIFY(user.open(QIODevice::WriteOnly));
+        QCOMPARE(user.write(userBytes), qint64(userBytes.size()));
+        user.close();
+        QVERIFY(QDir().mkpath(app.path() + QStringLiteral("/example/logs")));
+        QVERIFY(QFile::link(usersFile, app.path() + QStringLiteral("/example/logs/unpacking")));
+    }
     const QString blocker = app.path() + QStringLiteral("/not-a-folder");
     if (prepared == QLatin1String("blocked")) {
         QFile file(blocker);
@@ -793,6 +807,11 @@ void TestZStoreLoading::exampleStore()
         QVERIFY(store->getSetting(QStringLiteral("root_id")) != packedRootId(archives));
         QCOMPARE(exampleRows(storeFile), (QStringList{"stray categories: 0", "journal rows: 0"}));
         QVERIFY(!QFile::exists(app.path() + QStringLiteral("/example/logs/unpacking")));
+    }
+    if (prepared == QLatin1String("linked mark")) {
+        QFile user(usersFile);
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        QCOMPARE(user.readAll(), userBytes);
     }
     if (warning.isEmpty())
         QCOMPARE(log.count(ZLogging::WarnLevel), 0);

@@ -14,10 +14,13 @@
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 #include "zstoppoint.h"
+#include "zjsonparser.h"
 #include "zsyncscenario.h"
+#include "zzipengine.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -45,6 +48,9 @@ public:
     virtual void failUploads(bool fail) = 0;
     // Every download of a file of the attachments folder fails.
     virtual void failAttachmentDownloads(bool fail) = 0;
+    // Every download of a file of the attachments folder misbehaves so
+    // (None: no more); a cloud of no server has none of these ways.
+    virtual void faultAttachmentDownloads(ZFakeHttpFault) {}
 };
 
 class FolderCloud : public AttachCloud
@@ -108,6 +114,10 @@ public:
                                  [this](const ZFakeHttpRequest& r) { return isAttachmentDownload(r); });
         else
             fake.server.clearFault();
+    }
+    void faultAttachmentDownloads(ZFakeHttpFault fault) override
+    {
+        fake.server.setFault(fault, [this](const ZFakeHttpRequest& r) { return isAttachmentDownload(r); });
     }
     virtual bool isUpload(const ZFakeHttpRequest& request) const = 0;
     virtual bool isAttachmentDownload(const ZFakeHttpRequest& request) const = 0;
@@ -445,6 +455,8 @@ private slots:
     void failedDownloadAskedAgain_data();
     void failedDownloadAskedAgain();
     void cancelledDownloadAskedAgain();
+    void attachmentNotWholeAskedAgain_data();
+    void attachmentNotWholeAskedAgain();
     void failedDownloadAskedAfterRestart_data();
     void failedDownloadAskedAfterRestart();
     void sameNameDifferentFiles_data();
@@ -459,6 +471,10 @@ private slots:
     void hostilePendingList();
     void keptListsNeverWrittenThroughALink_data();
     void keptListsNeverWrittenThroughALink();
+    void storeFilesNeverWrittenThroughALink_data();
+    void storeFilesNeverWrittenThroughALink();
+    void archiveThatIsNoFileNeverSynced_data();
+    void archiveThatIsNoFileNeverSynced();
 
 private:
     QTemporaryDir m_app;
@@ -610,6 +626,65 @@ void TestZAttachSync::failedDownloadAskedAgain()
     QCOMPARE(bytes, kSmall);
     QVERIFY(attachmentHere(scenario.b(), QStringLiteral("empty.bin"), &bytes));
     QCOMPARE(bytes, QByteArray());
+}
+
+void TestZAttachSync::attachmentNotWholeAskedAgain_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("fault");
+    for (const char* provider : {"Dropbox", "Box", "BaiduPCS"}) {
+        QTest::addRow("%s, gzip coding cut short", provider)
+            << QString::fromLatin1(provider) << int(ZFakeHttpFault::GzipCutBody);
+        QTest::addRow("%s, no length, connection closed early", provider)
+            << QString::fromLatin1(provider) << int(ZFakeHttpFault::UnannouncedCutBody);
+        QTest::addRow("%s, another size than listed", provider)
+            << QString::fromLatin1(provider) << int(ZFakeHttpFault::LongerBody);
+    }
+    // The one listing that tells a digest.
+    QTest::newRow("BaiduPCS, other bytes than listed, of its size") << "BaiduPCS" << int(ZFakeHttpFault::GarbageBody);
+}
+
+// The other copy's download of an attachment ends as if whole but is not
+// (a coded body cut short, a body of no length cut by the closed
+// connection, another size or other bytes than the cloud lists): the file
+// is not placed and the round does not say "Synced"; once the cloud gives
+// it whole, the next round has it and says "Synced".
+void TestZAttachSync::attachmentNotWholeAskedAgain()
+{
+    QFETCH(QString, provider);
+    QFETCH(int, fault);
+    Copies copies(provider);
+    ZSyncScenario& scenario = copies.scenario;
+    const QString uid = copies.boundWithNote();
+    QVERIFY(!uid.isEmpty());
+    QByteArray report;
+    for (int i = 0; i < 300; ++i)
+        report += "line " + QByteArray::number(i) + " of the report\n";
+    QVERIFY(attach(scenario.a(), uid, QStringLiteral("report.txt"), report));
+    QVERIFY(scenario.settle(scenario.a()));
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    QVERIFY(scenario.sync(scenario.a()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+
+    copies.cloud->faultAttachmentDownloads(ZFakeHttpFault(fault));
+    QByteArray bytes;
+    for (int round = 0; round < 2; ++round) {
+        status.clear();
+        scenario.sync(scenario.b());
+        QVERIFY(!status.isEmpty());
+        for (const QList<QVariant>& shown : qAsConst(status))
+            QVERIFY2(shown.at(1).toInt() != int(ZcsManager::StatusDone), qPrintable(shown.at(0).toString()));
+        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+        QVERIFY(!attachmentHere(scenario.b(), QStringLiteral("report.txt"), &bytes));
+    }
+
+    copies.cloud->faultAttachmentDownloads(ZFakeHttpFault::None);
+    status.clear();
+    QVERIFY(scenario.sync(scenario.b()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusDone));
+    QVERIFY(attachmentHere(scenario.b(), QStringLiteral("report.txt"), &bytes));
+    QCOMPARE(bytes, report);
+    QCOMPARE(scenario.differences(), QStringList());
 }
 
 // The other copy takes the cloud's full version and Cancel Sync stops the
@@ -1055,6 +1130,241 @@ void TestZAttachSync::keptListsNeverWrittenThroughALink()
     QVERIFY(scenario.bodyOf(b, copies.alpha).contains(QLatin1String("typed on A")));
     QVERIFY(scenario.bodyOf(a, copies.beta).contains(QLatin1String("edited on B")));
     QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
+    QCOMPARE(scenario.differences(), QStringList());
+}
+
+// What a link in the store leads to: nowhere (a file that is not there), a
+// file of the user's or a folder of the user's holding one.
+enum class LinkTo { Nowhere, File, Folder };
+
+void TestZAttachSync::storeFilesNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("place"); // in A's store; %1 and %2 stand for version numbers
+    QTest::addColumn<int>("to");
+
+    const auto rows = [](const char* road, const char* place, std::initializer_list<LinkTo> targets) {
+        for (const LinkTo to : targets) {
+            const char* what = to == LinkTo::Nowhere ? "nowhere" : to == LinkTo::File ? "a file" : "a folder";
+            QTest::addRow("%s, %s to %s", road, place, what)
+                << QString::fromLatin1(road) << QString::fromLatin1(place) << int(to);
+        }
+    };
+    // B's report comes to A: into its name, or beside A's own file of that
+    // name under a free name; downloads go to a folder of their own first.
+    rows("attachment comes", "attachments/report.txt", {LinkTo::Nowhere, LinkTo::File});
+    rows("attachment comes beside one here", "attachments/report_1.txt", {LinkTo::Nowhere, LinkTo::File});
+    rows("attachment comes", "cache/incoming-%1", {LinkTo::Folder});
+    // A's edit goes out: the journal's patch, the version's folder and the
+    // version's transaction log.
+    rows("edit goes out", "cache/%1.%2", {LinkTo::Nowhere, LinkTo::File});
+    rows("edit goes out", "cache/%1.%2-journal", {LinkTo::Nowhere, LinkTo::File});
+    rows("edit goes out", "cache/out-%1", {LinkTo::Folder});
+    rows("edit goes out", "cache/%1.log", {LinkTo::Nowhere, LinkTo::File});
+    // A forces its version up: the full version's archive, its folder and
+    // what the folder holds until it is published.
+    rows("forced upload", "revisions/%1.zip", {LinkTo::Nowhere, LinkTo::File});
+    rows("forced upload", "cache/out-%1", {LinkTo::Folder});
+    rows("forced upload", "cache/out-%1/pending.json", {LinkTo::Nowhere, LinkTo::File});
+    rows("forced upload", "cache/out-%1/summary.json", {LinkTo::Nowhere, LinkTo::File});
+    // A's forced version does not go up, and B publishes the number it
+    // took: A notes that the cloud's full version is due.
+    rows("forced upload overtaken", "cache/fullversion.due", {LinkTo::Nowhere, LinkTo::File});
+}
+
+// A link stands in A's store at a name the store writes on a road, leading
+// nowhere, to a file or to a folder of the user's. The road replaces the
+// link (never what it leads to): the user's file or folder stays byte for
+// byte, a file that was not there is not made, the rounds of both copies
+// come to rest with what the road carried on both, and the copies are
+// equal.
+void TestZAttachSync::storeFilesNeverWrittenThroughALink()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, place);
+    QFETCH(int, to);
+    ReportCopies copies;
+    copies.start();
+    QVERIFY(!QTest::currentTestFailed());
+    ZSyncScenario& scenario = copies.scenario;
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    const QString root = a->getStoreRootPath();
+
+    // The user's things beside the store: a zip archive (an archive the
+    // store would add to) and a folder with a file in it.
+    const QString outside = copies.dir.filePath(QStringLiteral("users"));
+    const QByteArray userBytes("a file of the user's: /home/me/notes.txt\n");
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("/folder")));
+    QVERIFY(ZZipEngine::appendContentToArchive(outside + QStringLiteral("/file.zip"), userBytes,
+                                               QStringLiteral("notes.txt")));
+    {
+        QFile out(outside + QStringLiteral("/folder/kept.txt"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(userBytes), qint64(userBytes.size()));
+    }
+    const QString target = to == int(LinkTo::Nowhere) ? outside + QStringLiteral("/not-there")
+                           : to == int(LinkTo::File) ? outside + QStringLiteral("/file.zip")
+                                                     : outside + QStringLiteral("/folder");
+    const auto usersThings = [&]() {
+        QStringList things;
+        QDirIterator it(outside, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            things << path.mid(outside.size()) + QLatin1Char(' ')
+                          + (it.fileInfo().isDir() ? QStringLiteral("<folder>")
+                                                   : QString::fromLatin1(file.open(QIODevice::ReadOnly)
+                                                                             ? file.readAll().toHex()
+                                                                             : QByteArray("<unread>")));
+        }
+        things.sort();
+        return things;
+    };
+    const QStringList before = usersThings();
+
+    // Links at every name the road may take: version numbers are those of
+    // the first rounds.
+    QStringList names;
+    for (int first = 1; first <= 12; ++first) {
+        if (!place.contains(QLatin1String("%2"))) {
+            names << place.arg(first);
+            continue;
+        }
+        for (int second = first + 1; second <= 12; ++second)
+            names << place.arg(first).arg(second);
+    }
+    names.removeDuplicates();
+    const auto plantLinks = [&]() {
+        for (const QString& name : qAsConst(names)) {
+            const QString link = root + QLatin1Char('/') + name;
+            QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
+            QVERIFY2(QFile::link(target, link), qPrintable(link));
+        }
+    };
+    // The links stand from the start of the road, or once what it starts
+    // from is there.
+    const bool overtaken = road == QLatin1String("forced upload overtaken");
+    if (!overtaken)
+        plantLinks();
+    QVERIFY(!QTest::currentTestFailed());
+
+    if (road.startsWith(QLatin1String("attachment comes"))) {
+        if (road.endsWith(QLatin1String("beside one here")))
+            QVERIFY(attach(a, copies.alpha, copies.name, copies.ofA, false));
+        copies.reportFromB();
+        QVERIFY(!QTest::currentTestFailed());
+    } else if (road == QLatin1String("edit goes out")) {
+        QVERIFY(ZSyncScenario::editNote(a, copies.alpha, QStringLiteral("<p>typed on A</p>")));
+    } else if (road == QLatin1String("forced upload")) {
+        QVERIFY(ZSyncScenario::editNote(a, copies.alpha, QStringLiteral("<p>typed on A</p>")));
+        QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(a));
+    } else {
+        // A full version in the cloud to come back to.
+        QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(a));
+        QVERIFY(scenario.sync(b));
+        QVERIFY(scenario.sync(a));
+        plantLinks();
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(ZSyncScenario::editNote(a, copies.alpha, QStringLiteral("<p>typed on A</p>")));
+        const QString revisions = copies.cloudDir.path() + QStringLiteral("/Work/revisions");
+        const auto cloudVersion = [&]() {
+            QFile summary(revisions + QStringLiteral("/summary.json"));
+            bool ok = false;
+            return summary.open(QIODevice::ReadOnly)
+                       ? ZJsonParser::parse(QString::fromUtf8(summary.readAll()), ok).toMap().value("lastVer").toUInt()
+                       : 0u;
+        };
+        copies.forA.addFailingPath(QStringLiteral("/Work/revisions/%1.zip").arg(cloudVersion() + 1));
+        QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(a));
+        copies.forA.clearFailingPaths();
+        QVERIFY(ZSyncScenario::addNote(b, QStringLiteral("from B"), QStringLiteral("<p>typed on B</p>")));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(QString::number(cloudVersion()), a->getSetting(QStringLiteral("store_ver")));
+    }
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+
+    QCOMPARE(usersThings(), before);
+    if (road.startsWith(QLatin1String("attachment comes"))) {
+        QCOMPARE(attachmentOf(a, copies.beta), copies.ofB);
+        if (road.endsWith(QLatin1String("beside one here")))
+            QCOMPARE(attachmentOf(a, copies.alpha), copies.ofA);
+    } else {
+        QVERIFY(scenario.bodyOf(b, copies.alpha).contains(QLatin1String("typed on A")));
+    }
+    QCOMPARE(scenario.differences(), QStringList());
+}
+
+void TestZAttachSync::archiveThatIsNoFileNeverSynced_data()
+{
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("edit goes out") << false;
+    QTest::newRow("forced upload") << true;
+}
+
+// A note made on A has a link in the place of its archive that leads to no
+// file (the file it led to is gone). A's save of it is refused, and A's
+// rounds (or its forced upload) fail and say which note, sending nothing:
+// no version names an archive B would never get, and B's rounds say
+// "Synced". Once the file is back where the link leads, both copies come
+// to rest with the note on both.
+void TestZAttachSync::archiveThatIsNoFileNeverSynced()
+{
+    QFETCH(bool, forced);
+    ReportCopies copies;
+    copies.start();
+    QVERIFY(!QTest::currentTestFailed());
+    ZSyncScenario& scenario = copies.scenario;
+    ZNote* gamma = ZSyncScenario::addNote(scenario.a(), QStringLiteral("Gamma"), QStringLiteral("<p>gamma</p>"));
+    QVERIFY(gamma);
+    const QString uid = gamma->getUid();
+    const QString archive = scenario.a()->noteArchivePath(uid);
+    const QString away = copies.dir.filePath(QStringLiteral("away.znf"));
+    const QString kept = copies.dir.filePath(QStringLiteral("kept.znf"));
+    QVERIFY(QFile::copy(archive, kept));
+    QVERIFY(QFile::rename(archive, away));
+    QVERIFY(QFile::link(away, archive));
+    QVERIFY(QFile::remove(away));
+    QVERIFY(!ZSyncScenario::editNote(scenario.a(), uid, QStringLiteral("<p>gamma, edited</p>")));
+
+    QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+    for (int round = 0; round < 2; ++round) {
+        status.clear();
+        if (forced) {
+            scenario.a()->cloudStorage()->uploadFullForce();
+            QVERIFY(scenario.settle(scenario.a()));
+        } else {
+            scenario.sync(scenario.a());
+        }
+        QVERIFY(!status.isEmpty());
+        for (const QList<QVariant>& shown : qAsConst(status))
+            QVERIFY2(shown.at(1).toInt() != int(ZcsManager::StatusDone), qPrintable(shown.at(0).toString()));
+        const QString told = status.last().at(0).toString();
+        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+        QVERIFY2(told.contains(QLatin1String("\"Gamma\"")) && told.contains(QLatin1String("link")), qPrintable(told));
+    }
+    QVERIFY(QFileInfo(archive).isSymLink());
+    QVERIFY(!QFileInfo::exists(away));
+
+    // B, on its own, is at rest and knows nothing of the note.
+    scenario.closeA();
+    for (int round = 0; round < 2; ++round) {
+        status.clear();
+        QVERIFY(scenario.sync(scenario.b()));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+    }
+    QVERIFY(!scenario.notesOf(scenario.b()).join(QLatin1Char('\n')).contains(QLatin1String("Gamma")));
+
+    QVERIFY(QFile::copy(kept, away));
+    QVERIFY(scenario.reopenA(&copies.forA));
+    roundsToRest(scenario);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(scenario.bodyOf(scenario.b(), uid), QStringLiteral("<p>gamma</p>"));
     QCOMPARE(scenario.differences(), QStringList());
 }
 
