@@ -93,6 +93,21 @@ void ZNoteCellDelegate::detachFrame(const QModelIndex& cell)
     }
 }
 
+void ZNoteCellDelegate::leaveGroupBox()
+{
+    bool left = false;
+    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
+        if (frame && m_groupBox && frame->parentWidget() == m_groupBox.data()) {
+            releaseFrame(frame, true);
+            left = true;
+        }
+    }
+    if (!left)
+        return;
+    m_groupLayout = nullptr;
+    m_editIndex = QModelIndex();
+}
+
 void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote, bool keepNote)
 {
     if (closeNote) {
@@ -558,6 +573,13 @@ QWidget* ZNoteCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
     ZNoteCellEditor* frame = new ZNoteCellEditor(ZNOTE_EDITOR_HTML, parent);
     connect(frame, &ZNoteCellEditor::editingFinished, this, &ZNoteCellDelegate::commitAndCloseEditor);
     return frame;
+}
+
+void ZNoteCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor && editor == m_groupBox.data())
+        const_cast<ZNoteCellDelegate*>(this)->leaveGroupBox();
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 void ZNoteCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
