@@ -131,6 +131,9 @@ public:
 
 private:
     static ZNote* noteOf(const QModelIndex& index);
+    // The store's object of now for the note of a cell, which an editor
+    // opens on; null, the user told, when the note is no longer stored.
+    ZNote* storedNoteOf(const QModelIndex& index) const;
     bool paintThumbnail(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index, ZNote* note) const;
     QPixmap cellPixmap(ZNote* note, const QSize& size) const;

@@ -5,6 +5,7 @@
 
 #include "tolvareditorabs.h"
 #include "zappsettings.h"
+#include "zcurrentnote.h"
 #include "zlog.h"
 #include "znewnoteplace.h"
 #include "znewnotetyping.h"
@@ -236,7 +237,10 @@ QModelIndex ZNoteCellDelegate::cellOf(ZNote* note) const
     for (int row = 0; row < model->rowCount(); ++row) {
         for (int column = 0; column < model->columnCount(); ++column) {
             const QModelIndex cell = model->index(row, column);
-            if (noteOf(cell) == note)
+            // An editor opened on the store's object of a note the list
+            // still holds an older object of (the list follows the store's
+            // rows at its next pass) is that note's cell's.
+            if (ZCurrentNote::same(noteOf(cell), note))
                 return cell;
         }
     }
@@ -272,6 +276,17 @@ void ZNoteCellDelegate::onNoteTableChanged(const QModelIndex& current, const QMo
         detachFrame(previous);
 }
 
+ZNote* ZNoteCellDelegate::storedNoteOf(const QModelIndex& index) const
+{
+    ZNote* listed = noteOf(index);
+    if (!listed)
+        return nullptr;
+    ZNote* stored = ZCurrentNote::of(listed);
+    if (!stored)
+        ZCurrentNote::tellGone(m_view, listed);
+    return stored;
+}
+
 ZNote* ZNoteCellDelegate::createNoteForCell()
 {
     ZNewNoteTyping::Command typing;
@@ -305,6 +320,8 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
         note = createNoteForCell();
         if (!note)
             return;
+    } else if (!(note = storedNoteOf(current))) {
+        return;
     }
     // The shared frames may still hold another note's edits: they are
     // written before a frame takes the next note. A frame of the other kind
@@ -350,7 +367,7 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
 
 void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)
 {
-    ZNote* note = noteOf(index);
+    ZNote* note = storedNoteOf(index);
     if (!note)
         return;
     ZNoteCellEditor* frame = frameFor(note);

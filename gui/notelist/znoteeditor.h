@@ -82,6 +82,9 @@ public slots:
 private:
     void initGui(ZNoteEditorType_t type);
     void showCategory(ZNoteCategory* category);
+    // The note's category on the button and the store's categories in its
+    // menu, as the store holds them now.
+    void showNoteCategories();
     // Lays the tool bars and the editor out again for the current size.
     void relayout();
     void rememberGeometry();
