@@ -846,18 +846,24 @@ void TestZCatalogSync::viewsFollowRound_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("plain");
+    // What is in front through the round: another note's tab, or the list
+    // itself with another note open in its cell.
+    QTest::addColumn<QString>("front");
     for (const char* list : {"tag", "date", "pool"}) {
         for (const char* place : {"cell", "tab", "window"})
-            QTest::addRow("%s list, %s", list, place) << list << place << "changed" << true;
+            QTest::addRow("%s list, %s", list, place) << list << place << "changed" << true << "tab";
     }
-    QTest::addRow("search results, tab") << "search" << "tab" << "changed" << true;
-    QTest::addRow("tag list, window, rich") << "tag" << "window" << "changed" << false;
-    QTest::addRow("tag list, trashed, tab") << "tag" << "tab" << "trashed" << true;
-    QTest::addRow("date list, trashed, window") << "date" << "window" << "trashed" << true;
-    QTest::addRow("pool list, trashed, tab") << "pool" << "tab" << "trashed" << true;
-    QTest::addRow("search results, trashed, tab") << "search" << "tab" << "trashed" << true;
-    QTest::addRow("pool list, destroyed, tab") << "pool" << "tab" << "destroyed" << true;
-    QTest::addRow("search results, destroyed, window") << "search" << "window" << "destroyed" << true;
+    QTest::addRow("search results, tab") << "search" << "tab" << "changed" << true << "tab";
+    QTest::addRow("tag list, window, rich") << "tag" << "window" << "changed" << false << "tab";
+    QTest::addRow("tag list, a cell open through the round") << "tag" << "tab" << "changed" << true << "cell";
+    QTest::addRow("pool list, a cell open through the round, trashed") << "pool" << "tab" << "trashed" << true
+                                                                       << "cell";
+    QTest::addRow("tag list, trashed, tab") << "tag" << "tab" << "trashed" << true << "tab";
+    QTest::addRow("date list, trashed, window") << "date" << "window" << "trashed" << true << "tab";
+    QTest::addRow("pool list, trashed, tab") << "pool" << "tab" << "trashed" << true << "tab";
+    QTest::addRow("search results, trashed, tab") << "search" << "tab" << "trashed" << true << "tab";
+    QTest::addRow("pool list, destroyed, tab") << "pool" << "tab" << "destroyed" << true << "tab";
+    QTest::addRow("search results, destroyed, window") << "search" << "window" << "destroyed" << true << "tab";
 }
 
 void TestZCatalogSync::viewsFollowRound()
@@ -866,6 +872,7 @@ void TestZCatalogSync::viewsFollowRound()
     QFETCH(QString, place);
     QFETCH(QString, change);
     QFETCH(bool, plain);
+    QFETCH(QString, front);
     setUpCopies();
     if (QTest::currentTestFailed())
         return;
@@ -973,11 +980,29 @@ void TestZCatalogSync::viewsFollowRound()
         QTRY_VERIFY(search->thingModel()->things().contains(store->loadNote(packing)));
     }
 
-    // Groceries in a tab in front, the keyboard in its text.
-    QCOMPARE(m_win->gui->openCenterTab(store->loadNote(m_groceriesUid), QString()), 0);
-    QWidget* front = centre->currentWidget();
-    auto* frontFrame = qobject_cast<ZNoteCellEditor*>(front);
+    // Groceries in a tab in front, the keyboard in its text; or the list in
+    // front, Pad 03 open in its cell with a word typed, the keyboard there.
+    QString current = pad05;
+    QString pad03;
+    for (ZNote* note : store->fetchNoteList(home)) {
+        if (note->getName() == QLatin1String("Pad 03"))
+            pad03 = note->getUid();
+    }
+    ZNoteCellEditor* frontFrame = nullptr;
+    if (front == "tab") {
+        QCOMPARE(m_win->gui->openCenterTab(store->loadNote(m_groceriesUid), QString()), 0);
+        frontFrame = qobject_cast<ZNoteCellEditor*>(centre->currentWidget());
+    } else {
+        current = pad03;
+        listView->tableView()->setCurrentIndex(cellOfUid(pad03));
+        listView->cellDelegate()->onOpenEditor(cellOfUid(pad03));
+        frontFrame = listView->cellDelegate()->currentFrame();
+        QVERIFY(frontFrame && frontFrame->getNote() && frontFrame->getNote()->getUid() == pad03);
+        typeInto(*frontFrame, QStringLiteral(" typedbefore"));
+        scroll->setValue(scrolled);
+    }
     QVERIFY(frontFrame);
+    QWidget* inFront = centre->currentWidget();
     m_win->host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_win->host));
     frontFrame->setFocus();
@@ -1019,9 +1044,17 @@ void TestZCatalogSync::viewsFollowRound()
     ZNote* now = store->loadNote(packing);
     QVERIFY(before && before != now);
 
-    // The front and the keyboard where they were.
-    QCOMPARE(centre->currentWidget(), front);
+    // The front and the keyboard where they were; a cell open in the list
+    // the same editor on its note, in its cell, with what was typed.
+    QCOMPARE(centre->currentWidget(), inFront);
     QTRY_COMPARE(m_win->host->focusWidget(), frontFrame->getEditor()->getEditor());
+    if (front == "cell") {
+        QCOMPARE(listView->cellDelegate()->currentFrame(), frontFrame);
+        QCOMPARE(listView->cellDelegate()->editedNote(), store->loadNote(pad03));
+        QCOMPARE(listView->cellDelegate()->editIndex(), QModelIndex(cellOfUid(pad03)));
+        QVERIFY(frontFrame->isVisible());
+        QVERIFY(frontFrame->getEditor()->htmlDigestString().contains(QLatin1String("typedbefore")));
+    }
 
     // The list: the same notes, the store's own, Packing list out once in
     // the trash or gone; its filter, scroll and current card kept.
@@ -1033,7 +1066,7 @@ void TestZCatalogSync::viewsFollowRound()
     QCOMPARE(listView->proxyModel()->filterRegularExpression(), filter);
     QCOMPARE(listView->proxyModel()->rowCount() * listView->noteModel()->columnCount(), stays - 1);
     QCOMPARE(scroll->value(), scrolled);
-    QCOMPARE(listView->getCurrNote() ? listView->getCurrNote()->getUid() : QString(), pad05);
+    QCOMPARE(listView->getCurrNote() ? listView->getCurrNote()->getUid() : QString(), current);
     QVERIFY(listView->tableView()->selectionModel()->isSelected(listView->tableView()->currentIndex()));
 
     // The pool keeps its notes, the store's own; a destroyed one leaves.
@@ -1078,7 +1111,7 @@ void TestZCatalogSync::viewsFollowRound()
     }
     if (change == "destroyed") {
         QCOMPARE(m_dialogs->warnings, warnings + 1);
-        QCOMPARE(centre->currentWidget(), front);
+        QCOMPARE(centre->currentWidget(), inFront);
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* window = qobject_cast<ZNoteEditor*>(widget);
             QVERIFY(!window || !window->isVisible() || !window->getNote() || window->getNote()->getUid() != packing);
