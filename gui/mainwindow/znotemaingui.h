@@ -378,6 +378,11 @@ private:
     // without taking the centre from the tab in front.
     void scheduleListReshow();
     void reshowCurrentCategory();
+    // Once control is back in the event loop (the round's steps done), the
+    // views that hold the store's notes (the pool, the search box's
+    // results, a list of no category) take the store's notes of now.
+    void scheduleRowsFollow(ZNoteStore* store);
+    void followStoreRows();
     void disconnectStoreSignals(ZNoteStore* store);
     // Keeps the store's file in the "NoteStores" array of Settings.ini.
     static void recordStoreFile(const QString& file);
@@ -441,6 +446,8 @@ private:
     // pool's): the category tree coming back in front shows its category.
     bool m_browsedOtherList = false;
     bool m_listReshowPending = false;
+    QList<QPointer<ZNoteStore>> m_rowsFollowing;
+    bool m_rowsFollowPending = false;
     // While the lists follow (onCatalogRefresh): a list refilled stays
     // behind the page in front with its editor open, and its category is
     // not announced as selected.

@@ -3,6 +3,7 @@
 
 #include "zappsettings.h"
 #include "zcatalogview.h"
+#include "zcurrentnote.h"
 #include "zexactvariant.h"
 #include "zglobalshortcut.h"
 #include "zglobalshortcutbackend.h"
@@ -298,6 +299,16 @@ int ZNoteMainGui::openCenterTab(ZThing* thing, const QString& para)
 {
     if (!thing)
         return -1;
+    // A list, a search or a link may hand an object of the note the store
+    // has read anew since: the tab is the store's note's of now.
+    if (auto* handed = qobject_cast<ZNote*>(thing)) {
+        ZNote* stored = ZCurrentNote::of(handed);
+        if (!stored) {
+            ZCurrentNote::tellGone(m_hostWindow, handed);
+            return -1;
+        }
+        thing = stored;
+    }
 
     for (int i = 0; i < m_centerTab->count(); ++i) {
         QWidget* page = m_centerTab->widget(i);
@@ -496,6 +507,12 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
 {
     if (!note || !note->getStore())
         return;
+    ZNote* stored = ZCurrentNote::of(note);
+    if (!stored) {
+        ZCurrentNote::tellGone(m_hiddenToTray ? nullptr : m_hostWindow, note);
+        return;
+    }
+    note = stored;
 
     ZNoteEditor* window = ZNoteEditor::forNote(note);
     window->setEnableCompat();

@@ -21,6 +21,7 @@
 #include "znotecelleditor.h"
 #include "znoteguibroker.h"
 #include "znotelistview.h"
+#include "znotesearchbox.h"
 #include "znotesession.h"
 #include "zobjectpool.h"
 #include "znotetemplate.h"
@@ -183,12 +184,9 @@ void ZNoteMainGui::watchSwapAttempt(ZNoteStore* store)
 void ZNoteMainGui::onStoreCategoriesReloaded(ZNoteStore* store)
 {
     // The store's rows were read anew (another copy's changes came in, or
-    // its database was swapped): the tag tree reads its tags again, and the
-    // pool lets go of the note objects the store no longer holds. The
+    // its database was swapped): the tag tree reads its tags again. The
     // editors open on its notes go on with its rows as they are now.
     m_tagView->onRefreshAction();
-    if (m_objectPool)
-        m_objectPool->removeStoreNotes(store);
     // The store's name may have come with its rows (the cloud's full
     // version), and with it how the status box tells the stores apart.
     showCategorySummary();
@@ -196,6 +194,40 @@ void ZNoteMainGui::onStoreCategoriesReloaded(ZNoteStore* store)
     // readied for the change (the round may readied it before or after).
     if ((m_summaryCategory && m_summaryCategory->getStore() == store) || m_noteListView->modelData().isEmpty())
         scheduleListReshow();
+    // The views holding the store's notes take its notes of now.
+    scheduleRowsFollow(store);
+}
+
+void ZNoteMainGui::scheduleRowsFollow(ZNoteStore* store)
+{
+    if (!m_rowsFollowing.contains(store))
+        m_rowsFollowing.append(store);
+    if (m_rowsFollowPending)
+        return;
+    m_rowsFollowPending = true;
+    QTimer::singleShot(0, this, &ZNoteMainGui::followStoreRows);
+}
+
+void ZNoteMainGui::followStoreRows()
+{
+    m_rowsFollowPending = false;
+    const QList<QPointer<ZNoteStore>> stores = m_rowsFollowing;
+    m_rowsFollowing.clear();
+    for (const QPointer<ZNoteStore>& store : stores) {
+        if (!store || !ZNoteSession::getInstance()->storeList.contains(store.data()) || !store->isDatabaseOpen())
+            continue;
+        // By uid, where they are: the pool keeps its notes (a note no
+        // longer stored leaves it), the search box its results, and a list
+        // of no category of the store (a tag's, a day's, the pool's) its
+        // notes, its filter, scroll and current cell, behind the page in
+        // front; a note of it no longer stored or now in the trash leaves.
+        // A category's list is read again from the category.
+        if (m_objectPool)
+            m_objectPool->followStoreRows(store);
+        m_noteListView->searchBox()->followStoreRows(store);
+        if (!m_listReshowPending)
+            m_noteListView->followStoreRows(store);
+    }
 }
 
 void ZNoteMainGui::scheduleListReshow()
@@ -334,9 +366,8 @@ bool ZNoteMainGui::closeEditorsOf(ZNoteStore* store, EditsLeft left)
             window->deleteLater();
         }
     }
-    // Its notes leave the pool while they still know their store.
-    if (m_objectPool)
-        m_objectPool->removeStoreNotes(store);
+    // (The pool keeps its notes: a store whose database is swapped has
+    // them again by their uids; one that closes takes them from it.)
     return true;
 }
 

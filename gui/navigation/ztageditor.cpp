@@ -1,5 +1,6 @@
 #include "ztageditor.h"
 
+#include "zcurrentnote.h"
 #include "zdialogprovider.h"
 #include "zexactvariant.h"
 #include "zextensionmanager.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 ZTagEditor::ZTagEditor(QWidget* parent)
@@ -79,6 +81,7 @@ void ZTagEditor::followStore(ZNoteStore* store)
     connect(store, &ZNoteStore::taggedAdded, this, &ZTagEditor::onTagAdded, Qt::UniqueConnection);
     connect(store, &ZNoteStore::taggedDeleted, this, &ZTagEditor::onTagDeleted, Qt::UniqueConnection);
     connect(store, &ZNoteStore::noteDeleted, this, &ZTagEditor::onNoteDeleted, Qt::UniqueConnection);
+    connect(store, &ZNoteStore::categoriesReloaded, this, &ZTagEditor::onStoreRowsReloaded, Qt::UniqueConnection);
 }
 
 ZTagEditor::~ZTagEditor()
@@ -113,13 +116,48 @@ void ZTagEditor::onNoteChanged(ZNote* note)
     if (!note)
         return;
     m_note = note;
+    m_noteStore = note->getStore();
+    m_noteUid = note->getUid();
     refreshTagView();
 }
 
 void ZTagEditor::clearNote()
 {
     m_note = nullptr;
+    m_noteStore = nullptr;
+    m_noteUid.clear();
     refreshTagView();
+}
+
+void ZTagEditor::onStoreRowsReloaded(ZNoteStore* store)
+{
+    if (!store || store != m_noteStore)
+        return;
+    QPointer<ZNoteStore> reloaded(store);
+    QTimer::singleShot(0, this, [this, reloaded] { followStoreRows(reloaded); });
+}
+
+void ZTagEditor::followStoreRows(ZNoteStore* store)
+{
+    if (!store || store != m_noteStore || m_noteUid.isEmpty() || !store->isDatabaseOpen())
+        return;
+    // An object the store let go with its database has no store any more:
+    // the note is found by its uid.
+    ZNote* held = m_note;
+    ZNote* stored = held && held->getStore() == store ? ZCurrentNote::of(held) : store->loadNote(m_noteUid);
+    if (!stored) {
+        if (!m_tagLine)
+            clearNote();
+        return;
+    }
+    m_note = stored;
+    if (m_tagLine)
+        return;
+    QList<ZNoteTag*> shown;
+    for (ZHtmlButton* button : qAsConst(m_buttons))
+        shown << tagOf(button->userData);
+    if (stored != held || shown != store->getNoteTagList(stored))
+        refreshTagView();
 }
 
 void ZTagEditor::refreshTagView()

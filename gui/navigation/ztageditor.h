@@ -81,6 +81,11 @@ public slots:
     void onTagDeleted(const QString& tagUid, const QString& noteUid);
     // The shown note was deleted: the strip empties.
     void onNoteDeleted(ZNoteStore* store, const QString& noteUid);
+    // The store read its rows anew (another copy's changes came in, its
+    // database was swapped): once the step is over, the strip shows the
+    // store's note of now, by uid, with its tags of now; a note no longer
+    // stored leaves it empty. A tag name being typed keeps its line.
+    void onStoreRowsReloaded(ZNoteStore* store);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -91,7 +96,12 @@ private:
     void setDisplay(int style, QAction* checked);
     static ZNoteTag* tagOf(const QVariant& data);
 
+    void followStoreRows(ZNoteStore* store);
+
     QPointer<ZNote> m_note;
+    // The shown note's store and uid, which outlive an object the store let go.
+    QPointer<ZNoteStore> m_noteStore;
+    QString m_noteUid;
     int m_displayStyle = 4;
     bool m_notePreview = false;
     ZFlowLayout* m_flow = nullptr;

@@ -85,6 +85,11 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    // The view lets go of a cell's widget (the cell's row filtered out, the
+    // grid reset): the edited cell's box goes, never a shared frame in it,
+    // which leaves first with its edits written (or kept when they cannot
+    // be).
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
@@ -126,12 +131,17 @@ public:
 
 private:
     static ZNote* noteOf(const QModelIndex& index);
+    // The store's object of now for the note of a cell, which an editor
+    // opens on; null, the user told, when the note is no longer stored.
+    ZNote* storedNoteOf(const QModelIndex& index) const;
     bool paintThumbnail(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index, ZNote* note) const;
     QPixmap cellPixmap(ZNote* note, const QSize& size) const;
     ZNoteCellWidget* cellWidget(const QString& sheet) const;
     // Takes the frame out of the edited cell and drops the cell's group box.
     void detachFrame(const QModelIndex& cell);
+    // The edited cell's box is going: the frames in it leave it.
+    void leaveGroupBox();
     // Takes a shared frame out of its cell's layout and parent; with
     // closeNote it first writes and lets go of the note it shows, unless
     // the write failed: then the frame is kept for afterResetTable. With

@@ -5,6 +5,7 @@
 
 #include "tolvareditorabs.h"
 #include "zappsettings.h"
+#include "zcurrentnote.h"
 #include "zlog.h"
 #include "znewnoteplace.h"
 #include "znewnotetyping.h"
@@ -91,6 +92,21 @@ void ZNoteCellDelegate::detachFrame(const QModelIndex& cell)
         if (cell.isValid() && table->indexWidget(cell))
             table->setIndexWidget(cell, nullptr);
     }
+}
+
+void ZNoteCellDelegate::leaveGroupBox()
+{
+    bool left = false;
+    for (ZNoteCellEditor* frame : {m_textFrame.data(), m_htmlFrame.data()}) {
+        if (frame && m_groupBox && frame->parentWidget() == m_groupBox.data()) {
+            releaseFrame(frame, true);
+            left = true;
+        }
+    }
+    if (!left)
+        return;
+    m_groupLayout = nullptr;
+    m_editIndex = QModelIndex();
 }
 
 void ZNoteCellDelegate::releaseFrame(ZNoteCellEditor* frame, bool closeNote, bool keepNote)
@@ -223,7 +239,10 @@ QModelIndex ZNoteCellDelegate::cellOf(ZNote* note) const
     for (int row = 0; row < model->rowCount(); ++row) {
         for (int column = 0; column < model->columnCount(); ++column) {
             const QModelIndex cell = model->index(row, column);
-            if (noteOf(cell) == note)
+            // An editor opened on the store's object of a note the list
+            // still holds an older object of (the list follows the store's
+            // rows at its next pass) is that note's cell's.
+            if (ZCurrentNote::same(noteOf(cell), note))
                 return cell;
         }
     }
@@ -259,6 +278,17 @@ void ZNoteCellDelegate::onNoteTableChanged(const QModelIndex& current, const QMo
         detachFrame(previous);
 }
 
+ZNote* ZNoteCellDelegate::storedNoteOf(const QModelIndex& index) const
+{
+    ZNote* listed = noteOf(index);
+    if (!listed)
+        return nullptr;
+    ZNote* stored = ZCurrentNote::of(listed);
+    if (!stored)
+        ZCurrentNote::tellGone(m_view, listed);
+    return stored;
+}
+
 ZNote* ZNoteCellDelegate::createNoteForCell()
 {
     ZNewNoteTyping::Command typing;
@@ -292,6 +322,8 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
         note = createNoteForCell();
         if (!note)
             return;
+    } else if (!(note = storedNoteOf(current))) {
+        return;
     }
     // The shared frames may still hold another note's edits: they are
     // written before a frame takes the next note. A frame of the other kind
@@ -337,7 +369,7 @@ void ZNoteCellDelegate::onNoteTableFocused(const QModelIndex& current, const QMo
 
 void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)
 {
-    ZNote* note = noteOf(index);
+    ZNote* note = storedNoteOf(index);
     if (!note)
         return;
     ZNoteCellEditor* frame = frameFor(note);
@@ -560,6 +592,13 @@ QWidget* ZNoteCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
     ZNoteCellEditor* frame = new ZNoteCellEditor(ZNOTE_EDITOR_HTML, parent);
     connect(frame, &ZNoteCellEditor::editingFinished, this, &ZNoteCellDelegate::commitAndCloseEditor);
     return frame;
+}
+
+void ZNoteCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor && editor == m_groupBox.data())
+        const_cast<ZNoteCellDelegate*>(this)->leaveGroupBox();
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 void ZNoteCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

@@ -2,6 +2,7 @@
 
 #include "zappsettings.h"
 #include "zcategoryicon.h"
+#include "zcurrentnote.h"
 #include "zdialogtheme.h"
 #include "zexactvariant.h"
 #include "zhtmlbutton.h"
@@ -201,7 +202,12 @@ void ZNoteEditor::initGui(ZNoteEditorType_t type)
     toolBar->setObjectName(QStringLiteral("noteWindowToolBar"));
     m_frame = new ZNoteCellEditor(type, nullptr);
     // The window is its frame's note's: it closes with that note's store.
-    connect(m_frame, &ZNoteCellEditor::noteReplaced, this, [this](ZNote* note) { m_note = note; });
+    // The store read the note anew (another copy's changes came in): the
+    // category button shows where it is now.
+    connect(m_frame, &ZNoteCellEditor::noteReplaced, this, [this](ZNote* note) {
+        m_note = note;
+        showNoteCategories();
+    });
     // A move chosen from the text's menu shows on the category button too.
     connect(m_frame, &ZNoteCellEditor::noteMoved, this, &ZNoteEditor::showCategory);
     layout->addWidget(toolBar);
@@ -258,18 +264,28 @@ void ZNoteEditor::initGui(ZNoteEditorType_t type)
 
 void ZNoteEditor::setNote(ZNote* note)
 {
+    // The window is the store's note's of now, whatever object of it the
+    // road that opened it held.
+    if (ZNote* stored = ZCurrentNote::of(note))
+        note = stored;
     m_note = note;
     m_frame->setNote(note);
-    if (!note)
-        return;
-    ZNoteStore* store = note->getStore();
+    showNoteCategories();
+}
+
+void ZNoteEditor::showNoteCategories()
+{
+    ZNoteStore* store = m_note ? m_note->getStore() : nullptr;
     if (!store)
         return;
     // A rename, an icon or a style given to the note's category elsewhere
     // (the tree, its property page) shows on the button too.
     connect(store, &ZNoteStore::categoryChanged, this, &ZNoteEditor::onStoreCategoryChanged, Qt::UniqueConnection);
-    if (ZNoteCategory* category = store->loadCategory(note->getCategoryId(), false))
+    if (ZNoteCategory* category = store->loadCategory(m_note->getCategoryId(), false))
         showCategory(category);
+    // A menu open on the screen keeps the rows it shows.
+    if (m_categoryMenu->isVisible())
+        return;
     QList<ZThing*> categories;
     for (ZNoteCategory* category : store->fetchCategoryByType(0))
         categories.append(category);

@@ -85,6 +85,9 @@ private:
     void showCategory(ZNoteCategory* category);
     // The store announced a category changed: the button follows the note's own.
     void onStoreCategoryChanged(ZNoteStore* store, ZNoteCategory* category);
+    // The note's category on the button and the store's categories in its
+    // menu, as the store holds them now.
+    void showNoteCategories();
     // Lays the tool bars and the editor out again for the current size.
     void relayout();
     void rememberGeometry();

@@ -6,6 +6,7 @@
 #include "tolvareditorabs.h"
 #include "tolvartableview.h"
 #include "zappsettings.h"
+#include "zcurrentnote.h"
 #include "zdialogprovider.h"
 #include "zexactvariant.h"
 #include "zglobalshortcut.h"
@@ -430,6 +431,15 @@ ZNoteCellEditor* frameWithKeys(ZNote* note)
 
 }
 
+ZNote* ZNoteListActions::storedCurrNote() const
+{
+    ZNote* listed = m_view->getCurrNote();
+    ZNote* stored = ZCurrentNote::of(listed);
+    if (listed && !stored)
+        ZCurrentNote::tellGone(m_view, listed);
+    return stored;
+}
+
 // The note goes to a tab or a window of its own with what its grid editor
 // holds (Ctrl+Return or Alt+Return typed in it): the editor writes it first,
 // so that no two editors show different text of the note, and the caret
@@ -437,7 +447,7 @@ ZNoteCellEditor* frameWithKeys(ZNote* note)
 // written keeps the note in the grid's editor alone.
 void ZNoteListActions::onOpenNoteAction()
 {
-    ZNote* note = m_view->getCurrNote();
+    ZNote* note = storedCurrNote();
     if (!m_view->noteGui() || !note || !m_view->cellDelegate()->saveFrames(note))
         return;
     const QVariant caret = m_view->cellDelegate()->caretOf(note);
@@ -450,7 +460,7 @@ void ZNoteListActions::onOpenNoteAction()
 
 void ZNoteListActions::onOpenNoteWinAction()
 {
-    ZNote* note = m_view->getCurrNote();
+    ZNote* note = storedCurrNote();
     if (!note || !note->getStore() || !m_view->cellDelegate()->saveFrames(note))
         return;
     // What is typed until the window system gives the new window the

@@ -97,6 +97,10 @@ public slots:
     void onNoteListMouseReleased(QMouseEvent* event);
 
 private:
+    // The store's object of now for the note of the grid's current cell,
+    // which a tab or window opens on; null, the user told, when the note is
+    // no longer stored.
+    ZNote* storedCurrNote() const;
     // The window's current category; null without a window.
     ZNoteCategory* currentCategory() const;
     // A store's things in a menu, the most used (statistics list statType)

@@ -3,6 +3,7 @@
 
 #include "tolvartableview.h"
 #include "zappsettings.h"
+#include "zcurrentnote.h"
 #include "zitemroles.h"
 #include "zlog.h"
 #include "znote.h"
@@ -417,12 +418,43 @@ void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)
 void ZNoteListView::showAgain(QList<ZNote*>& list, bool lock)
 {
     const int scrolled = m_table->verticalScrollBar()->value();
+    ZNote* current = getCurrNote();
+    const QString currentUid = current ? current->getUid() : QString();
     m_delegate->setRefilling(true);
     m_model->setNoteList(list, lock);
     m_model->sortByRole(m_sortRole, m_descending);
     resetTable();
     m_delegate->setRefilling(false);
+    // The current cell stays on its note (an editor kept open has put it
+    // there already); nothing opens and the keyboard stays where it is.
+    if (!m_table->currentIndex().isValid() && !currentUid.isEmpty()) {
+        const QModelIndexList found = m_model->findMatchItem(ZUidRole, currentUid);
+        const QModelIndex cell = found.isEmpty() ? QModelIndex() : m_proxy->mapFromSource(found.first());
+        if (cell.isValid())
+            m_table->setCurrentIndex(cell);
+    }
     m_table->verticalScrollBar()->setValue(scrolled);
+}
+
+void ZNoteListView::followStoreRows(ZNoteStore* store)
+{
+    if (!store)
+        return;
+    QList<ZNote*> now;
+    bool changed = m_model->hasReleasedNotes();
+    for (ZNote* note : m_model->loadedList()) {
+        if (note->getStore() != store) {
+            now.append(note);
+            continue;
+        }
+        ZNote* stored = ZCurrentNote::of(note);
+        changed = changed || stored != note;
+        if (ZCurrentNote::leftList(note, stored))
+            continue;
+        now.append(stored);
+    }
+    if (changed)
+        showAgain(now, m_model->isListLocked());
 }
 
 void ZNoteListView::showEmptyHint()

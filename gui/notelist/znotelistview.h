@@ -74,6 +74,11 @@ public:
     // note's cell or maximised, with the keyboard when it had it; the
     // search filter and the scroll stay.
     void showAgain(QList<ZNote*>& list, bool lock);
+    // The notes of the store the list shows (a tag's, a date's, the pool's,
+    // a category of another store's) go on as the store holds them now, by
+    // uid, shown again as showAgain shows them: a note whose row went, or
+    // that went to the trash since it was listed, leaves the list.
+    void followStoreRows(ZNoteStore* store);
     // Before another list is shown or a note leaves the list (with a note,
     // only when the grid's editor shows it): the grid's editors write their
     // edits; edits that cannot be written are kept unless the user discards

@@ -5,6 +5,7 @@
 #include "zextensionmanager.h"
 #include "zitemroles.h"
 #include "zlog.h"
+#include "zthing.h"
 #include "znotesession.h"
 #include "znotestore.h"
 #include "ztextcompletelist.h"
@@ -14,6 +15,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -199,6 +201,24 @@ void ZNoteSearchBox::runSearch()
     }
     if (!m_completeList->isVisible())
         showPopup();
+}
+
+void ZNoteSearchBox::followStoreRows(ZNoteStore* store)
+{
+    const QModelIndex current = m_completeList->currentIndex();
+    auto* was = qobject_cast<ZThing*>(qvariant_cast<QObject*>(current.data(ZItemRole)));
+    const QString uid = was ? was->getUid() : QString();
+    const int scrolled = m_completeList->verticalScrollBar()->value();
+    if (!m_thingModel->followStoreRows(store))
+        return;
+    const QList<ZThing*> things = m_thingModel->things();
+    for (int row = 0; !uid.isEmpty() && row < things.size(); ++row) {
+        if (things.at(row) && things.at(row)->getUid() == uid) {
+            m_completeList->setCurrentIndex(m_thingModel->index(row, 0));
+            break;
+        }
+    }
+    m_completeList->verticalScrollBar()->setValue(scrolled);
 }
 
 void ZNoteSearchBox::showPopup()

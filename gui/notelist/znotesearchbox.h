@@ -10,6 +10,7 @@
 class QMenu;
 class QTimer;
 class QToolButton;
+class ZNoteStore;
 class ZTextCompleteList;
 class ZThingListModel;
 
@@ -39,6 +40,10 @@ public:
     ZTextCompleteList* completeList() const { return m_completeList; }
     ZThingListModel* thingModel() const { return m_thingModel; }
     QTimer* closeTimer() const { return m_closeTimer; }
+    // The results found go on with the store's notes as it holds them now
+    // (its rows were read anew): by uid, the current row and the scroll
+    // kept; a note no longer stored, or now in the trash, leaves.
+    void followStoreRows(ZNoteStore* store);
 
     // The debounce and popup delays; tests shorten them.
     static int debounceMs;

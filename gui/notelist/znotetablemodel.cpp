@@ -55,6 +55,17 @@ QList<ZNote*> ZNoteTableModel::noteList() const
     return alive;
 }
 
+QList<ZNote*> ZNoteTableModel::loadedList() const
+{
+    QList<ZNote*> alive;
+    alive.reserve(m_loaded.size());
+    for (const QPointer<ZNote>& note : m_loaded) {
+        if (note)
+            alive.append(note.data());
+    }
+    return alive;
+}
+
 bool ZNoteTableModel::hasReleasedNotes() const
 {
     return std::any_of(m_shown.cbegin(), m_shown.cend(),

@@ -51,6 +51,8 @@ public:
     void setNoteList(const QList<ZNote*>& list, bool lock);
     // The shown notes still alive, in their shown order.
     QList<ZNote*> noteList() const;
+    // The same in the order they were handed in, which every sort starts from.
+    QList<ZNote*> loadedList() const;
     // Whether a shown note has been released since the list was handed in.
     bool hasReleasedNotes() const;
     // The note of a cell; null for an empty cell or an invalid index.

@@ -2,6 +2,7 @@
 #include "zobjectpool.h"
 
 #include "zappsettings.h"
+#include "zcurrentnote.h"
 #include "zmenuview.h"
 #include "znotecelldelegate.h"
 #include "znote.h"
@@ -25,6 +26,11 @@
 #include <QVBoxLayout>
 
 int ZObjectPool::tileBlock = 60;
+
+namespace {
+// Set on a tile that shows its note's look (one added by itself).
+const char kStyledTile[] = "styledTile";
+}
 
 ZObjectPool::ZObjectPool(QWidget* parent)
     : QDockWidget(parent, Qt::WindowFlags())
@@ -180,9 +186,9 @@ QList<ZNote*> ZObjectPool::notes() const
 {
     QList<ZNote*> out;
     out.reserve(m_list.size());
-    for (const QPointer<ZNote>& note : m_list) {
-        if (note)
-            out.append(note.data());
+    for (const Entry& entry : m_list) {
+        if (entry.note)
+            out.append(entry.note.data());
     }
     return out;
 }
@@ -197,7 +203,12 @@ QList<ZThing*> ZObjectPool::getPoolList() const
 
 void ZObjectPool::appendNote(ZNote* note)
 {
-    m_list.append(note);
+    Entry entry;
+    entry.note = note;
+    entry.key = note;
+    entry.store = note->getStore();
+    entry.uid = note->getUid();
+    m_list.append(entry);
     m_members.insert(note, note);
 }
 
@@ -236,7 +247,7 @@ void ZObjectPool::makeTiles(int count)
 {
     const int upTo = count < 0 ? m_list.size() : qMin(count, m_list.size());
     for (; m_shown < upTo; ++m_shown) {
-        if (ZNote* note = m_list.at(m_shown))
+        if (ZNote* note = m_list.at(m_shown).note)
             makeTile(note, false);
     }
 }
@@ -257,19 +268,27 @@ ZNotePreview* ZObjectPool::makeTile(ZNote* note, bool styled)
     tile->setNote(note);
     m_rowLayout->addWidget(tile, 0);
     if (styled) {
-        // The same background as the note's cell in the list.
-        const QString style = ZNoteCellDelegate::cellStyle(note);
-        if (!style.isEmpty()) {
-            tile->setStyleSheet(QStringLiteral("QFrame{ %1 } QLabel{background-color:transparent;"
-                                               "background-image:url(null);} ")
-                                    .arg(style));
-        }
+        tile->setProperty(kStyledTile, true);
+        styleTile(tile, note);
     }
     m_tiles.insert(note, tile);
     ++m_tilesMade;
     connect(tile, &ZNotePreview::noteDoubleClicked, this, &ZObjectPool::onRemoveObject);
     connect(tile, &ZNotePreview::noteSelectChanged, this, &ZObjectPool::onObjectSelectChanged);
     return tile;
+}
+
+void ZObjectPool::styleTile(ZNotePreview* tile, ZNote* note)
+{
+    // The same background as the note's cell in the list.
+    const QString style = ZNoteCellDelegate::cellStyle(note);
+    if (style.isEmpty()) {
+        tile->setStyleSheet(QString());
+        return;
+    }
+    tile->setStyleSheet(QStringLiteral("QFrame{ %1 } QLabel{background-color:transparent;"
+                                       "background-image:url(null);} ")
+                            .arg(style));
 }
 
 QList<ZNotePreview*> ZObjectPool::tiles() const
@@ -308,12 +327,21 @@ void ZObjectPool::dropTile(ZNote* note)
 
 void ZObjectPool::removeNote(ZNote* note)
 {
-    const int at = m_list.indexOf(note);
-    m_list.removeAll(note);
+    for (int i = m_list.size() - 1; i >= 0; --i) {
+        if (m_list.at(i).key == note)
+            removeAt(i);
+    }
     m_members.remove(note);
-    if (at >= 0 && at < m_shown)
-        --m_shown;
     dropTile(note);
+}
+
+void ZObjectPool::removeAt(int index)
+{
+    const Entry entry = m_list.takeAt(index);
+    m_members.remove(entry.key);
+    if (index < m_shown)
+        --m_shown;
+    dropTile(entry.key);
 }
 
 void ZObjectPool::onRemoveObject(ZThing* thing)
@@ -384,16 +412,54 @@ void ZObjectPool::clearPoolList()
 
 void ZObjectPool::removeStoreNotes(ZNoteStore* store)
 {
-    QList<ZNote*> leaving;
-    for (const QPointer<ZNote>& note : qAsConst(m_list)) {
-        if (note && note->getStore() == store)
-            leaving.append(note.data());
+    bool left = false;
+    for (int i = m_list.size() - 1; i >= 0; --i) {
+        const Entry& entry = m_list.at(i);
+        // Notes already gone of no open store leave no entries behind either.
+        const bool ofStore = entry.store == store || (entry.note && entry.note->getStore() == store);
+        if (ofStore || (!entry.note && !entry.store)) {
+            left = left || entry.note;
+            removeAt(i);
+        }
     }
-    for (ZNote* note : leaving)
-        removeNote(note);
-    // Notes already gone leave no entries behind either.
-    m_list.removeAll(QPointer<ZNote>());
-    if (!leaving.isEmpty() && notes().isEmpty())
+    if (left && notes().isEmpty())
+        setActionsEnabled(0, 12, false);
+}
+
+void ZObjectPool::followStoreRows(ZNoteStore* store)
+{
+    if (!store || !store->isDatabaseOpen())
+        return;
+    bool left = false;
+    for (int i = m_list.size() - 1; i >= 0; --i) {
+        Entry& entry = m_list[i];
+        if (entry.store != store)
+            continue;
+        // An object the store let go with its database has no store any
+        // more: the note is found by its uid.
+        ZNote* held = entry.note;
+        ZNote* stored = held && held->getStore() == store ? ZCurrentNote::of(held) : store->loadNote(entry.uid);
+        if (stored == held)
+            continue;
+        if (!stored || contains(stored)) {
+            left = left || held;
+            removeAt(i);
+            continue;
+        }
+        m_members.remove(entry.key);
+        ZNotePreview* tile = m_tiles.take(entry.key);
+        entry.note = stored;
+        entry.key = stored;
+        m_members.insert(stored, stored);
+        if (tile) {
+            tile->setNote(stored);
+            // A tile that has the note's look takes its look of now.
+            if (tile->property(kStyledTile).toBool())
+                styleTile(tile, stored);
+            m_tiles.insert(stored, tile);
+        }
+    }
+    if (left && notes().isEmpty())
         setActionsEnabled(0, 12, false);
 }
 

@@ -56,6 +56,12 @@ public:
     QList<ZThing*> getPoolList() const;
     // The notes of a closing store leave the pool.
     void removeStoreNotes(ZNoteStore* store);
+    // The store read its rows anew (another copy's changes came in, its
+    // database was swapped): the pooled notes of the store go on as it
+    // holds them now, by uid, in their places, their tiles showing them as
+    // they are now and staying selected; only a note no longer stored
+    // leaves. The panel stays as it was.
+    void followStoreRows(ZNoteStore* store);
 
     void initGui();
     // The category and tag menus of the current store.
@@ -118,6 +124,8 @@ private:
     void makeMoreTiles();
     ZNotePreview* makeTile(ZNote* note, bool styled);
     void dropTile(ZNote* note);
+    // The tile's look from its note, as a tile made one by one gets it.
+    static void styleTile(ZNotePreview* tile, ZNote* note);
     void removeNote(ZNote* note);
     // The tags the pooled notes carry, for the de-tag menu.
     void updateDeTagList();
@@ -127,8 +135,19 @@ private:
     void tellStopped(const QString& title, const QString& text);
     void writeToggle(const char* key, bool value);
 
+    // A pooled note: its object, and the store and uid it is by, which
+    // outlive an object the store let go (its database was swapped).
+    struct Entry {
+        QPointer<ZNote> note;
+        // The object as the tile map knows it, never read through.
+        ZNote* key = nullptr;
+        QPointer<ZNoteStore> store;
+        QString uid;
+    };
+    void removeAt(int index);
+
     ZNoteGui* m_mainGui = nullptr;
-    QList<QPointer<ZNote>> m_list;
+    QList<Entry> m_list;
     QHash<ZNote*, QPointer<ZNote>> m_members;
     QHash<ZNote*, ZNotePreview*> m_tiles;
     // Tiles exist for the first m_shown notes of the pool list.

@@ -1,5 +1,6 @@
 #include "zthinglistmodel.h"
 
+#include "zcurrentnote.h"
 #include "zexactvariant.h"
 #include "zitemroles.h"
 #include "znote.h"
@@ -38,7 +39,21 @@ void ZThingListModel::setThings(const QList<ZThing*>& things, ZNoteStore* store)
         m_placeholder->setStore(store);
         m_things.append(m_placeholder.data());
     }
+    keepNoteRows();
     endResetModel();
+}
+
+void ZThingListModel::keepNoteRows()
+{
+    m_noteRows.clear();
+    for (const QPointer<ZThing>& thing : qAsConst(m_things)) {
+        NoteRow row;
+        if (ZNote* note = qobject_cast<ZNote*>(thing.data())) {
+            row.store = note->getStore();
+            row.uid = note->getUid();
+        }
+        m_noteRows.append(row);
+    }
 }
 
 QList<ZThing*> ZThingListModel::things() const
@@ -47,6 +62,41 @@ QList<ZThing*> ZThingListModel::things() const
     for (const QPointer<ZThing>& thing : m_things)
         list.append(thing.data());
     return list;
+}
+
+bool ZThingListModel::followStoreRows(ZNoteStore* store)
+{
+    if (!store || !store->isDatabaseOpen())
+        return false;
+    QList<QPointer<ZThing>> now;
+    bool changed = false;
+    for (int row = 0; row < m_things.size(); ++row) {
+        const QPointer<ZThing>& thing = m_things.at(row);
+        const NoteRow& key = m_noteRows.value(row);
+        if (key.uid.isEmpty() || key.store != store) {
+            now.append(thing);
+            continue;
+        }
+        // An object the store let go with its database has no store any
+        // more: the note is found by its uid.
+        ZNote* held = qobject_cast<ZNote*>(thing.data());
+        ZNote* stored = held && held->getStore() == store ? ZCurrentNote::of(held) : store->loadNote(key.uid);
+        if (stored == held) {
+            now.append(thing);
+            continue;
+        }
+        changed = true;
+        // A search lists no trashed notes.
+        if (stored && !(stored->getNoteflag() & 1))
+            now.append(stored);
+    }
+    if (!changed)
+        return false;
+    beginResetModel();
+    m_things = now;
+    keepNoteRows();
+    endResetModel();
+    return true;
 }
 
 int ZThingListModel::rowCount(const QModelIndex& parent) const

@@ -26,6 +26,10 @@ public:
     // Shows the things; an empty list shows the placeholder of the store.
     void setThings(const QList<ZThing*>& things, ZNoteStore* store);
     QList<ZThing*> things() const;
+    // The notes of the store go on as the store holds them now, by uid; a
+    // note whose row went, or that went to the trash, leaves. True when a
+    // row changed (the model was reset).
+    bool followStoreRows(ZNoteStore* store);
     // The "Empty List." row, null until an empty result was shown.
     ZNoteTag* placeholder() const;
 
@@ -35,6 +39,14 @@ public:
 
 private:
     QList<QPointer<ZThing>> m_things;
+    // Per row, the store and uid of a note, which outlive an object the
+    // store let go (its database was swapped); no store for other things.
+    struct NoteRow {
+        QPointer<ZNoteStore> store;
+        QString uid;
+    };
+    QList<NoteRow> m_noteRows;
+    void keepNoteRows();
     QScopedPointer<ZNoteTag> m_placeholder;
 };
 

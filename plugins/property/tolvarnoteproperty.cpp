@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QString TolvarNoteProperty::listenerId()
@@ -68,6 +69,44 @@ void TolvarNoteProperty::connectStore(ZNoteStore* store)
             continue;
         connect(store, &ZNoteStore::extDataAdded, panel, &ZExtDataPanel::onExtDataAdded, Qt::UniqueConnection);
         connect(store, &ZNoteStore::extDataDeleted, panel, &ZExtDataPanel::onExtDataDeleted, Qt::UniqueConnection);
+    }
+    connect(store, &ZNoteStore::categoriesReloaded, this, &TolvarNoteProperty::onStoreRowsReloaded,
+            Qt::UniqueConnection);
+}
+
+void TolvarNoteProperty::onStoreRowsReloaded()
+{
+    if (m_followPending)
+        return;
+    m_followPending = true;
+    QTimer::singleShot(0, this, &TolvarNoteProperty::followRecords);
+}
+
+void TolvarNoteProperty::followRecords()
+{
+    m_followPending = false;
+    if (!m_linkViewer || !m_attachViewer)
+        return;
+    const QString uid = m_linkViewer->currentUid();
+    if (uid.isEmpty())
+        return;
+    // As a selection shows them: the last open store holding records of
+    // the uid has its records shown.
+    const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
+    for (const auto& [panel, type] : {std::make_pair(static_cast<ZExtDataPanel*>(m_linkViewer.data()), 0),
+                                      std::make_pair(static_cast<ZExtDataPanel*>(m_attachViewer.data()),
+                                                     int(ZEXTDATA_ATTACHMENT))}) {
+        QList<ZExtData*> records;
+        for (ZNoteStore* store : stores) {
+            if (!store || !store->isDatabaseOpen())
+                continue;
+            const QList<ZExtData*> found = store->queryExtDataBySrc(uid, type);
+            if (found.isEmpty())
+                continue;
+            qDeleteAll(records);
+            records = found;
+        }
+        panel->followRecords(records);
     }
 }
 

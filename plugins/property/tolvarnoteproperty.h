@@ -49,6 +49,11 @@ public slots:
 private slots:
     // The panels follow the link records of the store.
     void connectStore(ZNoteStore* store);
+    // The store read its rows anew (another copy's changes came in, its
+    // database was swapped): once the step is over, the links and the
+    // attachments of the thing shown are those stored now.
+    void onStoreRowsReloaded();
+    void followRecords();
 
 private:
     QPointer<QVBoxLayout> m_contentLayout;
@@ -56,6 +61,7 @@ private:
     QPointer<ZTagEditor> m_tagEditor;
     QPointer<ZLinkViewer> m_linkViewer;
     QPointer<ZAttachViewer> m_attachViewer;
+    bool m_followPending = false;
 };
 
 #endif

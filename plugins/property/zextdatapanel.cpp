@@ -96,6 +96,22 @@ void ZExtDataPanel::setExtDataList(const QString& uid, const QList<ZExtData*>& r
         scheduleRedraw(m_listDelay);
 }
 
+void ZExtDataPanel::followRecords(const QList<ZExtData*>& records)
+{
+    bool same = records.size() == m_records.size();
+    for (int i = 0; same && i < records.size(); ++i) {
+        ZExtData* now = records.at(i);
+        ZExtData* shown = m_records.at(i);
+        same = now->getUid() == shown->getUid() && now->getName() == shown->getName()
+               && now->getDest() == shown->getDest() && now->getType() == shown->getType();
+    }
+    if (!same) {
+        setExtDataList(m_currentUid, records);
+        return;
+    }
+    qDeleteAll(records);
+}
+
 void ZExtDataPanel::setRedrawDelays(int listDelay, int changeDelay)
 {
     m_listDelay = listDelay;

@@ -32,6 +32,10 @@ public:
     // Makes uid and records (now owned; the previous ones are released)
     // current and redraws after the box's list delay (at once for 0).
     void setExtDataList(const QString& uid, const QList<ZExtData*>& records);
+    // The current uid's records as its store holds them now (its rows were
+    // read anew): drawn again only when they differ from those shown;
+    // records not taken are released.
+    void followRecords(const QList<ZExtData*>& records);
 
     QString currentUid() const { return m_currentUid; }
     QList<ZExtData*> records() const { return m_records; }

@@ -92,6 +92,13 @@ void ZLinkViewer::onLinkActivated(const QString& link)
                 return;
             }
         }
+        // The linked note was deleted (here or on another copy): said, as
+        // a missing linked file is.
+        ZLOG_WARN() << "linked note not found:" << uid;
+        ZDialogProvider::instance()->warning(this, tr("Open Link"),
+                                             tr("The linked note cannot be opened: it is no longer stored in an "
+                                                "open note store."),
+                                             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     const QUrl url(link);

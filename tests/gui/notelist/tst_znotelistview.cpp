@@ -10,6 +10,7 @@
 #include "znotecelleditor.h"
 #include "znotelistfilterproxymodel.h"
 #include "znotelistview.h"
+#include "znotesearchbox.h"
 #include "znotesession.h"
 #include "znotetablemodel.h"
 #include "zscrollbtn.h"
@@ -703,6 +704,51 @@ private slots:
             QCOMPARE(grid->parentWidget(), l.view.tableView()->indexWidget(cellOf(edited)));
             QVERIFY(grid->isVisible());
         }
+    }
+
+    // Search scopes change while a note is open in its cell: the title
+    // scope keeps its row, "EveryThing" (which looks at the cards by their
+    // order first) drops and brings the rows back. A cell box the grid lets
+    // go takes no shared frame along: the editor leaves it with what was
+    // typed written into the note, and the grid is filled again as before.
+    void scopeChangesWithEditorOpen()
+    {
+        ListFixture l(6);
+        l.showAll(QSize(900, 600), 903);
+        l.view.onActionOneCol();
+        ZNote* edited = l.notes.at(1);
+        const auto cellOf = [&l](ZNote* note) {
+            return l.view.proxyModel()->mapFromSource(
+                l.view.noteModel()->findMatchItem(ZUidRole, note->getUid()).value(0));
+        };
+        l.view.searchBox()->setText(edited->getName());
+        l.view.onSearchTitleAction();
+        QCOMPARE(l.view.proxyModel()->rowCount(), 1);
+        const QModelIndex cell = cellOf(edited);
+        QVERIFY(cell.isValid());
+        l.view.tableView()->setCurrentIndex(cell);
+        l.view.cellDelegate()->onOpenEditor(cell);
+        QPointer<ZNoteCellEditor> frame = l.view.cellDelegate()->currentFrame();
+        QVERIFY(frame && frame->getNote() == edited);
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+        typeInto(*frame, QStringLiteral("typedbefore"));
+
+        l.view.onSearchAllAction();
+        QCOMPARE(l.view.proxyModel()->rowCount(), 6);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(frame);
+        QVERIFY2(l.f.archiveBody(edited).contains("typedbefore"), l.f.archiveBody(edited).constData());
+
+        // A list put in place, the note opened again: the same frame.
+        l.view.setModelData(l.notes, false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(frame);
+        l.view.tableView()->setCurrentIndex(cellOf(edited));
+        l.view.cellDelegate()->onOpenEditor(cellOf(edited));
+        QCOMPARE(l.view.cellDelegate()->currentFrame(), frame.data());
+        QVERIFY(frame->isVisible());
+        QVERIFY(htmlEditor(*frame)->htmlString().contains(QLatin1String("typedbefore")));
     }
 
     // Ctrl+Enter on a focused cell opens its note in a centre tab.

@@ -250,7 +250,8 @@ void TestZLinkViewer::followsTheStore()
     Q_UNUSED(mine);
 }
 
-// A local file that is gone, or that no program opens, is told.
+// A local file that is gone, or that no program opens, is told; so is a
+// linked note no open store holds (deleted here or on another copy).
 void TestZLinkViewer::opening_data()
 {
     QTest::addColumn<QString>("link");
@@ -260,7 +261,8 @@ void TestZLinkViewer::opening_data()
     QTest::addColumn<QString>("told");
 
     QTest::newRow("note link") << "note://tolvarnote/notes/NOTE" << "" << true << true << "";
-    QTest::newRow("note in no open store") << "note://tolvarnote/notes/nothing-here" << "" << false << true << "";
+    QTest::newRow("note in no open store") << "note://tolvarnote/notes/nothing-here" << "" << false << true
+                                           << "no longer stored";
     QTest::newRow("web link") << "https://example.com/page" << "https://example.com/page" << false << true << "";
     QTest::newRow("mail") << "mailto:someone@example.com" << "mailto:someone@example.com" << false << true << "";
     QTest::newRow("script address refused") << "javascript:alert(1)" << "" << false << true << "";

@@ -12,7 +12,9 @@
 #include <QPluginLoader>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QTextEdit>
 #include <QWindow>
@@ -31,6 +33,7 @@ private slots:
     void followsTheSelection();
     void storesOpenedLaterAreFollowed();
     void clickOnThePanelLeavesTheKeyboard();
+    void rowsReadAnewFollowed();
     void pictures();
     void otherMessagesAndShutdown();
 
@@ -183,6 +186,52 @@ void TestZPropertyPlugin::clickOnThePanelLeavesTheKeyboard()
     }
     QTest::keyClick(window.windowHandle(), Qt::Key_Z);
     QCOMPARE(text->toPlainText(), QStringLiteral("z"));
+}
+
+// The store reads its rows anew (another copy's changes came in, its
+// database was swapped) without telling of each record or tagging: once it
+// says so, the panel shows the shown note's links, attachments and tags as
+// stored now; the rows it shows already stay as they are.
+void TestZPropertyPlugin::rowsReadAnewFollowed()
+{
+    ZNoteCategory* category = CatalogFixture::addCategory(m_first, m_first->getRootCategory(), QStringLiteral("r"));
+    ZNote* note = CatalogFixture::addNote(m_first, category, QStringLiteral("Packing list"));
+    QVERIFY(note);
+    addRecord(m_first, note->getUid(), ZEXTDATA_WEBLINK, QStringLiteral("before"), QStringLiteral("https://b.org"));
+    ZTagEditor* strip = m_gui.rightWidgets.last()->getWidget()->findChild<ZTagEditor*>();
+    m_plugin->onMessage(QStringLiteral("zthingSelected"), selected(note->getUid()));
+    QCOMPARE(links()->rows().size(), 1);
+    QCOMPARE(attachments()->rows().size(), 0);
+    QVERIFY(strip->buttons().isEmpty());
+
+    auto* trip = new ZNoteTag;
+    trip->setName(QStringLiteral("Trip"));
+    trip->setStore(m_first);
+    {
+        const QSignalBlocker quiet(m_first);
+        addRecord(m_first, note->getUid(), ZEXTDATA_ATTACHMENT, QStringLiteral("map.pdf"),
+                  QStringLiteral("note://tolvarnote/attachments/map.pdf"));
+        QVERIFY(m_first->insertTag(trip) && m_first->tagNote(note, trip));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(attachments()->rows().size(), 0);
+    QVERIFY(strip->buttons().isEmpty());
+
+    emit m_first->categoriesReloaded(m_first);
+    QTRY_COMPARE(attachments()->rows().size(), 1);
+    QCOMPARE(attachments()->records().first()->getName(), QStringLiteral("map.pdf"));
+    QTRY_COMPARE(strip->buttons().size(), 1);
+    QCOMPARE(strip->note(), m_first->loadNote(note->getUid()));
+    QCOMPARE(links()->rows().size(), 1);
+
+    // Read anew once more, nothing changed: the rows drawn stay.
+    QPointer<ZExtWidget> shownRow = links()->rows().first();
+    QPointer<ZExtWidget> shownAttachment = attachments()->rows().first();
+    emit m_first->categoriesReloaded(m_first);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(links()->rows(), QList<ZExtWidget*>{shownRow.data()});
+    QCOMPARE(attachments()->rows(), QList<ZExtWidget*>{shownAttachment.data()});
 }
 
 // The panel of a note with tags, links and attachments, for
