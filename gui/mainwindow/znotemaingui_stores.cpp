@@ -535,8 +535,12 @@ void ZNoteMainGui::onStoreInUse(const QString& file, const QString& holder)
 
 void ZNoteMainGui::onStoreNotOpened(const QString& file, const QString& reason)
 {
+    // A reason may end a sentence of its own: the text ends with one stop.
+    QString why = reason;
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
     tellStoreNotOpened(
-        tr("The note store file %1 was not opened: %2.").arg(QDir::toNativeSeparators(file), reason));
+        tr("The note store file %1 was not opened: %2.").arg(QDir::toNativeSeparators(file), why));
 }
 
 void ZNoteMainGui::tellStoreNotOpened(const QString& text)

@@ -48,6 +48,7 @@ private slots:
     void loadDropsEmptyRows();
     void loadMissingPath();
     void loadDbFailure();
+    void loadNotAStoreSaysWhy();
 
     void closeRemovesTheStoresTabs();
     void closeRefusedChangesNothing();
@@ -188,6 +189,31 @@ void TestZStoreLoading::loadDbFailure()
     QCOMPARE(storeRows(), QStringList{folder("kept/index.zns")});
     QVERIFY(openStoreFiles().isEmpty());
     QVERIFY(m_win->host->statusBar()->currentMessage().contains(QStringLiteral("could not be opened")));
+}
+
+// A file kept the old way (a single store file) that is no store's database:
+// nothing is moved, and the user reads why, as one sentence.
+void TestZStoreLoading::loadNotAStoreSaysWhy()
+{
+    const QString file = folder("old/Notes.zns");
+    QDir().mkpath(folder("old"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE other (key TEXT)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+
+    QVERIFY(!m_win->gui->loadNoteStore(file));
+    QVERIFY(QFile::exists(file));
+    QVERIFY(!QFile::exists(folder("old/Notes")));
+    const QString said = m_win->host->statusBar()->currentMessage();
+    QVERIFY2(said.contains(QStringLiteral("was not opened: it is not a note store")), qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("Nothing was moved or renamed.")), qPrintable(said));
+    QCOMPARE(m_dialogs->warnings, 1);
 }
 
 void TestZStoreLoading::closeRemovesTheStoresTabs()
