@@ -76,6 +76,10 @@ public:
     // every note it ever wrote, and no part of that is held in memory.
     QStringList dirtyNoteList();
     void clearDirtyNotes();
+    // Takes the notes given (as uid and the digest their archive had when
+    // it went up) off the list, each only while its archive is still the
+    // one that went up: a note saved since stays.
+    void dropDirtyNotes(const QHash<QString, QString>& sent);
 
     void downloadFiles(QList<QString> uids);
     // The archives the integrity check found not to be the ones their rows

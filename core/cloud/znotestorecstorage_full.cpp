@@ -465,6 +465,12 @@ int ZNoteStoreCStorage::uploadFullForce()
     // in the cloud and nothing of them is sent again.
     const qint64 packedRows = store->lastJournalRow();
     const QByteArray packedDigest = packedRows > 0 ? store->journalDigest(packedRows) : QByteArray();
+    // So are the archives of the notes changed here: once up, they are no
+    // change of this copy's any more (another copy's later edit of one is
+    // no conflict), unless saved again meanwhile.
+    QHash<QString, QString> packedNotes;
+    for (const QString& uid : dirtyNoteList())
+        packedNotes.insert(uid, ZNoteStoreWriter::archiveMd5(store->noteArchivePath(uid)));
     if (uploadFull(QList<ZCloudTask*>()) < 0) {
         // Not published: the store keeps the version it had.
         lastVer = known;
@@ -483,13 +489,14 @@ int ZNoteStoreCStorage::uploadFullForce()
         // A context of its own: the end of a runner cuts its connections to this.
         QObject* watch = new QObject(this);
         connect(transation, &ZcsTransation::finished, watch,
-                [this, transation, watch, packedRows, packedDigest, title]() {
+                [this, transation, watch, packedRows, packedDigest, packedNotes, title]() {
                     watch->deleteLater();
                     if (!transation->done || !store || !store->isDatabaseOpen())
                         return;
                     // This copy's content is the cloud's newest version now.
                     m_fullDownloadDue = false;
                     QFile::remove(fullVersionDuePath());
+                    dropDirtyNotes(packedNotes);
                     // Only the very rows packed: another database put in
                     // place meanwhile has rows of its own.
                     if (packedRows > 0
@@ -775,13 +782,30 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         }
         ZStopPoint::reach("snapshot-marked");
     }
+    // Every archive the new rows name is listed as awaited before the rows
+    // are in place: ended at any later step, the next start asks for each
+    // one this copy lacks or holds older than its row names, and no round
+    // is done before it is here. Not listed, the database stays.
+    const bool awaited = store->awaitArchivesOf(unpacked);
+    if (awaited)
+        ZStopPoint::reach("full-awaited");
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
-    const int swapped = store->changeDBFile(unpacked);
+    const int swapped = awaited ? store->changeDBFile(unpacked) : -1;
     if (swapped != 0) {
-        if (swapped == ZNoteStore::DatabaseInUse)
+        if (!awaited) {
+            ZLOG_ERROR() << "archives of the full version not listed, the database is not replaced:" << unpacked;
+            m_failReason = tr("Sync failed: the list of notes to fetch could not be written to \"%1\" (is the "
+                              "disk full?), so the store was left as it was. Make room on the disk, then try again.")
+                               .arg(QDir::toNativeSeparators(store->awaitedArchivesFile()));
+        } else if (swapped == ZNoteStore::DatabaseInUse) {
             m_failReason = storeInUseText();
-        else if (swapped == ZNoteStore::DiskFull)
+        } else if (swapped == ZNoteStore::DiskFull) {
             m_failReason = diskFullText();
+        }
+        // While the database here stays, its rows name the archives here:
+        // what was listed for the new one is no longer awaited.
+        if (store->isDatabaseOpen())
+            store->stillAwaitedArchives();
         // The store went back to its own database, journal and all.
         if (!pending.isEmpty())
             QFile::remove(pending);

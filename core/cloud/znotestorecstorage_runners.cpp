@@ -5,6 +5,7 @@
 #include "zcsmanager.h"
 #include "zcstransation.h"
 #include "zextdata.h"
+#include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 #include "znote.h"
@@ -532,6 +533,43 @@ void ZNoteStoreCStorage::clearDirtyNotes()
     const QString path = dirtyNotesFile();
     if (!path.isEmpty())
         QFile::remove(path);
+}
+
+void ZNoteStoreCStorage::dropDirtyNotes(const QHash<QString, QString>& sent)
+{
+    if (!store || sent.isEmpty())
+        return;
+    QStringList kept;
+    bool dropped = false;
+    for (const QString& uid : dirtyNoteList()) {
+        const auto up = sent.constFind(uid);
+        if (up != sent.constEnd() && !up.value().isEmpty()
+            && ZNoteStoreWriter::archiveMd5(store->noteArchivePath(uid)) == up.value()) {
+            dropped = true;
+            continue;
+        }
+        kept << uid;
+    }
+    if (!dropped)
+        return;
+    const QString path = dirtyNotesFile();
+    if (path.isEmpty())
+        return;
+    if (kept.isEmpty()) {
+        clearDirtyNotes();
+        return;
+    }
+    // Written whole or not at all: the old list only lists too many.
+    if (!ZRegularFile::mayWriteOwn(path)
+        || !ZFileWriter::writeFile(path, kept.join(QLatin1Char('\n')).toUtf8() + '\n')) {
+        ZLOG_WARN() << "list of notes changed here not shortened:" << path;
+        return;
+    }
+    // Those left are on the list: saves of them need not add them again,
+    // those taken off are added at their next save.
+    m_dirtyNotes.clear();
+    m_recentDirty = kept.mid(qMax(0, kept.size() - RecentDirtyNotes));
+    m_dirtyFileSize = QFileInfo(path).size();
 }
 
 void ZNoteStoreCStorage::countRehomed(const ZNoteStoreDiff* diff)

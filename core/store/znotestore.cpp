@@ -655,6 +655,7 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     QFile::remove(oldBak);
     m_loaded = false;
     loadDb();
+    ZStopPoint::reach("db-opened");
     // Objects views still hold describe the rows of the new file.
     refreshRetiredCategories();
     refreshRetiredTags();

@@ -501,7 +501,18 @@ public:
     // are asked for (and when a download ends): the next start knows them.
     // The uids of those awaited (also since before a restart) that are not
     // in place yet; the others are no longer awaited.
-    void keepAwaitedArchives();
+    // False when the list could not be written (it stays as it was); a
+    // name that is no regular file of the store is left alone, the list
+    // then kept for this run only.
+    bool keepAwaitedArchives();
+    // Every archive note of the database file databaseFile (one about to
+    // replace the store's) is awaited, and the list written, before its rows
+    // are in place: a program ended at any step after asks at its next start
+    // for each archive this copy lacks or holds older than its row names.
+    // False when the file could not be read or the list not written.
+    bool awaitArchivesOf(const QString& databaseFile);
+    // <root>/logs/awaited-archives, where that list is kept.
+    QString awaitedArchivesFile();
     QStringList stillAwaitedArchives();
     enum AdoptResult {
         ArchiveAdopted,  // in place, or the one in place is already the one its row names
@@ -715,7 +726,6 @@ private:
     bool m_checkQueued = false;
     // Notes whose rows came from the cloud ahead of their archives.
     QSet<QString> m_awaitedArchives;
-    QString awaitedArchivesFile();
     void restoreAwaitedArchives();
     QHash<QString, QString> m_supersededArchives; // uid -> hash of the archive an edit replaced unseen
     QHash<QString, int> m_heldArchives;           // uid -> open editors working on its archive

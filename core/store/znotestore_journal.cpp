@@ -880,17 +880,34 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
         transaction.rollback();
         return fail(QStringLiteral("patchHistory rolled back:"));
     }
-    if (!transaction.commit())
-        return fail(QStringLiteral("patchHistory commit failed:"));
-
     for (const QString& uid : dirtyNotes.split(QLatin1Char(','), Qt::SkipEmptyParts))
         notes.append(uid);
-    diff->noteList = notes.list();
-    // Their archives come down after the rows.
+    // Their archives come down after the rows: they are listed as awaited
+    // before the rows are in, so that a program ended at any step after
+    // asks for them at its next start. Not listed, the rows stay out.
+    QStringList listed;
     if (fromCloud) {
-        awaitArchives(diff->noteList);
-        keepAwaitedArchives();
+        for (const QString& uid : notes.list()) {
+            if (!m_awaitedArchives.contains(uid))
+                listed << uid;
+        }
+        awaitArchives(listed);
+        if (!keepAwaitedArchives()) {
+            endAwaiting(listed);
+            diff->rehomed = 0;
+            diff->unlooped.clear();
+            transaction.rollback();
+            return fail(QStringLiteral("patchHistory rolled back, its archives could not be listed:"));
+        }
     }
+    if (!transaction.commit()) {
+        // The rows here still name the archives here.
+        endAwaiting(listed);
+        keepAwaitedArchives();
+        return fail(QStringLiteral("patchHistory commit failed:"));
+    }
+    ZStopPoint::reach("patch-committed");
+    diff->noteList = notes.list();
 
     {
         QSqlQuery query(m_db);
