@@ -252,6 +252,11 @@ private:
     QString failedRoundReason() const;
     static QString storeInUseText();
     static QString diskFullText();
+    static QString ownDatabaseDueText();
+    // Whether the store is open on its own database: after a failed swap
+    // that could not put it back, that is tried again first. False, with
+    // the reason kept for the user, while it is still not back.
+    bool ownDatabaseInPlace();
     // Whether the disk of the store folder has (next to) no room left.
     bool storeDiskFull() const;
     // Work beside the rounds, and what ended since the last report.

@@ -34,6 +34,9 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 namespace {
 
 const char kUnsentPrefix[] = "unsent-";
@@ -245,6 +248,18 @@ bool writeVersionSummary(const QString& path, uint lastVer, uint noteSum, const 
     return false;
 }
 
+// Renames a whole file to a name where nothing stands: one rename, never
+// a copy (QFile::rename copies when the rename fails, and a copy cut short
+// by a full disk would leave a file at the name).
+bool renameWhole(const QString& from, const QString& to)
+{
+    const QByteArray target = QFile::encodeName(to);
+    struct stat status;
+    if (::lstat(target.constData(), &status) == 0)
+        return false;
+    return ::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
+}
+
 QString fileNameOf(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -420,6 +435,11 @@ int ZNoteStoreCStorage::uploadFullForce()
     if (store->writeDepth() > 0) {
         ZLOG_WARN() << "forced upload waits, a write of the store is open";
         ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
+        return -1;
+    }
+    if (!ownDatabaseInPlace()) {
+        ZcsManager::getInstance()->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+        m_failReason.clear();
         return -1;
     }
     // Numbered above every version the cloud holds: read first, and when it
@@ -673,6 +693,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         ZLOG_WARN() << "full version not taken, the store has no storage any more";
         return abandonFullVersion();
     }
+    // Never over a database the store does not hold.
+    if (!ownDatabaseInPlace())
+        return abandonFullVersion();
     ZCloudStorage* storage = storages.first();
     const uint ver = verHistory.isEmpty() ? 0 : verHistory.last();
     if (ver == 0)
@@ -801,13 +824,17 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
             m_failReason = storeInUseText();
         } else if (swapped == ZNoteStore::DiskFull) {
             m_failReason = diskFullText();
+        } else if (swapped == ZNoteStore::OwnDatabaseDue) {
+            m_failReason = ownDatabaseDueText();
         }
         // While the database here stays, its rows name the archives here:
         // what was listed for the new one is no longer awaited.
         if (store->isDatabaseOpen())
             store->stillAwaitedArchives();
-        // The store went back to its own database, journal and all.
-        if (!pending.isEmpty())
+        // The store went back to its own database, journal and all. Until
+        // it is back in place, the changes kept aside stay (once it is, its
+        // journal holds them, and they go).
+        if (!pending.isEmpty() && swapped != ZNoteStore::OwnDatabaseDue)
             QFile::remove(pending);
         if (leavesCloud) {
             QFile::remove(baseJournal);
@@ -954,7 +981,7 @@ bool ZNoteStoreCStorage::keepUnsentJournal(QString* kept)
     const int rows = store->exportHistory(partial);
     if (rows == 0)
         return true;
-    if (rows < 0 || !QFile::rename(partial, path)) {
+    if (rows < 0 || !renameWhole(partial, path)) {
         ZLOG_ERROR() << "unsent changes not kept, the database is not replaced:" << partial;
         QFile::remove(partial);
         m_failReason = tr("Sync failed: the changes not yet sent from this computer could not be written to "

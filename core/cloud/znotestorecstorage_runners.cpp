@@ -324,6 +324,21 @@ QString ZNoteStoreCStorage::storeInUseText()
     return tr("Sync failed: the note store is in use by another program. Close it there, then sync again.");
 }
 
+QString ZNoteStoreCStorage::ownDatabaseDueText()
+{
+    return tr("Sync failed: the disk of the note store is full, and the store's own database could not be put back "
+              "in place after the update that failed. The store opens again by itself as soon as there is room: "
+              "make room on the disk.");
+}
+
+bool ZNoteStoreCStorage::ownDatabaseInPlace()
+{
+    if (!store || !store->ownDatabaseDue() || store->reopenOwnDatabase())
+        return true;
+    m_failReason = ownDatabaseDueText();
+    return false;
+}
+
 QString ZNoteStoreCStorage::diskFullText()
 {
     return tr("Sync failed: the disk of the note store is full. Make room on the disk, then sync again.");

@@ -1289,6 +1289,14 @@ int ZNoteStoreCStorage::syncAll()
         m_syncAgain = true;
         return 0;
     }
+    // No round while the store does not hold its own database.
+    if (!ownDatabaseInPlace()) {
+        ZLOG_WARN() << "no sync: the store's own database is not back in place";
+        manager->reportSyncRound(this, true);
+        manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+        m_failReason.clear();
+        return -1;
+    }
     m_syncing = true;
     m_cancelled = false;
     beginRoundErrors();
