@@ -16,6 +16,7 @@
 // every copy ends with.
 #include "znotestore.h"
 
+#include "zcategoryloopwatch.h"
 #include "zjournaltextparser.h"
 #include "zlog.h"
 #include "zstoppoint.h"
@@ -832,10 +833,14 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
 
     TableColumns columns(m_db);
     NoteList notes;
+    ZCategoryLoopWatch loops;
     {
         // Another copy's patch meets this copy's unsent changes; this
         // copy's own journal is all its own.
         const OwnChanges own = fromCloud ? readOwnChanges(m_db) : OwnChanges();
+        // Another copy's rows may close a loop with this copy's moves and
+        // open it again (that copy broke it): this copy's move is undone.
+        const bool watchLoops = fromCloud && loops.start(m_db);
         QHash<QString, QSqlQuery> statements;
         for (const JournalRow& row : qAsConst(rows)) {
             QString reason;
@@ -843,6 +848,8 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
                 ZLOG_WARN() << "patchHistory skips journal row:" << row.id << row.table << reason;
             if (row.table == QLatin1String("note"))
                 notes.append(row.uuid);
+            else if (watchLoops && row.table == QLatin1String("category"))
+                loops.rowReplayed(row.uuid);
         }
     }
 
@@ -904,10 +911,17 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
         // The rows here still name the archives here.
         endAwaiting(listed);
         keepAwaitedArchives();
+        diff->rehomed = 0;
+        diff->unlooped.clear();
         return fail(QStringLiteral("patchHistory commit failed:"));
     }
     ZStopPoint::reach("patch-committed");
     diff->noteList = notes.list();
+    if (fromCloud) {
+        diff->movedOutOfLoop = loops.movedOut(m_settings.value(QStringLiteral("root_id")),
+                                              m_rootCategory->getName(), &diff->movedOutTo);
+        diff->movedCategories = loops.moved();
+    }
 
     {
         QSqlQuery query(m_db);

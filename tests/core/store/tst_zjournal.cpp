@@ -1674,6 +1674,21 @@ void TestZJournal::categoriesMovedIntoEachOther()
     QVERIFY(!back->failed);
     QCOMPARE(back->unlooped, QStringList());
     QCOMPARE(contentOf(otherDb), contentOf(closingDb));
+    // The other copy finds no loop, but the closing copy's rows close one
+    // over its own and open it again: where the one moved home was moved by
+    // the other copy (A moved the ring's first, B the others), that move
+    // is undone, and said so there too. A loop the other copy held already
+    // (a category moved under itself) is none the rows closed.
+    const bool undoneThere = ring.size() > 1 && (other == m_a.data()) == (breaker == ring.first());
+    QMap<QString, QString> undone;
+    if (undoneThere)
+        undone.insert(breaker, QStringLiteral("Name <b>%1</b>").arg(breaker.mid(1)));
+    QCOMPARE(back->movedOutOfLoop, undone);
+    if (undoneThere)
+        QCOMPARE(back->movedOutTo, home == "r" ? other->getRootCategory()->getName() : QStringLiteral("Inbox"));
+    QVERIFY(back->movedCategories.contains(breaker));
+    // The closing copy's own rows undo nothing of it.
+    QCOMPARE(diff->movedOutOfLoop, (QMap<QString, QString>()));
 }
 
 QTEST_GUILESS_MAIN(TestZJournal)
