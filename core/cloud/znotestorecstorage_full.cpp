@@ -248,10 +248,14 @@ bool writeVersionSummary(const QString& path, uint lastVer, uint noteSum, const 
     return false;
 }
 
-// Renames a whole file to a name where nothing stands: one rename, never
-// a copy (QFile::rename copies when the rename fails, and a copy cut short
-// by a full disk would leave a file at the name).
-bool renameWhole(const QString& from, const QString& to)
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+bool ZNoteStoreCStorage::renameWhole(const QString& from, const QString& to)
 {
     const QByteArray target = QFile::encodeName(to);
     struct stat status;
@@ -259,13 +263,6 @@ bool renameWhole(const QString& from, const QString& to)
         return false;
     return ::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
 }
-
-QString fileNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-} // namespace
 
 // Archive of version ver, every note archive and the summary, in that order;
 // each task for storage (none: every storage of the transaction). None when

@@ -927,8 +927,10 @@ int ZNoteStoreCStorage::checkinCloud()
                 // Its rows stay with the version, unpacked, for the next
                 // round to take back.
                 QFile::remove(journal);
+                // Not moved, it stays where the dump put it, which the
+                // give-back reads too.
                 const QString kept = out + QLatin1Char('/') + name;
-                if (!QFile::rename(patch, kept))
+                if (!renameWhole(patch, kept))
                     ZLOG_ERROR() << "journal not kept:" << patch << kept;
                 leaveForReturn(title);
             }

@@ -761,10 +761,13 @@ void ZNoteStore::setOwnDatabaseDue(bool due)
         m_ownDatabaseLock = ZStoreLock::isHeld(root) && ZStoreLock::acquire(root);
         if (!m_ownDatabaseRetry) {
             m_ownDatabaseRetry = new QTimer(this);
-            m_ownDatabaseRetry->setInterval(3000);
-            connect(m_ownDatabaseRetry, &QTimer::timeout, this, [this]() { reopenOwnDatabase(); });
+            connect(m_ownDatabaseRetry, &QTimer::timeout, this, [this]() {
+                // Tried less often the longer there is no room.
+                if (!reopenOwnDatabase() && m_ownDatabaseRetry)
+                    m_ownDatabaseRetry->setInterval(qMin(m_ownDatabaseRetry->interval() * 2, 60000));
+            });
         }
-        m_ownDatabaseRetry->start();
+        m_ownDatabaseRetry->start(3000);
         return;
     }
     m_ownDatabaseError.clear();
@@ -783,6 +786,9 @@ bool ZNoteStore::reopenOwnDatabase()
         return false;
     setOwnDatabaseDue(false);
     ZLOG_WARN() << "the store's own database is back in place after a failed swap:" << m_storeFile;
+    // Its rows name the archives here: none listed for the database that
+    // did not come is awaited.
+    stillAwaitedArchives();
     emit categoriesReloaded(this);
     emit dbSwapped(this);
     queueStoreCheck();
