@@ -237,6 +237,16 @@ private slots:
             for (int after = 0; after <= 14; ++after)
                 QTest::addRow("%s, the swap, %d writes in", road, after) << road << ">index.zns.bak*" << 0 << after;
         }
+        // Then the round publishes the line as the next version.
+        const Point checkin[] = {
+            {"the version is recorded", "cache/out-4/#*", 0},
+            {"the journal is dumped", "cache/3.4-journal", 0},
+            {"the journal is packed", "cache/out-4/#*", 1},
+            {"the version's summary is written", "cache/out-4/#*", 2},
+            {"the version's upload is logged", ">cache/4.log", 1},
+        };
+        for (const Point& point : checkin)
+            QTest::addRow("round, %s", point.what) << "round" << point.file << point.occurrence << 0;
         // Every write from the point-th on, to find a point anew (the
         // writes are listed with FULLDISK_TRACE set).
         const QByteArray points = qgetenv("FULLDISK_POINTS");
