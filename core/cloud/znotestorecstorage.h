@@ -76,6 +76,10 @@ public:
     // every note it ever wrote, and no part of that is held in memory.
     QStringList dirtyNoteList();
     void clearDirtyNotes();
+    // Takes the notes given (as uid and the digest their archive had when
+    // it went up) off the list, each only while its archive is still the
+    // one that went up: a note saved since stays.
+    void dropDirtyNotes(const QHash<QString, QString>& sent);
 
     void downloadFiles(QList<QString> uids);
     // The archives the integrity check found not to be the ones their rows
@@ -253,6 +257,16 @@ private:
     QString failedRoundReason() const;
     static QString storeInUseText();
     static QString diskFullText();
+    static QString ownDatabaseDueText();
+    // Renames a whole file to a name where nothing stands: one rename, never
+    // a copy (QFile::rename copies when the rename fails, and a copy cut
+    // short by a full disk can leave an empty file at the name and the
+    // original gone). False, with nothing moved, otherwise.
+    static bool renameWhole(const QString& from, const QString& to);
+    // Whether the store is open on its own database: after a failed swap
+    // that could not put it back, that is tried again first. False, with
+    // the reason kept for the user, while it is still not back.
+    bool ownDatabaseInPlace();
     // Whether the disk of the store folder has (next to) no room left.
     bool storeDiskFull() const;
     // Work beside the rounds, and what ended since the last report.

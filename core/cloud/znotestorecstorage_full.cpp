@@ -35,6 +35,9 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 namespace {
 
 const char kUnsentPrefix[] = "unsent-";
@@ -276,6 +279,15 @@ bool ZNoteStoreCStorage::archivesSendable(const QStringList& uids)
     return true;
 }
 
+bool ZNoteStoreCStorage::renameWhole(const QString& from, const QString& to)
+{
+    const QByteArray target = QFile::encodeName(to);
+    struct stat status;
+    if (::lstat(target.constData(), &status) == 0)
+        return false;
+    return ::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
+}
+
 // Archive of version ver, every note archive and the summary, in that order;
 // each task for storage (none: every storage of the transaction). None when
 // the database could not be packed; published turns true only when the
@@ -452,6 +464,11 @@ int ZNoteStoreCStorage::uploadFullForce()
         ZcsManager::getInstance()->showCloudStatus(tr("Sync failed"), ZcsManager::StatusFailed);
         return -1;
     }
+    if (!ownDatabaseInPlace()) {
+        ZcsManager::getInstance()->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+        m_failReason.clear();
+        return -1;
+    }
     // Numbered above every version the cloud holds: read first, and when it
     // cannot be read nothing goes up.
     uint cloudLast = 0;
@@ -495,6 +512,12 @@ int ZNoteStoreCStorage::uploadFullForce()
     // in the cloud and nothing of them is sent again.
     const qint64 packedRows = store->lastJournalRow();
     const QByteArray packedDigest = packedRows > 0 ? store->journalDigest(packedRows) : QByteArray();
+    // So are the archives of the notes changed here: once up, they are no
+    // change of this copy's any more (another copy's later edit of one is
+    // no conflict), unless saved again meanwhile.
+    QHash<QString, QString> packedNotes;
+    for (const QString& uid : dirtyNoteList())
+        packedNotes.insert(uid, ZNoteStoreWriter::archiveMd5(store->noteArchivePath(uid)));
     if (uploadFull(QList<ZCloudTask*>()) < 0) {
         // Not published: the store keeps the version it had.
         lastVer = known;
@@ -513,13 +536,14 @@ int ZNoteStoreCStorage::uploadFullForce()
         // A context of its own: the end of a runner cuts its connections to this.
         QObject* watch = new QObject(this);
         connect(transation, &ZcsTransation::finished, watch,
-                [this, transation, watch, packedRows, packedDigest, title]() {
+                [this, transation, watch, packedRows, packedDigest, packedNotes, title]() {
                     watch->deleteLater();
                     if (!transation->done || !store || !store->isDatabaseOpen())
                         return;
                     // This copy's content is the cloud's newest version now.
                     m_fullDownloadDue = false;
                     QFile::remove(fullVersionDuePath());
+                    dropDirtyNotes(packedNotes);
                     // Only the very rows packed: another database put in
                     // place meanwhile has rows of its own.
                     if (packedRows > 0
@@ -696,6 +720,9 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         ZLOG_WARN() << "full version not taken, the store has no storage any more";
         return abandonFullVersion();
     }
+    // Never over a database the store does not hold.
+    if (!ownDatabaseInPlace())
+        return abandonFullVersion();
     ZCloudStorage* storage = storages.first();
     const uint ver = verHistory.isEmpty() ? 0 : verHistory.last();
     if (ver == 0)
@@ -805,15 +832,36 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         }
         ZStopPoint::reach("snapshot-marked");
     }
+    // Every archive the new rows name is listed as awaited before the rows
+    // are in place: ended at any later step, the next start asks for each
+    // one this copy lacks or holds older than its row names, and no round
+    // is done before it is here. Not listed, the database stays.
+    const bool awaited = store->awaitArchivesOf(unpacked);
+    if (awaited)
+        ZStopPoint::reach("full-awaited");
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
-    const int swapped = store->changeDBFile(unpacked);
+    const int swapped = awaited ? store->changeDBFile(unpacked) : -1;
     if (swapped != 0) {
-        if (swapped == ZNoteStore::DatabaseInUse)
+        if (!awaited) {
+            ZLOG_ERROR() << "archives of the full version not listed, the database is not replaced:" << unpacked;
+            m_failReason = tr("Sync failed: the list of notes to fetch could not be written to \"%1\" (is the "
+                              "disk full?), so the store was left as it was. Make room on the disk, then try again.")
+                               .arg(QDir::toNativeSeparators(store->awaitedArchivesFile()));
+        } else if (swapped == ZNoteStore::DatabaseInUse) {
             m_failReason = storeInUseText();
-        else if (swapped == ZNoteStore::DiskFull)
+        } else if (swapped == ZNoteStore::DiskFull) {
             m_failReason = diskFullText();
-        // The store went back to its own database, journal and all.
-        if (!pending.isEmpty())
+        } else if (swapped == ZNoteStore::OwnDatabaseDue) {
+            m_failReason = ownDatabaseDueText();
+        }
+        // While the database here stays, its rows name the archives here:
+        // what was listed for the new one is no longer awaited.
+        if (store->isDatabaseOpen())
+            store->stillAwaitedArchives();
+        // The store went back to its own database, journal and all. Until
+        // it is back in place, the changes kept aside stay (once it is, its
+        // journal holds them, and they go).
+        if (!pending.isEmpty() && swapped != ZNoteStore::OwnDatabaseDue)
             QFile::remove(pending);
         if (leavesCloud) {
             QFile::remove(baseJournal);
@@ -960,7 +1008,7 @@ bool ZNoteStoreCStorage::keepUnsentJournal(QString* kept)
     const int rows = store->exportHistory(partial);
     if (rows == 0)
         return true;
-    if (rows < 0 || !QFile::rename(partial, path)) {
+    if (rows < 0 || !renameWhole(partial, path)) {
         ZLOG_ERROR() << "unsent changes not kept, the database is not replaced:" << partial;
         QFile::remove(partial);
         m_failReason = tr("Sync failed: the changes not yet sent from this computer could not be written to "

@@ -211,10 +211,24 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
     }
 
     bool applied = true;
+    // Categories an earlier patch of this round placed: their places are
+    // not this copy's.
+    QSet<QString> placedByPatches;
     for (const Step& step : qAsConst(steps)) {
         ZLOG_DEBUG() << "apply patch file: " << step.name;
         ZNoteStoreDiff* diff = store->patchHistory(step.database, rehome);
         const bool failed = diff->isFailed();
+        // Over this copy's own rows, a move of this copy's that another
+        // copy undid to break a loop is told as one this copy broke.
+        for (auto it = diff->movedOutOfLoop.cbegin(); withOwnChanges && !failed && it != diff->movedOutOfLoop.cend();
+             ++it) {
+            if (placedByPatches.contains(it.key()) || m_unlooped.contains(it.value()))
+                continue;
+            m_unlooped << it.value();
+            m_unloopedTo = diff->movedOutTo;
+        }
+        for (const QString& uid : qAsConst(diff->movedCategories))
+            placedByPatches.insert(uid);
         for (const QString& uid : qAsConst(diff->noteList)) {
             m_roundNotes.insert(uid);
             if (!result->noteList.contains(uid))

@@ -5,6 +5,7 @@
 #include "zcsmanager.h"
 #include "zcstransation.h"
 #include "zextdata.h"
+#include "zfilewriter.h"
 #include "zjsonparser.h"
 #include "zlog.h"
 #include "znote.h"
@@ -323,6 +324,21 @@ QString ZNoteStoreCStorage::storeInUseText()
     return tr("Sync failed: the note store is in use by another program. Close it there, then sync again.");
 }
 
+QString ZNoteStoreCStorage::ownDatabaseDueText()
+{
+    return tr("Sync failed: the disk of the note store is full, and the store's own database could not be put back "
+              "in place after the update that failed. The store opens again by itself as soon as there is room: "
+              "make room on the disk.");
+}
+
+bool ZNoteStoreCStorage::ownDatabaseInPlace()
+{
+    if (!store || !store->ownDatabaseDue() || store->reopenOwnDatabase())
+        return true;
+    m_failReason = ownDatabaseDueText();
+    return false;
+}
+
 QString ZNoteStoreCStorage::diskFullText()
 {
     return tr("Sync failed: the disk of the note store is full. Make room on the disk, then sync again.");
@@ -532,6 +548,43 @@ void ZNoteStoreCStorage::clearDirtyNotes()
     const QString path = dirtyNotesFile();
     if (!path.isEmpty())
         QFile::remove(path);
+}
+
+void ZNoteStoreCStorage::dropDirtyNotes(const QHash<QString, QString>& sent)
+{
+    if (!store || sent.isEmpty())
+        return;
+    QStringList kept;
+    bool dropped = false;
+    for (const QString& uid : dirtyNoteList()) {
+        const auto up = sent.constFind(uid);
+        if (up != sent.constEnd() && !up.value().isEmpty()
+            && ZNoteStoreWriter::archiveMd5(store->noteArchivePath(uid)) == up.value()) {
+            dropped = true;
+            continue;
+        }
+        kept << uid;
+    }
+    if (!dropped)
+        return;
+    const QString path = dirtyNotesFile();
+    if (path.isEmpty())
+        return;
+    if (kept.isEmpty()) {
+        clearDirtyNotes();
+        return;
+    }
+    // Written whole or not at all: the old list only lists too many.
+    if (!ZRegularFile::mayWriteOwn(path)
+        || !ZFileWriter::writeFile(path, kept.join(QLatin1Char('\n')).toUtf8() + '\n')) {
+        ZLOG_WARN() << "list of notes changed here not shortened:" << path;
+        return;
+    }
+    // Those left are on the list: saves of them need not add them again,
+    // those taken off are added at their next save.
+    m_dirtyNotes.clear();
+    m_recentDirty = kept.mid(qMax(0, kept.size() - RecentDirtyNotes));
+    m_dirtyFileSize = QFileInfo(path).size();
 }
 
 void ZNoteStoreCStorage::countRehomed(const ZNoteStoreDiff* diff)

@@ -934,8 +934,10 @@ int ZNoteStoreCStorage::checkinCloud()
                 // Its rows stay with the version, unpacked, for the next
                 // round to take back.
                 QFile::remove(journal);
+                // Not moved, it stays where the dump put it, which the
+                // give-back reads too.
                 const QString kept = out + QLatin1Char('/') + name;
-                if (!QFile::rename(patch, kept))
+                if (!renameWhole(patch, kept))
                     ZLOG_ERROR() << "journal not kept:" << patch << kept;
                 leaveForReturn(title);
             }
@@ -1296,6 +1298,14 @@ int ZNoteStoreCStorage::syncAll()
         ZLOG_DEBUG() << "sync queued behind the running one";
         m_syncAgain = true;
         return 0;
+    }
+    // No round while the store does not hold its own database.
+    if (!ownDatabaseInPlace()) {
+        ZLOG_WARN() << "no sync: the store's own database is not back in place";
+        manager->reportSyncRound(this, true);
+        manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+        m_failReason.clear();
+        return -1;
     }
     m_syncing = true;
     m_cancelled = false;

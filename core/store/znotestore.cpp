@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -218,6 +219,26 @@ int flushLog(QSqlDatabase& db)
         return ZNoteStore::DatabaseInUse;
     }
     return 0;
+}
+
+// Moves a file of a database swap to a name where nothing stands: one
+// rename, never a copy (QFile::rename copies when the rename fails, and a
+// copy cut short by a full disk leaves a file at the name), and never over
+// what stands there. False, with nothing moved, otherwise.
+bool moveToFreeName(const QString& from, const QString& to)
+{
+    const QByteArray target = QFile::encodeName(to);
+    struct stat status;
+    if (::lstat(target.constData(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
+}
+
+QString lastError()
+{
+    return QString::fromLocal8Bit(::strerror(errno));
 }
 
 // SQLite opens any file lazily; a store database is one whose setting table
@@ -414,6 +435,9 @@ bool ZNoteStore::closeDb()
         ZLOG_DEBUG() << getStoreName() << ":closeDb OK.";
     }
     m_loaded = false;
+    // Closed for good, the store no longer waits to open its own database.
+    if (!m_swappingDb)
+        setOwnDatabaseDue(false);
     if (shown)
         emit dbClosed(this);
     return true;
@@ -592,24 +616,20 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     --m_closings;
     m_checkQueued = checkQueued;
 
-    // Whatever fails, the store goes back to the database it had.
-    auto restore = [&](bool newFileInPlace) {
-        if (newFileInPlace)
-            QFile::rename(storeFile, dbFileName);
-        if (!QFile::exists(storeFile))
-            QFile::rename(bakFile, storeFile);
-        if (QFile::exists(oldBak) && !QFile::exists(bakFile))
-            QFile::rename(oldBak, bakFile);
-        if (initDb(storeFile)) {
-            m_loaded = false;
-            loadDb();
-            // Objects views still hold describe the rows reloaded.
-            refreshRetiredCategories();
-            refreshRetiredTags();
+    // Whatever fails, the store goes back to the database it had. Every
+    // rename of the way back is checked: where one fails (no room for it),
+    // or the database cannot be opened again yet, the store stays closed
+    // on no database and goes back at the next chance.
+    auto restore = [&](bool newFileInPlace, int failure) {
+        const bool back = (!newFileInPlace || discardSwappedInDatabase(dbFileName)) && openOwnDatabaseAgain();
+        if (!back) {
+            ZLOG_ERROR() << "database swap failed, the store's own database not back in place yet:" << storeFile;
+            setOwnDatabaseDue(true);
+            failure = OwnDatabaseDue;
         }
         emit categoriesReloaded(this);
         emit dbSwapped(this);
-        return -1;
+        return failure;
     };
 
     // Closed as its last connection, the database is all in its file: SQLite
@@ -621,8 +641,7 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     for (const QString& log : databaseFileNames(storeFile).mid(1)) {
         if (QFileInfo::exists(log)) {
             ZLOG_ERROR() << "database in use, not replaced:" << log;
-            restore(false);
-            return DatabaseInUse;
+            return restore(false, DatabaseInUse);
         }
     }
 
@@ -635,33 +654,33 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     }
     // The previous backup is set aside until the new file is in place.
     QFile::remove(oldBak);
-    if (QFile::exists(bakFile) && !QFile::rename(bakFile, oldBak)) {
-        ZLOG_ERROR() << "backup db file error:" << bakFile;
-        return restore(false);
+    if (QFile::exists(bakFile) && !moveToFreeName(bakFile, oldBak)) {
+        ZLOG_ERROR() << "backup db file error:" << bakFile << lastError();
+        return restore(false, -1);
     }
     ZStopPoint::reach("db-backup-aside");
-    if (!QFile::rename(storeFile, bakFile)) {
-        ZLOG_ERROR() << "backup db file error:" << storeFile;
-        return restore(false);
+    if (!moveToFreeName(storeFile, bakFile)) {
+        ZLOG_ERROR() << "backup db file error:" << storeFile << lastError();
+        return restore(false, -1);
     }
     // Ended here, the store has no database in place: its next opening puts
     // this one back (initDb).
     ZStopPoint::reach("db-set-aside");
-    if (!QFile::rename(dbFileName, storeFile)) {
-        ZLOG_ERROR() << "move db file error:" << dbFileName;
-        return restore(false);
+    if (!moveToFreeName(dbFileName, storeFile)) {
+        ZLOG_ERROR() << "move db file error:" << dbFileName << lastError();
+        return restore(false, -1);
     }
     ZStopPoint::reach("db-in-place");
-    if (!initDb(storeFile) || !hasSettingTable(m_db)) {
+    m_loaded = false;
+    if (!initDb(storeFile) || !hasSettingTable(m_db) || !loadDb()) {
         ZLOG_ERROR() << "initDb  error:" << storeFile;
         closeDb();
         --m_closings;
         m_checkQueued = checkQueued;
-        return restore(true);
+        return restore(true, -1);
     }
     QFile::remove(oldBak);
-    m_loaded = false;
-    loadDb();
+    ZStopPoint::reach("db-opened");
     // Objects views still hold describe the rows of the new file.
     refreshRetiredCategories();
     refreshRetiredTags();
@@ -684,20 +703,124 @@ bool ZNoteStore::isSetAsideBySwap(const QString& storeFile)
            && !setAside.isSymLink();
 }
 
-void ZNoteStore::putBackSetAsideDatabase()
+bool ZNoteStore::discardSwappedInDatabase(const QString& dbFileName)
+{
+    m_swappedInLeft = true;
+    // Its logs are its own: none may be taken for the store's database's.
+    for (const QString& log : databaseFileNames(m_storeFile).mid(1)) {
+        const QFileInfo info(log);
+        if ((info.exists() || info.isSymLink()) && !QFile::remove(log)) {
+            ZLOG_ERROR() << "database swap failed, a log of the new database not removed:" << log;
+            return false;
+        }
+    }
+    const QFileInfo placed(m_storeFile);
+    if (!placed.exists() && !placed.isSymLink()) {
+        m_swappedInLeft = false;
+        return true;
+    }
+    // Back where it came from; with no room for that, it goes: it is a copy
+    // of a version the cloud holds.
+    if (!dbFileName.isEmpty() && moveToFreeName(m_storeFile, dbFileName)) {
+        m_swappedInLeft = false;
+        return true;
+    }
+    if (!QFile::remove(m_storeFile)) {
+        ZLOG_ERROR() << "database swap failed, the new database not moved from the store's name:" << m_storeFile;
+        return false;
+    }
+    ZLOG_WARN() << "database swap failed, the new database removed from the store's name:" << m_storeFile;
+    m_swappedInLeft = false;
+    return true;
+}
+
+bool ZNoteStore::openOwnDatabaseAgain()
+{
+    if (m_swappedInLeft && !discardSwappedInDatabase(QString()))
+        return false;
+    // Puts the database set aside back first; fails while it cannot.
+    if (!initDb(m_storeFile))
+        return false;
+    m_loaded = false;
+    // Opened, but not read (no room for the log's index): closed again.
+    if (!loadDb()) {
+        ZLOG_ERROR() << "the store's own database not read again:" << m_storeFile;
+        const QScopedValueRollback<bool> swapping(m_swappingDb, true);
+        const quint64 closings = m_closings;
+        const bool checkQueued = m_checkQueued;
+        closeDb();
+        m_closings = closings;
+        m_checkQueued = checkQueued;
+        return false;
+    }
+    // Objects views still hold describe the rows reloaded.
+    refreshRetiredCategories();
+    refreshRetiredTags();
+    return true;
+}
+
+void ZNoteStore::setOwnDatabaseDue(bool due)
+{
+    if (due == m_ownDatabaseDue)
+        return;
+    m_ownDatabaseDue = due;
+    const QString root = getStoreRootPath();
+    if (due) {
+        // The folder stays this program's: no other takes the store while
+        // its database is set aside.
+        m_ownDatabaseError = QStringLiteral("its database could not be put back in place after a failed update "
+                                            "(is the disk full?); it is put back as soon as there is room");
+        m_ownDatabaseLock = ZStoreLock::isHeld(root) && ZStoreLock::acquire(root);
+        if (!m_ownDatabaseRetry) {
+            m_ownDatabaseRetry = new QTimer(this);
+            connect(m_ownDatabaseRetry, &QTimer::timeout, this, [this]() {
+                // Tried less often the longer there is no room.
+                if (!reopenOwnDatabase() && m_ownDatabaseRetry)
+                    m_ownDatabaseRetry->setInterval(qMin(m_ownDatabaseRetry->interval() * 2, 60000));
+            });
+        }
+        m_ownDatabaseRetry->start(3000);
+        return;
+    }
+    m_ownDatabaseError.clear();
+    if (m_ownDatabaseRetry)
+        m_ownDatabaseRetry->stop();
+    if (m_ownDatabaseLock)
+        ZStoreLock::release(root);
+    m_ownDatabaseLock = false;
+}
+
+bool ZNoteStore::reopenOwnDatabase()
+{
+    if (!m_ownDatabaseDue)
+        return true;
+    if (!openOwnDatabaseAgain())
+        return false;
+    setOwnDatabaseDue(false);
+    ZLOG_WARN() << "the store's own database is back in place after a failed swap:" << m_storeFile;
+    // Its rows name the archives here: none listed for the database that
+    // did not come is awaited.
+    stillAwaitedArchives();
+    emit categoriesReloaded(this);
+    emit dbSwapped(this);
+    queueStoreCheck();
+    return true;
+}
+
+bool ZNoteStore::putBackSetAsideDatabase()
 {
     const QString bakFile = m_storeFile + QStringLiteral(".bak");
     const QString oldBak = bakFile + QStringLiteral(".old");
     // The backup a swap set aside before it began goes back too.
     auto putBackOldBackup = [&]() {
         const QFileInfo old(oldBak);
-        if (old.isFile() && !old.isSymLink() && !QFileInfo::exists(bakFile) && !QFile::rename(oldBak, bakFile))
+        if (old.isFile() && !old.isSymLink() && !QFileInfo::exists(bakFile) && !moveToFreeName(oldBak, bakFile))
             ZLOG_ERROR() << "earlier database backup not put back:" << oldBak;
     };
     if (!isSetAsideBySwap(m_storeFile)) {
         if (QFileInfo::exists(m_storeFile))
             putBackOldBackup();
-        return;
+        return true;
     }
     // A swap closed the database (its log moved in) before it set it aside:
     // a log found at its name now is no log of it, and it is not replayed
@@ -708,18 +831,19 @@ void ZNoteStore::putBackSetAsideDatabase()
         if (!info.exists() && !info.isSymLink())
             continue;
         const QString kept = log + QStringLiteral(".left-") + stamp;
-        if (!QFile::rename(log, kept)) {
+        if (!moveToFreeName(log, kept)) {
             ZLOG_ERROR() << "database swap cut short, a log of no database is in the way:" << log;
-            return;
+            return false;
         }
         ZLOG_WARN() << "database swap cut short, a log of no database kept as:" << kept;
     }
-    if (!QFile::rename(bakFile, m_storeFile)) {
-        ZLOG_ERROR() << "database swap cut short, the database set aside not put back:" << bakFile;
-        return;
+    if (!moveToFreeName(bakFile, m_storeFile)) {
+        ZLOG_ERROR() << "database swap cut short, the database set aside not put back:" << bakFile << lastError();
+        return false;
     }
     ZLOG_WARN() << "database swap cut short, the database it set aside is back:" << m_storeFile;
     putBackOldBackup();
+    return true;
 }
 
 bool ZNoteStore::RemoveDirectory(QDir dir)

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class QTimer;
 class QScriptEngine;
 class QSqlRecord;
 class ZExtData;
@@ -68,7 +69,7 @@ public:
     // index.zns is ever set aside so.
     static bool isSetAsideBySwap(const QString& storeFile);
     bool isReadOnly() const { return m_writer.isReadOnly(); }
-    QString openError() const { return m_writer.openError(); }
+    QString openError() const { return m_ownDatabaseError.isEmpty() ? m_writer.openError() : m_ownDatabaseError; }
     // What holds the store when the last initDb found it in use elsewhere
     // (program, process and host, as its lock file names them); empty when
     // it was not.
@@ -321,6 +322,10 @@ public:
     // What changeDBFile gives when the disk has no room for what the
     // database's log holds.
     static constexpr int DiskFull = -3;
+    // What changeDBFile gives when, the swap failed, the store's own
+    // database could not be put back in place or opened again now (a
+    // rename or a write failed for want of room): see ownDatabaseDue().
+    static constexpr int OwnDatabaseDue = -4;
     QString dumpHistory(int lastVer);
     // Empties the journal: the rows it holds were written while the store
     // was made or unpacked (or as it takes another copy's whole store), its
@@ -487,8 +492,18 @@ public slots:
     // otherwise the store keeps its own database and the result is
     // DatabaseInUse when another program holds it open, DiskFull when its
     // log could not be moved into it for want of room (the store is not
-    // closed then), -1 for any other failure.
+    // closed then), OwnDatabaseDue when its own database could not be put
+    // back in place or opened again yet, -1 for any other failure.
     int changeDBFile(const QString& dbFileName);
+    // After a failed swap that could not put the store's own database back
+    // in place, or open it again (no room for a rename or a write), the
+    // store is closed, holds its folder's lock, and tries again every few
+    // seconds and whenever reopenOwnDatabase() is called (a round does):
+    // nothing works on a database the store does not hold meanwhile.
+    bool ownDatabaseDue() const { return m_ownDatabaseDue; }
+    // Puts the store's own database back in place and opens it again when
+    // that is due: true when the store is open on it (or nothing was due).
+    bool reopenOwnDatabase();
     int addAttachFile(const QString& fileName);
     int removeAttachFile(const QString& fileName);
     // <root>/notes/<uid>.znf; empty when uid is not a plain file name, so a
@@ -514,7 +529,18 @@ public:
     // are asked for (and when a download ends): the next start knows them.
     // The uids of those awaited (also since before a restart) that are not
     // in place yet; the others are no longer awaited.
-    void keepAwaitedArchives();
+    // False when the list could not be written (it stays as it was); a
+    // name that is no regular file of the store is left alone, the list
+    // then kept for this run only.
+    bool keepAwaitedArchives();
+    // Every archive note of the database file databaseFile (one about to
+    // replace the store's) is awaited, and the list written, before its rows
+    // are in place: a program ended at any step after asks at its next start
+    // for each archive this copy lacks or holds older than its row names.
+    // False when the file could not be read or the list not written.
+    bool awaitArchivesOf(const QString& databaseFile);
+    // <root>/logs/awaited-archives, where that list is kept.
+    QString awaitedArchivesFile();
     QStringList stillAwaitedArchives();
     enum AdoptResult {
         ArchiveAdopted,  // in place, or the one in place is already the one its row names
@@ -732,7 +758,6 @@ private:
     bool m_checkQueued = false;
     // Notes whose rows came from the cloud ahead of their archives.
     QSet<QString> m_awaitedArchives;
-    QString awaitedArchivesFile();
     void restoreAwaitedArchives();
     QHash<QString, QString> m_supersededArchives; // uid -> hash of the archive an edit replaced unseen
     QHash<QString, int> m_heldArchives;           // uid -> open editors working on its archive
@@ -740,8 +765,21 @@ private:
     // Set while changeDBFile swaps the database: the closing it makes is no
     // closing of the store.
     bool m_swappingDb = false;
-    // A database a swap set aside and did not replace goes back in place.
-    void putBackSetAsideDatabase();
+    // A database a swap set aside and did not replace goes back in place:
+    // false when it is still set aside (it could not be moved), and the
+    // store is then not opened (that would make an empty database).
+    bool putBackSetAsideDatabase();
+    // The swap's own steps to go back to the store's database.
+    bool discardSwappedInDatabase(const QString& dbFileName);
+    bool openOwnDatabaseAgain();
+    void setOwnDatabaseDue(bool due);
+    bool m_ownDatabaseDue = false;
+    // The swap's new database still stands at the store's name.
+    bool m_swappedInLeft = false;
+    QString m_ownDatabaseError;
+    QTimer* m_ownDatabaseRetry = nullptr;
+    // The folder's lock is held for the store meanwhile.
+    bool m_ownDatabaseLock = false;
     // Categories whose note count the open write transaction changed (a bulk
     // run writes them just before it commits).
     QHash<QString, QPointer<ZNoteCategory>> m_pendingCounts;

@@ -4,6 +4,7 @@
 #include "znotestore.h"
 
 #include "zcontentpool.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 #include "znote.h"
 #include "znotecontent.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -34,24 +34,63 @@ QString ZNoteStore::awaitedArchivesFile()
     return getStoreRootPath() + QStringLiteral("/logs/awaited-archives");
 }
 
-void ZNoteStore::keepAwaitedArchives()
+bool ZNoteStore::keepAwaitedArchives()
 {
-    if (m_writer.isReadOnly() || !m_db.isOpen())
-        return;
+    if (m_writer.isReadOnly())
+        return true;
+    if (!m_db.isOpen())
+        return false;
     const QString path = awaitedArchivesFile();
     if (m_awaitedArchives.isEmpty()) {
-        if (QFile::exists(path) && !QFile::remove(path))
+        if (QFile::exists(path) && !QFile::remove(path)) {
             ZLOG_WARN() << "list of awaited archives not removed:" << path;
-        return;
+            return false;
+        }
+        return true;
     }
     QStringList uids(m_awaitedArchives.begin(), m_awaitedArchives.end());
     uids.sort();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // Only as the store's own file: never through a link out of it.
-    if (!ZRegularFile::mayWriteOwn(path) || !file.open(QIODevice::WriteOnly)
-        || file.write(uids.join(QLatin1Char('\n')).toLatin1()) < 0 || !file.commit())
+    // Only as the store's own file: never through a link out of it (the
+    // list is then kept for this run only, as before).
+    if (!ZRegularFile::mayWriteOwn(path)) {
         ZLOG_WARN() << "list of awaited archives not written:" << path;
+        return true;
+    }
+    // Written whole or not at all: a disk with no room leaves the list it had.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!ZFileWriter::writeFile(path, uids.join(QLatin1Char('\n')).toLatin1())) {
+        ZLOG_WARN() << "list of awaited archives not written:" << path;
+        return false;
+    }
+    return true;
+}
+
+bool ZNoteStore::awaitArchivesOf(const QString& databaseFile)
+{
+    static int connections = 0;
+    const QString name = QStringLiteral("awaited-of-%1").arg(++connections);
+    QStringList uids;
+    bool listed = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(databaseFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            listed = query.exec(QStringLiteral("SELECT uid FROM note WHERE contenttype & 1"));
+            while (listed && query.next())
+                uids << query.value(0).toString();
+            listed = listed && query.lastError().type() == QSqlError::NoError;
+            if (!listed)
+                ZLOG_WARN() << "notes of a database not listed:" << databaseFile << query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!listed)
+        return false;
+    awaitArchives(uids);
+    return keepAwaitedArchives();
 }
 
 void ZNoteStore::restoreAwaitedArchives()

@@ -16,10 +16,12 @@
 // every copy ends with.
 #include "znotestore.h"
 
+#include "zcategoryloopwatch.h"
 #include "zjournaltextparser.h"
 #include "zlog.h"
 #include "zstoppoint.h"
 #include "znote.h"
+#include "znotecategory.h"
 #include "znotecontent.h"
 #include "znotestorecstorage.h"
 #include "znotestorediff.h"
@@ -837,10 +839,14 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
 
     TableColumns columns(m_db);
     NoteList notes;
+    ZCategoryLoopWatch loops;
     {
         // Another copy's patch meets this copy's unsent changes; this
         // copy's own journal is all its own.
         const OwnChanges own = fromCloud ? readOwnChanges(m_db) : OwnChanges();
+        // Another copy's rows may close a loop with this copy's moves and
+        // open it again (that copy broke it): this copy's move is undone.
+        const bool watchLoops = fromCloud && loops.start(m_db);
         QHash<QString, QSqlQuery> statements;
         for (const JournalRow& row : qAsConst(rows)) {
             QString reason;
@@ -848,6 +854,8 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
                 ZLOG_WARN() << "patchHistory skips journal row:" << row.id << row.table << reason;
             if (row.table == QLatin1String("note"))
                 notes.append(row.uuid);
+            else if (watchLoops && row.table == QLatin1String("category"))
+                loops.rowReplayed(row.uuid);
         }
     }
 
@@ -885,16 +893,40 @@ ZNoteStoreDiff* ZNoteStore::replayPatch(const QString& patchPath, bool fromCloud
         transaction.rollback();
         return fail(QStringLiteral("patchHistory rolled back:"));
     }
-    if (!transaction.commit())
-        return fail(QStringLiteral("patchHistory commit failed:"));
-
     for (const QString& uid : dirtyNotes.split(QLatin1Char(','), Qt::SkipEmptyParts))
         notes.append(uid);
-    diff->noteList = notes.list();
-    // Their archives come down after the rows.
+    // Their archives come down after the rows: they are listed as awaited
+    // before the rows are in, so that a program ended at any step after
+    // asks for them at its next start. Not listed, the rows stay out.
+    QStringList listed;
     if (fromCloud) {
-        awaitArchives(diff->noteList);
+        for (const QString& uid : notes.list()) {
+            if (!m_awaitedArchives.contains(uid))
+                listed << uid;
+        }
+        awaitArchives(listed);
+        if (!keepAwaitedArchives()) {
+            endAwaiting(listed);
+            diff->rehomed = 0;
+            diff->unlooped.clear();
+            transaction.rollback();
+            return fail(QStringLiteral("patchHistory rolled back, its archives could not be listed:"));
+        }
+    }
+    if (!transaction.commit()) {
+        // The rows here still name the archives here.
+        endAwaiting(listed);
         keepAwaitedArchives();
+        diff->rehomed = 0;
+        diff->unlooped.clear();
+        return fail(QStringLiteral("patchHistory commit failed:"));
+    }
+    ZStopPoint::reach("patch-committed");
+    diff->noteList = notes.list();
+    if (fromCloud) {
+        diff->movedOutOfLoop = loops.movedOut(m_settings.value(QStringLiteral("root_id")),
+                                              m_rootCategory->getName(), &diff->movedOutTo);
+        diff->movedCategories = loops.moved();
     }
 
     {

@@ -70,9 +70,19 @@ bool ZNoteStore::initDb(const QString& storeFile)
         return false;
     }
     // A swap cut short left its database set aside; it is put back before
-    // the file is opened (which would make an empty one).
-    if (!m_writer.isReadOnly())
-        putBackSetAsideDatabase();
+    // the file is opened (which would make an empty one), and while it
+    // cannot be, the store does not open.
+    if (!m_ownDatabaseDue)
+        m_ownDatabaseError.clear();
+    if (!m_writer.isReadOnly() && !putBackSetAsideDatabase()) {
+        if (!m_ownDatabaseDue)
+            m_ownDatabaseError = QStringLiteral("its database was set aside by an update that could not finish, and "
+                                                "it cannot be put back in place now (is the disk full?). Make room "
+                                                "on the disk, then open the store again.");
+        m_writer.releaseLock();
+        m_storeFile = previousFile;
+        return false;
+    }
 
     // A store always works on the connection named by its file path, also
     // while it is being created.

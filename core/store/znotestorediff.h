@@ -3,6 +3,7 @@
 
 #include "tolvarnotecore_global.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 
@@ -29,6 +30,13 @@ public:
     // categories the patch's moves and this copy's closed.
     QStringList unlooped;
     QString rehomedTo;
+    // Categories of this copy's that the patch's rows put in a loop and
+    // moved out of it again (the copy that sent them broke the loop): this
+    // copy's moves undone, uid to name, and the name of where the first
+    // went. With the categories whose parent the rows set.
+    QMap<QString, QString> movedOutOfLoop;
+    QString movedOutTo;
+    QStringList movedCategories;
 
     bool isFailed() const { return failed; }
 };

@@ -4,13 +4,18 @@
 // A disk that fills up part way: while armed, from a chosen write to a file
 // below one folder on, every write below that folder fails with ENOSPC, as
 // on a disk with no room left, and the disk says it has no room. Writes
-// elsewhere go through.
+// elsewhere go through. With renames, a rename (or link) to a name below the
+// folder is a write too, to the name ">" followed by the target's path
+// below the folder, and fails as well once the disk is full, as where the
+// folder would have to grow for the new name.
 //
 // The test program defines the C library's write calls itself (write,
-// pwrite64, which SQLite uses, and writev) and its question for the room
-// left (statvfs64, which Qt uses), so that the libraries it loads (Qt,
-// SQLite, the program's own) reach them: include this header in exactly one
-// source of a test program linked with ENABLE_EXPORTS and the dl library.
+// pwrite64, which SQLite uses, and writev), its rename calls (rename,
+// renameat, renameat2, link and linkat, which Qt uses) and its question for
+// the room left (statvfs64, which Qt uses), so that the libraries it loads
+// (Qt, SQLite, the program's own) reach them: include this header in
+// exactly one source of a test program linked with ENABLE_EXPORTS and the
+// dl library.
 
 #include <QByteArray>
 #include <QDir>
@@ -23,6 +28,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <libgen.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -43,6 +50,12 @@ struct State
     long lasting = 0;
     long matched = 0;
     long countdown = -1;
+    bool renames = false;
+    long written = 0;
+    // Every write below the folder since arming, with renames, in order
+    // (only while tracing).
+    bool tracing = false;
+    QByteArray trace;
     std::atomic<bool> armed {false};
     std::atomic<bool> full {false};
     std::atomic<long> failed {0};
@@ -58,8 +71,10 @@ inline State& state()
 
 // The disk below folder fills up at the write that is the occurrence-th
 // (from 0) to file, or after writes later; with lasting, it has room again
-// once it has refused that many writes.
-inline void armAt(const QString& folder, const QString& file, long occurrence, long after = 0, long lasting = 0)
+// once it has refused that many writes. With renames, renames below the
+// folder count and fail as writes do.
+inline void armAt(const QString& folder, const QString& file, long occurrence, long after = 0, long lasting = 0,
+                  bool renames = false)
 {
     State& s = state();
     s.armed = false;
@@ -75,7 +90,23 @@ inline void armAt(const QString& folder, const QString& file, long occurrence, l
     s.full = false;
     s.failed = 0;
     s.firstRefused[0] = '\0';
+    s.renames = renames;
+    s.written = 0;
+    s.trace.clear();
     s.armed = true;
+}
+
+// The names written below the folder (renames included) from the next
+// arming on, one a line, each with its number from 0: what a test counts
+// its points from.
+inline void traceWrites(bool on)
+{
+    state().tracing = on;
+}
+
+inline QByteArray traced()
+{
+    return state().trace;
 }
 
 // Room again: every write goes through.
@@ -105,6 +136,31 @@ inline bool names(const char* relative)
     return std::strcmp(relative, s.file) == 0;
 }
 
+// Whether the write to relative (a path below the folder) fails: the disk
+// is full by then.
+inline bool refuseNamed(const char* relative)
+{
+    State& s = state();
+    if (s.tracing) {
+        s.trace += QByteArray::number(qlonglong(s.written)) + ' ';
+        s.trace += relative;
+        s.trace += '\n';
+    }
+    ++s.written;
+    if (!s.full) {
+        if (s.countdown < 0 && names(relative) && s.matched++ == s.occurrence)
+            s.countdown = s.after;
+        if (s.countdown < 0 || s.countdown-- > 0)
+            return false;
+        s.full = true;
+    }
+    if (s.lasting > 0 && s.failed >= s.lasting)
+        return false;
+    if (s.failed++ == 0)
+        std::snprintf(s.firstRefused, sizeof s.firstRefused, "%s", relative);
+    return true;
+}
+
 // Whether this write fails: it goes to a file below the folder, and the
 // disk is full by then.
 inline bool refuse(int fd, size_t bytes)
@@ -121,19 +177,52 @@ inline bool refuse(int fd, size_t bytes)
     target[length] = '\0';
     if (std::strncmp(target, s.folder, s.folderLength) != 0)
         return false;
-    const char* relative = target + s.folderLength;
-    if (!s.full) {
-        if (s.countdown < 0 && names(relative) && s.matched++ == s.occurrence)
-            s.countdown = s.after;
-        if (s.countdown < 0 || s.countdown-- > 0)
-            return false;
-        s.full = true;
-    }
-    if (s.lasting > 0 && s.failed >= s.lasting)
+    return refuseNamed(target + s.folderLength);
+}
+
+// Whether a rename (or link) to path fails: it makes a name below the
+// folder, renames count as writes, and the disk is full by then.
+inline bool refuseRename(int dir, const char* path)
+{
+    State& s = state();
+    if (!s.armed || !s.renames || !path || !*path)
         return false;
-    if (s.failed++ == 0)
-        std::snprintf(s.firstRefused, sizeof s.firstRefused, "%s", relative);
-    return true;
+    char full[PATH_MAX];
+    if (path[0] == '/') {
+        std::snprintf(full, sizeof full, "%s", path);
+    } else {
+        char base[PATH_MAX];
+        if (dir == AT_FDCWD) {
+            if (!::getcwd(base, sizeof base))
+                return false;
+        } else {
+            char link[64];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+            const ssize_t length = ::readlink(link, base, sizeof base - 1);
+            if (length <= 0)
+                return false;
+            base[length] = '\0';
+        }
+        if (std::snprintf(full, sizeof full, "%s/%s", base, path) >= int(sizeof full))
+            return false;
+    }
+    // The folder holding the name, as the system names it.
+    char folderPart[PATH_MAX];
+    char namePart[PATH_MAX];
+    std::snprintf(folderPart, sizeof folderPart, "%s", full);
+    std::snprintf(namePart, sizeof namePart, "%s", full);
+    char resolved[PATH_MAX];
+    if (!::realpath(::dirname(folderPart), resolved))
+        return false;
+    char target[PATH_MAX];
+    if (std::snprintf(target, sizeof target, "%s/%s", resolved, ::basename(namePart)) >= int(sizeof target))
+        return false;
+    if (std::strncmp(target, s.folder, s.folderLength) != 0)
+        return false;
+    char relative[PATH_MAX];
+    if (std::snprintf(relative, sizeof relative, ">%s", target + s.folderLength) >= int(sizeof relative))
+        return false;
+    return refuseNamed(relative);
 }
 
 template <typename Function>
@@ -175,6 +264,56 @@ extern "C" ssize_t writev(int fd, const struct iovec* vector, int count)
         return -1;
     }
     return next(fd, vector, count);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(const char*, const char*)>("rename");
+    if (DiskFullSeam::refuseRename(AT_FDCWD, to)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return next(from, to);
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(int, const char*, int, const char*)>("renameat");
+    if (DiskFullSeam::refuseRename(toDir, to)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return next(fromDir, from, toDir, to);
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    if (DiskFullSeam::refuseRename(toDir, to)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return next(fromDir, from, toDir, to, flags);
+}
+
+extern "C" int link(const char* from, const char* to) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(const char*, const char*)>("link");
+    if (DiskFullSeam::refuseRename(AT_FDCWD, to)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return next(from, to);
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (DiskFullSeam::refuseRename(toDir, to)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return next(fromDir, from, toDir, to, flags);
 }
 
 // A disk that has filled up has no room left.

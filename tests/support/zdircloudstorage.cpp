@@ -2,6 +2,7 @@
 
 #include "zcsaccount.h"
 #include "zcsfileinfo.h"
+#include "zfilewriter.h"
 #include "zlog.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -324,8 +324,8 @@ QVariant ZDirCloudStorage::requestUpload(QString localFile, QString cloudFolder,
     if (QFileInfo(target).isDir() || (QFileInfo::exists(target) && !overwrite))
         return fail(op, cloudTarget);
     const QByteArray bytes = source.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    // Written whole or not at all, as the providers write.
+    if (!ZFileWriter::writeFile(target, bytes))
         return fail(op, cloudTarget);
     stat->uploadKBytes += bytes.size() * 0.0009765625f;
     stat->uploadMSecs += float(clock.elapsed());
@@ -347,9 +347,9 @@ QVariant ZDirCloudStorage::requestDownload(QString cloudPath, QString localFolde
     QByteArray bytes = in.readAll();
     if (m_truncateTo >= 0 && bytes.size() > m_truncateTo)
         bytes.truncate(m_truncateTo);
-    // Written beside the target and renamed over it when complete.
-    QSaveFile out(localFolder + QLatin1Char('/') + lastSegment(cloudPath));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    // Written beside the target and renamed over it when complete, as the
+    // providers write: a write that fails (a full disk) leaves no file.
+    if (!ZFileWriter::writeFile(localFolder + QLatin1Char('/') + lastSegment(cloudPath), bytes))
         return fail(op, cloudPath);
     stat->downloadKBytes += bytes.size() * 0.0009765625f;
     stat->downloadMSecs += float(clock.elapsed());

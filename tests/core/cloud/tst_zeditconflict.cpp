@@ -770,10 +770,16 @@ private slots:
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         const QList<ZNoteStore*> rounds = road == "B first" ? QList<ZNoteStore*>{b, a, c, b, a, c}
                                                             : QList<ZNoteStore*>{a, b, c, a, b, c};
+        QList<ZNoteStore*> tellers; // the copies that said the loop was broken, in order
         for (ZNoteStore* copy : road == "full version" ? rounds.mid(1) : rounds) {
+            const int before = status.size();
             QVERIFY(scenario.sync(copy));
             QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusDone));
             QCOMPARE(notesOutOfTree(copy), QStringList());
+            for (int i = before; i < status.size(); ++i) {
+                if (status.at(i).at(0).toString().contains("moved into each other"))
+                    tellers << copy;
+            }
         }
         if (road == "full version")
             QVERIFY(QFile::exists(b->getStoreFileFullName() + ".bak")); // the database was replaced
@@ -804,8 +810,18 @@ private slots:
                 told << shown.at(0).toString();
         }
         const QString name = lettersGoes ? "Letters &amp; &lt;i&gt;cards&lt;/i&gt;" : "Travel &lt;b&gt;2024&lt;/b&gt;";
-        QCOMPARE(told, QStringList{"Synced. Categories were moved into each other on different copies: \"" + name
-                                   + "\" is now in \"Inbox\""});
+        // The copy whose round closed the loop says so, and so does the copy
+        // whose own move was undone (A moved Letters, B Travel), once each;
+        // C, whose user moved neither, says nothing.
+        QList<ZNoteStore*> expected{road == "B first" ? a : b};
+        ZNoteStore* undone = lettersGoes ? a : b;
+        if (road != "full version" && undone != expected.first())
+            expected << undone;
+        QCOMPARE(tellers, expected);
+        QCOMPARE(told, QStringList(QVector<QString>(expected.size(), "Synced. Categories were moved into each other on "
+                                                                    "different copies: \"" + name
+                                                                        + "\" is now in \"Inbox\"")
+                                       .toList()));
     }
 
     // A note removed for good on one copy and edited on the other, either

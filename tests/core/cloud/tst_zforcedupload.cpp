@@ -133,7 +133,8 @@ private slots:
     // B replaces the cloud's store with its own, told that the cloud holds
     // a version it has not taken: its version comes above A's, A takes it
     // at its next round as any full version, with a note it has not sent
-    // yet kept, and B sends nothing of the forced version again.
+    // yet kept, and B sends nothing of the forced version again, nor takes
+    // a later edit of A's for a change of its own.
     void behindCopyForcesUpload()
     {
         BehindCopies copies(m_dir->path());
@@ -164,6 +165,17 @@ private slots:
         QCOMPARE(scenario.bodyOf(a, copies.uid), QStringLiteral("<p>welcome</p><p>typed on B</p>"));
         QVERIFY(holds(scenario.notesOf(a), QStringLiteral("not sent by A yet")));
         QVERIFY(holds(scenario.notesOf(b), QStringLiteral("not sent by A yet")));
+        QCOMPARE(conflictingCopies(scenario.notesOf(a)), 0);
+
+        // The note B's version carried is no change of B's any more: A's
+        // next edit of it reaches B as an edit, with no conflicting copy.
+        const QString editedOnA = QStringLiteral("<p>welcome</p><p>typed on B</p><p>then on A</p>");
+        QVERIFY(ZSyncScenario::editNote(a, copies.uid, editedOnA));
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scenario.bodyOf(b, copies.uid), editedOnA);
+        QCOMPARE(conflictingCopies(scenario.notesOf(b)), 0);
         QCOMPARE(conflictingCopies(scenario.notesOf(a)), 0);
     }
 

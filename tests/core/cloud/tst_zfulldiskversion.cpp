@@ -9,6 +9,7 @@
 #include "diskfullseam.h"
 #include "zcsmanager.h"
 #include "zdircloudstorage.h"
+#include "zlogcapture.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
@@ -162,7 +163,11 @@ private slots:
         const QStringList aside =
             QDir(a->getStoreRootPath() + QStringLiteral("/logs")).entryList({QStringLiteral("unsent-*")});
         QVERIFY2(!synced || aside.isEmpty(), qPrintable(where + ": " + aside.join(QLatin1Char(' '))));
-        // The store is open, with the line.
+        // The store is open, with the line; where there was no room to open
+        // its own database again, it opens at the next chance (a round, or
+        // by itself a few seconds later).
+        if (a->ownDatabaseDue())
+            QVERIFY(a->reopenOwnDatabase());
         QVERIFY(a->isDatabaseOpen());
         QVERIFY(a->hasNoteRow(typed));
         QCOMPARE(scenario.bodyOf(a, typed), line);
@@ -185,6 +190,218 @@ private slots:
         QCOMPARE(scenario.bodyOf(b, later), more);
         QCOMPARE(scenario.differences(), QStringList());
         QVERIFY(QDir(a->getStoreRootPath() + QStringLiteral("/logs")).entryList({QStringLiteral("unsent-*")}).isEmpty());
+    }
+
+    // The same roads and a snapshot switch and Back, with every write in
+    // the store folder failing from the point-th on, renames included (a
+    // rename fails with no room where the folder must grow for the name).
+    // Whatever write or rename the disk fills up at, the database in place
+    // is the one the store holds: the road fails and says so (or ends
+    // "Synced" with nothing kept aside), no later round says "Synced" while
+    // the store's own database is set aside, and once room is made the
+    // store holds the line again, with no restart, and the next rounds
+    // bring it to the other copy.
+    void aFullDiskWithRenamesLeavesTheStoreUsable_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("occurrence");
+        QTest::addColumn<int>("after");
+        struct Point
+        {
+            const char* what;
+            const char* file;
+            int occurrence;
+        };
+        // The renames of the road before the swap, in their order (a rename
+        // to a name is a write to ">" and the name).
+        const Point renames[] = {
+            {"the full version is named", ">cache/3.zip", 0},
+            {"its database is named", ">cache/index.zns", 0},
+            {"the changes not sent are named", ">logs/unsent-1*", 0},
+            {"the journal for the way back is named", ">logs/before-snapshot.journal", 0},
+            {"the archives awaited are named", ">logs/awaited-archives", 0},
+        };
+        for (const char* road : {"download", "round", "switch", "back"}) {
+            for (const Point& point : renames) {
+                const bool switching = QByteArray(road) == "switch";
+                if (QByteArray(point.file).contains("before-snapshot") && !switching)
+                    continue;
+                QTest::addRow("%s, %s", road, point.what) << road << point.file << point.occurrence << 0;
+            }
+            // The swap itself, write by write from its first rename (of an
+            // earlier backup, when there is one): the database set aside,
+            // the new one put in place, opened (its log's index made), its
+            // archives listed as awaited, and the changes not sent replayed
+            // over it.
+            for (int after = 0; after <= 14; ++after)
+                QTest::addRow("%s, the swap, %d writes in", road, after) << road << ">index.zns.bak*" << 0 << after;
+        }
+        // Then the round publishes the line as the next version.
+        const Point checkin[] = {
+            {"the version is recorded", "cache/out-4/#*", 0},
+            {"the journal is dumped", "cache/3.4-journal", 0},
+            {"the journal is packed", "cache/out-4/#*", 1},
+            {"the version's summary is written", "cache/out-4/#*", 2},
+            {"the version's upload is logged", ">cache/4.log", 1},
+        };
+        for (const Point& point : checkin)
+            QTest::addRow("round, %s", point.what) << "round" << point.file << point.occurrence << 0;
+        // Every write from the point-th on, to find a point anew (the
+        // writes are listed with FULLDISK_TRACE set).
+        const QByteArray points = qgetenv("FULLDISK_POINTS");
+        if (!points.isEmpty()) {
+            for (const char* road : {"download", "round", "switch", "back"}) {
+                for (int point = points.split('-').value(0).toInt(); point <= points.split('-').value(1).toInt();
+                     ++point)
+                    QTest::addRow("%s, write %d", road, point) << road << "*" << point << 0;
+            }
+        }
+    }
+    void aFullDiskWithRenamesLeavesTheStoreUsable()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, file);
+        QFETCH(int, occurrence);
+        QFETCH(int, after);
+        const QString cloudRoot = m_dir->filePath(QStringLiteral("cloud"));
+        ZDirCloudStorage forA(cloudRoot);
+        ZDirCloudStorage forB(cloudRoot);
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* first = scenario.addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"));
+        QVERIFY(first);
+        const QString typed = first->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b));
+        QString snapshot;
+        if (road == QLatin1String("switch") || road == QLatin1String("back")) {
+            QCOMPARE(b->cloudStorage()->addSnapshot(), 0);
+            QVERIFY(scenario.settle(b));
+            snapshot = b->cloudStorage()->listSnapshot().value(0);
+            QVERIFY(!snapshot.isEmpty());
+        }
+        if (road == QLatin1String("back")) {
+            QVERIFY(scenario.sync(a));
+            QCOMPARE(a->cloudStorage()->switch2Snapshot(snapshot), 0);
+            QVERIFY(scenario.settle(a));
+        }
+        const QString line = QStringLiteral("<p>one typed on A</p>");
+        QVERIFY(scenario.editNote(a, typed, line));
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        const bool tracing = !qgetenv("FULLDISK_TRACE").isEmpty();
+        ZLogCapture log(ZLogging::InfoLevel);
+        DiskFullSeam::traceWrites(tracing);
+        DiskFullSeam::armAt(a->getStoreRootPath(), file, occurrence, after, 0, true);
+        if (road == QLatin1String("download"))
+            a->cloudStorage()->downloadFullForce();
+        else if (road == QLatin1String("round"))
+            a->cloudStorage()->syncAll();
+        else if (road == QLatin1String("switch"))
+            a->cloudStorage()->switch2Snapshot(snapshot);
+        else
+            a->cloudStorage()->back2Current();
+        QVERIFY(scenario.settle(a));
+        const long refused = DiskFullSeam::refused();
+        const QString where = DiskFullSeam::firstRefused();
+        // The store's own database could not go back in place yet: the
+        // store holds none, and refuses rounds while there is no room.
+        const bool due = a->ownDatabaseDue();
+        if (due) {
+            QVERIFY(!a->isDatabaseOpen());
+            status.clear();
+            a->cloudStorage()->syncAll();
+            QVERIFY(scenario.settle(a));
+            QVERIFY(!status.isEmpty());
+            QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+            QVERIFY2(status.last().at(0).toString().contains(QLatin1String("disk")),
+                     qPrintable(status.last().at(0).toString()));
+            QVERIFY(a->ownDatabaseDue());
+        }
+        DiskFullSeam::disarm();
+        if (tracing)
+            qWarning().noquote() << DiskFullSeam::traced() << log.text();
+        DiskFullSeam::traceWrites(false);
+        QVERIFY2(refused > 0, "the road made no such write");
+
+        QStringList told;
+        for (const QList<QVariant>& report : qAsConst(status))
+            told << report.at(0).toString();
+        const QString last = told.value(told.size() - 1);
+        const bool synced = last == QLatin1String("Synced");
+        QVERIFY2(synced || status.last().at(1).toInt() == int(ZcsManager::StatusFailed),
+                 qPrintable(where + ": " + told.join(QLatin1String(" / "))));
+        const QString logs = a->getStoreRootPath() + QStringLiteral("/logs");
+        // Never "Synced" while changes made here wait aside, nor while the
+        // store's own database is not the one in place.
+        QVERIFY2(!synced || QDir(logs).entryList({QStringLiteral("unsent-*")}).isEmpty(), qPrintable(where));
+        QVERIFY2(!synced || a->isDatabaseOpen(), qPrintable(where));
+        // The database in place is the one the store holds, whatever lies
+        // beside it: its own, with the line, or the new one with the line
+        // kept aside to go back over it.
+        if (a->isDatabaseOpen() && QDir(logs).entryList({QStringLiteral("unsent-*")}).isEmpty())
+            QVERIFY2(scenario.bodyOf(a, typed) == line, qPrintable(where));
+
+        // Room again: the store holds the line, with no restart (once by
+        // itself, with no round asking), and the next rounds bring it to the
+        // other copy.
+        if (due && road == QLatin1String("download") && after == 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(a->isDatabaseOpen(), 15000);
+            QVERIFY(!a->ownDatabaseDue());
+            QCOMPARE(scenario.bodyOf(a, typed), line);
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (ZNoteStore* copy : {a, b}) {
+                status.clear();
+                QVERIFY(scenario.sync(copy));
+                QVERIFY(!status.isEmpty());
+                QVERIFY2(status.last().at(0).toString() == QLatin1String("Synced"),
+                         qPrintable(where + ": " + status.last().at(0).toString()));
+            }
+        }
+        QVERIFY(a->isDatabaseOpen());
+        QCOMPARE(scenario.bodyOf(a, typed), line);
+        QCOMPARE(scenario.bodyOf(b, typed), line);
+        QCOMPARE(scenario.differences(), QStringList());
+        QVERIFY(QDir(logs).entryList({QStringLiteral("unsent-*")}).isEmpty());
+    }
+
+    // A store whose database a swap cut short left set aside, opened while
+    // there is no room to rename it back: the store does not open (opening
+    // would make an empty database at its name) and says why; with room, it
+    // opens on its own database.
+    void aDatabaseSetAsideIsNeverOpenedEmpty()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("mine/index.zns"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        {
+            ZNoteStore store;
+            QVERIFY(StoreFixture::createStore(store, file) && store.loadDb());
+            QVERIFY(store.setSetting(QStringLiteral("root_name"), QStringLiteral("Mine")));
+            store.closeDb();
+        }
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".bak")));
+        QVERIFY(ZNoteStore::isSetAsideBySwap(file));
+
+        ZNoteStore store;
+        DiskFullSeam::armAt(QFileInfo(file).path(), QStringLiteral(">index.zns"), 0, 0, 0, true);
+        QVERIFY(!store.initDb(file));
+        DiskFullSeam::disarm();
+        QVERIFY(!store.isDatabaseOpen());
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(ZNoteStore::isSetAsideBySwap(file));
+        QVERIFY2(store.openError().contains(QLatin1String("disk")), qPrintable(store.openError()));
+
+        QVERIFY(store.initDb(file));
+        QVERIFY(store.loadDb());
+        QCOMPARE(store.getRootCategory()->getName(), QStringLiteral("Mine"));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".bak")));
     }
 
     // The swap of the database keeps the store folder's lock: reopening the

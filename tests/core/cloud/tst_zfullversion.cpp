@@ -861,6 +861,34 @@ private slots:
         QCOMPARE(second.journalRows(), 0);
     }
 
+    // A full version holds categories in a loop (packed by a copy that had
+    // them), and the copy that takes it cannot move them home (a trigger
+    // the version's database holds refuses the move): the version is in
+    // place, and the road says it failed, never "Synced".
+    void loopNotBrokenFailsTheVersion()
+    {
+        ZDirCloudStorage* a = storage("A");
+        StoreCopy first(m_dir->filePath("a"), {a});
+        QVERIFY(first.db->exec("INSERT INTO category (uid,parentUid,name,seq) VALUES "
+                               "('k1','k2','One',1),('k2','k1','Two',2)"));
+        QVERIFY(first.db->exec("CREATE TRIGGER keep_loop BEFORE UPDATE ON category WHEN OLD.uid IN ('k1','k2') "
+                               "AND NEW.parentUid != OLD.parentUid BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        QVERIFY(publishFullVersion(first));
+
+        StoreCopy second(m_dir->filePath("b"), {a});
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        second.disconnect();
+        QCOMPARE(second.cs->downloadFull(), 0);
+        QVERIFY(second.idle());
+        second.reconnect();
+        QVERIFY(second.titles().contains("from cloud"));
+        QCOMPARE(second.db->value("SELECT parentUid FROM category WHERE uid='k1'").toString(), QStringLiteral("k2"));
+        QVERIFY(!status.isEmpty());
+        for (const QList<QVariant>& shown : qAsConst(status))
+            QVERIFY2(!shown.at(0).toString().startsWith(QLatin1String("Synced")), qPrintable(shown.at(0).toString()));
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+    }
+
     void downloadFailures_data()
     {
         QTest::addColumn<QString>("setup");

@@ -630,21 +630,23 @@ private slots:
     // A typed into Beta and Delta; B typed into Gamma and published it.
     // A's program is killed at a step of a switch to the older snapshot,
     // of the way back, or of a round while that snapshot shows (writing the
-    // journal of its unsent changes, at each step of the database swap
-    // (between its two renames among them), after the swap, with the
-    // archives asked for, with the write of Gamma's archive noted and its
-    // temporary file not made yet, or before that file is renamed), and
-    // started again. Its next rounds bring it back to the cloud's version:
-    // each ends "Synced", and both copies end in step with every newest
-    // text as its note, no text lost and no conflicting copy made.
+    // journal of its unsent changes, with the archives of the new rows
+    // listed as awaited, at each step of the database swap (between its two
+    // renames among them, and with the new database opened), after the
+    // swap, with the archives asked for, with the write of Gamma's archive
+    // noted and its temporary file not made yet, or before that file is
+    // renamed), and started again. Its next rounds bring it back to the
+    // cloud's version: each ends "Synced", and both copies end in step with
+    // every newest text as its note, no text lost and no conflicting copy
+    // made.
     void aKillWhileASnapshotShowsLosesNothing_data()
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("step");
         const QStringList roads = {"switch", "back", "round"};
         for (const QString& road : roads) {
-            for (const char* step : {"unsent-journal-writing", "db-backup-aside", "db-set-aside", "db-in-place",
-                                     "full-swapped", "full-settled", "full-archives-asked"})
+            for (const char* step : {"unsent-journal-writing", "full-awaited", "db-backup-aside", "db-set-aside",
+                                     "db-in-place", "db-opened", "full-swapped", "full-settled", "full-archives-asked"})
                 QTest::addRow("%s, %s", qPrintable(road), step) << road << step;
             QTest::addRow("%s, Gamma's archive noted", qPrintable(road)) << road << "archive-noted";
             QTest::addRow("%s, Gamma's archive written", qPrintable(road)) << road << "archive-write";

@@ -123,6 +123,22 @@ private:
         }
         return rows;
     }
+    // Archive notes of the copy whose archive here is not the one the row's
+    // hash names (or is missing), by title.
+    static QStringList archivesBehindRows(ZNoteStore* store)
+    {
+        QStringList behind;
+        QSqlQuery notes(QSqlDatabase::database(store->getStoreFileFullName(), false));
+        notes.exec(QStringLiteral("SELECT uid, hash, title FROM note WHERE contenttype & 1"));
+        while (notes.next()) {
+            const QByteArray archive = bytesOf(store->noteArchivePath(notes.value(0).toString()));
+            if (archive.isEmpty()
+                || QCryptographicHash::hash(archive, QCryptographicHash::Md5).toHex()
+                       != notes.value(1).toString().toLatin1())
+                behind << notes.value(2).toString();
+        }
+        return behind;
+    }
     static uint cloudVersion(const QString& revisions)
     {
         bool ok = false;
@@ -297,22 +313,34 @@ private slots:
     }
     // A copy's program is killed at a step of a swap of its database for the
     // cloud's full version (Force Download, or a round that takes the
-    // version another copy forced), while a line typed there is not sent
-    // yet. Its next start opens the store with the line, and rounds on both
-    // copies bring it to the other copy, copies equal.
+    // version another copy forced), or of the patch a round or the full
+    // version's road applies, with a line typed there not sent yet or with
+    // nothing unsent. B's version changed a note both copies had and
+    // brought a new one. The next start opens the store with the line, no
+    // round says "Synced" while a note's archive is older than its row, and
+    // rounds on both copies bring every note to both, copies equal; an edit
+    // of the note B changed then goes out as an edit, no conflicting copy.
     void aKillInTheDatabaseSwapLosesNothing_data()
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("unsent");
         for (const char* road : {"download", "round"}) {
-            for (const char* step : {"db-backup-aside", "db-set-aside", "db-in-place", "full-swapped"})
-                QTest::addRow("%s, %s", road, step) << road << step;
+            for (const char* step : {"full-awaited", "db-backup-aside", "db-set-aside", "db-in-place", "db-opened",
+                                     "full-swapped", "patch-committed", "full-settled"}) {
+                QTest::addRow("%s, %s", road, step) << road << step << true;
+                QTest::addRow("%s, %s, nothing unsent", road, step) << road << step << false;
+            }
         }
+        // B's change comes as a patch.
+        QTest::addRow("patch, patch-committed") << "patch" << "patch-committed" << true;
+        QTest::addRow("patch, patch-committed, nothing unsent") << "patch" << "patch-committed" << false;
     }
     void aKillInTheDatabaseSwapLosesNothing()
     {
         QFETCH(QString, road);
         QFETCH(QString, step);
+        QFETCH(bool, unsent);
         const QString cloudRoot = m_dir->filePath(QStringLiteral("cloud"));
         ZDirCloudStorage forA(cloudRoot);
         ZDirCloudStorage forB(cloudRoot);
@@ -320,21 +348,36 @@ private slots:
         QVERIFY(scenario.ok());
         QVERIFY(scenario.bind(&forA, &forB));
         ZNote* note = scenario.addNote(scenario.a(), QStringLiteral("first"), QStringLiteral("<p>one</p>"));
-        QVERIFY(note);
+        ZNote* second = scenario.addNote(scenario.a(), QStringLiteral("beta"), QStringLiteral("<p>beta</p>"));
+        QVERIFY(note && second);
         const QString typed = note->getUid();
+        const QString beta = second->getUid();
         QVERIFY(scenario.sync(scenario.a()));
         QVERIFY(scenario.sync(scenario.b()));
         ZNote* other = scenario.addNote(scenario.b(), QStringLiteral("from B"), QStringLiteral("<p>typed on B</p>"));
         QVERIFY(other);
         const QString fromB = other->getUid();
-        QCOMPARE(scenario.b()->cloudStorage()->uploadFullForce(), 0);
-        QVERIFY(scenario.settle(scenario.b()));
-        const QString line = QStringLiteral("<p>one typed on A</p>");
-        QVERIFY(scenario.editNote(scenario.a(), typed, line));
+        QString betaOfB = QStringLiteral("<p>beta with a line of B</p>");
+        QVERIFY(scenario.editNote(scenario.b(), beta, betaOfB));
+        if (road == QLatin1String("patch")) {
+            QVERIFY(scenario.sync(scenario.b()));
+        } else {
+            QCOMPARE(scenario.b()->cloudStorage()->uploadFullForce(), 0);
+            QVERIFY(scenario.settle(scenario.b()));
+            if (step == QLatin1String("patch-committed")) {
+                // A patch follows the full version.
+                betaOfB = QStringLiteral("<p>beta with two lines of B</p>");
+                QVERIFY(scenario.editNote(scenario.b(), beta, betaOfB));
+                QVERIFY(scenario.sync(scenario.b()));
+            }
+        }
+        const QString line = unsent ? QStringLiteral("<p>one typed on A</p>") : QStringLiteral("<p>one</p>");
+        if (unsent)
+            QVERIFY(scenario.editNote(scenario.a(), typed, line));
         const QString revisions = cloudRoot + QStringLiteral("/Work/revisions");
         const uint before = cloudVersion(revisions);
         const int journalled = rowsAbout(scenario.fileA(), typed);
-        QVERIFY(journalled > 0);
+        QCOMPARE(journalled > 0, unsent);
 
         killA(scenario, cloudRoot, road == QLatin1String("download") ? road : QStringLiteral("sync"), step);
         if (QTest::currentTestFailed())
@@ -342,7 +385,7 @@ private slots:
 
         // The next start opens the store, with the line typed.
         const QMap<QString, QString> opened = openedBodies(scenario.fileA(), {typed});
-        QVERIFY2(opened.value(typed).contains(QStringLiteral("typed on A")), qPrintable(opened.value(typed)));
+        QCOMPARE(opened.value(typed), line);
 
         QVERIFY(scenario.reopenA(&forA));
         ZNoteStore* a = scenario.a();
@@ -353,15 +396,30 @@ private slots:
             QVERIFY(scenario.sync(copy));
             QVERIFY(!status.isEmpty());
             QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+            // Synced only with every archive the way its row names it.
+            QCOMPARE(archivesBehindRows(copy), QStringList());
         }
         QCOMPARE(scenario.differences(), QStringList());
         for (ZNoteStore* copy : {a, b}) {
             QCOMPARE(scenario.bodyOf(copy, typed), line);
             QCOMPARE(scenario.bodyOf(copy, fromB), QStringLiteral("<p>typed on B</p>"));
+            QCOMPARE(scenario.bodyOf(copy, beta), betaOfB);
         }
         QVERIFY(QDir(a->getStoreRootPath() + QStringLiteral("/logs")).entryList({QStringLiteral("unsent-*")}).isEmpty());
         // Sent once: the rows kept aside before the swap went back once.
         QCOMPARE(rowsAboutInPatches(revisions, before, typed, m_dir->filePath(QStringLiteral("published"))), journalled);
+
+        // A's next edit of the note B changed is an edit of B's version.
+        const QString betaOfA = QStringLiteral("<p>beta with a line of B and one of A</p>");
+        QVERIFY(scenario.editNote(a, beta, betaOfA));
+        for (ZNoteStore* copy : {a, b}) {
+            status.clear();
+            QVERIFY(scenario.sync(copy));
+            QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        }
+        QCOMPARE(scenario.differences(), QStringList());
+        QCOMPARE(scenario.bodyOf(b, beta), betaOfA);
+        QCOMPARE(scenario.notesOf(b).size(), 3);
     }
 };
 

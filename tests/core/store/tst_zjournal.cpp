@@ -1550,17 +1550,24 @@ void TestZJournal::categoriesMovedIntoEachOther_data()
     QTest::addColumn<QString>("road");           // whose rows go over whose, and how
     QTest::addColumn<QString>("defaultCategory"); // the setting default_category_id
     QTest::addColumn<QString>("home");           // where the loop's least uid goes; empty: the patch does not go in
+    QTest::addColumn<QString>("below");          // a category hanging below the loop (under k2), or none
     const QStringList two{"k2", "k1"};
-    QTest::newRow("two, A's move replayed on B") << two << "A's patch on B" << "inbox" << "inbox";
-    QTest::newRow("two, B's move replayed on A") << two << "B's patch on A" << "inbox" << "inbox";
-    QTest::newRow("three in a ring") << QStringList{"k1", "k3", "k2"} << "A's patch on B" << "inbox" << "inbox";
+    QTest::newRow("two, A's move replayed on B") << two << "A's patch on B" << "inbox" << "inbox" << "";
+    QTest::newRow("two, B's move replayed on A") << two << "B's patch on A" << "inbox" << "inbox" << "";
+    QTest::newRow("three in a ring") << QStringList{"k1", "k3", "k2"} << "A's patch on B" << "inbox" << "inbox" << "";
     QTest::newRow("three in a ring, other order") << QStringList{"k1", "k3", "k2"} << "B's patch on A" << "inbox"
-                                                  << "inbox";
-    QTest::newRow("moved under itself") << QStringList{"k1"} << "A's patch on B" << "inbox" << "inbox";
-    QTest::newRow("default category in the loop") << two << "A's patch on B" << "k2" << "r";
-    QTest::newRow("default category below the loop") << two << "B's patch on A" << "sub" << "r";
-    QTest::newRow("unsent changes replayed over A's rows") << two << "B's unsent on A" << "inbox" << "inbox";
-    QTest::newRow("move refused") << two << "A's patch on B" << "inbox" << "";
+                                                  << "inbox" << "";
+    QTest::newRow("moved under itself") << QStringList{"k1"} << "A's patch on B" << "inbox" << "inbox" << "";
+    QTest::newRow("default category in the loop") << two << "A's patch on B" << "k2" << "r" << "";
+    QTest::newRow("default category below the loop") << two << "B's patch on A" << "sub" << "r" << "";
+    QTest::newRow("unsent changes replayed over A's rows") << two << "B's unsent on A" << "inbox" << "inbox" << "";
+    QTest::newRow("move refused") << two << "A's patch on B" << "inbox" << "" << "";
+    // Its uid is less than the loop's: a walk up from it meets the loop
+    // first, and still only a member of the loop goes home.
+    QTest::newRow("a category below the loop with a lesser uid") << two << "A's patch on B" << "inbox" << "inbox"
+                                                                 << "a0";
+    QTest::newRow("a category below the loop with a lesser uid, other order")
+        << two << "B's patch on A" << "inbox" << "inbox" << "a0";
 }
 
 // A moves a category under another while B, not synced since, moves that
@@ -1577,7 +1584,10 @@ void TestZJournal::categoriesMovedIntoEachOther()
     QFETCH(QString, road);
     QFETCH(QString, defaultCategory);
     QFETCH(QString, home);
+    QFETCH(QString, below);
     QStringList rows{"('inbox','r','Inbox',9)", "('sub','k2','Sub',1)"};
+    if (!below.isEmpty())
+        rows << QStringLiteral("('%1','k2','Below',2)").arg(below);
     for (int i = 1; i <= 3; ++i)
         rows << QStringLiteral("('k%1','r','Name <b>%1</b>',%1)").arg(i);
     for (Db* db : {m_dbA.data(), m_dbB.data()}) {
@@ -1599,6 +1609,8 @@ void TestZJournal::categoriesMovedIntoEachOther()
     QMap<QString, QString> parents; // what each member's moves made its parent
     for (int i = 0; i < ring.size(); ++i)
         parents.insert(ring.at(i), ring.at((i + 1) % ring.size()));
+    if (!below.isEmpty())
+        parents.insert(below, QStringLiteral("k2"));
 
     const bool onA = road != QLatin1String("A's patch on B");
     ZNoteStore* closing = onA ? m_a.data() : m_b.data();
@@ -1668,6 +1680,21 @@ void TestZJournal::categoriesMovedIntoEachOther()
     QVERIFY(!back->failed);
     QCOMPARE(back->unlooped, QStringList());
     QCOMPARE(contentOf(otherDb), contentOf(closingDb));
+    // The other copy finds no loop, but the closing copy's rows close one
+    // over its own and open it again: where the one moved home was moved by
+    // the other copy (A moved the ring's first, B the others), that move
+    // is undone, and said so there too. A loop the other copy held already
+    // (a category moved under itself) is none the rows closed.
+    const bool undoneThere = ring.size() > 1 && (other == m_a.data()) == (breaker == ring.first());
+    QMap<QString, QString> undone;
+    if (undoneThere)
+        undone.insert(breaker, QStringLiteral("Name <b>%1</b>").arg(breaker.mid(1)));
+    QCOMPARE(back->movedOutOfLoop, undone);
+    if (undoneThere)
+        QCOMPARE(back->movedOutTo, home == "r" ? other->getRootCategory()->getName() : QStringLiteral("Inbox"));
+    QVERIFY(back->movedCategories.contains(breaker));
+    // The closing copy's own rows undo nothing of it.
+    QCOMPARE(diff->movedOutOfLoop, (QMap<QString, QString>()));
 }
 
 namespace {
