@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -776,6 +777,19 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
         ZStopPoint::reach("snapshot-marked");
     }
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
+    // From the swap until the rows that go over the version are in, what
+    // the store holds is not what it keeps: whoever waits for its notes is
+    // told once they are in (or the swap went back).
+    const bool settlingBefore = m_settlingSwap;
+    m_settlingSwap = true;
+    QPointer<ZNoteStoreCStorage> self(this);
+    const auto settled = qScopeGuard([self, settlingBefore]() {
+        if (!self)
+            return;
+        self->m_settlingSwap = settlingBefore;
+        if (!settlingBefore && self->store)
+            emit self->swapSettled(self->store);
+    });
     const int swapped = store->changeDBFile(unpacked);
     if (swapped != 0) {
         if (swapped == ZNoteStore::DatabaseInUse)

@@ -22,6 +22,7 @@
 #include "znoteguibroker.h"
 #include "znotelistview.h"
 #include "znotesession.h"
+#include "znotestorecstorage.h"
 #include "zobjectpool.h"
 #include "znotetemplate.h"
 #include "zpathguard.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -149,10 +151,27 @@ void ZNoteMainGui::onStoreDbSwapped(ZNoteStore* store)
     // Once the rows that came with the database are in (what comes with it
     // is replayed first).
     QPointer<ZNoteStore> swapped(store);
-    QTimer::singleShot(0, this, [this, swapped]() {
-        if (swapped && ZNoteSession::getInstance()->storeList.contains(swapped.data()))
-            reopenEditorsOf(swapped.data());
-    });
+    auto reopenSoon = [this, swapped]() {
+        QTimer::singleShot(0, this, [this, swapped]() {
+            if (swapped && ZNoteSession::getInstance()->storeList.contains(swapped.data()))
+                reopenEditorsOf(swapped.data());
+        });
+    };
+    // A full version or a snapshot holds the notes as they were when it was
+    // made: the notes open again only once the road that put it in place
+    // has put back over it what came after (the patches, the changes kept
+    // here). Before, a note made since is not there yet, and a note edited
+    // since shows its older text.
+    ZNoteStoreCStorage* cloud = store->cloudStorage();
+    if (cloud && cloud->isSettlingSwap()) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(cloud, &ZNoteStoreCStorage::swapSettled, this, [once, reopenSoon]() {
+            disconnect(*once);
+            reopenSoon();
+        });
+        return;
+    }
+    reopenSoon();
 }
 
 void ZNoteMainGui::reopenEditorsOf(ZNoteStore* store)
