@@ -192,7 +192,9 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
             const QModelIndex cell = found.isEmpty() ? QModelIndex() : list->proxyModel()->mapFromSource(found.first());
             if (cell.isValid()) {
                 list->tableView()->setCurrentIndex(cell);
-                list->cellDelegate()->onOpenEditor(cell);
+                // The keyboard stays where it is (a dialog, another program)
+                // until it is given back below.
+                list->cellDelegate()->reopenEditor(cell);
                 frame = list->cellDelegate()->currentFrame();
                 shown = frame;
             }
