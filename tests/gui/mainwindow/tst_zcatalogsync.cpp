@@ -38,6 +38,7 @@
 #include "ztipswidget.h"
 #include "ztreeview.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopedPointer>
 #include <QSettings>
@@ -45,6 +46,7 @@
 #include <QSqlQuery>
 #include <QTextDocumentFragment>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 
@@ -167,6 +169,34 @@ QStringList topRows(const QAbstractItemModel* model)
     return rows;
 }
 
+// The desktop's part: a window shown without taking the keyboard, or a tip,
+// leaves the keyboard where it was (this platform gives every window it
+// shows the keyboard).
+class Desktop : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* shown = static_cast<QWidget*>(watched);
+        if (!shown->isWindow()
+            || (!shown->testAttribute(Qt::WA_ShowWithoutActivating) && !qobject_cast<ZTipsWidget*>(shown)))
+            return false;
+        const QPointer<QWindow> had = QGuiApplication::focusWindow();
+        const QPointer<QWidget> window(shown);
+        QMetaObject::invokeMethod(
+            this,
+            [had, window]() {
+                QWindowSystemInterface::flushWindowSystemEvents();
+                if (window && window->isActiveWindow())
+                    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(had);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
 // Typed at the keyboard of the window the user works in, as the desktop
 // gives it: each key goes to what has the keyboard in that window at that
 // moment.
@@ -251,6 +281,9 @@ void TestZCatalogSync::initTestCase()
     QVERIFY(m_dir.isValid());
     CatalogFixture::initApp(m_dir);
     m_dialogs = new Dialogs;
+    auto* desktop = new Desktop;
+    desktop->setParent(qApp);
+    qApp->installEventFilter(desktop);
     m_win = new Window;
     QVERIFY(showAfterStartUp(m_win));
 }
@@ -617,9 +650,13 @@ void TestZCatalogSync::listFollowsRound()
 // note. When the change is to the note itself, the editor shows the other
 // copy's text in place, and the words typed next go where the caret was.
 // When the round swaps the database (the other copy's full version), the
-// note opens again where it was, with the keyboard. When the other copy
-// moved the note to the trash or destroyed it, the editor stays with what
-// was typed, and its save brings the note back.
+// note opens again where it was, with the keyboard, and the previews dialog
+// that comes up by itself afterwards takes none: the words typed while it is
+// up are in the note. When the other copy moved the note to the trash or
+// destroyed it, the editor stays with what was typed, and its save brings
+// the note back. Words typed and not saved stay in the editor through every
+// round that reloads the rows, also a second one before the save (the
+// other copy's version of the note is kept beside it then).
 void TestZCatalogSync::editorStaysThroughRound_data()
 {
     QTest::addColumn<QString>("road");
@@ -636,6 +673,8 @@ void TestZCatalogSync::editorStaysThroughRound_data()
         QTest::addRow("Sync All, %s, another note, plain", place) << "Sync All" << place << "another note" << true;
         for (const char* change : {"trashed", "destroyed"})
             QTest::addRow("Sync All, %s, the note %s", place, change) << "Sync All" << place << change << false;
+        QTest::addRow("Sync All, %s, the note itself unsaved, two rounds", place)
+            << "Sync All" << place << "the note itself unsaved, two rounds" << false;
     }
 }
 
@@ -651,7 +690,8 @@ void TestZCatalogSync::editorStaysThroughRound()
     ZSyncScenario& copies = *m_copies;
     ZNoteStore* store = m_store;
     ZNoteStore* other = copies.b();
-    const bool sameNote = change == "the note itself";
+    const bool twoRounds = change == "the note itself unsaved, two rounds";
+    const bool sameNote = change == "the note itself" || twoRounds;
     const bool swaps = change == "full version";
     const bool goes = change == "trashed" || change == "destroyed";
 
@@ -670,7 +710,7 @@ void TestZCatalogSync::editorStaysThroughRound()
     QPointer<ZNoteCellEditor> frame = openFrame();
 
     // The other copy changes a note and publishes it.
-    if (sameNote || swaps) {
+    if ((sameNote || swaps) && !twoRounds) {
         // Written here first, so that the other copy changes what this
         // editor shows, or its full version holds what was typed here.
         QVERIFY(frame->saveData());
@@ -707,11 +747,54 @@ void TestZCatalogSync::editorStaysThroughRound()
                          });
     }
     const auto disconnectDuring = qScopeGuard([&] { disconnect(during); });
+    // The previews dialog that comes up by itself after the other copy's
+    // full version stays up: the user types on while it is there.
+    QTimer previewsUp;
+    bool typedWhilePreviews = false;
+    if (swaps) {
+        m_dialogs->keepShown = true;
+        ZThumbnailDialog::setStartDelay(60000);
+        previewsUp.setInterval(0);
+        connect(&previewsUp, &QTimer::timeout, this, [&] {
+            auto* previews = m_win->host->findChild<ZThumbnailDialog*>();
+            if (typedWhilePreviews || !previews || !previews->isVisible())
+                return;
+            typedWhilePreviews = true;
+            // Once the window system has had its say on the dialog shown.
+            QWindowSystemInterface::flushWindowSystemEvents();
+            QCoreApplication::sendPostedEvents();
+            if (QWidget* keyboard = QApplication::activeWindow())
+                typeAtKeyboard(keyboard, QStringLiteral("midsentence"));
+        });
+        previewsUp.start();
+    }
+    const auto previewsGo = qScopeGuard([] { ZThumbnailDialog::setStartDelay(300); });
     Rounds rounds(m_win->host);
     QVERIFY(rounds.start(road));
     QTRY_VERIFY_WITH_TIMEOUT(noteIn(store, changed)->getContent(true).contains(QLatin1String("fromothercopy")), 15000);
     QVERIFY(copies.settle(store));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (swaps) {
+        QTRY_VERIFY_WITH_TIMEOUT(typedWhilePreviews, 15000);
+        previewsUp.stop();
+    }
+    if (twoRounds) {
+        // Typed on, unsaved; a second round reloads the rows (the other
+        // copy changed another note) before any save.
+        QTRY_VERIFY(openFrame());
+        QCOMPARE(openFrame(), frame.data());
+        QVERIFY(frame->getEditor()->isDirty());
+        typeAtKeyboard(frame->window(), QStringLiteral("betweenrounds"));
+        QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("firstlinebetweenrounds")));
+        QVERIFY(copies.editNote(other, groceries, noteIn(other, groceries)->getContent(true)
+                                                      + QStringLiteral("<p>secondchange</p>")));
+        QVERIFY(copies.sync(other));
+        QVERIFY(rounds.start(road));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            noteIn(store, groceries)->getContent(true).contains(QLatin1String("secondchange")), 15000);
+        QVERIFY(copies.settle(store));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // The editor is where it was, on its note, with the keyboard: the same
     // one, unless the database was swapped.
@@ -746,19 +829,36 @@ void TestZCatalogSync::editorStaysThroughRound()
     }
     if (!sameNote && !swaps) {
         QVERIFY2(stored.contains(QLatin1String("firstlineduringroundsecondline")), qPrintable(stored));
+    } else if (twoRounds) {
+        // Every word typed is in the note; the other copy's version, saved
+        // over, is beside it, and the user is told.
+        QVERIFY2(stored.contains(QLatin1String("firstlinebetweenroundssecondline")), qPrintable(stored));
+        QCOMPARE(m_dialogs->warnings, warnings + 1);
+    } else if (swaps) {
+        // Opened again in place, the caret where it was; the previews
+        // dialog took none of the words.
+        QVERIFY2(stored.contains(QLatin1String("firstlinemidsentencesecondline")), qPrintable(stored));
     } else {
         // Shown in place: the words typed next follow the caret's.
         if (sameNote)
             QVERIFY2(stored.contains(QLatin1String("fromothercopy")), qPrintable(stored));
         QVERIFY2(stored.contains(QLatin1String("firstlinesecondline")), qPrintable(stored));
     }
-    // No version went beside the note: nothing was saved over unseen.
-    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false)))
-        QVERIFY2(!note->getName().contains(QLatin1String("conflicting")), qPrintable(note->getName()));
+    // No version went beside the note: nothing was saved over unseen; or,
+    // for a save over the other copy's version, that version alone.
+    QStringList beside;
+    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false))) {
+        if (note->getName().contains(QLatin1String("conflicting")))
+            beside << note->getContent(true);
+    }
+    QCOMPARE(beside.size(), twoRounds ? 1 : 0);
+    if (twoRounds)
+        QVERIFY2(beside.first().contains(QLatin1String("fromothercopy")) && !beside.first().contains("betweenrounds"),
+                 qPrintable(beside.first()));
     // (A note taken out of the trash by a save is listed at the next
     // showing of its category.)
     if (change != "trashed")
-        QTRY_COMPARE(list->modelData().size(), 2);
+        QTRY_COMPARE(list->modelData().size(), twoRounds ? 3 : 2);
     if (place == "window")
         frame->window()->close();
     else if (place == "tab")
@@ -771,9 +871,12 @@ void TestZCatalogSync::editorStaysThroughRound()
 // step fails before the swap: the store keeps its database then. What is
 // typed while the editor is closed goes into it, in order, once it is open
 // again, or, when its note is gone after the swap, into nothing: the user is
-// told. The dialog of the previews made after a full version keeps the
-// keyboard while it is up (a Return typed there is the dialog's), and the
-// editor has the keyboard again once it closes.
+// told. It opens again only once the road has put back over the version the
+// changes made since (the patches after it, the changes kept here): a note
+// made since opens again, and a note edited since shows its text as it is
+// now, with no version kept beside it. The dialog of the previews made after
+// a full version comes up by itself: it takes no keyboard from the editor,
+// and nothing waits for it.
 void TestZCatalogSync::editorBackAfterSwap_data()
 {
     QTest::addColumn<QString>("road");
@@ -787,6 +890,18 @@ void TestZCatalogSync::editorBackAfterSwap_data()
         for (const char* road : {"snapshot", "Back"})
             QTest::addRow("%s, %s, failed", road, place) << road << place << "failed";
         QTest::addRow("Sync All, %s, note gone", place) << "Sync All" << place << "note gone";
+        // A note made since the cloud's last full version: the version
+        // does not hold it; the patch after it does (sent) or the changes
+        // kept here do (not sent yet).
+        for (const char* made : {"note made since, sent", "note made since, not sent"})
+            QTest::addRow("Force Download, %s, %s", place, made) << "Force Download" << place << made;
+        QTest::addRow("Force Download, %s, plain note typed since", place)
+            << "Force Download" << place << "plain note typed since";
+        // While the editor is closed: previews come up by themselves (they
+        // take no keyboard), the user opens a dialog (it keeps the keyboard
+        // until it closes), or goes to another program (which keeps it).
+        for (const char* meanwhile : {"previews meanwhile", "dialog meanwhile", "another program meanwhile"})
+            QTest::addRow("Force Download, %s, %s", place, meanwhile) << "Force Download" << place << meanwhile;
     }
 }
 
@@ -804,9 +919,38 @@ void TestZCatalogSync::editorBackAfterSwap()
     ZNoteStoreCStorage* cs = store->cloudStorage();
     const bool swaps = outcome != "failed";
     const bool snapshots = road == "snapshot" || road == "Back";
-    setUpTwoNotes(false);
+    // Changes made since the cloud's last full version, which it does not
+    // hold: a note made since (sent in a patch after it, or not sent yet),
+    // or a plain text note typed in (its text in its row) and not sent.
+    const bool madeSince = outcome.startsWith(QLatin1String("note made since"));
+    const bool plain = outcome.contains(QLatin1String("plain"));
+    const bool since = madeSince || plain;
+    setUpTwoNotes(plain);
     if (QTest::currentTestFailed())
         return;
+    if (since) {
+        // The cloud's full version and a patch after it (so that the road
+        // waits on the cloud for it after the swap).
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(copies.settle(store));
+        QVERIFY(copies.editNote(store, m_groceriesUid, plain ? QStringLiteral("Bread\nMilk")
+                                                             : QStringLiteral("<p>Bread</p><p>Milk</p>")));
+        QVERIFY(copies.sync(store));
+    }
+    if (madeSince) {
+        ZNote* made = ZSyncScenario::addNote(store, QStringLiteral("Trip plan"), QStringLiteral("<p>Tickets</p>"),
+                                             store->loadCategory(m_homeUid, false));
+        QVERIFY(made);
+        m_packingUid = made->getUid();
+        // Listed, and open in its cell, as a note made with Ctrl+N is.
+        ZNoteCellDelegate* cells = m_win->gui->noteListView()->cellDelegate();
+        QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 3);
+        QTRY_VERIFY(cells->editedNote() && cells->editedNote()->getUid() == m_packingUid);
+        if (place != "cell")
+            cells->commitAndCloseEditor();
+        if (outcome.endsWith(QLatin1String(", sent")))
+            QVERIFY(copies.sync(store));
+    }
     const QString packing = m_packingUid;
 
     // A snapshot of the store as it is; for Back, the store shows it.
@@ -826,19 +970,23 @@ void TestZCatalogSync::editorBackAfterSwap()
         }
     }
 
-    openPackingAndType(place, false);
+    openPackingAndType(place, plain);
     if (QTest::currentTestFailed())
         return;
     QPointer<ZNoteCellEditor> frame = packingEditor(place);
     // Written, and in the cloud's versions too, so that a version that
-    // comes down holds it.
-    QVERIFY(frame->saveData());
-    if (!snapshots)
+    // comes down holds it. Typed since the full version, it stays unsaved:
+    // the road writes it, and it comes back with the changes kept here.
+    if (!since)
+        QVERIFY(frame->saveData());
+    if (!snapshots && !since)
         QVERIFY(copies.sync(store));
 
     // A full version in the cloud: this copy's own for Force Download, the
     // other copy's (the note in its trash or not) for a round.
-    if (road == "Force Download") {
+    if (since) {
+        // Made already, without the note.
+    } else if (road == "Force Download") {
         QCOMPARE(cs->uploadFullForce(), 0);
         QVERIFY(copies.settle(store));
     } else if (road == "Sync All" || road == "automatic sync") {
@@ -859,8 +1007,11 @@ void TestZCatalogSync::editorBackAfterSwap()
         for (const QString& name : full)
             m_forThis->addFailingPath(cs->folder + QStringLiteral("/revisions/") + name);
     }
-    // The previews dialog made after a full version stays up.
+    // The previews dialog made after a full version stays up, its work held
+    // back until the test is done with it.
     m_dialogs->keepShown = true;
+    ZThumbnailDialog::setStartDelay(60000);
+    const auto previewsStart = qScopeGuard([] { ZThumbnailDialog::setStartDelay(300); });
 
     // While the editor is closed, the user types on at the keyboard, where
     // the window system has it: with no window of ours (the note's window
@@ -868,6 +1019,7 @@ void TestZCatalogSync::editorBackAfterSwap()
     // as over a network.
     m_forThis->setDelay(2);
     bool typedDuring = false;
+    QPointer<QDialog> userDialog;
     QTimer typing;
     typing.setInterval(0);
     connect(&typing, &QTimer::timeout, this, [&] {
@@ -878,10 +1030,23 @@ void TestZCatalogSync::editorBackAfterSwap()
         // (The desktop gives a tip no keyboard.)
         if (qobject_cast<ZTipsWidget*>(keyboard)) {
             keyboard = m_win->host;
-            QApplication::setActiveWindow(keyboard);
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+                keyboard->windowHandle());
         }
         if (keyboard)
             typeAtKeyboard(keyboard, QStringLiteral("duringswap"));
+        if (outcome == "previews meanwhile") {
+            ZThumbnailDialog::showUnasked(store, m_win->host);
+        } else if (outcome == "dialog meanwhile") {
+            userDialog = new QDialog(m_win->host);
+            userDialog->setAttribute(Qt::WA_DeleteOnClose);
+            auto* field = new QLineEdit(userDialog);
+            userDialog->setFocusProxy(field);
+            userDialog->show();
+            userDialog->activateWindow();
+        } else if (outcome == "another program meanwhile") {
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+        }
     });
     typing.start();
     QSignalSpy swapped(store, &ZNoteStore::dbSwapped);
@@ -925,31 +1090,58 @@ void TestZCatalogSync::editorBackAfterSwap()
     QTRY_VERIFY_WITH_TIMEOUT(packingEditor(place), 15000);
     frame = packingEditor(place);
     QWidget* inner = frame->getEditor()->getEditor();
-    QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
-    if (swaps) {
-        // The previews dialog has the keyboard: a Return typed is its own.
-        ZThumbnailDialog* previews = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((previews = m_win->host->findChild<ZThumbnailDialog*>()) && previews->isVisible(), 15000);
-        QPointer<ZThumbnailDialog> shown(previews);
-        QTRY_COMPARE(QApplication::activeWindow(), previews);
-        QTest::keyClick(QApplication::activeWindow()->windowHandle(), Qt::Key_Return);
-        if (shown && shown->isVisible())
-            shown->close();
-        QTRY_VERIFY(!shown || !shown->isVisible());
+    if (!plain)
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    // The previews dialog comes up by itself once the archives are in (plain
+    // text notes have none to fetch: no previews are made). It stays out of
+    // the way: no window waits for it, and the keyboard stays the editor's.
+    QPointer<ZThumbnailDialog> previews;
+    if (swaps && !plain) {
+        QTRY_VERIFY_WITH_TIMEOUT((previews = m_win->host->findChild<ZThumbnailDialog*>()) && previews->isVisible(),
+                                 15000);
+        QVERIFY(!previews->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+    if (outcome == "dialog meanwhile") {
+        // The dialog keeps the keyboard: what is typed goes into it. Closed,
+        // it gives the keyboard back to the editor.
+        QVERIFY(userDialog);
+        QTRY_COMPARE(QApplication::activeWindow(), userDialog.data());
+        typeAtKeyboard(userDialog, QStringLiteral("indialog"));
+        QCOMPARE(userDialog->findChild<QLineEdit*>()->text(), QStringLiteral("indialog"));
+        userDialog->close();
+    } else if (outcome == "another program meanwhile") {
+        // The other program keeps the keyboard, whatever came up meanwhile;
+        // the user comes back to the editor's window.
+        QWidget* active = QApplication::activeWindow();
+        QVERIFY2(!active || qobject_cast<ZTipsWidget*>(active), active ? active->metaObject()->className() : "");
+        frame->window()->activateWindow();
     }
     // The keyboard is the editor's again.
     QTRY_VERIFY(frame->window()->isActiveWindow());
     QTRY_COMPARE(frame->window()->focusWidget(), inner);
+    QCOMPARE(bool(previews && previews->isVisible()), swaps && !plain);
     typeAtKeyboard(QApplication::activeWindow(), QStringLiteral("secondline"));
     QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("secondline")));
+    // Closed, it leaves the keyboard where it is.
+    if (previews)
+        previews->close();
+    QTRY_VERIFY(!previews || !previews->isVisible());
+    QTRY_VERIFY(frame->window()->isActiveWindow());
+    typeAtKeyboard(QApplication::activeWindow(), QStringLiteral("thirdline"));
+    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("thirdline")));
     if (place == "cell")
         QCOMPARE(m_win->gui->noteListView()->cellDelegate()->editedNote(), frame->getNote());
     else if (place == "tab")
         QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame.data());
     QVERIFY(frame->saveData());
     const QString stored = store->loadNote(packing)->getContent(true);
-    QVERIFY2(stored.contains(QLatin1String("firstlineduringswapsecondline")), qPrintable(stored));
+    QVERIFY2(stored.contains(QLatin1String("firstlineduringswapsecondlinethirdline")), qPrintable(stored));
+    QVERIFY2(!stored.contains(QLatin1String("indialog")), qPrintable(stored));
     QCOMPARE(notKept.count(), 0);
+    // Only this copy changed the note: no version of it went beside it.
+    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false)))
+        QVERIFY2(!note->getName().contains(QLatin1String("conflicting")), qPrintable(note->getName()));
     if (place == "window")
         frame->window()->close();
     else if (place == "tab")
