@@ -114,6 +114,11 @@ public:
     // copy kept unsent) is not all in yet: a note made since that version
     // may not be there until swapSettled.
     bool isSettlingSwap() const { return m_settlingSwap; }
+    // Whether changes to the note that this copy kept unsent when its
+    // database was replaced wait to be put back (they could not go back
+    // over the new one): the note is not gone, the next round brings it
+    // back with them; nothing may be stored in its place meanwhile.
+    bool putsBackLater(const QString& uid) const;
 
     QString cloudFolder() const { return folder; }
     bool hasStorage() const { return !storages.isEmpty() || !m_storageNames.isEmpty(); }

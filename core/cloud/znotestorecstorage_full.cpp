@@ -998,6 +998,19 @@ QStringList ZNoteStoreCStorage::unsentJournalFiles() const
     return paths;
 }
 
+bool ZNoteStoreCStorage::putsBackLater(const QString& uid) const
+{
+    if (uid.isEmpty())
+        return false;
+    const QString key = QStringLiteral("note/") + uid;
+    for (const QString& path : unsentJournalFiles()) {
+        QSet<QString> keys;
+        if (journalKeys(path, &keys) && keys.contains(key))
+            return true;
+    }
+    return false;
+}
+
 bool ZNoteStoreCStorage::owesKeptJournals()
 {
     bool owed = false;
