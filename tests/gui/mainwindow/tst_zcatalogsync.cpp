@@ -7,6 +7,7 @@
 // in place of a store of this copy stands where that store stood, beside the
 // store set aside.
 #include "../notelist/framefixture.h"
+#include "diskfullseam.h"
 #include "storesfixture.h"
 
 #include "tolvartableview.h"
@@ -895,6 +896,10 @@ void TestZCatalogSync::editorBackAfterSwap_data()
         // kept here do (not sent yet).
         for (const char* made : {"note made since, sent", "note made since, not sent"})
             QTest::addRow("Force Download, %s, %s", place, made) << "Force Download" << place << made;
+        // The changes kept here cannot go back over the version (the disk
+        // is full then): the note is not gone, they wait for the next sync.
+        QTest::addRow("Force Download, %s, note made since, not put back", place)
+            << "Force Download" << place << "note made since, not put back";
         QTest::addRow("Force Download, %s, plain note typed since", place)
             << "Force Download" << place << "plain note typed since";
         // While the editor is closed: previews come up by themselves (they
@@ -925,6 +930,10 @@ void TestZCatalogSync::editorBackAfterSwap()
     const bool madeSince = outcome.startsWith(QLatin1String("note made since"));
     const bool plain = outcome.contains(QLatin1String("plain"));
     const bool since = madeSince || plain;
+    const bool notPutBack = outcome.endsWith(QLatin1String("not put back"));
+    // Not listed until it is back, the note opens in a tab in place of its
+    // cell.
+    const QString shownIn = notPutBack && place == "cell" ? QStringLiteral("tab") : place;
     setUpTwoNotes(plain);
     if (QTest::currentTestFailed())
         return;
@@ -933,9 +942,11 @@ void TestZCatalogSync::editorBackAfterSwap()
         // waits on the cloud for it after the swap).
         QCOMPARE(cs->uploadFullForce(), 0);
         QVERIFY(copies.settle(store));
-        QVERIFY(copies.editNote(store, m_groceriesUid, plain ? QStringLiteral("Bread\nMilk")
-                                                             : QStringLiteral("<p>Bread</p><p>Milk</p>")));
-        QVERIFY(copies.sync(store));
+        if (!notPutBack) {
+            QVERIFY(copies.editNote(store, m_groceriesUid, plain ? QStringLiteral("Bread\nMilk")
+                                                                 : QStringLiteral("<p>Bread</p><p>Milk</p>")));
+            QVERIFY(copies.sync(store));
+        }
     }
     if (madeSince) {
         ZNote* made = ZSyncScenario::addNote(store, QStringLiteral("Trip plan"), QStringLiteral("<p>Tickets</p>"),
@@ -1051,6 +1062,20 @@ void TestZCatalogSync::editorBackAfterSwap()
     typing.start();
     QSignalSpy swapped(store, &ZNoteStore::dbSwapped);
     QSignalSpy notKept(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept);
+    // The disk fills up as the database is put in place: the changes kept
+    // here fail to go back over it.
+    QMetaObject::Connection fills;
+    if (notPutBack) {
+        const QString root = store->getStoreRootPath();
+        fills = connect(store, &ZNoteStore::dbSwapped, this, [root, &fills]() {
+            disconnect(fills);
+            DiskFullSeam::armAt(root, QStringLiteral("index.zns-wal"), 0, 0, 1);
+        });
+    }
+    const auto room = qScopeGuard([&fills] {
+        disconnect(fills);
+        DiskFullSeam::disarm();
+    });
 
     Rounds rounds(m_win->host);
     if (road == "Sync All" || road == "automatic sync") {
@@ -1085,10 +1110,15 @@ void TestZCatalogSync::editorBackAfterSwap()
             QVERIFY2(!note->getContent(true).contains(QLatin1String("duringswap")), qPrintable(note->getName()));
         return;
     }
+    if (notPutBack) {
+        QVERIFY(DiskFullSeam::refused() > 0);
+        DiskFullSeam::disarm();
+        QVERIFY(!store->hasNoteRow(packing));
+    }
     // Swapped or not as the step went; the editor is where it was.
     QCOMPARE(swapped.count() > 0, swaps);
-    QTRY_VERIFY_WITH_TIMEOUT(packingEditor(place), 15000);
-    frame = packingEditor(place);
+    QTRY_VERIFY_WITH_TIMEOUT(packingEditor(shownIn), 15000);
+    frame = packingEditor(shownIn);
     QWidget* inner = frame->getEditor()->getEditor();
     if (!plain)
         QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
@@ -1130,10 +1160,26 @@ void TestZCatalogSync::editorBackAfterSwap()
     QTRY_VERIFY(frame->window()->isActiveWindow());
     typeAtKeyboard(QApplication::activeWindow(), QStringLiteral("thirdline"));
     QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("thirdline")));
-    if (place == "cell")
+    if (shownIn == "cell")
         QCOMPARE(m_win->gui->noteListView()->cellDelegate()->editedNote(), frame->getNote());
-    else if (place == "tab")
+    else if (shownIn == "tab")
         QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame.data());
+    if (notPutBack) {
+        // Nothing is stored in the note's place while the changes kept for
+        // it wait: what was typed stays in the editor, which says so. The
+        // next sync puts the note back, and the editor saves into it.
+        QVERIFY(!frame->saveData());
+        QVERIFY(frame->getEditor()->isDirty());
+        QVERIFY(!store->hasNoteRow(packing));
+        QVERIFY2(frame->lastError().contains(QLatin1String("next sync")), qPrintable(frame->lastError()));
+        // (The store read its storages again from a profile that has none.)
+        store->cloudStorage()->storages = {m_forThis.data()};
+        QVERIFY(copies.sync(store));
+        QTRY_VERIFY(store->hasNoteRow(packing));
+        QTRY_COMPARE(packingEditor(shownIn), frame.data());
+        QCOMPARE(frame->getNote(), store->loadNote(packing));
+        QVERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("firstlineduringswapsecondlinethirdline")));
+    }
     QVERIFY(frame->saveData());
     const QString stored = store->loadNote(packing)->getContent(true);
     QVERIFY2(stored.contains(QLatin1String("firstlineduringswapsecondlinethirdline")), qPrintable(stored));
@@ -1142,9 +1188,9 @@ void TestZCatalogSync::editorBackAfterSwap()
     // Only this copy changed the note: no version of it went beside it.
     for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false)))
         QVERIFY2(!note->getName().contains(QLatin1String("conflicting")), qPrintable(note->getName()));
-    if (place == "window")
+    if (shownIn == "window")
         frame->window()->close();
-    else if (place == "tab")
+    else if (shownIn == "tab")
         QCOMPARE(m_win->gui->closeCenterTab(store->loadNote(packing)), 0);
 }
 
