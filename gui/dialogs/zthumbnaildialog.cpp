@@ -55,9 +55,9 @@ void ZThumbnailDialog::setStartDelay(int ms)
     gStartDelayMs = qMax(0, ms);
 }
 
-ZThumbnailDialog* ZThumbnailDialog::showUnasked(ZNoteStore* store, QWidget* parent)
+ZThumbnailDialog* ZThumbnailDialog::showUnasked(ZNoteStore* store, QWidget* parent, bool regenerate)
 {
-    auto* previews = new ZThumbnailDialog(store, false, parent);
+    auto* previews = new ZThumbnailDialog(store, regenerate, parent);
     previews->setAttribute(Qt::WA_DeleteOnClose);
     // The user may be typing in a note: the keys go on reaching it. A
     // click on the dialog gives it the keyboard, as to any window.

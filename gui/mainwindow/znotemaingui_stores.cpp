@@ -407,9 +407,17 @@ void ZNoteMainGui::thumbnailNoteStore(ZNoteStore* store)
 {
     if (!store)
         return;
-    auto* dialog = new ZThumbnailDialog(store, true, this);
-    ZDialogProvider::instance()->execDialog(dialog);
-    dialog->deleteLater();
+    if (ZScriptRunner::instance()->isRunning()) {
+        // A script asked for them: it goes on once they are made.
+        auto* dialog = new ZThumbnailDialog(store, true, this);
+        ZDialogProvider::instance()->execDialog(dialog);
+        dialog->deleteLater();
+    } else {
+        // The road that put a snapshot in place asks for them while the
+        // user may be typing: they are made beside the window, which keeps
+        // the keyboard.
+        ZThumbnailDialog::showUnasked(store, this, true);
+    }
     // The views list the store's notes anew; its editors stay where they are.
     m_editorPlaces.take(store, this);
     m_catalogView->onRefreshAction();
