@@ -305,8 +305,10 @@ void TestZCatalogSync::cleanup()
     manager->storages.clear();
     m_dialogs->answer = nullptr;
     m_dialogs->keepShown = false;
-    for (ZThumbnailDialog* previews : m_win->host->findChildren<ZThumbnailDialog*>())
-        previews->close();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* previews = qobject_cast<ZThumbnailDialog*>(window))
+            previews->close();
+    }
     m_copies.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_forThis.reset();
@@ -890,6 +892,7 @@ void TestZCatalogSync::editorBackAfterSwap_data()
         }
         for (const char* road : {"snapshot", "Back"})
             QTest::addRow("%s, %s, failed", road, place) << road << place << "failed";
+        QTest::addRow("snapshot, %s, swapped", place) << "snapshot" << place << "swapped";
         QTest::addRow("Sync All, %s, note gone", place) << "Sync All" << place << "note gone";
         // A note made since the cloud's last full version: the version
         // does not hold it; the patch after it does (sent) or the changes
@@ -973,6 +976,12 @@ void TestZCatalogSync::editorBackAfterSwap()
         QVERIFY(copies.settle(store));
         snapshot = cs->listSnapshot().value(0);
         QVERIFY(!snapshot.isEmpty());
+        if (road == "snapshot" && swaps) {
+            // A change sent since: the snapshot's text of that note comes
+            // down with it, and the previews are made again.
+            QVERIFY(copies.editNote(store, m_groceriesUid, QStringLiteral("<p>Bread</p><p>Butter</p>")));
+            QVERIFY(copies.sync(store));
+        }
         if (road == "Back") {
             QVERIFY(ZStoreEditors::release(store, nullptr));
             QCOMPARE(cs->switch2Snapshot(snapshot), 0);
@@ -1126,9 +1135,16 @@ void TestZCatalogSync::editorBackAfterSwap()
     // text notes have none to fetch: no previews are made). It stays out of
     // the way: no window waits for it, and the keyboard stays the editor's.
     QPointer<ZThumbnailDialog> previews;
+    const auto previewsShown = [&previews]() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* shown = qobject_cast<ZThumbnailDialog*>(window);
+            if (shown && shown->isVisible())
+                previews = shown;
+        }
+        return bool(previews);
+    };
     if (swaps && !plain) {
-        QTRY_VERIFY_WITH_TIMEOUT((previews = m_win->host->findChild<ZThumbnailDialog*>()) && previews->isVisible(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(previewsShown(), 15000);
         QVERIFY(!previews->isModal());
         QVERIFY(!QApplication::activeModalWidget());
     }
