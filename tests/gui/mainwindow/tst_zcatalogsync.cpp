@@ -941,8 +941,9 @@ void TestZCatalogSync::editorBackAfterSwap()
     if (QTest::currentTestFailed())
         return;
     if (since) {
-        // The cloud's full version and a patch after it (so that the road
-        // waits on the cloud for it after the swap).
+        // The cloud's full version and a patch after it, so that the road
+        // waits on the cloud for it after the swap (not where the changes
+        // fail to go back: the disk fills up at their first write).
         QCOMPARE(cs->uploadFullForce(), 0);
         QVERIFY(copies.settle(store));
         if (!notPutBack) {
