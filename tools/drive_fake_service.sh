@@ -165,17 +165,16 @@ STEPS
 
 # fake_copies_run DISPLAY SIZE
 #   Ends $work/steps.sh by ending both copies and openbox, runs it on a new
-#   Xvfb display DISPLAY of SIZE (WIDTHxHEIGHT), then prints the log.
+#   Xvfb display of SIZE (WIDTHxHEIGHT), then prints the log. The display is
+#   a free one (DISPLAY is no longer used: drives of several builds run at
+#   once on one machine).
 fake_copies_run() {
   cat >> "$work/steps.sh" <<'STEPS'
 kill $pidA $pidB 2>/dev/null || true
 wait $pidA $pidB 2>/dev/null || true
 kill $wm 2>/dev/null || true
 STEPS
-  Xvfb "$1" -screen 0 "$2x24" >/dev/null 2>&1 & xvfb=$!
-  sleep 2
-  DISPLAY="$1" sh "$work/steps.sh" || true
-  kill $xvfb 2>/dev/null || true
+  xvfb-run -a -s "-screen 0 $2x24" sh "$work/steps.sh" || true
   echo "work: $work files: $files" >> "$out/log.txt"
   cat "$out/log.txt"
   echo "pictures in $out"

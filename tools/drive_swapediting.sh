@@ -1,20 +1,28 @@
 #!/bin/sh
-# Drives the installed program under openbox on Xvfb (display $DISPLAY_NO,
-# default :38), two copies A and B of the store "example", each in a home of
-# its own, bound to the account "Local Cloud" of tools/fake_cloud_service.py
-# on 127.0.0.1, while A types in a note and its store's database is swapped
-# for a full version. The cloud answers the full version's download slowly,
-# so that A types on while the editor is closed:
+# Drives the installed program under openbox on a free Xvfb display, two
+# copies A and B of the store "example", each in a home of its own, bound
+# to the account "Local Cloud" of tools/fake_cloud_service.py on 127.0.0.1,
+# while A types in a note and its store's database is swapped for a full
+# version. The cloud answers every download of its versions slowly, so that
+# A types on while the editor is closed; the previews dialog that comes up
+# by itself afterwards takes no keyboard: what is typed while it is up goes
+# into the note too.
 # 1. A's grid cell on Travel's first note, Network > Force Download; a word
-#    typed during the download; the previews dialog that follows gets "zz"
-#    and Return; a word typed once it is gone.
+#    typed during the download, one while the previews dialog is up, one
+#    once it is gone.
 # 2. A's tab on "Packing list"; B's Force Upload; A clicks Sync All; the
 #    same words.
-# 3. A's note window on Travel's first note while A's automatic sync (every
-#    minute) takes B's second Force Upload (B synced first): A types a word
-#    a second; what is typed while a previews dialog is up is the dialog's.
-# 4. The cloud refuses the full version: A's cell, Force Download, a word
+# 3. The cloud refuses the full version: A's cell, Force Download, a word
 #    typed during it and one after: the cell opens again with both.
+# 4. A note made since the cloud's last full version: Ctrl+N in Travel, a
+#    word, Sync All, a word, Force Download, words typed during it, while
+#    the previews are up and after: all in the note, in its cell.
+# 5. The same in a tab (Ctrl+Return on the new note).
+# 6. A's note window on Travel's first note while A's automatic sync (every
+#    minute) takes B's second Force Upload (B synced first; when A's own
+#    rounds published meanwhile, B replaces them, and A keeps its words in
+#    the note and B's version beside it as a conflicting copy): A types a
+#    word a second, through the previews dialog that comes up.
 # Every word and where it is found go to the log. Pictures, the program logs
 # and the log go to the folder given (default /tmp/tolvarnote-swapediting).
 # Needs a build in build/, Xvfb, openbox, xdotool, ImageMagick's import,
@@ -35,31 +43,51 @@ cat >> "$work/steps.sh" <<STEPS
 rclick() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)) click 1; sleep "\${3:-1}"; }
 forcedownload() { rclick 337 24 1; rclick 400 205 0; }
 forceupload() { rclick 337 24 1; rclick 406 175 8; }
-# The text of A's note titled \$1, without markup, on one line.
-body() {
-  uid=\$(sqlite3 "\$dbA" "select uid from note where title = '\$1' and noteflag != 1 limit 1")
-  f="$work/A/.local/share/TolvarNote/example/notes/\$uid.znf"
-  if [ -f "\$f" ]; then unzip -p "\$f" index.htm 2>/dev/null; else sqlite3 "\$dbA" "select content from note where uid = '\$uid'"; fi \
+# The text of A's note of uid \$1, without markup, on one line.
+text() {
+  f="$work/A/.local/share/TolvarNote/example/notes/\$1.znf"
+  if [ -f "\$f" ]; then unzip -p "\$f" index.htm 2>/dev/null; else sqlite3 "\$dbA" "select content from note where uid = '\$1'"; fi \
     | sed 's/<[^>]*>/ /g; s/&nbsp;/ /g' | tr -s ' \n' '  '
 }
-# Whether A's note \$1 holds the words \$2 in that order, one space apart.
+# The text of A's note titled \$1.
+body() { text "\$(sqlite3 "\$dbA" "select uid from note where title = '\$1' and noteflag != 1 limit 1")"; }
+# Whether A's note \$1 holds the words \$2 in that order, one space apart;
+# and whether any other note of A holds one of them (a conflicting copy).
 holds() {
   case "\$(body "\$1")" in *"\$2"*) log "\$1 holds \"\$2\"" ;; *) log "\$1 does NOT hold \"\$2\": \$(body "\$1" | tail -c 300)" ;; esac
-  case "\$(body "\$1")" in *zz*) log "  \$1 holds zz" ;; esac
+  elsewhere "\$1" "\$2"
+}
+# The same for the note, whatever its title, whose text holds the word \$1.
+holdsword() {
+  found=""
+  for uid in \$(sqlite3 "\$dbA" "select uid from note where noteflag != 1"); do
+    case "\$(text \$uid)" in *"\$1"*) found=\$uid; break ;; esac
+  done
+  if [ -z "\$found" ]; then log "no note of A holds \"\$1\""; return; fi
+  title=\$(sqlite3 "\$dbA" "select title from note where uid = '\$found'")
+  case "\$(text \$found)" in *"\$2"*) log "\"\$title\" holds \"\$2\"" ;; *) log "\"\$title\" does NOT hold \"\$2\": \$(text \$found | tail -c 300)" ;; esac
+  elsewhere "\$title" "\$2"
+}
+elsewhere() {
+  n=\$(sqlite3 "\$dbA" "select count(*) from note where title like '%conflicting copy%' and noteflag != 1")
+  [ "\$n" = 0 ] || log "  A has \$n conflicting copies"
 }
 dialog() { xdotool search --onlyvisible --name '^Thumbnailing' 2>/dev/null | head -1; }
-# Waits for the previews dialog (at most \$1 half seconds); then "zz" and
-# Return are typed at the keyboard, and it is waited for to go.
-intodialog() {
+keyboard() { xdotool getwindowname \$(xdotool getwindowfocus) 2>/dev/null; }
+# Waits for the previews dialog (at most \$1 half seconds); says where the
+# keyboard is, types \$3 at it while the dialog is up, and waits for the
+# dialog to go (it closes itself).
+whiledialog() {
   n=0
   while [ -z "\$(dialog)" ] && [ \$n -lt \$1 ]; do sleep 0.5; n=\$((n + 1)); done
   if [ -z "\$(dialog)" ]; then log "no previews dialog came"; return; fi
   sleep 1
-  log "keyboard in: \$(xdotool getwindowname \$(xdotool getwindowfocus))"
+  log "previews dialog up; keyboard in: \$(keyboard)"
+  xdotool type --delay 60 "\$3"
   shot "\$2" 0
-  xdotool type --delay 60 "zz"; xdotool key Return
   n=0
-  while [ -n "\$(dialog)" ] && [ \$n -lt 30 ]; do sleep 0.5; n=\$((n + 1)); done
+  while [ -n "\$(dialog)" ] && [ \$n -lt 40 ]; do sleep 0.5; n=\$((n + 1)); done
+  log "previews dialog gone; keyboard in: \$(keyboard)"
   sleep 1
 }
 
@@ -79,12 +107,12 @@ forcedownload
 sleep 1.5
 shot 01-cell-closed 0
 xdotool type --delay 30 " cellduring"
-intodialog 40 02-cell-dialog
+whiledialog 60 02-cell-dialog " celldialog"
 rm -f "$slow"
 xdotool type --delay 30 " cellafter"
 shot 03-cell-after 1
 xdotool key ctrl+s; sleep 1
-holds "Mountain lake weekend" "cellfirst cellduring cellafter"
+holds "Mountain lake weekend" "cellfirst cellduring celldialog cellafter"
 
 # 2. A tab, B's Force Upload, Sync All.
 on A
@@ -101,53 +129,14 @@ echo 4 > "$slow"
 xdotool mousemove \$((X + 981)) \$((Y + 24)) click 1; sleep 1.5
 shot 04-tab-closed 0
 xdotool type --delay 30 " tabduring"
-intodialog 40 05-tab-dialog
+whiledialog 60 05-tab-dialog " tabdialog"
 rm -f "$slow"
 xdotool type --delay 30 " tabafter"
 shot 06-tab-after 1
 xdotool key ctrl+s; sleep 1
-holds "Packing list" "tabfirst tabduring tabafter"
+holds "Packing list" "tabfirst tabduring tabdialog tabafter"
 
-# 3. A note window, B's Force Upload, A's automatic sync.
-on A
-rclick 88 180 1.5
-rclick 400 140 0.5
-xdotool key alt+Return; sleep 3
-note=\$(xdotool getactivewindow)
-log "note window: \$(xdotool getwindowname \$note)"
-xdotool key ctrl+End Return
-xdotool type --delay 30 "win0"
-xdotool key ctrl+s; sleep 1
-# B takes A's versions first: its Force Upload then asks nothing.
-on B
-xdotool mousemove \$((X + 981)) \$((Y + 24)) click 1; sleep 8
-forceupload
-xdotool windowactivate --sync \$note; sleep 0.5
-echo 3 > "$slow"
-typed=""
-seen=no
-last=0
-i=1
-while [ \$i -le 90 ]; do
-  if [ -n "\$(dialog)" ]; then
-    seen=yes
-    log "previews dialog up after win\$((i - 1))"
-    intodialog 1 07-window-dialog
-    rm -f "$slow"
-    shot 08-window-after-dialog 0
-  fi
-  xdotool type --delay 40 " win\$i"; typed="\$typed win\$i"
-  if [ \$seen = yes ] && [ \$i -ge \$((last + 5)) ]; then break; fi
-  [ \$seen = yes ] || last=\$i
-  i=\$((i + 1))
-  sleep 1
-done
-shot 09-window-typed 0
-xdotool key ctrl+s; sleep 1
-holds "Mountain lake weekend" "win0\$typed"
-xdotool key Escape; sleep 1
-
-# 4. The cloud refuses the full version: A's cell, Force Download.
+# 3. The cloud refuses the full version: A's cell, Force Download.
 on A
 rclick 88 180 1.5
 xdotool mousemove \$((X + 400)) \$((Y + 200)) click --repeat 2 --delay 80 1; sleep 2
@@ -168,7 +157,99 @@ shot 12-fail-after 1
 xdotool key ctrl+s; sleep 1
 rm -f "$refuse"
 holds "Mountain lake weekend" "failfirst failduring failafter"
+
+# 4. A note made since the cloud's last full version, in its cell.
+on A
+rclick 88 180 1.5
+xdotool key ctrl+n; sleep 2
+xdotool type --delay 30 "madefirst"
+shot 13-made-cell 0
+xdotool mousemove \$((X + 981)) \$((Y + 24)) click 1; sleep 8
+xdotool type --delay 30 " madetyped"
+echo 4 > "$slow"
+forcedownload
+sleep 1
+shot 14-made-closed 0
+xdotool type --delay 30 " madeduring"
+whiledialog 80 15-made-dialog " madedialog"
+rm -f "$slow"
+xdotool type --delay 30 " madeafter"
+shot 16-made-after 1
+xdotool key ctrl+s; sleep 1
+holdsword madefirst "madefirst madetyped madeduring madedialog madeafter"
+
+# 5. A note made since the cloud's last full version, in a tab.
+on A
+rclick 88 180 1.5
+xdotool key ctrl+n; sleep 2
+xdotool type --delay 30 "tabmadefirst"
+xdotool mousemove \$((X + 981)) \$((Y + 24)) click 1; sleep 8
+xdotool key Escape; sleep 1
+xdotool key ctrl+Return; sleep 2
+xdotool key ctrl+End
+xdotool type --delay 30 " tabmadetyped"
+shot 17-made-tab 0
+echo 4 > "$slow"
+forcedownload
+sleep 1
+shot 18-made-tab-closed 0
+xdotool type --delay 30 " tabmadeduring"
+whiledialog 80 19-made-tab-dialog " tabmadedialog"
+rm -f "$slow"
+xdotool type --delay 30 " tabmadeafter"
+shot 20-made-tab-after 1
+xdotool key ctrl+s; sleep 1
+holdsword tabmadefirst "tabmadefirst tabmadetyped tabmadeduring tabmadedialog tabmadeafter"
+
+# 6. A note window, B's Force Upload, A's automatic sync.
+on A
+rclick 88 180 1.5
+rclick 400 140 0.5
+xdotool key alt+Return; sleep 3
+note=\$(xdotool getactivewindow)
+log "note window: \$(xdotool getwindowname \$note)"
+xdotool key ctrl+End Return
+xdotool type --delay 30 "win0"
+xdotool key ctrl+s; sleep 1
+# B takes A's versions first: its Force Upload then asks nothing.
+on B
+xdotool mousemove \$((X + 981)) \$((Y + 24)) click 1; sleep 8
+forceupload
+# A's own rounds published meanwhile: B is asked, and replaces them.
+q=\$(xdotool search --onlyvisible --name '^Force Upload\$' 2>/dev/null | head -1)
+if [ -n "\$q" ]; then
+  shot 21-B-asked 0
+  # Its button Replace Them, centred on the main window.
+  rclick 622 417 8
+fi
+shot 22-B-forceupload 0
+xdotool windowactivate --sync \$note; sleep 0.5
+echo 3 > "$slow"
+typed=""
+seen=no
+last=0
+i=1
+while [ \$i -le 90 ]; do
+  if [ \$seen = no ] && [ -n "\$(dialog)" ]; then
+    seen=yes
+    log "previews dialog up after win\$((i - 1)); keyboard in: \$(keyboard)"
+    shot 23-window-dialog 0
+    rm -f "$slow"
+  fi
+  xdotool type --delay 40 " win\$i"; typed="\$typed win\$i"
+  if [ \$seen = yes ] && [ \$i -ge \$((last + 5)) ] && [ -z "\$(dialog)" ]; then break; fi
+  [ \$seen = yes ] || last=\$i
+  i=\$((i + 1))
+  sleep 1
+done
+log "keyboard in: \$(keyboard)"
+shot 24-window-typed 0
+xdotool key ctrl+s; sleep 1
+holdsword win0 "win0\$typed"
+xdotool key Escape; sleep 1
+
+grep -i "not kept\|went away" "$out/app-A.log" | sed 's/^/A: /' >> "$out/log.txt" || true
 grep -c "load db file succ" "$out/app-A.log" | sed 's/^/databases put in place on A: /' >> "$out/log.txt" || true
 STEPS
-fake_copies_run "${DISPLAY_NO:-:38}" 1280x1024
+fake_copies_run auto 1280x1024
 rm -f "$slow" "$refuse"

@@ -113,6 +113,16 @@ public:
     int checkinCloud();
     // A synchronisation is running or its check-in is still uploading.
     bool isSyncing() const { return m_syncing || m_publishing > 0 || m_roundDue; }
+    // The store's database was swapped for a full version or a snapshot,
+    // and what goes over its rows (the patches after it, the changes this
+    // copy kept unsent) is not all in yet: a note made since that version
+    // may not be there until swapSettled.
+    bool isSettlingSwap() const { return m_settlingSwap; }
+    // Whether changes to the note that this copy kept unsent when its
+    // database was replaced wait to be put back (they could not go back
+    // over the new one): the note is not gone, the next round brings it
+    // back with them; nothing may be stored in its place meanwhile.
+    bool putsBackLater(const QString& uid) const;
 
     QString cloudFolder() const { return folder; }
     bool hasStorage() const { return !storages.isEmpty() || !m_storageNames.isEmpty(); }
@@ -133,6 +143,13 @@ public:
     ZStoreSnapshot* snapshot = nullptr;
     uint lastVer = 0;
     QList<uint> verHistory;
+
+signals:
+    // The road that swapped the store's database (or tried to) is done
+    // with its rows: the patches after the version and the changes kept
+    // unsent are back in, or, when they could not go back, kept for the
+    // next round. Its note archives may still be on their way.
+    void swapSettled(ZNoteStore* store);
 
 public slots:
     int loadSetting();
@@ -403,6 +420,7 @@ private:
     QSet<QString> m_staleInCloud; // of those, notes removed here while changed on another copy
     int m_intakes = 0;
     bool m_syncing = false;       // inside syncAll
+    bool m_settlingSwap = false;  // between the swap of the database and the changes back over it
     bool m_syncAgain = false;     // a syncAll arrived meanwhile
     int m_publishing = 0;         // check-in transactions still running
     bool m_publishFailed = false;

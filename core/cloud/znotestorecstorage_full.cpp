@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -840,6 +841,19 @@ int ZNoteStoreCStorage::replaceByFullVersion(const QString& base, FullVersionSou
     if (awaited)
         ZStopPoint::reach("full-awaited");
     ZLOG_DEBUG() << "changeDBFile : " << archivePath;
+    // From the swap until the rows that go over the version are in, what
+    // the store holds is not what it keeps: whoever waits for its notes is
+    // told once they are in (or the swap went back).
+    const bool settlingBefore = m_settlingSwap;
+    m_settlingSwap = true;
+    QPointer<ZNoteStoreCStorage> self(this);
+    const auto settled = qScopeGuard([self, settlingBefore]() {
+        if (!self)
+            return;
+        self->m_settlingSwap = settlingBefore;
+        if (!settlingBefore && self->store)
+            emit self->swapSettled(self->store);
+    });
     const int swapped = awaited ? store->changeDBFile(unpacked) : -1;
     if (swapped != 0) {
         if (!awaited) {
@@ -1060,6 +1074,19 @@ QStringList ZNoteStoreCStorage::unsentJournalFiles() const
                                               QDir::Files, QDir::Name))
         paths << logs.filePath(name);
     return paths;
+}
+
+bool ZNoteStoreCStorage::putsBackLater(const QString& uid) const
+{
+    if (uid.isEmpty())
+        return false;
+    const QString key = QStringLiteral("note/") + uid;
+    for (const QString& path : unsentJournalFiles()) {
+        QSet<QString> keys;
+        if (journalKeys(path, &keys) && keys.contains(key))
+            return true;
+    }
+    return false;
 }
 
 bool ZNoteStoreCStorage::owesKeptJournals()

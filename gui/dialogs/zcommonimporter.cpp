@@ -323,12 +323,10 @@ void ZCommonImporter::onImportEverNote()
                                              tr("Notes imported: %1.").arg(imported) + tasks, QMessageBox::Ok,
                                              QMessageBox::Ok);
     }
-    // Only notes without a preview, the imported ones among them, get one.
-    if (ZNoteStore* store = category->getStore()) {
-        auto* previews = new ZThumbnailDialog(store, false, nullptr);
-        ZDialogProvider::instance()->execDialog(previews);
-        previews->deleteLater();
-    }
+    // Only notes without a preview, the imported ones among them, get one;
+    // the dialog leaves the keyboard where the user types.
+    if (ZNoteStore* store = category->getStore())
+        ZThumbnailDialog::showUnasked(store, nullptr);
     onImportDone();
 }
 

@@ -3,6 +3,7 @@
 #include "tolvarhtmleditor.h"
 #include "tolvartexteditor.h"
 #include "zappsettings.h"
+#include "zdialogprovider.h"
 #include "zdialogtheme.h"
 #include "zlog.h"
 #include "znote.h"
@@ -52,6 +53,18 @@ ZThumbnailDialog::~ZThumbnailDialog() = default;
 void ZThumbnailDialog::setStartDelay(int ms)
 {
     gStartDelayMs = qMax(0, ms);
+}
+
+ZThumbnailDialog* ZThumbnailDialog::showUnasked(ZNoteStore* store, QWidget* parent, bool regenerate)
+{
+    auto* previews = new ZThumbnailDialog(store, regenerate, parent);
+    previews->setAttribute(Qt::WA_DeleteOnClose);
+    // The user may be typing in a note: the keys go on reaching it. A
+    // click on the dialog gives it the keyboard, as to any window.
+    previews->setAttribute(Qt::WA_ShowWithoutActivating);
+    previews->setWindowModality(Qt::NonModal);
+    ZDialogProvider::instance()->showDialog(previews);
+    return previews;
 }
 
 ZNoteStore* ZThumbnailDialog::store() const

@@ -48,6 +48,13 @@ public:
     static void thumbnailNote(ZNote* note, TolvarEditorAbs* textEditor, TolvarEditorAbs* htmlEditor);
     // The delay between building the dialog and starting the work.
     static void setStartDelay(int ms);
+    // The previews of a store (the missing ones, or all of them again with
+    // regenerate), made because the program came to need them (a store
+    // loaded, a full version or a snapshot put in place, an import done),
+    // not because the user asked: the dialog comes up beside the window
+    // without taking the keyboard from where the user types and without
+    // blocking any window, and goes when it closes.
+    static ZThumbnailDialog* showUnasked(ZNoteStore* store, QWidget* parent, bool regenerate = false);
 
     // Read access for tests.
     QProgressBar* progressBar() const { return m_progressBar; }

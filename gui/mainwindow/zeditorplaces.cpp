@@ -13,14 +13,17 @@
 #include "znotelistview.h"
 #include "znotemaingui.h"
 #include "znotestore.h"
+#include "znotestorecstorage.h"
 #include "znotetablemodel.h"
 #include "zstoreeditors.h"
 #include "ztipswidget.h"
 #include "ztabwidget.h"
+#include "zuid.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabBar>
 
 namespace {
@@ -43,6 +46,18 @@ bool ofStore(const ZNoteCellEditor* frame, ZNoteStore* store)
     return frame && frame->getNote() && frame->getNote()->getStore() == store;
 }
 
+// What the frame holds of its note, for a place.
+template <typename Place>
+void noteHeld(ZNoteCellEditor* frame, Place* place)
+{
+    ZNote* note = frame->getNote();
+    place->title = note->getName();
+    place->contentType = note->getContentType();
+    place->categoryId = note->getCategoryId();
+    TolvarEditorAbs* editor = frame->getEditor();
+    place->body = (note->getContentType() & ZNOTE_TYPE_TEXT) ? editor->htmlDigestString() : editor->htmlString();
+}
+
 } // namespace
 
 void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
@@ -61,6 +76,7 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         place.uid = cell->getNote()->getUid();
         place.hadKeys = holdsKeys(cell);
         place.caret = cell->getEditor()->caretState();
+        noteHeld(cell, &place);
         places << place;
     }
     ZTabWidget* tabs = gui->centerTabWidget();
@@ -75,6 +91,7 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         place.current = tabs->currentIndex() == i;
         place.hadKeys = holdsKeys(frame);
         place.caret = frame->getEditor()->caretState();
+        noteHeld(frame, &place);
         places << place;
     }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -88,6 +105,7 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         place.compat = window->frame()->isCompat();
         place.hadKeys = holdsKeys(window);
         place.caret = window->frame()->getEditor()->caretState();
+        noteHeld(window->frame(), &place);
         places << place;
     }
     m_places[store] += places;
@@ -145,6 +163,28 @@ void ZEditorPlaces::endHold(ZNoteStore* store, ZNote* note, QWidget* editor, boo
     // The hold's command ends with the last copy of it, here.
 }
 
+ZNote* ZEditorPlaces::waitingNote(ZNoteStore* store, const Place& place)
+{
+    ZNoteStoreCStorage* cloud = store->cloudStorage();
+    if (!cloud || !ZUid::isFileName(place.uid) || !cloud->putsBackLater(place.uid))
+        return nullptr;
+    // The store's child, as the notes it let go of: it lives until the
+    // store goes, and no view takes it for one of the store's rows.
+    auto* note = new ZNote;
+    note->setParent(store);
+    note->setStore(store);
+    note->setUid(place.uid);
+    note->setName(place.title);
+    note->setContentType(place.contentType);
+    note->setCategoryId(place.categoryId);
+    // A body kept in its row; one kept in its archive is read from it.
+    if (!(place.contentType & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
+        note->setContent(place.body);
+    ZLOG_WARN() << "note waits for the changes kept here to be put back, opened on what its editor held:"
+                << place.uid;
+    return note;
+}
+
 void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
 {
     const QList<Place> places = m_places.take(store);
@@ -178,25 +218,36 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
     const bool keysAreOurs = active && !ZKeyboardReturn::dialogUp(dialogsBefore);
     QPointer<ZNoteCellEditor> keys;
     QWidget* front = tabs->currentWidget();
+    QStringList waiting;
     for (const Place& place : places) {
         QWidget* shown = stillShown(place);
         // Opened again only while the note still exists, out of the trash.
         ZNote* note = shown ? nullptr : store->loadNote(place.uid);
         if (note && (note->getNoteflag() & 1))
             note = nullptr;
+        // Not gone while the changes kept for it wait to be put back.
+        ZNote* held = shown || note ? nullptr : waitingNote(store, place);
+        if (held) {
+            note = held;
+            waiting << place.title;
+        }
+        // The grid lists no such note: its editor opens in a tab.
+        const Place::Where where = held && place.where == Place::Cell ? Place::Tab : place.where;
         ZNoteCellEditor* frame = nullptr;
         if (!note) {
             // Shown still, or gone.
-        } else if (place.where == Place::Cell) {
+        } else if (where == Place::Cell) {
             const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, place.uid);
             const QModelIndex cell = found.isEmpty() ? QModelIndex() : list->proxyModel()->mapFromSource(found.first());
             if (cell.isValid()) {
                 list->tableView()->setCurrentIndex(cell);
-                list->cellDelegate()->onOpenEditor(cell);
+                // The keyboard stays where it is (a dialog, another program)
+                // until it is given back below.
+                list->cellDelegate()->reopenEditor(cell);
                 frame = list->cellDelegate()->currentFrame();
                 shown = frame;
             }
-        } else if (place.where == Place::Tab) {
+        } else if (where == Place::Tab) {
             if (gui->openCenterTab(note, QString()) >= 0) {
                 shown = tabs->currentWidget();
                 frame = qobject_cast<ZNoteCellEditor*>(shown);
@@ -221,7 +272,7 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
         }
         if (!shown)
             continue;
-        if (place.where == Place::Tab && place.current)
+        if (where == Place::Tab && (place.current || (held && place.hadKeys)))
             front = shown;
         if (place.hadKeys) {
             auto* window = qobject_cast<ZNoteEditor*>(shown);
@@ -230,6 +281,17 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
     }
     if (front)
         tabs->setCurrentWidget(front);
+    if (!waiting.isEmpty()) {
+        // The sync that failed says why; the editors say what they wait for.
+        const QString text =
+            QApplication::translate("ZEditorPlaces",
+                                    "Not in the store until the next sync puts back the changes kept on this "
+                                    "computer: %1. What you type in it stays in its editor and is saved into it "
+                                    "once it is back.")
+                .arg(waiting.join(QStringLiteral(", ")));
+        if (QMainWindow* host = gui->hostWindow())
+            host->statusBar()->showMessage(text, 30000);
+    }
     // The keyboard goes back where it was: to the editor that had it, with
     // what was typed meanwhile, or to what had it while the notes opened.
     if (keys) {

@@ -25,7 +25,9 @@ class ZNoteStore;
 // it; then the notes that still exist there open where they were, each with
 // its caret by the words it stood by, and the editor that had the keyboard
 // has it again (not over a dialog or another program that has it), with
-// the keys typed while it was closed.
+// the keys typed while it was closed. A note whose changes the store could
+// not put back over its new database (they wait for the next round) is not
+// gone: its editor opens on what it held, and saves once the note is back.
 class TOLVARNOTEGUI_EXPORT ZEditorPlaces
 {
 public:
@@ -61,7 +63,17 @@ private:
         bool hadKeys = false;
         // Where the caret was in the text (TolvarEditorAbs::caretState).
         QVariant caret;
+        // The note as the editor held it: a note whose changes could not go
+        // back over the database put in place opens on it until they do.
+        QString title;
+        uint contentType = 0;
+        QString categoryId;
+        QString body;
     };
+    // The note of the place, not in the store until the next round puts
+    // back the changes kept for it: one of the store's own that the editor
+    // takes the note from once it is back.
+    static ZNote* waitingNote(ZNoteStore* store, const Place& place);
     QHash<ZNoteStore*, QList<Place>> m_places;
     // Dialogs up when the places were taken: one shown since takes the
     // keyboard.

@@ -25,9 +25,11 @@ QWidget* ZKeyboardReturn::dialogUp(const QList<QPointer<QWidget>>& before)
     QWidget* active = QApplication::activeWindow();
     if (qobject_cast<QDialog*>(active) && active->isVisible())
         return active;
-    // Shown, the window system gives it the keyboard in a moment.
+    // Shown, the window system gives it the keyboard in a moment; not one
+    // the program put up without the keyboard (its previews made after a
+    // full version): the user's keys go on where they went.
     for (const QPointer<QWidget>& dialog : dialogsShown()) {
-        if (!before.contains(dialog))
+        if (!before.contains(dialog) && !dialog->testAttribute(Qt::WA_ShowWithoutActivating))
             return dialog;
     }
     return nullptr;

@@ -23,7 +23,8 @@ public:
     static QList<QPointer<QWidget>> dialogsShown();
     // A dialog that has the keyboard, or is coming up to take it: a modal
     // one, the active window when it is a dialog, or a dialog shown that was
-    // not among `before`. Null when there is none.
+    // not among `before` (unless shown without taking the keyboard). Null
+    // when there is none.
     static QWidget* dialogUp(const QList<QPointer<QWidget>>& before);
     // Gives `editor` the keyboard: its window comes up with it. Over a
     // dialog that has it (`before`: as for dialogUp), the editor takes it

@@ -23,6 +23,7 @@
 #include "znotelistview.h"
 #include "znotesearchbox.h"
 #include "znotesession.h"
+#include "znotestorecstorage.h"
 #include "zobjectpool.h"
 #include "znotetemplate.h"
 #include "zpathguard.h"
@@ -45,6 +46,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -151,10 +153,27 @@ void ZNoteMainGui::onStoreDbSwapped(ZNoteStore* store)
     // Once the rows that came with the database are in (what comes with it
     // is replayed first).
     QPointer<ZNoteStore> swapped(store);
-    QTimer::singleShot(0, this, [this, swapped]() {
-        if (swapped && ZNoteSession::getInstance()->storeList.contains(swapped.data()))
-            reopenEditorsOf(swapped.data());
-    });
+    auto reopenSoon = [this, swapped]() {
+        QTimer::singleShot(0, this, [this, swapped]() {
+            if (swapped && ZNoteSession::getInstance()->storeList.contains(swapped.data()))
+                reopenEditorsOf(swapped.data());
+        });
+    };
+    // A full version or a snapshot holds the notes as they were when it was
+    // made: the notes open again only once the road that put it in place
+    // has put back over it what came after (the patches, the changes kept
+    // here). Before, a note made since is not there yet, and a note edited
+    // since shows its older text.
+    ZNoteStoreCStorage* cloud = store->cloudStorage();
+    if (cloud && cloud->isSettlingSwap()) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(cloud, &ZNoteStoreCStorage::swapSettled, this, [once, reopenSoon]() {
+            disconnect(*once);
+            reopenSoon();
+        });
+        return;
+    }
+    reopenSoon();
 }
 
 void ZNoteMainGui::reopenEditorsOf(ZNoteStore* store)
@@ -420,9 +439,17 @@ void ZNoteMainGui::thumbnailNoteStore(ZNoteStore* store)
 {
     if (!store)
         return;
-    auto* dialog = new ZThumbnailDialog(store, true, this);
-    ZDialogProvider::instance()->execDialog(dialog);
-    dialog->deleteLater();
+    if (ZScriptRunner::instance()->isRunning()) {
+        // A script asked for them: it goes on once they are made.
+        auto* dialog = new ZThumbnailDialog(store, true, this);
+        ZDialogProvider::instance()->execDialog(dialog);
+        dialog->deleteLater();
+    } else {
+        // The road that put a snapshot in place asks for them while the
+        // user may be typing: they are made beside the window, which keeps
+        // the keyboard.
+        ZThumbnailDialog::showUnasked(store, this, true);
+    }
     // The views list the store's notes anew; its editors stay where they are.
     m_editorPlaces.take(store, this);
     m_catalogView->onRefreshAction();

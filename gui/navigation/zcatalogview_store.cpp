@@ -257,11 +257,10 @@ void ZCatalogView::onStoreLoaded(ZNoteStore* store)
             m_tree->expand(row);
     }
     // The missing previews are made without holding up whoever loaded the
-    // store (start-up, a second launch handing a file over): the dialog
-    // works from the event loop and closes itself when it is done.
-    if (store->getNoteCount() > 0) {
-        auto* previews = new ZThumbnailDialog(store, false, window());
-        previews->setAttribute(Qt::WA_DeleteOnClose);
-        ZDialogProvider::instance()->showDialog(previews);
-    }
+    // store (start-up, a second launch handing a file over, a full version
+    // put in place while the user types): the dialog works from the event
+    // loop, leaves the keyboard where it is and closes itself when it is
+    // done.
+    if (store->getNoteCount() > 0)
+        ZThumbnailDialog::showUnasked(store, window());
 }

@@ -75,6 +75,12 @@ public:
     // and comes back in that note's cell, a maximised editor stays where it
     // is. Clean editors whose note left the list let go of it.
     void setRefilling(bool refilling) { m_refilling = refilling; }
+    // Opens the note's editor in its cell as onOpenEditor does, without
+    // taking the keyboard for the grid's window: the program opens it again
+    // (its store's database swapped) while a dialog or another program may
+    // have the keyboard. Its window gets it when the editor had it and no
+    // one else took it since (ZKeyboardReturn).
+    void reopenEditor(const QModelIndex& index);
 
     bool eventFilter(QObject* object, QEvent* event) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -180,6 +186,7 @@ private:
     // group box back.
     QPointer<ZNoteCellEditor> m_refillMaxFrame;
     bool m_refilling = false;
+    bool m_leavesKeyboard = false; // opening without taking the keyboard (reopenEditor)
     std::function<ZNoteCellEditor*(ZNoteEditorType_t)> m_frameSource;
     QPersistentModelIndex m_editIndex;
     bool m_fishEye = true;

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -399,12 +400,19 @@ void ZNoteCellDelegate::onOpenEditor(const QModelIndex& index)
         m_view->setFocus(Qt::OtherFocusReason);
     m_groupBox->show();
     frame->show();
-    if (QWidget* window = frame->window())
+    QWidget* window = frame->window();
+    if (window && !m_leavesKeyboard)
         QApplication::setActiveWindow(window);
     m_groupBox->setFocus(Qt::OtherFocusReason);
     frame->setFocus();
     if (ZNoteSession* session = ZNoteSession::getInstance())
         session->setCurrNote(note);
+}
+
+void ZNoteCellDelegate::reopenEditor(const QModelIndex& index)
+{
+    const QScopedValueRollback<bool> leaves(m_leavesKeyboard, true);
+    onOpenEditor(index);
 }
 
 void ZNoteCellDelegate::onNoteTableDoubleClicked(QMouseEvent* event)

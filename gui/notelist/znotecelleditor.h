@@ -210,6 +210,12 @@ private:
     // another copy and synchronised here, or destroyed here): a save then
     // brings it back with what the frame holds.
     static bool rowGone(ZNote* note);
+    // Whether the note's row is not there only until the next round puts
+    // back the changes this copy kept when its store's database was
+    // replaced (they could not go back over the new one): nothing is stored
+    // in its place meanwhile, the edit waits in the frame, which says so.
+    static bool rowComesBack(ZNote* note);
+    bool waitForRow(ZNote* note);
     // Tells the user that the removed note is stored again, and where.
     void tellNoteBack(ZNote* note);
     // Whether the note's row is in the trash; its category goes to

@@ -8,6 +8,7 @@
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotestore.h"
+#include "znotestorecstorage.h"
 #include "zuid.h"
 #include "zstyleeditor.h"
 #include "zunsavededits.h"
@@ -104,6 +105,8 @@ void ZNoteCellEditor::onEditorSaveReq(void* p)
     QString keptAs;
     const QString shownStyle = note->getStyle(QStringLiteral("znote_preview_style"));
     const bool gone = rowGone(note);
+    if (gone && waitForRow(note))
+        return;
     QString trashedIn;
     const bool trashed = !gone && rowTrashed(note, &trashedIn);
     // Out of the trash now: a later trash is one made while the frame has it.
@@ -171,6 +174,28 @@ bool ZNoteCellEditor::rowGone(ZNote* note)
         || !store->isDatabaseOpen())
         return false;
     return !store->hasNoteRow(note->getUid());
+}
+
+bool ZNoteCellEditor::rowComesBack(ZNote* note)
+{
+    ZNoteStore* store = note ? note->getStore() : nullptr;
+    ZNoteStoreCStorage* cloud = store ? store->cloudStorage() : nullptr;
+    return cloud && rowGone(note) && cloud->putsBackLater(note->getUid());
+}
+
+bool ZNoteCellEditor::waitForRow(ZNote* note)
+{
+    if (!rowComesBack(note))
+        return false;
+    m_editor->keepDirty();
+    // Said in the status line: the user was told when the note opened
+    // again, and an autosave is no reason for a message over the editor.
+    m_lastError = tr("Note \"%1\" is saved once the next sync has put back the changes kept on this computer: "
+                     "until then what is typed stays in this editor.")
+                      .arg(tabTitle());
+    ZLOG_WARN() << "note waits for the changes kept here to be put back, not saved yet:" << note->getUid();
+    emit statusChanged(m_lastError);
+    return true;
 }
 
 bool ZNoteCellEditor::rowTrashed(ZNote* note, QString* categoryId)
@@ -368,6 +393,8 @@ bool ZNoteCellEditor::writeNote()
     }
     const bool gone = rowGone(m_note.data());
     const QString shownStyle = m_note->getStyle(QStringLiteral("znote_preview_style"));
+    if (gone && waitForRow(m_note.data()))
+        return false;
     if (!m_note->saveNote(true)) {
         // A note removed with its text (elsewhere, or here) is not stored
         // again by a new title or colour alone.

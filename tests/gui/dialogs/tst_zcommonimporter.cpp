@@ -565,10 +565,18 @@ void TestZCommonImporter::importEverNote()
     QCOMPARE(m_answers->filters, QStringList{"EverNote Export-Files (*.enex);;All Files (*)"});
     const bool imported = chosen && current;
     QCOMPARE(m_store->fetchNoteList(m_sub).size(), before + (imported ? 1 : 0));
-    // Then the missing previews, the new note's among them, without regeneration.
+    // Then the missing previews, the new note's among them, without regeneration,
+    // in a dialog that comes up by itself: it takes no keyboard from where
+    // the user types, and no window waits for it.
     QCOMPARE(m_answers->shown, imported ? QStringList{"ZThumbnailDialog"} : QStringList());
-    if (imported)
+    if (imported) {
         QVERIFY(!regenerate);
+        QCOMPARE(m_answers->execRuns, 0);
+        QVERIFY(m_answers->lastShown);
+        QVERIFY(m_answers->lastShown->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(!m_answers->lastShown->isModal());
+        m_answers->lastShown->close();
+    }
     QCOMPARE(m_answers->warnings.size(), deepNote || cut ? 1 : 0);
     if (cut)
         QVERIFY2(m_answers->warnings.first().contains(QStringLiteral("is cut short"))

@@ -7,6 +7,7 @@
 // in place of a store of this copy stands where that store stood, beside the
 // store set aside.
 #include "../notelist/framefixture.h"
+#include "diskfullseam.h"
 #include "storesfixture.h"
 
 #include "tolvartableview.h"
@@ -50,6 +51,7 @@
 #include "ztipswidget.h"
 #include "ztreeview.h"
 
+#include <QLineEdit>
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QScopedPointer>
@@ -59,6 +61,7 @@
 #include <QStyleOption>
 #include <QTextDocumentFragment>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 
@@ -190,7 +193,6 @@ QStringList topRows(const QAbstractItemModel* model)
     return rows;
 }
 
-
 // The names of every row of a tree model under parent (rich text as plain),
 // depth first.
 QStringList allRows(const QAbstractItemModel* model, const QModelIndex& parent = QModelIndex())
@@ -219,6 +221,34 @@ QModelIndex dayRow(const QAbstractItemModel* model, ZNoteStore* store, const QSt
     }
     return QModelIndex();
 }
+
+// The desktop's part: a window shown without taking the keyboard, or a tip,
+// leaves the keyboard where it was (this platform gives every window it
+// shows the keyboard).
+class Desktop : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* shown = static_cast<QWidget*>(watched);
+        if (!shown->isWindow()
+            || (!shown->testAttribute(Qt::WA_ShowWithoutActivating) && !qobject_cast<ZTipsWidget*>(shown)))
+            return false;
+        const QPointer<QWindow> had = QGuiApplication::focusWindow();
+        const QPointer<QWidget> window(shown);
+        QMetaObject::invokeMethod(
+            this,
+            [had, window]() {
+                QWindowSystemInterface::flushWindowSystemEvents();
+                if (window && window->isActiveWindow())
+                    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(had);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
 
 // Typed at the keyboard of the window the user works in, as the desktop
 // gives it: each key goes to what has the keyboard in that window at that
@@ -304,6 +334,9 @@ void TestZCatalogSync::initTestCase()
     QVERIFY(m_dir.isValid());
     CatalogFixture::initApp(m_dir);
     m_dialogs = new Dialogs;
+    auto* desktop = new Desktop;
+    desktop->setParent(qApp);
+    qApp->installEventFilter(desktop);
     m_win = new Window;
     QVERIFY(showAfterStartUp(m_win));
 }
@@ -324,8 +357,10 @@ void TestZCatalogSync::cleanup()
     manager->storages.clear();
     m_dialogs->answer = nullptr;
     m_dialogs->keepShown = false;
-    for (ZThumbnailDialog* previews : m_win->host->findChildren<ZThumbnailDialog*>())
-        previews->close();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* previews = qobject_cast<ZThumbnailDialog*>(window))
+            previews->close();
+    }
     m_copies.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_forThis.reset();
@@ -803,9 +838,13 @@ void TestZCatalogSync::listFollowsRound()
 // note. When the change is to the note itself, the editor shows the other
 // copy's text in place, and the words typed next go where the caret was.
 // When the round swaps the database (the other copy's full version), the
-// note opens again where it was, with the keyboard. When the other copy
-// moved the note to the trash or destroyed it, the editor stays with what
-// was typed, and its save brings the note back.
+// note opens again where it was, with the keyboard, and the previews dialog
+// that comes up by itself afterwards takes none: the words typed while it is
+// up are in the note. When the other copy moved the note to the trash or
+// destroyed it, the editor stays with what was typed, and its save brings
+// the note back. Words typed and not saved stay in the editor through every
+// round that reloads the rows, also a second one before the save (the
+// other copy's version of the note is kept beside it then).
 void TestZCatalogSync::editorStaysThroughRound_data()
 {
     QTest::addColumn<QString>("road");
@@ -822,6 +861,8 @@ void TestZCatalogSync::editorStaysThroughRound_data()
         QTest::addRow("Sync All, %s, another note, plain", place) << "Sync All" << place << "another note" << true;
         for (const char* change : {"trashed", "destroyed"})
             QTest::addRow("Sync All, %s, the note %s", place, change) << "Sync All" << place << change << false;
+        QTest::addRow("Sync All, %s, the note itself unsaved, two rounds", place)
+            << "Sync All" << place << "the note itself unsaved, two rounds" << false;
     }
 }
 
@@ -837,7 +878,8 @@ void TestZCatalogSync::editorStaysThroughRound()
     ZSyncScenario& copies = *m_copies;
     ZNoteStore* store = m_store;
     ZNoteStore* other = copies.b();
-    const bool sameNote = change == "the note itself";
+    const bool twoRounds = change == "the note itself unsaved, two rounds";
+    const bool sameNote = change == "the note itself" || twoRounds;
     const bool swaps = change == "full version";
     const bool goes = change == "trashed" || change == "destroyed";
 
@@ -856,7 +898,7 @@ void TestZCatalogSync::editorStaysThroughRound()
     QPointer<ZNoteCellEditor> frame = openFrame();
 
     // The other copy changes a note and publishes it.
-    if (sameNote || swaps) {
+    if ((sameNote || swaps) && !twoRounds) {
         // Written here first, so that the other copy changes what this
         // editor shows, or its full version holds what was typed here.
         QVERIFY(frame->saveData());
@@ -893,11 +935,54 @@ void TestZCatalogSync::editorStaysThroughRound()
                          });
     }
     const auto disconnectDuring = qScopeGuard([&] { disconnect(during); });
+    // The previews dialog that comes up by itself after the other copy's
+    // full version stays up: the user types on while it is there.
+    QTimer previewsUp;
+    bool typedWhilePreviews = false;
+    if (swaps) {
+        m_dialogs->keepShown = true;
+        ZThumbnailDialog::setStartDelay(60000);
+        previewsUp.setInterval(0);
+        connect(&previewsUp, &QTimer::timeout, this, [&] {
+            auto* previews = m_win->host->findChild<ZThumbnailDialog*>();
+            if (typedWhilePreviews || !previews || !previews->isVisible())
+                return;
+            typedWhilePreviews = true;
+            // Once the window system has had its say on the dialog shown.
+            QWindowSystemInterface::flushWindowSystemEvents();
+            QCoreApplication::sendPostedEvents();
+            if (QWidget* keyboard = QApplication::activeWindow())
+                typeAtKeyboard(keyboard, QStringLiteral("midsentence"));
+        });
+        previewsUp.start();
+    }
+    const auto previewsGo = qScopeGuard([] { ZThumbnailDialog::setStartDelay(300); });
     Rounds rounds(m_win->host);
     QVERIFY(rounds.start(road));
     QTRY_VERIFY_WITH_TIMEOUT(noteIn(store, changed)->getContent(true).contains(QLatin1String("fromothercopy")), 15000);
     QVERIFY(copies.settle(store));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (swaps) {
+        QTRY_VERIFY_WITH_TIMEOUT(typedWhilePreviews, 15000);
+        previewsUp.stop();
+    }
+    if (twoRounds) {
+        // Typed on, unsaved; a second round reloads the rows (the other
+        // copy changed another note) before any save.
+        QTRY_VERIFY(openFrame());
+        QCOMPARE(openFrame(), frame.data());
+        QVERIFY(frame->getEditor()->isDirty());
+        typeAtKeyboard(frame->window(), QStringLiteral("betweenrounds"));
+        QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("firstlinebetweenrounds")));
+        QVERIFY(copies.editNote(other, groceries, noteIn(other, groceries)->getContent(true)
+                                                      + QStringLiteral("<p>secondchange</p>")));
+        QVERIFY(copies.sync(other));
+        QVERIFY(rounds.start(road));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            noteIn(store, groceries)->getContent(true).contains(QLatin1String("secondchange")), 15000);
+        QVERIFY(copies.settle(store));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // The editor is where it was, on its note, with the keyboard: the same
     // one, unless the database was swapped.
@@ -932,19 +1017,36 @@ void TestZCatalogSync::editorStaysThroughRound()
     }
     if (!sameNote && !swaps) {
         QVERIFY2(stored.contains(QLatin1String("firstlineduringroundsecondline")), qPrintable(stored));
+    } else if (twoRounds) {
+        // Every word typed is in the note; the other copy's version, saved
+        // over, is beside it, and the user is told.
+        QVERIFY2(stored.contains(QLatin1String("firstlinebetweenroundssecondline")), qPrintable(stored));
+        QCOMPARE(m_dialogs->warnings, warnings + 1);
+    } else if (swaps) {
+        // Opened again in place, the caret where it was; the previews
+        // dialog took none of the words.
+        QVERIFY2(stored.contains(QLatin1String("firstlinemidsentencesecondline")), qPrintable(stored));
     } else {
         // Shown in place: the words typed next follow the caret's.
         if (sameNote)
             QVERIFY2(stored.contains(QLatin1String("fromothercopy")), qPrintable(stored));
         QVERIFY2(stored.contains(QLatin1String("firstlinesecondline")), qPrintable(stored));
     }
-    // No version went beside the note: nothing was saved over unseen.
-    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false)))
-        QVERIFY2(!note->getName().contains(QLatin1String("conflicting")), qPrintable(note->getName()));
+    // No version went beside the note: nothing was saved over unseen; or,
+    // for a save over the other copy's version, that version alone.
+    QStringList beside;
+    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false))) {
+        if (note->getName().contains(QLatin1String("conflicting")))
+            beside << note->getContent(true);
+    }
+    QCOMPARE(beside.size(), twoRounds ? 1 : 0);
+    if (twoRounds)
+        QVERIFY2(beside.first().contains(QLatin1String("fromothercopy")) && !beside.first().contains("betweenrounds"),
+                 qPrintable(beside.first()));
     // (A note taken out of the trash by a save is listed at the next
     // showing of its category.)
     if (change != "trashed")
-        QTRY_COMPARE(list->modelData().size(), 2);
+        QTRY_COMPARE(list->modelData().size(), twoRounds ? 3 : 2);
     if (place == "window")
         frame->window()->close();
     else if (place == "tab")
@@ -1530,9 +1632,12 @@ void TestZCatalogSync::panelsFollowRound()
 // step fails before the swap: the store keeps its database then. What is
 // typed while the editor is closed goes into it, in order, once it is open
 // again, or, when its note is gone after the swap, into nothing: the user is
-// told. The dialog of the previews made after a full version keeps the
-// keyboard while it is up (a Return typed there is the dialog's), and the
-// editor has the keyboard again once it closes.
+// told. It opens again only once the road has put back over the version the
+// changes made since (the patches after it, the changes kept here): a note
+// made since opens again, and a note edited since shows its text as it is
+// now, with no version kept beside it. The dialog of the previews made after
+// a full version comes up by itself: it takes no keyboard from the editor,
+// and nothing waits for it.
 void TestZCatalogSync::editorBackAfterSwap_data()
 {
     QTest::addColumn<QString>("road");
@@ -1545,7 +1650,24 @@ void TestZCatalogSync::editorBackAfterSwap_data()
         }
         for (const char* road : {"snapshot", "Back"})
             QTest::addRow("%s, %s, failed", road, place) << road << place << "failed";
+        QTest::addRow("snapshot, %s, swapped", place) << "snapshot" << place << "swapped";
         QTest::addRow("Sync All, %s, note gone", place) << "Sync All" << place << "note gone";
+        // A note made since the cloud's last full version: the version
+        // does not hold it; the patch after it does (sent) or the changes
+        // kept here do (not sent yet).
+        for (const char* made : {"note made since, sent", "note made since, not sent"})
+            QTest::addRow("Force Download, %s, %s", place, made) << "Force Download" << place << made;
+        // The changes kept here cannot go back over the version (the disk
+        // is full then): the note is not gone, they wait for the next sync.
+        QTest::addRow("Force Download, %s, note made since, not put back", place)
+            << "Force Download" << place << "note made since, not put back";
+        QTest::addRow("Force Download, %s, plain note typed since", place)
+            << "Force Download" << place << "plain note typed since";
+        // While the editor is closed: previews come up by themselves (they
+        // take no keyboard), the user opens a dialog (it keeps the keyboard
+        // until it closes), or goes to another program (which keeps it).
+        for (const char* meanwhile : {"previews meanwhile", "dialog meanwhile", "another program meanwhile"})
+            QTest::addRow("Force Download, %s, %s", place, meanwhile) << "Force Download" << place << meanwhile;
     }
 }
 
@@ -1563,9 +1685,45 @@ void TestZCatalogSync::editorBackAfterSwap()
     ZNoteStoreCStorage* cs = store->cloudStorage();
     const bool swaps = outcome != "failed";
     const bool snapshots = road == "snapshot" || road == "Back";
-    setUpTwoNotes(false);
+    // Changes made since the cloud's last full version, which it does not
+    // hold: a note made since (sent in a patch after it, or not sent yet),
+    // or a plain text note typed in (its text in its row) and not sent.
+    const bool madeSince = outcome.startsWith(QLatin1String("note made since"));
+    const bool plain = outcome.contains(QLatin1String("plain"));
+    const bool since = madeSince || plain;
+    const bool notPutBack = outcome.endsWith(QLatin1String("not put back"));
+    // Not listed until it is back, the note opens in a tab in place of its
+    // cell.
+    const QString shownIn = notPutBack && place == "cell" ? QStringLiteral("tab") : place;
+    setUpTwoNotes(plain);
     if (QTest::currentTestFailed())
         return;
+    if (since) {
+        // The cloud's full version and a patch after it, so that the road
+        // waits on the cloud for it after the swap (not where the changes
+        // fail to go back: the disk fills up at their first write).
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(copies.settle(store));
+        if (!notPutBack) {
+            QVERIFY(copies.editNote(store, m_groceriesUid, plain ? QStringLiteral("Bread\nMilk")
+                                                                 : QStringLiteral("<p>Bread</p><p>Milk</p>")));
+            QVERIFY(copies.sync(store));
+        }
+    }
+    if (madeSince) {
+        ZNote* made = ZSyncScenario::addNote(store, QStringLiteral("Trip plan"), QStringLiteral("<p>Tickets</p>"),
+                                             store->loadCategory(m_homeUid, false));
+        QVERIFY(made);
+        m_packingUid = made->getUid();
+        // Listed, and open in its cell, as a note made with Ctrl+N is.
+        ZNoteCellDelegate* cells = m_win->gui->noteListView()->cellDelegate();
+        QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 3);
+        QTRY_VERIFY(cells->editedNote() && cells->editedNote()->getUid() == m_packingUid);
+        if (place != "cell")
+            cells->commitAndCloseEditor();
+        if (outcome.endsWith(QLatin1String(", sent")))
+            QVERIFY(copies.sync(store));
+    }
     const QString packing = m_packingUid;
 
     // A snapshot of the store as it is; for Back, the store shows it.
@@ -1577,6 +1735,12 @@ void TestZCatalogSync::editorBackAfterSwap()
         QVERIFY(copies.settle(store));
         snapshot = cs->listSnapshot().value(0);
         QVERIFY(!snapshot.isEmpty());
+        if (road == "snapshot" && swaps) {
+            // A change sent since: the snapshot's text of that note comes
+            // down with it, and the previews are made again.
+            QVERIFY(copies.editNote(store, m_groceriesUid, QStringLiteral("<p>Bread</p><p>Butter</p>")));
+            QVERIFY(copies.sync(store));
+        }
         if (road == "Back") {
             QVERIFY(ZStoreEditors::release(store, nullptr));
             QCOMPARE(cs->switch2Snapshot(snapshot), 0);
@@ -1585,19 +1749,23 @@ void TestZCatalogSync::editorBackAfterSwap()
         }
     }
 
-    openPackingAndType(place, false);
+    openPackingAndType(place, plain);
     if (QTest::currentTestFailed())
         return;
     QPointer<ZNoteCellEditor> frame = packingEditor(place);
     // Written, and in the cloud's versions too, so that a version that
-    // comes down holds it.
-    QVERIFY(frame->saveData());
-    if (!snapshots)
+    // comes down holds it. Typed since the full version, it stays unsaved:
+    // the road writes it, and it comes back with the changes kept here.
+    if (!since)
+        QVERIFY(frame->saveData());
+    if (!snapshots && !since)
         QVERIFY(copies.sync(store));
 
     // A full version in the cloud: this copy's own for Force Download, the
     // other copy's (the note in its trash or not) for a round.
-    if (road == "Force Download") {
+    if (since) {
+        // Made already, without the note.
+    } else if (road == "Force Download") {
         QCOMPARE(cs->uploadFullForce(), 0);
         QVERIFY(copies.settle(store));
     } else if (road == "Sync All" || road == "automatic sync") {
@@ -1618,8 +1786,11 @@ void TestZCatalogSync::editorBackAfterSwap()
         for (const QString& name : full)
             m_forThis->addFailingPath(cs->folder + QStringLiteral("/revisions/") + name);
     }
-    // The previews dialog made after a full version stays up.
+    // The previews dialog made after a full version stays up, its work held
+    // back until the test is done with it.
     m_dialogs->keepShown = true;
+    ZThumbnailDialog::setStartDelay(60000);
+    const auto previewsStart = qScopeGuard([] { ZThumbnailDialog::setStartDelay(300); });
 
     // While the editor is closed, the user types on at the keyboard, where
     // the window system has it: with no window of ours (the note's window
@@ -1627,6 +1798,7 @@ void TestZCatalogSync::editorBackAfterSwap()
     // as over a network.
     m_forThis->setDelay(2);
     bool typedDuring = false;
+    QPointer<QDialog> userDialog;
     QTimer typing;
     typing.setInterval(0);
     connect(&typing, &QTimer::timeout, this, [&] {
@@ -1637,14 +1809,41 @@ void TestZCatalogSync::editorBackAfterSwap()
         // (The desktop gives a tip no keyboard.)
         if (qobject_cast<ZTipsWidget*>(keyboard)) {
             keyboard = m_win->host;
-            QApplication::setActiveWindow(keyboard);
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+                keyboard->windowHandle());
         }
         if (keyboard)
             typeAtKeyboard(keyboard, QStringLiteral("duringswap"));
+        if (outcome == "previews meanwhile") {
+            ZThumbnailDialog::showUnasked(store, m_win->host);
+        } else if (outcome == "dialog meanwhile") {
+            userDialog = new QDialog(m_win->host);
+            userDialog->setAttribute(Qt::WA_DeleteOnClose);
+            auto* field = new QLineEdit(userDialog);
+            userDialog->setFocusProxy(field);
+            userDialog->show();
+            userDialog->activateWindow();
+        } else if (outcome == "another program meanwhile") {
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+        }
     });
     typing.start();
     QSignalSpy swapped(store, &ZNoteStore::dbSwapped);
     QSignalSpy notKept(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept);
+    // The disk fills up as the database is put in place: the changes kept
+    // here fail to go back over it.
+    QMetaObject::Connection fills;
+    if (notPutBack) {
+        const QString root = store->getStoreRootPath();
+        fills = connect(store, &ZNoteStore::dbSwapped, this, [root, &fills]() {
+            disconnect(fills);
+            DiskFullSeam::armAt(root, QStringLiteral("index.zns-wal"), 0, 0, 1);
+        });
+    }
+    const auto room = qScopeGuard([&fills] {
+        disconnect(fills);
+        DiskFullSeam::disarm();
+    });
 
     Rounds rounds(m_win->host);
     if (road == "Sync All" || road == "automatic sync") {
@@ -1679,39 +1878,94 @@ void TestZCatalogSync::editorBackAfterSwap()
             QVERIFY2(!note->getContent(true).contains(QLatin1String("duringswap")), qPrintable(note->getName()));
         return;
     }
+    if (notPutBack) {
+        QVERIFY(DiskFullSeam::refused() > 0);
+        DiskFullSeam::disarm();
+        QVERIFY(!store->hasNoteRow(packing));
+    }
     // Swapped or not as the step went; the editor is where it was.
     QCOMPARE(swapped.count() > 0, swaps);
-    QTRY_VERIFY_WITH_TIMEOUT(packingEditor(place), 15000);
-    frame = packingEditor(place);
+    QTRY_VERIFY_WITH_TIMEOUT(packingEditor(shownIn), 15000);
+    frame = packingEditor(shownIn);
     QWidget* inner = frame->getEditor()->getEditor();
-    QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
-    if (swaps) {
-        // The previews dialog has the keyboard: a Return typed is its own.
-        ZThumbnailDialog* previews = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((previews = m_win->host->findChild<ZThumbnailDialog*>()) && previews->isVisible(), 15000);
-        QPointer<ZThumbnailDialog> shown(previews);
-        QTRY_COMPARE(QApplication::activeWindow(), previews);
-        QTest::keyClick(QApplication::activeWindow()->windowHandle(), Qt::Key_Return);
-        if (shown && shown->isVisible())
-            shown->close();
-        QTRY_VERIFY(!shown || !shown->isVisible());
+    if (!plain)
+        QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    // The previews dialog comes up by itself once the archives are in (plain
+    // text notes have none to fetch: no previews are made). It stays out of
+    // the way: no window waits for it, and the keyboard stays the editor's.
+    QPointer<ZThumbnailDialog> previews;
+    const auto previewsShown = [&previews]() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* shown = qobject_cast<ZThumbnailDialog*>(window);
+            if (shown && shown->isVisible())
+                previews = shown;
+        }
+        return bool(previews);
+    };
+    if (swaps && !plain) {
+        QTRY_VERIFY_WITH_TIMEOUT(previewsShown(), 15000);
+        QVERIFY(!previews->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+    if (outcome == "dialog meanwhile") {
+        // The dialog keeps the keyboard: what is typed goes into it. Closed,
+        // it gives the keyboard back to the editor.
+        QVERIFY(userDialog);
+        QTRY_COMPARE(QApplication::activeWindow(), userDialog.data());
+        typeAtKeyboard(userDialog, QStringLiteral("indialog"));
+        QCOMPARE(userDialog->findChild<QLineEdit*>()->text(), QStringLiteral("indialog"));
+        userDialog->close();
+    } else if (outcome == "another program meanwhile") {
+        // The other program keeps the keyboard, whatever came up meanwhile;
+        // the user comes back to the editor's window.
+        QWidget* active = QApplication::activeWindow();
+        QVERIFY2(!active || qobject_cast<ZTipsWidget*>(active), active ? active->metaObject()->className() : "");
+        frame->window()->activateWindow();
     }
     // The keyboard is the editor's again.
     QTRY_VERIFY(frame->window()->isActiveWindow());
     QTRY_COMPARE(frame->window()->focusWidget(), inner);
+    QCOMPARE(bool(previews && previews->isVisible()), swaps && !plain);
     typeAtKeyboard(QApplication::activeWindow(), QStringLiteral("secondline"));
     QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("secondline")));
-    if (place == "cell")
+    // Closed, it leaves the keyboard where it is.
+    if (previews)
+        previews->close();
+    QTRY_VERIFY(!previews || !previews->isVisible());
+    QTRY_VERIFY(frame->window()->isActiveWindow());
+    typeAtKeyboard(QApplication::activeWindow(), QStringLiteral("thirdline"));
+    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("thirdline")));
+    if (shownIn == "cell")
         QCOMPARE(m_win->gui->noteListView()->cellDelegate()->editedNote(), frame->getNote());
-    else if (place == "tab")
+    else if (shownIn == "tab")
         QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), frame.data());
+    if (notPutBack) {
+        // Nothing is stored in the note's place while the changes kept for
+        // it wait: what was typed stays in the editor, which says so. The
+        // next sync puts the note back, and the editor saves into it.
+        QVERIFY(!frame->saveData());
+        QVERIFY(frame->getEditor()->isDirty());
+        QVERIFY(!store->hasNoteRow(packing));
+        QVERIFY2(frame->lastError().contains(QLatin1String("next sync")), qPrintable(frame->lastError()));
+        // (The store read its storages again from a profile that has none.)
+        store->cloudStorage()->storages = {m_forThis.data()};
+        QVERIFY(copies.sync(store));
+        QTRY_VERIFY(store->hasNoteRow(packing));
+        QTRY_COMPARE(packingEditor(shownIn), frame.data());
+        QCOMPARE(frame->getNote(), store->loadNote(packing));
+        QVERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("firstlineduringswapsecondlinethirdline")));
+    }
     QVERIFY(frame->saveData());
     const QString stored = store->loadNote(packing)->getContent(true);
-    QVERIFY2(stored.contains(QLatin1String("firstlineduringswapsecondline")), qPrintable(stored));
+    QVERIFY2(stored.contains(QLatin1String("firstlineduringswapsecondlinethirdline")), qPrintable(stored));
+    QVERIFY2(!stored.contains(QLatin1String("indialog")), qPrintable(stored));
     QCOMPARE(notKept.count(), 0);
-    if (place == "window")
+    // Only this copy changed the note: no version of it went beside it.
+    for (ZNote* note : store->fetchNoteList(store->loadCategory(m_homeUid, false)))
+        QVERIFY2(!note->getName().contains(QLatin1String("conflicting")), qPrintable(note->getName()));
+    if (shownIn == "window")
         frame->window()->close();
-    else if (place == "tab")
+    else if (shownIn == "tab")
         QCOMPARE(m_win->gui->closeCenterTab(store->loadNote(packing)), 0);
 }
 
