@@ -34,6 +34,9 @@ void ZTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     if (editor && focus && editor->isAncestorOf(focus) && focusPolicy() != Qt::NoFocus)
         setFocus(Qt::OtherFocusReason);
     QTreeView::closeEditor(editor, hint);
+    // Also when the view closed it itself (a click on another row), which
+    // the delegate does not announce.
+    emit editorClosed();
 }
 
 void ZTreeView::onTimeOut()

@@ -12,7 +12,9 @@
 // press is reported through keyPressed() first; a key the owner leaves
 // unaccepted gets the view's own handling (arrows, paging). The owner's own
 // keys (setOwnKeys) win over window shortcuts while the tree has focus.
-// The keyboard comes back to the tree when a name editor it held closes.
+// The keyboard comes back to the tree when a name editor it held closes,
+// and editorClosed() reports the close, however it came (Return, Escape, a
+// click on another row).
 // A press that turns into a drag ends as a click does (the drag takes the
 // release): the row the press made current is reported once, whether the
 // drop moved something or the drag ended where it began.
@@ -39,6 +41,8 @@ signals:
     void keyPressed(QKeyEvent* event);
     void moveEvent(QMouseEvent* event);
     void moveWheelEvent(QWheelEvent* event);
+    // An editor the tree held has closed and been let go.
+    void editorClosed();
 
 public slots:
     void onTimeOut();

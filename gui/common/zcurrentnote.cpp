@@ -11,6 +11,8 @@
 
 namespace {
 
+const char kStandIn[] = "tolvarnote_standIn";
+
 // The store whose row the note is, when it is one of an open store.
 ZNoteStore* storeOfRow(ZNote* note)
 {
@@ -30,7 +32,16 @@ ZNote* ZCurrentNote::of(ZNote* held)
         return held;
     // The store's note map answers first: the object of now, or one made
     // from the row of now.
-    return store->loadNote(held->getUid());
+    ZNote* current = store->loadNote(held->getUid());
+    if (!current && held->property(kStandIn).toBool())
+        return held;
+    return current;
+}
+
+void ZCurrentNote::markStandIn(ZNote* note)
+{
+    if (note)
+        note->setProperty(kStandIn, true);
 }
 
 bool ZCurrentNote::same(ZNote* a, ZNote* b)

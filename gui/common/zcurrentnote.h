@@ -23,7 +23,12 @@ public:
     // store holds it, or when it is no row of an open store (a note file
     // opened from outside, a note not stored yet, a closed store); null
     // when its row is gone. A note in the trash is its object in the trash.
+    // A stand-in is itself until its row is there again.
     static ZNote* of(ZNote* held);
+    // Marks an object made to stand in for a note whose row is not there
+    // for now, as when the changes kept through a swap wait for the next
+    // sync to put it back: its editor stays open on it meanwhile.
+    static void markStandIn(ZNote* note);
     // Whether the two objects are the same note: one object, or two
     // objects of one store for one stored uid.
     static bool same(ZNote* a, ZNote* b);

@@ -2,6 +2,7 @@
 
 #include "tolvareditorabs.h"
 #include "tolvartableview.h"
+#include "zcurrentnote.h"
 #include "zitemroles.h"
 #include "zkeyboardreturn.h"
 #include "zlog.h"
@@ -180,6 +181,7 @@ ZNote* ZEditorPlaces::waitingNote(ZNoteStore* store, const Place& place)
     // A body kept in its row; one kept in its archive is read from it.
     if (!(place.contentType & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
         note->setContent(place.body);
+    ZCurrentNote::markStandIn(note);
     ZLOG_WARN() << "note waits for the changes kept here to be put back, opened on what its editor held:"
                 << place.uid;
     return note;
@@ -231,22 +233,26 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
             note = held;
             waiting << place.title;
         }
-        // The grid lists no such note: its editor opens in a tab.
-        const Place::Where where = held && place.where == Place::Cell ? Place::Tab : place.where;
+        // The grid lists no such note (a stand-in, or a note of a tag's or
+        // a day's list, which the grid no longer shows): its editor opens in
+        // a tab.
+        QModelIndex cell;
+        if (note && !held && place.where == Place::Cell) {
+            const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, place.uid);
+            if (!found.isEmpty())
+                cell = list->proxyModel()->mapFromSource(found.first());
+        }
+        const Place::Where where = place.where == Place::Cell && !cell.isValid() ? Place::Tab : place.where;
         ZNoteCellEditor* frame = nullptr;
         if (!note) {
             // Shown still, or gone.
         } else if (where == Place::Cell) {
-            const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, place.uid);
-            const QModelIndex cell = found.isEmpty() ? QModelIndex() : list->proxyModel()->mapFromSource(found.first());
-            if (cell.isValid()) {
-                list->tableView()->setCurrentIndex(cell);
-                // The keyboard stays where it is (a dialog, another program)
-                // until it is given back below.
-                list->cellDelegate()->reopenEditor(cell);
-                frame = list->cellDelegate()->currentFrame();
-                shown = frame;
-            }
+            list->tableView()->setCurrentIndex(cell);
+            // The keyboard stays where it is (a dialog, another program)
+            // until it is given back below.
+            list->cellDelegate()->reopenEditor(cell);
+            frame = list->cellDelegate()->currentFrame();
+            shown = frame;
         } else if (where == Place::Tab) {
             if (gui->openCenterTab(note, QString()) >= 0) {
                 shown = tabs->currentWidget();
@@ -272,7 +278,7 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
         }
         if (!shown)
             continue;
-        if (where == Place::Tab && (place.current || (held && place.hadKeys)))
+        if (where == Place::Tab && (place.current || (place.where == Place::Cell && place.hadKeys)))
             front = shown;
         if (place.hadKeys) {
             auto* window = qobject_cast<ZNoteEditor*>(shown);

@@ -183,7 +183,9 @@ void ZCatalogView::createTree()
     m_model->initRoot();
     m_delegate = new ZHtmlLabelDelegate(this);
     m_tree->setItemDelegate(m_delegate);
-    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, &ZCatalogView::onEditorClosed);
+    // However the name editor closes: a click on another row ends it
+    // without a word from the delegate.
+    connect(m_tree, &ZTreeView::editorClosed, this, &ZCatalogView::onEditorClosed);
     m_tree->setModel(m_model);
     // The floating scroll button stands in for the scroll bars.
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -436,7 +436,7 @@ ZNoteCellEditor* TestZCatalogSync::packingEditor(const QString& place) const
 {
     ZNoteListView* list = m_win->gui->noteListView();
     ZNoteCellEditor* frame = nullptr;
-    if (place == "cell") {
+    if (place == "cell" || place == "tag cell") {
         frame = list->cellDelegate()->currentFrame();
         if (!list->cellDelegate()->editedNote())
             return nullptr;
@@ -457,7 +457,19 @@ void TestZCatalogSync::openPackingAndType(const QString& place, bool plain)
     ZNoteListView* list = m_win->gui->noteListView();
     ZNote* packing = m_store->loadNote(m_packingUid);
     QVERIFY(packing);
-    if (place == "cell") {
+    if (place == "tag cell") {
+        // The note's cell in the list of a tag it has, the tree's category
+        // one that does not hold it.
+        QVERIFY(m_win->gui->catalogView()->selectCatalog(m_store->loadCategory(m_deepUid, false)));
+        QTRY_VERIFY(list->modelData().isEmpty());
+        ZNoteTag* trip = m_copies->addTag(m_store, QStringLiteral("Trip"));
+        QVERIFY(trip);
+        QVERIFY(m_store->tagNote(packing, trip));
+        m_win->gui->leftTabWidget()->setCurrentWidget(m_win->gui->tagView());
+        m_win->gui->onTagBrowse(trip, 0);
+        QTRY_COMPARE(list->modelData().size(), 1);
+    }
+    if (place == "cell" || place == "tag cell") {
         const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, m_packingUid);
         QVERIFY(!found.isEmpty());
         const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
@@ -586,40 +598,71 @@ void TestZCatalogSync::treeKeptThroughChanges()
 namespace {
 
 // Whether the tree draws the expand arrow on a row: the row's branch is
-// painted as one with children.
-class BranchWatch : public QProxyStyle
+// painted as one with children. Set on the tree before the change comes:
+// a new style makes the tree lay out all its rows anew, which would hide
+// rows it failed to lay out again itself.
+class BranchWatch
 {
 public:
-    static bool arrowOn(QTreeView* tree, const QModelIndex& index)
+    explicit BranchWatch(QTreeView* tree)
+        : m_tree(tree)
+        , m_own(tree->testAttribute(Qt::WA_SetStyle))
+        , m_was(tree->style())
+        , m_style(new Style)
     {
-        const bool own = tree->testAttribute(Qt::WA_SetStyle);
-        QPointer<QStyle> was = tree->style();
-        auto* watch = new BranchWatch;
-        watch->setParent(tree);
-        tree->setStyle(watch);
-        tree->viewport()->grab();
+        m_style->setParent(tree);
+        tree->setStyle(m_style);
+    }
+    ~BranchWatch()
+    {
+        m_tree->setStyle(m_own ? m_was.data() : nullptr);
+        delete m_style;
+    }
+    bool arrowOn(const QModelIndex& index)
+    {
+        m_style->arrows.clear();
+        m_tree->viewport()->grab();
         // A row the tree has not laid out (an index of an object it does
         // not show) has no place, and no arrow.
-        const QRect place = tree->visualRect(index);
+        const QRect place = m_tree->visualRect(index);
         const int middle = place.center().y();
         bool found = false;
-        for (const QRect& rect : qAsConst(watch->m_arrows))
+        for (const QRect& rect : qAsConst(m_style->arrows))
             found = found || (rect.top() <= middle && rect.bottom() >= middle);
-        tree->setStyle(own ? was.data() : nullptr);
-        delete watch;
-        return found && place.isValid() && tree->indexAt(place.center()) == index;
-    }
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override
-    {
-        if (element == PE_IndicatorBranch && (option->state & State_Children))
-            m_arrows << option->rect;
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return found && place.isValid() && m_tree->indexAt(place.center()) == index;
     }
 
 private:
-    mutable QList<QRect> m_arrows;
+    class Style : public QProxyStyle
+    {
+    public:
+        void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const override
+        {
+            if (element == PE_IndicatorBranch && (option->state & State_Children))
+                arrows << option->rect;
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+        mutable QList<QRect> arrows;
+    };
+    QTreeView* m_tree;
+    bool m_own;
+    QPointer<QStyle> m_was;
+    Style* m_style;
+    Q_DISABLE_COPY(BranchWatch)
 };
+
+// The middle of the row the tree shows for the category of that uid, as it
+// lays its rows out now (null when it shows none).
+QPoint shownRowMiddle(QTreeView* tree, ZNoteCatalogTreeModel* model, const QString& uid)
+{
+    for (QModelIndex index = tree->indexAt(QPoint(1, 1)); index.isValid(); index = tree->indexBelow(index)) {
+        ZNoteCategory* category = model->categoryOf(index);
+        if (category && category->getUid() == uid)
+            return tree->visualRect(index).center();
+    }
+    return QPoint();
+}
 
 } // namespace
 
@@ -633,11 +676,14 @@ void TestZCatalogSync::subCategoriesShowTheirArrow_data()
     QTest::newRow("the other copy's full version, a closed category") << "full" << "Home" << false;
     QTest::newRow("Sync All, the current category") << "Sync All" << "Home" << true;
     QTest::newRow("a name being typed meanwhile") << "editing" << "Deep" << false;
+    QTest::newRow("a name being typed meanwhile, given by a click on the category") << "editing, a click" << "Home"
+                                                                                   << false;
 }
 
 // Sub-categories the other copy made under a category this window shows
 // (with no sub-categories of its own yet) come in with a round: the tree
-// draws that category's expand arrow at once.
+// draws that category's expand arrow at once, or, while a name is typed in
+// it, once the name is given (with Return, or with a click on a row).
 void TestZCatalogSync::subCategoriesShowTheirArrow()
 {
     QFETCH(QString, road);
@@ -654,10 +700,11 @@ void TestZCatalogSync::subCategoriesShowTheirArrow()
     const QString uid = parent == QLatin1String("Home") ? m_homeUid : m_deepUid;
     if (current)
         QVERIFY(view->selectCatalog(m_store->loadCategory(uid, false)));
-    QVERIFY(!BranchWatch::arrowOn(tree, view->findItemById(uid)));
+    BranchWatch watch(tree);
+    QVERIFY(!watch.arrowOn(view->findItemById(uid)));
 
     ZLineEditor* typing = nullptr;
-    if (road == QLatin1String("editing")) {
+    if (road.startsWith(QLatin1String("editing"))) {
         QVERIFY(view->markCatalog(m_store->getRootCategory()));
         tree->edit(tree->selectionModel()->currentIndex());
         QTRY_VERIFY(tree->isEditing());
@@ -665,6 +712,8 @@ void TestZCatalogSync::subCategoriesShowTheirArrow()
         QTRY_VERIFY((opened = tree->viewport()->findChild<ZHtmlLabelEditor*>()) != nullptr);
         typing = opened->lineEditor();
         typing->setFocus();
+        if (road != QLatin1String("editing"))
+            QTest::keyClicks(typing, QStringLiteral("Work and home"));
     }
     ZNoteStore* other = m_copies->b();
     ZNoteCategory* under = other->loadCategory(uid, false);
@@ -685,8 +734,14 @@ void TestZCatalogSync::subCategoriesShowTheirArrow()
     } else {
         QVERIFY(m_copies->sync(m_store));
     }
-    if (typing) {
+    if (road == QLatin1String("editing")) {
         QTest::keyClick(typing, Qt::Key_Return);
+        QTRY_VERIFY(!tree->isEditing());
+    } else if (typing) {
+        // The view itself ends the edit when another row is chosen.
+        const QPoint middle = shownRowMiddle(tree, view->treeModel(), uid);
+        QVERIFY(!middle.isNull());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
         QTRY_VERIFY(!tree->isEditing());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -694,8 +749,10 @@ void TestZCatalogSync::subCategoriesShowTheirArrow()
     const QModelIndex row = view->findItemById(uid);
     QVERIFY(row.isValid());
     QVERIFY(!tree->isExpanded(row));
-    QTRY_VERIFY(BranchWatch::arrowOn(tree, row));
+    QTRY_VERIFY(watch.arrowOn(row));
     QCOMPARE(view->treeModel()->rowCount(row), 2);
+    if (road != QLatin1String("editing") && typing)
+        QCOMPARE(m_store->getRootCategory()->getName(), QStringLiteral("Work and home"));
 }
 
 // A name being typed when the other copy's patch comes in stays in its
@@ -1669,6 +1726,10 @@ void TestZCatalogSync::editorBackAfterSwap_data()
         for (const char* meanwhile : {"previews meanwhile", "dialog meanwhile", "another program meanwhile"})
             QTest::addRow("Force Download, %s, %s", place, meanwhile) << "Force Download" << place << meanwhile;
     }
+    // A cell of a tag's list: the list shows the category again once the
+    // swap is over, without the note; its editor opens in a tab.
+    for (const char* outcome : {"swapped", "failed"})
+        QTest::addRow("Force Download, cell of a tag's list, %s", outcome) << "Force Download" << "tag cell" << outcome;
 }
 
 void TestZCatalogSync::editorBackAfterSwap()
@@ -1694,7 +1755,7 @@ void TestZCatalogSync::editorBackAfterSwap()
     const bool notPutBack = outcome.endsWith(QLatin1String("not put back"));
     // Not listed until it is back, the note opens in a tab in place of its
     // cell.
-    const QString shownIn = notPutBack && place == "cell" ? QStringLiteral("tab") : place;
+    const QString shownIn = (notPutBack && place == "cell") || place == "tag cell" ? QStringLiteral("tab") : place;
     setUpTwoNotes(plain);
     if (QTest::currentTestFailed())
         return;
