@@ -223,7 +223,19 @@ if [ -n "\$q" ]; then
   rclick 622 417 8
 fi
 shot 22-B-forceupload 0
+# A's round may have taken B's version meanwhile: the note window came
+# back as a new window, which took no keyboard from B. The user clicks
+# on it, wherever it is now.
+on A
+for w in \$(xdotool search --onlyvisible --pid \$pidA --name '' 2>/dev/null); do
+  [ "\$w" = "\$winA" ] && continue
+  case "\$(xdotool getwindowname \$w 2>/dev/null)" in Thumbnailing*) continue ;; esac
+  note=\$w
+done
 xdotool windowactivate --sync \$note; sleep 0.5
+eval "\$(xdotool getwindowgeometry --shell \$note)"
+xdotool mousemove \$((X + 300)) \$((Y + 300)) click 1; sleep 0.3
+xdotool key ctrl+End
 echo 3 > "$slow"
 typed=""
 seen=no

@@ -275,11 +275,6 @@ private:
     static QString storeInUseText();
     static QString diskFullText();
     static QString ownDatabaseDueText();
-    // Renames a whole file to a name where nothing stands: one rename, never
-    // a copy (QFile::rename copies when the rename fails, and a copy cut
-    // short by a full disk can leave an empty file at the name and the
-    // original gone). False, with nothing moved, otherwise.
-    static bool renameWhole(const QString& from, const QString& to);
     // Whether the store is open on its own database: after a failed swap
     // that could not put it back, that is tried again first. False, with
     // the reason kept for the user, while it is still not back.

@@ -37,7 +37,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
@@ -278,15 +277,6 @@ bool ZNoteStoreCStorage::archivesSendable(const QStringList& uids)
         return false;
     }
     return true;
-}
-
-bool ZNoteStoreCStorage::renameWhole(const QString& from, const QString& to)
-{
-    const QByteArray target = QFile::encodeName(to);
-    struct stat status;
-    if (::lstat(target.constData(), &status) == 0)
-        return false;
-    return ::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
 }
 
 // Archive of version ver, every note archive and the summary, in that order;
@@ -1022,7 +1012,7 @@ bool ZNoteStoreCStorage::keepUnsentJournal(QString* kept)
     const int rows = store->exportHistory(partial);
     if (rows == 0)
         return true;
-    if (rows < 0 || !renameWhole(partial, path)) {
+    if (rows < 0 || !ZRegularFile::moveToFreeName(partial, path)) {
         ZLOG_ERROR() << "unsent changes not kept, the database is not replaced:" << partial;
         QFile::remove(partial);
         m_failReason = tr("Sync failed: the changes not yet sent from this computer could not be written to "

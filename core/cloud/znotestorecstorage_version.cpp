@@ -937,7 +937,7 @@ int ZNoteStoreCStorage::checkinCloud()
                 // Not moved, it stays where the dump put it, which the
                 // give-back reads too.
                 const QString kept = out + QLatin1Char('/') + name;
-                if (!renameWhole(patch, kept))
+                if (!ZRegularFile::moveToFreeName(patch, kept))
                     ZLOG_ERROR() << "journal not kept:" << patch << kept;
                 leaveForReturn(title);
             }

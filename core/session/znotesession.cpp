@@ -89,6 +89,18 @@ QStringList readStoreFiles(QSettings& settings)
     return files;
 }
 
+// The list of stores opened at start-up becomes files.
+void writeStoreFiles(QSettings& settings, const QStringList& files)
+{
+    settings.remove(QLatin1String(kStoreArray));
+    settings.beginWriteArray(QLatin1String(kStoreArray), files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QLatin1String(kStoreFileKey), files.at(i));
+    }
+    settings.endArray();
+}
+
 // Takes a closed store's file off the list of stores opened at start-up.
 void dropStoreFile(const QString& file)
 {
@@ -98,13 +110,7 @@ void dropStoreFile(const QString& file)
         if (!entry.isEmpty() && entry != file)
             kept << entry;
     }
-    settings.remove(QLatin1String(kStoreArray));
-    settings.beginWriteArray(QLatin1String(kStoreArray), kept.size());
-    for (int i = 0; i < kept.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(QLatin1String(kStoreFileKey), kept.at(i));
-    }
-    settings.endArray();
+    writeStoreFiles(settings, kept);
 }
 
 // Whether two paths name one store file.
@@ -160,13 +166,7 @@ void recordMovedStore(const QString& from, const QString& to)
             if (!file.isEmpty() && !kept.contains(file))
                 kept << file;
         }
-        settings.remove(QLatin1String(kStoreArray));
-        settings.beginWriteArray(QLatin1String(kStoreArray), kept.size());
-        for (int i = 0; i < kept.size(); ++i) {
-            settings.setArrayIndex(i);
-            settings.setValue(QLatin1String(kStoreFileKey), kept.at(i));
-        }
-        settings.endArray();
+        writeStoreFiles(settings, kept);
     }
     const QString defaultKey = QStringLiteral("Settings/") + QLatin1String(kDefaultStoreKey);
     if (sameStoreFile(settings.value(defaultKey).toString(), from)) {

@@ -11,6 +11,7 @@
 #include "znotecontent.h"
 #include "znotestorecstorage.h"
 #include "znotetag.h"
+#include "zregularfile.h"
 #include "zstat.h"
 #include "zstoppoint.h"
 #include "zstorelock.h"
@@ -33,7 +34,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -219,21 +219,6 @@ int flushLog(QSqlDatabase& db)
         return ZNoteStore::DatabaseInUse;
     }
     return 0;
-}
-
-// Moves a file of a database swap to a name where nothing stands: one
-// rename, never a copy (QFile::rename copies when the rename fails, and a
-// copy cut short by a full disk leaves a file at the name), and never over
-// what stands there. False, with nothing moved, otherwise.
-bool moveToFreeName(const QString& from, const QString& to)
-{
-    const QByteArray target = QFile::encodeName(to);
-    struct stat status;
-    if (::lstat(target.constData(), &status) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
 }
 
 QString lastError()
@@ -654,19 +639,19 @@ int ZNoteStore::changeDBFile(const QString& dbFileName)
     }
     // The previous backup is set aside until the new file is in place.
     QFile::remove(oldBak);
-    if (QFile::exists(bakFile) && !moveToFreeName(bakFile, oldBak)) {
+    if (QFile::exists(bakFile) && !ZRegularFile::moveToFreeName(bakFile, oldBak)) {
         ZLOG_ERROR() << "backup db file error:" << bakFile << lastError();
         return restore(false, -1);
     }
     ZStopPoint::reach("db-backup-aside");
-    if (!moveToFreeName(storeFile, bakFile)) {
+    if (!ZRegularFile::moveToFreeName(storeFile, bakFile)) {
         ZLOG_ERROR() << "backup db file error:" << storeFile << lastError();
         return restore(false, -1);
     }
     // Ended here, the store has no database in place: its next opening puts
     // this one back (initDb).
     ZStopPoint::reach("db-set-aside");
-    if (!moveToFreeName(dbFileName, storeFile)) {
+    if (!ZRegularFile::moveToFreeName(dbFileName, storeFile)) {
         ZLOG_ERROR() << "move db file error:" << dbFileName << lastError();
         return restore(false, -1);
     }
@@ -721,7 +706,7 @@ bool ZNoteStore::discardSwappedInDatabase(const QString& dbFileName)
     }
     // Back where it came from; with no room for that, it goes: it is a copy
     // of a version the cloud holds.
-    if (!dbFileName.isEmpty() && moveToFreeName(m_storeFile, dbFileName)) {
+    if (!dbFileName.isEmpty() && ZRegularFile::moveToFreeName(m_storeFile, dbFileName)) {
         m_swappedInLeft = false;
         return true;
     }
@@ -814,7 +799,7 @@ bool ZNoteStore::putBackSetAsideDatabase()
     // The backup a swap set aside before it began goes back too.
     auto putBackOldBackup = [&]() {
         const QFileInfo old(oldBak);
-        if (old.isFile() && !old.isSymLink() && !QFileInfo::exists(bakFile) && !moveToFreeName(oldBak, bakFile))
+        if (old.isFile() && !old.isSymLink() && !QFileInfo::exists(bakFile) && !ZRegularFile::moveToFreeName(oldBak, bakFile))
             ZLOG_ERROR() << "earlier database backup not put back:" << oldBak;
     };
     if (!isSetAsideBySwap(m_storeFile)) {
@@ -831,13 +816,13 @@ bool ZNoteStore::putBackSetAsideDatabase()
         if (!info.exists() && !info.isSymLink())
             continue;
         const QString kept = log + QStringLiteral(".left-") + stamp;
-        if (!moveToFreeName(log, kept)) {
+        if (!ZRegularFile::moveToFreeName(log, kept)) {
             ZLOG_ERROR() << "database swap cut short, a log of no database is in the way:" << log;
             return false;
         }
         ZLOG_WARN() << "database swap cut short, a log of no database kept as:" << kept;
     }
-    if (!moveToFreeName(bakFile, m_storeFile)) {
+    if (!ZRegularFile::moveToFreeName(bakFile, m_storeFile)) {
         ZLOG_ERROR() << "database swap cut short, the database set aside not put back:" << bakFile << lastError();
         return false;
     }

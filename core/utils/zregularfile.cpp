@@ -117,6 +117,17 @@ bool ZRegularFile::makeWayForOwn(const QString& path)
     return true;
 }
 
+bool ZRegularFile::moveToFreeName(const QString& from, const QString& to)
+{
+    const QByteArray target = QFile::encodeName(to);
+    struct stat status;
+    if (::lstat(target.constData(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
+}
+
 bool ZRegularFile::moveOwn(const QString& from, const QString& to)
 {
     const QByteArray target = QFile::encodeName(to);

@@ -55,6 +55,12 @@ public:
     // systems the bytes go into a new regular file at to before from goes.
     // False, with a WARN line and from as it was, when it could not move.
     static bool moveOwn(const QString& from, const QString& to);
+    // Renames a whole file to a name where nothing stands: one rename, never
+    // a copy (QFile::rename copies when the rename fails, and a copy cut
+    // short by a full disk can leave a file at the name and the original
+    // gone), never over what stands there. False, with nothing moved,
+    // otherwise.
+    static bool moveToFreeName(const QString& from, const QString& to);
     // Removes a folder the store keeps for itself with what it holds: a link
     // standing at path goes itself, and so do links inside it. True when
     // nothing stands at path afterwards.
