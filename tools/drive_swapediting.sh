@@ -226,12 +226,16 @@ shot 22-B-forceupload 0
 # A's round may have taken B's version meanwhile: the note window came
 # back as a new window, which took no keyboard from B. The user clicks
 # on it, wherever it is now.
-on A
+# (A's own windows of a note window's size: not its main window, nor the
+# previews dialog.)
 for w in \$(xdotool search --onlyvisible --pid \$pidA --name '' 2>/dev/null); do
   [ "\$w" = "\$winA" ] && continue
   case "\$(xdotool getwindowname \$w 2>/dev/null)" in Thumbnailing*) continue ;; esac
-  note=\$w
+  geometry=\$(xdotool getwindowgeometry --shell \$w 2>/dev/null) || continue
+  eval "\$geometry"
+  [ "\$WIDTH" -ge 600 ] && [ "\$HEIGHT" -ge 300 ] && note=\$w
 done
+log "note window again: \$(xdotool getwindowname \$note 2>/dev/null)"
 xdotool windowactivate --sync \$note; sleep 0.5
 eval "\$(xdotool getwindowgeometry --shell \$note)"
 xdotool mousemove \$((X + 300)) \$((Y + 300)) click 1; sleep 0.3

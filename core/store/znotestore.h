@@ -650,6 +650,11 @@ private:
     // A new note beside another from its row's values (title marked as a
     // conflicting copy) and, for an archive note, the archive image.
     bool addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid);
+    // The live conflicting copy that already holds that other version (the
+    // same title, category and body): one made when the version came by a
+    // patch, and journalled here, meets the same version again when a full
+    // version comes in the same round. Empty when there is none.
+    QString keptConflictCopy(const QVariantMap& theirs, const QByteArray& image);
     // Before an edit replaces the archive of uid, whose row names the
     // archive named: named when that archive has not come down yet. After
     // the edit was written, archiveReplacedUnseen records it.

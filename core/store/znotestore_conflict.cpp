@@ -368,6 +368,7 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
     bool ok = true;
 
     QString copy;
+    bool added = false;
     if (conflict.needsCopy()) {
         QByteArray image;
         if (conflict.copiesArchive()) {
@@ -375,7 +376,14 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
             if (file.open(QIODevice::ReadOnly))
                 image = file.readAll();
         }
-        ok = addConflictCopy(conflict.cloudRow, image, &copy);
+        copy = keptConflictCopy(conflict.cloudRow, image);
+        if (copy.isEmpty()) {
+            ok = addConflictCopy(conflict.cloudRow, image, &copy);
+            added = ok;
+        } else {
+            ZLOG_INFO() << "note changed on two copies, the other version kept already as:" << copy << "beside"
+                        << uid;
+        }
     }
 
     if (ok && !conflict.localRow.isEmpty()) {
@@ -451,7 +459,7 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
     }
     // The version the patches bring is the newest the other copies have.
     m_supersededArchives.remove(uid);
-    if (!copy.isEmpty()) {
+    if (added) {
         ZLOG_WARN() << "note changed on two copies, the other version kept as:" << copy << "beside" << uid;
         if (ZNote* note = loadNote(copy))
             emit noteAdded(this, note);
@@ -459,6 +467,44 @@ bool ZNoteStore::settleNoteConflict(const NoteConflict& conflict, const QString&
     if (copyUid)
         *copyUid = copy;
     return true;
+}
+
+QString ZNoteStore::keptConflictCopy(const QVariantMap& theirs, const QByteArray& image)
+{
+    const int type = theirs.value(QStringLiteral("contenttype")).toInt();
+    const bool archived = type & ZNOTE_TYPE_ZNF;
+    if (archived && image.isEmpty())
+        return QString();
+    const QString categoryId = theirs.value(QStringLiteral("categoryId")).toString();
+    ZNoteCategory* category = ZUid::isFileName(categoryId) ? loadCategory(categoryId) : nullptr;
+    if (!category)
+        category = m_rootCategory;
+    if (!category)
+        return QString();
+    // The title up to its stamp.
+    QString pattern = QCoreApplication::translate("ZNoteStore", "%1 (conflicting copy %2)");
+    const int stamp = pattern.indexOf(QLatin1String("%2"));
+    if (stamp < 0 || pattern.indexOf(QLatin1String("%1")) > stamp)
+        return QString();
+    pattern.truncate(stamp);
+    const QString prefix = pattern.arg(copyTitleOf(theirs.value(QStringLiteral("title")).toString()));
+    QSqlQuery same(m_db);
+    same.prepare(QStringLiteral("SELECT uid FROM note WHERE categoryId=:categoryId AND contenttype=:type AND "
+                                "noteflag=0 AND substr(title,1,length(:prefix))=:prefix AND %1 ORDER BY uid LIMIT 1")
+                     .arg(archived ? QStringLiteral("hash=:body") : QStringLiteral("content=:body")));
+    same.bindValue(QStringLiteral(":categoryId"), category->getUid());
+    same.bindValue(QStringLiteral(":type"), type);
+    same.bindValue(QStringLiteral(":prefix"), prefix);
+    same.bindValue(QStringLiteral(":body"),
+                   archived ? QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex())
+                            : theirs.value(QStringLiteral("content")).toString());
+    if (!same.exec() || !same.next())
+        return QString();
+    const QString uid = same.value(0).toString();
+    // Its archive is there and holds that version.
+    if (archived && !QFileInfo(noteArchivePath(uid)).isFile())
+        return QString();
+    return uid;
 }
 
 bool ZNoteStore::addConflictCopy(const QVariantMap& theirs, const QByteArray& image, QString* copyUid)

@@ -215,6 +215,38 @@ private slots:
         QVERIFY(cloudVersion(copies.forA) > forced);
     }
 
+    // B publishes its edit of the note, then replaces the cloud's store with
+    // its own; A, which edited the note meanwhile, takes B's patch and then
+    // B's version in one round: its own text stays in the note and B's is
+    // kept beside it once, not once for the patch and again for the version.
+    // (B's first round kept A's text beside B's: that copy goes to A too.)
+    void editedOnBothThenForcedKeepsOneCopy()
+    {
+        BehindCopies copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        QVERIFY(scenario.sync(b));
+        QVERIFY(ZSyncScenario::editNote(b, copies.uid, QStringLiteral("<p>welcome</p><p>then on B</p>")));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b));
+        const QString own = QStringLiteral("<p>welcome</p><p>typed on A</p><p>then on A</p>");
+        QVERIFY(ZSyncScenario::editNote(a, copies.uid, own));
+
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scenario.bodyOf(a, copies.uid), own);
+        // Beside it: A's text that B's first round kept, and B's text.
+        const QStringList notes = scenario.notesOf(a);
+        QCOMPARE(conflictingCopies(notes), 2);
+        QVERIFY(holds(notes, QStringLiteral("<p>welcome</p><p>typed on A</p>")));
+        QVERIFY(holds(notes, QStringLiteral("<p>welcome</p><p>then on B</p>")));
+        QCOMPARE(scenario.notesOf(b), notes);
+    }
+
     // The cloud's summary cannot be read: nothing goes up, the user is told,
     // and the store keeps its version and its journal.
     static bool overwriteSummary(ZDirCloudStorage& storage, const QByteArray& json)
