@@ -3,6 +3,7 @@
 
 #include "filesizelimit.h"
 #include "zdialogprovider.h"
+#include "zplantedlink.h"
 #include "zsearchbox.h"
 
 #include <QAction>
@@ -731,25 +732,16 @@ private slots:
     // is neither made nor written.
     void thumbnailNeverWrittenThroughALink_data()
     {
-        QTest::addColumn<bool>("toFile"); // the link leads to a file of the user's; else nowhere
-        QTest::newRow("leading nowhere") << false;
-        QTest::newRow("leading to a file") << true;
+        ZPlantedLink::addRows();
     }
 
     void thumbnailNeverWrittenThroughALink()
     {
         QFETCH(bool, toFile);
-        const QString outside = m_dir.filePath(QStringLiteral("users-picture-%1.png").arg(int(toFile)));
-        const QByteArray userBytes("the user's own picture");
-        QFile::remove(outside);
-        if (toFile) {
-            QFile file(outside);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(userBytes), qint64(userBytes.size()));
-        }
         const QString path = m_dir.filePath(QStringLiteral("linked-thumb-%1.png").arg(int(toFile)));
-        QFile::remove(path);
-        QVERIFY(QFile::link(outside, path));
+        const ZPlantedLink link(path, m_dir.filePath(QStringLiteral("users-picture-%1.png").arg(int(toFile))), toFile,
+                                "the user's own picture");
+        QVERIFY(link.plant());
         TolvarTextEditor editor;
         editor.loadHtml(QStringLiteral("thumb"), QUrl());
         editor.resize(500, 400);
@@ -758,13 +750,7 @@ private slots:
         editor.saveThumbnail(path);
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(QImage(path).size(), QSize(480, 320));
-        if (toFile) {
-            QFile file(outside);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), userBytes);
-        } else {
-            QVERIFY(!QFileInfo::exists(outside));
-        }
+        link.checkOutsideUntouched();
     }
 
     // Then onto a full disk (no file may grow past 64 bytes): the export

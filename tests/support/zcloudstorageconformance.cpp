@@ -1,10 +1,15 @@
 #include "zcloudstorageconformance.h"
 
 #include "zcloudstorage.h"
+#include "zcloudtask.h"
 #include "zcsfileinfo.h"
+#include "zfakehttpserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -318,3 +323,56 @@ void ZCloudStorageConformance::parentSegmentsRefused()
                                out, 0);
     QVERIFY(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
+
+namespace ZWholeDownload {
+
+QByteArray bytes()
+{
+    QByteArray data;
+    for (int i = 0; i < 400; ++i)
+        data += "line " + QByteArray::number(i) + " of the attachment\n";
+    return data;
+}
+
+void addRows()
+{
+    QTest::addColumn<bool>("checked"); // the sync's checked download; else the provider's, told the size
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("taken");
+    const QList<QPair<const char*, QPair<ZFakeHttpFault, bool>>> faults = {
+        {"whole", {ZFakeHttpFault::None, true}},
+        {"gzip coding cut short", {ZFakeHttpFault::GzipCutBody, false}},
+        {"deflate coding cut short", {ZFakeHttpFault::DeflateCutBody, false}},
+        {"gzip coding nobody asked for", {ZFakeHttpFault::GzipBody, false}},
+        {"no length, connection closed early", {ZFakeHttpFault::UnannouncedCutBody, false}},
+        {"no length, whole", {ZFakeHttpFault::UnannouncedBody, true}},
+        {"another size than listed", {ZFakeHttpFault::LongerBody, false}},
+    };
+    for (const bool checked : {false, true}) {
+        for (const auto& row : faults)
+            QTest::addRow("%s, %s", checked ? "checked" : "provider", row.first)
+                << checked << int(row.second.first) << row.second.second;
+    }
+}
+
+void check(ZCloudStorage* storage, const ZFakeHttpServer& server, const QString& cloudPath, const QString& out,
+           bool checked, int fault, bool taken)
+{
+    const QByteArray data = bytes();
+    QVERIFY(QDir().mkpath(out));
+    ZCloudTask task;
+    task.type = ZCloudTask::Download;
+    task.cloudPath = cloudPath;
+    task.localPath = out;
+    task.storage = storage;
+    task.checkWhole = checked;
+    task.fileSize = checked ? 0 : data.size();
+    QCOMPARE(task.execute(), taken ? 0 : -1);
+    QVERIFY(fault == int(ZFakeHttpFault::None) || server.faultedRequests() > 0);
+    if (taken)
+        QCOMPARE(fileBytes(task.downloadTarget()), data);
+    else if (!checked)
+        QVERIFY(!QFileInfo::exists(task.downloadTarget()));
+}
+
+} // namespace ZWholeDownload

@@ -1,6 +1,7 @@
 #ifndef ZCLOUDSTORAGECONFORMANCE_H
 #define ZCLOUDSTORAGECONFORMANCE_H
 
+#include <QByteArray>
 #include <QObject>
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 
 class QTemporaryDir;
 class ZCloudStorage;
+class ZFakeHttpServer;
 class ZcsFileInfo;
 
 // What a storage may legitimately do differently from the others.
@@ -81,5 +83,29 @@ private:
     QTemporaryDir* m_local = nullptr;
     QList<ZcsFileInfo*> m_listing;
 };
+
+// A provider's download of a file whose size is known, over a fake server
+// whose reply to it may carry a fault of its coding or framing: by the
+// provider alone, told the size (as the sync fetches patches), or checked
+// against the listing (as the sync fetches attachments). The file is taken
+// only when all of its bytes came.
+namespace ZWholeDownload {
+
+// The file's bytes: some hundred lines of text.
+QByteArray bytes();
+// The rows of a QtTest table with the columns "checked" (bool), "fault" (a
+// ZFakeHttpFault as int) and "taken" (bool): each fault of the coding or
+// framing, by the provider ("provider, <fault>") and then checked
+// ("checked, <fault>").
+void addRows();
+// Downloads cloudPath (a file of bytes()) with the storage into the
+// folder `out` (made here), told its size or checked, while the server's
+// reply carries `fault`: the download succeeds only when `taken`, the fault
+// was served, a file taken holds the file's bytes and a download the
+// provider refused alone leaves no file. Checked with QtTest.
+void check(ZCloudStorage* storage, const ZFakeHttpServer& server, const QString& cloudPath, const QString& out,
+           bool checked, int fault, bool taken);
+
+} // namespace ZWholeDownload
 
 #endif

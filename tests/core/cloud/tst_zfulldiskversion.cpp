@@ -19,6 +19,68 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+
+// Two copies A and B of a store over one folder cloud.
+struct Copies
+{
+    explicit Copies(const QTemporaryDir& dir)
+        : cloudRoot(dir.filePath(QStringLiteral("cloud"))),
+          forA(cloudRoot),
+          forB(cloudRoot),
+          scenario(dir.filePath(QStringLiteral("copies")))
+    {
+    }
+
+    // Notes made on A (title and body) and taken by both copies, then B's
+    // full version forced up as the cloud's newest; uids holds the notes'
+    // uids in their order. Checked with QtTest.
+    void startForcedByB(const QList<QPair<QString, QString>>& notes)
+    {
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        for (const auto& note : notes) {
+            ZNote* made = scenario.addNote(scenario.a(), note.first, note.second);
+            QVERIFY(made);
+            uids << made->getUid();
+        }
+        QVERIFY(scenario.sync(scenario.a()));
+        QVERIFY(scenario.sync(scenario.b()));
+        QCOMPARE(scenario.b()->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(scenario.b()));
+    }
+
+    const QString cloudRoot;
+    ZDirCloudStorage forA;
+    ZDirCloudStorage forB;
+    ZSyncScenario scenario;
+    QStringList uids;
+};
+
+// The texts of the statuses shown, in their order.
+QStringList toldIn(const QSignalSpy& status)
+{
+    QStringList told;
+    for (const QList<QVariant>& report : status)
+        told << report.at(0).toString();
+    return told;
+}
+
+// A round of each copy, each ending "Synced" (where: what the message of a
+// failure names). Checked with QtTest.
+void roundOfEachSaysSynced(ZSyncScenario& scenario, QSignalSpy& status, const QString& where)
+{
+    for (ZNoteStore* copy : {scenario.a(), scenario.b()}) {
+        status.clear();
+        QVERIFY(scenario.sync(copy));
+        QVERIFY(!status.isEmpty());
+        QVERIFY2(status.last().at(0).toString() == QLatin1String("Synced"),
+                 qPrintable(where + ": " + status.last().at(0).toString()));
+    }
+}
+
+} // namespace
+
 class tst_ZFullDiskVersion : public QObject
 {
     Q_OBJECT
@@ -113,28 +175,21 @@ private slots:
         QFETCH(int, occurrence);
         QFETCH(int, after);
         QFETCH(int, lasting);
-        const QString cloudRoot = m_dir->filePath(QStringLiteral("cloud"));
-        ZDirCloudStorage forA(cloudRoot);
-        ZDirCloudStorage forB(cloudRoot);
-        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        Copies copies(*m_dir);
+        copies.startForcedByB({{QStringLiteral("first"), QStringLiteral("<p>one</p>")},
+                               {QStringLiteral("second"), QStringLiteral("<p>two</p>")}});
+        if (QTest::currentTestFailed())
+            return;
+        ZSyncScenario& scenario = copies.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* first = scenario.addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"));
-        ZNote* second = scenario.addNote(a, QStringLiteral("second"), QStringLiteral("<p>two</p>"));
-        QVERIFY(first && second);
-        const QString typed = first->getUid();
-        const QString later = second->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
-        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
-        QVERIFY(scenario.settle(b));
+        const QString typed = copies.uids.at(0);
+        const QString later = copies.uids.at(1);
         const QString line = QStringLiteral("<p>one typed on A</p>");
         QVERIFY(scenario.editNote(a, typed, line));
 
         if (road == QLatin1String("started")) {
-            QVERIFY(scenario.reopenA(&forA));
+            QVERIFY(scenario.reopenA(&copies.forA));
             a = scenario.a();
         }
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
@@ -150,9 +205,7 @@ private slots:
         // The road wrote there, and the disk was full from then on.
         QVERIFY2(refused > 0, "the road made no such write");
 
-        QStringList told;
-        for (const QList<QVariant>& report : qAsConst(status))
-            told << report.at(0).toString();
+        const QStringList told = toldIn(status);
         const QString last = told.value(told.size() - 1);
         const bool synced = last == QLatin1String("Synced");
         QVERIFY2(synced || (last.contains(QLatin1String("disk")) && last.contains(QLatin1String("full"))),
@@ -178,12 +231,9 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             if (round == 1)
                 QVERIFY(scenario.editNote(a, later, more));
-            for (ZNoteStore* copy : {a, b}) {
-                status.clear();
-                QVERIFY(scenario.sync(copy));
-                QVERIFY(!status.isEmpty());
-                QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
-            }
+            roundOfEachSaysSynced(scenario, status, where);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(scenario.bodyOf(b, typed), line);
             QCOMPARE(scenario.differences(), QStringList());
         }
@@ -264,21 +314,14 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, occurrence);
         QFETCH(int, after);
-        const QString cloudRoot = m_dir->filePath(QStringLiteral("cloud"));
-        ZDirCloudStorage forA(cloudRoot);
-        ZDirCloudStorage forB(cloudRoot);
-        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        Copies copies(*m_dir);
+        copies.startForcedByB({{QStringLiteral("first"), QStringLiteral("<p>one</p>")}});
+        if (QTest::currentTestFailed())
+            return;
+        ZSyncScenario& scenario = copies.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* first = scenario.addNote(a, QStringLiteral("first"), QStringLiteral("<p>one</p>"));
-        QVERIFY(first);
-        const QString typed = first->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
-        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
-        QVERIFY(scenario.settle(b));
+        const QString typed = copies.uids.at(0);
         QString snapshot;
         if (road == QLatin1String("switch") || road == QLatin1String("back")) {
             QCOMPARE(b->cloudStorage()->addSnapshot(), 0);
@@ -330,9 +373,7 @@ private slots:
         DiskFullSeam::traceWrites(false);
         QVERIFY2(refused > 0, "the road made no such write");
 
-        QStringList told;
-        for (const QList<QVariant>& report : qAsConst(status))
-            told << report.at(0).toString();
+        const QStringList told = toldIn(status);
         const QString last = told.value(told.size() - 1);
         const bool synced = last == QLatin1String("Synced");
         QVERIFY2(synced || status.last().at(1).toInt() == int(ZcsManager::StatusFailed),
@@ -357,13 +398,9 @@ private slots:
             QCOMPARE(scenario.bodyOf(a, typed), line);
         }
         for (int round = 0; round < 2; ++round) {
-            for (ZNoteStore* copy : {a, b}) {
-                status.clear();
-                QVERIFY(scenario.sync(copy));
-                QVERIFY(!status.isEmpty());
-                QVERIFY2(status.last().at(0).toString() == QLatin1String("Synced"),
-                         qPrintable(where + ": " + status.last().at(0).toString()));
-            }
+            roundOfEachSaysSynced(scenario, status, where);
+            if (QTest::currentTestFailed())
+                return;
         }
         QVERIFY(a->isDatabaseOpen());
         QCOMPARE(scenario.bodyOf(a, typed), line);

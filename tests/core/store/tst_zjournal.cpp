@@ -219,6 +219,10 @@ private:
     // A fresh pair of copies of one store, in folders whose names hold quotes.
     void makeCopies();
     QString patchOfA(int lastVer = 0);
+    // The packing list (plain or rich) made on A and taken by B with A's
+    // patch (and its archive): the object of it B's list holds. Checked
+    // with QtTest.
+    void packingListListedOnB(bool plain, QPointer<ZNote>* held);
 
     QTemporaryDir m_dir;
     QString m_template;
@@ -1794,6 +1798,22 @@ void bringArchive(ZNoteStore* from, ZNoteStore* to, const QString& uid)
 
 } // namespace
 
+void TestZJournal::packingListListedOnB(bool plain, QPointer<ZNote>* held)
+{
+    QVERIFY(m_a->loadDb());
+    QVERIFY(m_b->loadDb());
+    ZNote* made = addPackingList(m_a.data(), plain);
+    QVERIFY(made);
+    const QString uid = made->getUid();
+    delete m_b->patchHistory(patchOfA());
+    if (!plain)
+        bringArchive(m_a.data(), m_b.data(), uid);
+    if (QTest::currentTestFailed())
+        return;
+    *held = m_b->loadNote(uid);
+    QVERIFY(*held);
+}
+
 void TestZJournal::oldObjectSavesOnlyItsChange_data()
 {
     QTest::addColumn<bool>("plain");
@@ -1832,8 +1852,6 @@ void TestZJournal::oldObjectSavesOnlyItsChange()
     QFETCH(bool, plain);
     QFETCH(QString, theirs);
     QFETCH(QString, mine);
-    QVERIFY(m_a->loadDb());
-    QVERIFY(m_b->loadDb());
     const QMap<QString, QString> original = packingList(plain);
     const QMap<QString, QString> onA{
         {QStringLiteral("title"), QStringLiteral("Packing list for Rome")},
@@ -1841,17 +1859,12 @@ void TestZJournal::oldObjectSavesOnlyItsChange()
         {QStringLiteral("style"), QStringLiteral("color:red")},
         {QStringLiteral("text"), bodyOf(plain, {QStringLiteral("Passport"), QStringLiteral("Boots"), QStringLiteral("Map")})}};
 
-    ZNote* made = addPackingList(m_a.data(), plain);
-    QVERIFY(made);
-    const QString uid = made->getUid();
-    delete m_b->patchHistory(patchOfA());
-    if (!plain)
-        bringArchive(m_a.data(), m_b.data(), uid);
+    // What B's list shows.
+    QPointer<ZNote> held;
+    packingListListedOnB(plain, &held);
     if (QTest::currentTestFailed())
         return;
-    // What B's list shows.
-    QPointer<ZNote> held = m_b->loadNote(uid);
-    QVERIFY(held);
+    const QString uid = held->getUid();
     QCOMPARE(fieldOf(held, QStringLiteral("title")), original.value(QStringLiteral("title")));
 
     ZNote* atA = m_a->loadNote(uid);
@@ -1939,19 +1952,12 @@ void TestZJournal::oldObjectOfGoneNote()
 {
     QFETCH(bool, plain);
     QFETCH(bool, destroyed);
-    QVERIFY(m_a->loadDb());
-    QVERIFY(m_b->loadDb());
     const QMap<QString, QString> original = packingList(plain);
-    ZNote* made = addPackingList(m_a.data(), plain);
-    QVERIFY(made);
-    const QString uid = made->getUid();
-    delete m_b->patchHistory(patchOfA());
-    if (!plain)
-        bringArchive(m_a.data(), m_b.data(), uid);
+    QPointer<ZNote> held;
+    packingListListedOnB(plain, &held);
     if (QTest::currentTestFailed())
         return;
-    QPointer<ZNote> held = m_b->loadNote(uid);
-    QVERIFY(held);
+    const QString uid = held->getUid();
 
     const QString green = QStringLiteral("background-color :green");
     if (!destroyed) {

@@ -3,6 +3,7 @@
 #include "storewatch.h"
 #include "znotecategory.h"
 #include "znotetag.h"
+#include "zplantedlink.h"
 #include "zuid.h"
 
 #include <QDir>
@@ -361,9 +362,7 @@ void TestZNoteStoreLifecycle::changeDbValidFile()
 
 void TestZNoteStoreLifecycle::changeDbLinkAtBackupName_data()
 {
-    QTest::addColumn<bool>("toFile"); // the link leads to a file of the user's; else nowhere
-    QTest::newRow("leading nowhere") << false;
-    QTest::newRow("leading to a file") << true;
+    ZPlantedLink::addRows();
 }
 
 // A link stands where the swap keeps the database it replaces: the swap
@@ -385,28 +384,16 @@ void TestZNoteStoreLifecycle::changeDbLinkAtBackupName()
     const QString download = m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".db");
     QVERIFY(QFile::rename(storeFile(name + QStringLiteral("Source")), download));
 
-    const QString outside = m_dir.path() + QLatin1Char('/') + name + QStringLiteral("-users.txt");
-    const QByteArray userBytes("the user's own file\n");
-    if (toFile) {
-        QFile file(outside);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(userBytes), qint64(userBytes.size()));
-    }
     const QString bak = store->getStoreFileFullName() + QStringLiteral(".bak");
-    QVERIFY(QFile::link(outside, bak));
+    const ZPlantedLink link(bak, m_dir.path() + QLatin1Char('/') + name + QStringLiteral("-users.txt"), toFile);
+    QVERIFY(link.plant());
 
     QCOMPARE(store->changeDBFile(download), 0);
     QCOMPARE(store->getRootCategory()->getUid(), newRootId);
     QVERIFY(!QFileInfo(bak).isSymLink());
     Db old(bak, QStringLiteral("bak-link-check"));
     QCOMPARE(old.value(QStringLiteral("SELECT value FROM setting WHERE key='root_id'")).toString(), oldRootId);
-    if (toFile) {
-        QFile file(outside);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), userBytes);
-    } else {
-        QVERIFY(!QFileInfo::exists(outside));
-    }
+    link.checkOutsideUntouched();
 }
 
 void TestZNoteStoreLifecycle::databaseLinkRefused_data()

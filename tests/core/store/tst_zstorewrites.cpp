@@ -8,6 +8,7 @@
 #include "storewatch.h"
 #include "zlog.h"
 #include "znotestoretestaccess.h"
+#include "zplantedlink.h"
 #include "zstorelock.h"
 #include "zstorewritejournal.h"
 #include "znote.h"
@@ -551,9 +552,7 @@ void TestZStoreWrites::failedSaveKeepsOldArchive()
 
 void TestZStoreWrites::writeJournalNeverWrittenThroughALink_data()
 {
-    QTest::addColumn<bool>("toFile"); // the link leads to a file of the user's; else nowhere
-    QTest::newRow("leading nowhere") << false;
-    QTest::newRow("leading to a file") << true;
+    ZPlantedLink::addRows();
 }
 
 // A link stands where the store notes its archive writes: saves go on and
@@ -562,14 +561,9 @@ void TestZStoreWrites::writeJournalNeverWrittenThroughALink_data()
 void TestZStoreWrites::writeJournalNeverWrittenThroughALink()
 {
     QFETCH(bool, toFile);
-    const QString outside = root() + QStringLiteral("-users-file.txt");
-    const QByteArray userBytes("the user's own file\n");
-    QFile::remove(outside);
-    if (toFile)
-        QVERIFY(writeBytes(outside, userBytes));
     const QString journal = root() + QStringLiteral("/archive-writes.journal");
-    QFile::remove(journal);
-    QVERIFY(QFile::link(outside, journal));
+    const ZPlantedLink link(journal, root() + QStringLiteral("-users-file.txt"), toFile);
+    QVERIFY(link.plant());
 
     ZNote* note = newNote(m_store, QStringLiteral("note"), QStringLiteral("<p>one</p>"));
     QVERIFY(m_store->insertNote(note));
@@ -577,13 +571,7 @@ void TestZStoreWrites::writeJournalNeverWrittenThroughALink()
     QVERIFY(m_store->saveNote(note->getUid(), note));
     QCOMPARE(bodyOf(archive(note->getUid())), QStringLiteral("<p>two</p>"));
     QVERIFY(!QFileInfo(journal).isSymLink());
-    if (toFile) {
-        QFile file(outside);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), userBytes);
-    } else {
-        QVERIFY(!QFileInfo::exists(outside));
-    }
+    link.checkOutsideUntouched();
 }
 
 void TestZStoreWrites::openingRepairsInterruptedWrite_data()

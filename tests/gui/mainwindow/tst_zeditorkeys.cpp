@@ -96,6 +96,31 @@ private:
     QAction* windowAction(const char* name) const;
     // Writes a file below the test's folder; its path.
     QString writeFile(const QString& path, const QByteArray& bytes) const;
+    // The categories Travel and Ideas made in the store's root, the
+    // catalog browsing Travel. False when any of it failed.
+    bool browseTravel(ZNoteStore* store, ZNoteCategory** travel, ZNoteCategory** ideas);
+
+    // Where a test types: the editor open on the note, the note's window of
+    // its own when it has one, the window with the keyboard and the
+    // editor's text widget in it, and the centre page in front.
+    struct Typing
+    {
+        ZNoteCellEditor* editor = nullptr;
+        QPointer<ZNoteEditor> noteWindow;
+        QWindow* window = nullptr;
+        QWidget* inner = nullptr;
+        QWidget* front = nullptr;
+    };
+    // Opens the note at `place`: in its tab ("tab"), its grid cell (a
+    // place starting "cell") or a window of its own ("note window"; with
+    // inFront, that note's tab in front of the main window meanwhile), and
+    // types kBefore in it: the text has it and the keyboard stays in the
+    // editor. Checked with QtTest.
+    void openAndType(const QString& place, ZNote* note, ZNote* inFront, Typing* typing);
+    // The same page still in front and the keyboard in the editor: kAfter
+    // typed at once lands in the note, whose text then holds `expected`,
+    // and is saved with it. Checked with QtTest.
+    void typeOnAndSave(const Typing& typing, ZNote* note, const QString& expected);
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
@@ -284,6 +309,61 @@ QString TestZEditorKeys::writeFile(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return QString();
     return full;
+}
+
+bool TestZEditorKeys::browseTravel(ZNoteStore* store, ZNoteCategory** travel, ZNoteCategory** ideas)
+{
+    *travel = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
+    *ideas = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Ideas"));
+    if (!*travel || !*ideas)
+        return false;
+    ZCatalogView* catalog = m_win->gui->catalogView();
+    catalog->onRefreshAction();
+    return catalog->selectCatalog(*travel);
+}
+
+void TestZEditorKeys::openAndType(const QString& place, ZNote* note, ZNote* inFront, Typing* typing)
+{
+    typing->window = m_win->host->windowHandle();
+    if (place == QLatin1String("tab")) {
+        QCOMPARE(m_win->gui->openCenterTab(note, QString()), 0);
+        typing->editor = tabFrameOf(note);
+    } else if (place.startsWith(QLatin1String("cell"))) {
+        typing->editor = openInCell(note);
+    } else {
+        if (inFront)
+            QCOMPARE(m_win->gui->openCenterTab(inFront, QString()), 0);
+        typing->noteWindow = openWindowWithKeys(note);
+        QVERIFY(typing->noteWindow);
+        typing->window = typing->noteWindow->windowHandle();
+        typing->editor = typing->noteWindow->frame();
+    }
+    QVERIFY(typing->editor);
+    typing->front = m_win->gui->centerTabWidget()->currentWidget();
+    typeInto(*typing->editor, QString::fromLatin1(kBefore));
+    QTRY_VERIFY(editorText(typing->editor).contains(QLatin1String(kBefore)));
+    typing->inner = typing->editor->getEditor()->getEditor();
+    QCOMPARE(QApplication::focusWidget(), typing->inner);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), typing->window);
+}
+
+void TestZEditorKeys::typeOnAndSave(const Typing& typing, ZNote* note, const QString& expected)
+{
+    ZTabWidget* tabs = m_win->gui->centerTabWidget();
+    QCOMPARE(tabs->currentWidget(), typing.front);
+    if (typing.noteWindow)
+        QVERIFY(typing.noteWindow->isVisible());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), typing.window);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused == typing.inner,
+             focused ? qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(focused->metaObject()->className()),
+                                                             focused->objectName()))
+                     : "nothing");
+    typeAtKeyboard(QString::fromLatin1(kAfter));
+    QTRY_VERIFY2(editorText(typing.editor).contains(expected), qPrintable(editorText(typing.editor)));
+    QCOMPARE(tabs->currentWidget(), typing.front);
+    QVERIFY(typing.editor->saveData());
+    QVERIFY2(storedText(note).contains(expected), qPrintable(storedText(note)));
 }
 
 // --- Keys typed in an editor ------------------------------------------------
@@ -855,45 +935,26 @@ void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
     QFETCH(QString, place);
     ZNoteStore* store = openStore(QStringLiteral("command"));
     QVERIFY(store);
-    ZNoteCategory* travel =
-        CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
-    ZNoteCategory* ideas = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Ideas"));
-    QVERIFY(travel && ideas);
     auto* trip = new ZNoteTag;
     trip->setName(QStringLiteral("trip"));
     trip->setStore(store);
     QVERIFY(store->insertTag(trip));
-    ZCatalogView* catalog = m_win->gui->catalogView();
-    catalog->onRefreshAction();
-    QVERIFY(catalog->selectCatalog(travel));
+    ZNoteCategory* travel = nullptr;
+    ZNoteCategory* ideas = nullptr;
+    QVERIFY(browseTravel(store, &travel, &ideas));
     ZNote* lake = nullptr;
     ZNote* other = nullptr;
     QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
     ZNoteListView* list = m_win->gui->noteListView();
 
-    ZTabWidget* tabs = m_win->gui->centerTabWidget();
-    ZNoteCellEditor* editor = nullptr;
-    QPointer<ZNoteEditor> noteWindow;
-    QWindow* window = m_win->host->windowHandle();
-    if (place == QLatin1String("tab")) {
-        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
-        editor = tabFrameOf(lake);
-    } else {
-        // The main window has a tab of its own in front.
-        QCOMPARE(m_win->gui->openCenterTab(other, QString()), 0);
-        noteWindow = openWindowWithKeys(lake);
-        QVERIFY(noteWindow);
-        window = noteWindow->windowHandle();
-        editor = noteWindow->frame();
-    }
-    QVERIFY(editor);
-    QWidget* const front = tabs->currentWidget();
-    QVERIFY(front != list);
-    typeInto(*editor, QString::fromLatin1(kBefore));
-    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
-    QWidget* inner = editor->getEditor()->getEditor();
-    QCOMPARE(QApplication::focusWidget(), inner);
-    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    // In a note window, the main window has a tab of its own in front.
+    Typing typing;
+    openAndType(place, lake, other, &typing);
+    if (QTest::currentTestFailed())
+        return;
+    ZNoteCellEditor* const editor = typing.editor;
+    QPointer<ZNoteEditor> noteWindow = typing.noteWindow;
+    QVERIFY(typing.front != list);
 
     const auto rowNamed = [](QAbstractItemModel* model, const QString& name) {
         for (int i = 0; i < model->rowCount(); ++i) {
@@ -927,7 +988,7 @@ void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
         QVERIFY(!chooser.isActive());
         // As a window manager does once the menu is gone (offscreen, the
         // keyboard stays with the menu's window).
-        window->requestActivate();
+        typing.window->requestActivate();
     } else if (command == QLatin1String("Add Tag")) {
         const QModelIndex row = rowNamed(editor->tagModel(), QStringLiteral("trip"));
         QVERIFY(row.isValid());
@@ -962,21 +1023,13 @@ void TestZEditorKeys::commandInTabOrWindowKeepsKeys()
         }
     }
 
-    // Still in front, the editor with the keyboard.
-    QCOMPARE(tabs->currentWidget(), front);
-    if (noteWindow)
-        QVERIFY(noteWindow->isVisible());
-    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
-    QCOMPARE(QApplication::focusWidget(), inner);
-    typeAtKeyboard(QString::fromLatin1(kAfter));
-    QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kAfter)), qPrintable(editorText(editor)));
-    QCOMPARE(tabs->currentWidget(), front);
-    // Where the caret was (Set As Title's word is typed over its selection).
-    if (command != QLatin1String("Set As Title"))
-        QVERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
-                 qPrintable(editorText(editor)));
-    QVERIFY(editor->saveData());
-    QVERIFY2(storedText(lake).contains(QLatin1String(kAfter)), qPrintable(storedText(lake)));
+    // Still in front, the editor with the keyboard; the word typed lands
+    // where the caret was (Set As Title's word is typed over its selection).
+    typeOnAndSave(typing, lake,
+                  command == QLatin1String("Set As Title") ? QString::fromLatin1(kAfter)
+                                                           : QLatin1String(kBefore) + QLatin1String(kAfter));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(conflictingCopies(store), 0);
 }
 
@@ -1080,28 +1133,17 @@ void TestZEditorKeys::programRefreshLeavesFrontAndKeys()
     QFETCH(QString, place);
     ZNoteStore* store = openStore(QStringLiteral("refresh"));
     QVERIFY(store);
-    ZNoteCategory* travel =
-        CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Travel"));
-    ZNoteCategory* ideas = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Ideas"));
-    QVERIFY(travel && ideas);
+    ZNoteCategory* travel = nullptr;
+    ZNoteCategory* ideas = nullptr;
+    QVERIFY(browseTravel(store, &travel, &ideas));
     ZCatalogView* catalog = m_win->gui->catalogView();
-    catalog->onRefreshAction();
-    QVERIFY(catalog->selectCatalog(travel));
     ZNote* lake = nullptr;
     ZNote* other = nullptr;
     QVERIFY(listLakeAndPackingList(store, false, &lake, &other));
     ZNoteListView* list = m_win->gui->noteListView();
-    ZTabWidget* tabs = m_win->gui->centerTabWidget();
 
-    ZNoteCellEditor* editor = nullptr;
-    QPointer<ZNoteEditor> noteWindow;
-    QWindow* window = m_win->host->windowHandle();
-    if (place == QLatin1String("tab")) {
-        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
-        editor = tabFrameOf(lake);
-    } else if (place == QLatin1String("cell")) {
-        editor = openInCell(lake);
-    } else if (place == QLatin1String("cell of a tag's list")) {
+    const bool tagList = place == QLatin1String("cell of a tag's list");
+    if (tagList) {
         auto* trip = new ZNoteTag;
         trip->setName(QStringLiteral("trip"));
         trip->setStore(store);
@@ -1109,23 +1151,16 @@ void TestZEditorKeys::programRefreshLeavesFrontAndKeys()
         QVERIFY(store->tagNote(lake, trip));
         m_win->gui->onTagBrowse(trip, 0);
         QCOMPARE(list->modelData(), QList<ZNote*>{lake});
-        editor = openInCell(lake);
-    } else {
-        QCOMPARE(m_win->gui->openCenterTab(other, QString()), 0);
-        noteWindow = openWindowWithKeys(lake);
-        QVERIFY(noteWindow);
-        window = noteWindow->windowHandle();
-        editor = noteWindow->frame();
     }
-    QVERIFY(editor);
-    QWidget* const front = tabs->currentWidget();
-    const bool tagList = place == QLatin1String("cell of a tag's list");
+    // In a note window, another note's tab is in front of the main window.
+    Typing typing;
+    openAndType(place, lake, other, &typing);
+    if (QTest::currentTestFailed())
+        return;
+    ZNoteCellEditor* const editor = typing.editor;
+    QWindow* const window = typing.window;
+    QWidget* const front = typing.front;
     QCOMPARE(front == list, place.startsWith(QLatin1String("cell")));
-    typeInto(*editor, QString::fromLatin1(kBefore));
-    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
-    QWidget* inner = editor->getEditor()->getEditor();
-    QCOMPARE(QApplication::focusWidget(), inner);
-    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
 
     // What the lists behind show once they have followed.
     const int listed = list->modelData().size();
@@ -1240,28 +1275,15 @@ void TestZEditorKeys::programRefreshLeavesFrontAndKeys()
 
     // The same page in front, the editor open on its note with its text,
     // and the keyboard in it.
-    QCOMPARE(tabs->currentWidget(), front);
+    QCOMPARE(m_win->gui->centerTabWidget()->currentWidget(), front);
     if (front == list) {
         QCOMPARE(list->cellDelegate()->currentFrame(), editor);
         QCOMPARE(list->cellDelegate()->editedNote(), lake);
     }
-    if (noteWindow)
-        QVERIFY(noteWindow->isVisible());
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->getNote(), lake);
     QVERIFY(editorText(editor).contains(QLatin1String(kBefore)));
-    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
-    QWidget* focused = QApplication::focusWidget();
-    QVERIFY2(focused == inner,
-             focused ? qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(focused->metaObject()->className()),
-                                                             focused->objectName()))
-                     : "nothing");
-    typeAtKeyboard(QString::fromLatin1(kAfter));
-    QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
-                 qPrintable(editorText(editor)));
-    QCOMPARE(tabs->currentWidget(), front);
-    QVERIFY(editor->saveData());
-    QVERIFY2(storedText(lake).contains(QLatin1String(kBefore) + QLatin1String(kAfter)), qPrintable(storedText(lake)));
+    typeOnAndSave(typing, lake, QLatin1String(kBefore) + QLatin1String(kAfter));
 }
 
 // --- Search Next with nothing to find ---------------------------------------
@@ -1298,27 +1320,12 @@ void TestZEditorKeys::searchNextWithNothingToFind()
     ZNote* lake = nullptr;
     ZNote* other = nullptr;
     QVERIFY(listLakeAndPackingList(store, plain, &lake, &other));
-    ZTabWidget* tabs = m_win->gui->centerTabWidget();
-    ZNoteCellEditor* editor = nullptr;
-    QWindow* window = m_win->host->windowHandle();
-    if (place == QLatin1String("tab")) {
-        QCOMPARE(m_win->gui->openCenterTab(lake, QString()), 0);
-        editor = tabFrameOf(lake);
-    } else if (place == QLatin1String("cell")) {
-        editor = openInCell(lake);
-    } else {
-        ZNoteEditor* noteWindow = openWindowWithKeys(lake);
-        QVERIFY(noteWindow);
-        window = noteWindow->windowHandle();
-        editor = noteWindow->frame();
-    }
-    QVERIFY(editor);
-    QWidget* const front = tabs->currentWidget();
-    typeInto(*editor, QString::fromLatin1(kBefore));
-    QTRY_VERIFY(editorText(editor).contains(QLatin1String(kBefore)));
-    QWidget* inner = editor->getEditor()->getEditor();
-    QCOMPARE(QApplication::focusWidget(), inner);
-    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    Typing typing;
+    openAndType(place, lake, nullptr, &typing);
+    if (QTest::currentTestFailed())
+        return;
+    ZNoteCellEditor* const editor = typing.editor;
+    QWindow* const window = typing.window;
     QVERIFY(editor->getEditor()->getSelectedText().isEmpty());
 
     if (how == QLatin1String("F3")) {
@@ -1347,14 +1354,7 @@ void TestZEditorKeys::searchNextWithNothingToFind()
         window->requestActivate();
     }
 
-    QCOMPARE(tabs->currentWidget(), front);
-    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
-    QCOMPARE(QApplication::focusWidget(), inner);
-    typeAtKeyboard(QString::fromLatin1(kAfter));
-    QTRY_VERIFY2(editorText(editor).contains(QLatin1String(kBefore) + QLatin1String(kAfter)),
-                 qPrintable(editorText(editor)));
-    QVERIFY(editor->saveData());
-    QVERIFY2(storedText(lake).contains(QLatin1String(kBefore) + QLatin1String(kAfter)), qPrintable(storedText(lake)));
+    typeOnAndSave(typing, lake, QLatin1String(kBefore) + QLatin1String(kAfter));
 }
 
 QTEST_MAIN(TestZEditorKeys)

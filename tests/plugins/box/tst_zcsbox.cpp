@@ -858,23 +858,7 @@ void TestZcsBox::download()
 
 void TestZcsBox::checkedDownloadTakesOnlyWhole_data()
 {
-    QTest::addColumn<bool>("checked"); // the sync's checked download; else the provider's, told the size
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<bool>("taken");
-    const QList<QPair<const char*, QPair<ZFakeHttpFault, bool>>> faults = {
-        {"whole", {ZFakeHttpFault::None, true}},
-        {"gzip coding cut short", {ZFakeHttpFault::GzipCutBody, false}},
-        {"deflate coding cut short", {ZFakeHttpFault::DeflateCutBody, false}},
-        {"gzip coding nobody asked for", {ZFakeHttpFault::GzipBody, false}},
-        {"no length, connection closed early", {ZFakeHttpFault::UnannouncedCutBody, false}},
-        {"no length, whole", {ZFakeHttpFault::UnannouncedBody, true}},
-        {"another size than listed", {ZFakeHttpFault::LongerBody, false}},
-    };
-    for (const bool checked : {false, true}) {
-        for (const auto& row : faults)
-            QTest::addRow("%s, %s", checked ? "checked" : "provider", row.first)
-                << checked << int(row.second.first) << row.second.second;
-    }
+    ZWholeDownload::addRows();
 }
 
 // A download of a file whose size is known, by the provider alone (as the
@@ -886,30 +870,15 @@ void TestZcsBox::checkedDownloadTakesOnlyWhole()
     QFETCH(bool, checked);
     QFETCH(int, fault);
     QFETCH(bool, taken);
-    QByteArray data;
-    for (int i = 0; i < 400; ++i)
-        data += "line " + QByteArray::number(i) + " of the attachment\n";
+    const QByteArray data = ZWholeDownload::bytes();
     const QString folder = m_fake->add(QStringLiteral("folder"), QStringLiteral("attachments"), m_fake->appFolder);
     m_fake->add(QStringLiteral("file"), QStringLiteral("report.txt"), folder, data);
     m_fake->server.setFault(ZFakeHttpFault(fault), [](const ZFakeHttpRequest& request) {
         return request.method == "GET" && request.path.endsWith(QLatin1String("/content"));
     });
     QScopedPointer<ZCSBox> box(authorised(m_fake));
-    const QString out = m_dir->filePath(QStringLiteral("checked"));
-    QVERIFY(QDir().mkpath(out));
-    ZCloudTask task;
-    task.type = ZCloudTask::Download;
-    task.cloudPath = QStringLiteral("/attachments/report.txt");
-    task.localPath = out;
-    task.storage = box.data();
-    task.checkWhole = checked;
-    task.fileSize = checked ? 0 : data.size();
-    QCOMPARE(task.execute(), taken ? 0 : -1);
-    QVERIFY(fault == int(ZFakeHttpFault::None) || m_fake->server.faultedRequests() > 0);
-    if (taken)
-        QCOMPARE(bytesOf(task.downloadTarget()), data);
-    else if (!checked)
-        QVERIFY(!QFileInfo::exists(task.downloadTarget()));
+    ZWholeDownload::check(box.data(), m_fake->server, QStringLiteral("/attachments/report.txt"),
+                          m_dir->filePath(QStringLiteral("checked")), checked, fault, taken);
 }
 
 void TestZcsBox::downloadTimeOutKeepsOldFile()

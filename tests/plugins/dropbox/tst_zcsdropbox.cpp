@@ -2,7 +2,6 @@
 #include "zappsettings.h"
 #include "zcloudstorageconformance.h"
 #include "zcsaccount.h"
-#include "zcloudtask.h"
 #include "zcsdropbox.h"
 #include "zcsdropboxoauth.h"
 #include "zcsfileinfo.h"
@@ -447,23 +446,7 @@ void TestZcsDropbox::downloadShortOfItsLength()
 
 void TestZcsDropbox::checkedDownloadTakesOnlyWhole_data()
 {
-    QTest::addColumn<bool>("checked"); // the sync's checked download; else the provider's, told the size
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<bool>("taken");
-    const QList<QPair<const char*, QPair<ZFakeHttpFault, bool>>> faults = {
-        {"whole", {ZFakeHttpFault::None, true}},
-        {"gzip coding cut short", {ZFakeHttpFault::GzipCutBody, false}},
-        {"deflate coding cut short", {ZFakeHttpFault::DeflateCutBody, false}},
-        {"gzip coding nobody asked for", {ZFakeHttpFault::GzipBody, false}},
-        {"no length, connection closed early", {ZFakeHttpFault::UnannouncedCutBody, false}},
-        {"no length, whole", {ZFakeHttpFault::UnannouncedBody, true}},
-        {"another size than listed", {ZFakeHttpFault::LongerBody, false}},
-    };
-    for (const bool checked : {false, true}) {
-        for (const auto& row : faults)
-            QTest::addRow("%s, %s", checked ? "checked" : "provider", row.first)
-                << checked << int(row.second.first) << row.second.second;
-    }
+    ZWholeDownload::addRows();
 }
 
 // A download of a file whose size is known, by the provider alone (as the
@@ -477,27 +460,13 @@ void TestZcsDropbox::checkedDownloadTakesOnlyWhole()
     QFETCH(bool, taken);
     QScopedPointer<ZcsDropbox> dropbox(authorised());
     DropboxFake::Node node;
-    for (int i = 0; i < 400; ++i)
-        node.data += "line " + QByteArray::number(i) + " of the attachment\n";
+    node.data = ZWholeDownload::bytes();
     m_fake->nodes.insert(QStringLiteral("/attachments/report.txt"), node);
     m_fake->server.setFault(ZFakeHttpFault(fault), [](const ZFakeHttpRequest& request) {
         return request.method == "GET" && request.path.startsWith(QLatin1String("/content/1/files/"));
     });
-    const QString out = m_dir->filePath(QStringLiteral("checked"));
-    QVERIFY(QDir().mkpath(out));
-    ZCloudTask task;
-    task.type = ZCloudTask::Download;
-    task.cloudPath = QStringLiteral("/attachments/report.txt");
-    task.localPath = out;
-    task.storage = dropbox.data();
-    task.checkWhole = checked;
-    task.fileSize = checked ? 0 : node.data.size();
-    QCOMPARE(task.execute(), taken ? 0 : -1);
-    QVERIFY(fault == int(ZFakeHttpFault::None) || m_fake->server.faultedRequests() > 0);
-    if (taken)
-        QCOMPARE(bytesOf(task.downloadTarget()), node.data);
-    else if (!checked)
-        QVERIFY(!QFileInfo::exists(task.downloadTarget()));
+    ZWholeDownload::check(dropbox.data(), m_fake->server, QStringLiteral("/attachments/report.txt"),
+                          m_dir->filePath(QStringLiteral("checked")), checked, fault, taken);
 }
 
 void TestZcsDropbox::errorBodyNeverBecomesAFile()

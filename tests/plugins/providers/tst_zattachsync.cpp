@@ -308,6 +308,16 @@ int lastLevel(const QSignalSpy& status)
     return status.isEmpty() ? -1 : status.last().at(1).toInt();
 }
 
+// What a road that failed showed: a status, none of it "Synced", the last
+// a failure. Checked with QtTest.
+void failedAllAlong(const QSignalSpy& status)
+{
+    QVERIFY(!status.isEmpty());
+    for (const QList<QVariant>& shown : status)
+        QVERIFY2(shown.at(1).toInt() != int(ZcsManager::StatusDone), qPrintable(shown.at(0).toString()));
+    QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+}
+
 void addCloudRows()
 {
     QTest::addColumn<QString>("provider");
@@ -564,10 +574,8 @@ void TestZAttachSync::refusedUploadIsNoSuccess()
     for (int round = 0; round < 2; ++round) {
         status.clear();
         scenario.sync(scenario.a());
-        QVERIFY(!status.isEmpty());
-        for (const QList<QVariant>& shown : qAsConst(status))
-            QVERIFY2(shown.at(1).toInt() != int(ZcsManager::StatusDone), qPrintable(shown.at(0).toString()));
-        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+        failedAllAlong(status);
+        QVERIFY(!QTest::currentTestFailed());
     }
     QByteArray bytes;
     QVERIFY(!copies.cloud->holds(QStringLiteral("/Work/attachments/small.txt"), &bytes));
@@ -671,10 +679,8 @@ void TestZAttachSync::attachmentNotWholeAskedAgain()
     for (int round = 0; round < 2; ++round) {
         status.clear();
         scenario.sync(scenario.b());
-        QVERIFY(!status.isEmpty());
-        for (const QList<QVariant>& shown : qAsConst(status))
-            QVERIFY2(shown.at(1).toInt() != int(ZcsManager::StatusDone), qPrintable(shown.at(0).toString()));
-        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
+        failedAllAlong(status);
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY(!attachmentHere(scenario.b(), QStringLiteral("report.txt"), &bytes));
     }
 
@@ -1341,11 +1347,9 @@ void TestZAttachSync::archiveThatIsNoFileNeverSynced()
         } else {
             scenario.sync(scenario.a());
         }
-        QVERIFY(!status.isEmpty());
-        for (const QList<QVariant>& shown : qAsConst(status))
-            QVERIFY2(shown.at(1).toInt() != int(ZcsManager::StatusDone), qPrintable(shown.at(0).toString()));
+        failedAllAlong(status);
+        QVERIFY(!QTest::currentTestFailed());
         const QString told = status.last().at(0).toString();
-        QCOMPARE(lastLevel(status), int(ZcsManager::StatusFailed));
         QVERIFY2(told.contains(QLatin1String("\"Gamma\"")) && told.contains(QLatin1String("link")), qPrintable(told));
     }
     QVERIFY(QFileInfo(archive).isSymLink());
