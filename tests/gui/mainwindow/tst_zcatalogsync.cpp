@@ -116,6 +116,7 @@ private:
     void openPackingAndType(const QString& place, bool plain);
     // The editor open on Packing list in place, or null.
     ZNoteCellEditor* packingEditor(const QString& place) const;
+    void otherCopyChangesPacking(const QString& title, const QString& colour, const QString& line);
 
     QTemporaryDir m_dir;
     Window* m_win = nullptr;
@@ -450,6 +451,23 @@ ZNoteCellEditor* TestZCatalogSync::packingEditor(const QString& place) const
         }
     }
     return frame && frame->getNote() && frame->getNote()->getUid() == m_packingUid ? frame : nullptr;
+}
+
+// The other copy gives Packing list a new title and colour and adds a line
+// to its text (a paragraph to a rich note's), and publishes the change.
+void TestZCatalogSync::otherCopyChangesPacking(const QString& title, const QString& colour, const QString& line)
+{
+    ZNoteStore* other = m_copies->b();
+    ZNote* theirs = other->loadNote(m_packingUid);
+    QVERIFY(theirs);
+    const bool rich = theirs->getContentType() & ZNOTE_TYPE_ZNF;
+    const QString text = theirs->getContent(true) + (rich ? QStringLiteral("<p>%1</p>").arg(line) : QLatin1Char('\n') + line);
+    theirs->setName(title);
+    theirs->setStyle(QStringLiteral("znote_preview_style"), colour);
+    theirs->setContent(text);
+    theirs->setDigest(ZNoteStore::bodyDigest(text, theirs->getContentType()));
+    QVERIFY(theirs->saveNote());
+    QVERIFY(m_copies->sync(other));
 }
 
 void TestZCatalogSync::openPackingAndType(const QString& place, bool plain)
@@ -1147,15 +1165,10 @@ void TestZCatalogSync::noteListedBeforeRoundKeepsOtherCopysChange()
     QVERIFY(listed);
 
     // The other copy renames the note, colours it and adds a line.
-    ZNote* there = other->loadNote(packing);
-    QVERIFY(there);
-    const QString theirText = there->getContent(true) + (plain ? QStringLiteral("\nMap") : QStringLiteral("<p>Map</p>"));
-    there->setName(QStringLiteral("Packing list for Rome"));
-    there->setStyle(colourKey, QStringLiteral("background-color :green"));
-    there->setContent(theirText);
-    there->setDigest(ZNoteStore::bodyDigest(theirText, there->getContentType()));
-    QVERIFY(there->saveNote());
-    QVERIFY(m_copies->sync(other));
+    otherCopyChangesPacking(QStringLiteral("Packing list for Rome"), QStringLiteral("background-color :green"),
+                            QStringLiteral("Map"));
+    if (QTest::currentTestFailed())
+        return;
     {
         Rounds rounds(m_win->host);
         QVERIFY(rounds.start(QStringLiteral("Sync All")));
@@ -1414,22 +1427,16 @@ void TestZCatalogSync::viewsFollowRound()
     // The other copy changes Packing list, or trashes or destroys it.
     const QString title = QStringLiteral("Packing list for Oslo");
     const QString colour = QStringLiteral("background-color :#ffcc00");
-    {
-        ZNote* theirs = other->loadNote(packing);
-        QVERIFY(theirs);
-        if (change == "changed") {
-            theirs->setName(title);
-            theirs->setStyle(QStringLiteral("znote_preview_style"), colour);
-            theirs->setContent(plain ? theirs->getContent(true) + QStringLiteral("\nSunscreen")
-                                     : theirs->getContent(true) + QStringLiteral("<p>Sunscreen</p>"));
-            QVERIFY(theirs->saveNote());
-        } else {
-            QVERIFY(other->deleteNote(packing));
-            if (change == "destroyed")
-                QVERIFY(other->destoryNote(packing));
-        }
+    if (change == "changed") {
+        otherCopyChangesPacking(title, colour, QStringLiteral("Sunscreen"));
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        QVERIFY(other->deleteNote(packing));
+        if (change == "destroyed")
+            QVERIFY(other->destoryNote(packing));
+        QVERIFY(copies.sync(other));
     }
-    QVERIFY(copies.sync(other));
 
     QPointer<ZNote> before = store->loadNote(packing);
     QVERIFY(before);
@@ -1569,18 +1576,13 @@ void TestZCatalogSync::editorOpenedAsRoundLands()
     if (QTest::currentTestFailed())
         return;
     ZNoteStore* store = m_store;
-    ZNoteStore* other = m_copies->b();
     const QString packing = m_packingUid;
     ZNoteListView* list = m_win->gui->noteListView();
     const QString title = QStringLiteral("Packing list for Oslo");
     const QString colour = QStringLiteral("background-color :#ffcc00");
-    ZNote* theirs = other->loadNote(packing);
-    QVERIFY(theirs);
-    theirs->setName(title);
-    theirs->setStyle(QStringLiteral("znote_preview_style"), colour);
-    theirs->setContent(theirs->getContent(true) + QStringLiteral("\nSunscreen"));
-    QVERIFY(theirs->saveNote());
-    QVERIFY(m_copies->sync(other));
+    otherCopyChangesPacking(title, colour, QStringLiteral("Sunscreen"));
+    if (QTest::currentTestFailed())
+        return;
 
     QPointer<ZNote> listed = store->loadNote(packing);
     bool opened = false;
