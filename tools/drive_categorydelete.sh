@@ -1,6 +1,6 @@
 #!/bin/sh
-# Drives the installed program under openbox on Xvfb (display $DISPLAY_NO,
-# default :36), two copies A and B of the store "example" at once, each in a
+# Drives the installed program under openbox on a free Xvfb display, two
+# copies A and B of the store "example" at once, each in a
 # home of its own, bound to the account "Local Cloud" of
 # tools/fake_cloud_service.py on 127.0.0.1. A makes the category Drafts and
 # both sync; A deletes it (Delete) and syncs; B, not synced since, makes the
@@ -94,11 +94,8 @@ kill \$pidA \$pidB 2>/dev/null || true
 wait \$pidA \$pidB 2>/dev/null || true
 kill \$wm 2>/dev/null || true
 STEPS
-display="${DISPLAY_NO:-:36}"
-Xvfb "$display" -screen 0 1280x900x24 >/dev/null 2>&1 & xvfb=$!
-sleep 2
-DISPLAY="$display" sh "$work/steps.sh" || true
-kill $xvfb 2>/dev/null || true
+# A free display (a fixed one may belong to another drive).
+xvfb-run -a -s "-screen 0 1280x900x24" sh "$work/steps.sh" || true
 grep -E "Sync failed|Synced|moved to|patchHistory :|skips" "$out/app-A.log" "$out/app-B.log" | head -30 >> "$out/log.txt" || true
 echo "work: $work files: $files" >> "$out/log.txt"
 cat "$out/log.txt"
