@@ -14,6 +14,9 @@
 #    (Return), a tab (Ctrl+Return) and a window of its own (Alt+Return).
 # 5. A runs Network > Force Download: the pool keeps both notes through the
 #    swap of the database.
+# 6. A opens "Packing list for Oslo" in its cell of the tag list, types, runs
+#    Force Download and types on: the note, which the tree's category does
+#    not hold, opens again in a tab with every word.
 # Pictures, the program logs and the log go to the folder given (default
 # /tmp/tolvarnote-viewsfollow). Needs a build in build/, Xvfb, openbox,
 # xdotool, ImageMagick's import, python3, sqlite3 and openssl.
@@ -93,6 +96,24 @@ shot 10-a-force-asked 0
 xdotool key Return; sleep 12
 shot 11-a-after-force-download 2
 rows A
+# 6. Packing list for Oslo in its cell of the tag list, a word typed, then
+#    Network > Force Download and words typed during it and after: the
+#    tree's category (Getting Started) does not hold the note, so it opens
+#    again in a tab, with every word.
+click 430 127 2
+tagtravel
+click 510 300 1.5
+xdotool key Return; sleep 3
+xdotool key ctrl+End; xdotool type --delay 30 " cellfirst"
+shot 12-a-cell-typed 0
+click 418 94 1
+click 480 270 0.3
+xdotool type --delay 30 " cellduring"
+sleep 12
+xdotool type --delay 30 " cellafter"
+shot 13-a-after-cell-force-download 1
+xdotool key ctrl+s; sleep 1
+log "A's Packing list for Oslo: \$(sqlite3 "$work/A/.local/share/TolvarNote/example/index.zns" "select content from note where title like 'Packing list%'" | tr '\n' ' ')"
 STEPS
 free=""
 for n in $(seq 61 99); do

@@ -38,6 +38,11 @@ ZNote* ZCurrentNote::of(ZNote* held)
     return current;
 }
 
+ZNote* ZCurrentNote::of(ZNoteStore* store, ZNote* held, const QString& uid)
+{
+    return held && held->getStore() == store ? of(held) : store->loadNote(uid);
+}
+
 void ZCurrentNote::markStandIn(ZNote* note)
 {
     if (note)

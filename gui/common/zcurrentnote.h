@@ -8,6 +8,7 @@
 
 class QWidget;
 class ZNote;
+class ZNoteStore;
 
 // The store's note object for a note a view holds. A store reads its rows
 // anew after another copy's changes came in or its database was swapped,
@@ -25,6 +26,10 @@ public:
     // when its row is gone. A note in the trash is its object in the trash.
     // A stand-in is itself until its row is there again.
     static ZNote* of(ZNote* held);
+    // The same for a note a view keeps by store and uid: an object the
+    // store let go with its database has no store any more, and the note
+    // is found by its uid.
+    static ZNote* of(ZNoteStore* store, ZNote* held, const QString& uid);
     // Marks an object made to stand in for a note whose row is not there
     // for now, as when the changes kept through a swap wait for the next
     // sync to put it back: its editor stays open on it meanwhile.

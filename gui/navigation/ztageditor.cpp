@@ -141,10 +141,8 @@ void ZTagEditor::followStoreRows(ZNoteStore* store)
 {
     if (!store || store != m_noteStore || m_noteUid.isEmpty() || !store->isDatabaseOpen())
         return;
-    // An object the store let go with its database has no store any more:
-    // the note is found by its uid.
     ZNote* held = m_note;
-    ZNote* stored = held && held->getStore() == store ? ZCurrentNote::of(held) : store->loadNote(m_noteUid);
+    ZNote* stored = ZCurrentNote::of(store, held, m_noteUid);
     if (!stored) {
         if (!m_tagLine)
             clearNote();

@@ -435,10 +435,8 @@ void ZObjectPool::followStoreRows(ZNoteStore* store)
         Entry& entry = m_list[i];
         if (entry.store != store)
             continue;
-        // An object the store let go with its database has no store any
-        // more: the note is found by its uid.
         ZNote* held = entry.note;
-        ZNote* stored = held && held->getStore() == store ? ZCurrentNote::of(held) : store->loadNote(entry.uid);
+        ZNote* stored = ZCurrentNote::of(store, held, entry.uid);
         if (stored == held)
             continue;
         if (!stored || contains(stored)) {

@@ -77,10 +77,8 @@ bool ZThingListModel::followStoreRows(ZNoteStore* store)
             now.append(thing);
             continue;
         }
-        // An object the store let go with its database has no store any
-        // more: the note is found by its uid.
         ZNote* held = qobject_cast<ZNote*>(thing.data());
-        ZNote* stored = held && held->getStore() == store ? ZCurrentNote::of(held) : store->loadNote(key.uid);
+        ZNote* stored = ZCurrentNote::of(store, held, key.uid);
         if (stored == held) {
             now.append(thing);
             continue;
