@@ -357,6 +357,15 @@ private slots:
         // store holds none, and refuses rounds while there is no room.
         const bool due = a->ownDatabaseDue();
         if (due) {
+            // The road says so, and the changes it kept aside for the new
+            // version stay until the store's own database is back in place.
+            QVERIFY(!status.isEmpty());
+            QVERIFY2(status.last().at(0).toString().contains(QLatin1String("own database")),
+                     qPrintable(status.last().at(0).toString()));
+            QVERIFY2(!QDir(a->getStoreRootPath() + QStringLiteral("/logs"))
+                          .entryList({QStringLiteral("unsent-*")})
+                          .isEmpty(),
+                     qPrintable(DiskFullSeam::firstRefused()));
             QVERIFY(!a->isDatabaseOpen());
             status.clear();
             a->cloudStorage()->syncAll();
@@ -407,6 +416,83 @@ private slots:
         QCOMPARE(scenario.bodyOf(b, typed), line);
         QCOMPARE(scenario.differences(), QStringList());
         QVERIFY(QDir(logs).entryList({QStringLiteral("unsent-*")}).isEmpty());
+    }
+
+    // The list of the archives the full version's rows name cannot be
+    // written (no room for it, or for its name), and room comes back right
+    // after: the database is not replaced, for with no list a program ended
+    // before the archives came would show the old texts under the new rows.
+    // The road fails and names the list; the store keeps its own rows, the
+    // line typed here among them, and nothing waits aside. Once there is
+    // room, the next rounds take the version with the line over it.
+    void anUnlistedVersionLeavesTheDatabase_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("renames");
+        for (const char* road : {"download", "started", "round"}) {
+            QTest::addRow("%s, the list is written", road) << road << "logs/#*" << false;
+            QTest::addRow("%s, the list is named", road) << road << ">logs/awaited-archives" << true;
+        }
+    }
+    void anUnlistedVersionLeavesTheDatabase()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, file);
+        QFETCH(bool, renames);
+        Copies copies(*m_dir);
+        copies.startForcedByB({{QStringLiteral("first"), QStringLiteral("<p>one</p>")}});
+        if (QTest::currentTestFailed())
+            return;
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString typed = copies.uids.at(0);
+        // B's version holds a note A lacks.
+        ZNote* other = scenario.addNote(b, QStringLiteral("from B"), QStringLiteral("<p>typed on B</p>"));
+        QVERIFY(other);
+        const QString fromB = other->getUid();
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b));
+        const QString line = QStringLiteral("<p>one typed on A</p>");
+        QVERIFY(scenario.editNote(a, typed, line));
+        if (road == QLatin1String("started")) {
+            QVERIFY(scenario.reopenA(&copies.forA));
+            a = scenario.a();
+        }
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        DiskFullSeam::armAt(a->getStoreRootPath(), file, 0, 0, 1, renames);
+        if (road == QLatin1String("round"))
+            a->cloudStorage()->syncAll();
+        else
+            a->cloudStorage()->downloadFullForce();
+        QVERIFY(scenario.settle(a));
+        const long refused = DiskFullSeam::refused();
+        DiskFullSeam::disarm();
+        QVERIFY2(refused > 0, "the road made no such write");
+
+        const QStringList told = toldIn(status);
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(status.last().at(1).toInt(), int(ZcsManager::StatusFailed));
+        QVERIFY2(told.last().contains(QLatin1String("awaited-archives")), qPrintable(told.join(QLatin1String(" / "))));
+        QVERIFY(a->isDatabaseOpen());
+        QVERIFY(!a->ownDatabaseDue());
+        QVERIFY(!a->hasNoteRow(fromB));
+        QCOMPARE(scenario.bodyOf(a, typed), line);
+        const QString logs = a->getStoreRootPath() + QStringLiteral("/logs");
+        QVERIFY(QDir(logs).entryList({QStringLiteral("unsent-*")}).isEmpty());
+
+        for (int round = 0; round < 2; ++round) {
+            roundOfEachSaysSynced(scenario, status, told.last());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(scenario.bodyOf(copy, typed), line);
+            QCOMPARE(scenario.bodyOf(copy, fromB), QStringLiteral("<p>typed on B</p>"));
+        }
+        QCOMPARE(scenario.differences(), QStringList());
     }
 
     // A store whose database a swap cut short left set aside, opened while

@@ -1313,17 +1313,26 @@ void TestZJournal::noteChangedOnBothCopies_data()
     QTest::addColumn<bool>("copy");   // A's version kept beside the note
     QTest::addColumn<bool>("takesA"); // the note takes A's body
     QTest::addColumn<QString>("title"); // the note's title on B afterwards
-    QTest::newRow("body on both") << "body" << "body" << true << false << "note";
-    QTest::newRow("body on A, title on B") << "body" << "title" << false << true << "B's title";
-    QTest::newRow("title on A, body on B") << "title" << "body" << false << false << "A's title";
-    QTest::newRow("body on A, destroyed on B") << "body" << "destroyed" << true << false << "";
-    QTest::newRow("destroyed on A, body on B") << "destroyed" << "body" << false << false << "note";
+    // Settled a second time, as a round cut short after it settled and taken
+    // again does: "", "copy here" or "copy's archive gone" (its row came,
+    // its archive is not here).
+    QTest::addColumn<QString>("again");
+    QTest::newRow("body on both") << "body" << "body" << true << false << "note" << "";
+    QTest::newRow("body on A, title on B") << "body" << "title" << false << true << "B's title" << "";
+    QTest::newRow("title on A, body on B") << "title" << "body" << false << false << "A's title" << "";
+    QTest::newRow("body on A, destroyed on B") << "body" << "destroyed" << true << false << "" << "";
+    QTest::newRow("destroyed on A, body on B") << "destroyed" << "body" << false << false << "note" << "";
+    QTest::newRow("body on both, settled again") << "body" << "body" << true << false << "note" << "copy here";
+    QTest::newRow("body on both, settled again, the copy's archive gone")
+        << "body" << "body" << true << false << "note" << "copy's archive gone";
 }
 
 // A and B change one note before either publishes; B, publishing second,
 // takes A's patch. B's body keeps the note (A's when B changed none), each
 // copy's change of another column stays, and A's body, when both changed
-// theirs, goes beside it as a conflicting copy in its category.
+// theirs, goes beside it as a conflicting copy in its category. Settled
+// again, the copy made is kept, not made twice; but one whose archive is not
+// here keeps A's version nowhere, and a copy that holds it is made.
 void TestZJournal::noteChangedOnBothCopies()
 {
     QFETCH(QString, onA);
@@ -1331,6 +1340,7 @@ void TestZJournal::noteChangedOnBothCopies()
     QFETCH(bool, copy);
     QFETCH(bool, takesA);
     QFETCH(QString, title);
+    QFETCH(QString, again);
     QVERIFY(m_a->loadDb());
     QVERIFY(m_b->loadDb());
     auto bytes = [](const QString& path) {
@@ -1393,6 +1403,17 @@ void TestZJournal::noteChangedOnBothCopies()
     QVERIFY(m_b->settleNoteConflict(conflict, offered, &copyUid));
     QCOMPARE(copyUid.isEmpty(), !copy);
     QVERIFY(historyCount(*m_dbB) > journalBefore);
+    if (!again.isEmpty()) {
+        const QString first = copyUid;
+        if (again == QLatin1String("copy's archive gone"))
+            QVERIFY(QFile::remove(m_b->noteArchivePath(first)));
+        QVERIFY(m_b->settleNoteConflict(conflict, offered, &copyUid));
+        QVERIFY(!copyUid.isEmpty());
+        QCOMPARE(copyUid == first, again == QLatin1String("copy here"));
+        QCOMPARE(m_dbB->value(QStringLiteral("SELECT count(*) FROM note WHERE title LIKE 'note (conflicting copy %'"))
+                     .toInt(),
+                 again == QLatin1String("copy here") ? 1 : 2);
+    }
 
     if (onB == QLatin1String("destroyed")) {
         QCOMPARE(m_dbB->value(QStringLiteral("SELECT count(*) FROM note WHERE uid='%1'").arg(uid)).toInt(), 0);

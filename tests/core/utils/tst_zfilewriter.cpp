@@ -55,6 +55,8 @@ private slots:
     void uncommittedWriteLeavesOldFile();
     void storesOwnFileMovedNeverThroughALink_data();
     void storesOwnFileMovedNeverThroughALink();
+    void wholeFileMovedOnlyToAFreeName_data();
+    void wholeFileMovedOnlyToAFreeName();
 
 private:
     QString path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
@@ -268,6 +270,46 @@ void TestZFileWriter::storesOwnFileMovedNeverThroughALink()
     QCOMPARE(QFileInfo::exists(from), !moved);
     QVERIFY(!QFileInfo(name).isSymLink() || !moved);
     QCOMPARE(bytesOf(name), moved ? QByteArray("the store's file") : QByteArray("the user's file"));
+    if (there == QLatin1String("link to a file"))
+        QCOMPARE(bytesOf(outside), QByteArray("the user's file"));
+    else
+        QVERIFY(!QFileInfo::exists(outside));
+}
+
+void TestZFileWriter::wholeFileMovedOnlyToAFreeName_data()
+{
+    QTest::addColumn<QString>("there"); // what stands at the name: "", "file", "link nowhere", "link to a file"
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("nothing there") << "" << true;
+    QTest::newRow("a file") << "file" << false;
+    QTest::newRow("a link leading nowhere") << "link nowhere" << false;
+    QTest::newRow("a link to a file") << "link to a file" << false;
+}
+
+// A whole file (a database set aside, a journal named when whole) moves
+// only to a name where nothing stands: what stands there, a link included,
+// stays as it was, and so does the file that would have moved.
+void TestZFileWriter::wholeFileMovedOnlyToAFreeName()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, moved);
+    const QString from = path(QStringLiteral("whole"));
+    QVERIFY(put(from, "the whole file"));
+    const QString name = path(QStringLiteral("free"));
+    const QString outside = path(QStringLiteral("users-file"));
+    if (there == QLatin1String("file") || there == QLatin1String("link to a file"))
+        QVERIFY(put(there == QLatin1String("file") ? name : outside, "the user's file"));
+    if (there.startsWith(QLatin1String("link")))
+        QVERIFY(QFile::link(outside, name));
+
+    QCOMPARE(ZRegularFile::moveToFreeName(from, name), moved);
+    QCOMPARE(bytesOf(from), moved ? QByteArray() : QByteArray("the whole file"));
+    QCOMPARE(QFileInfo::exists(from), !moved);
+    QCOMPARE(QFileInfo(name).isSymLink(), there.startsWith(QLatin1String("link")));
+    if (moved)
+        QCOMPARE(bytesOf(name), QByteArray("the whole file"));
+    else if (there == QLatin1String("file") || there == QLatin1String("link to a file"))
+        QCOMPARE(bytesOf(name), QByteArray("the user's file"));
     if (there == QLatin1String("link to a file"))
         QCOMPARE(bytesOf(outside), QByteArray("the user's file"));
     else
