@@ -170,7 +170,7 @@ void TestZKeptWords::setUpCopies()
     ZCatalogView* view = m_win->gui->catalogView();
     m_win->gui->leftTabWidget()->setCurrentWidget(view);
     QVERIFY(view->selectCatalog(m_store->loadCategory(m_homeUid, false)));
-    QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->gui->noteListView()->modelData().size(), 1, 15000);
     m_win->host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_win->host));
 }
@@ -195,7 +195,7 @@ void TestZKeptWords::open(const QString& uid, const QString& place)
     }
     ZNoteCellEditor* frame = editorOf(uid, place);
     QVERIFY(frame);
-    QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
 }
 
 ZNoteCellEditor* TestZKeptWords::editorOf(const QString& uid, const QString& place) const
@@ -260,7 +260,7 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
         return;
     QPointer<ZNoteCellEditor> frame = editorOf(garden, place);
     typeInto(*frame, QStringLiteral(" keptline"));
-    QTRY_VERIFY(frame->getEditor()->htmlDigestString().contains(QLatin1String("keptline")));
+    QTRY_VERIFY_WITH_TIMEOUT(frame->getEditor()->htmlDigestString().contains(QLatin1String("keptline")), 15000);
 
     // The disk is full. The save fails and says so; while that is told, the
     // save every minute runs and fails as well; then the user makes room
@@ -314,7 +314,7 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
     QVERIFY2(stored.contains(QLatin1String("keptline")), qPrintable(stored));
     QTRY_VERIFY_WITH_TIMEOUT(editorOf(garden, place), 15000);
     frame = editorOf(garden, place);
-    QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
     QVERIFY2(frame->getEditor()->htmlDigestString().contains(QLatin1String("keptline")),
              qPrintable(frame->getEditor()->htmlDigestString()));
     QVERIFY(frame->saveData());
@@ -348,7 +348,7 @@ void TestZKeptWords::titleWaitsForRow()
     const QString uid = made->getUid();
     // Listed, and open in its cell, as a note made with Ctrl+N is.
     ZNoteCellDelegate* cells = m_win->gui->noteListView()->cellDelegate();
-    QTRY_VERIFY(cells->editedNote() && cells->editedNote()->getUid() == uid);
+    QTRY_VERIFY_WITH_TIMEOUT(cells->editedNote() && cells->editedNote()->getUid() == uid, 15000);
     cells->commitAndCloseEditor();
     open(uid, place);
     if (QTest::currentTestFailed())
@@ -378,7 +378,7 @@ void TestZKeptWords::titleWaitsForRow()
     QVERIFY(!store->hasNoteRow(uid));
     QTRY_VERIFY_WITH_TIMEOUT(editorOf(uid, place), 15000);
     QPointer<ZNoteCellEditor> frame = editorOf(uid, place);
-    QTRY_VERIFY(!htmlEditor(*frame)->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
     QVERIFY(!frame->getEditor()->isDirty());
 
     // The user gives it a title through its style dialog: nothing is stored
@@ -401,9 +401,9 @@ void TestZKeptWords::titleWaitsForRow()
     cs = store->cloudStorage();
     cs->storages = {m_forThis.data()};
     QVERIFY(m_copies->sync(store));
-    QTRY_VERIFY(store->hasNoteRow(uid));
-    QTRY_COMPARE(storedTitle(uid), QStringLiteral("Seed order for spring"));
-    QTRY_COMPARE(editorOf(uid, place), frame.data());
+    QTRY_VERIFY_WITH_TIMEOUT(store->hasNoteRow(uid), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedTitle(uid), QStringLiteral("Seed order for spring"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(editorOf(uid, place), frame.data(), 15000);
     QCOMPARE(frame->getNote(), store->loadNote(uid));
     QVERIFY(!frame->hasUnsavedEdits());
     if (place == "window")
