@@ -22,6 +22,7 @@
 #include "znotestorecstorage.h"
 #include "znotetablemodel.h"
 #include "zstyleeditor.h"
+#include "zstoreeditors.h"
 #include "zsyncscenario.h"
 #include "ztabwidget.h"
 #include "zthumbnaildialog.h"
@@ -233,7 +234,8 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion_data()
     for (const char* place : {"cell", "tab", "window"}) {
         // A round that finds the other copy's forced version and takes it;
         // the user's Force Download of the newest full version.
-        for (const char* road : {"Sync All", "Force Download"})
+        // A switch to a snapshot of the store, and the way back from one.
+        for (const char* road : {"Sync All", "Force Download", "snapshot", "Back"})
             QTest::addRow("%s, %s", place, road) << place << road;
     }
 }
@@ -249,11 +251,30 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
     ZNoteStore* other = m_copies->b();
     const QString garden = m_gardenUid;
 
-    // The other copy adds a note and publishes its store whole, forced.
-    QVERIFY(ZSyncScenario::addNote(other, QStringLiteral("Seed order"), QStringLiteral("<p>Tomatoes</p>"),
-                                   other->loadCategory(m_homeUid, false)));
-    QCOMPARE(other->cloudStorage()->uploadFullForce(), 0);
-    QVERIFY(m_copies->settle(other));
+    ZNoteStoreCStorage* cs = store->cloudStorage();
+    const bool snapshots = road == "snapshot" || road == "Back";
+    QString snapshot;
+    if (snapshots) {
+        // A snapshot of the store as it is; for Back, the store shows it.
+        QCOMPARE(cs->uploadFullForce(), 0);
+        QVERIFY(m_copies->settle(store));
+        QCOMPARE(cs->addSnapshot(), 0);
+        QVERIFY(m_copies->settle(store));
+        snapshot = cs->listSnapshot().value(0);
+        QVERIFY(!snapshot.isEmpty());
+        if (road == "Back") {
+            QVERIFY(ZStoreEditors::release(store, nullptr));
+            QCOMPARE(cs->switch2Snapshot(snapshot), 0);
+            QVERIFY(m_copies->settle(store));
+            QTRY_COMPARE_WITH_TIMEOUT(m_win->gui->noteListView()->modelData().size(), 1, 15000);
+        }
+    } else {
+        // The other copy adds a note and publishes its store whole, forced.
+        QVERIFY(ZSyncScenario::addNote(other, QStringLiteral("Seed order"), QStringLiteral("<p>Tomatoes</p>"),
+                                       other->loadCategory(m_homeUid, false)));
+        QCOMPARE(other->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(m_copies->settle(other));
+    }
 
     open(garden, place);
     if (QTest::currentTestFailed())
@@ -295,9 +316,16 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
     QVERIFY(signedIn.manager);
     if (road == "Sync All") {
         signedIn.manager->actSyncAllStorage->trigger();
-    } else {
+    } else if (road == "Force Download") {
         QCOMPARE(ZNoteSession::getInstance()->getCurrStore(), store);
         signedIn.manager->actDownloadForce->trigger();
+    } else {
+        // As the snapshot dialog runs them.
+        QVERIFY(ZStoreEditors::release(store, nullptr));
+        if (road == "snapshot")
+            cs->switch2Snapshot(snapshot);
+        else
+            cs->back2Current();
     }
     QTRY_VERIFY_WITH_TIMEOUT(swapped.count() > 0, 15000);
     QVERIFY(m_copies->settle(store));
@@ -307,7 +335,7 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
     bool seedOrder = false;
     for (ZNote* note : store->fetchNoteList())
         seedOrder = seedOrder || note->getName() == QLatin1String("Seed order");
-    QVERIFY(seedOrder);
+    QCOMPARE(seedOrder, !snapshots);
     ZNote* note = store->loadNote(garden);
     QVERIFY(note);
     const QString stored = store->storedNoteBody(note);
