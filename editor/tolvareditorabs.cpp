@@ -19,6 +19,16 @@ TolvarEditorAbs::TolvarEditorAbs(QWidget* parent)
 
 TolvarEditorAbs::~TolvarEditorAbs() = default;
 
+bool TolvarEditorAbs::ownerStores()
+{
+    const bool outer = m_keepDirty;
+    m_keepDirty = false;
+    emit onSaveReq(m_userData);
+    const bool kept = m_keepDirty;
+    m_keepDirty = outer;
+    return !kept;
+}
+
 bool TolvarEditorAbs::isTextKey(const QKeyEvent* event)
 {
     switch (event->key()) {

@@ -80,6 +80,11 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // Asks the owner to store the edits (onSaveReq): false when it kept
+    // them pending. A save the owner lets run while it answers (the save
+    // every minute, while a message about this one is up) answers only for
+    // itself: it never makes a save that failed count as done.
+    bool ownerStores();
     // An action on the platform's key for `key` (Bold, Italic, Underline ...)
     // that works while the focus is in the editor, whatever else in the
     // window has that key.

@@ -255,12 +255,8 @@ bool TolvarHtmlEditor::fileSave()
         markSaved();
         return true;
     }
-    m_keepDirty = false;
-    emit onSaveReq(m_userData);
-    if (m_keepDirty) {
-        m_keepDirty = false;
+    if (!ownerStores())
         return false;
-    }
     markSaved();
     m_saveBtn->setEnabled(false);
     return true;

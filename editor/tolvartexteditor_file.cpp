@@ -109,12 +109,8 @@ bool TolvarTextEditor::fileSave()
     }
 
     // The owner stores the text; when it cannot, it keeps the edits pending.
-    m_keepDirty = false;
-    emit onSaveReq(m_userData);
-    if (m_keepDirty) {
-        m_keepDirty = false;
+    if (!ownerStores())
         return false;
-    }
     m_textEdit->document()->setModified(false);
     m_dirty = false;
     emit dirtyChanged(false);

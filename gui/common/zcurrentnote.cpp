@@ -49,6 +49,11 @@ void ZCurrentNote::markStandIn(ZNote* note)
         note->setProperty(kStandIn, true);
 }
 
+bool ZCurrentNote::isStandIn(const ZNote* note)
+{
+    return note && note->property(kStandIn).toBool();
+}
+
 bool ZCurrentNote::same(ZNote* a, ZNote* b)
 {
     if (a == b)

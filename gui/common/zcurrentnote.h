@@ -34,6 +34,8 @@ public:
     // for now, as when the changes kept through a swap wait for the next
     // sync to put it back: its editor stays open on it meanwhile.
     static void markStandIn(ZNote* note);
+    // Whether the object is one made so.
+    static bool isStandIn(const ZNote* note);
     // Whether the two objects are the same note: one object, or two
     // objects of one store for one stored uid.
     static bool same(ZNote* a, ZNote* b);

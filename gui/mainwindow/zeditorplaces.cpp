@@ -181,6 +181,9 @@ ZNote* ZEditorPlaces::waitingNote(ZNoteStore* store, const Place& place)
     // A body kept in its row; one kept in its archive is read from it.
     if (!(place.contentType & (ZNOTE_TYPE_ZNF | ZNOTE_TYPE_SINGLE)))
         note->setContent(place.body);
+    // What it holds now is what the editor held: a title or colour given
+    // to it meanwhile is the user's, for the note once it is back.
+    note->markStored();
     ZCurrentNote::markStandIn(note);
     ZLOG_WARN() << "note waits for the changes kept here to be put back, opened on what its editor held:"
                 << place.uid;

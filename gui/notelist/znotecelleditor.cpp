@@ -4,6 +4,7 @@
 #include "tolvarhtmleditor.h"
 #include "tolvartexteditor.h"
 #include "zappsettings.h"
+#include "zcurrentnote.h"
 #include "zcolormenuviewmodel.h"
 #include "zeditoricon.h"
 #include "zexactvariant.h"
@@ -177,6 +178,7 @@ void ZNoteCellEditor::setNote(ZNote* note)
 
 void ZNoteCellEditor::takeStoredNote(ZNote* note)
 {
+    ZNote* before = m_note.data();
     m_note = note;
     m_editorNote = note;
     m_editor->setUserData(note);
@@ -184,6 +186,18 @@ void ZNoteCellEditor::takeStoredNote(ZNote* note)
     if (ZTabMetaData* meta = ZTabMetaData::fromWidget(this))
         meta->setMetaData(QVariant::fromValue<ZNote*>(note));
     emit noteReplaced(note);
+    // A title or colour given while the note waited for its row is written
+    // now that it is back, once the store is done reading its rows.
+    if (carryWaitingFields(before, note)) {
+        QPointer<ZNote> back(note);
+        QMetaObject::invokeMethod(
+            this,
+            [this, back]() {
+                if (back && m_note == back)
+                    saveOrRender();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ZNoteCellEditor::onStoreRowsReloaded(ZNoteStore* store)

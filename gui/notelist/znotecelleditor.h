@@ -216,6 +216,13 @@ private:
     // in its place meanwhile, the edit waits in the frame, which says so.
     static bool rowComesBack(ZNote* note);
     bool waitForRow(ZNote* note);
+    // Whether the frame's note waits for its row (rowComesBack) and was
+    // given a title or colour meanwhile: nothing is written until it is back.
+    bool fieldsWaitForRow() const;
+    // Once the row is back: the title and colour given to the object that
+    // stood in for the note (from) go on the note of the row (to). True
+    // when there were any, to be written.
+    static bool carryWaitingFields(ZNote* from, ZNote* to);
     // Tells the user that the removed note is stored again, and where.
     void tellNoteBack(ZNote* note);
     // Whether the note's row is in the trash; its category goes to

@@ -1,6 +1,7 @@
 #include "znotecelleditor.h"
 
 #include "tolvareditorabs.h"
+#include "zcurrentnote.h"
 #include "zdialogprovider.h"
 #include "zguiclock.h"
 #include "zlog.h"
@@ -50,7 +51,7 @@ bool ZNoteCellEditor::saveData()
 {
     if (m_note && storeOpen()) {
         m_editor->fileSave();
-        return !m_editor->isDirty();
+        return !m_editor->isDirty() && !fieldsWaitForRow();
     }
     if (!editsCutOff())
         return true;
@@ -198,6 +199,36 @@ bool ZNoteCellEditor::waitForRow(ZNote* note)
     return true;
 }
 
+bool ZNoteCellEditor::fieldsWaitForRow() const
+{
+    ZNote* note = m_note.data();
+    if (!ZCurrentNote::isStandIn(note) || !note->hasStoredFields() || !rowComesBack(note))
+        return false;
+    const ZNoteFields held = note->storedFields();
+    const ZNoteFields now = note->fields();
+    return now.title != held.title || now.style != held.style;
+}
+
+bool ZNoteCellEditor::carryWaitingFields(ZNote* from, ZNote* to)
+{
+    if (!from || !to || from == to || !ZCurrentNote::isStandIn(from) || !from->hasStoredFields())
+        return false;
+    const ZNoteFields held = from->storedFields();
+    const ZNoteFields now = from->fields();
+    bool carried = false;
+    if (now.title != held.title) {
+        to->setName(now.title);
+        carried = true;
+    }
+    // Key by key: a key another copy set meanwhile stays.
+    if (now.style != held.style) {
+        const QString style = ZNoteFields::mergedStyle(held.style, now.style, to->fields().style);
+        to->setStyleValues(style.isEmpty() ? QStringLiteral("{}") : style);
+        carried = true;
+    }
+    return carried;
+}
+
 bool ZNoteCellEditor::rowTrashed(ZNote* note, QString* categoryId)
 {
     ZNoteStore* store = note ? note->getStore() : nullptr;
@@ -293,7 +324,7 @@ void ZNoteCellEditor::onNoteBodyWritten(ZNoteStore* store, const QString& uid)
 
 bool ZNoteCellEditor::hasUnsavedEdits() const
 {
-    return (m_note && storeOpen() && m_editor->isDirty()) || editsCutOff();
+    return (m_note && storeOpen() && (m_editor->isDirty() || fieldsWaitForRow())) || editsCutOff();
 }
 
 bool ZNoteCellEditor::letGo()

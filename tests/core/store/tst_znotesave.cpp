@@ -134,6 +134,8 @@ private slots:
     void replaceRefusesDamagedVersion();
     void replaceFailureKeepsDigest_data();
     void replaceFailureKeepsDigest();
+    void replaceRefusesRemovedNote_data();
+    void replaceRefusesRemovedNote();
 };
 
 void TestZNoteSave::initTestCase()
@@ -1315,6 +1317,49 @@ void TestZNoteSave::replaceFailureKeepsDigest()
         QCOMPARE(bodyOf(m_open->archive(uid)), QStringLiteral("<p>current</p>"));
         QVERIFY(db.exec(QStringLiteral("DROP TRIGGER test_trap")));
     }
+}
+
+// A note removed elsewhere (another copy's removal came in) while the
+// history dialog still held it: an older version is not put back into it,
+// and no archive is left that no row names.
+void TestZNoteSave::replaceRefusesRemovedNote_data()
+{
+    QTest::addColumn<uint>("contentType");
+    QTest::addColumn<bool>("archiveGone");
+    QTest::newRow("archive note, its archive removed with it") << uint(ZNOTE_TYPE_ZNF) << true;
+    QTest::newRow("archive note, its archive still here") << uint(ZNOTE_TYPE_ZNF) << false;
+    QTest::newRow("plain text note") << uint(ZNOTE_TYPE_TEXT) << false;
+}
+
+void TestZNoteSave::replaceRefusesRemovedNote()
+{
+    QFETCH(uint, contentType);
+    QFETCH(bool, archiveGone);
+    ZNoteStore& store = m_open->store;
+    ZNote* note = m_open->inserted(contentType);
+    QVERIFY(note);
+    const QString uid = note->getUid();
+    note->setContent((contentType & ZNOTE_TYPE_ZNF) ? QStringLiteral("<p>current</p>") : QStringLiteral("current"));
+    QVERIFY(note->saveNote());
+    const QString older = m_dir.path() + QStringLiteral("/older%1.znf").arg(m_counter);
+    QVERIFY(ZZipEngine::appendContentToArchive(older, QByteArray("<html><body><p>older</p></body></html>"),
+                                               QStringLiteral("index.htm")));
+
+    Db db(m_open->file());
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM note WHERE uid='%1'").arg(uid)));
+    const QString archive = m_open->archive(uid);
+    if (archiveGone)
+        QVERIFY(QFile::remove(archive));
+    const QByteArray archiveBefore = fileBytes(archive);
+    store.cloudStorage()->clearDirtyNotes();
+
+    StoreWatch::LogCapture log;
+    QVERIFY(!store.replaceNoteWith(note, older));
+    QVERIFY(log.contains(QStringLiteral("the note has no row")));
+    QCOMPARE(QFile::exists(archive), !archiveGone);
+    QCOMPARE(fileBytes(archive), archiveBefore);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM note WHERE uid='%1'").arg(uid)).toInt(), 0);
+    QVERIFY(store.cloudStorage()->dirtyNoteList().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestZNoteSave)
