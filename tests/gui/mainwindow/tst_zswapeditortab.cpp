@@ -1,0 +1,20 @@
+// A step that swaps the store's database closes the editor the user types
+// in, open in a tab, and opens it again where it was, with the
+// keyboard; what is typed meanwhile goes into it, in order.
+#include "swapeditorcase.h"
+
+class TestZSwapEditorTab : public CatalogSyncFixture::SwapEditorCase
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { startWindow(); }
+    void cleanupTestCase() { closeWindow(); }
+    void cleanup() { cleanUpRow(); }
+
+    void editorBackAfterSwap_data() { editorBackAfterSwapRows(QStringLiteral("tab")); }
+    void editorBackAfterSwap() { editorBackAfterSwapRow(); }
+};
+
+QTEST_MAIN(TestZSwapEditorTab)
+#include "tst_zswapeditortab.moc"
