@@ -181,7 +181,7 @@ inline void RoundEditorCase::editorStaysThroughRoundRow()
     if (!swaps)
         QCOMPARE(openFrame(), frame.data());
     frame = openFrame();
-    QVERIFY(frame->isVisible());
+    QTRY_VERIFY(frame->isVisible());
     QWidget* inner = frame->getEditor()->getEditor();
     QTRY_COMPARE(frame->window()->focusWidget(), inner);
     if (change != "destroyed")

@@ -3,7 +3,8 @@
 
 // The editor a user types in through a swap of the store's database: its
 // rows by the place the editor is open in (a grid cell, also one of a tag's
-// list; a tab; a window of its own), each place a test program of its own.
+// list; a tab; a window of its own) and by the road of the swap (Force
+// Download; a round, a snapshot or Back), each a test program of its own.
 // The program exports its own write calls, to fill the disk part way
 // through a swap: include this header in one source of it only.
 #include "catalogsyncfixture.h"
@@ -17,8 +18,9 @@ class SwapEditorCase : public Case
 {
 protected:
     // The rows of editorBackAfterSwap whose editor is open in place only
-    // (with "cell", those of a cell of a tag's list too).
-    static void editorBackAfterSwapRows(const QString& only);
+    // (with "cell", those of a cell of a tag's list too): with download,
+    // those of Force Download; else those of a round, a snapshot and Back.
+    static void editorBackAfterSwapRows(const QString& only, bool download);
     void editorBackAfterSwapRow();
 };
 
@@ -34,7 +36,7 @@ protected:
 // now, with no version kept beside it. The dialog of the previews made after
 // a full version comes up by itself: it takes no keyboard from the editor,
 // and nothing waits for it.
-inline void SwapEditorCase::editorBackAfterSwapRows(const QString& only)
+inline void SwapEditorCase::editorBackAfterSwapRows(const QString& only, bool download)
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("place");
@@ -43,13 +45,18 @@ inline void SwapEditorCase::editorBackAfterSwapRows(const QString& only)
         if (only != QLatin1String(place))
             continue;
         for (const char* road : {"Sync All", "automatic sync", "Force Download"}) {
+            if ((road == QLatin1String("Force Download")) != download)
+                continue;
             for (const char* outcome : {"swapped", "failed"})
                 QTest::addRow("%s, %s, %s", road, place, outcome) << road << place << outcome;
         }
-        for (const char* road : {"snapshot", "Back"})
-            QTest::addRow("%s, %s, failed", road, place) << road << place << "failed";
-        QTest::addRow("snapshot, %s, swapped", place) << "snapshot" << place << "swapped";
-        QTest::addRow("Sync All, %s, note gone", place) << "Sync All" << place << "note gone";
+        if (!download) {
+            for (const char* road : {"snapshot", "Back"})
+                QTest::addRow("%s, %s, failed", road, place) << road << place << "failed";
+            QTest::addRow("snapshot, %s, swapped", place) << "snapshot" << place << "swapped";
+            QTest::addRow("Sync All, %s, note gone", place) << "Sync All" << place << "note gone";
+            continue;
+        }
         // A note made since the cloud's last full version: the version
         // does not hold it; the patch after it does (sent) or the changes
         // kept here do (not sent yet).
@@ -69,7 +76,7 @@ inline void SwapEditorCase::editorBackAfterSwapRows(const QString& only)
     }
     // A cell of a tag's list: the list shows the category again once the
     // swap is over, without the note; its editor opens in a tab.
-    if (only != QLatin1String("cell"))
+    if (only != QLatin1String("cell") || !download)
         return;
     for (const char* outcome : {"swapped", "failed"})
         QTest::addRow("Force Download, cell of a tag's list, %s", outcome) << "Force Download" << "tag cell" << outcome;
@@ -205,7 +212,7 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
     QPointer<QDialog> userDialog;
     QTimer typing;
     typing.setInterval(0);
-    connect(&typing, &QTimer::timeout, this, [&] {
+    const auto typeWhileClosed = [&] {
         if (typedDuring || packingEditor(place))
             return;
         typedDuring = true;
@@ -216,8 +223,14 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
             QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
                 keyboard->windowHandle());
         }
-        if (keyboard)
-            typeAtKeyboard(keyboard, QStringLiteral("duringswap"));
+        // Each key goes to the window that has the keyboard as it is typed:
+        // an editor's window that opens again meanwhile takes the rest.
+        for (const QChar c : QStringLiteral("duringswap")) {
+            if (QApplication::activeWindow() && !qobject_cast<ZTipsWidget*>(QApplication::activeWindow()))
+                keyboard = QApplication::activeWindow();
+            if (keyboard)
+                typeAtKeyboard(keyboard, QString(c));
+        }
         if (outcome == "previews meanwhile") {
             ZThumbnailDialog::showUnasked(store, m_win->host);
         } else if (outcome == "dialog meanwhile") {
@@ -230,7 +243,8 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
         } else if (outcome == "another program meanwhile") {
             QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
         }
-    });
+    };
+    connect(&typing, &QTimer::timeout, this, typeWhileClosed);
     typing.start();
     QSignalSpy swapped(store, &ZNoteStore::dbSwapped);
     QSignalSpy notKept(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept);
@@ -259,6 +273,9 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
     } else {
         // As the snapshot dialog runs them.
         QVERIFY(ZStoreEditors::release(store, nullptr));
+        // The editor is closed: the user types on before the switch starts
+        // (a switch that fails early opens the editor again at once).
+        typeWhileClosed();
         if (road == "snapshot")
             cs->switch2Snapshot(snapshot);
         else

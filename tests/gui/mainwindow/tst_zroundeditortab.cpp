@@ -1,6 +1,6 @@
 // The user types in a note's editor open in a tab while a round brings in
-// another copy's change: the editor stays open on its note with the
-// keyboard, and every word typed is in the note.
+// another copy's change: the editor stays open on its note with the keyboard,
+// and every word typed is in the note.
 #include "roundeditorcase.h"
 
 class TestZRoundEditorTab : public CatalogSyncFixture::RoundEditorCase

@@ -1,5 +1,5 @@
-// The user types in a note's editor open in a window of its own while a round brings in
-// another copy's change: the editor stays open on its note with the
+// The user types in a note's editor open in a window of its own while a round
+// brings in another copy's change: the editor stays open on its note with the
 // keyboard, and every word typed is in the note.
 #include "roundeditorcase.h"
 

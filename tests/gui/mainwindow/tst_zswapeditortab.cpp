@@ -1,6 +1,7 @@
-// A step that swaps the store's database closes the editor the user types
-// in, open in a tab, and opens it again where it was, with the
-// keyboard; what is typed meanwhile goes into it, in order.
+// A round that takes another copy's full version, a switch to a snapshot or
+// Back swaps the store's database: the editor the user types in, open in a
+// tab, closes and opens again where it was, with the keyboard; what is typed
+// meanwhile goes into it, in order.
 #include "swapeditorcase.h"
 
 class TestZSwapEditorTab : public CatalogSyncFixture::SwapEditorCase
@@ -12,7 +13,7 @@ private slots:
     void cleanupTestCase() { closeWindow(); }
     void cleanup() { cleanUpRow(); }
 
-    void editorBackAfterSwap_data() { editorBackAfterSwapRows(QStringLiteral("tab")); }
+    void editorBackAfterSwap_data() { editorBackAfterSwapRows(QStringLiteral("tab"), false); }
     void editorBackAfterSwap() { editorBackAfterSwapRow(); }
 };
 
