@@ -512,9 +512,12 @@ void TestZEditorKeys::keysStayInTheEditor()
     QWidget* typedAt = inner;
     if (at == QLatin1String("font box")) {
         typedAt = editor->getEditor()->findChild<QFontComboBox*>();
-        QVERIFY(typedAt && typedAt->isVisible());
+        QVERIFY(typedAt);
+        // The tool bar places its widgets once it is laid out at its width,
+        // a while after the editor is shown.
+        QTRY_VERIFY(typedAt->isVisible());
         typedAt->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(QApplication::focusWidget(), typedAt);
+        QTRY_COMPARE(QApplication::focusWidget(), typedAt);
     }
 
     if (shownIn == QLatin1String("window")) {
@@ -1344,7 +1347,8 @@ void TestZEditorKeys::searchNextWithNothingToFind()
         QVERIFY(search->isEnabled());
         search->trigger();
         ZSearchBox* box = plain ? textEditor(*editor)->searchBox() : htmlEditor(*editor)->searchBox();
-        QVERIFY(box && box->isVisible());
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
         QCOMPARE(box->searchField()->text(), QString());
         // Return in the box with nothing in its field, then Escape; the
         // window manager gives the keyboard back to the note's window.
