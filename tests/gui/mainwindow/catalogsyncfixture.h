@@ -11,7 +11,6 @@
 #include "../notelist/framefixture.h"
 #include "storesfixture.h"
 
-
 #include "tolvartableview.h"
 #include "zaccountmanager.h"
 #include "zappsettings.h"
