@@ -186,6 +186,73 @@ private slots:
             QCOMPARE(scenario.differences(a, scenario.c()), QStringList());
     }
 
+
+    // An archive on the list to send that is older than the one its row
+    // names (as a road that took another copy's row and left the archive
+    // would leave it): it does not go over the cloud's, the row's comes
+    // down, the text here is kept beside the note, and the copies end
+    // equal.
+    void laggingArchiveNotSent()
+    {
+        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
+        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth(QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
+        QVERIFY(!uid.isEmpty());
+        QFile old(b->noteArchivePath(uid));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray oldArchive = old.readAll();
+        old.close();
+
+        const QString typed = QStringLiteral("<p>socks</p><p>passport</p>");
+        QVERIFY(ZSyncScenario::editNote(a, uid, typed));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.bodyOf(b, uid), typed);
+        const QString cloudArchive = forA.localPath(QStringLiteral("/Work/notes/%1.znf").arg(uid));
+        QFile cloudFile(cloudArchive);
+        QVERIFY(cloudFile.open(QIODevice::ReadOnly));
+        const QByteArray published = cloudFile.readAll();
+        cloudFile.close();
+
+        // B's archive falls behind its row and is listed to be sent; B
+        // renames the note.
+        QFile lagging(b->noteArchivePath(uid));
+        QVERIFY(lagging.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(lagging.write(oldArchive), qint64(oldArchive.size()));
+        lagging.close();
+        b->cloudStorage()->addDirtyNote(uid);
+        QVERIFY(save(b, uid, [](ZNote* note) { note->setName(QStringLiteral("Packing list for Oslo")); }));
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(scenario.sync(b));
+        QVERIFY(cloudFile.open(QIODevice::ReadOnly));
+        QCOMPARE(cloudFile.readAll(), published);
+        cloudFile.close();
+        QCOMPARE(scenario.bodyOf(b, uid), typed);
+        QVERIFY(!status.isEmpty());
+        if (status.last().at(0).toString().startsWith(QLatin1String("Synced")))
+            QVERIFY2(scenario.atRest(b, cloudVersion(forA)), "B says \"Synced\" out of step");
+
+        for (ZNoteStore* copy : {a, b, a})
+            QVERIFY(scenario.sync(copy));
+        QCOMPARE(scenario.differences(), QStringList());
+        const uint version = cloudVersion(forA);
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(scenario.bodyOf(copy, uid), typed);
+            QCOMPARE(column(copy, uid, QStringLiteral("title")), QStringLiteral("Packing list for Oslo"));
+            QVERIFY(scenario.atRest(copy, version));
+            // The text B held, kept once beside the note.
+            const QStringList kept = scenario.notesOf(copy).filter(QStringLiteral("(conflicting copy"));
+            QCOMPARE(kept.size(), 1);
+            QVERIFY2(kept.first().endsWith(QLatin1String(": <p>socks</p>")), qPrintable(kept.first()));
+            QCOMPARE(conflictCopies(copy), 1);
+        }
+    }
 };
 
 QTEST_MAIN(tst_ZForcedRowChange)
