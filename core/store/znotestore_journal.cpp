@@ -428,7 +428,10 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
                 }
                 continue;
             }
-            if (onlyChanged && keptHere.contains(column))
+            // Judged whole, a style whose keys were changed here stays too.
+            if (onlyChanged
+                && (keptHere.contains(column)
+                    || (column == QLatin1String("style") && own->styleKeys.contains(identity))))
                 continue;
             sets << quotedName(values.columns.at(i)) + QStringLiteral("=?");
             bound << values.values.at(i);
