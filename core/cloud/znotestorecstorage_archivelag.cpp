@@ -29,6 +29,10 @@ QStringList ZNoteStoreCStorage::askLaggingArchives()
         const QString rowHash = named.value(uid);
         if (rowHash.isEmpty() || !ZUid::isFileName(uid) || store->awaitsArchive(uid))
             continue;
+        // A change of this copy's kept aside puts its row back later: the
+        // archive here is ahead of the row, not behind it.
+        if (putsBackLater(uid))
+            continue;
         const QString path = store->noteArchivePath(uid);
         if (!QFileInfo(path).isFile())
             continue;
