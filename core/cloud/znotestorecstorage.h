@@ -390,6 +390,12 @@ private:
                           const QList<ZNoteStore::NoteConflict>& conflicts, QString* intake);
     void settleConflicts(const QList<ZNoteStore::NoteConflict>& conflicts, const QString& intake,
                          ZNoteStoreDiff* diff);
+    // Notes on the list of archives to send whose archive here is not the
+    // one their row names (znotestorecstorage_archivelag.cpp): none goes
+    // up over the cloud's. Each leaves the list, the row's archive is asked
+    // for and awaited, and a text here that no note holds is kept beside
+    // the note first. Their uids.
+    QStringList askLaggingArchives();
     // One of them, with the other version's archive at archive (empty for
     // none); when it cannot be settled both archives are kept aside and the
     // round fails. The uid of the conflicting copy made here, empty when

@@ -896,6 +896,7 @@ int ZNoteStoreCStorage::checkinCloud()
     const uint from = current == 0 ? 1 : current;
     const uint known = lastVer;
     const QList<uint> history = verHistory;
+    askLaggingArchives();
     const QStringList notes = dirtyNoteList();
     if (!archivesSendable(notes))
         return -1;

@@ -228,13 +228,17 @@ QVariantMap liveRow(const QSqlDatabase& db, const QString& uid, bool* ok)
 }
 
 // Which body each side changed, against the note's hash before this copy's
-// first change (unknown without a journal of its own: both then count).
+// first change (unknown without a journal of its own: both then count). A
+// body the other side's row names too is no change of this copy's: this
+// copy agrees with the cloud on it, whatever its journal wrote on the way.
 void judgeBodies(ZNoteStore::NoteConflict& conflict, const NoteJournal& own, const QStringList& columns)
 {
     const bool baseKnown = own.firstType != 0;
     const QString base = baseKnown ? baseHashOf(own, columns) : QString();
     const bool unknown = !baseKnown || base.isNull();
-    conflict.localBody = !conflict.localRow.isEmpty() && (unknown || hashOf(conflict.localRow) != base);
+    const bool agreed = !conflict.localRow.isEmpty() && !conflict.cloudRow.isEmpty()
+                        && !hashOf(conflict.localRow).isEmpty() && hashOf(conflict.localRow) == hashOf(conflict.cloudRow);
+    conflict.localBody = !conflict.localRow.isEmpty() && !agreed && (unknown || hashOf(conflict.localRow) != base);
     conflict.cloudBody = !conflict.cloudRow.isEmpty() && (unknown || hashOf(conflict.cloudRow) != base);
 }
 

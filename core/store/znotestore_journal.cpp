@@ -18,8 +18,10 @@
 
 #include "zcategoryloopwatch.h"
 #include "zjournaltextparser.h"
+#include "zjsonparser.h"
 #include "zlog.h"
 #include "zstoppoint.h"
+#include "zstylemap.h"
 #include "znote.h"
 #include "znotecategory.h"
 #include "znotecontent.h"
@@ -210,29 +212,148 @@ QString rowIdentity(const QString& table, const QString& uuid, const JournalValu
     return table + QLatin1Char('\n') + start.toString() + QLatin1Char('\n') + end.toString();
 }
 
-// Columns changed by this copy's own journal, not published yet, per row.
-using OwnChanges = QHash<QString, QSet<QString>>;
+// Tables whose style column holds a style map: a change of it is a change
+// of the keys it sets, changes or drops.
+bool hasStyleMap(const QString& table)
+{
+    return table == QLatin1String("note") || table == QLatin1String("category") || table == QLatin1String("tag");
+}
+
+// The style map a journal value holds: true for NULL, empty text or a JSON
+// object (map then holds it), false for anything else.
+bool styleMapOf(const QVariant& value, QVariantMap& map)
+{
+    map.clear();
+    if (!value.isValid() || value.isNull())
+        return true;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const QVariant parsed = ZJsonParser::parse(text, ok);
+    if (!ok || parsed.type() != QVariant::Map)
+        return false;
+    map = parsed.toMap();
+    return true;
+}
+
+// The keys one map sets, changes or drops against the other.
+QSet<QString> changedKeys(const QVariantMap& before, const QVariantMap& after)
+{
+    QSet<QString> keys;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        if (!after.contains(it.key()) || after.value(it.key()) != it.value())
+            keys.insert(it.key());
+    }
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        if (!before.contains(it.key()))
+            keys.insert(it.key());
+    }
+    return keys;
+}
+
+// The value of a column in parsed journal values; invalid when not named.
+QVariant valueOf(const JournalValues& values, const QString& column)
+{
+    const int i = values.indexOf(column);
+    return i < 0 ? QVariant() : values.values.at(i);
+}
+
+// This copy's own journal, not published yet: per row the columns it
+// changed, per style map the keys it changed (a style it changed into or
+// from no map counts whole, as a column), and per link whether its last
+// row of it puts the link in.
+struct OwnChanges
+{
+    QHash<QString, QSet<QString>> columns;
+    QHash<QString, QSet<QString>> styleKeys;
+    QHash<QString, bool> links;
+};
 
 OwnChanges readOwnChanges(const QSqlDatabase& db)
 {
     OwnChanges own;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT tablename, uuid, [left], [right] FROM main.history WHERE type = 2 ORDER BY id"))) {
+    if (!query.exec(QStringLiteral("SELECT tablename, uuid, [left], [right], type FROM main.history WHERE type IN (1, 2, 3) ORDER BY id"))) {
         ZLOG_WARN() << "own journal unreadable for replay:" << query.lastError().text();
         return own;
     }
     while (query.next()) {
         const QString table = query.value(0).toString();
+        const int type = query.value(4).toInt();
+        if (type != 2) {
+            // Links put in or taken out here.
+            if (!isPairTable(table))
+                continue;
+            JournalValues values;
+            if (!ZJournalTextParser(query.value(type == 1 ? 3 : 2).toString()).parseValuesForm(values))
+                continue;
+            const QString identity = rowIdentity(table, QString(), values);
+            if (!identity.isEmpty())
+                own.links.insert(identity, type == 1);
+            continue;
+        }
         JournalValues before;
         JournalValues after;
         if (!ZJournalTextParser(query.value(2).toString()).parseAssignmentForm(before)
             || !ZJournalTextParser(query.value(3).toString()).parseAssignmentForm(after))
             continue;
         const QString identity = rowIdentity(table, query.value(1).toString(), before);
-        if (!identity.isEmpty())
-            own[identity].unite(changedColumns(before, after));
+        if (identity.isEmpty())
+            continue;
+        const QSet<QString> changed = changedColumns(before, after);
+        QSet<QString>& columns = own.columns[identity];
+        for (const QString& column : changed) {
+            QVariantMap oldStyle;
+            QVariantMap newStyle;
+            if (column == QLatin1String("style") && hasStyleMap(table)
+                && styleMapOf(valueOf(before, QStringLiteral("style")), oldStyle)
+                && styleMapOf(valueOf(after, QStringLiteral("style")), newStyle))
+                own.styleKeys[identity].unite(changedKeys(oldStyle, newStyle));
+            else
+                columns.insert(column);
+        }
     }
     return own;
+}
+
+// The style a row of table has here after another copy's change of it from
+// oldValue to newValue, key by key: each key that copy set, changed or
+// dropped, less those this copy changed itself (ownKeys), over the row's
+// style here. False when either value or the row's style is no style map,
+// or the row cannot be read: the column is then judged whole. merged is
+// left invalid when the row keeps its style.
+bool mergedStyle(const QSqlDatabase& db, const QString& table, const QString& uid, const QVariant& oldValue,
+                 const QVariant& newValue, const QSet<QString>& ownKeys, QVariant* merged)
+{
+    *merged = QVariant();
+    QVariantMap before;
+    QVariantMap after;
+    if (!styleMapOf(oldValue, before) || !styleMapOf(newValue, after))
+        return false;
+    // The table name was checked against the journalled tables.
+    QSqlQuery current(db);
+    current.prepare(QStringLiteral("SELECT style FROM %1 WHERE uid=?").arg(table));
+    current.addBindValue(uid);
+    if (!current.exec() || !current.next())
+        return false;
+    const QVariant hereValue = current.value(0);
+    QVariantMap here;
+    if (!styleMapOf(hereValue, here))
+        return false;
+    QVariantMap result = here;
+    for (const QString& key : changedKeys(before, after)) {
+        if (ownKeys.contains(key))
+            continue;
+        if (after.contains(key))
+            result.insert(key, after.value(key));
+        else
+            result.remove(key);
+    }
+    if (result == here)
+        return true;
+    *merged = result.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(ZStyleMap::toText(result));
+    return true;
 }
 
 // Builds and runs the statement of one journal row; with own, an update sets
@@ -288,11 +409,29 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
         const bool oldRead = ZJournalTextParser(row.left).parseAssignmentForm(old);
         const bool onlyChanged = own && oldRead;
         const QSet<QString> changed = onlyChanged ? changedColumns(old, values) : QSet<QString>();
-        const QSet<QString> keptHere = onlyChanged ? own->value(rowIdentity(row.table, row.uuid, old)) : QSet<QString>();
+        const QString identity = onlyChanged ? rowIdentity(row.table, row.uuid, old) : QString();
+        const QSet<QString> keptHere = onlyChanged ? own->columns.value(identity) : QSet<QString>();
         QStringList sets;
         for (int i = 0; i < values.columns.size(); ++i) {
             const QString column = values.columns.at(i).toLower();
-            if (onlyChanged && (!changed.contains(column) || keptHere.contains(column)))
+            if (onlyChanged && !changed.contains(column))
+                continue;
+            // A style map changes key by key: the keys this row changed,
+            // less those changed here and not sent.
+            QVariant style;
+            if (onlyChanged && column == QLatin1String("style") && hasStyleMap(row.table) && !keptHere.contains(column)
+                && mergedStyle(db, row.table, row.uuid, valueOf(old, values.columns.at(i)), values.values.at(i),
+                               own->styleKeys.value(identity), &style)) {
+                if (style.isValid()) {
+                    sets << quotedName(values.columns.at(i)) + QStringLiteral("=?");
+                    bound << style;
+                }
+                continue;
+            }
+            // Judged whole, a style whose keys were changed here stays too.
+            if (onlyChanged
+                && (keptHere.contains(column)
+                    || (column == QLatin1String("style") && own->styleKeys.contains(identity))))
                 continue;
             sets << quotedName(values.columns.at(i)) + QStringLiteral("=?");
             bound << values.values.at(i);
@@ -326,8 +465,16 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
                 reason = QStringLiteral("old values name no link");
                 return false;
             }
-            sql = QStringLiteral("DELETE FROM %1 WHERE startUid=? AND endUid=?").arg(row.table);
-            bound << start << end;
+            // A link put in here and not sent stays: one row of it is kept.
+            if (own && own->links.value(rowIdentity(row.table, row.uuid, old))) {
+                sql = QStringLiteral("DELETE FROM %1 WHERE startUid=? AND endUid=? AND uid NOT IN "
+                                     "(SELECT min(uid) FROM %1 WHERE startUid=? AND endUid=?)")
+                          .arg(row.table);
+                bound << start << end << start << end;
+            } else {
+                sql = QStringLiteral("DELETE FROM %1 WHERE startUid=? AND endUid=?").arg(row.table);
+                bound << start << end;
+            }
         } else {
             sql = QStringLiteral("DELETE FROM %1 WHERE uid=?").arg(row.table);
             bound << row.uuid;

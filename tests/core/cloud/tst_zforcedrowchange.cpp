@@ -1,0 +1,259 @@
+// A copy forces its version up while another copy holds an unsent change
+// of the same note's title or style: the other copy takes the forcing
+// copy's text with its own change kept, says "Synced" only once every
+// archive is the one its row names, sends no old archive over the cloud's,
+// and its next edit keeps the forcing copy's text on every copy.
+#include "../store/storefixture.h"
+#include "zcsmanager.h"
+#include "zdircloudstorage.h"
+#include "zjsonparser.h"
+#include "znote.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "zsyncscenario.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+class tst_ZForcedRowChange : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+
+    static uint cloudVersion(ZDirCloudStorage& storage)
+    {
+        QFile file(storage.localPath(QStringLiteral("/Work/revisions/summary.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return ZJsonParser::parse(QString::fromUtf8(file.readAll())).toMap().value(QStringLiteral("lastVer")).toUInt();
+    }
+    static QString column(ZNoteStore* store, const QString& uid, const QString& name)
+    {
+        QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
+        query.prepare(QStringLiteral("SELECT %1 FROM note WHERE uid = ?").arg(name));
+        query.addBindValue(uid);
+        return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
+    }
+    // The body as the user reads it: the archive's, or the row's for a note
+    // kept in its row.
+    static QString textOf(const ZSyncScenario& scenario, ZNoteStore* store, const QString& uid)
+    {
+        if (column(store, uid, QStringLiteral("contenttype")).toInt() & ZNOTE_TYPE_ZNF)
+            return scenario.bodyOf(store, uid);
+        return column(store, uid, QStringLiteral("content"));
+    }
+    static int conflictCopies(ZNoteStore* store)
+    {
+        QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
+        query.exec(QStringLiteral("SELECT count(*) FROM note WHERE title LIKE '%(conflicting copy %'"));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+    static bool save(ZNoteStore* store, const QString& uid, const std::function<void(ZNote*)>& change)
+    {
+        ZNote* note = store->loadNote(uid);
+        if (!note)
+            return false;
+        change(note);
+        return note->saveNote();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        StoreFixture::initApp(*m_dir);
+    }
+    void cleanup()
+    {
+        ZcsManager::getInstance()->storages.clear();
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void forcedUploadOverUnsentRowChange_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("third");
+        for (bool rich : {true, false}) {
+            for (const char* change : {"rename", "title style", "colour"}) {
+                for (bool third : {false, true}) {
+                    QTest::newRow(qPrintable(QStringLiteral("%1 note, %2 on B%3")
+                                                 .arg(rich ? "rich" : "plain", change,
+                                                      third ? ", three copies" : "")))
+                        << rich << QString::fromLatin1(change) << third;
+                }
+            }
+        }
+    }
+    void forcedUploadOverUnsentRowChange()
+    {
+        QFETCH(bool, rich);
+        QFETCH(QString, change);
+        QFETCH(bool, third);
+        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
+        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
+        ZDirCloudStorage forC(m_dir->filePath(QStringLiteral("cloud")));
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")), third);
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB, third ? &forC : nullptr));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        QList<ZNoteStore*> copies{a, b};
+        if (third)
+            copies << scenario.c();
+
+        // "Packing list" on every copy.
+        ZNote* made = new ZNote;
+        made->setStore(a);
+        made->setContentType(rich ? ZNOTE_TYPE_ZNF : ZNOTE_TYPE_TEXT);
+        made->setName(QStringLiteral("Packing list"));
+        QVERIFY(a->insertNote(made));
+        made->setContent(QStringLiteral("<p>socks</p>"));
+        QVERIFY(made->saveNote());
+        const QString uid = made->getUid();
+        for (ZNoteStore* copy : copies)
+            QVERIFY(scenario.sync(copy));
+        for (ZNoteStore* copy : copies)
+            QCOMPARE(textOf(scenario, copy, uid), QStringLiteral("<p>socks</p>"));
+
+        // A types a line and publishes it.
+        const QString typed = QStringLiteral("<p>socks</p><p>passport</p>");
+        QVERIFY(ZSyncScenario::editNote(a, uid, typed));
+        QVERIFY(scenario.sync(a));
+
+        // B changes the note's row only and does not sync.
+        QString field;
+        QString changedTo;
+        if (change == QLatin1String("rename")) {
+            field = QStringLiteral("title");
+            QVERIFY(save(b, uid, [](ZNote* note) { note->setName(QStringLiteral("Packing list for Oslo")); }));
+        } else {
+            field = QStringLiteral("style");
+            const QString key = change == QLatin1String("colour") ? QStringLiteral("znote_preview_style")
+                                                                  : QStringLiteral("znote_preview_title");
+            QVERIFY(save(b, uid, [&](ZNote* note) { note->setStyle(key, QStringLiteral("color:#c00000")); }));
+        }
+        changedTo = column(b, uid, field);
+        QVERIFY(changedTo != column(a, uid, field));
+
+        // A forces its version up.
+        QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(a));
+        const uint forced = cloudVersion(forA);
+
+        // B's round: A's line comes, B's change stays; "Synced" only in step.
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(textOf(scenario, b, uid), typed);
+        QCOMPARE(column(b, uid, field), changedTo);
+        QVERIFY(!status.isEmpty());
+        if (status.last().at(0).toString() == QLatin1String("Synced"))
+            QVERIFY2(scenario.atRest(b, cloudVersion(forA)), "B says \"Synced\" out of step");
+        // Nothing of B's went over the forced version's text.
+        QVERIFY(cloudVersion(forA) >= forced);
+
+        // A's next round takes B's change at once.
+        status.clear();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        QCOMPARE(column(a, uid, field), changedTo);
+        QCOMPARE(textOf(scenario, a, uid), typed);
+
+        // B's user adds a line: A's stays with it everywhere.
+        const QString more = QStringLiteral("<p>socks</p><p>passport</p><p>charger</p>");
+        QVERIFY(ZSyncScenario::editNote(b, uid, more));
+        for (int round = 0; round < 2; ++round) {
+            for (ZNoteStore* copy : {b, a})
+                QVERIFY(scenario.sync(copy));
+            if (third)
+                QVERIFY(scenario.sync(scenario.c()));
+        }
+        const uint version = cloudVersion(forA);
+        for (ZNoteStore* copy : copies) {
+            QCOMPARE(textOf(scenario, copy, uid), more);
+            QCOMPARE(column(copy, uid, field), changedTo);
+            QCOMPARE(conflictCopies(copy), 0);
+            QVERIFY2(scenario.atRest(copy, version), qPrintable(copy->getStoreRootPath()));
+        }
+        QCOMPARE(scenario.differences(), QStringList());
+        if (third)
+            QCOMPARE(scenario.differences(a, scenario.c()), QStringList());
+    }
+
+
+    // An archive on the list to send that is older than the one its row
+    // names (as a road that took another copy's row and left the archive
+    // would leave it): it does not go over the cloud's, the row's comes
+    // down, the text here is kept beside the note, and the copies end
+    // equal.
+    void laggingArchiveNotSent()
+    {
+        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
+        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth(QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
+        QVERIFY(!uid.isEmpty());
+        QFile old(b->noteArchivePath(uid));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray oldArchive = old.readAll();
+        old.close();
+
+        const QString typed = QStringLiteral("<p>socks</p><p>passport</p>");
+        QVERIFY(ZSyncScenario::editNote(a, uid, typed));
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.bodyOf(b, uid), typed);
+        const QString cloudArchive = forA.localPath(QStringLiteral("/Work/notes/%1.znf").arg(uid));
+        QFile cloudFile(cloudArchive);
+        QVERIFY(cloudFile.open(QIODevice::ReadOnly));
+        const QByteArray published = cloudFile.readAll();
+        cloudFile.close();
+
+        // B's archive falls behind its row and is listed to be sent; B
+        // renames the note.
+        QFile lagging(b->noteArchivePath(uid));
+        QVERIFY(lagging.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(lagging.write(oldArchive), qint64(oldArchive.size()));
+        lagging.close();
+        b->cloudStorage()->addDirtyNote(uid);
+        QVERIFY(save(b, uid, [](ZNote* note) { note->setName(QStringLiteral("Packing list for Oslo")); }));
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(scenario.sync(b));
+        QVERIFY(cloudFile.open(QIODevice::ReadOnly));
+        QCOMPARE(cloudFile.readAll(), published);
+        cloudFile.close();
+        QCOMPARE(scenario.bodyOf(b, uid), typed);
+        QVERIFY(!status.isEmpty());
+        if (status.last().at(0).toString().startsWith(QLatin1String("Synced")))
+            QVERIFY2(scenario.atRest(b, cloudVersion(forA)), "B says \"Synced\" out of step");
+
+        for (ZNoteStore* copy : {a, b, a})
+            QVERIFY(scenario.sync(copy));
+        QCOMPARE(scenario.differences(), QStringList());
+        const uint version = cloudVersion(forA);
+        for (ZNoteStore* copy : {a, b}) {
+            QCOMPARE(scenario.bodyOf(copy, uid), typed);
+            QCOMPARE(column(copy, uid, QStringLiteral("title")), QStringLiteral("Packing list for Oslo"));
+            QVERIFY(scenario.atRest(copy, version));
+            // The text B held, kept once beside the note.
+            const QStringList kept = scenario.notesOf(copy).filter(QStringLiteral("(conflicting copy"));
+            QCOMPARE(kept.size(), 1);
+            QVERIFY2(kept.first().endsWith(QLatin1String(": <p>socks</p>")), qPrintable(kept.first()));
+            QCOMPARE(conflictCopies(copy), 1);
+        }
+    }
+};
+
+QTEST_MAIN(tst_ZForcedRowChange)
+#include "tst_zforcedrowchange.moc"

@@ -1,0 +1,222 @@
+// Two copies change different parts of one row before either syncs: each
+// key of a style map, and a tag link, ends as the copy that changed it left
+// it, on both copies, which end equal and "Synced".
+#include "../store/storefixture.h"
+#include "zcsmanager.h"
+#include "zdircloudstorage.h"
+#include "zjsonparser.h"
+#include "znote.h"
+#include "znotecategory.h"
+#include "znotestore.h"
+#include "znotestorecstorage.h"
+#include "znotetag.h"
+#include "zsyncscenario.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <functional>
+
+class tst_ZRowPartsReplay : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+
+    static QVariantMap styleOf(ZNoteStore* store, const QString& table, const QString& uid)
+    {
+        QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
+        query.prepare(QStringLiteral("SELECT style FROM %1 WHERE uid = ?").arg(table));
+        query.addBindValue(uid);
+        if (!query.exec() || !query.next())
+            return QVariantMap{{QStringLiteral("<no row>"), true}};
+        return ZJsonParser::parse(query.value(0).toString()).toMap();
+    }
+    static ZNoteTag* tagNamed(ZNoteStore* store, const QString& name)
+    {
+        for (ZNoteTag* tag : store->fetchTagList()) {
+            if (tag->getName() == name)
+                return tag;
+        }
+        return nullptr;
+    }
+    static int links(ZNoteStore* store, const QString& tagUid, const QString& noteUid)
+    {
+        QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
+        query.prepare(QStringLiteral("SELECT count(*) FROM metadata WHERE startUid = ? AND endUid = ?"));
+        query.addBindValue(tagUid);
+        query.addBindValue(noteUid);
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    }
+    // Rounds of A, then B, then A: each says "Synced", and the copies end
+    // equal.
+    static void syncRounds(ZSyncScenario& scenario)
+    {
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        for (ZNoteStore* copy : {scenario.a(), scenario.b(), scenario.a()}) {
+            status.clear();
+            QVERIFY(scenario.sync(copy));
+            QVERIFY(!status.isEmpty());
+            QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        }
+        QCOMPARE(scenario.differences(), QStringList());
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        StoreFixture::initApp(*m_dir);
+    }
+    void cleanup()
+    {
+        ZcsManager::getInstance()->storages.clear();
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    // A sets one key of a row's style, B another (or the same: the value B
+    // publishes second stays), neither synced; A syncs (and goes on until
+    // B is too far behind for patches, where asked), then B, then A.
+    void styleKeysOfBothCopies_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("keyOnA");
+        QTest::addColumn<QString>("keyOnB");
+        QTest::addColumn<bool>("fullVersion");
+        for (bool full : {false, true}) {
+            const QString road = full ? QStringLiteral(", through a full version") : QString();
+            QTest::newRow(qPrintable("note coloured on A, title style on B" + road))
+                << "note" << "znote_preview_style" << "znote_preview_title" << full;
+            QTest::newRow(qPrintable("note title style on A, coloured on B" + road))
+                << "note" << "znote_preview_title" << "znote_preview_style" << full;
+            QTest::newRow(qPrintable("note coloured on both" + road))
+                << "note" << "znote_preview_style" << "znote_preview_style" << full;
+            QTest::newRow(qPrintable("category styled on A, given an icon style on B" + road))
+                << "category" << "category_display_style" << "category_icon_style" << full;
+            QTest::newRow(qPrintable("tag styled on A, given an icon style on B" + road))
+                << "tag" << "tag_display_style" << "tag_icon_style" << full;
+        }
+    }
+    void styleKeysOfBothCopies()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, keyOnA);
+        QFETCH(QString, keyOnB);
+        QFETCH(bool, fullVersion);
+        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
+        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+
+        // The row on both copies, with a key both keep as it is.
+        const QString kept = QStringLiteral("kept_key");
+        QString uid;
+        if (table == QLatin1String("note")) {
+            ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
+            QVERIFY(note);
+            note->setStyle(kept, QStringLiteral("as it was"));
+            QVERIFY(note->saveNote());
+            uid = note->getUid();
+        } else if (table == QLatin1String("category")) {
+            ZNoteCategory* category = ZSyncScenario::addCategory(a, QStringLiteral("Travel"));
+            QVERIFY(category);
+            category->setStyle(kept, QStringLiteral("as it was"));
+            QVERIFY(category->save());
+            uid = category->getUid();
+        } else {
+            ZNoteTag* tag = scenario.addTag(a, QStringLiteral("#red"));
+            QVERIFY(tag);
+            tag->setStyle(kept, QStringLiteral("as it was"));
+            QVERIFY(tag->save());
+            uid = tag->getUid();
+        }
+        ZNote* filler = ZSyncScenario::addNote(a, QStringLiteral("Filler"), QStringLiteral("<p>filler</p>"));
+        QVERIFY(filler);
+        const QString fillerUid = filler->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        QCOMPARE(scenario.differences(), QStringList());
+
+        auto setKey = [&](ZNoteStore* store, const QString& key, const QString& value) {
+            if (table == QLatin1String("note")) {
+                ZNote* note = store->loadNote(uid);
+                if (!note)
+                    return false;
+                note->setStyle(key, value);
+                return note->saveNote();
+            }
+            if (table == QLatin1String("category")) {
+                ZNoteCategory* category = store->loadCategory(uid, true);
+                if (!category)
+                    return false;
+                category->setStyle(key, value);
+                return category->save();
+            }
+            ZNoteTag* tag = tagNamed(store, QStringLiteral("#red"));
+            if (!tag)
+                return false;
+            tag->setStyle(key, value);
+            return tag->save();
+        };
+        QVERIFY(setKey(a, keyOnA, QStringLiteral("color:#c00000")));
+        QVERIFY(setKey(b, keyOnB, QStringLiteral("font-weight:bold")));
+
+        if (fullVersion) {
+            for (int n = 0; n < 12; ++n) {
+                QVERIFY(ZSyncScenario::editNote(a, fillerUid, QStringLiteral("<p>filler %1</p>").arg(n)));
+                QVERIFY(scenario.sync(a));
+            }
+        }
+        syncRounds(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QVariantMap expected{{kept, QStringLiteral("as it was")}};
+        expected.insert(keyOnA, QStringLiteral("color:#c00000"));
+        expected.insert(keyOnB, QStringLiteral("font-weight:bold"));
+        for (ZNoteStore* copy : {a, b})
+            QCOMPARE(styleOf(copy, table, uid), expected);
+        if (fullVersion)
+            QVERIFY(QFile::exists(b->getStoreFileFullName() + QStringLiteral(".bak"))); // the database was replaced
+    }
+
+    // A tags a note and takes the tag off again, B tags it with the same
+    // tag, neither synced: B's tag stays on both copies.
+    void tagLinkPutInOnOneCopyOnly()
+    {
+        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
+        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
+        QVERIFY(note && scenario.addTag(a, QStringLiteral("#red")));
+        const QString noteUid = note->getUid();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(scenario.sync(b));
+        const QString tagUid = tagNamed(a, QStringLiteral("#red"))->getUid();
+
+        ZNote* onA = a->loadNote(noteUid);
+        QVERIFY(onA && a->tagNote(onA, tagNamed(a, QStringLiteral("#red"))));
+        QVERIFY(a->detagNote(onA, tagNamed(a, QStringLiteral("#red"))));
+        ZNote* onB = b->loadNote(noteUid);
+        QVERIFY(onB && b->tagNote(onB, tagNamed(b, QStringLiteral("#red"))));
+
+        syncRounds(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        for (ZNoteStore* copy : {a, b})
+            QCOMPARE(links(copy, tagUid, noteUid), 1);
+    }
+};
+
+QTEST_MAIN(tst_ZRowPartsReplay)
+#include "tst_zrowpartsreplay.moc"
