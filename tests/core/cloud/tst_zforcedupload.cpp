@@ -14,6 +14,7 @@
 #include "znotestorecstorage.h"
 #include "znotestoretestaccess.h"
 #include "zsyncscenario.h"
+#include "zzipengine.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -213,6 +214,49 @@ private slots:
         QCOMPARE(scenario.bodyOf(a, copies.uid), typed);
         QCOMPARE(scenario.bodyOf(b, copies.uid), typed);
         QVERIFY(cloudVersion(copies.forA) > forced);
+    }
+
+    // A note saved again once its archive went up with the forced version
+    // stays a change of this copy's: the very next round sends its newer
+    // archive with the journal row that names it, and the other copy takes
+    // it at its next round.
+    void noteSavedAfterItsArchiveWentUpGoesWithNextRound()
+    {
+        BehindCopies copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString typed = QStringLiteral("<p>welcome</p><p>typed on B once the note had gone up</p>");
+        const QString archiveName = copies.uid + QStringLiteral(".znf");
+        bool archiveUp = false;
+        bool edited = false;
+        copies.forB.beforeUpload = [&](const QString& localFile) {
+            if (edited)
+                return;
+            // The upload after the note's own: its archive is in the cloud.
+            if (archiveUp) {
+                edited = true;
+                QVERIFY(ZSyncScenario::editNote(b, copies.uid, typed));
+                return;
+            }
+            archiveUp = localFile.endsWith(QLatin1Char('/') + archiveName);
+        };
+
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b));
+        QVERIFY(edited);
+        copies.forB.beforeUpload = nullptr;
+
+        QVERIFY(scenario.sync(b));
+        QFile cloudArchive(copies.forA.localPath(QStringLiteral("/Work/notes/") + archiveName));
+        QVERIFY(cloudArchive.open(QIODevice::ReadOnly));
+        QByteArray bytes = cloudArchive.readAll();
+        QCOMPARE(QString::fromUtf8(ZZipEngine::unCompressContentFromArchive(bytes, QStringLiteral("index.htm"))),
+                 typed);
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(scenario.bodyOf(a, copies.uid), typed);
+        QCOMPARE(scenario.differences(), QStringList());
     }
 
     // B publishes its edit of the note, then replaces the cloud's store with
