@@ -657,23 +657,33 @@ void ZNoteStoreCStorage::startDueForce()
         if (!m_forceDue)
             return;
         m_forceFollows = true;
-        uploadFullForce();
+        if (uploadFullForce() < 0) {
+            // It told why it failed, which stands for the round it waited
+            // for as well.
+            m_failed = false;
+            m_failReason.clear();
+            m_roundEnded = false;
+            return;
+        }
+        // The round it waited for is told once nothing runs.
+        finishIfIdle(true);
     });
 }
 
 void ZNoteStoreCStorage::forceAfterRound()
 {
-    // Bounded: while other copies keep publishing, their changes and this
-    // copy's are synced, and the user is told the store did not go up whole.
-    if (++m_forceRetries <= kForceRetries) {
-        m_forceDue = true;
-    } else {
+    // Bounded: while other copies keep publishing, the store does not go
+    // up whole, and the user is told; its changes go out with the next sync.
+    if (++m_forceRetries > kForceRetries) {
         ZLOG_WARN() << "forced version not made, other copies kept publishing meanwhile";
         m_forceRetries = 0;
         m_failed = true;
         m_failReason = tr("Sync failed: other copies kept publishing while this copy's store was to go up whole, so "
-                          "their changes and this copy's were synced instead. Give Force Upload again.");
+                          "it did not go up. Sync, then give Force Upload again.");
+        finishIfIdle(true);
+        return;
     }
+    m_forceDue = true;
     m_roundDue = true;
     QTimer::singleShot(1, this, [this]() {
         if (m_roundDue)
