@@ -356,7 +356,9 @@ private slots:
                 syncB();
         };
 
-        QVERIFY(scenario.sync(a));
+        // The round, the forced version, and the rounds and versions made
+        // again after it.
+        QVERIFY(scenario.sync(a, 60000));
         QVERIFY(forceGiven);
         QVERIFY(archiveSeen);
         QCOMPARE(bSynced, step != QLatin1String("after"));
