@@ -73,6 +73,18 @@ void ZcsTransation::run()
                 if (claim == 0)
                     continue;
             }
+            // A version's summary goes up only while the version is still
+            // this copy's to publish, and makes it so only once up. One that
+            // is not goes no further and is not run again: its owner took
+            // the version back.
+            const bool summary = task->type == ZCloudTask::Upload
+                                 && task->cloudPath == owner->folder + QStringLiteral("/revisions")
+                                 && task->localPath.endsWith(QLatin1String("/summary.json"));
+            if (summary && !owner->versionStillOwn(storage, title, false)) {
+                ++ran;
+                cancelled = true;
+                break;
+            }
             ZCloudStorage* own = task->storage;
             task->storage = storage;
             const bool ok = task->execute() == 0;
@@ -80,6 +92,10 @@ void ZcsTransation::run()
             ++ran;
             if (!ok) {
                 failed = true;
+                break;
+            }
+            if (summary && owner && !owner->versionStillOwn(storage, title, true)) {
+                cancelled = true;
                 break;
             }
         }

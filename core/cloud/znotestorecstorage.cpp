@@ -269,6 +269,8 @@ int ZNoteStoreCStorage::cancelAllTask()
     m_cancelled = true;
     m_roundDue = false;
     m_syncAgain = false;
+    // Nor a Force Upload that waits for the round.
+    m_forceDue = false;
     for (ZCloudThread* thread : qAsConst(threads))
         thread->cancel();
     for (ZcsTransation* transation : qAsConst(transations))

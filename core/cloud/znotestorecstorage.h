@@ -68,6 +68,13 @@ public:
     // records naming it follow; or no record names it); -1 when the cloud
     // could not be asked or the file not moved: the upload waits.
     int claimAttachmentName(ZCloudStorage* storage, const QString& localPath);
+    // Asked around the upload of a version's summary (before it, and once
+    // it is up): whether the version is still this copy's to publish. A
+    // forced version is not once another copy published a version since it
+    // was numbered: its summary does not go up, or, up already, does not
+    // make the number this copy's; the store takes its number back, and a
+    // round takes what was published before the version is made again.
+    bool versionStillOwn(ZCloudStorage* storage, const QString& title, bool summaryUp);
 
     void addDirtyNote(const QString& uid);
     // Notes whose archives changed since the last check-in, in order of
@@ -427,6 +434,30 @@ private:
     bool m_publishFailed = false;
     bool m_summaryRead = false;   // the last fetch read a summary
     bool m_fullDownloadDue = false; // another copy took this store's version number
+    // Force Upload asked while a round ran or published: it follows it.
+    bool m_forceDue = false;
+    // A forced version another copy published over: its round is about to start.
+    bool m_forceRedo = false;
+    // Forced versions made again in a row because other copies published meanwhile.
+    int m_forceRetries = 0;
+    static constexpr int kForceRetries = 3;
+    // The Force Upload starting now waited for a round.
+    bool m_forceFollows = false;
+    // A round takes what other copies published; a Force Upload follows it.
+    void forceAfterRound();
+    // Forced versions going up, by title: the newest version the cloud held
+    // when each was numbered, and the store's version before it.
+    struct ForcedVersion
+    {
+        uint base = 0;
+        QString before;
+    };
+    QHash<QString, ForcedVersion> m_forced;
+    // Revision files in the storage numbered above from and at most upTo
+    // that are not the file named own: -1 when the listing failed.
+    int foreignRevisions(ZCloudStorage* storage, uint from, uint upTo, const QString& own);
+    // Runs a Force Upload that waited for a round, once nothing runs.
+    void startDueForce();
 };
 
 #endif

@@ -448,6 +448,21 @@ int ZNoteStoreCStorage::uploadFull(ZCloudStorage* storage)
 
 int ZNoteStoreCStorage::uploadFullForce()
 {
+    // The version is made from what the store holds once the round running
+    // now (or publishing still) has ended, over what it took and published.
+    if (isSyncing() || m_forceRedo) {
+        ZLOG_INFO() << "forced upload follows the running round";
+        m_forceDue = true;
+        ZcsManager::getInstance()->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
+        return 0;
+    }
+    m_forceDue = false;
+    // Given while a round ran: what other copies published since that
+    // round read the cloud is taken first.
+    const bool followsRound = m_forceFollows;
+    m_forceFollows = false;
+    if (!followsRound)
+        m_forceRetries = 0;
     // The version is packed from what the store has committed: not while a
     // write of its own is still open.
     if (store->writeDepth() > 0) {
@@ -474,6 +489,11 @@ int ZNoteStoreCStorage::uploadFullForce()
     const QString before = store->getSetting(QStringLiteral("store_ver"));
     const uint known = lastVer;
     const uint local = before.toUInt();
+    if (followsRound && read > 0 && qMax(cloudLast, cloudHistory.value(cloudHistory.size() - 1)) > local) {
+        ZLOG_INFO() << "another copy published since the round, taken before the forced version:" << int(cloudLast);
+        forceAfterRound();
+        return 0;
+    }
     uint newest = qMax(qMax(lastVer, local), cloudLast);
     if (!cloudHistory.isEmpty())
         newest = qMax(newest, cloudHistory.last());
@@ -524,13 +544,26 @@ int ZNoteStoreCStorage::uploadFullForce()
         QFile::remove(outgoingFolder(getStoreRootPath(), title) + QStringLiteral("/pending.json"));
     ZcsTransation* transation = transations.isEmpty() ? nullptr : transations.last();
     if (transation && transation->title == title) {
+        // Until its summary is up, another copy's version published since
+        // the cloud was read takes the number back from it.
+        m_forced.insert(title, ForcedVersion{newest, before});
         // A context of its own: the end of a runner cuts its connections to this.
         QObject* watch = new QObject(this);
         connect(transation, &ZcsTransation::finished, watch,
                 [this, transation, watch, packedRows, packedDigest, packedNotes, title]() {
                     watch->deleteLater();
+                    const bool forced = m_forced.remove(title) > 0;
+                    if (!forced && m_forceRedo) {
+                        // Taken back: a round takes what the other copies
+                        // published, this copy's changes kept and sent on
+                        // top, and the version is made again after it.
+                        m_forceRedo = false;
+                        forceAfterRound();
+                        return;
+                    }
                     if (!transation->done || !store || !store->isDatabaseOpen())
                         return;
+                    m_forceRetries = 0;
                     // This copy's content is the cloud's newest version now.
                     m_fullDownloadDue = false;
                     QFile::remove(fullVersionDuePath());
@@ -544,6 +577,118 @@ int ZNoteStoreCStorage::uploadFullForce()
                 });
     }
     return 0;
+}
+
+bool ZNoteStoreCStorage::versionStillOwn(ZCloudStorage* storage, const QString& title, bool summaryUp)
+{
+    const auto forced = m_forced.constFind(title);
+    if (forced == m_forced.constEnd() || !storage)
+        return true;
+    const ForcedVersion version = forced.value();
+    const uint numbered = title.toUInt();
+    uint last = 0;
+    QList<uint> history;
+    const int read = readCloudVersions(storage, &last, &history);
+    bool own = read >= 0;
+    if (own && summaryUp)
+        // Its summary names it, or one built on it does.
+        own = read > 0 && history.contains(numbered);
+    else if (own && read > 0)
+        own = last <= version.base;
+    // Another copy's patch or version numbered since, named by a summary or
+    // still going up: the forced version would hide it.
+    const QString name = title + QStringLiteral(".zip");
+    if (own)
+        own = foreignRevisions(storage, version.base, summaryUp ? numbered : std::numeric_limits<uint>::max(), name)
+              == 0;
+    if (own || !store || !m_forced.contains(title))
+        return own || !store;
+    // Not this copy's: the store takes back its number before anything
+    // leaves it (its journal and changed notes were never let go).
+    if (store->getSetting(QStringLiteral("store_ver")) == title
+        && !store->setSetting(QStringLiteral("store_ver"), version.before)) {
+        // Left to its log: it goes out again only while the cloud is below it.
+        ZLOG_ERROR() << "store version not put back:" << version.before;
+        return true;
+    }
+    ZLOG_WARN() << "another copy published while the forced version went up, it is made again:" << title
+                << int(last);
+    m_forced.remove(title);
+    verHistory.removeAll(numbered);
+    lastVer = 0;
+    m_forceRedo = true;
+    return false;
+}
+
+int ZNoteStoreCStorage::foreignRevisions(ZCloudStorage* storage, uint from, uint upTo, const QString& own)
+{
+    const uint errors = storage->errorCount();
+    const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
+    int found = 0;
+    for (int i = 0; i < listing.size(); ++i) {
+        ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
+        if (!info)
+            continue;
+        const QString name = fileNameOf(info->path());
+        if (i > 0 && !info->isDeleted() && name != own && name.endsWith(QLatin1String(".zip"))) {
+            const QString base = name.chopped(4);
+            bool number = false;
+            uint to = base.toUInt(&number);
+            uint start = 0;
+            if (number || parsePatchName(base, &start, &to)) {
+                if (to > from && to <= upTo)
+                    ++found;
+            }
+        }
+        info->deleteLater();
+    }
+    if (listing.isEmpty() || storage->errorCount() != errors) {
+        ZLOG_WARN() << "revisions listing failed:" << folder;
+        return -1;
+    }
+    return found;
+}
+
+void ZNoteStoreCStorage::startDueForce()
+{
+    if (!m_forceDue || isSyncing() || m_forceRedo)
+        return;
+    QTimer::singleShot(1, this, [this]() {
+        if (!m_forceDue)
+            return;
+        m_forceFollows = true;
+        if (uploadFullForce() < 0) {
+            // It told why it failed, which stands for the round it waited
+            // for as well.
+            m_failed = false;
+            m_failReason.clear();
+            m_roundEnded = false;
+            return;
+        }
+        // The round it waited for is told once nothing runs.
+        finishIfIdle(true);
+    });
+}
+
+void ZNoteStoreCStorage::forceAfterRound()
+{
+    // Bounded: while other copies keep publishing, the store does not go
+    // up whole, and the user is told; its changes go out with the next sync.
+    if (++m_forceRetries > kForceRetries) {
+        ZLOG_WARN() << "forced version not made, other copies kept publishing meanwhile";
+        m_forceRetries = 0;
+        m_failed = true;
+        m_failReason = tr("Sync failed: other copies kept publishing while this copy's store was to go up whole, so "
+                          "it did not go up. Sync, then give Force Upload again.");
+        finishIfIdle(true);
+        return;
+    }
+    m_forceDue = true;
+    m_roundDue = true;
+    QTimer::singleShot(1, this, [this]() {
+        if (m_roundDue)
+            syncAll();
+    });
 }
 
 qint64 ZNoteStoreCStorage::newerCloudVersion()

@@ -208,7 +208,8 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
 {
     (aside ? m_asideEnded : m_roundEnded) = true;
     // A synchronisation still works on what its runners left in cache/.
-    if (!threads.isEmpty() || !transations.isEmpty() || m_syncing)
+    // So does a Force Upload that waits for it, or one made again.
+    if (!threads.isEmpty() || !transations.isEmpty() || m_syncing || m_forceDue || m_forceRedo)
         return;
     // The store's standing changes only by its own rounds; work beside them
     // tells its own outcome, a success only when no round spoke for it.

@@ -1275,6 +1275,7 @@ void ZNoteStoreCStorage::watchPublish(ZcsTransation* transation)
             m_publishFailed = true;
         if (m_publishing > 0)
             return;
+        startDueForce();
         const bool again = m_syncAgain && !m_publishFailed;
         m_syncAgain = false;
         m_publishFailed = false;
@@ -1375,6 +1376,8 @@ void ZNoteStoreCStorage::endSyncing()
 {
     m_syncing = false;
     finishIfIdle(true);
+    if (m_publishing == 0)
+        startDueForce();
     if (m_syncAgain && m_publishing == 0) {
         m_syncAgain = false;
         QTimer::singleShot(1, this, SLOT(syncAll()));

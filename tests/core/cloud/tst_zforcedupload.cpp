@@ -14,6 +14,7 @@
 #include "znotestorecstorage.h"
 #include "znotestoretestaccess.h"
 #include "zsyncscenario.h"
+#include "zzipengine.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -21,21 +22,33 @@
 
 #include <functional>
 
-// A folder cloud that runs a hook before each upload it is asked for: what
-// the user may do on the copy while its files go up.
+// A folder cloud that runs hooks around the uploads and before the
+// downloads it is asked for: what the user, or another copy, may do while
+// the copy's files go up or come down.
 class UploadHookedCloud : public ZDirCloudStorage
 {
     Q_OBJECT
 public:
     using ZDirCloudStorage::ZDirCloudStorage;
     std::function<void(const QString& localFile)> beforeUpload;
+    std::function<void(const QString& localFile)> afterUpload;
+    std::function<void(const QString& cloudPath)> beforeDownload;
 
 public slots:
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
     {
         if (beforeUpload)
             beforeUpload(localFile);
-        return ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite);
+        const QVariant reply = ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite);
+        if (afterUpload)
+            afterUpload(localFile);
+        return reply;
+    }
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        if (beforeDownload)
+            beforeDownload(cloudPath);
+        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
     }
 };
 
@@ -213,6 +226,170 @@ private slots:
         QCOMPARE(scenario.bodyOf(a, copies.uid), typed);
         QCOMPARE(scenario.bodyOf(b, copies.uid), typed);
         QVERIFY(cloudVersion(copies.forA) > forced);
+    }
+
+    // A note saved again once its archive went up with the forced version
+    // stays a change of this copy's: the very next round sends its newer
+    // archive with the journal row that names it, and the other copy takes
+    // it at its next round.
+    void noteSavedAfterItsArchiveWentUpGoesWithNextRound()
+    {
+        BehindCopies copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString typed = QStringLiteral("<p>welcome</p><p>typed on B once the note had gone up</p>");
+        const QString archiveName = copies.uid + QStringLiteral(".znf");
+        bool archiveUp = false;
+        bool edited = false;
+        copies.forB.beforeUpload = [&](const QString& localFile) {
+            if (edited)
+                return;
+            // The upload after the note's own: its archive is in the cloud.
+            if (archiveUp) {
+                edited = true;
+                QVERIFY(ZSyncScenario::editNote(b, copies.uid, typed));
+                return;
+            }
+            archiveUp = localFile.endsWith(QLatin1Char('/') + archiveName);
+        };
+
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b));
+        QVERIFY(edited);
+        copies.forB.beforeUpload = nullptr;
+
+        QVERIFY(scenario.sync(b));
+        QFile cloudArchive(copies.forA.localPath(QStringLiteral("/Work/notes/") + archiveName));
+        QVERIFY(cloudArchive.open(QIODevice::ReadOnly));
+        QByteArray bytes = cloudArchive.readAll();
+        QCOMPARE(QString::fromUtf8(ZZipEngine::unCompressContentFromArchive(bytes, QStringLiteral("index.htm"))),
+                 typed);
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(scenario.bodyOf(a, copies.uid), typed);
+        QCOMPARE(scenario.differences(), QStringList());
+    }
+
+    // A types in one note, starts a round and gives Force Upload while the
+    // round reads the cloud; B, which typed in another note, syncs at one
+    // step of that: before A's round, during it, at each step of A's forced
+    // version, or after it. The forced version follows A's round and hides
+    // nothing B published: both lines end in both copies, equal.
+    void otherCopyPublishesAroundForcedUpload_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("before the round") << "before";
+        QTest::newRow("during the round") << "round";
+        QTest::newRow("during the round, once it checked out") << "checked out";
+        QTest::newRow("forced: before its archive") << "archive";
+        QTest::newRow("forced: before its note archives") << "notes";
+        QTest::newRow("forced: before its summary") << "summary";
+        QTest::newRow("forced: once its summary is up") << "summary up";
+        QTest::newRow("after the forced upload") << "after";
+    }
+    void otherCopyPublishesAroundForcedUpload()
+    {
+        QFETCH(QString, step);
+        UploadHookedCloud forA(m_dir->filePath(QStringLiteral("cloud")));
+        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
+        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+        QVERIFY(scenario.ok());
+        QVERIFY(scenario.bind(&forA, &forB));
+        const QString onA = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
+        const QString onB = scenario.addNoteOnBoth(QStringLiteral("Other"), QStringLiteral("<p>other</p>"));
+        QVERIFY(!onA.isEmpty() && !onB.isEmpty());
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString lineA = QStringLiteral("<p>welcome</p><p>typed on A</p>");
+        const QString lineB = QStringLiteral("<p>other</p><p>typed on B</p>");
+        QVERIFY(ZSyncScenario::editNote(a, onA, lineA));
+        QVERIFY(ZSyncScenario::editNote(b, onB, lineB));
+
+        bool bSynced = false;
+        auto syncB = [&]() {
+            if (bSynced)
+                return;
+            bSynced = true;
+            QVERIFY(scenario.sync(b));
+        };
+        if (step == QLatin1String("before"))
+            syncB();
+        // Force Upload is given as A's round first reads the cloud.
+        // B syncs then, or as A's round reads the cloud again to check in.
+        bool forceGiven = false;
+        int summaryReads = 0;
+        forA.beforeDownload = [&](const QString& cloudPath) {
+            if (!cloudPath.endsWith(QLatin1String("/summary.json")))
+                return;
+            ++summaryReads;
+            if (summaryReads == 2 && step == QLatin1String("checked out"))
+                syncB();
+            if (forceGiven)
+                return;
+            forceGiven = true;
+            QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+            if (step == QLatin1String("round"))
+                syncB();
+        };
+        // The forced version's own files: its archive from revisions/, then
+        // the note archives, then its summary.
+        bool archiveSeen = false;
+        bool notesSeen = false;
+        forA.beforeUpload = [&](const QString& localFile) {
+            const bool fullArchive = localFile.startsWith(a->getStoreRootPath() + QStringLiteral("/revisions/"));
+            if (fullArchive && !archiveSeen) {
+                archiveSeen = true;
+                if (step == QLatin1String("archive"))
+                    syncB();
+            } else if (archiveSeen && !notesSeen && localFile.endsWith(QLatin1String(".znf"))) {
+                notesSeen = true;
+                if (step == QLatin1String("notes"))
+                    syncB();
+            } else if (notesSeen && localFile.endsWith(QLatin1String("/summary.json"))
+                       && step == QLatin1String("summary")) {
+                syncB();
+            }
+        };
+        forA.afterUpload = [&](const QString& localFile) {
+            if (notesSeen && localFile.endsWith(QLatin1String("/summary.json")) && step == QLatin1String("summary up"))
+                syncB();
+        };
+
+        // The round, the forced version, and the rounds and versions made
+        // again after it.
+        QVERIFY(scenario.sync(a, 60000));
+        QVERIFY(forceGiven);
+        QVERIFY(archiveSeen);
+        QCOMPARE(bSynced, step != QLatin1String("after"));
+        // A's store is a full version of the cloud's, and the newest one
+        // unless B published on top of it.
+        const QVariantMap summary = ZJsonParser::parse(QString::fromUtf8([&] {
+                                                           QFile file(forA.localPath(
+                                                               QStringLiteral("/Work/revisions/summary.json")));
+                                                           return file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                                                 : QByteArray();
+                                                       }()))
+                                        .toMap();
+        const QString newest = summary.value(QStringLiteral("lastVer")).toString();
+        QVERIFY(summary.value(QStringLiteral("verHistory")).toStringList().contains(storeVer(a)));
+        if (step != QLatin1String("summary up"))
+            QCOMPARE(storeVer(a), newest);
+        forA.beforeDownload = nullptr;
+        forA.beforeUpload = nullptr;
+        forA.afterUpload = nullptr;
+        syncB();
+        if (QTest::currentTestFailed())
+            return;
+
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scenario.bodyOf(a, onA), lineA);
+        QCOMPARE(scenario.bodyOf(a, onB), lineB);
+        QCOMPARE(scenario.bodyOf(b, onA), lineA);
+        QCOMPARE(scenario.bodyOf(b, onB), lineB);
+        QCOMPARE(conflictingCopies(scenario.notesOf(a)), 0);
     }
 
     // B publishes its edit of the note, then replaces the cloud's store with
