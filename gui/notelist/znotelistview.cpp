@@ -419,6 +419,7 @@ void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)
 void ZNoteListView::showAgain(QList<ZNote*>& list, bool lock)
 {
     const int scrolled = m_table->verticalScrollBar()->value();
+    const bool inSight = editorInSight();
     ZNote* current = getCurrNote();
     const QString currentUid = current ? current->getUid() : QString();
     m_delegate->setRefilling(true);
@@ -435,17 +436,24 @@ void ZNoteListView::showAgain(QList<ZNote*>& list, bool lock)
             m_table->setCurrentIndex(cell);
     }
     m_table->verticalScrollBar()->setValue(scrolled);
-    keepEditorInSight();
+    keepEditorInSight(inSight);
 }
 
-void ZNoteListView::keepEditorInSight()
+bool ZNoteListView::editorInSight() const
 {
-    // The editor that keeps the keyboard is never left where what is typed
-    // into it cannot be seen (notes that came in above it push it down).
-    // The grid is laid out for the rows it holds now first: the scroll
-    // range of the list before would hold the scroll short of the cell.
     const QModelIndex edited = m_delegate->editIndex();
-    if (!edited.isValid() || m_maximised)
+    return edited.isValid() && !m_maximised
+           && m_table->viewport()->rect().intersects(m_table->visualRect(edited));
+}
+
+void ZNoteListView::keepEditorInSight(bool wasInSight)
+{
+    // An editor in sight is not pushed out of it by notes that came in
+    // above it: what is typed into it stays seen. The grid is laid out for
+    // the rows it holds now first: the scroll range of the list before
+    // would hold the scroll short of the cell.
+    const QModelIndex edited = m_delegate->editIndex();
+    if (!wasInSight || !edited.isValid() || m_maximised || editorInSight())
         return;
     m_table->doItemsLayout();
     m_table->scrollTo(edited, QAbstractItemView::EnsureVisible);
@@ -544,7 +552,9 @@ void ZNoteListView::onNoteAdded(ZNoteStore* store, ZNote* note)
         return;
     }
     if (note != m_userNote) {
-        if (m_listOfNoCategory || !m_gui || m_gui->getCurrCategory() != category)
+        ZNoteCategory* shown = m_listCategoryTold ? m_listCategory.data()
+                                                  : (m_gui ? m_gui->getCurrCategory() : nullptr);
+        if (shown != category)
             return;
         m_followCategory = category;
         scheduleStoreRefresh();
@@ -590,7 +600,8 @@ void ZNoteListView::applyStoreRefresh()
         ZNoteCategory* category = m_refreshCategory;
         m_refreshCategory = nullptr;
         m_followCategory = nullptr;
-        m_listOfNoCategory = false;
+        if (m_listCategoryTold)
+            m_listCategory = category;
         QList<ZNote*> list = category->fetchNoteList();
         for (const QString& uid : qAsConst(m_deletedUids))
             list.erase(std::remove_if(list.begin(), list.end(),
@@ -600,8 +611,9 @@ void ZNoteListView::applyStoreRefresh()
         // The rows' height first: an editor that stays open keeps its row's.
         setAllRowHeights(int(m_delegate->isFishEyeMode() ? m_delegate->cellNormalHeight()
                                                          : m_delegate->cellFocusHeight()));
+        const bool inSight = editorInSight();
         refill(list);
-        keepEditorInSight();
+        keepEditorInSight(inSight);
         if (isVisible() && !m_refreshNoteUid.isEmpty()) {
             m_pendingNoteUid = m_refreshNoteUid;
             QTimer::singleShot(8, this, &ZNoteListView::autoEnterEditor);
