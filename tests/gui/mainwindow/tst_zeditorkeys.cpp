@@ -517,7 +517,8 @@ void TestZEditorKeys::keysStayInTheEditor()
     QWidget* typedAt = inner;
     if (at == QLatin1String("font box")) {
         typedAt = editor->getEditor()->findChild<QFontComboBox*>();
-        QVERIFY(typedAt && typedAt->isVisible());
+        // Shown once the editor's tool bar is laid out in its cell.
+        QTRY_VERIFY(typedAt && typedAt->isVisible());
         typedAt->setFocus(Qt::OtherFocusReason);
         QCOMPARE(QApplication::focusWidget(), typedAt);
     }
