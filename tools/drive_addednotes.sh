@@ -7,11 +7,11 @@
 #     page closes, the script is stored); Ctrl+P and Escape at once (nothing
 #     changed: the page closes unasked); Ctrl+P, a name typed in the Name
 #     field, Escape and Discard (the page closes, the name is not stored).
-#  2. The tag Travel's list (Tag tab); its first note opened in two windows
-#     (Alt+Return twice), a word typed in each, Ctrl+S in one then the other:
-#     the conflicting copy is told of, the list stays the tag's, no cell
-#     opens on the copy; both windows closed, a word typed in the list goes
-#     into no note.
+#  2. The tag Travel's list (Tag tab), then the example's day (Date tab):
+#     the first note opened in two windows (Alt+Return twice), a word typed
+#     in each, Ctrl+S in one then the other: the conflicting copy is told
+#     of, the list stays the tag's (the day's), no cell opens on the copy;
+#     both windows closed, a word typed in the list goes into no note.
 # Pictures and a log (the stored script and name, and which notes hold the
 # words typed) go to the folder given (default /tmp/tolvarnote-addednotes).
 # Needs a build in build/, xvfb-run, openbox, xdotool, ImageMagick's import,
@@ -66,37 +66,49 @@ xdotool mousemove --sync 536 519; sleep 0.3; xdotool click 1
 shot 09-discarded-and-closed 1
 log "Travel's name after Discard: $(q "select name from category where script like '%seen%'")"
 
-# 2. The tag Travel's list; its first note in two windows.
+# The first card of the list shown opened in two windows, a word typed in
+# each (PREFIXsecond, PREFIXfirst), Ctrl+S in one then the other; both
+# windows closed, PREFIXafter typed in the list. Pictures NN-PREFIX-*.
+two_windows() {
+  shot "$2-$1-list" 0
+  click 400 150; sleep 0.5
+  xdotool key alt+Return; sleep 2.5
+  first=$(xdotool getactivewindow)
+  xdotool windowactivate --sync "$win"; sleep 0.5
+  xdotool key alt+Return; sleep 2.5
+  second=$(xdotool getactivewindow)
+  log "$1: note windows $first $second"
+  xdotool key ctrl+End; xdotool type --delay 30 " $1second"
+  xdotool windowactivate --sync "$first"; sleep 0.5
+  xdotool key ctrl+End; xdotool type --delay 30 " $1first"
+  xdotool windowactivate --sync "$second"; sleep 0.5
+  xdotool key ctrl+s; sleep 1
+  xdotool windowactivate --sync "$first"; sleep 0.5
+  xdotool key ctrl+s
+  shot "$2-$1-copy-told" 1.5
+  xdotool key Return; sleep 1
+  xdotool windowactivate --sync "$win"; sleep 0.5
+  shot "$2-$1-list-behind-stays" 0.5
+  xdotool windowactivate --sync "$first"; sleep 0.3; xdotool key ctrl+w; sleep 1
+  xdotool windowactivate --sync "$second"; sleep 0.3; xdotool key ctrl+w; sleep 1
+  xdotool windowactivate --sync "$win"; sleep 1
+  xdotool type --delay 30 "$1after"
+  shot "$2-$1-typed-after-closing" 1
+  log "$1: conflicting copies: $(q "select title from note where title like '%conflicting copy%'" | tr '\n' ';')"
+  for word in "$1first" "$1second" "$1after"; do
+    log "$1: notes holding $word: $(holders "$word" | tr '\n' ';')"
+  done
+}
+
+# 2. The tag Travel's list (Tag tab).
 click 166 57; sleep 1.5
 click 90 178; sleep 1.5
-shot 10-tag-list 0
-click 400 150; sleep 0.5
-xdotool key alt+Return; sleep 2.5
-first=$(xdotool getactivewindow)
-xdotool windowactivate --sync "$win"; sleep 0.5
-xdotool key alt+Return; sleep 2.5
-second=$(xdotool getactivewindow)
-shot 11-two-windows 0
-log "note windows: $first $second"
-xdotool key ctrl+End; xdotool type --delay 30 " secondwindowword"
-xdotool windowactivate --sync "$first"; sleep 0.5
-xdotool key ctrl+End; xdotool type --delay 30 " firstwindowword"
-xdotool windowactivate --sync "$second"; sleep 0.5
-xdotool key ctrl+s; sleep 1
-xdotool windowactivate --sync "$first"; sleep 0.5
-xdotool key ctrl+s
-shot 12-copy-told 1.5
-xdotool key Return; sleep 1
-xdotool windowactivate --sync "$win"; sleep 0.5
-shot 13-list-behind-stays 0.5
-xdotool windowactivate --sync "$first"; sleep 0.3; xdotool key ctrl+w; sleep 1
-xdotool windowactivate --sync "$second"; sleep 0.3; xdotool key ctrl+w; sleep 1
-xdotool windowactivate --sync "$win"; sleep 1
-shot 14-windows-closed 0
-xdotool type --delay 30 "typedafterclosing"
-shot 15-typed-after 1
-log "conflicting copies: $(q "select title from note where title like '%conflicting copy%'")"
-log "notes holding firstwindowword: $(holders firstwindowword | tr '\n' ';')"
-log "notes holding secondwindowword: $(holders secondwindowword | tr '\n' ';')"
-log "notes holding typedafterclosing: $(holders typedafterclosing | tr '\n' ';')"
+two_windows tag 10
+
+# 3. The day's list (Date tab, the example's day).
+click 248 56; sleep 1.5
+click 90 118; sleep 1
+xdotool key Right; sleep 0.5; xdotool key Down; sleep 0.3; xdotool key Right; sleep 0.5
+click 103 165; sleep 1.5
+two_windows day 20
 STEPS
