@@ -134,6 +134,7 @@ void ZNoteMainGui::onCatalogSelected(ZNoteCategory* category)
         notifyZThingSelected(QLatin1String(category->metaObject()->className()), category->getUid());
 
     m_browsedOtherList = false;
+    m_noteListView->setListCategory(category);
     m_summaryCategory = category;
     m_summaryNotes = notes.size();
     showCategorySummary();
@@ -181,6 +182,7 @@ void ZNoteMainGui::onTagBrowse(ZNoteTag* tag, int flag)
     if (!showNoteList(notes, false))
         return;
     m_browsedOtherList = true;
+    m_noteListView->setListCategory(nullptr);
     forgetCategorySummary();
     notifyZThingSelected(QLatin1String(tag->metaObject()->className()), tag->getUid());
 }
@@ -200,6 +202,7 @@ void ZNoteMainGui::onNoteListBrowse(QList<ZNote*> notes)
     if (!showNoteList(notes, false))
         return;
     m_browsedOtherList = true;
+    m_noteListView->setListCategory(nullptr);
     forgetCategorySummary();
     scheduleNoteViewWidth();
 }

@@ -268,6 +268,7 @@ void ZNoteMainGui::reshowCurrentCategory()
     // holds; nothing is written or asked about here.
     QList<ZNote*> notes = category->fetchNoteList();
     m_noteListView->showAgain(notes, category->getFlag() != 0);
+    m_noteListView->setListCategory(category);
     m_summaryCategory = category;
     m_summaryNotes = notes.size();
     showCategorySummary();

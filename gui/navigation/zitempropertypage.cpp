@@ -1,6 +1,7 @@
 #include "zitempropertypage.h"
 
 #include "zappsettings.h"
+#include "zdialogprovider.h"
 #include "zdialogtheme.h"
 #include "zfixedorderlistmodel.h"
 #include "zhtmllabeleditor.h"
@@ -25,6 +26,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedPointer>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -209,6 +214,7 @@ void ZItemPropertyPage::setItem(QObject* item)
     m_shownApproved = script.isEmpty() || (store && store->isScriptApproved(script));
     m_approveBox->setChecked(false);
     showApproval(!m_shownApproved);
+    m_applied = shownNow();
 }
 
 void ZItemPropertyPage::showApproval(bool waiting)
@@ -238,8 +244,13 @@ void ZItemPropertyPage::onIconClicked()
 
 void ZItemPropertyPage::onOkClicked()
 {
+    apply();
+}
+
+bool ZItemPropertyPage::apply()
+{
     if (!m_item)
-        return;
+        return false;
     QString style = m_nameEditor->getStyle();
     style.replace(QLatin1String("%5"), QLatin1String("%1"));
     const QString script = wrapScript(m_scriptEditor->toPlainText(), m_prefix);
@@ -253,8 +264,10 @@ void ZItemPropertyPage::onOkClicked()
     });
     if (!saved) {
         ZTipsWidget::showTips(tr("The changes could not be saved."), 3);
-        return;
+        return false;
     }
+    // What is written now is what the page holds unchanged from here on.
+    const auto written = qScopeGuard([this] { m_applied = shownNow(); });
     // A script runs once the user made it theirs: written here, or let run
     // by the explicit tick. Applying a rename leaves a script that came from
     // elsewhere waiting. One approved before stays approved as stored now.
@@ -262,16 +275,54 @@ void ZItemPropertyPage::onOkClicked()
     const bool approve = body != m_shownBody || m_approveBox->isChecked() || m_shownApproved;
     ZNoteStore* store = itemStore();
     if (!store)
-        return;
+        return true;
     if (approve) {
         if (!store->approveScript(script)) {
             ZTipsWidget::showTips(tr("The script was saved, but letting it run could not be recorded."), 3);
-            return;
+            return true;
         }
         m_shownBody = body;
         m_shownApproved = true;
     }
     showApproval(!store->isScriptApproved(script));
+    return true;
+}
+
+ZItemPropertyPage::Shown ZItemPropertyPage::shownNow() const
+{
+    Shown shown;
+    shown.icon = m_iconPath;
+    shown.name = m_nameEditor->getPlainText();
+    shown.style = m_nameEditor->getStyle();
+    shown.script = m_scriptEditor->toPlainText();
+    shown.approve = m_approveBox->isChecked();
+    return shown;
+}
+
+bool ZItemPropertyPage::hasUnappliedChanges() const
+{
+    return m_item && !(shownNow() == m_applied);
+}
+
+bool ZItemPropertyPage::askBeforeEscape()
+{
+    QScopedPointer<QMessageBox> box(ZDialogProvider::messageBox(
+        this, tr("Unapplied Changes"),
+        tr("The changes on this page are not applied yet.\n\n"
+           "Apply: the changes are written and the page closes.\n"
+           "Discard: the page closes and the changes are lost.\n"
+           "Go On Editing: the page stays open as it is."),
+        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Apply));
+    box->button(QMessageBox::Cancel)->setText(tr("Go On Editing"));
+    box->button(QMessageBox::Cancel)->setIcon(QIcon());
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int answer = ZDialogProvider::instance()->execDialog(box.data());
+    if (answer == QMessageBox::Discard)
+        return true;
+    // A failed write keeps the page and what it holds.
+    if (answer == QMessageBox::Apply)
+        return apply();
+    return false;
 }
 
 // Closes this page's own tab; nothing is saved. The keyboard, when it was
@@ -291,7 +342,8 @@ void ZItemPropertyPage::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        onCloseClicked();
+        if (!hasUnappliedChanges() || askBeforeEscape())
+            onCloseClicked();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -57,6 +57,10 @@ public:
     QToolButton* styleButton() const { return m_styleButton; }
     QToolButton* applyButton() const { return m_okButton; }
     QToolButton* closeButton() const { return m_closeButton; }
+    // Whether anything the page writes on Apply (icon, name, its style,
+    // script, the approval tick) differs from what the page showed when it
+    // was filled or last applied.
+    bool hasUnappliedChanges() const;
 
 public slots:
     void onIconClicked();
@@ -74,11 +78,31 @@ protected:
 
     // Keeps the item (a category or a tag) and fills the page from it.
     void setItem(QObject* item);
-    // Escape closes the page as Close does.
+    // Escape closes the page as Close does when nothing on it changed since
+    // it was filled or last applied; otherwise it asks whether to apply the
+    // changes, discard them or go on editing (Escape there goes on editing).
     void keyPressEvent(QKeyEvent* event) override;
     QObject* item() const { return m_item.data(); }
 
 private:
+    // What Apply writes, as the page holds it now.
+    struct Shown {
+        QString icon;
+        QString name;
+        QString style;
+        QString script;
+        bool approve = false;
+        bool operator==(const Shown& o) const
+        {
+            return icon == o.icon && name == o.name && style == o.style && script == o.script && approve == o.approve;
+        }
+    };
+    Shown shownNow() const;
+    // Writes the page to its item; false when nothing could be written.
+    bool apply();
+    // Escape over unapplied changes: true when the page may close (applied,
+    // or discarded).
+    bool askBeforeEscape();
     void initGui(const QString& scriptTitle);
     void insertText(const QString& text);
     ZNoteStore* itemStore() const;
@@ -102,6 +126,8 @@ private:
     // was approved then.
     QString m_shownBody;
     bool m_shownApproved = true;
+    // The page as it was filled or last applied.
+    Shown m_applied;
     QToolBar* m_scriptToolBar = nullptr;
     QStringList m_varList;
     ZMenuView* m_varMenu = nullptr;

@@ -106,6 +106,9 @@ signals:
     void currentNoteChanged(ZNote* note);
     void onEditorMaxReq(ZNote* note);
     void newNoteReq(QPoint pos);
+    // A note is being made for the user in an empty cell; it is about to
+    // be added to its store.
+    void noteMaking(ZNote* note);
 
 public slots:
     void beforeResetTable();

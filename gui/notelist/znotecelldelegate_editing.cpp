@@ -306,6 +306,7 @@ ZNote* ZNoteCellDelegate::createNoteForCell()
     note->setCategoryId(category->getUid());
     note->setStyle(QStringLiteral("znote_preview_style"),
                    ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString());
+    emit noteMaking(note);
     if (!store->insertNote(note, category, session->getCurrNote(), true)) {
         ZLOG_WARN() << "error onNoteTableFocused: the new note was not stored";
         delete note;

@@ -199,6 +199,7 @@ void ZNoteListActions::newNoteAction(ZNoteType_t type, ZNoteTemplate* temple)
         style = ZAppSettings::getQuickValue(QStringLiteral("notelist.previewStyle")).toString();
     }
     note->setStyle(QStringLiteral("znote_preview_style"), style);
+    m_view->openWhenAdded(note);
     if (!store->insertNote(note, category, neighbour, true)) {
         delete note;
         ZNewNotePlace::tellNotAdded(category, m_view);

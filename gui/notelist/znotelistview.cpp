@@ -290,6 +290,7 @@ void ZNoteListView::initTable()
     connect(m_table, &QWidget::customContextMenuRequested, this, &ZNoteListView::showNoteContextMenu);
     connect(m_table, &TolvarTableView::onKeyPressed, this, &ZNoteListView::onNoteTableKeyPressed);
     connect(m_delegate, &ZNoteCellDelegate::newNoteReq, this, &ZNoteListView::onNewNoteReq);
+    connect(m_delegate, &ZNoteCellDelegate::noteMaking, this, &ZNoteListView::openWhenAdded);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_delegate,
             &ZNoteCellDelegate::beforeResetTable);
     connect(m_table, &TolvarTableView::moveEvent, this, &ZNoteListView::onScrollBarMoveEvent);
@@ -418,6 +419,7 @@ void ZNoteListView::setModelData(QList<ZNote*>& list, bool lock)
 void ZNoteListView::showAgain(QList<ZNote*>& list, bool lock)
 {
     const int scrolled = m_table->verticalScrollBar()->value();
+    const bool inSight = editorInSight();
     ZNote* current = getCurrNote();
     const QString currentUid = current ? current->getUid() : QString();
     m_delegate->setRefilling(true);
@@ -434,6 +436,27 @@ void ZNoteListView::showAgain(QList<ZNote*>& list, bool lock)
             m_table->setCurrentIndex(cell);
     }
     m_table->verticalScrollBar()->setValue(scrolled);
+    keepEditorInSight(inSight);
+}
+
+bool ZNoteListView::editorInSight() const
+{
+    const QModelIndex edited = m_delegate->editIndex();
+    return edited.isValid() && !m_maximised
+           && m_table->viewport()->rect().intersects(m_table->visualRect(edited));
+}
+
+void ZNoteListView::keepEditorInSight(bool wasInSight)
+{
+    // An editor in sight is not pushed out of it by notes that came in
+    // above it: what is typed into it stays seen. The grid is laid out for
+    // the rows it holds now first: the scroll range of the list before
+    // would hold the scroll short of the cell.
+    const QModelIndex edited = m_delegate->editIndex();
+    if (!wasInSight || !edited.isValid() || m_maximised || editorInSight())
+        return;
+    m_table->doItemsLayout();
+    m_table->scrollTo(edited, QAbstractItemView::EnsureVisible);
 }
 
 void ZNoteListView::followStoreRows(ZNoteStore* store)
@@ -514,7 +537,11 @@ void ZNoteListView::onStoreClosed(ZNoteStore* store)
 }
 
 // A store tells of every added note; bulk imports send many in a row. The
-// grid reloads once, in the next pass of the event loop.
+// grid reloads once, in the next pass of the event loop. A note the user
+// made shows its category's list with the note open in its cell; a note the
+// store added by itself (a conflicting copy, a script's, a round's) only
+// joins the list shown when that is its category's, behind what the user
+// is doing: no list is switched and no editor opened for it.
 void ZNoteListView::onNoteAdded(ZNoteStore* store, ZNote* note)
 {
     if (!store || !note)
@@ -522,6 +549,15 @@ void ZNoteListView::onNoteAdded(ZNoteStore* store, ZNote* note)
     ZNoteCategory* category = store->loadCategory(note->getCategoryId(), false);
     if (!category) {
         ZLOG_WARN() << "parent category is null:" << note->getUid();
+        return;
+    }
+    if (note != m_userNote) {
+        ZNoteCategory* shown = m_listCategoryTold ? m_listCategory.data()
+                                                  : (m_gui ? m_gui->getCurrCategory() : nullptr);
+        if (shown != category)
+            return;
+        m_followCategory = category;
+        scheduleStoreRefresh();
         return;
     }
     m_refreshCategory = category;
@@ -557,9 +593,15 @@ void ZNoteListView::applyStoreRefresh()
         m_refreshCategory = nullptr;
         m_refreshNoteUid.clear();
     }
+    ZNoteStore* followStore = m_followCategory ? m_followCategory->getStore() : nullptr;
+    if (m_followCategory && !(followStore && followStore->isDatabaseOpen()))
+        m_followCategory = nullptr;
     if (m_refreshCategory) {
         ZNoteCategory* category = m_refreshCategory;
         m_refreshCategory = nullptr;
+        m_followCategory = nullptr;
+        if (m_listCategoryTold)
+            m_listCategory = category;
         QList<ZNote*> list = category->fetchNoteList();
         for (const QString& uid : qAsConst(m_deletedUids))
             list.erase(std::remove_if(list.begin(), list.end(),
@@ -569,12 +611,28 @@ void ZNoteListView::applyStoreRefresh()
         // The rows' height first: an editor that stays open keeps its row's.
         setAllRowHeights(int(m_delegate->isFishEyeMode() ? m_delegate->cellNormalHeight()
                                                          : m_delegate->cellFocusHeight()));
+        const bool inSight = editorInSight();
         refill(list);
+        keepEditorInSight(inSight);
         if (isVisible() && !m_refreshNoteUid.isEmpty()) {
             m_pendingNoteUid = m_refreshNoteUid;
             QTimer::singleShot(8, this, &ZNoteListView::autoEnterEditor);
         }
         m_refreshNoteUid.clear();
+        return;
+    }
+    if (m_followCategory) {
+        // The list shown is the category's: it is read again where it is,
+        // its filter, scroll and editor kept, nothing opened.
+        ZNoteCategory* category = m_followCategory;
+        m_followCategory = nullptr;
+        QList<ZNote*> list = category->fetchNoteList();
+        for (const QString& uid : qAsConst(m_deletedUids))
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&uid](ZNote* n) { return n && n->getUid() == uid; }),
+                       list.end());
+        m_deletedUids.clear();
+        showAgain(list, m_model->isListLocked());
         return;
     }
     if (m_deletedUids.isEmpty())

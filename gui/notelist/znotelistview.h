@@ -91,6 +91,17 @@ public:
     // in its editor like its own new notes, the open editor written first.
     // Called before or right after the store adds the note.
     void openWhenAdded(ZNote* note) { m_userNote = note; }
+    // The category whose notes the list shows, null for a list of no
+    // category (a tag's, a day's, the pool's): told by whoever shows the
+    // list; until told, the list is taken for the window's current
+    // category's. A note the store adds by itself (a conflicting copy, one a
+    // script or a round adds) switches no list and opens no editor; it
+    // joins the list shown only when that is its category's list.
+    void setListCategory(ZNoteCategory* category)
+    {
+        m_listCategory = category;
+        m_listCategoryTold = true;
+    }
     // The note actions and their menus.
     ZNoteListActions* noteActions() const { return m_actions; }
     // The "New Note" action of the note list, for menus elsewhere.
@@ -273,6 +284,11 @@ private:
     void scheduleStoreRefresh();
     void applyStoreRefresh();
     void refill(const QList<ZNote*>& list);
+    // Whether the grid's editor is open in a cell the grid shows.
+    bool editorInSight() const;
+    // After a refill: the grid's editor kept open, in sight before it,
+    // is in sight again.
+    void keepEditorInSight(bool wasInSight);
     // Moves the current cell to target when it is a cell of the grid.
     void moveToCell(const QModelIndex& target);
     // The search scope's filter on the grid: the box's text and "*".
@@ -367,6 +383,11 @@ private:
     // Store signals waiting for the next refresh pass.
     QPointer<ZNoteCategory> m_refreshCategory;
     QString m_refreshNoteUid;
+    // The category whose list is shown, to be read again (behind, nothing
+    // opened) for notes the store added by itself.
+    QPointer<ZNoteCategory> m_followCategory;
+    QPointer<ZNoteCategory> m_listCategory;
+    bool m_listCategoryTold = false;
     QSet<QString> m_deletedUids;
     bool m_refreshScheduled = false;
 };

@@ -203,6 +203,8 @@ inline ZNote* Case::note(ZNoteStore* store, const QString& name, const QString& 
     n->setContent(body);
     n->setDigest(body);
     ZNoteCategory* category = m_win->gui->getCurrCategory();
+    // Made as the user makes notes: the grid opens each in its cell.
+    m_win->gui->noteListView()->openWhenAdded(n);
     if (!category || category->getStore() != store || !store->insertNote(n, category))
         return nullptr;
     return n;

@@ -126,9 +126,16 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
                                              store->loadCategory(m_homeUid, false));
         QVERIFY(made);
         m_packingUid = made->getUid();
-        // Listed, and open in its cell, as a note made with Ctrl+N is.
-        ZNoteCellDelegate* cells = m_win->gui->noteListView()->cellDelegate();
-        QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 3);
+        // Listed, and opened in its cell: a note the store adds opens no
+        // editor by itself.
+        ZNoteListView* madeList = m_win->gui->noteListView();
+        ZNoteCellDelegate* cells = madeList->cellDelegate();
+        QTRY_COMPARE(madeList->modelData().size(), 3);
+        const QModelIndexList found = madeList->noteModel()->findMatchItem(ZUidRole, m_packingUid);
+        QVERIFY(!found.isEmpty());
+        const QModelIndex madeCell = madeList->proxyModel()->mapFromSource(found.first());
+        madeList->tableView()->setCurrentIndex(madeCell);
+        cells->onOpenEditor(madeCell);
         QTRY_VERIFY(cells->editedNote() && cells->editedNote()->getUid() == m_packingUid);
         if (place != "cell")
             cells->commitAndCloseEditor();

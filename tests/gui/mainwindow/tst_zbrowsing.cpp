@@ -284,6 +284,8 @@ ZNote* TestZBrowsing::note(ZNoteStore* store, const QString& name, const QString
     n->setName(name);
     n->setContent(body);
     n->setDigest(body);
+    // Made as the user makes notes: the grid opens it in its cell.
+    m_win->gui->noteListView()->openWhenAdded(n);
     if (!store->insertNote(n, store->getRootCategory()))
         return nullptr;
     return n;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QWindow>
 #include <QSettings>
 #include <QSqlQuery>
@@ -78,6 +79,8 @@ private slots:
     void propertyActionsOpenPages();
     void escapeGivesTheKeysBackToTheTree_data();
     void escapeGivesTheKeysBackToTheTree();
+    void escapeAsksOverUnappliedChanges_data();
+    void escapeAsksOverUnappliedChanges();
     void copiedTagScriptWaitsForApproval_data();
     void copiedTagScriptWaitsForApproval();
     void pictures();
@@ -454,6 +457,140 @@ void TestZItemProperty::escapeGivesTheKeysBackToTheTree()
     QCOMPARE(stored(m_store, tag ? QStringLiteral("tag") : QStringLiteral("category"), QStringLiteral("name"),
                     tag ? travel->getUid() : m_category->getUid()),
              QStringLiteral("Journeys"));
+}
+
+// Escape closes a page at once only when nothing on it changed since it was
+// filled or last applied. Over a script or a name typed and not applied it
+// asks: Apply writes and closes, Discard closes, Go On Editing (and Escape
+// in the question) leaves the page open with what was typed.
+void TestZItemProperty::escapeAsksOverUnappliedChanges_data()
+{
+    QTest::addColumn<bool>("tag");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+    const QString script = QStringLiteral("category.setName('x');");
+    QTest::newRow("category, nothing typed") << false << "script" << "" << "" << false << true << false;
+    QTest::newRow("tag, nothing typed") << true << "name" << "" << "" << false << true << false;
+    QTest::newRow("category script typed and taken back")
+        << false << "script" << "ab\b\b" << "" << false << true << false;
+    QTest::newRow("category script applied before Escape")
+        << false << "script" << script << "applied" << false << true << true;
+    QTest::newRow("category script, Apply") << false << "script" << script << "apply" << true << true << true;
+    QTest::newRow("category script, Discard") << false << "script" << script << "discard" << true << true << false;
+    QTest::newRow("category script, Go On Editing")
+        << false << "script" << script << "keep" << true << false << false;
+    QTest::newRow("category script, Escape in the question")
+        << false << "script" << script << "escape" << true << false << false;
+    QTest::newRow("tag script, Apply") << true << "script" << script << "apply" << true << true << true;
+    QTest::newRow("tag script, Go On Editing") << true << "script" << script << "keep" << true << false << false;
+    QTest::newRow("category name, Apply") << false << "name" << "Tours" << "apply" << true << true << true;
+    QTest::newRow("category name, Escape in the question")
+        << false << "name" << "Tours" << "escape" << true << false << false;
+    QTest::newRow("tag name, Discard") << true << "name" << "Tours" << "discard" << true << true << false;
+    QTest::newRow("tag name, Go On Editing") << true << "name" << "Tours" << "keep" << true << false << false;
+    QTest::newRow("tag name, Escape in the question") << true << "name" << "Tours" << "escape" << true << false << false;
+}
+
+void TestZItemProperty::escapeAsksOverUnappliedChanges()
+{
+    QFETCH(bool, tag);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+
+    ZNoteTag* travel = addTag(m_store, QStringLiteral("travel"));
+    QVERIFY(travel);
+    ZTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("list"));
+    QPointer<ZItemPropertyPage> page;
+    if (tag) {
+        auto* p = new ZTagProperty;
+        p->setTag(travel);
+        page = p;
+    } else {
+        auto* p = new ZCatalogProperty;
+        p->setCategory(m_category);
+        page = p;
+    }
+    tabs.addTab(page, QStringLiteral("page"));
+    tabs.setCurrentWidget(page);
+    tabs.resize(700, 600);
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    const QString table = tag ? QStringLiteral("tag") : QStringLiteral("category");
+    const QString uid = tag ? travel->getUid() : m_category->getUid();
+    const QString column = field == QLatin1String("script") ? QStringLiteral("script") : QStringLiteral("name");
+    const QString before = stored(m_store, table, column, uid);
+
+    QWidget* box = field == QLatin1String("script") ? static_cast<QWidget*>(page->scriptEditor())
+                                                     : static_cast<QWidget*>(page->nameEditor()->lineEditor());
+    box->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    if (field == QLatin1String("name"))
+        QTest::keyClick(box, Qt::Key_End);
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('\b'))
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(box, QString(c));
+    }
+    const QString holds = field == QLatin1String("script") ? page->scriptEditor()->toPlainText()
+                                                           : page->nameEditor()->getPlainText();
+    if (answer == QLatin1String("applied"))
+        page->applyButton()->click();
+
+    QStringList offered;
+    m_dialogs->answer = [&offered, answer](QDialog* dialog) {
+        auto* question = qobject_cast<QMessageBox*>(dialog);
+        if (!question)
+            return int(QDialog::Rejected);
+        for (QAbstractButton* button : question->buttons())
+            offered << button->text();
+        if (answer == QLatin1String("escape")) {
+            question->show();
+            QTest::keyClick(question, Qt::Key_Escape);
+            return question->result();
+        }
+        if (answer == QLatin1String("apply"))
+            return int(QMessageBox::Apply);
+        if (answer == QLatin1String("discard"))
+            return int(QMessageBox::Discard);
+        return int(QMessageBox::Cancel);
+    };
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    QCOMPARE(m_dialogs->dialogRuns, asked ? 1 : 0);
+    if (asked) {
+        offered.sort();
+        QCOMPARE(offered, QStringList({QStringLiteral("Apply"), QStringLiteral("Discard"),
+                                       QStringLiteral("Go On Editing")}));
+    }
+    QVERIFY(page);
+    QCOMPARE(tabs.indexOf(page) >= 0, !closes);
+    QCOMPARE(tabs.count(), closes ? 1 : 2);
+    const QString now = stored(m_store, table, column, uid);
+    if (written) {
+        QVERIFY2(now != before, qPrintable(now));
+        QVERIFY2(now.contains(holds), qPrintable(now));
+    } else {
+        QCOMPARE(now, before);
+    }
+    if (!closes) {
+        // Still open as it was, the keys still in the box typed in.
+        const QString still = field == QLatin1String("script") ? page->scriptEditor()->toPlainText()
+                                                               : page->nameEditor()->getPlainText();
+        QCOMPARE(still, holds);
+        QVERIFY(page->hasUnappliedChanges());
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+    }
+    delete page.data();
 }
 
 // A tag script of a store copied from elsewhere does not run on tagging;

@@ -706,6 +706,66 @@ private slots:
         }
     }
 
+    // A cell kept open through a refill stays in sight, whatever came in
+    // above it: the lists read again after an import, or a note the store
+    // added by itself to the category shown. It keeps its note and what was
+    // typed; the words typed next are seen going in.
+    void keptEditorStaysInSight_data()
+    {
+        QTest::addColumn<bool>("storeAdds");
+        QTest::newRow("lists read again (an import)") << false;
+        QTest::newRow("notes the store adds by itself") << true;
+    }
+    void keptEditorStaysInSight()
+    {
+        QFETCH(bool, storeAdds);
+        ZNoteSession::getInstance(); // the archive file engine
+        ListFixture l(8);
+        l.show(QSize(700, 300));
+        action(l.view, "actOneCol")->trigger();
+        QList<ZNote*> listed = l.category->fetchNoteList();
+        l.view.setModelData(listed, false);
+        layOut(l.view, 703);
+        TolvarTableView* table = l.view.tableView();
+        const QModelIndex last = l.view.proxyModel()->index(l.view.proxyModel()->rowCount() - 1, 0);
+        ZNote* kept = l.view.noteModel()->noteAt(l.view.proxyModel()->mapToSource(last));
+        QVERIFY(kept);
+        table->scrollTo(last);
+        table->setCurrentIndex(last);
+        l.view.cellDelegate()->onOpenEditor(last);
+        QPointer<ZNoteCellEditor> frame = l.view.cellDelegate()->currentFrame();
+        QVERIFY(frame && frame->getNote() == kept);
+        typeInto(*frame, QStringLiteral(" typed"));
+        const QString typed = frame->getEditor()->htmlString();
+        const auto inSight = [&]() {
+            const QModelIndex at = l.view.cellDelegate()->editIndex();
+            return at.isValid() && table->viewport()->rect().contains(table->visualRect(at).center())
+                   && frame->isVisible() && !frame->visibleRegion().isEmpty();
+        };
+        QVERIFY(inSight());
+        const int rowBefore = l.view.cellDelegate()->editIndex().row();
+
+        if (storeAdds)
+            l.view.onStoreLoaded(l.f.store);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(l.f.note(1, QStringLiteral("Came in %1").arg(i), QString(), l.category));
+        if (storeAdds) {
+            QTRY_COMPARE(l.view.modelData().size(), 16);
+        } else {
+            QList<ZNote*> now = l.category->fetchNoteList();
+            l.view.showAgain(now, false);
+            QCOMPARE(l.view.modelData().size(), 16);
+        }
+        QCoreApplication::processEvents();
+        // Pushed down by what came in, the editor on its note as it was.
+        QVERIFY(frame);
+        QCOMPARE(frame->getNote(), kept);
+        QCOMPARE(l.view.cellDelegate()->currentFrame(), frame.data());
+        QVERIFY(l.view.cellDelegate()->editIndex().row() > rowBefore);
+        QCOMPARE(frame->getEditor()->htmlString(), typed);
+        QVERIFY(inSight());
+    }
+
     // Search scopes change while a note is open in its cell: the title
     // scope keeps its row, "EveryThing" (which looks at the cards by their
     // order first) drops and brings the rows back. A cell box the grid lets
