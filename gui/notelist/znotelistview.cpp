@@ -583,6 +583,19 @@ void ZNoteListView::scheduleStoreRefresh()
     QTimer::singleShot(0, this, &ZNoteListView::applyStoreRefresh);
 }
 
+// The category's notes as the store lists them now, without those deleted
+// since the refresh was asked for (their rows may still be read meanwhile).
+QList<ZNote*> ZNoteListView::listedNotesOf(ZNoteCategory* category)
+{
+    QList<ZNote*> list = category->fetchNoteList();
+    for (const QString& uid : qAsConst(m_deletedUids))
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&uid](ZNote* n) { return n && n->getUid() == uid; }),
+                   list.end());
+    m_deletedUids.clear();
+    return list;
+}
+
 void ZNoteListView::applyStoreRefresh()
 {
     m_refreshScheduled = false;
@@ -602,12 +615,7 @@ void ZNoteListView::applyStoreRefresh()
         m_followCategory = nullptr;
         if (m_listCategoryTold)
             m_listCategory = category;
-        QList<ZNote*> list = category->fetchNoteList();
-        for (const QString& uid : qAsConst(m_deletedUids))
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&uid](ZNote* n) { return n && n->getUid() == uid; }),
-                       list.end());
-        m_deletedUids.clear();
+        QList<ZNote*> list = listedNotesOf(category);
         // The rows' height first: an editor that stays open keeps its row's.
         setAllRowHeights(int(m_delegate->isFishEyeMode() ? m_delegate->cellNormalHeight()
                                                          : m_delegate->cellFocusHeight()));
@@ -626,12 +634,7 @@ void ZNoteListView::applyStoreRefresh()
         // its filter, scroll and editor kept, nothing opened.
         ZNoteCategory* category = m_followCategory;
         m_followCategory = nullptr;
-        QList<ZNote*> list = category->fetchNoteList();
-        for (const QString& uid : qAsConst(m_deletedUids))
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&uid](ZNote* n) { return n && n->getUid() == uid; }),
-                       list.end());
-        m_deletedUids.clear();
+        QList<ZNote*> list = listedNotesOf(category);
         showAgain(list, m_model->isListLocked());
         return;
     }

@@ -283,6 +283,7 @@ private:
     // the event loop.
     void scheduleStoreRefresh();
     void applyStoreRefresh();
+    QList<ZNote*> listedNotesOf(ZNoteCategory* category);
     void refill(const QList<ZNote*>& list);
     // Whether the grid's editor is open in a cell the grid shows.
     bool editorInSight() const;

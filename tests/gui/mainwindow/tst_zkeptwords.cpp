@@ -374,8 +374,12 @@ void TestZKeptWords::titleWaitsForRow()
                                          store->loadCategory(m_homeUid, false));
     QVERIFY(made);
     const QString uid = made->getUid();
-    // Listed, and open in its cell, as a note made with Ctrl+N is.
-    ZNoteCellDelegate* cells = m_win->gui->noteListView()->cellDelegate();
+    // Listed, and opened in its cell: a note the store adds opens no editor
+    // by itself.
+    ZNoteListView* list = m_win->gui->noteListView();
+    ZNoteCellDelegate* cells = list->cellDelegate();
+    QTRY_VERIFY_WITH_TIMEOUT(!list->noteModel()->findMatchItem(ZUidRole, uid).isEmpty(), 15000);
+    open(uid, QStringLiteral("cell"));
     QTRY_VERIFY_WITH_TIMEOUT(cells->editedNote() && cells->editedNote()->getUid() == uid, 15000);
     cells->commitAndCloseEditor();
     open(uid, place);

@@ -1157,8 +1157,10 @@ void TestZcsBox::fullUploadIsLinear()
         QCOMPARE(run.notesInCloud, notes);
         // The summary, the full version and one archive per note.
         QCOMPARE(run.uploads, notes + 2);
-        // "/", the app folder, the store's folder, its revisions and its notes.
-        QCOMPARE(run.listings, 5);
+        // "/", the app folder, the store's folder, its revisions and its
+        // notes; the revisions again before and after the summary goes up,
+        // to see that no other copy published meanwhile.
+        QCOMPARE(run.listings, 7);
         qInfo("full upload of %d notes: %d requests (%d listings, %d uploads)", notes, run.requests, run.listings,
               run.uploads);
         runs << run;
