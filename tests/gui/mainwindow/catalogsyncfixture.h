@@ -183,6 +183,8 @@ protected:
     // notes with plain), on both copies; the list shows Home, and the
     // window has the keyboard.
     void setUpTwoNotes(bool plain);
+    // Both: the copies, then the two notes.
+    void setUpCopiesWithTwoNotes(bool plain);
     QString m_packingUid;
     QString m_groceriesUid;
     // The user opens Packing list in place ("cell", "tab" or "window") and
@@ -330,6 +332,14 @@ inline void Case::showInList(const QString& uid, int notes)
     QTRY_COMPARE_WITH_TIMEOUT(m_win->gui->noteListView()->modelData().size(), notes, 15000);
     m_win->host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+}
+
+inline void Case::setUpCopiesWithTwoNotes(bool plain)
+{
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    setUpTwoNotes(plain);
 }
 
 inline ZNoteCellEditor* Case::packingEditor(const QString& place) const
