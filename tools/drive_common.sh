@@ -127,6 +127,32 @@ drive_openbox() {
   sleep 1
 }
 
+# drive_tmpfs_begin WORK
+#   The start of a steps script that drives the copy drive_tmpfs_work_copy
+#   made (WORK is its work folder): app set to WORK/disk/app, which becomes
+#   the current folder, HOME and XDG_RUNTIME_DIR of WORK, and openbox.
+# shellcheck disable=SC2034 # app is for the steps script
+drive_tmpfs_begin() {
+  app="$1/disk/app"
+  cd "$app" || return
+  export HOME="$1/home" XDG_RUNTIME_DIR="$1/xdg"
+  drive_openbox
+}
+
+# drive_open_found WORD
+#   In the main window (X and Y from drive_main_window): WORD typed into the
+#   search box, Down into the list of notes it offers, Return opens the
+#   first in its tab; then two seconds.
+drive_open_found() {
+  xdotool mousemove $((X + 575)) $((Y + 82)) click 1
+  xdotool type --delay 60 "$1"
+  sleep 1
+  xdotool key Down
+  sleep 0.3
+  xdotool key Return
+  sleep 2
+}
+
 # drive_start LOG WAIT AFTER [AFTER2]
 #   Starts ./tolvarnote with its output appended to LOG and sets pid. A
 #   start without an account asks for a sign-in: after WAIT seconds Escape

@@ -26,10 +26,7 @@ drive_tmpfs_work_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-app="$work/disk/app"
-cd "\$app"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
+drive_tmpfs_begin "$work"
 drive_start "$work/app.log" 8 3
 drive_main_window
 main=\$win

@@ -18,22 +18,13 @@ drive_tmpfs_work_copy "$build"
 cat > "$work/steps.sh" <<STEPS
 set -e
 . "$common"
-app="$work/disk/app"
-cd "\$app"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg"
-drive_openbox
+drive_tmpfs_begin "$work"
 # A start without an account asks for a sign-in: Escape declines it.
 drive_start "$work/app.log" 8 5 1
 drive_main_window
 
 # "Mountain lake weekend" found by a word of its text, opened in its tab.
-xdotool mousemove \$((X + 575)) \$((Y + 82)) click 1
-xdotool type --delay 60 "ridge"
-sleep 1
-xdotool key Down
-sleep 0.3
-xdotool key Return
-sleep 2
+drive_open_found ridge
 # Into the page, at its end, a line of its own.
 xdotool mousemove \$((X + WIDTH / 2)) \$((Y + HEIGHT / 2)) click 1
 sleep 0.5

@@ -99,13 +99,7 @@ ticks() {
 }
 
 # The note found by a word of its text and opened in its tab.
-xdotool mousemove \$((X + 575)) \$((Y + 82)) click 1
-xdotool type --delay 60 "ridge"
-sleep 1
-xdotool key Down
-sleep 0.3
-xdotool key Return
-sleep 2
+drive_open_found ridge
 import -window root "$out/1-tab-open.png"
 
 # No click: the keys go to the note at once.

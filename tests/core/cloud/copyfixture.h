@@ -9,6 +9,7 @@
 #include "zcstransation.h"
 #include "zdircloudstorage.h"
 #include "zjsonparser.h"
+#include "zsyncscenario.h"
 #include "znotestore.h"
 #include "znotestorecstorage.h"
 #include "zuid.h"
@@ -162,6 +163,46 @@ protected:
 
     QTemporaryDir* m_dir = nullptr;
     QList<ZDirCloudStorage*> m_storages;
+};
+
+// Base of the tests on copies that sync through ZSyncScenario: a fresh
+// application folder per test function, the storage manager's storages
+// forgotten after it; init() calls start() and cleanup() finish().
+class ScenarioTest : public QObject
+{
+protected:
+    void start()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        StoreFixture::initApp(*m_dir);
+    }
+    void finish()
+    {
+        ZcsManager::getInstance()->storages.clear();
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    QTemporaryDir* m_dir = nullptr;
+};
+
+// Copies A and B of a store (and C, with three) over one folder cloud,
+// base/cloud, their stores below base/copies; B's storage of the type
+// given. bind() binds them (C to forC), false when it could not.
+template <typename StorageB = ZDirCloudStorage>
+struct BoundCopies
+{
+    explicit BoundCopies(const QString& base, bool three = false)
+        : forA(base + QStringLiteral("/cloud")), forB(base + QStringLiteral("/cloud")),
+          scenario(base + QStringLiteral("/copies"), three)
+    {
+    }
+    bool bind(ZDirCloudStorage* forC = nullptr) { return scenario.ok() && scenario.bind(&forA, &forB, forC); }
+
+    ZDirCloudStorage forA;
+    StorageB forB;
+    ZSyncScenario scenario;
 };
 
 namespace CloudFiles {

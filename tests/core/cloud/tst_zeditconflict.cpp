@@ -1,4 +1,5 @@
 #include "../store/storefixture.h"
+#include "copyfixture.h"
 #include "../store/storewatch.h"
 #include "archive.h"
 #include "zcsmanager.h"
@@ -325,34 +326,19 @@ struct CutListingCopies
 // One note changed on two copies of a store before they synced, through a
 // folder cloud: nothing either copy wrote is lost, the copy that publishes
 // second keeps the note, and both end equal.
-class tst_ZEditConflict : public QObject
+class tst_ZEditConflict : public ScenarioTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir* m_dir = nullptr;
-
 private slots:
-    void init()
-    {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        StoreFixture::initApp(*m_dir);
-    }
-    void cleanup()
-    {
-        ZcsManager::getInstance()->storages.clear();
-        delete m_dir;
-        m_dir = nullptr;
-    }
+    void init() { start(); }
+    void cleanup() { finish(); }
 
     void bodyEditedOnBoth()
     {
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         scenario.editSameNoteOnBoth();
     }
 
@@ -371,11 +357,9 @@ private slots:
     {
         QFETCH(bool, bodyOnA);
         QFETCH(bool, trash);
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
@@ -438,11 +422,9 @@ private slots:
         QFETCH(QString, onA);
         QFETCH(QString, onB);
         QFETCH(bool, fullVersion);
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
 
@@ -619,11 +601,9 @@ private slots:
         QFETCH(QString, filling);
         QFETCH(bool, deleteFirst);
         QFETCH(bool, fullVersion);
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
 
@@ -717,12 +697,10 @@ private slots:
     void categoriesMovedIntoEachOther()
     {
         QFETCH(QString, road);
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
         ZDirCloudStorage forC(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"), true);
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB, &forC));
+        BoundCopies<> bound(m_dir->path(), true);
+        QVERIFY(bound.bind(&forC));
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         ZNoteStore* c = scenario.c();
@@ -888,11 +866,10 @@ private slots:
     // so that A receives the body B's row names.
     void removedNoteComesBackWithItsArchive()
     {
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZDirCloudStorage& forA = bound.forA;
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
@@ -940,11 +917,9 @@ private slots:
     {
         QFETCH(bool, here);
         QFETCH(bool, saves);
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         ZNoteCategory* trips = scenario.addCategory(a, "Trips");
@@ -1082,11 +1057,9 @@ private slots:
     // beside it.
     void editedOnBothBeforeFullDownload()
     {
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         ZNote* first = scenario.addNote(a, "first", "<p>one</p>");
@@ -1143,11 +1116,9 @@ private slots:
     void trashedNotesThroughFullVersion()
     {
         QFETCH(QString, variant);
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         ZNote* other = scenario.addNote(a, "other", "<p>other</p>");
@@ -1238,11 +1209,10 @@ private slots:
     // archive and A's summary leaves A's archive in the cloud.
     void newerArchiveAheadOfItsVersionKept()
     {
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZDirCloudStorage& forA = bound.forA;
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         const QString uid = scenario.addNoteOnBoth("first", "<p>one</p>");
@@ -1290,11 +1260,10 @@ private slots:
         QFETCH(QString, road);
         QFETCH(bool, trashed);
         QFETCH(bool, sameNote);
-        ZDirCloudStorage forA(m_dir->filePath("cloud"));
-        ZDirCloudStorage forB(m_dir->filePath("cloud"));
-        ZSyncScenario scenario(m_dir->filePath("copies"));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZDirCloudStorage& forA = bound.forA;
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         ZNote* other = scenario.addNote(a, "other", "<p>other</p>");

@@ -4,6 +4,7 @@
 // archive is the one its row names, sends no old archive over the cloud's,
 // and its next edit keeps the forcing copy's text on every copy.
 #include "../store/storefixture.h"
+#include "copyfixture.h"
 #include "zcsmanager.h"
 #include "zdircloudstorage.h"
 #include "zjsonparser.h"
@@ -16,13 +17,11 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-class tst_ZForcedRowChange : public QObject
+class tst_ZForcedRowChange : public ScenarioTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir* m_dir = nullptr;
-
     static uint cloudVersion(ZDirCloudStorage& storage)
     {
         QFile file(storage.localPath(QStringLiteral("/Work/revisions/summary.json")));
@@ -61,18 +60,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        StoreFixture::initApp(*m_dir);
-    }
-    void cleanup()
-    {
-        ZcsManager::getInstance()->storages.clear();
-        delete m_dir;
-        m_dir = nullptr;
-    }
+    void init() { start(); }
+    void cleanup() { finish(); }
 
     void forcedUploadOverUnsentRowChange_data()
     {
@@ -95,12 +84,11 @@ private slots:
         QFETCH(bool, rich);
         QFETCH(QString, change);
         QFETCH(bool, third);
-        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
-        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
         ZDirCloudStorage forC(m_dir->filePath(QStringLiteral("cloud")));
-        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")), third);
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB, third ? &forC : nullptr));
+        BoundCopies<> bound(m_dir->path(), third);
+        QVERIFY(bound.bind(third ? &forC : nullptr));
+        ZDirCloudStorage& forA = bound.forA;
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         QList<ZNoteStore*> copies{a, b};
@@ -194,11 +182,10 @@ private slots:
     // equal.
     void laggingArchiveNotSent()
     {
-        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
-        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
-        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZDirCloudStorage& forA = bound.forA;
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         const QString uid = scenario.addNoteOnBoth(QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));

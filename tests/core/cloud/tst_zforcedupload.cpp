@@ -5,6 +5,7 @@
 // this copy has not taken keeps them; and a forced version leaves nothing
 // of its journal to be sent again.
 #include "../store/storefixture.h"
+#include "copyfixture.h"
 #include "zcsmanager.h"
 #include "zdircloudstorage.h"
 #include "zfakenotegui.h"
@@ -52,13 +53,11 @@ public slots:
     }
 };
 
-class tst_ZForcedUpload : public QObject
+class tst_ZForcedUpload : public ScenarioTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir* m_dir = nullptr;
-
     static uint cloudVersion(ZDirCloudStorage& storage)
     {
         QFile file(storage.localPath(QStringLiteral("/Work/revisions/summary.json")));
@@ -102,16 +101,12 @@ private:
 
     // Copies A and B of Work, a note "Welcome" on both; A adds a line to it
     // and publishes it, and then B, not synced since, adds its own.
-    struct BehindCopies
+    struct BehindCopies : BoundCopies<UploadHookedCloud>
     {
-        explicit BehindCopies(const QString& base)
-            : forA(base + QStringLiteral("/cloud")), forB(base + QStringLiteral("/cloud")),
-              scenario(base + QStringLiteral("/copies"))
-        {
-        }
+        using BoundCopies::BoundCopies;
         bool start()
         {
-            if (!scenario.ok() || !scenario.bind(&forA, &forB))
+            if (!bind())
                 return false;
             uid = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
             if (uid.isEmpty()
@@ -122,26 +117,13 @@ private:
             return published > 0 && storeVer(scenario.b()).toUInt() < published
                    && ZSyncScenario::editNote(scenario.b(), uid, QStringLiteral("<p>welcome</p><p>typed on B</p>"));
         }
-        ZDirCloudStorage forA;
-        UploadHookedCloud forB;
-        ZSyncScenario scenario;
         QString uid;
         uint published = 0;
     };
 
 private slots:
-    void init()
-    {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        StoreFixture::initApp(*m_dir);
-    }
-    void cleanup()
-    {
-        ZcsManager::getInstance()->storages.clear();
-        delete m_dir;
-        m_dir = nullptr;
-    }
+    void init() { start(); }
+    void cleanup() { finish(); }
 
     // B replaces the cloud's store with its own, told that the cloud holds
     // a version it has not taken: its version comes above A's, A takes it
@@ -574,11 +556,9 @@ private slots:
     void snapshotAfterForcedUpload()
     {
         ZFakeNoteGui gui;
-        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
-        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
-        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         const QString uid = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
         QVERIFY(!uid.isEmpty());
         ZNoteStore* a = scenario.a();

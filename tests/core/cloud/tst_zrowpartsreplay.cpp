@@ -2,6 +2,7 @@
 // key of a style map, and a tag link, ends as the copy that changed it left
 // it, on both copies, which end equal and "Synced".
 #include "../store/storefixture.h"
+#include "copyfixture.h"
 #include "zcsmanager.h"
 #include "zdircloudstorage.h"
 #include "zjsonparser.h"
@@ -18,13 +19,11 @@
 
 #include <functional>
 
-class tst_ZRowPartsReplay : public QObject
+class tst_ZRowPartsReplay : public ScenarioTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir* m_dir = nullptr;
-
     static QVariantMap styleOf(ZNoteStore* store, const QString& table, const QString& uid)
     {
         QSqlQuery query(QSqlDatabase::database(store->getStoreFileFullName(), false));
@@ -65,18 +64,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        StoreFixture::initApp(*m_dir);
-    }
-    void cleanup()
-    {
-        ZcsManager::getInstance()->storages.clear();
-        delete m_dir;
-        m_dir = nullptr;
-    }
+    void init() { start(); }
+    void cleanup() { finish(); }
 
     // A sets one key of a row's style, B another (or the same: the value B
     // publishes second stays), neither synced; A syncs (and goes on until
@@ -107,11 +96,9 @@ private slots:
         QFETCH(QString, keyOnA);
         QFETCH(QString, keyOnB);
         QFETCH(bool, fullVersion);
-        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
-        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
-        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
 
@@ -190,11 +177,9 @@ private slots:
     // tag, neither synced: B's tag stays on both copies.
     void tagLinkPutInOnOneCopyOnly()
     {
-        ZDirCloudStorage forA(m_dir->filePath(QStringLiteral("cloud")));
-        ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
-        ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
-        QVERIFY(scenario.ok());
-        QVERIFY(scenario.bind(&forA, &forB));
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));

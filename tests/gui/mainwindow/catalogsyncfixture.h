@@ -156,8 +156,9 @@ private:
 class Case : public QObject
 {
 protected:
-    // The window shown, the desktop's part installed; then gone again.
-    void startWindow();
+    // The window shown, the desktop's part installed unless not asked
+    // for; then gone again.
+    void startWindow(bool desktop = true);
     void closeWindow();
     // After each row: the stores closed, the sign-in and the cloud gone,
     // the dialogs' answers as they were.
@@ -167,6 +168,14 @@ protected:
     // window, the other one a store of its own that publishes what it
     // changes. Both hold Projects/Alpha/Deep (m_deepUid) and Home.
     void setUpCopies();
+    // The steps of it: the two copies bound to one cloud, empty; then,
+    // once this copy (m_copies->a()) holds what both should, both synced
+    // and this one shown in the window.
+    void bindCopies();
+    void showThisCopy();
+    // The list shows the category uid, with notes notes in it, and the
+    // window has the keyboard.
+    void showInList(const QString& uid, int notes);
     ZNoteStore* m_store = nullptr;
     QString m_deepUid;
     QString m_homeUid;
@@ -174,6 +183,8 @@ protected:
     // notes with plain), on both copies; the list shows Home, and the
     // window has the keyboard.
     void setUpTwoNotes(bool plain);
+    // Both: the copies, then the two notes.
+    void setUpCopiesWithTwoNotes(bool plain);
     QString m_packingUid;
     QString m_groceriesUid;
     // The user opens Packing list in place ("cell", "tab" or "window") and
@@ -181,6 +192,10 @@ protected:
     void openPackingAndType(const QString& place, bool plain);
     // The editor open on Packing list in place, or null.
     ZNoteCellEditor* packingEditor(const QString& place) const;
+    // The editor open on the note uid in place, or null.
+    ZNoteCellEditor* editorOn(const QString& uid, const QString& place) const;
+    // The user opens the note uid's cell in the list.
+    void openCell(const QString& uid);
     void otherCopyChangesPacking(const QString& title, const QString& colour, const QString& line);
 
     QTemporaryDir m_dir;
@@ -194,14 +209,16 @@ protected:
     QScopedPointer<ZSyncScenario> m_copies;
 };
 
-inline void Case::startWindow()
+inline void Case::startWindow(bool desktop)
 {
     QVERIFY(m_dir.isValid());
     CatalogFixture::initApp(m_dir);
     m_dialogs = new StoresFixture::Dialogs;
-    auto* desktop = new Desktop;
-    desktop->setParent(qApp);
-    qApp->installEventFilter(desktop);
+    if (desktop) {
+        auto* part = new Desktop;
+        part->setParent(qApp);
+        qApp->installEventFilter(part);
+    }
     m_win = new StoresFixture::Window;
     QVERIFY(StoresFixture::showAfterStartUp(m_win));
 }
@@ -221,6 +238,7 @@ inline void Case::cleanUpRow()
     manager->accounts.clear();
     manager->storages.clear();
     m_dialogs->answer = nullptr;
+    m_dialogs->onWarning = nullptr;
     m_dialogs->keepShown = false;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* previews = qobject_cast<ZThumbnailDialog*>(window))
@@ -235,15 +253,11 @@ inline void Case::cleanUpRow()
 
 inline void Case::setUpCopies()
 {
-    m_base.reset(new QTemporaryDir);
-    m_forThis.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
-    m_forOther.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
-    m_copies.reset(new ZSyncScenario(m_base->filePath("copies")));
+    bindCopies();
+    if (QTest::currentTestFailed())
+        return;
     ZSyncScenario& copies = *m_copies;
-    QVERIFY(copies.ok());
-    QVERIFY(copies.bind(m_forThis.data(), m_forOther.data()));
     ZNoteStore* mine = copies.a();
-    ZNoteStore* other = copies.b();
     ZNoteCategory* projects = copies.addCategory(mine, QStringLiteral("Projects"));
     ZNoteCategory* home = copies.addCategory(mine, QStringLiteral("Home"));
     QVERIFY(projects && home);
@@ -252,6 +266,25 @@ inline void Case::setUpCopies()
     ZNoteCategory* deep = alpha ? CatalogFixture::addCategory(mine, alpha, QStringLiteral("Deep")) : nullptr;
     QVERIFY(deep);
     m_deepUid = deep->getUid();
+    showThisCopy();
+}
+
+inline void Case::bindCopies()
+{
+    m_base.reset(new QTemporaryDir);
+    m_forThis.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_forOther.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
+    m_copies.reset(new ZSyncScenario(m_base->filePath("copies")));
+    ZSyncScenario& copies = *m_copies;
+    QVERIFY(copies.ok());
+    QVERIFY(copies.bind(m_forThis.data(), m_forOther.data()));
+}
+
+inline void Case::showThisCopy()
+{
+    ZSyncScenario& copies = *m_copies;
+    ZNoteStore* mine = copies.a();
+    ZNoteStore* other = copies.b();
     QVERIFY(copies.sync(mine));
     QVERIFY(copies.sync(other));
 
@@ -288,16 +321,33 @@ inline void Case::setUpTwoNotes(bool plain)
     QVERIFY(!m_packingUid.isEmpty() && !m_groceriesUid.isEmpty());
     QVERIFY(m_copies->sync(store));
     QVERIFY(m_copies->sync(m_copies->b()));
+    showInList(m_homeUid, 2);
+}
 
+inline void Case::showInList(const QString& uid, int notes)
+{
     ZCatalogView* view = m_win->gui->catalogView();
     m_win->gui->leftTabWidget()->setCurrentWidget(view);
-    QVERIFY(view->selectCatalog(store->loadCategory(m_homeUid, false)));
-    QTRY_COMPARE(m_win->gui->noteListView()->modelData().size(), 2);
+    QVERIFY(view->selectCatalog(m_store->loadCategory(uid, false)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->gui->noteListView()->modelData().size(), notes, 15000);
     m_win->host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_win->host));
 }
 
+inline void Case::setUpCopiesWithTwoNotes(bool plain)
+{
+    setUpCopies();
+    if (QTest::currentTestFailed())
+        return;
+    setUpTwoNotes(plain);
+}
+
 inline ZNoteCellEditor* Case::packingEditor(const QString& place) const
+{
+    return editorOn(m_packingUid, place);
+}
+
+inline ZNoteCellEditor* Case::editorOn(const QString& uid, const QString& place) const
 {
     ZNoteListView* list = m_win->gui->noteListView();
     ZNoteCellEditor* frame = nullptr;
@@ -310,11 +360,21 @@ inline ZNoteCellEditor* Case::packingEditor(const QString& place) const
     } else {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* window = qobject_cast<ZNoteEditor*>(widget);
-            if (window && window->isVisible() && window->getNote() && window->getNote()->getUid() == m_packingUid)
+            if (window && window->isVisible() && window->getNote() && window->getNote()->getUid() == uid)
                 frame = window->frame();
         }
     }
-    return frame && frame->getNote() && frame->getNote()->getUid() == m_packingUid ? frame : nullptr;
+    return frame && frame->getNote() && frame->getNote()->getUid() == uid ? frame : nullptr;
+}
+
+inline void Case::openCell(const QString& uid)
+{
+    ZNoteListView* list = m_win->gui->noteListView();
+    const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, uid);
+    QVERIFY(!found.isEmpty());
+    const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
+    list->tableView()->setCurrentIndex(cell);
+    list->cellDelegate()->onOpenEditor(cell);
 }
 
 // The other copy gives Packing list a new title and colour and adds a line
@@ -352,11 +412,9 @@ inline void Case::openPackingAndType(const QString& place, bool plain)
         QTRY_COMPARE(list->modelData().size(), 1);
     }
     if (place == "cell" || place == "tag cell") {
-        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, m_packingUid);
-        QVERIFY(!found.isEmpty());
-        const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
-        list->tableView()->setCurrentIndex(cell);
-        list->cellDelegate()->onOpenEditor(cell);
+        openCell(m_packingUid);
+        if (QTest::currentTestFailed())
+            return;
     } else if (place == "tab") {
         QCOMPARE(m_win->gui->openCenterTab(packing, QString()), 0);
     } else {

@@ -91,10 +91,7 @@ inline void RoundViewsCase::viewsFollowRoundRow()
     QFETCH(QString, change);
     QFETCH(bool, plain);
     QFETCH(QString, front);
-    setUpCopies();
-    if (QTest::currentTestFailed())
-        return;
-    setUpTwoNotes(plain);
+    setUpCopiesWithTwoNotes(plain);
     if (QTest::currentTestFailed())
         return;
     ZSyncScenario& copies = *m_copies;

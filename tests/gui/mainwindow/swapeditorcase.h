@@ -14,6 +14,33 @@
 
 namespace CatalogSyncFixture {
 
+// Once armed, the disk fills up as the store's database is put in place by
+// the next swap: the changes kept here fail to go back over it. Room again
+// when it goes.
+class FillsAtSwap
+{
+public:
+    FillsAtSwap() = default;
+    ~FillsAtSwap()
+    {
+        QObject::disconnect(m_fills);
+        DiskFullSeam::disarm();
+    }
+    void arm(ZNoteStore* store)
+    {
+        const QString root = store->getStoreRootPath();
+        QMetaObject::Connection* fills = &m_fills;
+        m_fills = QObject::connect(store, &ZNoteStore::dbSwapped, store, [root, fills]() {
+            QObject::disconnect(*fills);
+            DiskFullSeam::armAt(root, QStringLiteral("index.zns-wal"), 0, 0, 1);
+        });
+    }
+
+private:
+    QMetaObject::Connection m_fills;
+    Q_DISABLE_COPY(FillsAtSwap)
+};
+
 class SwapEditorCase : public Case
 {
 protected:
@@ -131,11 +158,9 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
         ZNoteListView* madeList = m_win->gui->noteListView();
         ZNoteCellDelegate* cells = madeList->cellDelegate();
         QTRY_COMPARE(madeList->modelData().size(), 3);
-        const QModelIndexList found = madeList->noteModel()->findMatchItem(ZUidRole, m_packingUid);
-        QVERIFY(!found.isEmpty());
-        const QModelIndex madeCell = madeList->proxyModel()->mapFromSource(found.first());
-        madeList->tableView()->setCurrentIndex(madeCell);
-        cells->onOpenEditor(madeCell);
+        openCell(m_packingUid);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(cells->editedNote() && cells->editedNote()->getUid() == m_packingUid);
         if (place != "cell")
             cells->commitAndCloseEditor();
@@ -257,18 +282,9 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
     QSignalSpy notKept(ZNewNoteTyping::instance(), &ZNewNoteTyping::typingNotKept);
     // The disk fills up as the database is put in place: the changes kept
     // here fail to go back over it.
-    QMetaObject::Connection fills;
-    if (notPutBack) {
-        const QString root = store->getStoreRootPath();
-        fills = connect(store, &ZNoteStore::dbSwapped, this, [root, &fills]() {
-            disconnect(fills);
-            DiskFullSeam::armAt(root, QStringLiteral("index.zns-wal"), 0, 0, 1);
-        });
-    }
-    const auto room = qScopeGuard([&fills] {
-        disconnect(fills);
-        DiskFullSeam::disarm();
-    });
+    FillsAtSwap fills;
+    if (notPutBack)
+        fills.arm(store);
 
     Rounds rounds(m_win->host);
     if (road == "Sync All" || road == "automatic sync") {

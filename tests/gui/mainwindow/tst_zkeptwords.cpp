@@ -5,42 +5,20 @@
 // note shows them after it, in the grid's cell, a tab or a note window. A
 // title given to a note that waits for the changes kept here to be put back
 // is not stored in its place meanwhile, and is written once it is back.
-#include "../notelist/framefixture.h"
-#include "diskfullseam.h"
-#include "storesfixture.h"
+#include "swapeditorcase.h"
 
-#include "tolvartableview.h"
-#include "zaccountmanager.h"
-#include "zcatalogview.h"
-#include "zcsmanager.h"
-#include "zdircloudstorage.h"
-#include "zitemroles.h"
-#include "znotecelldelegate.h"
-#include "znoteeditor.h"
-#include "znotelistfilterproxymodel.h"
-#include "znotelistview.h"
-#include "znotestorecstorage.h"
-#include "znotetablemodel.h"
 #include "zstyleeditor.h"
-#include "zstoreeditors.h"
-#include "zsyncscenario.h"
-#include "ztabwidget.h"
-#include "zthumbnaildialog.h"
 
-#include <QScopeGuard>
-#include <QScopedPointer>
-#include <QSignalSpy>
-#include <QSqlQuery>
+using namespace CatalogSyncFixture;
 
-using namespace StoresFixture;
-
-class TestZKeptWords : public QObject
+class TestZKeptWords : public Case
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    // (The window alone: every window shown takes the keyboard.)
+    void initTestCase() { startWindow(false); }
+    void cleanupTestCase() { closeWindow(); }
     void cleanup();
 
     void wordsOfFailedSaveOutliveVersion_data();
@@ -53,27 +31,14 @@ private:
     // the window, the other a store of its own. Both hold the categories
     // Home and Projects and, in Home, the note "Garden project plan"
     // (m_gardenUid); the list shows Home.
-    void setUpCopies();
+    void setUpKeptCopies();
     // The user opens the note uid in place ("cell", "tab" or "window").
     void open(const QString& uid, const QString& place);
-    // The editor open on the note uid in place, or null.
-    ZNoteCellEditor* editorOf(const QString& uid, const QString& place) const;
     // The note's title as its row holds it now.
     QString storedTitle(const QString& uid) const;
 
-    QTemporaryDir m_dir;
-    Window* m_win = nullptr;
-    Dialogs* m_dialogs = nullptr;
-    ZNoteStore* m_store = nullptr;
-    QString m_homeUid;
     QString m_projectsUid;
     QString m_gardenUid;
-    // Kept until the stores are closed: whatever a failed step left running
-    // still reaches them.
-    QScopedPointer<QTemporaryDir> m_base;
-    QScopedPointer<ZDirCloudStorage> m_forThis;
-    QScopedPointer<ZDirCloudStorage> m_forOther;
-    QScopedPointer<ZSyncScenario> m_copies;
 };
 
 namespace {
@@ -95,22 +60,6 @@ public:
 
 } // namespace
 
-void TestZKeptWords::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    CatalogFixture::initApp(m_dir);
-    m_dialogs = new Dialogs;
-    m_win = new Window;
-    QVERIFY(showAfterStartUp(m_win));
-}
-
-void TestZKeptWords::cleanupTestCase()
-{
-    CatalogFixture::closeAllStores();
-    delete m_win;
-    delete m_dialogs;
-}
-
 void TestZKeptWords::cleanup()
 {
     DiskFullSeam::disarm();
@@ -118,36 +67,16 @@ void TestZKeptWords::cleanup()
         if (auto* window = qobject_cast<ZNoteEditor*>(widget))
             window->hide();
     }
-    CatalogFixture::closeAllStores();
-    ZcsManager* manager = ZcsManager::getInstance();
-    manager->storeList.clear();
-    manager->accounts.clear();
-    manager->storages.clear();
-    m_dialogs->answer = nullptr;
-    m_dialogs->onWarning = nullptr;
-    m_dialogs->keepShown = false;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* previews = qobject_cast<ZThumbnailDialog*>(window))
-            previews->close();
-    }
-    m_copies.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_forThis.reset();
-    m_forOther.reset();
-    m_base.reset();
+    cleanUpRow();
 }
 
-void TestZKeptWords::setUpCopies()
+void TestZKeptWords::setUpKeptCopies()
 {
-    m_base.reset(new QTemporaryDir);
-    m_forThis.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
-    m_forOther.reset(new ZDirCloudStorage(m_base->filePath("cloud"), QStringLiteral("Cloud")));
-    m_copies.reset(new ZSyncScenario(m_base->filePath("copies")));
+    bindCopies();
+    if (QTest::currentTestFailed())
+        return;
     ZSyncScenario& copies = *m_copies;
-    QVERIFY(copies.ok());
-    QVERIFY(copies.bind(m_forThis.data(), m_forOther.data()));
     ZNoteStore* mine = copies.a();
-    ZNoteStore* other = copies.b();
     ZNoteCategory* home = copies.addCategory(mine, QStringLiteral("Home"));
     ZNoteCategory* projects = copies.addCategory(mine, QStringLiteral("Projects"));
     QVERIFY(home && projects);
@@ -157,36 +86,20 @@ void TestZKeptWords::setUpCopies()
                                            QStringLiteral("<p>Dig the beds</p>"), home);
     QVERIFY(garden);
     m_gardenUid = garden->getUid();
-    QVERIFY(copies.sync(mine));
-    QVERIFY(copies.sync(other));
-
-    // The other copy is no store of this window: its root stays out of the tree.
-    ZNoteStore::getSuperCategory()->removeChild(other->getRootCategory());
-    copies.closeA();
-    m_store = m_win->gui->loadNoteStore(copies.fileA());
-    QVERIFY(m_store);
-    QVERIFY(m_store->cloudStorage());
-    m_store->cloudStorage()->storages = {m_forThis.data()};
-
-    ZCatalogView* view = m_win->gui->catalogView();
-    m_win->gui->leftTabWidget()->setCurrentWidget(view);
-    QVERIFY(view->selectCatalog(m_store->loadCategory(m_homeUid, false)));
-    QTRY_COMPARE_WITH_TIMEOUT(m_win->gui->noteListView()->modelData().size(), 1, 15000);
-    m_win->host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win->host));
+    showThisCopy();
+    if (QTest::currentTestFailed())
+        return;
+    showInList(m_homeUid, 1);
 }
 
 void TestZKeptWords::open(const QString& uid, const QString& place)
 {
-    ZNoteListView* list = m_win->gui->noteListView();
     ZNote* note = m_store->loadNote(uid);
     QVERIFY(note);
     if (place == "cell") {
-        const QModelIndexList found = list->noteModel()->findMatchItem(ZUidRole, uid);
-        QVERIFY(!found.isEmpty());
-        const QModelIndex cell = list->proxyModel()->mapFromSource(found.first());
-        list->tableView()->setCurrentIndex(cell);
-        list->cellDelegate()->onOpenEditor(cell);
+        openCell(uid);
+        if (QTest::currentTestFailed())
+            return;
     } else if (place == "tab") {
         QCOMPARE(m_win->gui->openCenterTab(note, QString()), 0);
     } else {
@@ -194,29 +107,9 @@ void TestZKeptWords::open(const QString& uid, const QString& place)
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
-    ZNoteCellEditor* frame = editorOf(uid, place);
+    ZNoteCellEditor* frame = editorOn(uid, place);
     QVERIFY(frame);
     QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
-}
-
-ZNoteCellEditor* TestZKeptWords::editorOf(const QString& uid, const QString& place) const
-{
-    ZNoteListView* list = m_win->gui->noteListView();
-    ZNoteCellEditor* frame = nullptr;
-    if (place == "cell") {
-        frame = list->cellDelegate()->currentFrame();
-        if (!list->cellDelegate()->editedNote())
-            return nullptr;
-    } else if (place == "tab") {
-        frame = qobject_cast<ZNoteCellEditor*>(m_win->gui->centerTabWidget()->currentWidget());
-    } else {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<ZNoteEditor*>(widget);
-            if (window && window->isVisible() && window->getNote() && window->getNote()->getUid() == uid)
-                frame = window->frame();
-        }
-    }
-    return frame && frame->getNote() && frame->getNote()->getUid() == uid ? frame : nullptr;
 }
 
 QString TestZKeptWords::storedTitle(const QString& uid) const
@@ -244,7 +137,7 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
 {
     QFETCH(QString, place);
     QFETCH(QString, road);
-    setUpCopies();
+    setUpKeptCopies();
     if (QTest::currentTestFailed())
         return;
     ZNoteStore* store = m_store;
@@ -279,7 +172,7 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
     open(garden, place);
     if (QTest::currentTestFailed())
         return;
-    QPointer<ZNoteCellEditor> frame = editorOf(garden, place);
+    QPointer<ZNoteCellEditor> frame = editorOn(garden, place);
     typeInto(*frame, QStringLiteral(" keptline"));
     QTRY_VERIFY_WITH_TIMEOUT(frame->getEditor()->htmlDigestString().contains(QLatin1String("keptline")), 15000);
 
@@ -340,8 +233,8 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
     QVERIFY(note);
     const QString stored = store->storedNoteBody(note);
     QVERIFY2(stored.contains(QLatin1String("keptline")), qPrintable(stored));
-    QTRY_VERIFY_WITH_TIMEOUT(editorOf(garden, place), 15000);
-    frame = editorOf(garden, place);
+    QTRY_VERIFY_WITH_TIMEOUT(editorOn(garden, place), 15000);
+    frame = editorOn(garden, place);
     QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
     QVERIFY2(frame->getEditor()->htmlDigestString().contains(QLatin1String("keptline")),
              qPrintable(frame->getEditor()->htmlDigestString()));
@@ -362,7 +255,7 @@ void TestZKeptWords::titleWaitsForRow_data()
 void TestZKeptWords::titleWaitsForRow()
 {
     QFETCH(QString, place);
-    setUpCopies();
+    setUpKeptCopies();
     if (QTest::currentTestFailed())
         return;
     ZNoteStore* store = m_store;
@@ -374,12 +267,13 @@ void TestZKeptWords::titleWaitsForRow()
                                          store->loadCategory(m_homeUid, false));
     QVERIFY(made);
     const QString uid = made->getUid();
-    // Listed, and opened in its cell: a note the store adds opens no editor
-    // by itself.
-    ZNoteListView* list = m_win->gui->noteListView();
-    ZNoteCellDelegate* cells = list->cellDelegate();
-    QTRY_VERIFY_WITH_TIMEOUT(!list->noteModel()->findMatchItem(ZUidRole, uid).isEmpty(), 15000);
-    open(uid, QStringLiteral("cell"));
+    // Listed, and opened in its cell: a note the store adds opens no
+    // editor by itself.
+    ZNoteCellDelegate* cells = m_win->gui->noteListView()->cellDelegate();
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->gui->noteListView()->modelData().size(), 2, 15000);
+    openCell(uid);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(cells->editedNote() && cells->editedNote()->getUid() == uid, 15000);
     cells->commitAndCloseEditor();
     open(uid, place);
@@ -389,16 +283,8 @@ void TestZKeptWords::titleWaitsForRow()
     // Force Download; the disk fills up as the version is put in place, so
     // the changes kept here cannot go back over it: they wait for the next
     // sync, and the editor opens again on what it held.
-    const QString root = store->getStoreRootPath();
-    QMetaObject::Connection fills;
-    fills = connect(store, &ZNoteStore::dbSwapped, this, [root, &fills]() {
-        disconnect(fills);
-        DiskFullSeam::armAt(root, QStringLiteral("index.zns-wal"), 0, 0, 1);
-    });
-    const auto room = qScopeGuard([&fills] {
-        disconnect(fills);
-        DiskFullSeam::disarm();
-    });
+    FillsAtSwap fills;
+    fills.arm(store);
     {
         SignedIn signedIn(m_win->host);
         QVERIFY(signedIn.manager);
@@ -408,8 +294,8 @@ void TestZKeptWords::titleWaitsForRow()
     QVERIFY(DiskFullSeam::refused() > 0);
     DiskFullSeam::disarm();
     QVERIFY(!store->hasNoteRow(uid));
-    QTRY_VERIFY_WITH_TIMEOUT(editorOf(uid, place), 15000);
-    QPointer<ZNoteCellEditor> frame = editorOf(uid, place);
+    QTRY_VERIFY_WITH_TIMEOUT(editorOn(uid, place), 15000);
+    QPointer<ZNoteCellEditor> frame = editorOn(uid, place);
     QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
     QVERIFY(!frame->getEditor()->isDirty());
 
@@ -435,7 +321,7 @@ void TestZKeptWords::titleWaitsForRow()
     QVERIFY(m_copies->sync(store));
     QTRY_VERIFY_WITH_TIMEOUT(store->hasNoteRow(uid), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(storedTitle(uid), QStringLiteral("Seed order for spring"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(editorOf(uid, place), frame.data(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(editorOn(uid, place), frame.data(), 15000);
     QCOMPARE(frame->getNote(), store->loadNote(uid));
     QVERIFY(!frame->hasUnsavedEdits());
     if (place == "window")

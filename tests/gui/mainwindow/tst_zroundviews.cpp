@@ -46,10 +46,7 @@ void TestZRoundViews::noteListedBeforeRoundKeepsOtherCopysChange()
 {
     QFETCH(bool, plain);
     QFETCH(QString, edit);
-    setUpCopies();
-    if (QTest::currentTestFailed())
-        return;
-    setUpTwoNotes(plain);
+    setUpCopiesWithTwoNotes(plain);
     if (QTest::currentTestFailed())
         return;
     ZNoteStore* store = m_store;
@@ -154,10 +151,7 @@ void TestZRoundViews::editorOpenedAsRoundLands_data()
 void TestZRoundViews::editorOpenedAsRoundLands()
 {
     QFETCH(QString, place);
-    setUpCopies();
-    if (QTest::currentTestFailed())
-        return;
-    setUpTwoNotes(true);
+    setUpCopiesWithTwoNotes(true);
     if (QTest::currentTestFailed())
         return;
     ZNoteStore* store = m_store;
@@ -217,10 +211,7 @@ void TestZRoundViews::editorOpenedAsRoundLands()
 // category, the strip shows the new tag.
 void TestZRoundViews::panelsFollowRound()
 {
-    setUpCopies();
-    if (QTest::currentTestFailed())
-        return;
-    setUpTwoNotes(true);
+    setUpCopiesWithTwoNotes(true);
     if (QTest::currentTestFailed())
         return;
     ZNoteStore* store = m_store;
