@@ -9,8 +9,9 @@
 #    copy and its editor stays on the note: the next line typed and saved
 #    goes into the note, not the copy.
 # 2. A line typed in the grid's editor of the same note while the disk is
-#    full; the plain note "Packing list" opened in place: the rich note's
-#    edit cannot be written and stays in its editor. Double-clicking the
+#    full; a click on the plain note "Packing list", which is then opened in
+#    place: the rich note's edit cannot be written, the program says so as
+#    its cell is left, and the edit stays in its editor. Double-clicking the
 #    rich note again shows that editor with the edit; with room, Ctrl+S
 #    writes it.
 # Pictures and a log go to the folder given (default
@@ -99,18 +100,18 @@ import -window root "$out/4a-held-typed.png"
 dd if=/dev/zero of="$work/disk/filler" bs=1M 2>/dev/null || true
 sleep 1
 import -window root "$out/4b-disk-full.png"
-# "Packing list", below the copy: a click makes its row current (the grid
-# scrolls it to the top), a double click there opens it in place.
+# "Packing list", below the copy: a click on it leaves the rich note's cell,
+# whose edit cannot be written: the program says so (OK), the edit stays in
+# its editor, and "Packing list" is scrolled to the top, where a double
+# click opens it in place.
 xdotool mousemove 512 585 click 1
 sleep 1.5
-import -window root "$out/5a-clicked.png"
-xdotool key Return
-sleep 1
-xdotool mousemove 512 300 click --repeat 2 --delay 80 1
-sleep 2
-import -window root "$out/5-plain-opened-warns.png"
+import -window root "$out/5-leaving-warns.png"
 xdotool key Return
 sleep 1.5
+import -window root "$out/5a-told.png"
+xdotool mousemove 512 300 click --repeat 2 --delay 80 1
+sleep 2
 import -window root "$out/6-plain-open.png"
 # Back to the top row; "Mountain lake weekend" again, beside the copy.
 xdotool mousemove 700 700 click 4 click 4 click 4
