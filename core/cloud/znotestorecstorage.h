@@ -105,8 +105,9 @@ public:
     // change keeps the note, the other version is kept beside it. The diff
     // is failed, with no patch applied, when what that needs did not come
     // down. A chain that ends before to fails the round, unless chainEnded
-    // is given: then it is told there for the caller to judge. rehome as
-    // for ZNoteStore::patchHistory.
+    // is given: then it is told there for the caller to judge, and none of
+    // it goes in when it ends below the newest full version (verHistory's
+    // last). rehome as for ZNoteStore::patchHistory.
     ZNoteStoreDiff* applyPatch(ZCloudStorage* storage, QString cloudFolder, uint from, uint to,
                                bool withOwnChanges = false, bool* chainEnded = nullptr, bool rehome = true);
     QStringList listOldPatchRevs();

@@ -193,6 +193,20 @@ ZNoteStoreDiff* ZNoteStoreCStorage::applyPatch(ZCloudStorage* storage, QString c
         reached = qMax(reached, record.to);
     }
 
+    // Told to the caller, a chain that stops short below a newer full
+    // version goes in not at all: the caller takes that version whole, with
+    // this copy's changes put back over it, never over half a chain and
+    // the changes settled against it.
+    const uint newestFull = verHistory.isEmpty() ? 0 : verHistory.last();
+    if (chainEnded && reached < to && newestFull > reached) {
+        if (chainEnd)
+            chainEnd();
+        ZLOG_INFO() << "patch chain ends at" << int(reached) << "below full version" << int(newestFull)
+                    << ", none applied";
+        *chainEnded = true;
+        return result;
+    }
+
     // Notes this copy changed too: what keeps them comes down before any
     // patch goes in, or none goes in this round.
     QList<ZNoteStore::NoteConflict> conflicts;

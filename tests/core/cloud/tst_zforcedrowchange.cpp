@@ -2,7 +2,9 @@
 // of the same note's title or style: the other copy takes the forcing
 // copy's text with its own change kept, says "Synced" only once every
 // archive is the one its row names, sends no old archive over the cloud's,
-// and its next edit keeps the forcing copy's text on every copy.
+// and its next edit keeps the forcing copy's text on every copy. The same
+// when the forcing copy published a patch of the note before it forced:
+// the other copy takes the chain that ends at the forced version whole.
 #include "../store/storefixture.h"
 #include "copyfixture.h"
 #include "zcsmanager.h"
@@ -58,12 +60,64 @@ private:
         change(note);
         return note->saveNote();
     }
+    // Copies A and B (and C, with third) over one cloud, "Packing list" made
+    // on A and synced to every one.
+    struct PackingCopies
+    {
+        PackingCopies(const QString& base, bool third) : forC(base + QStringLiteral("/cloud")), bound(base, third) {}
+        // False when a step failed.
+        bool start(bool rich)
+        {
+            ZSyncScenario& scenario = bound.scenario;
+            if (!bound.bind(scenario.c() ? &forC : nullptr))
+                return false;
+            copies = {scenario.a(), scenario.b()};
+            if (scenario.c())
+                copies << scenario.c();
+            ZNote* made = new ZNote;
+            made->setStore(scenario.a());
+            made->setContentType(rich ? ZNOTE_TYPE_ZNF : ZNOTE_TYPE_TEXT);
+            made->setName(QStringLiteral("Packing list"));
+            if (!scenario.a()->insertNote(made))
+                return false;
+            made->setContent(QStringLiteral("<p>socks</p>"));
+            if (!made->saveNote())
+                return false;
+            uid = made->getUid();
+            for (ZNoteStore* copy : qAsConst(copies)) {
+                if (!scenario.sync(copy))
+                    return false;
+            }
+            for (ZNoteStore* copy : qAsConst(copies)) {
+                if (textOf(scenario, copy, uid) != QLatin1String("<p>socks</p>"))
+                    return false;
+            }
+            return true;
+        }
 
-private slots:
-    void init() { start(); }
-    void cleanup() { finish(); }
-
-    void forcedUploadOverUnsentRowChange_data()
+        ZDirCloudStorage forC;
+        BoundCopies<> bound;
+        QList<ZNoteStore*> copies;
+        QString uid;
+    };
+    // A change of the note's row only: its title, or a key of its style.
+    // The column it changes.
+    static QString changeRow(ZNoteStore* store, const QString& uid, const QString& change)
+    {
+        if (change == QLatin1String("rename")) {
+            return save(store, uid, [](ZNote* note) { note->setName(QStringLiteral("Packing list for Oslo")); })
+                       ? QStringLiteral("title")
+                       : QString();
+        }
+        const QString key = change == QLatin1String("colour") ? QStringLiteral("znote_preview_style")
+                                                              : QStringLiteral("znote_preview_title");
+        return save(store, uid, [&](ZNote* note) { note->setStyle(key, QStringLiteral("color:#c00000")); })
+                   ? QStringLiteral("style")
+                   : QString();
+    }
+    // Rich and plain notes, each row change made on the copy named, with
+    // two and three copies.
+    static void rowChangeRows(const QString& on)
     {
         QTest::addColumn<bool>("rich");
         QTest::addColumn<QString>("change");
@@ -71,43 +125,34 @@ private slots:
         for (bool rich : {true, false}) {
             for (const char* change : {"rename", "title style", "colour"}) {
                 for (bool third : {false, true}) {
-                    QTest::newRow(qPrintable(QStringLiteral("%1 note, %2 on B%3")
-                                                 .arg(rich ? "rich" : "plain", change,
-                                                      third ? ", three copies" : "")))
+                    QTest::newRow(qPrintable(QStringLiteral("%1 note, %2 on %3%4")
+                                                 .arg(QLatin1String(rich ? "rich" : "plain"), QLatin1String(change), on,
+                                                      QLatin1String(third ? ", three copies" : ""))))
                         << rich << QString::fromLatin1(change) << third;
                 }
             }
         }
     }
+
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void forcedUploadOverUnsentRowChange_data() { rowChangeRows(QStringLiteral("B")); }
     void forcedUploadOverUnsentRowChange()
     {
         QFETCH(bool, rich);
         QFETCH(QString, change);
         QFETCH(bool, third);
-        ZDirCloudStorage forC(m_dir->filePath(QStringLiteral("cloud")));
-        BoundCopies<> bound(m_dir->path(), third);
-        QVERIFY(bound.bind(third ? &forC : nullptr));
-        ZDirCloudStorage& forA = bound.forA;
-        ZSyncScenario& scenario = bound.scenario;
+        // "Packing list" on every copy.
+        PackingCopies set(m_dir->path(), third);
+        QVERIFY(set.start(rich));
+        ZDirCloudStorage& forA = set.bound.forA;
+        ZSyncScenario& scenario = set.bound.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        QList<ZNoteStore*> copies{a, b};
-        if (third)
-            copies << scenario.c();
-
-        // "Packing list" on every copy.
-        ZNote* made = new ZNote;
-        made->setStore(a);
-        made->setContentType(rich ? ZNOTE_TYPE_ZNF : ZNOTE_TYPE_TEXT);
-        made->setName(QStringLiteral("Packing list"));
-        QVERIFY(a->insertNote(made));
-        made->setContent(QStringLiteral("<p>socks</p>"));
-        QVERIFY(made->saveNote());
-        const QString uid = made->getUid();
-        for (ZNoteStore* copy : copies)
-            QVERIFY(scenario.sync(copy));
-        for (ZNoteStore* copy : copies)
-            QCOMPARE(textOf(scenario, copy, uid), QStringLiteral("<p>socks</p>"));
+        const QList<ZNoteStore*>& copies = set.copies;
+        const QString& uid = set.uid;
 
         // A types a line and publishes it.
         const QString typed = QStringLiteral("<p>socks</p><p>passport</p>");
@@ -115,18 +160,9 @@ private slots:
         QVERIFY(scenario.sync(a));
 
         // B changes the note's row only and does not sync.
-        QString field;
-        QString changedTo;
-        if (change == QLatin1String("rename")) {
-            field = QStringLiteral("title");
-            QVERIFY(save(b, uid, [](ZNote* note) { note->setName(QStringLiteral("Packing list for Oslo")); }));
-        } else {
-            field = QStringLiteral("style");
-            const QString key = change == QLatin1String("colour") ? QStringLiteral("znote_preview_style")
-                                                                  : QStringLiteral("znote_preview_title");
-            QVERIFY(save(b, uid, [&](ZNote* note) { note->setStyle(key, QStringLiteral("color:#c00000")); }));
-        }
-        changedTo = column(b, uid, field);
+        const QString field = changeRow(b, uid, change);
+        QVERIFY(!field.isEmpty());
+        const QString changedTo = column(b, uid, field);
         QVERIFY(changedTo != column(a, uid, field));
 
         // A forces its version up.
@@ -163,6 +199,93 @@ private slots:
                 QVERIFY(scenario.sync(scenario.c()));
         }
         const uint version = cloudVersion(forA);
+        for (ZNoteStore* copy : copies) {
+            QCOMPARE(textOf(scenario, copy, uid), more);
+            QCOMPARE(column(copy, uid, field), changedTo);
+            QCOMPARE(conflictCopies(copy), 0);
+            QVERIFY2(scenario.atRest(copy, version), qPrintable(copy->getStoreRootPath()));
+        }
+        QCOMPARE(scenario.differences(), QStringList());
+        if (third)
+            QCOMPARE(scenario.differences(a, scenario.c()), QStringList());
+    }
+
+
+    // B publishes a line of the note as a patch, types another and forces
+    // its version up; A, still before B's patch, changes only the note's
+    // row and syncs. A takes the chain that ends at the forced version as
+    // that version, with its own change put back over it: B's last text
+    // under A's title or style, no conflicting copy, "Synced" everywhere,
+    // and a line A types later reaches B.
+    void chainEndingAtForcedVersion_data() { rowChangeRows(QStringLiteral("A")); }
+    void chainEndingAtForcedVersion()
+    {
+        QFETCH(bool, rich);
+        QFETCH(QString, change);
+        QFETCH(bool, third);
+        // "Packing list" on every copy.
+        PackingCopies set(m_dir->path(), third);
+        QVERIFY(set.start(rich));
+        ZDirCloudStorage& forA = set.bound.forA;
+        ZSyncScenario& scenario = set.bound.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QList<ZNoteStore*>& copies = set.copies;
+        const QString& uid = set.uid;
+
+        // B's patch, then B's forced version.
+        QVERIFY(ZSyncScenario::editNote(b, uid, QStringLiteral("<p>socks</p><p>passport</p>")));
+        QVERIFY(scenario.sync(b));
+        const QString forcedText = QStringLiteral("<p>socks</p><p>passport</p><p>charger</p>");
+        QVERIFY(ZSyncScenario::editNote(b, uid, forcedText));
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b));
+        QCOMPARE(textOf(scenario, b, uid), forcedText);
+
+        // A, before B's patch, changes the note's row only.
+        const QString field = changeRow(a, uid, change);
+        QVERIFY(!field.isEmpty());
+        const QString changedTo = column(a, uid, field);
+        QVERIFY(changedTo != column(b, uid, field));
+
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QVERIFY(scenario.sync(a));
+        QCOMPARE(textOf(scenario, a, uid), forcedText);
+        QCOMPARE(column(a, uid, field), changedTo);
+        QCOMPARE(conflictCopies(a), 0);
+        QVERIFY(!status.isEmpty());
+        if (status.last().at(0).toString() == QLatin1String("Synced"))
+            QVERIFY2(scenario.atRest(a, cloudVersion(forA)), "A says \"Synced\" out of step");
+
+        const auto roundOfEvery = [&]() {
+            for (ZNoteStore* copy : copies) {
+                status.clear();
+                QVERIFY(scenario.sync(copy));
+                QVERIFY(!status.isEmpty());
+                QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+            }
+        };
+        roundOfEvery();
+        if (QTest::currentTestFailed())
+            return;
+        roundOfEvery();
+        if (QTest::currentTestFailed())
+            return;
+        uint version = cloudVersion(forA);
+        for (ZNoteStore* copy : copies) {
+            QCOMPARE(textOf(scenario, copy, uid), forcedText);
+            QCOMPARE(column(copy, uid, field), changedTo);
+            QCOMPARE(conflictCopies(copy), 0);
+            QVERIFY2(scenario.atRest(copy, version), qPrintable(copy->getStoreRootPath()));
+        }
+
+        // A line A types now reaches every copy.
+        const QString more = forcedText + QStringLiteral("<p>tickets</p>");
+        QVERIFY(ZSyncScenario::editNote(a, uid, more));
+        roundOfEvery();
+        if (QTest::currentTestFailed())
+            return;
+        version = cloudVersion(forA);
         for (ZNoteStore* copy : copies) {
             QCOMPARE(textOf(scenario, copy, uid), more);
             QCOMPARE(column(copy, uid, field), changedTo);
