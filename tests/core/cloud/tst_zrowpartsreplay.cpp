@@ -14,6 +14,7 @@
 #include "zsyncscenario.h"
 
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -49,12 +50,82 @@ private:
         query.addBindValue(noteUid);
         return query.exec() && query.next() ? query.value(0).toInt() : -1;
     }
-    // Rounds of A, then B, then A: each says "Synced", and the copies end
-    // equal.
-    static void syncRounds(ZSyncScenario& scenario)
+    static constexpr const char* kKeptKey = "kept_key";
+    // A note, a category or a tag (table) made on A, its style holding a key
+    // every copy keeps as it is, and a note "Filler" (its uid in fillerUid),
+    // synced to A and B, which end equal; the row's uid, empty when a step
+    // failed.
+    static QString styledRowOnBoth(ZSyncScenario& scenario, const QString& table, QString* fillerUid = nullptr)
     {
+        ZNoteStore* a = scenario.a();
+        QString uid;
+        if (table == QLatin1String("note")) {
+            ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
+            if (!note)
+                return QString();
+            note->setStyle(QLatin1String(kKeptKey), QStringLiteral("as it was"));
+            uid = note->saveNote() ? note->getUid() : QString();
+        } else if (table == QLatin1String("category")) {
+            ZNoteCategory* category = ZSyncScenario::addCategory(a, QStringLiteral("Travel"));
+            if (!category)
+                return QString();
+            category->setStyle(QLatin1String(kKeptKey), QStringLiteral("as it was"));
+            uid = category->save() ? category->getUid() : QString();
+        } else {
+            ZNoteTag* tag = scenario.addTag(a, QStringLiteral("#red"));
+            if (!tag)
+                return QString();
+            tag->setStyle(QLatin1String(kKeptKey), QStringLiteral("as it was"));
+            uid = tag->save() ? tag->getUid() : QString();
+        }
+        ZNote* filler = ZSyncScenario::addNote(a, QStringLiteral("Filler"), QStringLiteral("<p>filler</p>"));
+        if (uid.isEmpty() || !filler || !scenario.sync(a) || !scenario.sync(scenario.b())
+            || !scenario.differences().isEmpty())
+            return QString();
+        if (fillerUid)
+            *fillerUid = filler->getUid();
+        return uid;
+    }
+    // One key of the row's style set on a copy, through the store.
+    static bool setKey(ZNoteStore* store, const QString& table, const QString& uid, const QString& key,
+                       const QString& value)
+    {
+        if (table == QLatin1String("note")) {
+            ZNote* note = store->loadNote(uid);
+            if (!note)
+                return false;
+            note->setStyle(key, value);
+            return note->saveNote();
+        }
+        if (table == QLatin1String("category")) {
+            ZNoteCategory* category = store->loadCategory(uid, true);
+            if (!category)
+                return false;
+            category->setStyle(key, value);
+            return category->save();
+        }
+        ZNoteTag* tag = tagNamed(store, QStringLiteral("#red"));
+        if (!tag)
+            return false;
+        tag->setStyle(key, value);
+        return tag->save();
+    }
+    static void rowTables()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("note") << "note" << "znote_preview_style";
+        QTest::newRow("category") << "category" << "category_display_style";
+        QTest::newRow("tag") << "tag" << "tag_display_style";
+    }
+    // Rounds of the copies in the order given (A, then B, then A unless
+    // told): each says "Synced", and the copies end equal.
+    static void syncRounds(ZSyncScenario& scenario, QList<ZNoteStore*> order = QList<ZNoteStore*>())
+    {
+        if (order.isEmpty())
+            order = {scenario.a(), scenario.b(), scenario.a()};
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
-        for (ZNoteStore* copy : {scenario.a(), scenario.b(), scenario.a()}) {
+        for (ZNoteStore* copy : qAsConst(order)) {
             status.clear();
             QVERIFY(scenario.sync(copy));
             QVERIFY(!status.isEmpty());
@@ -103,57 +174,12 @@ private slots:
         ZNoteStore* b = scenario.b();
 
         // The row on both copies, with a key both keep as it is.
-        const QString kept = QStringLiteral("kept_key");
-        QString uid;
-        if (table == QLatin1String("note")) {
-            ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
-            QVERIFY(note);
-            note->setStyle(kept, QStringLiteral("as it was"));
-            QVERIFY(note->saveNote());
-            uid = note->getUid();
-        } else if (table == QLatin1String("category")) {
-            ZNoteCategory* category = ZSyncScenario::addCategory(a, QStringLiteral("Travel"));
-            QVERIFY(category);
-            category->setStyle(kept, QStringLiteral("as it was"));
-            QVERIFY(category->save());
-            uid = category->getUid();
-        } else {
-            ZNoteTag* tag = scenario.addTag(a, QStringLiteral("#red"));
-            QVERIFY(tag);
-            tag->setStyle(kept, QStringLiteral("as it was"));
-            QVERIFY(tag->save());
-            uid = tag->getUid();
-        }
-        ZNote* filler = ZSyncScenario::addNote(a, QStringLiteral("Filler"), QStringLiteral("<p>filler</p>"));
-        QVERIFY(filler);
-        const QString fillerUid = filler->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
-        QCOMPARE(scenario.differences(), QStringList());
+        QString fillerUid;
+        const QString uid = styledRowOnBoth(scenario, table, &fillerUid);
+        QVERIFY(!uid.isEmpty());
 
-        auto setKey = [&](ZNoteStore* store, const QString& key, const QString& value) {
-            if (table == QLatin1String("note")) {
-                ZNote* note = store->loadNote(uid);
-                if (!note)
-                    return false;
-                note->setStyle(key, value);
-                return note->saveNote();
-            }
-            if (table == QLatin1String("category")) {
-                ZNoteCategory* category = store->loadCategory(uid, true);
-                if (!category)
-                    return false;
-                category->setStyle(key, value);
-                return category->save();
-            }
-            ZNoteTag* tag = tagNamed(store, QStringLiteral("#red"));
-            if (!tag)
-                return false;
-            tag->setStyle(key, value);
-            return tag->save();
-        };
-        QVERIFY(setKey(a, keyOnA, QStringLiteral("color:#c00000")));
-        QVERIFY(setKey(b, keyOnB, QStringLiteral("font-weight:bold")));
+        QVERIFY(setKey(a, table, uid, keyOnA, QStringLiteral("color:#c00000")));
+        QVERIFY(setKey(b, table, uid, keyOnB, QStringLiteral("font-weight:bold")));
 
         if (fullVersion) {
             for (int n = 0; n < 12; ++n) {
@@ -164,13 +190,46 @@ private slots:
         syncRounds(scenario);
         if (QTest::currentTestFailed())
             return;
-        QVariantMap expected{{kept, QStringLiteral("as it was")}};
+        QVariantMap expected{{QLatin1String(kKeptKey), QStringLiteral("as it was")}};
         expected.insert(keyOnA, QStringLiteral("color:#c00000"));
         expected.insert(keyOnB, QStringLiteral("font-weight:bold"));
         for (ZNoteStore* copy : {a, b})
             QCOMPARE(styleOf(copy, table, uid), expected);
         if (fullVersion)
             QVERIFY(QFile::exists(b->getStoreFileFullName() + QStringLiteral(".bak"))); // the database was replaced
+    }
+
+    // B writes a style that is no key map over the row (as an older
+    // program wrote styles), A sets one key of it, neither synced; B syncs
+    // first, then A, then B. The style is judged whole: A's, published
+    // second, stays on both copies with its unsent key.
+    void styleNoKeyMapOverUnsentKey_data() { rowTables(); }
+    void styleNoKeyMapOverUnsentKey()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        BoundCopies<> bound(m_dir->path());
+        QVERIFY(bound.bind());
+        ZSyncScenario& scenario = bound.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString uid = styledRowOnBoth(scenario, table);
+        QVERIFY(!uid.isEmpty());
+
+        QVERIFY(setKey(a, table, uid, key, QStringLiteral("color:#c00000")));
+        QSqlQuery whole(QSqlDatabase::database(b->getStoreFileFullName(), false));
+        whole.prepare(QStringLiteral("UPDATE %1 SET style = 'color:red' WHERE uid = ?").arg(table));
+        whole.addBindValue(uid);
+        QVERIFY2(whole.exec(), qPrintable(whole.lastError().text()));
+        QCOMPARE(whole.numRowsAffected(), 1);
+
+        syncRounds(scenario, {b, a, b});
+        if (QTest::currentTestFailed())
+            return;
+        const QVariantMap expected{{QLatin1String(kKeptKey), QStringLiteral("as it was")},
+                                   {key, QStringLiteral("color:#c00000")}};
+        for (ZNoteStore* copy : {a, b})
+            QCOMPARE(styleOf(copy, table, uid), expected);
     }
 
     // A tags a note and takes the tag off again, B tags it with the same
