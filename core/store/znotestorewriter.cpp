@@ -441,8 +441,7 @@ bool ZNoteStoreWriter::lockForWriting(const QString& storeFile)
         return true;
     }
     if (!problem.isEmpty()) {
-        m_openError = QStringLiteral("its lock file %1 is %2; remove that file to open the store")
-                          .arg(ZStoreLock::lockFilePath(root), problem);
+        m_openError = problem;
         ZLOG_ERROR() << "store not opened, its lock file is unusable:" << root << problem;
         return false;
     }

@@ -12,10 +12,13 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSharedPointer>
+#include <QStorageInfo>
 #include <QSysInfo>
 
 #include <algorithm>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -179,6 +182,40 @@ bool madeJustNow(const QString& path)
     return !made.isValid() || qAbs(made.msecsTo(QDateTime::currentDateTime())) < kLockMakingMs;
 }
 
+// Why the lock file at path cannot serve, and what to do about it.
+QString removeToOpen(const QString& path, const QString& why)
+{
+    return QStringLiteral("its lock file %1 is %2; remove that file to open the store").arg(path, why);
+}
+
+// Whether the lock file names a process of this host that is gone: its
+// lock is left over, and only a file that cannot be written keeps it.
+bool namesGoneProcess(const QLockFile& file)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return file.getLockInfo(&pid, &host, &application) && pid > 0 && host == QSysInfo::machineHostName()
+           && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Why the lock file at path could not be made, written or taken over in the
+// folder root: nobody holds the store. Mostly a disk with no room left.
+QString notWritten(const QString& path, const QString& root, QLockFile::LockError error)
+{
+    // Less room than a few pages of the database: the store could not be
+    // written anyway.
+    const qint64 kNoRoom = 1024 * 1024;
+    const QStorageInfo disk(root);
+    if (disk.isValid() && disk.isReady() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kNoRoom)
+        return QStringLiteral("the disk it is on is full, so its lock file %1 could not be written. Make room on "
+                              "the disk, then open the store again")
+            .arg(path);
+    if (error == QLockFile::PermissionError)
+        return QStringLiteral("its lock file %1 could not be made: the store's folder cannot be written").arg(path);
+    return QStringLiteral("its lock file %1 could not be written").arg(path);
+}
+
 } // namespace
 
 QString ZStoreLock::lockFilePath(const QString& root)
@@ -200,7 +237,7 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
     if (!unusable.isEmpty()) {
         ZLOG_WARN() << "store lock file unusable:" << path << unusable;
         if (problem)
-            *problem = unusable;
+            *problem = removeToOpen(path, unusable);
         return false;
     }
     // The lock would read all of a larger file looking for its lines (minutes
@@ -211,7 +248,7 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
             const QString why = QStringLiteral("larger than a lock file can be");
             ZLOG_WARN() << "store lock file unusable:" << path << why;
             if (problem)
-                *problem = why;
+                *problem = removeToOpen(path, why);
             return false;
         }
         ZLOG_INFO() << "left-over store lock naming no process taken over:" << path;
@@ -242,6 +279,16 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
         if (file->removeStaleLockFile())
             locked = file->tryLock(0);
     }
+    // The file could not be made or written (a full disk, a folder that
+    // cannot be written), or one left by a process that is gone could not
+    // be replaced for the same reason: no other program holds the store.
+    if (!locked && !keptLocked && !beingMade
+        && (file->error() != QLockFile::LockFailedError || namesGoneProcess(*file))) {
+        ZLOG_WARN() << "store lock file could not be written:" << path << file->error();
+        if (problem)
+            *problem = notWritten(path, key, file->error());
+        return false;
+    }
     if (!locked) {
         if (holder) {
             qint64 pid = 0;
@@ -255,7 +302,7 @@ bool ZStoreLock::acquire(const QString& root, QString* holder, QString* problem)
             else if (beingMade)
                 *holder = QStringLiteral("another program, which is just taking the lock");
             else
-                *holder = QStringLiteral("the lock file cannot be written");
+                *holder = QStringLiteral("another program, whose lock file cannot be read");
         }
         return false;
     }

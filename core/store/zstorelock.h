@@ -17,9 +17,10 @@ public:
     static QString lockFilePath(const QString& root);
     // Takes (or joins) the lock of root; false when another live process
     // holds it, with *holder describing it, or when the lock file is no
-    // regular file (a pipe, a device, a folder, a link), with *problem
-    // saying so. A lock file naming no process (empty, cut short, garbage)
-    // that no process keeps locked is left over, and taken over.
+    // regular file (a pipe, a device, a folder, a link) or could not be
+    // written (a full disk), with *problem saying why the store cannot open
+    // and what to do. A lock file naming no process (empty, cut short,
+    // garbage) that no process keeps locked is left over, and taken over.
     static bool acquire(const QString& root, QString* holder = nullptr, QString* problem = nullptr);
     static void release(const QString& root);
     // Whether this process holds the lock of root.

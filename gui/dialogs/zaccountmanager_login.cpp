@@ -125,9 +125,10 @@ static bool loadCloudAndSync(bool showProgress)
         return false;
     const QList<ZNoteStore*> stores = ZNoteSession::getInstance()->storeList;
     if (stores.isEmpty()) {
-        // Nothing will report the end of a synchronisation.
+        // Nothing will report the end of a synchronisation, and nothing is
+        // synced: no store is open (none could be opened), so none is bound.
         if (showProgress)
-            cloud->showCloudStatus(ZAccountManager::tr("Synced"), ZcsManager::StatusDone);
+            cloud->reportUnboundStore(nullptr, false);
         return true;
     }
     for (ZNoteStore* store : stores)

@@ -130,9 +130,13 @@ void ZHtmlLabelDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
     auto* label = qobject_cast<ZHtmlLabelEditor*>(editor);
     if (!label)
         return;
+    // Only a style the user changed is written, and before the name. The
+    // item's own style, read back into the controls, is no change: a
+    // rename writes the name alone. A style that could not be written was
+    // told of, and nothing more is written.
     const QString style = label->getStyle();
-    if (!style.isEmpty())
-        model->setData(index, style, ZDisplayStyleRole);
+    if (!style.isEmpty() && label->isStyleChanged() && !model->setData(index, style, ZDisplayStyleRole))
+        return;
     model->setData(index, label->getPlainText(), Qt::EditRole);
 }
 

@@ -106,6 +106,7 @@ void ZHtmlLabelEditor::setStyle(const QString& style)
 {
     m_line->setHtml(style.arg(m_line->toPlainText().toHtmlEscaped()));
     updateFromStyle(style);
+    m_givenStyle = getStyle();
 }
 
 QString ZHtmlLabelEditor::getStyle() const

@@ -33,6 +33,9 @@ public:
     void updateFromStyle(const QString& style);
 
     bool isStyleTouched() const { return m_touched; }
+    // Whether getStyle() differs from what it gave right after the last
+    // setStyle (a style control was used and left at another value).
+    bool isStyleChanged() const { return getStyle() != m_givenStyle; }
     int fontSize() const { return m_fontSize; }
     QString fontFamily() const { return m_fontFamily; }
     QString backgroundName() const { return m_backgroundName; }
@@ -80,6 +83,7 @@ private:
     bool m_touched = false;
     bool m_parsing = false;
     QString m_template;
+    QString m_givenStyle;
     int m_fontSize = 10;
     QString m_fontFamily;
     QColor m_background;

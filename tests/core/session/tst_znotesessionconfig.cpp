@@ -1,4 +1,5 @@
 #include "../store/storewatch.h"
+#include "diskfullseam.h"
 #include "sessionfixture.h"
 #include "zcsmanager.h"
 #include "zcswebservice.h"
@@ -12,6 +13,7 @@
 #include "zstoppoint.h"
 
 #include <QDateTime>
+#include <QLockFile>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -64,6 +66,8 @@ private slots:
     void lockFileNotRegular();
     void lockFileNamingNoProcessKeptLocked_data();
     void lockFileNamingNoProcessKeptLocked();
+    void lockFileOnFullDisk_data();
+    void lockFileOnFullDisk();
     void loadConfig_data();
     void loadConfig();
     void closeStoreKeepsConfig();
@@ -938,6 +942,65 @@ void TestZNoteSessionConfig::lockFileNamingNoProcessKeptLocked()
     QCOMPARE(inUse.count(), 1);
     QVERIFY(m_session->storeList.isEmpty());
     QCOMPARE(fileBytes(lock), contents);
+}
+
+// The disk of the store is full: its lock file cannot be written, nor one
+// left by a program that ended without removing it (killed) be replaced.
+// The store is not opened, and the user is told the disk is full, never that
+// another program has it open; with room again it opens.
+void TestZNoteSessionConfig::lockFileOnFullDisk_data()
+{
+    QTest::addColumn<bool>("leftOver");
+    QTest::newRow("no lock file") << false;
+    QTest::newRow("a lock file of a program that is gone") << true;
+}
+
+void TestZNoteSessionConfig::lockFileOnFullDisk()
+{
+    QFETCH(bool, leftOver);
+    const QString file = makeStore(dir(), unique(QStringLiteral("FullDisk")));
+    const QString lock = QFileInfo(file).path() + QStringLiteral("/store.lock");
+    QVERIFY(!QFileInfo::exists(lock));
+    QByteArray left;
+    if (leftOver) {
+        // A lock file as this Qt writes it, naming a process that ended.
+        QProcess gone;
+        gone.start(QStringLiteral("true"), QStringList());
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        QTemporaryDir scratch;
+        QLockFile model(scratch.filePath(QStringLiteral("model.lock")));
+        QVERIFY(model.tryLock(0));
+        QList<QByteArray> lines = fileBytes(scratch.filePath(QStringLiteral("model.lock"))).split('\n');
+        QVERIFY(lines.size() > 2);
+        lines[0] = QByteArray::number(pid);
+        left = lines.join('\n');
+        QFile out(lock);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(left), qint64(left.size()));
+    }
+    QSignalSpy notOpened(m_session, &ZNoteSession::storeNotOpened);
+    QSignalSpy inUse(m_session, &ZNoteSession::storeInUse);
+    DiskFullSeam::armAt(QFileInfo(file).path(), QStringLiteral("store.lock*"), 0);
+    ZNoteStore* store = m_session->loadStore(file);
+    const long refused = DiskFullSeam::refused();
+    DiskFullSeam::disarm();
+    QCOMPARE(store, nullptr);
+    QVERIFY(refused > 0);
+    QCOMPARE(inUse.count(), 0);
+    QCOMPARE(notOpened.count(), 1);
+    QCOMPARE(notOpened.first().at(0).toString(), file);
+    const QString told = notOpened.first().at(1).toString();
+    QVERIFY2(told.contains(QStringLiteral("disk it is on is full")) && told.contains(lock), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("another program")), qPrintable(told));
+    QVERIFY(m_session->storeList.isEmpty());
+    QCOMPARE(fileBytes(lock), left);
+
+    store = m_session->loadStore(file);
+    QVERIFY(store);
+    QVERIFY(!store->isReadOnly());
+    QVERIFY(fileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid())));
 }
 
 // A store copied by hand keeps the root id of its original: while one is

@@ -41,6 +41,7 @@ private slots:
     void autoSignIn_data();
     void autoSignIn();
     void autoSignInFallsBackToPrefilledDialog();
+    void autoSignInWithoutStore();
     void staggeredSync();
     void manualSync();
     void offlineSyncAllFails();
@@ -205,6 +206,28 @@ void TestZAccountManager::autoSignIn()
     QCOMPARE(m_scheduled.size(), syncs);
     if (profile == QLatin1String("unchanged") && signedIn)
         QCOMPARE(service.server.requestsTo(QStringLiteral("/znote/get.php")).size(), 1);
+}
+
+// The start-up signs in while no store is open (none could be opened, its
+// disk full): nothing is synced, and the status never says "Synced".
+void TestZAccountManager::autoSignInWithoutStore()
+{
+    App app;
+    ZFakeWebService service(QStringLiteral("alice"), ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(service.start());
+    service.setProfile(QVariantMap{{QStringLiteral("storeList"), QVariantList()}});
+    App::set(QStringLiteral("app.appAutoLogin"), true);
+    App::set(QStringLiteral("app.lastUser"), QStringLiteral("alice"));
+    ZAccountCredentials::storePassword(ZLoginDialog::encodePassword("alice", "secret"));
+    QVERIFY(ZNoteSession::getInstance()->storeList.isEmpty());
+    Dialogs dialogs;
+    Reports reports;
+
+    m_manager->onAutoLoginoutAction();
+
+    QVERIFY(ZAccountManager::isSignedIn());
+    QCOMPARE(reports.cloud, (QStringList{"Login.../1", "No Available Cloud Storage/2"}));
+    QVERIFY(m_scheduled.isEmpty());
 }
 
 void TestZAccountManager::autoSignInFallsBackToPrefilledDialog()

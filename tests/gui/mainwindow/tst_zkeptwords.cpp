@@ -2,9 +2,11 @@
 // another database in place. Words an editor keeps after a save failed on a
 // full disk (the save every minute ran while the failure was told) are
 // written, or asked about, before the store takes a full version, and the
-// note shows them after it, in the grid's cell, a tab or a note window. A
-// title given to a note that waits for the changes kept here to be put back
-// is not stored in its place meanwhile, and is written once it is back.
+// note shows them after it, in the grid's cell, a tab or a note window, in
+// the rich and in the plain text editor. A title given to a note that waits
+// for the changes kept here to be put back is not stored in its place
+// meanwhile, its tab or window does not close without asking, and it is
+// written once the note is back.
 #include "swapeditorcase.h"
 
 #include "zstyleeditor.h"
@@ -30,8 +32,8 @@ private:
     // Two copies of one store over one cloud: this one (m_store) shown in
     // the window, the other a store of its own. Both hold the categories
     // Home and Projects and, in Home, the note "Garden project plan"
-    // (m_gardenUid); the list shows Home.
-    void setUpKeptCopies();
+    // (m_gardenUid), a plain text note with plain; the list shows Home.
+    void setUpKeptCopies(bool plain = false);
     // The user opens the note uid in place ("cell", "tab" or "window").
     void open(const QString& uid, const QString& place);
     // The note's title as its row holds it now.
@@ -70,7 +72,7 @@ void TestZKeptWords::cleanup()
     cleanUpRow();
 }
 
-void TestZKeptWords::setUpKeptCopies()
+void TestZKeptWords::setUpKeptCopies(bool plain)
 {
     bindCopies();
     if (QTest::currentTestFailed())
@@ -82,8 +84,21 @@ void TestZKeptWords::setUpKeptCopies()
     QVERIFY(home && projects);
     m_homeUid = home->getUid();
     m_projectsUid = projects->getUid();
-    ZNote* garden = ZSyncScenario::addNote(mine, QStringLiteral("Garden project plan"),
-                                           QStringLiteral("<p>Dig the beds</p>"), home);
+    ZNote* garden = nullptr;
+    if (plain) {
+        // Its text in its row, and in the plain text editor.
+        garden = new ZNote;
+        garden->setStore(mine);
+        garden->setContentType(ZNOTE_TYPE_TEXT);
+        garden->setName(QStringLiteral("Garden project plan"));
+        garden->setCategoryId(home->getUid());
+        QVERIFY(mine->insertNote(garden, home));
+        garden->setContent(QStringLiteral("Dig the beds"));
+        QVERIFY(garden->saveNote());
+    } else {
+        garden = ZSyncScenario::addNote(mine, QStringLiteral("Garden project plan"),
+                                        QStringLiteral("<p>Dig the beds</p>"), home);
+    }
     QVERIFY(garden);
     m_gardenUid = garden->getUid();
     showThisCopy();
@@ -109,7 +124,8 @@ void TestZKeptWords::open(const QString& uid, const QString& place)
     }
     ZNoteCellEditor* frame = editorOn(uid, place);
     QVERIFY(frame);
-    QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
+    if (htmlEditor(*frame))
+        QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
 }
 
 QString TestZKeptWords::storedTitle(const QString& uid) const
@@ -124,12 +140,16 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion_data()
 {
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("road");
-    for (const char* place : {"cell", "tab", "window"}) {
-        // A round that finds the other copy's forced version and takes it;
-        // the user's Force Download of the newest full version.
-        // A switch to a snapshot of the store, and the way back from one.
-        for (const char* road : {"Sync All", "Force Download", "snapshot", "Back"})
-            QTest::addRow("%s, %s", place, road) << place << road;
+    QTest::addColumn<bool>("plain");
+    // A rich note, then a plain text note in the plain text editor.
+    for (const bool plain : {false, true}) {
+        for (const char* place : {"cell", "tab", "window"}) {
+            // A round that finds the other copy's forced version and takes
+            // it; the user's Force Download of the newest full version.
+            // A switch to a snapshot of the store, and the way back from one.
+            for (const char* road : {"Sync All", "Force Download", "snapshot", "Back"})
+                QTest::addRow("%s%s, %s", plain ? "plain, " : "", place, road) << place << road << plain;
+        }
     }
 }
 
@@ -137,7 +157,8 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
 {
     QFETCH(QString, place);
     QFETCH(QString, road);
-    setUpKeptCopies();
+    QFETCH(bool, plain);
+    setUpKeptCopies(plain);
     if (QTest::currentTestFailed())
         return;
     ZNoteStore* store = m_store;
@@ -173,6 +194,7 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
     if (QTest::currentTestFailed())
         return;
     QPointer<ZNoteCellEditor> frame = editorOn(garden, place);
+    QCOMPARE(bool(textEditor(*frame)), plain);
     typeInto(*frame, QStringLiteral(" keptline"));
     QTRY_VERIFY_WITH_TIMEOUT(frame->getEditor()->htmlDigestString().contains(QLatin1String("keptline")), 15000);
 
@@ -235,7 +257,8 @@ void TestZKeptWords::wordsOfFailedSaveOutliveVersion()
     QVERIFY2(stored.contains(QLatin1String("keptline")), qPrintable(stored));
     QTRY_VERIFY_WITH_TIMEOUT(editorOn(garden, place), 15000);
     frame = editorOn(garden, place);
-    QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
+    if (!plain)
+        QTRY_VERIFY_WITH_TIMEOUT(!htmlEditor(*frame)->isLoading(), 15000);
     QVERIFY2(frame->getEditor()->htmlDigestString().contains(QLatin1String("keptline")),
              qPrintable(frame->getEditor()->htmlDigestString()));
     QVERIFY(frame->saveData());
@@ -311,6 +334,25 @@ void TestZKeptWords::titleWaitsForRow()
     QCOMPARE(frame->getNote()->getName(), QStringLiteral("Seed order for spring"));
     QVERIFY(!store->hasNoteRow(uid));
     QVERIFY2(frame->lastError().contains(QLatin1String("next sync")), qPrintable(frame->lastError()));
+    QVERIFY(frame->hasUnsavedEdits());
+
+    // Closing the tab or window asks first, as over words not saved yet;
+    // kept, the editor stays open with the title.
+    int asked = 0;
+    m_dialogs->answer = [&asked](QDialog* dialog) {
+        if (qobject_cast<QMessageBox*>(dialog))
+            ++asked;
+        return int(QMessageBox::Cancel);
+    };
+    if (place == "window")
+        QVERIFY(!frame->window()->close());
+    else
+        QCOMPARE(m_win->gui->closeCenterTab(frame->getNote()), -1);
+    m_dialogs->answer = nullptr;
+    QCOMPARE(asked, 1);
+    QVERIFY(frame);
+    QCOMPARE(editorOn(uid, place), frame.data());
+    QCOMPARE(frame->getNote()->getName(), QStringLiteral("Seed order for spring"));
     QVERIFY(frame->hasUnsavedEdits());
 
     // The next sync puts the note back, and the title is written into it;

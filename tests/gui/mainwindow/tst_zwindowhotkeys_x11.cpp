@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -157,8 +159,16 @@ void TestZWindowHotKeysX11::cleanup()
 // its own; after exit both combinations are free for other programs.
 void TestZWindowHotKeysX11::keysReachTheWindow()
 {
+    // The pointer rests where an earlier test on this X server left it. Over
+    // the window about to show, it would open a menu of the menu bar by
+    // hover, and that menu would take the keys pressed below: it goes to a
+    // corner of the screen the window leaves free first.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCursor::setPos(screen.bottomRight());
+    QTRY_COMPARE(QCursor::pos(), screen.bottomRight());
     showWindowWithBothKeys();
     QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!m_win->host->frameGeometry().contains(QCursor::pos()));
     QTRY_VERIFY(m_win->gui->showHideHotKey());
     QVERIFY(m_win->gui->showHideHotKey()->isEnabled());
     QCOMPARE(m_win->gui->showHideHotKey()->shortcut(), QKeySequence(QLatin1String(kShowHide)));

@@ -62,6 +62,8 @@ private slots:
     void setIconRelative();
     void defaultAndNotes();
     void delegateCommitsStyleBeforeName();
+    void renameWritesTheNameAlone_data();
+    void renameWritesTheNameAlone();
 
 private:
     QModelIndex indexOf(ZNoteCategory* category);
@@ -728,6 +730,8 @@ void TestZCatalogView::delegateCommitsStyleBeforeName()
     QVERIFY(editor);
     QCOMPARE(editor->getPlainText(), QStringLiteral("Work"));
     QCOMPARE(editor->fontSize(), 14);
+    // The style changed too (a larger font).
+    editor->sizeBox()->setValue(16);
     editor->lineEditor()->setFocus();
     editor->lineEditor()->selectAll();
     QTest::keyClicks(editor->lineEditor(), QStringLiteral("Office"));
@@ -735,6 +739,96 @@ void TestZCatalogView::delegateCommitsStyleBeforeName()
     QTest::keyClick(editor->lineEditor(), Qt::Key_Return);
     QTRY_COMPARE(model.roles, (QList<int>{ZDisplayStyleRole, Qt::EditRole}));
     QCOMPARE(model.index(0, 0).data(Qt::EditRole).toString(), QStringLiteral("Office"));
+    QVERIFY(model.index(0, 0).data(ZDisplayStyleRole).toString().contains(QLatin1String("FONT-SIZE:16pt")));
+}
+
+// F2 on a category shown in the store's style or in one of its own, a new
+// name, Return: the name alone is written; the style read back into the
+// editor's controls is no change. When the store cannot write (its disk
+// full), one box says the rename failed, and nothing is written. A style
+// changed as well goes first: refused, it is told alone, and the name is
+// not written after it.
+void TestZCatalogView::renameWritesTheNameAlone_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("restyled");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("store's style, renamed") << false << false << false << "";
+    QTest::newRow("own style, renamed") << true << false << false << "";
+    QTest::newRow("store's style, renamed, the write refused")
+        << false << false << true << "\"Work\" could not be renamed.";
+    QTest::newRow("own style, renamed, the write refused")
+        << true << false << true << "\"Work\" could not be renamed.";
+    QTest::newRow("renamed and restyled, the write refused")
+        << false << true << true << "The style of \"Work\" could not be saved.";
+}
+
+void TestZCatalogView::renameWritesTheNameAlone()
+{
+    QFETCH(bool, own);
+    QFETCH(bool, restyled);
+    QFETCH(bool, refused);
+    QFETCH(QString, told);
+    // As the example store has it.
+    QVERIFY(m_store->setSetting(QStringLiteral("category_display_style"),
+                                QStringLiteral("<font style='FONT-SIZE:12pt;BACKGROUND-COLOR:transparent;"
+                                               "COLOR:#000000;'>%1</font>")));
+    if (own) {
+        m_work->setStyle(QStringLiteral("category_display_style"),
+                         QStringLiteral("<font style='FONT-SIZE:14pt;FONT-FAMILY:Serif;"
+                                        "BACKGROUND-COLOR:transparent;COLOR:#ff0000;'>%1</font>"));
+        QVERIFY(m_work->save());
+    }
+    QSqlQuery q(ZNoteStoreTestAccess::database(m_store));
+    const auto row = [&]() {
+        q.prepare(QStringLiteral("SELECT name, style FROM category WHERE uid = :uid"));
+        q.bindValue(QStringLiteral(":uid"), m_work->getUid());
+        return q.exec() && q.next() ? q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() : QString();
+    };
+    const QString before = row();
+    QVERIFY(before.startsWith(QLatin1String("Work|")));
+    // Each write of the row counted; or every write refused, as a full
+    // disk refuses them.
+    QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE written (what TEXT)")));
+    QVERIFY(q.exec(refused ? QStringLiteral("CREATE TEMP TRIGGER refuse_writes BEFORE UPDATE ON main.category "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                           : QStringLiteral("CREATE TEMP TRIGGER count_writes AFTER UPDATE ON main.category "
+                                            "BEGIN INSERT INTO written VALUES (new.name); END")));
+
+    m_view->treeModel()->reload();
+    select(m_work);
+    ZTreeView* tree = m_view->treeView();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    auto* editor = qobject_cast<ZHtmlLabelEditor*>(tree->indexWidget(tree->currentIndex()));
+    QVERIFY(editor);
+    QCOMPARE(editor->fontSize(), own ? 14 : 12);
+    if (restyled)
+        editor->sizeBox()->setValue(16);
+    editor->lineEditor()->setFocus();
+    editor->lineEditor()->selectAll();
+    QTest::keyClicks(editor->lineEditor(), QStringLiteral("Office"));
+    QTest::keyClick(editor->lineEditor(), Qt::Key_Return);
+    QTRY_VERIFY(!tree->indexWidget(tree->currentIndex()));
+
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM written")) && q.next());
+    const int writes = q.value(0).toInt();
+    QVERIFY(q.exec(refused ? QStringLiteral("DROP TRIGGER temp.refuse_writes")
+                           : QStringLiteral("DROP TRIGGER temp.count_writes")));
+    QVERIFY(q.exec(QStringLiteral("DROP TABLE temp.written")));
+    if (!refused) {
+        QVERIFY(m_dialogs->warnings.isEmpty());
+        QCOMPARE(writes, 1);
+        QCOMPARE(row(), QStringLiteral("Office|") + before.section(QLatin1Char('|'), 1));
+        QCOMPARE(m_work->getName(), QStringLiteral("Office"));
+        return;
+    }
+    // One box: a second write after the refused one would tell a second.
+    QCOMPARE(m_dialogs->warnings, QStringList{told});
+    QCOMPARE(writes, 0);
+    QCOMPARE(row(), before);
+    QCOMPARE(m_work->getName(), QStringLiteral("Work"));
 }
 
 QTEST_MAIN(TestZCatalogView)

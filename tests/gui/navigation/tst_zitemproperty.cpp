@@ -480,6 +480,9 @@ void TestZItemProperty::escapeAsksOverUnappliedChanges_data()
     QTest::newRow("category script applied before Escape")
         << false << "script" << script << "applied" << false << true << true;
     QTest::newRow("category script, Apply") << false << "script" << script << "apply" << true << true << true;
+    // The store cannot write (its disk full): the page stays as it was.
+    QTest::newRow("category script, Apply refused")
+        << false << "script" << script << "apply refused" << true << false << false;
     QTest::newRow("category script, Discard") << false << "script" << script << "discard" << true << true << false;
     QTest::newRow("category script, Go On Editing")
         << false << "script" << script << "keep" << true << false << false;
@@ -487,6 +490,7 @@ void TestZItemProperty::escapeAsksOverUnappliedChanges_data()
         << false << "script" << script << "escape" << true << false << false;
     QTest::newRow("tag script, Apply") << true << "script" << script << "apply" << true << true << true;
     QTest::newRow("tag script, Go On Editing") << true << "script" << script << "keep" << true << false << false;
+    QTest::newRow("tag script, Apply refused") << true << "script" << script << "apply refused" << true << false << false;
     QTest::newRow("category name, Apply") << false << "name" << "Tours" << "apply" << true << true << true;
     QTest::newRow("category name, Escape in the question")
         << false << "name" << "Tours" << "escape" << true << false << false;
@@ -558,13 +562,21 @@ void TestZItemProperty::escapeAsksOverUnappliedChanges()
             QTest::keyClick(question, Qt::Key_Escape);
             return question->result();
         }
-        if (answer == QLatin1String("apply"))
+        if (answer.startsWith(QLatin1String("apply")))
             return int(QMessageBox::Apply);
         if (answer == QLatin1String("discard"))
             return int(QMessageBox::Discard);
         return int(QMessageBox::Cancel);
     };
+    QSqlQuery refusal(QSqlDatabase::database(m_store->getStoreFileFullName(), false));
+    const bool refused = answer == QLatin1String("apply refused");
+    if (refused)
+        QVERIFY(refusal.exec(QStringLiteral("CREATE TEMP TRIGGER refuse_writes BEFORE UPDATE ON main.%1 "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                 .arg(table)));
     QTest::keyClick(box, Qt::Key_Escape);
+    if (refused)
+        QVERIFY(refusal.exec(QStringLiteral("DROP TRIGGER temp.refuse_writes")));
 
     QCOMPARE(m_dialogs->dialogRuns, asked ? 1 : 0);
     if (asked) {
