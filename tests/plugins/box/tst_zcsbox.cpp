@@ -112,6 +112,7 @@ private slots:
     void uploadConflictRetriedOnce_data();
     void uploadConflictRetriedOnce();
     void uploadWithoutEtag();
+    void uploadRefusesTakenNameOrChangedFile();
     void updateOfVanishedFileUploadsAsNew();
     void uploadsListTheFolderOnce();
 
@@ -766,6 +767,67 @@ void TestZcsBox::uploadWithoutEtag()
     QCOMPARE(m_fake->items.value(id).data, QByteArray("new"));
 }
 
+// Asked not to overwrite, an upload sends nothing over a taken name, known
+// or answered by Box (409); matched to an etag, a new version is sent on that
+// etag, not on the one a later listing cached, and Box refuses it (412) when
+// another copy changed the file since.
+void TestZcsBox::uploadRefusesTakenNameOrChangedFile()
+{
+    QScopedPointer<ZCSBox> box(authorised(m_fake));
+    QVERIFY(box->refusesTakenName());
+    QVERIFY(box->refusesChangedFile());
+    const QString uploads = QStringLiteral("/upload/api/2.0/files/");
+    auto uploadsSent = [&]() {
+        QStringList sent;
+        for (const ZFakeHttpRequest& request : m_fake->server.requests()) {
+            if (request.method == "POST" && request.path.startsWith(uploads))
+                sent << request.path;
+        }
+        return sent;
+    };
+
+    // A name the cache knows taken.
+    const QString taken = m_fake->add(QStringLiteral("file"), QStringLiteral("5.zip"), m_fake->appFolder, "theirs");
+    const QString local = writeFile(m_dir->filePath(QStringLiteral("5.zip")), "mine");
+    QVERIFY(!box->getFileId(QStringLiteral("/TolvarNote/5.zip")).isEmpty());
+    m_fake->server.clearRequests();
+    uint errors = box->stat->errorRequest;
+    QVERIFY(!box->requestUpload(local, QStringLiteral("/"), false).toBool());
+    QCOMPARE(uploadsSent(), QStringList());
+    QCOMPARE(box->stat->errorRequest, errors + 1);
+    QCOMPARE(m_fake->items.value(taken).data, QByteArray("theirs"));
+
+    // A name taken after the folder was listed: Box's 409 is the answer.
+    QVERIFY(box->getFileId(QStringLiteral("/TolvarNote/6.zip")).isEmpty());
+    const QString late = m_fake->add(QStringLiteral("file"), QStringLiteral("6.zip"), m_fake->appFolder, "theirs");
+    m_fake->server.clearRequests();
+    errors = box->stat->errorRequest;
+    QVERIFY(!box->requestUpload(writeFile(m_dir->filePath(QStringLiteral("6.zip")), "mine"), QStringLiteral("/"), false)
+                 .toBool());
+    QCOMPARE(uploadsSent(), QStringList(uploads + QStringLiteral("content")));
+    QVERIFY(box->stat->errorRequest > errors);
+    QCOMPARE(m_fake->items.value(late).data, QByteArray("theirs"));
+
+    // An archive whose etag was read as 0; another copy sends a version, and
+    // a listing caches its etag: the upload still asks for 0, and is refused.
+    const QString note = m_fake->add(QStringLiteral("file"), QStringLiteral("n.znf"), m_fake->appFolder, "first");
+    const QString read = QStringLiteral("0");
+    m_fake->items[note].version = 1;
+    m_fake->items[note].data = "theirs";
+    for (const QVariant& item : box->requestMetadata(QStringLiteral("/")).toList())
+        delete item.value<ZcsFileInfo*>();
+    QCOMPARE(box->etags.value(QStringLiteral("/TolvarNote/n.znf")), QStringLiteral("1"));
+    const QString archive = writeFile(m_dir->filePath(QStringLiteral("n.znf")), "mine");
+    m_fake->server.clearRequests();
+    QVERIFY(!box->requestUploadIfMatch(archive, QStringLiteral("/"), read).toBool());
+    QCOMPARE(m_fake->server.lastRequest().header("If-Match"), QByteArray("0"));
+    QCOMPARE(uploadsSent().size(), 1);
+    QCOMPARE(m_fake->items.value(note).data, QByteArray("theirs"));
+    // On the etag of the file as it is, it goes.
+    QVERIFY(box->requestUploadIfMatch(archive, QStringLiteral("/"), QStringLiteral("1")).toBool());
+    QCOMPARE(m_fake->items.value(note).data, QByteArray("mine"));
+}
+
 void TestZcsBox::updateOfVanishedFileUploadsAsNew()
 {
     QScopedPointer<ZCSBox> box(authorised(m_fake));
@@ -1158,9 +1220,10 @@ void TestZcsBox::fullUploadIsLinear()
         // The summary, the full version and one archive per note.
         QCOMPARE(run.uploads, notes + 2);
         // "/", the app folder, the store's folder, its revisions and its
-        // notes; the revisions again before and after the summary goes up,
-        // to see that no other copy published meanwhile.
-        QCOMPARE(run.listings, 7);
+        // notes; the revisions again before the first file leaves and
+        // before and after the summary goes up, to see that no other copy
+        // published meanwhile.
+        QCOMPARE(run.listings, 8);
         qInfo("full upload of %d notes: %d requests (%d listings, %d uploads)", notes, run.requests, run.listings,
               run.uploads);
         runs << run;
