@@ -12,6 +12,7 @@
 #include "zsyncscenario.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,6 +70,26 @@ QStringList paths(const QList<ZFakeHttpRequest>& requests)
         out << QString::fromUtf8(request.method + ' ' + request.target);
     return out;
 }
+
+// A Box provider that runs a hook before each upload it is asked for: what
+// another copy does while this one's files go up.
+class HookedBox : public ZCSBox
+{
+public:
+    std::function<void(const QString& localFile)> beforeUpload;
+    QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
+    {
+        if (beforeUpload)
+            beforeUpload(localFile);
+        return ZCSBox::requestUpload(localFile, cloudFolder, overwrite);
+    }
+    QVariant requestUploadIfMatch(QString localFile, QString cloudFolder, QString etag) override
+    {
+        if (beforeUpload)
+            beforeUpload(localFile);
+        return ZCSBox::requestUploadIfMatch(localFile, cloudFolder, etag);
+    }
+};
 
 const QByteArray kBoundary = "---------------------------723690991551375881941828999";
 
@@ -131,6 +152,8 @@ private slots:
     void statusZeroIsFailure();
     void taskRunnerSeesOutcomes();
     void storesConverge();
+    void forcedVersionOverAnotherCopysArchive_data();
+    void forcedVersionOverAnotherCopysArchive();
     void fullUploadIsLinear();
 
 private:
@@ -1199,6 +1222,62 @@ void TestZcsBox::storesConverge()
     }
     QCOMPARE(m_fake->refusedTokens, 0);
     QCOMPARE(forA->stat->errorRequest + forB->stat->errorRequest, 0u);
+}
+
+void TestZcsBox::forcedVersionOverAnotherCopysArchive_data()
+{
+    QTest::addColumn<bool>("beforeArchive");
+    QTest::newRow("before the forced version's archive") << true;
+    QTest::newRow("before its first note archive") << false;
+}
+
+// A and B type into one note; A gives Force Upload, and B's round publishes
+// before A's version archive goes up, or before its first note archive:
+// Box refuses A's archive of the note over B's, A's version is taken back,
+// and both lines end in a note on both copies.
+void TestZcsBox::forcedVersionOverAnotherCopysArchive()
+{
+    QFETCH(bool, beforeArchive);
+    QScopedPointer<HookedBox> forA(new HookedBox);
+    {
+        forgetRegistrations();
+        const QPair<QString, QString> tokens = m_fake->issueTokens();
+        forA->setUserToken(tokens.first);
+        forA->setUserRefreshToken(tokens.second);
+    }
+    QScopedPointer<ZCSBox> forB(authorised(m_fake));
+    forA->setUserUid(QStringLiteral("machine-a"));
+    forB->setUserUid(QStringLiteral("machine-b"));
+    ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    const QString uid = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
+    QVERIFY(!uid.isEmpty());
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    QVERIFY(ZSyncScenario::editNote(a, uid, QStringLiteral("<p>welcome</p><p>typed on A</p>")));
+    QVERIFY(ZSyncScenario::editNote(b, uid, QStringLiteral("<p>welcome</p><p>typed on B</p>")));
+    bool bSynced = false;
+    forA->beforeUpload = [&](const QString& localFile) {
+        const bool archive = localFile.startsWith(a->getStoreRootPath() + QStringLiteral("/revisions/"))
+                             && !localFile.endsWith(QLatin1String("summary.json"));
+        if (bSynced || !(beforeArchive ? archive : localFile.endsWith(QLatin1String(".znf"))))
+            return;
+        bSynced = true;
+        QVERIFY(scenario.sync(b));
+    };
+    QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+    QVERIFY(scenario.settle(a, 60000));
+    QVERIFY(bSynced);
+    forA->beforeUpload = nullptr;
+    for (ZNoteStore* copy : {a, b, a, b})
+        QVERIFY(scenario.sync(copy, 60000));
+    for (ZNoteStore* copy : {a, b}) {
+        const QString notes = scenario.notesOf(copy).join(QLatin1Char('\n'));
+        QVERIFY2(notes.contains(QLatin1String("typed on A")), qPrintable(notes));
+        QVERIFY2(notes.contains(QLatin1String("typed on B")), qPrintable(notes));
+    }
+    QCOMPARE(scenario.differences(), QStringList());
 }
 
 void TestZcsBox::fullUploadIsLinear()
