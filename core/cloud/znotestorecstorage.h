@@ -470,6 +470,10 @@ private:
     // Forced versions one of whose files would have gone over another
     // copy's: not this copy's any more.
     QSet<QString> m_overtaken;
+    // Version archives this copy sent ("<storage>/<name>"), with what told
+    // their state once up: a version taken back and made again under its
+    // number goes over its own archive only.
+    QHash<QString, QString> m_sentArchives;
     // The files of a cloud folder, by name, with what tells each one's
     // state; false when it could not be listed.
     bool readCloudFileTags(ZCloudStorage* storage, const QString& cloudFolder, QHash<QString, QString>* tags);

@@ -36,6 +36,25 @@ QString cloudFileTag(const ZcsFileInfo* info)
     return QString::number(info->bytes()) + QLatin1Char('@') + info->modified();
 }
 
+// What the cloud holds at the path now: its tag, empty for nothing; read
+// false when the cloud did not answer.
+QString cloudTagAt(ZCloudStorage* storage, const QString& cloudPath, bool* read)
+{
+    const uint errors = storage->errorCount();
+    const QVariantList listing = storage->requestMetadata(cloudPath).toList();
+    QString now;
+    for (int i = 0; i < listing.size(); ++i) {
+        ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
+        if (!info)
+            continue;
+        if (i == 0 && !info->isDir() && !info->isDeleted())
+            now = cloudFileTag(info);
+        info->deleteLater();
+    }
+    *read = storage->errorCount() == errors;
+    return now;
+}
+
 } // namespace
 
 bool ZNoteStoreCStorage::readCloudFileTags(ZCloudStorage* storage, const QString& cloudFolder,
@@ -85,12 +104,22 @@ int ZNoteStoreCStorage::sendVersionFile(ZCloudStorage* storage, const QString& t
         if (!self)
             return -1;
     }
-    // The archive takes a number no file has; a note archive goes over the
-    // file read before the first file left, or over none.
-    const QString tag = archive ? QString() : m_forcedTags.value(title).value(name);
+    // The archive takes a number no file has but one this copy sent for a
+    // version it took back; a note archive goes over the file read before
+    // the first file left, or over none.
+    const QString sentKey = QString::number(quintptr(storage)) + QLatin1Char('/') + name;
+    const QString tag = archive ? m_sentArchives.value(sentKey) : m_forcedTags.value(title).value(name);
     const int sent = uploadOverTag(storage, task, tag);
     if (!self)
         return -1;
+    if (archive && sent > 0) {
+        bool read = false;
+        const QString up = cloudTagAt(storage, task->cloudPath + QLatin1Char('/') + name, &read);
+        if (!self)
+            return -1;
+        if (read && !up.isEmpty())
+            m_sentArchives.insert(sentKey, up);
+    }
     bool overtaken = sent == 0;
     if (sent > 0 && !(tag.isEmpty() ? storage->refusesTakenName() : storage->refusesChangedFile())) {
         // Unasked, the storage may have let this file go over one another
@@ -119,26 +148,10 @@ int ZNoteStoreCStorage::sendVersionFile(ZCloudStorage* storage, const QString& t
 int ZNoteStoreCStorage::uploadOverTag(ZCloudStorage* storage, ZCloudTask* task, const QString& tag)
 {
     const QString cloudPath = task->cloudPath + QLatin1Char('/') + forcedFileName(task->localPath);
-    // What the cloud holds at the name now: its tag, empty for nothing.
-    auto tagNow = [&](bool* read) {
-        const uint errors = storage->errorCount();
-        const QVariantList listing = storage->requestMetadata(cloudPath).toList();
-        QString now;
-        for (int i = 0; i < listing.size(); ++i) {
-            ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
-            if (!info)
-                continue;
-            if (i == 0 && !info->isDir() && !info->isDeleted())
-                now = cloudFileTag(info);
-            info->deleteLater();
-        }
-        *read = storage->errorCount() == errors;
-        return now;
-    };
     const bool asked = tag.isEmpty() ? storage->refusesTakenName() : storage->refusesChangedFile();
     bool read = true;
     if (!asked) {
-        const QString now = tagNow(&read);
+        const QString now = cloudTagAt(storage, cloudPath, &read);
         if (!read)
             return -1;
         if (now != tag)
@@ -157,6 +170,6 @@ int ZNoteStoreCStorage::uploadOverTag(ZCloudStorage* storage, ZCloudTask* task, 
     if (!asked)
         return -1;
     // Refused, or failed on the way: the file there tells which.
-    const QString now = tagNow(&read);
+    const QString now = cloudTagAt(storage, cloudPath, &read);
     return read && now != tag ? 0 : -1;
 }

@@ -424,6 +424,64 @@ private slots:
         QCOMPARE(conflictingCopies(scenario.notesOf(a)), 0);
     }
 
+    // A forced version taken back with no other version published (a note
+    // archive was replaced in the cloud while it went up), on a copy that
+    // has nothing to send, is made again under its number: its archive goes over the one it sent itself, which
+    // no other copy's took the place of, and the version is published.
+    void forcedVersionMadeAgainGoesOverItsOwnArchive_data()
+    {
+        QTest::addColumn<bool>("refusing");
+        QTest::newRow("storage refuses a taken name") << true;
+        QTest::newRow("storage refuses nothing") << false;
+    }
+    void forcedVersionMadeAgainGoesOverItsOwnArchive()
+    {
+        QFETCH(bool, refusing);
+        BoundCopies<UploadHookedCloud> copies(m_dir->path());
+        copies.forB.setConditionalUploads(refusing);
+        QVERIFY(copies.bind());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
+        QVERIFY(!uid.isEmpty());
+        // Nothing changed here: the round before the version is made again
+        // publishes nothing, and the version takes the same number.
+        const uint before = cloudVersion(copies.forA);
+        // Just before the first note archive goes (before the storage that
+        // refuses nothing has it looked at), its file in the cloud changes.
+        bool replaced = false;
+        auto replace = [&](const QString& file) {
+            if (replaced || !file.endsWith(QLatin1String(".znf")))
+                return;
+            replaced = true;
+            // Other bytes of the same size: no round takes it for damaged.
+            QFile cloud(copies.forB.localPath(QStringLiteral("/Work/notes/") + QFileInfo(file).fileName()));
+            QVERIFY(cloud.open(QIODevice::ReadWrite));
+            QByteArray bytes = cloud.readAll();
+            QVERIFY(!bytes.isEmpty());
+            bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 0x55);
+            QVERIFY(cloud.seek(0) && cloud.write(bytes) == bytes.size());
+        };
+        if (refusing)
+            copies.forB.beforeUpload = replace;
+        else
+            copies.forB.beforeMetadata = replace;
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b, 60000));
+        QVERIFY(replaced);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        QCOMPARE(cloudVersion(copies.forA), before + 1);
+        QCOMPARE(storeVer(b), QString::number(before + 1));
+        copies.forB.beforeUpload = nullptr;
+        copies.forB.beforeMetadata = nullptr;
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scenario.bodyOf(scenario.a(), uid), QStringLiteral("<p>welcome</p>"));
+    }
+
     // B publishes its edit of the note, then replaces the cloud's store with
     // its own; A, which edited the note meanwhile, takes B's patch and then
     // B's version in one round: its own text stays in the note and B's is
