@@ -14,6 +14,7 @@
 #include "zcsfileinfo.h"
 #include "zlog.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <limits>
@@ -147,6 +148,10 @@ int ZNoteStoreCStorage::sendVersionFile(ZCloudStorage* storage, const QString& t
 
 int ZNoteStoreCStorage::uploadOverTag(ZCloudStorage* storage, ZCloudTask* task, const QString& tag)
 {
+    if (!QFileInfo(task->localPath).isFile()) {
+        ZLOG_WARN() << "task failed:" << task->type << task->localPath << task->cloudPath;
+        return -1;
+    }
     const QString cloudPath = task->cloudPath + QLatin1Char('/') + forcedFileName(task->localPath);
     const bool asked = tag.isEmpty() ? storage->refusesTakenName() : storage->refusesChangedFile();
     bool read = true;
