@@ -163,6 +163,11 @@ QVariant ZCloudStorage::requestUpload(QString, QString, bool)
     return QVariant();
 }
 
+QVariant ZCloudStorage::requestUploadIfMatch(QString localFile, QString cloudFolder, QString)
+{
+    return requestUpload(localFile, cloudFolder, true);
+}
+
 QVariant ZCloudStorage::requestDownload(QString, QString, int)
 {
     return QVariant();

@@ -40,6 +40,14 @@ public:
     uint errorCount() const { return stat ? stat->errorRequest : 0; }
     bool succeeded(const QVariant& reply, uint errorsBefore) const;
 
+    // What an upload can be asked to refuse, the refusal answered as a
+    // failed upload that sent nothing. refusesTakenName: requestUpload with
+    // overwrite false writes over no file of its name. refusesChangedFile:
+    // requestUploadIfMatch writes over no file changed since a listing gave
+    // its etag. A storage that can do neither writes whatever is asked.
+    virtual bool refusesTakenName() const { return false; }
+    virtual bool refusesChangedFile() const { return false; }
+
     QString getDisplayName() const;
     QString getUserUid() const;
     QString getUserSecret() const;
@@ -86,6 +94,10 @@ public slots:
     virtual QVariant requestCreateFolder(QString cloudPath);
     virtual QVariant requestShares(QString cloudPath);
     virtual QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite);
+    // An upload over the file of its name only while that file is the one
+    // etag names (see refusesChangedFile); without the refusal, as
+    // requestUpload with overwrite.
+    virtual QVariant requestUploadIfMatch(QString localFile, QString cloudFolder, QString etag);
     virtual QVariant requestDownload(QString cloudPath, QString localFolder, int size);
     virtual void setTimeOutSetting(int minSeconds, int maxSeconds);
 

@@ -87,10 +87,16 @@ void ZcsTransation::run()
             }
             ZCloudStorage* own = task->storage;
             task->storage = storage;
-            const bool ok = task->execute() == 0;
+            // A forced version's file that would go over another copy's
+            // takes the version back, as its summary would.
+            const int sent = owner->sendVersionFile(storage, title, task);
             task->storage = own;
             ++ran;
-            if (!ok) {
+            if (sent == 0 && owner) {
+                cancelled = true;
+                break;
+            }
+            if (sent <= 0) {
                 failed = true;
                 break;
             }

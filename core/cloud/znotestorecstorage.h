@@ -75,6 +75,12 @@ public:
     // make the number this copy's; the store takes its number back, and a
     // round takes what was published before the version is made again.
     bool versionStillOwn(ZCloudStorage* storage, const QString& title, bool summaryUp);
+    // Runs one task of a version's transaction on the storage
+    // (znotestorecstorage_forcecheck.cpp): 1 done, -1 failed, 0 not run
+    // because the version is no longer this copy's (it was taken back). A
+    // forced version's archive and note archives go over nothing another
+    // copy published since the cloud was read before the first of them.
+    int sendVersionFile(ZCloudStorage* storage, const QString& title, ZCloudTask* task);
 
     void addDirtyNote(const QString& uid);
     // Notes whose archives changed since the last check-in, in order of
@@ -459,6 +465,23 @@ private:
     int foreignRevisions(ZCloudStorage* storage, uint from, uint upTo, const QString& own);
     // Runs a Force Upload that waited for a round, once nothing runs.
     void startDueForce();
+    // Forced versions going up, by title: the note archives the cloud held
+    // before their first file left (file name -> what tells its state).
+    QHash<QString, QHash<QString, QString>> m_forcedTags;
+    // Forced versions one of whose files would have gone over another
+    // copy's: not this copy's any more.
+    QSet<QString> m_overtaken;
+    // Version archives this copy sent ("<storage>/<name>"), with what told
+    // their state once up: a version taken back and made again under its
+    // number goes over its own archive only.
+    QHash<QString, QString> m_sentArchives;
+    // The files of a cloud folder, by name, with what tells each one's
+    // state; false when it could not be listed.
+    bool readCloudFileTags(ZCloudStorage* storage, const QString& cloudFolder, QHash<QString, QString>* tags);
+    // Uploads the task's file only over the cloud's file whose state tag
+    // names (empty: over none): 1 sent, 0 not sent because the cloud's file
+    // is another, -1 failed.
+    int uploadOverTag(ZCloudStorage* storage, ZCloudTask* task, const QString& tag);
 };
 
 #endif

@@ -601,6 +601,8 @@ bool ZNoteStoreCStorage::versionStillOwn(ZCloudStorage* storage, const QString& 
     if (own)
         own = foreignRevisions(storage, version.base, summaryUp ? numbered : std::numeric_limits<uint>::max(), name)
               == 0;
+    // One of its files would have gone over another copy's.
+    own = own && !m_overtaken.contains(title);
     if (own || !store || !m_forced.contains(title))
         return own || !store;
     // Not this copy's: the store takes back its number before anything

@@ -112,7 +112,12 @@ public slots:
     QVariant requestDelete(QString cloudPath) override;
     QVariant requestCreateFolder(QString cloudPath) override;
     QVariant requestShares(QString cloudPath) override;
+    // A new file refuses a taken name (409), a new version a file changed
+    // since its etag (If-Match, 412).
+    bool refusesTakenName() const override { return true; }
+    bool refusesChangedFile() const override { return true; }
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override;
+    QVariant requestUploadIfMatch(QString localFile, QString cloudFolder, QString etag) override;
     QVariant requestDownload(QString cloudPath, QString localFolder, int size) override;
     void setTimeOutSetting(int minSeconds, int maxSeconds) override;
 
@@ -138,8 +143,11 @@ private:
     void forget(const QString& path, bool knownGone = false);
     void forgetListing(const QString& folder) { listedFolders.remove(folder); }
     void cacheReplyItem(const QString& path, const QVariantMap& item, const char* line, bool isFolder);
+    // Without overwrite, nothing goes over a file of the name. A new version
+    // is sent on the etag ifMatch names, else on the one last seen.
     QVariant uploadNew(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry);
-    QVariant uploadVersion(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry);
+    QVariant uploadVersion(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry,
+                           const QString& ifMatch = QString());
     void addUploadStats(qint64 msecs, qint64 bytes);
     // The id of a rooted path that must exist; logs the line with the path
     // when there is none. An absence answered from the caches alone is

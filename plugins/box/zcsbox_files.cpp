@@ -138,6 +138,19 @@ QVariant ZCSBox::requestUpload(QString localFile, QString cloudFolder, bool over
     return uploadNew(localFile, cloudFolder, overwrite, true);
 }
 
+QVariant ZCSBox::requestUploadIfMatch(QString localFile, QString cloudFolder, QString etag)
+{
+    if (etag.isEmpty())
+        return uploadNew(localFile, cloudFolder, false, false);
+    if (QFile::exists(localFile) && getFileId(rootedUpload(localFile, cloudFolder)).isEmpty()) {
+        // Gone since its etag was read: changed all the same.
+        ZLOG_WARN() << "box update refused, the file is gone:" << localFile << cloudFolder;
+        stat->errorRequest++;
+        return QVariant(false);
+    }
+    return uploadVersion(localFile, cloudFolder, true, false, etag);
+}
+
 QVariant ZCSBox::requestUpdate(QString localFile, QString cloudFolder, bool overwrite)
 {
     return uploadVersion(localFile, cloudFolder, overwrite, true);
@@ -152,6 +165,11 @@ QVariant ZCSBox::uploadNew(const QString& localFile, const QString& cloudFolder,
     const QString id = getFileId(path);
     if (!id.isEmpty()) {
         ZLOG_DEBUG() << "box Upload FileId:" << id;
+        if (!overwrite) {
+            ZLOG_WARN() << "box upload refused, the name is taken:" << path;
+            stat->errorRequest++;
+            return QVariant(false);
+        }
         return uploadVersion(localFile, cloudFolder, overwrite, mayRetry);
     }
     const QString parent = parentOf(path);
@@ -175,9 +193,10 @@ QVariant ZCSBox::uploadNew(const QString& localFile, const QString& cloudFolder,
         if (reply.status == 404) {
             forget(parent);
         } else if (reply.status == 409) {
-            // The name exists after all: learn its id and send a new version, once.
+            // The name exists after all: learn its id and send a new version,
+            // once, unless the name was to be free.
             forgetListing(parent);
-            if (mayRetry && !getFileId(path).isEmpty())
+            if (overwrite && mayRetry && !getFileId(path).isEmpty())
                 return uploadVersion(localFile, cloudFolder, overwrite, false);
         }
         return QVariant();
@@ -187,7 +206,8 @@ QVariant ZCSBox::uploadNew(const QString& localFile, const QString& cloudFolder,
     return QVariant(true);
 }
 
-QVariant ZCSBox::uploadVersion(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry)
+QVariant ZCSBox::uploadVersion(const QString& localFile, const QString& cloudFolder, bool overwrite, bool mayRetry,
+                               const QString& ifMatch)
 {
     stat->totalRequest++;
     if (!QFile::exists(localFile))
@@ -196,7 +216,7 @@ QVariant ZCSBox::uploadVersion(const QString& localFile, const QString& cloudFol
     const QString id = getFileId(path);
     if (id.isEmpty())
         return uploadNew(localFile, cloudFolder, overwrite, mayRetry);
-    const QString etag = etags.value(path);
+    const QString etag = ifMatch.isEmpty() ? etags.value(path) : ifMatch;
 
     QNetworkRequest request =
         apiRequest(uploadBase(), QStringLiteral("/api/2.0/files/%1/content").arg(id), QByteArray());

@@ -91,6 +91,9 @@ public slots:
     QVariant requestDelete(QString cloudPath) override;
     QVariant requestCreateFolder(QString cloudPath) override;
     QVariant requestShares(QString cloudPath) override;
+    // An upload not to overwrite is refused over a taken name; a file
+    // changed since it was listed cannot be told from the upload.
+    bool refusesTakenName() const override { return true; }
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override;
     QVariant requestDownload(QString cloudPath, QString localFolder, int size) override;
     void setTimeOutSetting(int minSeconds, int maxSeconds) override;

@@ -245,9 +245,12 @@ QVariant ZcsDropbox::requestUpload(QString localFile, QString cloudFolder, bool 
         ZLOG_WARN() << "dropbox upload refused:" << cloudPath;
         return QVariant();
     }
-    QNetworkRequest request(requestUrl(ApiFilesPut, cloudPath,
-                                       {{QStringLiteral("overwrite"),
-                                         overwrite ? QStringLiteral("true") : QStringLiteral("false")}}));
+    // Not to overwrite, the upload is refused (409) over a taken name
+    // rather than put under another one.
+    Query query = {{QStringLiteral("overwrite"), overwrite ? QStringLiteral("true") : QStringLiteral("false")}};
+    if (!overwrite)
+        query.append({QStringLiteral("autorename"), QStringLiteral("false")});
+    QNetworkRequest request(requestUrl(ApiFilesPut, cloudPath, query));
     oauth->signRequest(QStringLiteral("PUT"), &request);
     request.setRawHeader("Content-Length", QByteArray::number(file->size()));
 

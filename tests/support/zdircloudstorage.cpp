@@ -323,6 +323,16 @@ QVariant ZDirCloudStorage::requestUpload(QString localFile, QString cloudFolder,
     const QString target = folder + QLatin1Char('/') + name;
     if (QFileInfo(target).isDir() || (QFileInfo::exists(target) && !overwrite))
         return fail(op, cloudTarget);
+    if (m_matching && m_conditional) {
+        // The file must still be the one the etag names.
+        QFile current(target);
+        const QString digest = current.open(QIODevice::ReadOnly)
+                                   ? QString::fromLatin1(
+                                         QCryptographicHash::hash(current.readAll(), QCryptographicHash::Md5).toHex())
+                                   : QString();
+        if (digest.isEmpty() || digest != m_ifMatch)
+            return fail(op, QStringLiteral("changed since its etag was read: ") + cloudTarget);
+    }
     const QByteArray bytes = source.readAll();
     // Written whole or not at all, as the providers write.
     if (!ZFileWriter::writeFile(target, bytes))
@@ -330,6 +340,15 @@ QVariant ZDirCloudStorage::requestUpload(QString localFile, QString cloudFolder,
     stat->uploadKBytes += bytes.size() * 0.0009765625f;
     stat->uploadMSecs += float(clock.elapsed());
     return done();
+}
+
+QVariant ZDirCloudStorage::requestUploadIfMatch(QString localFile, QString cloudFolder, QString etag)
+{
+    m_matching = true;
+    m_ifMatch = etag;
+    const QVariant reply = requestUpload(localFile, cloudFolder, true);
+    m_matching = false;
+    return reply;
 }
 
 QVariant ZDirCloudStorage::requestDownload(QString cloudPath, QString localFolder, int size)

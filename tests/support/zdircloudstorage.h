@@ -15,6 +15,11 @@ class ZcsAccount;
 // segment, a backslash or a NUL. Results are QVariant(true)/(false);
 // a listing is a list of "ZcsFileInfo*" the caller deletes.
 //
+// Like Dropbox and Box, it refuses an upload over a taken name when asked
+// not to overwrite, and one over a file changed since a listing gave its
+// etag (the digest of its bytes) when asked to match it; with conditional
+// uploads off it says it cannot, as Baidu, and the caller checks instead.
+//
 // Fault hooks: offline (everything fails), failing paths (a path and
 // everything below it fails), truncated downloads, a delay in a nested
 // event loop before every request, and a log of every call. Silent answers
@@ -41,6 +46,9 @@ public:
     // Every later request first waits this long in a nested event loop.
     void setDelay(int msecs) { m_delay = msecs; }
     void setSilentAnswers(bool silent) { m_silent = silent; }
+    void setConditionalUploads(bool on) { m_conditional = on; }
+    bool refusesTakenName() const override { return m_conditional; }
+    bool refusesChangedFile() const override { return m_conditional; }
     // One entry per operation called: "<operation> <arguments...>".
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
@@ -68,6 +76,9 @@ public slots:
     QVariant requestCreateFolder(QString cloudPath) override;
     QVariant requestShares(QString cloudPath) override;
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override;
+    // Runs through requestUpload (and what a test hooks on it), which
+    // compares the file's digest with etag just before it writes.
+    QVariant requestUploadIfMatch(QString localFile, QString cloudFolder, QString etag) override;
     QVariant requestDownload(QString cloudPath, QString localFolder, int size) override;
     void setTimeOutSetting(int minSeconds, int maxSeconds) override;
 
@@ -87,6 +98,9 @@ private:
     QStringList m_failingPaths;
     int m_truncateTo = -1;
     int m_delay = 0;
+    bool m_conditional = true;
+    bool m_matching = false; // inside requestUploadIfMatch
+    QString m_ifMatch;
     QStringList m_calls;
     int m_minTimeOut = 0;
     int m_maxTimeOut = 0;

@@ -24,6 +24,7 @@ private slots:
     void delayRunsOtherTimers();
     void callLogAndStatistics();
     void uploadNeedsFolderAndOverwrite();
+    void uploadIfMatchRefusesChangedFile();
 
 private:
     QByteArray bytesOf(const QString& path) const;
@@ -165,6 +166,37 @@ void TestZDirCloudStorage::uploadNeedsFolderAndOverwrite()
     QVERIFY(m_storage->requestUpload(file, QStringLiteral("/store"), false).toBool());
     QVERIFY(!m_storage->requestUpload(local(QStringLiteral("x.txt"), "two"), QStringLiteral("/store"), false).toBool());
     QCOMPARE(bytesOf(m_storage->localPath(QStringLiteral("/store/x.txt"))), QByteArray("one"));
+}
+
+// Matched to an etag (a listing's), an upload goes only over the file the
+// etag names; with conditional uploads off, the storage says it refuses
+// nothing and writes what it is asked.
+void TestZDirCloudStorage::uploadIfMatchRefusesChangedFile()
+{
+    QVERIFY(m_storage->refusesTakenName() && m_storage->refusesChangedFile());
+    QVERIFY(m_storage->requestUpload(local(QStringLiteral("n.znf"), "first"), QStringLiteral("/store"), true).toBool());
+    const QVariantList listing = m_storage->requestMetadata(QStringLiteral("/store/n.znf")).toList();
+    QCOMPARE(listing.size(), 1);
+    const QString etag = listing.first().value<ZcsFileInfo*>()->etag();
+    delete listing.first().value<ZcsFileInfo*>();
+    QVERIFY(!etag.isEmpty());
+    // Another copy's version lands: the etag read before no longer matches.
+    QVERIFY(m_storage->requestUpload(local(QStringLiteral("n.znf"), "theirs"), QStringLiteral("/store"), true).toBool());
+    const uint errors = m_storage->errorCount();
+    QVERIFY(!m_storage->requestUploadIfMatch(local(QStringLiteral("n.znf"), "mine"), QStringLiteral("/store"), etag)
+                 .toBool());
+    QCOMPARE(m_storage->errorCount(), errors + 1);
+    QCOMPARE(bytesOf(m_storage->localPath(QStringLiteral("/store/n.znf"))), QByteArray("theirs"));
+    // Nor over nothing: a file gone is a changed one.
+    QVERIFY(!m_storage->requestUploadIfMatch(local(QStringLiteral("m.znf"), "mine"), QStringLiteral("/store"), etag)
+                 .toBool());
+    QVERIFY(!QFile::exists(m_storage->localPath(QStringLiteral("/store/m.znf"))));
+
+    m_storage->setConditionalUploads(false);
+    QVERIFY(!m_storage->refusesTakenName() && !m_storage->refusesChangedFile());
+    QVERIFY(m_storage->requestUploadIfMatch(local(QStringLiteral("n.znf"), "mine"), QStringLiteral("/store"), etag)
+                .toBool());
+    QCOMPARE(bytesOf(m_storage->localPath(QStringLiteral("/store/n.znf"))), QByteArray("mine"));
 }
 
 int main(int argc, char** argv)

@@ -15,9 +15,44 @@
 #include "znotestorecstorage.h"
 #include "zsyncscenario.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+
+// A folder cloud whose download of one file waits until a file of a given
+// name went up through it: a fetch slower than the uploads started after it.
+class SlowFetchCloud : public ZDirCloudStorage
+{
+    Q_OBJECT
+public:
+    using ZDirCloudStorage::ZDirCloudStorage;
+    QString slowDownload; // the cloud path whose download waits
+    QString upFirst;      // until a file of this name is up
+    bool waited = false;  // the download waited for it
+
+public slots:
+    QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
+    {
+        const QVariant reply = ZDirCloudStorage::requestUpload(localFile, cloudFolder, overwrite);
+        if (!upFirst.isEmpty() && localFile.endsWith(QLatin1Char('/') + upFirst))
+            m_up = true;
+        return reply;
+    }
+    QVariant requestDownload(QString cloudPath, QString localFolder, int size) override
+    {
+        if (!slowDownload.isEmpty() && cloudPath == slowDownload && !m_up) {
+            QDeadlineTimer bound(20000);
+            while (!m_up && !bound.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            waited = m_up;
+        }
+        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+    }
+
+private:
+    bool m_up = false;
+};
 
 class tst_ZForcedRowChange : public ScenarioTest
 {
@@ -303,9 +338,18 @@ private slots:
     // would leave it): it does not go over the cloud's, the row's comes
     // down, the text here is kept beside the note, and the copies end
     // equal.
+    void laggingArchiveNotSent_data()
+    {
+        QTest::addColumn<bool>("slowFetch");
+        QTest::newRow("archive fetched before the check-in's uploads") << false;
+        // The row's archive comes down only once the check-in's summary is
+        // up: the archive here, still the older one, is not among its files.
+        QTest::newRow("archive fetched after the check-in's uploads") << true;
+    }
     void laggingArchiveNotSent()
     {
-        BoundCopies<> bound(m_dir->path());
+        QFETCH(bool, slowFetch);
+        BoundCopies<SlowFetchCloud> bound(m_dir->path());
         QVERIFY(bound.bind());
         ZDirCloudStorage& forA = bound.forA;
         ZSyncScenario& scenario = bound.scenario;
@@ -338,8 +382,14 @@ private slots:
         b->cloudStorage()->addDirtyNote(uid);
         QVERIFY(save(b, uid, [](ZNote* note) { note->setName(QStringLiteral("Packing list for Oslo")); }));
 
+        if (slowFetch) {
+            bound.forB.slowDownload = QStringLiteral("/Work/notes/%1.znf").arg(uid);
+            bound.forB.upFirst = QStringLiteral("summary.json");
+        }
         QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         QVERIFY(scenario.sync(b));
+        QCOMPARE(bound.forB.waited, slowFetch);
+        bound.forB.slowDownload.clear();
         QVERIFY(cloudFile.open(QIODevice::ReadOnly));
         QCOMPARE(cloudFile.readAll(), published);
         cloudFile.close();

@@ -34,8 +34,15 @@ public:
     std::function<void(const QString& localFile)> beforeUpload;
     std::function<void(const QString& localFile)> afterUpload;
     std::function<void(const QString& cloudPath)> beforeDownload;
+    std::function<void(const QString& cloudPath)> beforeMetadata;
 
 public slots:
+    QVariant requestMetadata(QString path) override
+    {
+        if (beforeMetadata)
+            beforeMetadata(path);
+        return ZDirCloudStorage::requestMetadata(path);
+    }
     QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
     {
         if (beforeUpload)
@@ -261,19 +268,33 @@ private slots:
     void otherCopyPublishesAroundForcedUpload_data()
     {
         QTest::addColumn<QString>("step");
-        QTest::newRow("before the round") << "before";
-        QTest::newRow("during the round") << "round";
-        QTest::newRow("during the round, once it checked out") << "checked out";
-        QTest::newRow("forced: before its archive") << "archive";
-        QTest::newRow("forced: before its note archives") << "notes";
-        QTest::newRow("forced: before its summary") << "summary";
-        QTest::newRow("forced: once its summary is up") << "summary up";
-        QTest::newRow("after the forced upload") << "after";
+        QTest::addColumn<bool>("sameNote");
+        QTest::addColumn<bool>("refusing");
+        QTest::newRow("before the round") << "before" << false << true;
+        QTest::newRow("during the round") << "round" << false << true;
+        QTest::newRow("during the round, once it checked out") << "checked out" << false << true;
+        QTest::newRow("forced: before its archive") << "archive" << false << true;
+        QTest::newRow("forced: before its note archives") << "notes" << false << true;
+        QTest::newRow("forced: before its summary") << "summary" << false << true;
+        QTest::newRow("forced: once its summary is up") << "summary up" << false << true;
+        QTest::newRow("after the forced upload") << "after" << false << true;
+        // B types into A's note: its archive is not overwritten by the
+        // forced version's, whichever of its files B's round comes before;
+        // the storage refuses an upload over a changed file, or (as Baidu)
+        // cannot and the copy checks around each file.
+        QTest::newRow("same note, forced: before its archive") << "archive" << true << true;
+        QTest::newRow("same note, forced: before its note archives") << "notes" << true << true;
+        QTest::newRow("same note, forced: before its summary") << "summary" << true << true;
+        QTest::newRow("same note, unrefused, forced: before its archive") << "archive" << true << false;
+        QTest::newRow("same note, unrefused, forced: before its note archives") << "notes" << true << false;
     }
     void otherCopyPublishesAroundForcedUpload()
     {
         QFETCH(QString, step);
+        QFETCH(bool, sameNote);
+        QFETCH(bool, refusing);
         UploadHookedCloud forA(m_dir->filePath(QStringLiteral("cloud")));
+        forA.setConditionalUploads(refusing);
         ZDirCloudStorage forB(m_dir->filePath(QStringLiteral("cloud")));
         ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
         QVERIFY(scenario.ok());
@@ -284,9 +305,11 @@ private slots:
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
         const QString lineA = QStringLiteral("<p>welcome</p><p>typed on A</p>");
-        const QString lineB = QStringLiteral("<p>other</p><p>typed on B</p>");
+        const QString lineB = sameNote ? QStringLiteral("<p>welcome</p><p>typed on B</p>")
+                                       : QStringLiteral("<p>other</p><p>typed on B</p>");
         QVERIFY(ZSyncScenario::editNote(a, onA, lineA));
-        QVERIFY(ZSyncScenario::editNote(b, onB, lineB));
+        QVERIFY(ZSyncScenario::editNote(b, sameNote ? onA : onB, lineB));
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
 
         bool bSynced = false;
         auto syncB = [&]() {
@@ -333,6 +356,15 @@ private slots:
                 syncB();
             }
         };
+        // A storage that cannot refuse a changed file has each note archive
+        // looked at just before it goes: B's round comes before that.
+        forA.beforeMetadata = [&](const QString& cloudPath) {
+            if (!refusing && archiveSeen && !notesSeen && cloudPath.endsWith(QLatin1String(".znf"))) {
+                notesSeen = true;
+                if (step == QLatin1String("notes"))
+                    syncB();
+            }
+        };
         forA.afterUpload = [&](const QString& localFile) {
             if (notesSeen && localFile.endsWith(QLatin1String("/summary.json")) && step == QLatin1String("summary up"))
                 syncB();
@@ -358,20 +390,96 @@ private slots:
         if (step != QLatin1String("summary up"))
             QCOMPARE(storeVer(a), newest);
         forA.beforeDownload = nullptr;
+        forA.beforeMetadata = nullptr;
         forA.beforeUpload = nullptr;
         forA.afterUpload = nullptr;
         syncB();
         if (QTest::currentTestFailed())
             return;
 
+        if (sameNote) {
+            // Both lines are in a note of each copy once each has taken the
+            // other's work: the note and its conflicting copy hold one each.
+            QStringList told;
+            for (ZNoteStore* copy : {a, b, a}) {
+                status.clear();
+                QVERIFY(scenario.sync(copy));
+                told << (status.isEmpty() ? QString() : status.last().at(0).toString());
+            }
+            for (ZNoteStore* copy : {a, b}) {
+                const QStringList notes = scenario.notesOf(copy);
+                QVERIFY2(holds(notes, QStringLiteral("typed on A")), qPrintable(notes.join(QLatin1Char('\n'))));
+                QVERIFY2(holds(notes, QStringLiteral("typed on B")), qPrintable(notes.join(QLatin1Char('\n'))));
+                QCOMPARE(conflictingCopies(notes), 1);
+            }
+            QCOMPARE(told, QStringList({QStringLiteral("Synced"), QStringLiteral("Synced"), QStringLiteral("Synced")}));
+        }
         converge(scenario);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed() || sameNote)
             return;
         QCOMPARE(scenario.bodyOf(a, onA), lineA);
         QCOMPARE(scenario.bodyOf(a, onB), lineB);
         QCOMPARE(scenario.bodyOf(b, onA), lineA);
         QCOMPARE(scenario.bodyOf(b, onB), lineB);
         QCOMPARE(conflictingCopies(scenario.notesOf(a)), 0);
+    }
+
+    // A forced version taken back with no other version published (a note
+    // archive was replaced in the cloud while it went up), on a copy that
+    // has nothing to send, is made again under its number: its archive goes over the one it sent itself, which
+    // no other copy's took the place of, and the version is published.
+    void forcedVersionMadeAgainGoesOverItsOwnArchive_data()
+    {
+        QTest::addColumn<bool>("refusing");
+        QTest::newRow("storage refuses a taken name") << true;
+        QTest::newRow("storage refuses nothing") << false;
+    }
+    void forcedVersionMadeAgainGoesOverItsOwnArchive()
+    {
+        QFETCH(bool, refusing);
+        BoundCopies<UploadHookedCloud> copies(m_dir->path());
+        copies.forB.setConditionalUploads(refusing);
+        QVERIFY(copies.bind());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* b = scenario.b();
+        const QString uid = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
+        QVERIFY(!uid.isEmpty());
+        // Nothing changed here: the round before the version is made again
+        // publishes nothing, and the version takes the same number.
+        const uint before = cloudVersion(copies.forA);
+        // Just before the first note archive goes (before the storage that
+        // refuses nothing has it looked at), its file in the cloud changes.
+        bool replaced = false;
+        auto replace = [&](const QString& file) {
+            if (replaced || !file.endsWith(QLatin1String(".znf")))
+                return;
+            replaced = true;
+            // Other bytes of the same size: no round takes it for damaged.
+            QFile cloud(copies.forB.localPath(QStringLiteral("/Work/notes/") + QFileInfo(file).fileName()));
+            QVERIFY(cloud.open(QIODevice::ReadWrite));
+            QByteArray bytes = cloud.readAll();
+            QVERIFY(!bytes.isEmpty());
+            bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 0x55);
+            QVERIFY(cloud.seek(0) && cloud.write(bytes) == bytes.size());
+        };
+        if (refusing)
+            copies.forB.beforeUpload = replace;
+        else
+            copies.forB.beforeMetadata = replace;
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(b->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(b, 60000));
+        QVERIFY(replaced);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        QCOMPARE(cloudVersion(copies.forA), before + 1);
+        QCOMPARE(storeVer(b), QString::number(before + 1));
+        copies.forB.beforeUpload = nullptr;
+        copies.forB.beforeMetadata = nullptr;
+        converge(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scenario.bodyOf(scenario.a(), uid), QStringLiteral("<p>welcome</p>"));
     }
 
     // B publishes its edit of the note, then replaces the cloud's store with

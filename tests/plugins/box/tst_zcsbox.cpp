@@ -12,6 +12,7 @@
 #include "zsyncscenario.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,6 +71,26 @@ QStringList paths(const QList<ZFakeHttpRequest>& requests)
     return out;
 }
 
+// A Box provider that runs a hook before each upload it is asked for: what
+// another copy does while this one's files go up.
+class HookedBox : public ZCSBox
+{
+public:
+    std::function<void(const QString& localFile)> beforeUpload;
+    QVariant requestUpload(QString localFile, QString cloudFolder, bool overwrite) override
+    {
+        if (beforeUpload)
+            beforeUpload(localFile);
+        return ZCSBox::requestUpload(localFile, cloudFolder, overwrite);
+    }
+    QVariant requestUploadIfMatch(QString localFile, QString cloudFolder, QString etag) override
+    {
+        if (beforeUpload)
+            beforeUpload(localFile);
+        return ZCSBox::requestUploadIfMatch(localFile, cloudFolder, etag);
+    }
+};
+
 const QByteArray kBoundary = "---------------------------723690991551375881941828999";
 
 } // namespace
@@ -112,6 +133,7 @@ private slots:
     void uploadConflictRetriedOnce_data();
     void uploadConflictRetriedOnce();
     void uploadWithoutEtag();
+    void uploadRefusesTakenNameOrChangedFile();
     void updateOfVanishedFileUploadsAsNew();
     void uploadsListTheFolderOnce();
 
@@ -130,6 +152,8 @@ private slots:
     void statusZeroIsFailure();
     void taskRunnerSeesOutcomes();
     void storesConverge();
+    void forcedVersionOverAnotherCopysArchive_data();
+    void forcedVersionOverAnotherCopysArchive();
     void fullUploadIsLinear();
 
 private:
@@ -766,6 +790,67 @@ void TestZcsBox::uploadWithoutEtag()
     QCOMPARE(m_fake->items.value(id).data, QByteArray("new"));
 }
 
+// Asked not to overwrite, an upload sends nothing over a taken name, known
+// or answered by Box (409); matched to an etag, a new version is sent on that
+// etag, not on the one a later listing cached, and Box refuses it (412) when
+// another copy changed the file since.
+void TestZcsBox::uploadRefusesTakenNameOrChangedFile()
+{
+    QScopedPointer<ZCSBox> box(authorised(m_fake));
+    QVERIFY(box->refusesTakenName());
+    QVERIFY(box->refusesChangedFile());
+    const QString uploads = QStringLiteral("/upload/api/2.0/files/");
+    auto uploadsSent = [&]() {
+        QStringList sent;
+        for (const ZFakeHttpRequest& request : m_fake->server.requests()) {
+            if (request.method == "POST" && request.path.startsWith(uploads))
+                sent << request.path;
+        }
+        return sent;
+    };
+
+    // A name the cache knows taken.
+    const QString taken = m_fake->add(QStringLiteral("file"), QStringLiteral("5.zip"), m_fake->appFolder, "theirs");
+    const QString local = writeFile(m_dir->filePath(QStringLiteral("5.zip")), "mine");
+    QVERIFY(!box->getFileId(QStringLiteral("/TolvarNote/5.zip")).isEmpty());
+    m_fake->server.clearRequests();
+    uint errors = box->stat->errorRequest;
+    QVERIFY(!box->requestUpload(local, QStringLiteral("/"), false).toBool());
+    QCOMPARE(uploadsSent(), QStringList());
+    QCOMPARE(box->stat->errorRequest, errors + 1);
+    QCOMPARE(m_fake->items.value(taken).data, QByteArray("theirs"));
+
+    // A name taken after the folder was listed: Box's 409 is the answer.
+    QVERIFY(box->getFileId(QStringLiteral("/TolvarNote/6.zip")).isEmpty());
+    const QString late = m_fake->add(QStringLiteral("file"), QStringLiteral("6.zip"), m_fake->appFolder, "theirs");
+    m_fake->server.clearRequests();
+    errors = box->stat->errorRequest;
+    QVERIFY(!box->requestUpload(writeFile(m_dir->filePath(QStringLiteral("6.zip")), "mine"), QStringLiteral("/"), false)
+                 .toBool());
+    QCOMPARE(uploadsSent(), QStringList(uploads + QStringLiteral("content")));
+    QVERIFY(box->stat->errorRequest > errors);
+    QCOMPARE(m_fake->items.value(late).data, QByteArray("theirs"));
+
+    // An archive whose etag was read as 0; another copy sends a version, and
+    // a listing caches its etag: the upload still asks for 0, and is refused.
+    const QString note = m_fake->add(QStringLiteral("file"), QStringLiteral("n.znf"), m_fake->appFolder, "first");
+    const QString read = QStringLiteral("0");
+    m_fake->items[note].version = 1;
+    m_fake->items[note].data = "theirs";
+    for (const QVariant& item : box->requestMetadata(QStringLiteral("/")).toList())
+        delete item.value<ZcsFileInfo*>();
+    QCOMPARE(box->etags.value(QStringLiteral("/TolvarNote/n.znf")), QStringLiteral("1"));
+    const QString archive = writeFile(m_dir->filePath(QStringLiteral("n.znf")), "mine");
+    m_fake->server.clearRequests();
+    QVERIFY(!box->requestUploadIfMatch(archive, QStringLiteral("/"), read).toBool());
+    QCOMPARE(m_fake->server.lastRequest().header("If-Match"), QByteArray("0"));
+    QCOMPARE(uploadsSent().size(), 1);
+    QCOMPARE(m_fake->items.value(note).data, QByteArray("theirs"));
+    // On the etag of the file as it is, it goes.
+    QVERIFY(box->requestUploadIfMatch(archive, QStringLiteral("/"), QStringLiteral("1")).toBool());
+    QCOMPARE(m_fake->items.value(note).data, QByteArray("mine"));
+}
+
 void TestZcsBox::updateOfVanishedFileUploadsAsNew()
 {
     QScopedPointer<ZCSBox> box(authorised(m_fake));
@@ -1139,6 +1224,62 @@ void TestZcsBox::storesConverge()
     QCOMPARE(forA->stat->errorRequest + forB->stat->errorRequest, 0u);
 }
 
+void TestZcsBox::forcedVersionOverAnotherCopysArchive_data()
+{
+    QTest::addColumn<bool>("beforeArchive");
+    QTest::newRow("before the forced version's archive") << true;
+    QTest::newRow("before its first note archive") << false;
+}
+
+// A and B type into one note; A gives Force Upload, and B's round publishes
+// before A's version archive goes up, or before its first note archive:
+// Box refuses A's archive of the note over B's, A's version is taken back,
+// and both lines end in a note on both copies.
+void TestZcsBox::forcedVersionOverAnotherCopysArchive()
+{
+    QFETCH(bool, beforeArchive);
+    QScopedPointer<HookedBox> forA(new HookedBox);
+    {
+        forgetRegistrations();
+        const QPair<QString, QString> tokens = m_fake->issueTokens();
+        forA->setUserToken(tokens.first);
+        forA->setUserRefreshToken(tokens.second);
+    }
+    QScopedPointer<ZCSBox> forB(authorised(m_fake));
+    forA->setUserUid(QStringLiteral("machine-a"));
+    forB->setUserUid(QStringLiteral("machine-b"));
+    ZSyncScenario scenario(m_dir->filePath(QStringLiteral("copies")));
+    QVERIFY(scenario.ok());
+    QVERIFY(scenario.bind(forA.data(), forB.data()));
+    const QString uid = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
+    QVERIFY(!uid.isEmpty());
+    ZNoteStore* a = scenario.a();
+    ZNoteStore* b = scenario.b();
+    QVERIFY(ZSyncScenario::editNote(a, uid, QStringLiteral("<p>welcome</p><p>typed on A</p>")));
+    QVERIFY(ZSyncScenario::editNote(b, uid, QStringLiteral("<p>welcome</p><p>typed on B</p>")));
+    bool bSynced = false;
+    forA->beforeUpload = [&](const QString& localFile) {
+        const bool archive = localFile.startsWith(a->getStoreRootPath() + QStringLiteral("/revisions/"))
+                             && !localFile.endsWith(QLatin1String("summary.json"));
+        if (bSynced || !(beforeArchive ? archive : localFile.endsWith(QLatin1String(".znf"))))
+            return;
+        bSynced = true;
+        QVERIFY(scenario.sync(b));
+    };
+    QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+    QVERIFY(scenario.settle(a, 60000));
+    QVERIFY(bSynced);
+    forA->beforeUpload = nullptr;
+    for (ZNoteStore* copy : {a, b, a, b})
+        QVERIFY(scenario.sync(copy, 60000));
+    for (ZNoteStore* copy : {a, b}) {
+        const QString notes = scenario.notesOf(copy).join(QLatin1Char('\n'));
+        QVERIFY2(notes.contains(QLatin1String("typed on A")), qPrintable(notes));
+        QVERIFY2(notes.contains(QLatin1String("typed on B")), qPrintable(notes));
+    }
+    QCOMPARE(scenario.differences(), QStringList());
+}
+
 void TestZcsBox::fullUploadIsLinear()
 {
     // A whole store goes up with one request per file and a fixed number of
@@ -1158,9 +1299,10 @@ void TestZcsBox::fullUploadIsLinear()
         // The summary, the full version and one archive per note.
         QCOMPARE(run.uploads, notes + 2);
         // "/", the app folder, the store's folder, its revisions and its
-        // notes; the revisions again before and after the summary goes up,
-        // to see that no other copy published meanwhile.
-        QCOMPARE(run.listings, 7);
+        // notes; the revisions again before the first file leaves and
+        // before and after the summary goes up, to see that no other copy
+        // published meanwhile.
+        QCOMPARE(run.listings, 8);
         qInfo("full upload of %d notes: %d requests (%d listings, %d uploads)", notes, run.requests, run.listings,
               run.uploads);
         runs << run;

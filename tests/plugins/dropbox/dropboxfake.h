@@ -290,8 +290,12 @@ public:
             QString p = clean(path.mid(putPrefix.size()));
             if (nodes.value(p).dir)
                 return error(403, QStringLiteral("A folder exists at this path"));
-            if (nodes.contains(p) && request.queryValue(QStringLiteral("overwrite")) != QLatin1String("true"))
+            if (nodes.contains(p) && request.queryValue(QStringLiteral("overwrite")) != QLatin1String("true")) {
+                // A taken name: refused, or the file goes under another.
+                if (request.queryValue(QStringLiteral("autorename")) == QLatin1String("false"))
+                    return error(409, QStringLiteral("Conflict: a file of this name exists"));
                 p += QStringLiteral(" (1)");
+            }
             makeParents(p);
             Node node;
             node.data = request.body;

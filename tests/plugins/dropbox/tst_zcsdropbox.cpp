@@ -79,6 +79,7 @@ private slots:
     void errorObjectIsNoListing();
     void uploadUrls_data();
     void uploadUrls();
+    void uploadNotToOverwriteRefusedOverTakenName();
     void reservedCharactersStayInTheirSegment();
     void downloadProbesSize();
     void stalledDownloadRetriedToExactBytes();
@@ -307,7 +308,8 @@ void TestZcsDropbox::uploadUrls_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("query");
     QTest::newRow("root") << "/" << true << "/content/1/files_put/sandbox/n.zip" << QByteArray("overwrite=true");
-    QTest::newRow("folder") << "/s" << false << "/content/1/files_put/sandbox/s/n.zip" << QByteArray("overwrite=false");
+    QTest::newRow("folder") << "/s" << false << "/content/1/files_put/sandbox/s/n.zip"
+                            << QByteArray("overwrite=false&autorename=false");
     QTest::newRow("folder with slash") << "/s/" << true << "/content/1/files_put/sandbox/s//n.zip"
                                        << QByteArray("overwrite=true");
 }
@@ -331,6 +333,31 @@ void TestZcsDropbox::uploadUrls()
     QCOMPARE(sent.body, QByteArray("abc"));
     QCOMPARE(dropbox->stat->totalRequest, 1u);
     QVERIFY(dropbox->stat->uploadKBytes > 0);
+}
+
+// An upload not to overwrite is refused over a taken name: nothing goes
+// under another name, the file there stays, and the failure counts.
+void TestZcsDropbox::uploadNotToOverwriteRefusedOverTakenName()
+{
+    QScopedPointer<ZcsDropbox> dropbox(authorised());
+    QVERIFY(dropbox->refusesTakenName());
+    QVERIFY(!dropbox->refusesChangedFile());
+    DropboxFake::Node theirs;
+    theirs.data = "theirs";
+    m_fake->nodes.insert(QStringLiteral("/s/5.zip"), theirs);
+    const QString local = m_dir->filePath(QStringLiteral("5.zip"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+    file.close();
+    const uint errors = dropbox->stat->errorRequest;
+    QVERIFY(!dropbox->succeeded(dropbox->requestUpload(local, QStringLiteral("/s"), false), errors));
+    QCOMPARE(m_fake->nodes.value(QStringLiteral("/s/5.zip")).data, QByteArray("theirs"));
+    QVERIFY(!m_fake->nodes.contains(QStringLiteral("/s/5.zip (1)")));
+    // A free name goes.
+    const uint before = dropbox->stat->errorRequest;
+    QVERIFY(dropbox->succeeded(dropbox->requestUpload(local, QStringLiteral("/t"), false), before));
+    QCOMPARE(m_fake->nodes.value(QStringLiteral("/t/5.zip")).data, QByteArray("mine"));
 }
 
 void TestZcsDropbox::reservedCharactersStayInTheirSegment()
