@@ -672,6 +672,13 @@ void ZNoteStoreCStorage::startDueForce()
 
 void ZNoteStoreCStorage::forceAfterRound()
 {
+    // Cancel Sync came while the forced version went up: it is not made
+    // again by itself.
+    if (roundCancelled()) {
+        m_forceRetries = 0;
+        finishIfIdle(true);
+        return;
+    }
     // Bounded: while other copies keep publishing, the store does not go
     // up whole, and the user is told; its changes go out with the next sync.
     if (++m_forceRetries > kForceRetries) {

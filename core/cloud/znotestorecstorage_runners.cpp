@@ -214,10 +214,10 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // The store's standing changes only by its own rounds; work beside them
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
-    // Cancelled with archives left unasked, the round is not done and no
-    // round follows it: the next sync asks them.
-    if (m_roundEnded && m_askMore && m_cancelled)
-        m_failed = true;
+    // Canceled while it ran, the round is not done (with archives left
+    // unasked, no round follows it: the next sync asks them).
+    if (m_roundEnded)
+        roundCancelled();
     const bool succeeded = m_roundEnded && !m_failed;
     // A round cut short as the store's last account went meanwhile: the
     // store is bound to nothing, and its failure does not stand.
