@@ -457,6 +457,8 @@ int ZNoteStoreCStorage::uploadFullForce()
         return 0;
     }
     m_forceDue = false;
+    // Asked after any Cancel Sync (which drops one that waits).
+    m_cancelled = false;
     // Given while a round ran: what other copies published since that
     // round read the cloud is taken first.
     const bool followsRound = m_forceFollows;

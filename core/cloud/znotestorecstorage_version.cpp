@@ -466,6 +466,11 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
         else if (store)
             store->endAwaiting(QStringList(uid));
     }
+    // Canceled while the cloud answered: they come with the next round.
+    if (m_cancelled) {
+        keepPendingAttachments(attachments, wantedBy);
+        return named;
+    }
     const QString intake = newIntakeFolder();
     ZCloudThread* thread = new ZCloudThread;
     thread->tasks = intakeTasks(storage, folder, named, attachments, intake);
@@ -511,11 +516,8 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
     if (!store || !storage)
         return 0;
     // Each answer of the cloud lets events through: the user may unload the
-    // store (its database closes), remove the account or cancel the sync
-    // meanwhile.
-    const auto gone = [this, storage] {
-        return !store || !store->isDatabaseOpen() || !storages.contains(storage) || m_cancelled;
-    };
+    // store (its database closes) or remove the account meanwhile.
+    const auto gone = [this, storage] { return !store || !store->isDatabaseOpen() || !storages.contains(storage); };
     const uint listingErrors = storage->errorCount();
     const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/notes")).toList();
     QHash<QString, qint64> sizes;
@@ -569,6 +571,9 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
     auto keepSuspects = qScopeGuard([this, &suspects] { m_sizeSuspects = suspects; });
     int asked = 0;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+        // Or cancel the sync: nothing more is asked, and nothing is sent.
+        if (m_cancelled)
+            break;
         const QString& uid = it.key();
         if (it.value().isEmpty() || dirty.contains(uid) || store->awaitsArchive(uid))
             continue;
@@ -667,6 +672,10 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
             m_failed = true;
             break;
         }
+    }
+    if (m_cancelled) {
+        qDeleteAll(tasks);
+        return -1;
     }
     if (tasks.isEmpty())
         return 0;

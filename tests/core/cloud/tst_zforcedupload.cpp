@@ -443,10 +443,13 @@ private slots:
     }
 
     // A gives Force Upload as its round first reads the cloud, then Cancel
-    // Sync at one step of the round that waits for the cloud: the round
-    // stops there, nothing goes up after "Canceled" (neither the round's
-    // version nor the forced one), the status does not turn "Synced", and
-    // the next Sync All is a plain round that ends "Synced".
+    // Sync at one step of the round that waits for the cloud, or as the
+    // forced version reads the cloud before its summary once B published
+    // again: the round stops there, nothing goes up after "Canceled"
+    // (neither the round's version nor the forced one, nor the forced one
+    // made again), the status does not turn "Synced", and the next Sync All
+    // is a plain round that ends "Synced". Canceled as the round's version
+    // starts to go up, that version goes up whole, and nothing more.
     void cancelWhileRoundReadsCloud_data()
     {
         QTest::addColumn<QString>("step");
@@ -455,6 +458,8 @@ private slots:
         QTest::newRow("fetching a note archive") << "archive";
         QTest::newRow("listing the note archives") << "listing";
         QTest::newRow("reading the summary to check in") << "check-in";
+        QTest::newRow("sending the round's version") << "publish";
+        QTest::newRow("forced version reading the cloud, B published") << "forced";
     }
     void cancelWhileRoundReadsCloud()
     {
@@ -462,23 +467,39 @@ private slots:
         TypedOnBoth copies(m_dir->path());
         QVERIFY(copies.start());
         ZNoteStore* a = copies.scenario.a();
-        const uint published = cloudVersion(copies.forA);
+        ZNoteStore* b = copies.scenario.b();
+        if (step == QLatin1String("forced")) {
+            copies.lineB += QStringLiteral("<p>again</p>");
+            QVERIFY(ZSyncScenario::editNote(b, copies.onB, copies.lineB));
+        }
+        uint published = cloudVersion(copies.forA);
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        int reportsBeforeCancel = -1;
         bool forceGiven = false;
-        bool cancelled = false;
+        bool forcedUnderWay = false;
         auto at = [&](const QString& here) {
-            if (cancelled || here != step)
+            if (reportsBeforeCancel >= 0 || here != step)
                 return;
-            cancelled = true;
+            if (step == QLatin1String("forced")) {
+                QVERIFY(copies.scenario.sync(b));
+                published = cloudVersion(copies.forA);
+            }
+            reportsBeforeCancel = status.count();
             a->cancelSync();
         };
         int summaryReads = 0;
+        QStringList fetchedAfterCancel;
         copies.forA.beforeDownload = [&](const QString& cloudPath) {
+            if (reportsBeforeCancel >= 0)
+                fetchedAfterCancel << cloudPath;
             if (cloudPath.endsWith(QLatin1String("/summary.json"))) {
                 if (++summaryReads == 1) {
                     forceGiven = true;
                     QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
                 }
-                at(summaryReads == 1 ? QStringLiteral("summary") : QStringLiteral("check-in"));
+                at(forcedUnderWay      ? QStringLiteral("forced")
+                   : summaryReads == 1 ? QStringLiteral("summary")
+                                       : QStringLiteral("check-in"));
             } else if (cloudPath.contains(QLatin1String("/revisions/"))) {
                 at(QStringLiteral("patch"));
             } else if (cloudPath.endsWith(copies.onB + QStringLiteral(".znf"))) {
@@ -491,23 +512,65 @@ private slots:
         };
         QStringList sentAfterCancel;
         copies.forA.beforeUpload = [&](const QString& localFile) {
-            if (cancelled)
+            if (reportsBeforeCancel >= 0)
                 sentAfterCancel << localFile;
+            forcedUnderWay = forcedUnderWay || copies.fullVersionUpload(localFile);
+            at(QStringLiteral("publish"));
         };
-        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
         QVERIFY(copies.scenario.sync(a));
         QVERIFY(forceGiven);
-        QVERIFY(cancelled);
+        QVERIFY(reportsBeforeCancel >= 0);
         copies.forA.beforeDownload = nullptr;
         copies.forA.beforeMetadata = nullptr;
         copies.forA.beforeUpload = nullptr;
-        QCOMPARE(sentAfterCancel, QStringList());
+        QCOMPARE(fetchedAfterCancel, QStringList());
+        if (step == QLatin1String("publish")) {
+            QVERIFY(!sentAfterCancel.isEmpty());
+            QVERIFY(sentAfterCancel.last().endsWith(QLatin1String("/summary.json")));
+            for (const QString& file : qAsConst(sentAfterCancel))
+                QVERIFY2(!copies.fullVersionUpload(file), qPrintable(file));
+            ++published;
+        } else {
+            QCOMPARE(sentAfterCancel, QStringList());
+        }
         QCOMPARE(cloudVersion(copies.forA), published);
-        QVERIFY(!status.isEmpty());
-        for (const QList<QVariant>& report : qAsConst(status))
-            QVERIFY2(report.at(1).toInt() != ZcsManager::StatusDone, qPrintable(report.at(0).toString()));
+        QVERIFY(status.count() > reportsBeforeCancel);
+        for (int i = reportsBeforeCancel; i < status.count(); ++i)
+            QVERIFY2(status.at(i).at(1).toInt() != ZcsManager::StatusDone, qPrintable(status.at(i).at(0).toString()));
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("Canceled"));
 
+        copies.syncWithoutForce();
+    }
+
+    // Cancel Sync given while nothing runs, then Force Upload; B publishes
+    // before the forced version's summary: that Force Upload was asked after
+    // the Cancel, so its version is made again over B's and goes up.
+    void forceAfterIdleCancelIsMadeAgain()
+    {
+        TypedOnBoth copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        QVERIFY(scenario.sync(a));
+        copies.lineB += QStringLiteral("<p>again</p>");
+        QVERIFY(ZSyncScenario::editNote(b, copies.onB, copies.lineB));
+        a->cancelSync();
+        bool bSynced = false;
+        copies.forA.beforeUpload = [&](const QString& localFile) {
+            if (bSynced || !localFile.endsWith(QLatin1String("/summary.json")))
+                return;
+            bSynced = true;
+            QVERIFY(scenario.sync(b));
+        };
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(a));
+        copies.forA.beforeUpload = nullptr;
+        QVERIFY(bSynced);
+        QCOMPARE(storeVer(a), QString::number(cloudVersion(copies.forA)));
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
         copies.syncWithoutForce();
     }
 
