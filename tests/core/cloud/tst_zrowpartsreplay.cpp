@@ -50,6 +50,42 @@ private:
         query.addBindValue(noteUid);
         return query.exec() && query.next() ? query.value(0).toInt() : -1;
     }
+    // Copies of Work over one cloud (A and B, with three C too) holding the
+    // note "Packing list", a note "Filler" and the tag "#red", made on A and
+    // synced to each copy in turn; start() is false when a step failed.
+    struct TaggedCopies : BoundCopies<>
+    {
+        TaggedCopies(const QString& base, bool three = false)
+            : BoundCopies(base, three), forC(base + QStringLiteral("/cloud"))
+        {
+        }
+        bool start()
+        {
+            if (!bind(scenario.c() ? &forC : nullptr))
+                return false;
+            copies = {scenario.a(), scenario.b()};
+            if (scenario.c())
+                copies << scenario.c();
+            ZNoteStore* a = scenario.a();
+            ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
+            ZNote* filler = ZSyncScenario::addNote(a, QStringLiteral("Filler"), QStringLiteral("<p>filler</p>"));
+            if (!note || !filler || !scenario.addTag(a, QStringLiteral("#red")))
+                return false;
+            noteUid = note->getUid();
+            fillerUid = filler->getUid();
+            tagUid = tagNamed(a, QStringLiteral("#red"))->getUid();
+            for (ZNoteStore* copy : qAsConst(copies)) {
+                if (!scenario.sync(copy))
+                    return false;
+            }
+            return true;
+        }
+        ZDirCloudStorage forC;
+        QList<ZNoteStore*> copies;
+        QString noteUid;
+        QString fillerUid;
+        QString tagUid;
+    };
     // Rounds of A, then B, then A: each says "Synced", and the copies end
     // equal.
     static void syncRounds(ZSyncScenario& scenario)
@@ -178,17 +214,13 @@ private slots:
     // tag, neither synced: B's tag stays on both copies.
     void tagLinkPutInOnOneCopyOnly()
     {
-        BoundCopies<> bound(m_dir->path());
-        QVERIFY(bound.bind());
-        ZSyncScenario& scenario = bound.scenario;
+        TaggedCopies tagged(m_dir->path());
+        QVERIFY(tagged.start());
+        ZSyncScenario& scenario = tagged.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
-        QVERIFY(note && scenario.addTag(a, QStringLiteral("#red")));
-        const QString noteUid = note->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
-        const QString tagUid = tagNamed(a, QStringLiteral("#red"))->getUid();
+        const QString noteUid = tagged.noteUid;
+        const QString tagUid = tagged.tagUid;
 
         ZNote* onA = a->loadNote(noteUid);
         QVERIFY(onA && a->tagNote(onA, tagNamed(a, QStringLiteral("#red"))));
@@ -220,21 +252,13 @@ private slots:
     {
         QFETCH(bool, three);
         QFETCH(bool, fullVersion);
-        ZDirCloudStorage forC(m_dir->filePath(QStringLiteral("cloud")));
-        BoundCopies<> bound(m_dir->path(), three);
-        QVERIFY(bound.bind(three ? &forC : nullptr));
-        ZSyncScenario& scenario = bound.scenario;
-        QList<ZNoteStore*> copies{scenario.a(), scenario.b()};
-        if (three)
-            copies << scenario.c();
-        ZNote* note = ZSyncScenario::addNote(copies.first(), QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
-        ZNote* filler = ZSyncScenario::addNote(copies.first(), QStringLiteral("Filler"), QStringLiteral("<p>filler</p>"));
-        QVERIFY(note && filler && scenario.addTag(copies.first(), QStringLiteral("#red")));
-        const QString noteUid = note->getUid();
-        const QString fillerUid = filler->getUid();
-        const QString tagUid = tagNamed(copies.first(), QStringLiteral("#red"))->getUid();
-        for (ZNoteStore* copy : qAsConst(copies))
-            QVERIFY(scenario.sync(copy));
+        TaggedCopies tagged(m_dir->path(), three);
+        QVERIFY(tagged.start());
+        ZSyncScenario& scenario = tagged.scenario;
+        const QList<ZNoteStore*> copies = tagged.copies;
+        const QString noteUid = tagged.noteUid;
+        const QString fillerUid = tagged.fillerUid;
+        const QString tagUid = tagged.tagUid;
 
         for (int i = 0; i < copies.size(); ++i) {
             ZNoteStore* copy = copies.at(i);
@@ -292,17 +316,13 @@ private slots:
     // link is gone from both, then put on again once on both.
     void tagLinkHeldTwiceByEarlierReplays()
     {
-        BoundCopies<> bound(m_dir->path());
-        QVERIFY(bound.bind());
-        ZSyncScenario& scenario = bound.scenario;
+        TaggedCopies tagged(m_dir->path());
+        QVERIFY(tagged.start());
+        ZSyncScenario& scenario = tagged.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
-        QVERIFY(note && scenario.addTag(a, QStringLiteral("#red")));
-        const QString noteUid = note->getUid();
-        const QString tagUid = tagNamed(a, QStringLiteral("#red"))->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
+        const QString noteUid = tagged.noteUid;
+        const QString tagUid = tagged.tagUid;
         for (ZNoteStore* copy : {a, b}) {
             QSqlQuery held(QSqlDatabase::database(copy->getStoreFileFullName(), false));
             for (int i = 0; i < 2; ++i) {
