@@ -188,10 +188,15 @@ void ZNoteStoreCStorage::onTransationFinished()
         transations.removeOne(transation);
         disconnect(transation, nullptr, this, nullptr);
         const QString log = transation->logFilePath();
+        // A version canceled before it went up is given back by the next
+        // round, which its record and its log in cache/ ask for.
+        const bool giveBack = transation->cancelled
+                              && QFile::exists(outgoingFolder(getStoreRootPath(), transation->title)
+                                               + QStringLiteral("/pending.json"));
         if (!transation->done && !transation->cancelled) {
             // Left in cache/ as "new" with its files, for the next sync.
             m_failed = true;
-        } else if (!log.isEmpty() && QFile::exists(log)) {
+        } else if (!giveBack && !log.isEmpty() && QFile::exists(log)) {
             const QString logs = getStoreRootPath() + QStringLiteral("/logs");
             QDir().mkpath(logs);
             const QString target = logs + QLatin1Char('/') + transation->title + QStringLiteral(".log");

@@ -448,7 +448,8 @@ private slots:
     // again: the round stops there, nothing goes up after "Canceled"
     // (neither the round's version nor the forced one, nor the forced one
     // made again), the status does not turn "Synced", and the next Sync All
-    // is a plain round that ends "Synced". Canceled as the round's version
+    // is a plain round that ends "Synced" (with the version canceled before
+    // it went up given back and sent then). Canceled as the round's version
     // starts to go up, that version goes up whole, and nothing more.
     void cancelWhileRoundReadsCloud_data()
     {
@@ -458,6 +459,7 @@ private slots:
         QTest::newRow("fetching a note archive") << "archive";
         QTest::newRow("listing the note archives") << "listing";
         QTest::newRow("reading the summary to check in") << "check-in";
+        QTest::newRow("the round's version about to go up") << "queued";
         QTest::newRow("sending the round's version") << "publish";
         QTest::newRow("forced version reading the cloud, B published") << "forced";
     }
@@ -517,7 +519,16 @@ private slots:
             forcedUnderWay = forcedUnderWay || copies.fullVersionUpload(localFile);
             at(QStringLiteral("publish"));
         };
-        QVERIFY(copies.scenario.sync(a));
+        if (step == QLatin1String("queued")) {
+            // The round ran through; its version's upload waits for its turn.
+            QCOMPARE(a->cloudStorage()->syncAll(), 0);
+            QVERIFY(!a->cloudStorage()->transations.isEmpty());
+            reportsBeforeCancel = status.count();
+            a->cancelSync();
+            QVERIFY(copies.scenario.settle(a));
+        } else {
+            QVERIFY(copies.scenario.sync(a));
+        }
         QVERIFY(forceGiven);
         QVERIFY(reportsBeforeCancel >= 0);
         copies.forA.beforeDownload = nullptr;
