@@ -273,8 +273,14 @@ int ZNoteStoreCStorage::cancelAllTask()
     m_forceDue = false;
     for (ZCloudThread* thread : qAsConst(threads))
         thread->cancel();
-    for (ZcsTransation* transation : qAsConst(transations))
-        transation->cancel();
+    for (ZcsTransation* transation : qAsConst(transations)) {
+        // A version already going up goes up whole: cut short, it would
+        // be half published, its number taken and its journal gone with it.
+        bool version = false;
+        transation->title.toUInt(&version);
+        if (!version || !transation->running)
+            transation->cancel();
+    }
     return 0;
 }
 

@@ -276,6 +276,12 @@ private:
     bool m_askMore = false;       // archives the round had no turn to ask of the cloud
     bool m_roundDue = false;      // the round that asks them is about to start
     bool m_cancelled = false;     // Cancel Sync was asked since the round started: no round follows it
+    // Whether Cancel Sync came while the round waited for the cloud: then it
+    // takes no further step, and ends told as canceled, not done.
+    bool roundCancelled();
+    // A Force Upload waiting for a round that stops before it runs goes
+    // with it: left, a later round's end would start it unasked.
+    void dropDueForce();
     QSet<QString> m_pendingSet;
     QStringList m_absentAttachments; // named by a record, neither here nor in the cloud
     bool m_failed = false;        // a runner failed since the last report

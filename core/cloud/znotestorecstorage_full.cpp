@@ -457,6 +457,8 @@ int ZNoteStoreCStorage::uploadFullForce()
         return 0;
     }
     m_forceDue = false;
+    // Asked after any Cancel Sync (which drops one that waits).
+    m_cancelled = false;
     // Given while a round ran: what other copies published since that
     // round read the cloud is taken first.
     const bool followsRound = m_forceFollows;
@@ -674,6 +676,13 @@ void ZNoteStoreCStorage::startDueForce()
 
 void ZNoteStoreCStorage::forceAfterRound()
 {
+    // Cancel Sync came while the forced version went up: it is not made
+    // again by itself.
+    if (roundCancelled()) {
+        m_forceRetries = 0;
+        finishIfIdle(true);
+        return;
+    }
     // Bounded: while other copies keep publishing, the store does not go
     // up whole, and the user is told; its changes go out with the next sync.
     if (++m_forceRetries > kForceRetries) {

@@ -188,10 +188,15 @@ void ZNoteStoreCStorage::onTransationFinished()
         transations.removeOne(transation);
         disconnect(transation, nullptr, this, nullptr);
         const QString log = transation->logFilePath();
+        // A version canceled before it went up is given back by the next
+        // round, which its record and its log in cache/ ask for.
+        const bool giveBack = transation->cancelled
+                              && QFile::exists(outgoingFolder(getStoreRootPath(), transation->title)
+                                               + QStringLiteral("/pending.json"));
         if (!transation->done && !transation->cancelled) {
             // Left in cache/ as "new" with its files, for the next sync.
             m_failed = true;
-        } else if (!log.isEmpty() && QFile::exists(log)) {
+        } else if (!giveBack && !log.isEmpty() && QFile::exists(log)) {
             const QString logs = getStoreRootPath() + QStringLiteral("/logs");
             QDir().mkpath(logs);
             const QString target = logs + QLatin1Char('/') + transation->title + QStringLiteral(".log");
@@ -214,10 +219,10 @@ void ZNoteStoreCStorage::finishIfIdle(bool mayClean, bool aside)
     // The store's standing changes only by its own rounds; work beside them
     // tells its own outcome, a success only when no round spoke for it.
     ZcsManager* manager = ZcsManager::getInstance();
-    // Cancelled with archives left unasked, the round is not done and no
-    // round follows it: the next sync asks them.
-    if (m_roundEnded && m_askMore && m_cancelled)
-        m_failed = true;
+    // Canceled while it ran, the round is not done (with archives left
+    // unasked, no round follows it: the next sync asks them).
+    if (m_roundEnded)
+        roundCancelled();
     const bool succeeded = m_roundEnded && !m_failed;
     // A round cut short as the store's last account went meanwhile: the
     // store is bound to nothing, and its failure does not stand.

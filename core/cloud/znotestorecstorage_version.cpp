@@ -466,6 +466,11 @@ QStringList ZNoteStoreCStorage::downloadNotes(ZCloudStorage* storage, const QStr
         else if (store)
             store->endAwaiting(QStringList(uid));
     }
+    // Canceled while the cloud answered: they come with the next round.
+    if (m_cancelled) {
+        keepPendingAttachments(attachments, wantedBy);
+        return named;
+    }
     const QString intake = newIntakeFolder();
     ZCloudThread* thread = new ZCloudThread;
     thread->tasks = intakeTasks(storage, folder, named, attachments, intake);
@@ -566,6 +571,9 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
     auto keepSuspects = qScopeGuard([this, &suspects] { m_sizeSuspects = suspects; });
     int asked = 0;
     for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+        // Or cancel the sync: nothing more is asked, and nothing is sent.
+        if (m_cancelled)
+            break;
         const QString& uid = it.key();
         if (it.value().isEmpty() || dirty.contains(uid) || store->awaitsArchive(uid))
             continue;
@@ -665,6 +673,10 @@ int ZNoteStoreCStorage::resendLostArchives(ZCloudStorage* storage)
             break;
         }
     }
+    if (m_cancelled) {
+        qDeleteAll(tasks);
+        return -1;
+    }
     if (tasks.isEmpty())
         return 0;
     const int sent = tasks.size();
@@ -681,6 +693,9 @@ int ZNoteStoreCStorage::checkoutCloud()
         return -1;
     ZCloudStorage* storage = storages.first();
     const int fetched = fetchVerHistoryFromCloud(storage, folder);
+    // Canceled while the cloud answered: nothing is taken in.
+    if (m_cancelled)
+        return -1;
     const uint current = storeVersion(store);
 
     if (fetched < 0) {
@@ -869,6 +884,8 @@ int ZNoteStoreCStorage::checkinCloud()
         uint cloudLast = 0;
         QList<uint> cloudHistory;
         const bool read = readSummary(storages.first(), folder, &cloudLast, &cloudHistory);
+        if (roundCancelled())
+            return 0;
         if ((read && cloudLast > lastVer) || (!read && m_summaryRead)) {
             ZLOG_INFO() << "cloud changed during sync, check-in deferred:" << int(cloudLast);
             m_failed = true;
@@ -1291,6 +1308,7 @@ int ZNoteStoreCStorage::syncAll()
     m_roundDue = false;
     ZcsManager* manager = ZcsManager::getInstance();
     if (storages.isEmpty()) {
+        dropDueForce();
         reportNoStorage();
         return -1;
     }
@@ -1304,8 +1322,10 @@ int ZNoteStoreCStorage::syncAll()
     // No round while the store does not hold its own database.
     if (!ownDatabaseInPlace()) {
         ZLOG_WARN() << "no sync: the store's own database is not back in place";
+        const QString reason = m_failReason;
+        dropDueForce();
         manager->reportSyncRound(this, true);
-        manager->showCloudStatus(m_failReason, ZcsManager::StatusFailed);
+        manager->showCloudStatus(reason, ZcsManager::StatusFailed);
         m_failReason.clear();
         return -1;
     }
@@ -1314,6 +1334,7 @@ int ZNoteStoreCStorage::syncAll()
     beginRoundErrors();
     if (checkAvailable() == 0) {
         m_syncing = false;
+        dropDueForce();
         // Nothing went up or came down: not a round that is done.
         manager->reportSyncRound(this, true);
         manager->showCloudStatus(tr("Sync failed: no cloud storage of the store answers. Check the network "
@@ -1329,6 +1350,7 @@ int ZNoteStoreCStorage::syncAll()
         ZLOG_WARN() << "no sync this round: unpublished versions not returned";
         m_failed = true;
         m_syncing = false;
+        dropDueForce();
         finishIfIdle(false);
         return 0;
     }
@@ -1349,7 +1371,9 @@ int ZNoteStoreCStorage::syncAll()
     manager->showCloudStatus(tr("Syncing..."), ZcsManager::StatusBusy);
     const int out = checkoutCloud();
     ZLOG_DEBUG() << "checkout time:" << clock.restart();
-    if (out < 0) {
+    if (roundCancelled()) {
+        // Nothing is checked in.
+    } else if (out < 0) {
         ZLOG_WARN() << "check-out failed, no check-in this round";
         m_failed = true;
     } else {
@@ -1358,7 +1382,9 @@ int ZNoteStoreCStorage::syncAll()
         bool cut = false;
         if (!storages.isEmpty() && storeVersion(store) >= lastVer)
             cut = resendLostArchives(storages.first()) < 0;
-        if (cut || !store || !store->isDatabaseOpen()) {
+        if (roundCancelled()) {
+            // Nothing is checked in.
+        } else if (cut || !store || !store->isDatabaseOpen()) {
             // Unloaded (its database closed), or without the storage it
             // checked out from, while the cloud answered: nothing is checked
             // in for it this round.
@@ -1370,6 +1396,29 @@ int ZNoteStoreCStorage::syncAll()
     ZLOG_DEBUG() << "checkin time:" << clock.elapsed();
     endSyncing();
     return 0;
+}
+
+bool ZNoteStoreCStorage::roundCancelled()
+{
+    if (!m_cancelled)
+        return false;
+    ZLOG_INFO() << "sync canceled, the round stops:" << folder;
+    m_failed = true;
+    // What went wrong besides is told first.
+    if (m_failReason.isEmpty())
+        m_failReason = tr("Canceled");
+    return true;
+}
+
+void ZNoteStoreCStorage::dropDueForce()
+{
+    if (!m_forceDue)
+        return;
+    ZLOG_WARN() << "the round a Force Upload waited for did not run, it is not made:" << folder;
+    m_forceDue = false;
+    // What it waited for is told now: it did not go up.
+    m_failed = true;
+    finishIfIdle(false);
 }
 
 void ZNoteStoreCStorage::endSyncing()

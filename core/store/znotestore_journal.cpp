@@ -356,6 +356,28 @@ bool mergedStyle(const QSqlDatabase& db, const QString& table, const QString& ui
     return true;
 }
 
+// Runs a replay statement with its values; false when it cannot be
+// prepared. Rows of one kind share their statement text: each text is
+// prepared once. Whether it succeeds is not checked (see replayRow).
+bool runReplayStatement(const QSqlDatabase& db, QHash<QString, QSqlQuery>& statements, const QString& sql,
+                        const QVariantList& bound, QString& reason)
+{
+    auto prepared = statements.find(sql);
+    if (prepared == statements.end()) {
+        QSqlQuery query(db);
+        if (!query.prepare(sql)) {
+            reason = QStringLiteral("statement refused");
+            return false;
+        }
+        prepared = statements.insert(sql, query);
+    }
+    QSqlQuery& query = prepared.value();
+    for (int i = 0; i < bound.size(); ++i)
+        query.bindValue(i, bound.at(i));
+    query.exec();
+    return true;
+}
+
 // Builds and runs the statement of one journal row; with own, an update sets
 // only the columns it changed, less those own names for its row. False when
 // the row does not read as the triggers write it; such a row changes
@@ -392,6 +414,35 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(row.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         bound = values.values;
+        QVariant start;
+        QVariant end;
+        if (pairTable && pairOf(values, start, end)) {
+            // One row per link on every copy: a link put in here as well is
+            // not put in twice. It takes the values of the copy that
+            // published it later, unless this copy put it in and has not
+            // sent it yet (its own values go out after these).
+            if (!own || !own->links.value(rowIdentity(row.table, row.uuid, values))) {
+                QStringList sets;
+                QStringList differs;
+                QVariantList taken = values.values;
+                for (const QString& name : qAsConst(names)) {
+                    sets << name + QStringLiteral("=?");
+                    differs << name + QStringLiteral(" IS NOT ?");
+                }
+                taken << start << end << values.values;
+                // Only a row that differs: an update leaves a journal row
+                // where the replay is journalled.
+                const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE startUid=? AND endUid=? AND (%3)")
+                                           .arg(row.table, sets.join(QLatin1Char(',')),
+                                                differs.join(QStringLiteral(" OR ")));
+                if (!runReplayStatement(db, statements, update, taken, reason))
+                    return false;
+            }
+            sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS "
+                                 "(SELECT 1 FROM %1 WHERE startUid=? AND endUid=?)")
+                      .arg(row.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            bound << start << end;
+        }
         break;
     }
     case 2: {
@@ -485,21 +536,7 @@ bool replayRow(const QSqlDatabase& db, TableColumns& columns, QHash<QString, QSq
         return true; // other kinds carry no change
     }
 
-    // Rows of one kind share their statement text: prepare each text once.
-    auto prepared = statements.find(sql);
-    if (prepared == statements.end()) {
-        QSqlQuery query(db);
-        if (!query.prepare(sql)) {
-            reason = QStringLiteral("statement refused");
-            return false;
-        }
-        prepared = statements.insert(sql, query);
-    }
-    QSqlQuery& query = prepared.value();
-    for (int i = 0; i < bound.size(); ++i)
-        query.bindValue(i, bound.at(i));
-    query.exec();
-    return true;
+    return runReplayStatement(db, statements, sql, bound, reason);
 }
 
 // Runs every statement of a trigger resource; failing statements (a trigger

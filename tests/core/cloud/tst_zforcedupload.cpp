@@ -34,6 +34,7 @@ public:
     std::function<void(const QString& localFile)> beforeUpload;
     std::function<void(const QString& localFile)> afterUpload;
     std::function<void(const QString& cloudPath)> beforeDownload;
+    std::function<void(const QString& cloudPath)> afterDownload;
     std::function<void(const QString& cloudPath)> beforeMetadata;
 
 public slots:
@@ -56,7 +57,16 @@ public slots:
     {
         if (beforeDownload)
             beforeDownload(cloudPath);
-        return ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+        const QVariant reply = ZDirCloudStorage::requestDownload(cloudPath, localFolder, size);
+        if (afterDownload)
+            afterDownload(cloudPath);
+        return reply;
+    }
+    QVariant requestMetadata(QString path) override
+    {
+        if (beforeMetadata)
+            beforeMetadata(path);
+        return ZDirCloudStorage::requestMetadata(path);
     }
 };
 
@@ -126,6 +136,63 @@ private:
         }
         QString uid;
         uint published = 0;
+    };
+
+    // Copies A and B with the notes "Welcome" and "Other" on both; A types
+    // a line into "Welcome", B into "Other" and publishes it. A's round then
+    // takes B's patch and the archive of "Other" before it publishes.
+    struct TypedOnBoth
+    {
+        explicit TypedOnBoth(const QString& base)
+            : forA(base + QStringLiteral("/cloud")), forB(base + QStringLiteral("/cloud")),
+              scenario(base + QStringLiteral("/copies"))
+        {
+        }
+        bool start()
+        {
+            if (!scenario.ok() || !scenario.bind(&forA, &forB))
+                return false;
+            onA = scenario.addNoteOnBoth(QStringLiteral("Welcome"), QStringLiteral("<p>welcome</p>"));
+            onB = scenario.addNoteOnBoth(QStringLiteral("Other"), QStringLiteral("<p>other</p>"));
+            return !onA.isEmpty() && !onB.isEmpty() && ZSyncScenario::editNote(scenario.a(), onA, lineA)
+                   && ZSyncScenario::editNote(scenario.b(), onB, lineB) && scenario.sync(scenario.b());
+        }
+        // Files A sends of a full version: packed in its revisions/.
+        bool fullVersionUpload(const QString& localFile) const
+        {
+            return localFile.startsWith(scenario.a()->getStoreRootPath() + QStringLiteral("/revisions/"));
+        }
+        // A Sync All of A that sends no full version and ends "Synced", then
+        // rounds until both copies hold both lines, equal.
+        void syncWithoutForce()
+        {
+            QStringList full;
+            forA.beforeUpload = [&](const QString& localFile) {
+                if (fullVersionUpload(localFile))
+                    full << localFile;
+            };
+            QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+            QVERIFY(scenario.sync(scenario.a()));
+            forA.beforeUpload = nullptr;
+            QCOMPARE(full, QStringList());
+            QVERIFY(!status.isEmpty());
+            QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+            converge(scenario);
+            if (QTest::currentTestFailed())
+                return;
+            for (ZNoteStore* copy : {scenario.a(), scenario.b()}) {
+                QCOMPARE(scenario.bodyOf(copy, onA), lineA);
+                QCOMPARE(scenario.bodyOf(copy, onB), lineB);
+            }
+            QCOMPARE(conflictingCopies(scenario.notesOf(scenario.a())), 0);
+        }
+        UploadHookedCloud forA;
+        ZDirCloudStorage forB;
+        ZSyncScenario scenario;
+        QString onA;
+        QString onB;
+        QString lineA = QStringLiteral("<p>welcome</p><p>typed on A</p>");
+        QString lineB = QStringLiteral("<p>other</p><p>typed on B</p>");
     };
 
 private slots:
@@ -480,6 +547,211 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(scenario.bodyOf(scenario.a(), uid), QStringLiteral("<p>welcome</p>"));
+    }
+
+    // A gives Force Upload as its round first reads the cloud, then Cancel
+    // Sync at one step of the round that waits for the cloud, or as the
+    // forced version reads the cloud before its summary once B published
+    // again: the round stops there, nothing goes up after "Canceled"
+    // (neither the round's version nor the forced one, nor the forced one
+    // made again), the status does not turn "Synced", and the next Sync All
+    // is a plain round that ends "Synced" (with the version canceled before
+    // it went up given back and sent then). Canceled as the round's version
+    // starts to go up, that version goes up whole, and nothing more.
+    void cancelWhileRoundReadsCloud_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("reading the summary") << "summary";
+        QTest::newRow("fetching the other copy's patch") << "patch";
+        QTest::newRow("fetching a note archive") << "archive";
+        QTest::newRow("listing the note archives") << "listing";
+        QTest::newRow("reading the summary to check in") << "check-in";
+        QTest::newRow("the round's version about to go up") << "queued";
+        QTest::newRow("sending the round's version") << "publish";
+        QTest::newRow("forced version reading the cloud, B published") << "forced";
+    }
+    void cancelWhileRoundReadsCloud()
+    {
+        QFETCH(QString, step);
+        TypedOnBoth copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZNoteStore* a = copies.scenario.a();
+        ZNoteStore* b = copies.scenario.b();
+        if (step == QLatin1String("forced")) {
+            copies.lineB += QStringLiteral("<p>again</p>");
+            QVERIFY(ZSyncScenario::editNote(b, copies.onB, copies.lineB));
+        }
+        uint published = cloudVersion(copies.forA);
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        int reportsBeforeCancel = -1;
+        bool forceGiven = false;
+        bool forcedUnderWay = false;
+        auto at = [&](const QString& here) {
+            if (reportsBeforeCancel >= 0 || here != step)
+                return;
+            if (step == QLatin1String("forced")) {
+                QVERIFY(copies.scenario.sync(b));
+                published = cloudVersion(copies.forA);
+            }
+            reportsBeforeCancel = status.count();
+            a->cancelSync();
+        };
+        int summaryReads = 0;
+        QStringList fetchedAfterCancel;
+        copies.forA.beforeDownload = [&](const QString& cloudPath) {
+            if (reportsBeforeCancel >= 0)
+                fetchedAfterCancel << cloudPath;
+            if (cloudPath.endsWith(QLatin1String("/summary.json"))) {
+                if (++summaryReads == 1) {
+                    forceGiven = true;
+                    QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+                }
+                at(forcedUnderWay      ? QStringLiteral("forced")
+                   : summaryReads == 1 ? QStringLiteral("summary")
+                                       : QStringLiteral("check-in"));
+            } else if (cloudPath.contains(QLatin1String("/revisions/"))) {
+                at(QStringLiteral("patch"));
+            } else if (cloudPath.endsWith(copies.onB + QStringLiteral(".znf"))) {
+                at(QStringLiteral("archive"));
+            }
+        };
+        copies.forA.beforeMetadata = [&](const QString& cloudPath) {
+            if (forceGiven && cloudPath == QLatin1String("/Work/notes"))
+                at(QStringLiteral("listing"));
+        };
+        QStringList sentAfterCancel;
+        copies.forA.beforeUpload = [&](const QString& localFile) {
+            if (reportsBeforeCancel >= 0)
+                sentAfterCancel << localFile;
+            forcedUnderWay = forcedUnderWay || copies.fullVersionUpload(localFile);
+            at(QStringLiteral("publish"));
+        };
+        if (step == QLatin1String("queued")) {
+            // The round ran through; its version's upload waits for its turn.
+            QCOMPARE(a->cloudStorage()->syncAll(), 0);
+            QVERIFY(!a->cloudStorage()->transations.isEmpty());
+            reportsBeforeCancel = status.count();
+            a->cancelSync();
+            QVERIFY(copies.scenario.settle(a));
+        } else {
+            QVERIFY(copies.scenario.sync(a));
+        }
+        QVERIFY(forceGiven);
+        QVERIFY(reportsBeforeCancel >= 0);
+        copies.forA.beforeDownload = nullptr;
+        copies.forA.beforeMetadata = nullptr;
+        copies.forA.beforeUpload = nullptr;
+        QCOMPARE(fetchedAfterCancel, QStringList());
+        if (step == QLatin1String("publish")) {
+            QVERIFY(!sentAfterCancel.isEmpty());
+            QVERIFY(sentAfterCancel.last().endsWith(QLatin1String("/summary.json")));
+            for (const QString& file : qAsConst(sentAfterCancel))
+                QVERIFY2(!copies.fullVersionUpload(file), qPrintable(file));
+            ++published;
+        } else {
+            QCOMPARE(sentAfterCancel, QStringList());
+        }
+        QCOMPARE(cloudVersion(copies.forA), published);
+        QVERIFY(status.count() > reportsBeforeCancel);
+        for (int i = reportsBeforeCancel; i < status.count(); ++i)
+            QVERIFY2(status.at(i).at(1).toInt() != ZcsManager::StatusDone, qPrintable(status.at(i).at(0).toString()));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Canceled"));
+
+        copies.syncWithoutForce();
+    }
+
+    // Cancel Sync given while nothing runs, then Force Upload; B publishes
+    // before the forced version's summary: that Force Upload was asked after
+    // the Cancel, so its version is made again over B's and goes up.
+    void forceAfterIdleCancelIsMadeAgain()
+    {
+        TypedOnBoth copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        QVERIFY(scenario.sync(a));
+        copies.lineB += QStringLiteral("<p>again</p>");
+        QVERIFY(ZSyncScenario::editNote(b, copies.onB, copies.lineB));
+        a->cancelSync();
+        bool bSynced = false;
+        copies.forA.beforeUpload = [&](const QString& localFile) {
+            if (bSynced || !localFile.endsWith(QLatin1String("/summary.json")))
+                return;
+            bSynced = true;
+            QVERIFY(scenario.sync(b));
+        };
+        QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+        QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
+        QVERIFY(scenario.settle(a));
+        copies.forA.beforeUpload = nullptr;
+        QVERIFY(bSynced);
+        QCOMPARE(storeVer(a), QString::number(cloudVersion(copies.forA)));
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+        copies.syncWithoutForce();
+    }
+
+    // A gives Force Upload while its round runs; B publishes as that round
+    // checks in, so the forced version waits for a further round, which
+    // cannot run (A's storage stops answering, or A's account goes). The
+    // Force Upload goes with it: the next Sync All, the storage back, is a
+    // plain round, not a Force Upload nobody asked for.
+    void forceDroppedWithRoundThatCannotRun_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("storage not answering") << true;
+        QTest::newRow("account removed") << false;
+    }
+    void forceDroppedWithRoundThatCannotRun()
+    {
+        QFETCH(bool, offline);
+        TypedOnBoth copies(m_dir->path());
+        QVERIFY(copies.start());
+        ZSyncScenario& scenario = copies.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStoreCStorage* cs = a->cloudStorage();
+        QVERIFY(scenario.sync(a));
+        QVERIFY(ZSyncScenario::editNote(scenario.b(), copies.onB, copies.lineB + QStringLiteral("<p>again</p>")));
+        int summaryReads = 0;
+        bool dropped = false;
+        copies.forA.beforeDownload = [&](const QString& cloudPath) {
+            if (!cloudPath.endsWith(QLatin1String("/summary.json")))
+                return;
+            ++summaryReads;
+            if (summaryReads == 1)
+                QCOMPARE(cs->uploadFullForce(), 0);
+            else if (summaryReads == 2)
+                QVERIFY(scenario.sync(scenario.b()));
+        };
+        // The Force Upload has read the cloud, found B's version, and asked
+        // for the round that takes it.
+        copies.forA.afterDownload = [&](const QString& cloudPath) {
+            if (summaryReads != 3 || dropped || !cloudPath.endsWith(QLatin1String("/summary.json")))
+                return;
+            dropped = true;
+            if (offline)
+                copies.forA.setOffline(true);
+            else
+                cs->storages.clear();
+        };
+        QStringList full;
+        copies.forA.beforeUpload = [&](const QString& localFile) {
+            if (copies.fullVersionUpload(localFile))
+                full << localFile;
+        };
+        QVERIFY(scenario.sync(a));
+        QVERIFY(dropped);
+        QCOMPARE(full, QStringList());
+        copies.forA.beforeDownload = nullptr;
+        copies.forA.afterDownload = nullptr;
+        copies.forA.beforeUpload = nullptr;
+        copies.forA.setOffline(false);
+        cs->storages = {&copies.forA};
+        QVERIFY(scenario.settle(a));
+
+        copies.lineB += QStringLiteral("<p>again</p>");
+        copies.syncWithoutForce();
     }
 
     // B publishes its edit of the note, then replaces the cloud's store with

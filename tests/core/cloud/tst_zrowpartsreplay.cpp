@@ -50,6 +50,42 @@ private:
         query.addBindValue(noteUid);
         return query.exec() && query.next() ? query.value(0).toInt() : -1;
     }
+    // Copies of Work over one cloud (A and B, with three C too) holding the
+    // note "Packing list", a note "Filler" and the tag "#red", made on A and
+    // synced to each copy in turn; start() is false when a step failed.
+    struct TaggedCopies : BoundCopies<>
+    {
+        TaggedCopies(const QString& base, bool three = false)
+            : BoundCopies(base, three), forC(base + QStringLiteral("/cloud"))
+        {
+        }
+        bool start()
+        {
+            if (!bind(scenario.c() ? &forC : nullptr))
+                return false;
+            copies = {scenario.a(), scenario.b()};
+            if (scenario.c())
+                copies << scenario.c();
+            ZNoteStore* a = scenario.a();
+            ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
+            ZNote* filler = ZSyncScenario::addNote(a, QStringLiteral("Filler"), QStringLiteral("<p>filler</p>"));
+            if (!note || !filler || !scenario.addTag(a, QStringLiteral("#red")))
+                return false;
+            noteUid = note->getUid();
+            fillerUid = filler->getUid();
+            tagUid = tagNamed(a, QStringLiteral("#red"))->getUid();
+            for (ZNoteStore* copy : qAsConst(copies)) {
+                if (!scenario.sync(copy))
+                    return false;
+            }
+            return true;
+        }
+        ZDirCloudStorage forC;
+        QList<ZNoteStore*> copies;
+        QString noteUid;
+        QString fillerUid;
+        QString tagUid;
+    };
     static constexpr const char* kKeptKey = "kept_key";
     // A note, a category or a tag (table) made on A, its style holding a key
     // every copy keeps as it is, and a note "Filler" (its uid in fillerUid),
@@ -236,17 +272,13 @@ private slots:
     // tag, neither synced: B's tag stays on both copies.
     void tagLinkPutInOnOneCopyOnly()
     {
-        BoundCopies<> bound(m_dir->path());
-        QVERIFY(bound.bind());
-        ZSyncScenario& scenario = bound.scenario;
+        TaggedCopies tagged(m_dir->path());
+        QVERIFY(tagged.start());
+        ZSyncScenario& scenario = tagged.scenario;
         ZNoteStore* a = scenario.a();
         ZNoteStore* b = scenario.b();
-        ZNote* note = ZSyncScenario::addNote(a, QStringLiteral("Packing list"), QStringLiteral("<p>socks</p>"));
-        QVERIFY(note && scenario.addTag(a, QStringLiteral("#red")));
-        const QString noteUid = note->getUid();
-        QVERIFY(scenario.sync(a));
-        QVERIFY(scenario.sync(b));
-        const QString tagUid = tagNamed(a, QStringLiteral("#red"))->getUid();
+        const QString noteUid = tagged.noteUid;
+        const QString tagUid = tagged.tagUid;
 
         ZNote* onA = a->loadNote(noteUid);
         QVERIFY(onA && a->tagNote(onA, tagNamed(a, QStringLiteral("#red"))));
@@ -254,6 +286,124 @@ private slots:
         ZNote* onB = b->loadNote(noteUid);
         QVERIFY(onB && b->tagNote(onB, tagNamed(b, QStringLiteral("#red"))));
 
+        syncRounds(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        for (ZNoteStore* copy : {a, b})
+            QCOMPARE(links(copy, tagUid, noteUid), 1);
+    }
+
+    // Every copy tags one note with one tag while apart (A now; the others,
+    // whose clocks are behind, a day earlier each), then each syncs in turn
+    // (the last one far behind, through a full version, where asked): one
+    // link row per tag and note on every copy, equal. One copy takes the
+    // tag off again: no link row on any copy.
+    void tagLinkPutInOnEveryCopy_data()
+    {
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<bool>("fullVersion");
+        QTest::newRow("two copies") << false << false;
+        QTest::newRow("three copies") << true << false;
+        QTest::newRow("two copies, through a full version") << false << true;
+    }
+    void tagLinkPutInOnEveryCopy()
+    {
+        QFETCH(bool, three);
+        QFETCH(bool, fullVersion);
+        TaggedCopies tagged(m_dir->path(), three);
+        QVERIFY(tagged.start());
+        ZSyncScenario& scenario = tagged.scenario;
+        const QList<ZNoteStore*> copies = tagged.copies;
+        const QString noteUid = tagged.noteUid;
+        const QString fillerUid = tagged.fillerUid;
+        const QString tagUid = tagged.tagUid;
+
+        for (int i = 0; i < copies.size(); ++i) {
+            ZNoteStore* copy = copies.at(i);
+            ZNote* onCopy = copy->loadNote(noteUid);
+            QVERIFY(onCopy);
+            if (i == 0) {
+                QVERIFY(copy->tagNote(onCopy, tagNamed(copy, QStringLiteral("#red"))));
+                continue;
+            }
+            QSqlQuery tagged(QSqlDatabase::database(copy->getStoreFileFullName(), false));
+            tagged.prepare(QStringLiteral("INSERT INTO metadata (startUid, endUid, createtime) VALUES (?, ?, ?)"));
+            tagged.addBindValue(tagUid);
+            tagged.addBindValue(noteUid);
+            tagged.addBindValue(QStringLiteral("2026-01-0%1 10:00:00").arg(i));
+            QVERIFY2(tagged.exec(), qPrintable(tagged.lastError().text()));
+        }
+        if (fullVersion) {
+            for (int n = 0; n < 12; ++n) {
+                QVERIFY(ZSyncScenario::editNote(copies.first(), fillerUid, QStringLiteral("<p>filler %1</p>").arg(n)));
+                QVERIFY(scenario.sync(copies.first()));
+            }
+        }
+        auto roundsUntilEqual = [&]() {
+            QSignalSpy status(ZcsManager::getInstance(), &ZcsManager::cloudStatus);
+            for (int round = 0; round < 2; ++round) {
+                for (ZNoteStore* copy : qAsConst(copies)) {
+                    status.clear();
+                    QVERIFY(scenario.sync(copy));
+                    QVERIFY(!status.isEmpty());
+                    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Synced"));
+                }
+            }
+            for (ZNoteStore* copy : qAsConst(copies))
+                QCOMPARE(scenario.differences(copies.first(), copy), QStringList());
+        };
+        roundsUntilEqual();
+        if (QTest::currentTestFailed())
+            return;
+        for (ZNoteStore* copy : qAsConst(copies))
+            QCOMPARE(links(copy, tagUid, noteUid), 1);
+        if (fullVersion)
+            QVERIFY(QFile::exists(copies.at(1)->getStoreFileFullName() + QStringLiteral(".bak")));
+
+        ZNoteStore* untagging = copies.last();
+        QVERIFY(untagging->detagNote(untagging->loadNote(noteUid), tagNamed(untagging, QStringLiteral("#red"))));
+        roundsUntilEqual();
+        if (QTest::currentTestFailed())
+            return;
+        for (ZNoteStore* copy : qAsConst(copies))
+            QCOMPARE(links(copy, tagUid, noteUid), 0);
+    }
+
+    // Both copies hold two rows of one link, as earlier replays left them.
+    // The tag is put on again on one copy and taken off on the other: the
+    // link is gone from both, then put on again once on both.
+    void tagLinkHeldTwiceByEarlierReplays()
+    {
+        TaggedCopies tagged(m_dir->path());
+        QVERIFY(tagged.start());
+        ZSyncScenario& scenario = tagged.scenario;
+        ZNoteStore* a = scenario.a();
+        ZNoteStore* b = scenario.b();
+        const QString noteUid = tagged.noteUid;
+        const QString tagUid = tagged.tagUid;
+        for (ZNoteStore* copy : {a, b}) {
+            QSqlQuery held(QSqlDatabase::database(copy->getStoreFileFullName(), false));
+            for (int i = 0; i < 2; ++i) {
+                held.prepare(QStringLiteral("INSERT INTO metadata (startUid, endUid) VALUES (?, ?)"));
+                held.addBindValue(tagUid);
+                held.addBindValue(noteUid);
+                QVERIFY(held.exec());
+            }
+            QVERIFY(held.exec(QStringLiteral("DELETE FROM history")));
+            QCOMPARE(links(copy, tagUid, noteUid), 2);
+        }
+
+        QVERIFY(a->tagNote(a->loadNote(noteUid), tagNamed(a, QStringLiteral("#red"))));
+        QVERIFY(b->detagNote(b->loadNote(noteUid), tagNamed(b, QStringLiteral("#red"))));
+        QCOMPARE(links(b, tagUid, noteUid), 0);
+        syncRounds(scenario);
+        if (QTest::currentTestFailed())
+            return;
+        for (ZNoteStore* copy : {a, b})
+            QCOMPARE(links(copy, tagUid, noteUid), 0);
+
+        QVERIFY(a->tagNote(a->loadNote(noteUid), tagNamed(a, QStringLiteral("#red"))));
+        QVERIFY(b->tagNote(b->loadNote(noteUid), tagNamed(b, QStringLiteral("#red"))));
         syncRounds(scenario);
         if (QTest::currentTestFailed())
             return;
