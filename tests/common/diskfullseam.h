@@ -61,6 +61,13 @@ struct State
     std::atomic<long> failed {0};
     // The file of the first write refused, relative to the folder.
     char firstRefused[PATH_MAX] = {};
+    // Kill mode: the process ends (as by a kill) before the change below the
+    // folder that is the killAt-th (from 0). A change: writes in a row to
+    // one file, a rename to a name, a removal.
+    long killAt = -1;
+    long changes = 0;
+    int killCode = 0;
+    char lastChanged[PATH_MAX] = {};
 };
 
 inline State& state()
@@ -93,6 +100,7 @@ inline void armAt(const QString& folder, const QString& file, long occurrence, l
     s.renames = renames;
     s.written = 0;
     s.trace.clear();
+    s.killAt = -1;
     s.armed = true;
 }
 
@@ -107,6 +115,30 @@ inline void traceWrites(bool on)
 inline QByteArray traced()
 {
     return state().trace;
+}
+
+// A kill instead of a full disk: the process ends with code before the
+// change (a write, rename or removal below folder) that is the change-th
+// (from 0) since arming. Not armed with a negative change.
+inline void armKill(const QString& folder, long change, int code)
+{
+    State& s = state();
+    s.armed = false;
+    const QByteArray path = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+    std::snprintf(s.folder, sizeof s.folder, "%s", path.constData());
+    s.folderLength = std::strlen(s.folder);
+    s.killAt = change;
+    s.killCode = code;
+    s.changes = 0;
+    s.lastChanged[0] = '\0';
+    s.renames = true;
+    s.armed = change >= 0;
+}
+
+// Changes below the folder since armKill, while armed.
+inline long changes()
+{
+    return state().changes;
 }
 
 // Room again: every write goes through.
@@ -141,6 +173,19 @@ inline bool names(const char* relative)
 inline bool refuseNamed(const char* relative)
 {
     State& s = state();
+    if (s.killAt >= 0) {
+        if (std::strcmp(relative, s.lastChanged) == 0 && relative[0] != '>' && relative[0] != '-')
+            return false;
+        std::snprintf(s.lastChanged, sizeof s.lastChanged, "%s", relative);
+        if (s.tracing) {
+            s.trace += QByteArray::number(qlonglong(s.changes)) + ' ';
+            s.trace += relative;
+            s.trace += '\n';
+        }
+        if (s.changes++ == s.killAt)
+            ::_exit(s.killCode);
+        return false;
+    }
     if (s.tracing) {
         s.trace += QByteArray::number(qlonglong(s.written)) + ' ';
         s.trace += relative;
@@ -221,6 +266,41 @@ inline bool refuseRename(int dir, const char* path)
         return false;
     char relative[PATH_MAX];
     if (std::snprintf(relative, sizeof relative, ">%s", target + s.folderLength) >= int(sizeof relative))
+        return false;
+    return refuseNamed(relative);
+}
+
+// A removal of path counts as a change of the kill mode (as "-" and its
+// path below the folder); it never fails.
+inline bool killsAtRemoval(int dir, const char* path)
+{
+    State& s = state();
+    if (!s.armed || s.killAt < 0 || !path || !*path)
+        return false;
+    char full[PATH_MAX];
+    if (path[0] == '/') {
+        std::snprintf(full, sizeof full, "%s", path);
+    } else {
+        char base[PATH_MAX];
+        if (dir == AT_FDCWD) {
+            if (!::getcwd(base, sizeof base))
+                return false;
+        } else {
+            char link[64];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+            const ssize_t length = ::readlink(link, base, sizeof base - 1);
+            if (length <= 0)
+                return false;
+            base[length] = '\0';
+        }
+        if (std::snprintf(full, sizeof full, "%s/%s", base, path) >= int(sizeof full))
+            return false;
+    }
+    char resolved[PATH_MAX];
+    if (!::realpath(full, resolved) || std::strncmp(resolved, s.folder, s.folderLength) != 0)
+        return false;
+    char relative[PATH_MAX];
+    if (std::snprintf(relative, sizeof relative, "-%s", resolved + s.folderLength) >= int(sizeof relative))
         return false;
     return refuseNamed(relative);
 }
@@ -327,6 +407,20 @@ extern "C" int statvfs64(const char* path, struct statvfs64* buffer) noexcept
         buffer->f_bfree = 0;
     }
     return result;
+}
+
+extern "C" int unlink(const char* path) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(const char*)>("unlink");
+    DiskFullSeam::killsAtRemoval(AT_FDCWD, path);
+    return next(path);
+}
+
+extern "C" int unlinkat(int dir, const char* path, int flags) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(int, const char*, int)>("unlinkat");
+    DiskFullSeam::killsAtRemoval(dir, path);
+    return next(dir, path, flags);
 }
 
 #endif
