@@ -254,6 +254,18 @@ QString fileNameOf(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// The version a revision file leads to: "<n>.zip" a full version, "<from>.
+// <to>.zip" a patch. False for any other name.
+bool revisionLeadsTo(const QString& name, uint* to)
+{
+    if (!name.endsWith(QLatin1String(".zip")))
+        return false;
+    const QString base = name.chopped(4);
+    bool number = false;
+    *to = base.toUInt(&number);
+    return number || ZNoteStoreCStorage::parsePatchName(base, nullptr, to);
+}
+
 } // namespace
 
 bool ZNoteStoreCStorage::archivesSendable(const QStringList& uids)
@@ -509,12 +521,8 @@ int ZNoteStoreCStorage::uploadFullForce()
     }
     uint above = newest;
     for (auto it = leftovers.constBegin(); it != leftovers.constEnd(); ++it) {
-        uint from = 0;
         uint to = 0;
-        bool number = false;
-        const QString base = it.key().chopped(4);
-        to = base.toUInt(&number);
-        if (number || parsePatchName(base, &from, &to))
+        if (revisionLeadsTo(it.key(), &to))
             above = qMax(above, to);
     }
     if (!numberable(above, QList<uint>())) {
@@ -713,14 +721,11 @@ int ZNoteStoreCStorage::foreignRevisions(ZCloudStorage* storage, uint from, uint
         if (!info)
             continue;
         const QString name = fileNameOf(info->path());
-        if (i > 0 && !info->isDeleted() && name != own && name.endsWith(QLatin1String(".zip"))) {
-            const QString base = name.chopped(4);
-            bool number = false;
-            uint to = base.toUInt(&number);
-            uint start = 0;
+        uint to = 0;
+        if (i > 0 && !info->isDeleted() && name != own && revisionLeadsTo(name, &to)) {
             const auto left = leftovers.constFind(name);
             const bool unchanged = left != leftovers.constEnd() && left.value() == info->bytes();
-            if ((number || parsePatchName(base, &start, &to)) && to > from && to <= upTo && !unchanged) {
+            if (to > from && to <= upTo && !unchanged) {
                 ++count;
                 if (found)
                     found->insert(name, info->bytes());
@@ -766,7 +771,8 @@ void ZNoteStoreCStorage::forceAfterRound()
         m_failed = true;
         m_failReason = tr("Sync failed: other copies kept publishing while this copy's store was to go up whole, so "
                           "it did not go up (found in the cloud: %1). Sync, then give Force Upload again.")
-                           .arg(m_forceBlockers.isEmpty() ? tr("nothing it could read") : m_forceBlockers.join(QStringLiteral(", ")));
+                           .arg(m_forceBlockers.isEmpty() ? tr("nothing it could read")
+                                                          : m_forceBlockers.join(QStringLiteral(", ")));
         finishIfIdle(true);
         return;
     }

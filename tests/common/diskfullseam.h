@@ -9,6 +9,10 @@
 // below the folder, and fails as well once the disk is full, as where the
 // folder would have to grow for the new name.
 //
+// In kill mode (armKill) the process ends instead, before a chosen change
+// below the folder: a run of writes to one file, a rename or link to a name,
+// or a removal (unlink, unlinkat).
+//
 // The test program defines the C library's write calls itself (write,
 // pwrite64, which SQLite uses, and writev), its rename calls (rename,
 // renameat, renameat2, link and linkat, which Qt uses) and its question for
@@ -225,13 +229,12 @@ inline bool refuse(int fd, size_t bytes)
     return refuseNamed(target + s.folderLength);
 }
 
-// Whether a rename (or link) to path fails: it makes a name below the
-// folder, renames count as writes, and the disk is full by then.
-inline bool refuseRename(int dir, const char* path)
+// The path below the folder of the name path makes (relative to dir, as
+// the *at calls take it), after mark, in relative; false when it is not
+// below the folder.
+inline bool nameBelow(int dir, const char* path, char mark, char (&relative)[PATH_MAX])
 {
-    State& s = state();
-    if (!s.armed || !s.renames || !path || !*path)
-        return false;
+    const State& s = state();
     char full[PATH_MAX];
     if (path[0] == '/') {
         std::snprintf(full, sizeof full, "%s", path);
@@ -264,45 +267,30 @@ inline bool refuseRename(int dir, const char* path)
         return false;
     if (std::strncmp(target, s.folder, s.folderLength) != 0)
         return false;
-    char relative[PATH_MAX];
-    if (std::snprintf(relative, sizeof relative, ">%s", target + s.folderLength) >= int(sizeof relative))
+    return std::snprintf(relative, sizeof relative, "%c%s", mark, target + s.folderLength) < int(sizeof relative);
+}
+
+// Whether a rename (or link) to path fails: it makes a name below the
+// folder, renames count as writes, and the disk is full by then.
+inline bool refuseRename(int dir, const char* path)
+{
+    const State& s = state();
+    if (!s.armed || !s.renames || !path || !*path)
         return false;
-    return refuseNamed(relative);
+    char relative[PATH_MAX];
+    return nameBelow(dir, path, '>', relative) && refuseNamed(relative);
 }
 
 // A removal of path counts as a change of the kill mode (as "-" and its
 // path below the folder); it never fails.
-inline bool killsAtRemoval(int dir, const char* path)
+inline void killsAtRemoval(int dir, const char* path)
 {
-    State& s = state();
+    const State& s = state();
     if (!s.armed || s.killAt < 0 || !path || !*path)
-        return false;
-    char full[PATH_MAX];
-    if (path[0] == '/') {
-        std::snprintf(full, sizeof full, "%s", path);
-    } else {
-        char base[PATH_MAX];
-        if (dir == AT_FDCWD) {
-            if (!::getcwd(base, sizeof base))
-                return false;
-        } else {
-            char link[64];
-            std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
-            const ssize_t length = ::readlink(link, base, sizeof base - 1);
-            if (length <= 0)
-                return false;
-            base[length] = '\0';
-        }
-        if (std::snprintf(full, sizeof full, "%s/%s", base, path) >= int(sizeof full))
-            return false;
-    }
-    char resolved[PATH_MAX];
-    if (!::realpath(full, resolved) || std::strncmp(resolved, s.folder, s.folderLength) != 0)
-        return false;
+        return;
     char relative[PATH_MAX];
-    if (std::snprintf(relative, sizeof relative, "-%s", resolved + s.folderLength) >= int(sizeof relative))
-        return false;
-    return refuseNamed(relative);
+    if (nameBelow(dir, path, '-', relative))
+        refuseNamed(relative);
 }
 
 template <typename Function>

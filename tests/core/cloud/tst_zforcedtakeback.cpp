@@ -455,26 +455,32 @@ private slots:
         converge(copies, QStringLiteral("patch before the summary"));
     }
 
-    // B's patch and its summary land right after A's forced summary went up
-    // (B read the cloud before it): the summary in the cloud no longer names
-    // A's version, which is then not A's: A takes it back and B's patch,
-    // and makes its version again. (Taking that summary for one naming its
-    // version, A stays at a number that is B's patch, without B's line.)
+    // Right after A's forced summary went up, the cloud's summary is put
+    // back as it was before (a slower copy's upload of it landing late): it
+    // no longer names A's version, which is then not known to be published:
+    // A takes it back and makes it again. (Taking that summary for one
+    // naming its version, A stays at a number the cloud does not name.)
     void aSummaryNotNamingTheVersionTakesItBack()
     {
         RacedCopies copies(m_dir->path());
         QVERIFY(copies.start());
         ZSyncScenario& scenario = copies.scenario;
         ZNoteStore* a = scenario.a();
-        const QString published = m_dir->filePath(QStringLiteral("published-by-b"));
-        QVERIFY(copies.publishAside(published));
+        const QString summary = copies.revisions() + QStringLiteral("/summary.json");
+        const QByteArray before = StoreCopy::readFile(summary);
         bool landed = false;
-        copies.forA.raceAfter([&]() { landed = copyOver(published, copies.cloudRoot); });
+        copies.forA.raceAfter([&]() {
+            landed = true;
+            StoreCopy::writeFile(summary, before);
+        });
         QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
         QVERIFY(scenario.settle(a, 60000));
         QVERIFY(landed);
-        QVERIFY2(copies.holdsAll(a), qPrintable(a->getSetting(QStringLiteral("store_ver"))));
-        converge(copies, QStringLiteral("summary replaced once up"));
+        const QVariantMap now = CloudFiles::readSummary(summary);
+        const QString ver = a->getSetting(QStringLiteral("store_ver"));
+        QVERIFY2(now.value(QStringLiteral("verHistory")).toStringList().contains(ver),
+                 qPrintable(ver + QStringLiteral(" ") + QString::fromUtf8(StoreCopy::readFile(summary))));
+        converge(copies, QStringLiteral("summary put back once up"));
     }
 
     // Another copy publishes just before each of A's forced summaries: after
