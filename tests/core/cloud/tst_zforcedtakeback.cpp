@@ -334,7 +334,9 @@ private slots:
     // Upload on, B's patch landing just before the forced summary (or while
     // A is down, when the kill came earlier). A is started again and both
     // copies sync: "Synced" only with both lines, both lines on both copies
-    // in the end, no revision name rewritten with other bytes.
+    // in the end, no revision name rewritten with other bytes. The changes
+    // walked: 0 to FORCED_CHANGES (100 by default; past the road's last the
+    // row is skipped).
     void aKillAtEveryChangeOfTheTakeBack_data()
     {
         QTest::addColumn<int>("change");
@@ -376,7 +378,8 @@ private slots:
 
     // The same road with A's disk full from its point-th write on (renames
     // included), then room again: A says "Synced" only with both lines, and
-    // once room is made rounds bring both lines to both copies.
+    // once room is made rounds bring both lines to both copies. The writes
+    // walked: 0 to FORCED_WRITES (150 by default).
     void aFullDiskAtEveryWriteOfTheTakeBack_data()
     {
         QTest::addColumn<int>("point");
@@ -433,11 +436,6 @@ private slots:
         ZNoteStore* a = scenario.a();
         const uint base = summaryLastVer(copies.revisions());
         copies.forA.race([&]() { QVERIFY(scenario.sync(scenario.b())); });
-        ZLogCapture log(ZLogging::InfoLevel);
-        const auto showLog = qScopeGuard([&]() {
-            if (!qgetenv("FORCED_LOG").isEmpty())
-                qWarning().noquote() << log.text();
-        });
         QCOMPARE(a->cloudStorage()->uploadFullForce(), 0);
         QVERIFY(scenario.settle(a, 60000));
         QVERIFY(copies.forA.raced());
