@@ -460,15 +460,35 @@ private:
     void forceAfterRound();
     // Forced versions going up, by title: the newest version the cloud held
     // when each was numbered, and the store's version before it.
+    // Also the revision files above base no summary named when it was
+    // numbered, by name with their size: left over, as long as they stay so.
     struct ForcedVersion
     {
         uint base = 0;
         QString before;
+        QHash<QString, qint64> leftovers;
     };
     QHash<QString, ForcedVersion> m_forced;
+    // What the last check of a forced version found published over it.
+    QStringList m_forceBlockers;
     // Revision files in the storage numbered above from and at most upTo
-    // that are not the file named own: -1 when the listing failed.
-    int foreignRevisions(ZCloudStorage* storage, uint from, uint upTo, const QString& own);
+    // that are not the file named own, nor one of leftovers still in its
+    // size (found gets them, by name with their size): -1 when the listing
+    // failed.
+    int foreignRevisions(ZCloudStorage* storage, uint from, uint upTo, const QString& own,
+                         const QHash<QString, qint64>& leftovers = {}, QHash<QString, qint64>* found = nullptr);
+    // A forced version taken back: its outgoing folder here and its archive
+    // in the cloud, while that is the one sent from here, go.
+    void dropTakenBackFiles(ZCloudStorage* storage, const QString& title);
+    // The revision file of the storage named as localFile goes while it is
+    // the one sent from there (of its size); with unnamedFrom, only while
+    // the cloud's summary names no version from that number on.
+    void dropOwnRevision(ZCloudStorage* storage, const QString& localFile, uint unnamedFrom);
+    // A forced version not published whose number the store could not give
+    // back: its number names no version of its own, so the cloud's full
+    // version comes at the next round, this copy's changes kept over it.
+    // The round fails.
+    void numberNotPutBack(const QString& title);
     // Runs a Force Upload that waited for a round, once nothing runs.
     void startDueForce();
     // Forced versions going up, by title: the note archives the cloud held

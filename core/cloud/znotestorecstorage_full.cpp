@@ -254,6 +254,18 @@ QString fileNameOf(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// The version a revision file leads to: "<n>.zip" a full version, "<from>.
+// <to>.zip" a patch. False for any other name.
+bool revisionLeadsTo(const QString& name, uint* to)
+{
+    if (!name.endsWith(QLatin1String(".zip")))
+        return false;
+    const QString base = name.chopped(4);
+    bool number = false;
+    *to = base.toUInt(&number);
+    return number || ZNoteStoreCStorage::parsePatchName(base, nullptr, to);
+}
+
 } // namespace
 
 bool ZNoteStoreCStorage::archivesSendable(const QStringList& uids)
@@ -499,7 +511,27 @@ int ZNoteStoreCStorage::uploadFullForce()
     uint newest = qMax(qMax(lastVer, local), cloudLast);
     if (!cloudHistory.isEmpty())
         newest = qMax(newest, cloudHistory.last());
-    const uint numbered = newest + 1;
+    // Revision files above every version a summary names: left over by a
+    // copy that stopped before its summary, or going up now. The version
+    // takes no name of theirs; those still as they were when its summary
+    // is to go up are leftovers, no publication it would hide.
+    QHash<QString, qint64> leftovers;
+    if (read > 0 && foreignRevisions(storages.first(), newest, std::numeric_limits<uint>::max(), QString(), {},
+                                     &leftovers) < 0) {
+        tellCloudVersionUnknown();
+        return -1;
+    }
+    uint above = newest;
+    for (auto it = leftovers.constBegin(); it != leftovers.constEnd(); ++it) {
+        uint to = 0;
+        if (revisionLeadsTo(it.key(), &to))
+            above = qMax(above, to);
+    }
+    if (!numberable(above, QList<uint>())) {
+        tellCloudVersionUnknown();
+        return -1;
+    }
+    const uint numbered = above + 1;
     const QString title = QString::number(numbered);
     // Recorded before the store takes the number: ended at any later step
     // before its upload is logged, the store gets its number back at the
@@ -535,7 +567,7 @@ int ZNoteStoreCStorage::uploadFullForce()
         // Not published: the store keeps the version it had.
         lastVer = known;
         if (!store->setSetting(QStringLiteral("store_ver"), before))
-            ZLOG_ERROR() << "store version not put back:" << before;
+            numberNotPutBack(title);
         else if (recorded)
             dropUnpublished(title);
         return 0;
@@ -548,7 +580,7 @@ int ZNoteStoreCStorage::uploadFullForce()
     if (transation && transation->title == title) {
         // Until its summary is up, another copy's version published since
         // the cloud was read takes the number back from it.
-        m_forced.insert(title, ForcedVersion{newest, before});
+        m_forced.insert(title, ForcedVersion{newest, before, leftovers});
         // A context of its own: the end of a runner cuts its connections to this.
         QObject* watch = new QObject(this);
         connect(transation, &ZcsTransation::finished, watch,
@@ -598,50 +630,109 @@ bool ZNoteStoreCStorage::versionStillOwn(ZCloudStorage* storage, const QString& 
     else if (own && read > 0)
         own = last <= version.base;
     // Another copy's patch or version numbered since, named by a summary or
-    // still going up: the forced version would hide it.
+    // still going up: the forced version would hide it. What lay there
+    // unchanged since the version was numbered is no publication.
     const QString name = title + QStringLiteral(".zip");
+    QHash<QString, qint64> foreign;
     if (own)
-        own = foreignRevisions(storage, version.base, summaryUp ? numbered : std::numeric_limits<uint>::max(), name)
+        own = foreignRevisions(storage, version.base, summaryUp ? numbered : std::numeric_limits<uint>::max(), name,
+                               version.leftovers, &foreign)
               == 0;
     // One of its files would have gone over another copy's.
     own = own && !m_overtaken.contains(title);
+    // What the user is told when the forced version cannot go up.
+    m_forceBlockers.clear();
+    if (read > 0 && last > version.base)
+        m_forceBlockers << tr("version %1, named by revisions/summary.json").arg(last);
+    QStringList names = foreign.keys();
+    std::sort(names.begin(), names.end());
+    for (const QString& file : qAsConst(names))
+        m_forceBlockers << QStringLiteral("revisions/") + file;
     if (own || !store || !m_forced.contains(title))
-        return own || !store;
-    // Not this copy's: the store takes back its number before anything
-    // leaves it (its journal and changed notes were never let go).
-    if (store->getSetting(QStringLiteral("store_ver")) == title
-        && !store->setSetting(QStringLiteral("store_ver"), version.before)) {
-        // Left to its log: it goes out again only while the cloud is below it.
-        ZLOG_ERROR() << "store version not put back:" << version.before;
-        return true;
-    }
-    ZLOG_WARN() << "another copy published while the forced version went up, it is made again:" << title
-                << int(last);
+        return own;
+    // Not this copy's, or not known to be: nothing more of it goes up, and
+    // the store takes back its number (its journal and changed notes were
+    // never let go).
+    ZLOG_WARN() << "another copy published while the forced version went up, or the cloud could not be read; it is "
+                   "taken back:"
+                << title << int(last);
     m_forced.remove(title);
     verHistory.removeAll(numbered);
     lastVer = 0;
+    dropTakenBackFiles(storage, title);
+    if (store->getSetting(QStringLiteral("store_ver")) == title
+        && !store->setSetting(QStringLiteral("store_ver"), version.before)) {
+        // The Force Upload fails.
+        numberNotPutBack(title);
+        return false;
+    }
     m_forceRedo = true;
     return false;
 }
 
-int ZNoteStoreCStorage::foreignRevisions(ZCloudStorage* storage, uint from, uint upTo, const QString& own)
+void ZNoteStoreCStorage::numberNotPutBack(const QString& title)
+{
+    ZLOG_ERROR() << "store version not put back, the cloud's full version comes at the next round:" << title;
+    m_fullDownloadDue = true;
+    if (!ZFileWriter::writeOwnFile(fullVersionDuePath(), title.toUtf8()))
+        ZLOG_ERROR() << "full version due not noted:" << fullVersionDuePath();
+    m_failed = true;
+}
+
+void ZNoteStoreCStorage::dropTakenBackFiles(ZCloudStorage* storage, const QString& title)
+{
+    ZRegularFile::removeOwnFolder(outgoingFolder(getStoreRootPath(), title));
+    dropOwnRevision(storage, getStoreRootPath() + QStringLiteral("/revisions/") + title + QStringLiteral(".zip"), 0);
+}
+
+void ZNoteStoreCStorage::dropOwnRevision(ZCloudStorage* storage, const QString& localFile, uint unnamedFrom)
+{
+    if (!storage)
+        return;
+    if (unnamedFrom > 0) {
+        uint last = 0;
+        QList<uint> history;
+        const int read = readCloudVersions(storage, &last, &history);
+        if (read < 0 || qMax(last, history.value(history.size() - 1)) >= unnamedFrom)
+            return;
+    }
+    // Only while it is the one sent from here: no other copy's file of the
+    // name goes.
+    const QString name = fileNameOf(localFile);
+    const qint64 size = QFileInfo(localFile).size();
+    const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
+    bool own = false;
+    for (int i = 0; i < listing.size(); ++i) {
+        ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
+        if (!info)
+            continue;
+        if (i > 0 && !info->isDeleted() && fileNameOf(info->path()) == name && size > 0 && info->bytes() == size)
+            own = true;
+        info->deleteLater();
+    }
+    if (own && !storage->requestDelete(folder + QStringLiteral("/revisions/") + name).toBool())
+        ZLOG_WARN() << "revision of this copy's that no summary names left in the cloud:" << name;
+}
+
+int ZNoteStoreCStorage::foreignRevisions(ZCloudStorage* storage, uint from, uint upTo, const QString& own,
+                                         const QHash<QString, qint64>& leftovers, QHash<QString, qint64>* found)
 {
     const uint errors = storage->errorCount();
     const QVariantList listing = storage->requestMetadata(folder + QStringLiteral("/revisions")).toList();
-    int found = 0;
+    int count = 0;
     for (int i = 0; i < listing.size(); ++i) {
         ZcsFileInfo* info = listing.at(i).value<ZcsFileInfo*>();
         if (!info)
             continue;
         const QString name = fileNameOf(info->path());
-        if (i > 0 && !info->isDeleted() && name != own && name.endsWith(QLatin1String(".zip"))) {
-            const QString base = name.chopped(4);
-            bool number = false;
-            uint to = base.toUInt(&number);
-            uint start = 0;
-            if (number || parsePatchName(base, &start, &to)) {
-                if (to > from && to <= upTo)
-                    ++found;
+        uint to = 0;
+        if (i > 0 && !info->isDeleted() && name != own && revisionLeadsTo(name, &to)) {
+            const auto left = leftovers.constFind(name);
+            const bool unchanged = left != leftovers.constEnd() && left.value() == info->bytes();
+            if (to > from && to <= upTo && !unchanged) {
+                ++count;
+                if (found)
+                    found->insert(name, info->bytes());
             }
         }
         info->deleteLater();
@@ -650,7 +741,7 @@ int ZNoteStoreCStorage::foreignRevisions(ZCloudStorage* storage, uint from, uint
         ZLOG_WARN() << "revisions listing failed:" << folder;
         return -1;
     }
-    return found;
+    return count;
 }
 
 void ZNoteStoreCStorage::startDueForce()
@@ -690,7 +781,9 @@ void ZNoteStoreCStorage::forceAfterRound()
         m_forceRetries = 0;
         m_failed = true;
         m_failReason = tr("Sync failed: other copies kept publishing while this copy's store was to go up whole, so "
-                          "it did not go up. Sync, then give Force Upload again.");
+                          "it did not go up (found in the cloud: %1). Sync, then give Force Upload again.")
+                           .arg(m_forceBlockers.isEmpty() ? tr("nothing it could read")
+                                                          : m_forceBlockers.join(QStringLiteral(", ")));
         finishIfIdle(true);
         return;
     }

@@ -1182,6 +1182,10 @@ bool ZNoteStoreCStorage::returnUnpublishedVersions()
                 addDirtyNote(uid.toString());
         }
         ZStopPoint::reach("giveback-listed");
+        // Its patch may be up with no summary naming it: it goes, so that
+        // the version taking its place publishes the name once.
+        if (!journal.isEmpty() && !storages.isEmpty())
+            dropOwnRevision(storages.first(), out + QLatin1Char('/') + journal, version);
         // The store holds the version's number exactly while its journal
         // rows are with the version, not in the journal: the dump and the
         // return each change both in one commit. At the number it started

@@ -9,6 +9,10 @@
 // below the folder, and fails as well once the disk is full, as where the
 // folder would have to grow for the new name.
 //
+// In kill mode (armKill) the process ends instead, before a chosen change
+// below the folder: a run of writes to one file, a rename or link to a name,
+// or a removal (unlink, unlinkat).
+//
 // The test program defines the C library's write calls itself (write,
 // pwrite64, which SQLite uses, and writev), its rename calls (rename,
 // renameat, renameat2, link and linkat, which Qt uses) and its question for
@@ -61,6 +65,13 @@ struct State
     std::atomic<long> failed {0};
     // The file of the first write refused, relative to the folder.
     char firstRefused[PATH_MAX] = {};
+    // Kill mode: the process ends (as by a kill) before the change below the
+    // folder that is the killAt-th (from 0). A change: writes in a row to
+    // one file, a rename to a name, a removal.
+    long killAt = -1;
+    long changes = 0;
+    int killCode = 0;
+    char lastChanged[PATH_MAX] = {};
 };
 
 inline State& state()
@@ -93,6 +104,7 @@ inline void armAt(const QString& folder, const QString& file, long occurrence, l
     s.renames = renames;
     s.written = 0;
     s.trace.clear();
+    s.killAt = -1;
     s.armed = true;
 }
 
@@ -107,6 +119,30 @@ inline void traceWrites(bool on)
 inline QByteArray traced()
 {
     return state().trace;
+}
+
+// A kill instead of a full disk: the process ends with code before the
+// change (a write, rename or removal below folder) that is the change-th
+// (from 0) since arming. Not armed with a negative change.
+inline void armKill(const QString& folder, long change, int code)
+{
+    State& s = state();
+    s.armed = false;
+    const QByteArray path = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+    std::snprintf(s.folder, sizeof s.folder, "%s", path.constData());
+    s.folderLength = std::strlen(s.folder);
+    s.killAt = change;
+    s.killCode = code;
+    s.changes = 0;
+    s.lastChanged[0] = '\0';
+    s.renames = true;
+    s.armed = change >= 0;
+}
+
+// Changes below the folder since armKill, while armed.
+inline long changes()
+{
+    return state().changes;
 }
 
 // Room again: every write goes through.
@@ -141,6 +177,19 @@ inline bool names(const char* relative)
 inline bool refuseNamed(const char* relative)
 {
     State& s = state();
+    if (s.killAt >= 0) {
+        if (std::strcmp(relative, s.lastChanged) == 0 && relative[0] != '>' && relative[0] != '-')
+            return false;
+        std::snprintf(s.lastChanged, sizeof s.lastChanged, "%s", relative);
+        if (s.tracing) {
+            s.trace += QByteArray::number(qlonglong(s.changes)) + ' ';
+            s.trace += relative;
+            s.trace += '\n';
+        }
+        if (s.changes++ == s.killAt)
+            ::_exit(s.killCode);
+        return false;
+    }
     if (s.tracing) {
         s.trace += QByteArray::number(qlonglong(s.written)) + ' ';
         s.trace += relative;
@@ -180,13 +229,12 @@ inline bool refuse(int fd, size_t bytes)
     return refuseNamed(target + s.folderLength);
 }
 
-// Whether a rename (or link) to path fails: it makes a name below the
-// folder, renames count as writes, and the disk is full by then.
-inline bool refuseRename(int dir, const char* path)
+// The path below the folder of the name path makes (relative to dir, as
+// the *at calls take it), after mark, in relative; false when it is not
+// below the folder.
+inline bool nameBelow(int dir, const char* path, char mark, char (&relative)[PATH_MAX])
 {
-    State& s = state();
-    if (!s.armed || !s.renames || !path || !*path)
-        return false;
+    const State& s = state();
     char full[PATH_MAX];
     if (path[0] == '/') {
         std::snprintf(full, sizeof full, "%s", path);
@@ -219,10 +267,30 @@ inline bool refuseRename(int dir, const char* path)
         return false;
     if (std::strncmp(target, s.folder, s.folderLength) != 0)
         return false;
-    char relative[PATH_MAX];
-    if (std::snprintf(relative, sizeof relative, ">%s", target + s.folderLength) >= int(sizeof relative))
+    return std::snprintf(relative, sizeof relative, "%c%s", mark, target + s.folderLength) < int(sizeof relative);
+}
+
+// Whether a rename (or link) to path fails: it makes a name below the
+// folder, renames count as writes, and the disk is full by then.
+inline bool refuseRename(int dir, const char* path)
+{
+    const State& s = state();
+    if (!s.armed || !s.renames || !path || !*path)
         return false;
-    return refuseNamed(relative);
+    char relative[PATH_MAX];
+    return nameBelow(dir, path, '>', relative) && refuseNamed(relative);
+}
+
+// A removal of path counts as a change of the kill mode (as "-" and its
+// path below the folder); it never fails.
+inline void killsAtRemoval(int dir, const char* path)
+{
+    const State& s = state();
+    if (!s.armed || s.killAt < 0 || !path || !*path)
+        return;
+    char relative[PATH_MAX];
+    if (nameBelow(dir, path, '-', relative))
+        refuseNamed(relative);
 }
 
 template <typename Function>
@@ -327,6 +395,20 @@ extern "C" int statvfs64(const char* path, struct statvfs64* buffer) noexcept
         buffer->f_bfree = 0;
     }
     return result;
+}
+
+extern "C" int unlink(const char* path) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(const char*)>("unlink");
+    DiskFullSeam::killsAtRemoval(AT_FDCWD, path);
+    return next(path);
+}
+
+extern "C" int unlinkat(int dir, const char* path, int flags) noexcept
+{
+    static auto next = DiskFullSeam::real<int (*)(int, const char*, int)>("unlinkat");
+    DiskFullSeam::killsAtRemoval(dir, path);
+    return next(dir, path, flags);
 }
 
 #endif

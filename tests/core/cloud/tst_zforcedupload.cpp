@@ -62,12 +62,6 @@ public slots:
             afterDownload(cloudPath);
         return reply;
     }
-    QVariant requestMetadata(QString path) override
-    {
-        if (beforeMetadata)
-            beforeMetadata(path);
-        return ZDirCloudStorage::requestMetadata(path);
-    }
 };
 
 class tst_ZForcedUpload : public ScenarioTest
