@@ -501,6 +501,7 @@ private:
     // their state once up: a version taken back and made again under its
     // number goes over its own archive only.
     QHash<QString, QString> m_sentArchives;
+    static QString sentArchiveKey(ZCloudStorage* storage, const QString& name);
     // The files of a cloud folder, by name, with what tells each one's
     // state; false when it could not be listed.
     bool readCloudFileTags(ZCloudStorage* storage, const QString& cloudFolder, QHash<QString, QString>* tags);

@@ -76,6 +76,11 @@ bool ZNoteStoreCStorage::readCloudFileTags(ZCloudStorage* storage, const QString
     return storage->errorCount() == errors;
 }
 
+QString ZNoteStoreCStorage::sentArchiveKey(ZCloudStorage* storage, const QString& name)
+{
+    return QString::number(quintptr(storage)) + QLatin1Char('/') + name;
+}
+
 int ZNoteStoreCStorage::sendVersionFile(ZCloudStorage* storage, const QString& title, ZCloudTask* task)
 {
     const QString revisions = folder + QStringLiteral("/revisions");
@@ -108,7 +113,7 @@ int ZNoteStoreCStorage::sendVersionFile(ZCloudStorage* storage, const QString& t
     // The archive takes a number no file has but one this copy sent for a
     // version it took back; a note archive goes over the file read before
     // the first file left, or over none.
-    const QString sentKey = QString::number(quintptr(storage)) + QLatin1Char('/') + name;
+    const QString sentKey = sentArchiveKey(storage, name);
     const QString tag = archive ? m_sentArchives.value(sentKey) : m_forcedTags.value(title).value(name);
     const int sent = uploadOverTag(storage, task, tag);
     if (!self)

@@ -710,8 +710,14 @@ void ZNoteStoreCStorage::dropOwnRevision(ZCloudStorage* storage, const QString& 
             own = true;
         info->deleteLater();
     }
-    if (own && !storage->requestDelete(folder + QStringLiteral("/revisions/") + name).toBool())
+    if (!own)
+        return;
+    if (!storage->requestDelete(folder + QStringLiteral("/revisions/") + name).toBool()) {
         ZLOG_WARN() << "revision of this copy's that no summary names left in the cloud:" << name;
+        return;
+    }
+    // Gone: a version made again under its name takes it as a new file.
+    m_sentArchives.remove(sentArchiveKey(storage, name));
 }
 
 int ZNoteStoreCStorage::foreignRevisions(ZCloudStorage* storage, uint from, uint upTo, const QString& own,

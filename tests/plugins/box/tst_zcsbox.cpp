@@ -1299,10 +1299,10 @@ void TestZcsBox::fullUploadIsLinear()
         // The summary, the full version and one archive per note.
         QCOMPARE(run.uploads, notes + 2);
         // "/", the app folder, the store's folder, its revisions and its
-        // notes; the revisions again before the first file leaves and
-        // before and after the summary goes up, to see that no other copy
-        // published meanwhile.
-        QCOMPARE(run.listings, 8);
+        // notes; the revisions again for files no summary names yet, before
+        // the first file leaves and before and after the summary goes up,
+        // to see that no other copy published meanwhile.
+        QCOMPARE(run.listings, 9);
         qInfo("full upload of %d notes: %d requests (%d listings, %d uploads)", notes, run.requests, run.listings,
               run.uploads);
         runs << run;
