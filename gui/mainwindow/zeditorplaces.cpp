@@ -20,8 +20,10 @@
 #include "ztipswidget.h"
 #include "ztabwidget.h"
 #include "zuid.h"
+#include "zusermovewatch.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QSet>
 #include <QStatusBar>
@@ -29,17 +31,10 @@
 
 namespace {
 
-bool holdsKeys(const QWidget* widget)
+// A dialog of the program has the keyboard.
+bool dialogHasKeys()
 {
-    if (!widget)
-        return false;
-    QWidget* window = widget->window();
-    QWidget* focus = window->focusWidget();
-    if (!focus || (widget != focus && !widget->isAncestorOf(focus)))
-        return false;
-    // A tip up meanwhile takes no keys from the window the user types in.
-    QWidget* active = QApplication::activeWindow();
-    return active == window || qobject_cast<ZTipsWidget*>(active);
+    return QApplication::activeModalWidget() || qobject_cast<QDialog*>(QApplication::activeWindow());
 }
 
 bool ofStore(const ZNoteCellEditor* frame, ZNoteStore* store)
@@ -60,6 +55,32 @@ void noteHeld(ZNoteCellEditor* frame, Place* place)
 }
 
 } // namespace
+
+ZEditorPlaces::ZEditorPlaces()
+    : m_focusWatch(new QObject)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, m_focusWatch.get(), [this](QWidget*, QWidget* now) {
+        QWidget* window = now ? now->window() : nullptr;
+        if (window && window->windowType() == Qt::Window && !qobject_cast<QDialog*>(window))
+            m_lastTyped = window;
+    });
+}
+
+ZEditorPlaces::~ZEditorPlaces() = default;
+
+bool ZEditorPlaces::holdsKeys(const QWidget* widget) const
+{
+    if (!widget)
+        return false;
+    QWidget* window = widget->window();
+    QWidget* focus = window->focusWidget();
+    if (!focus || (widget != focus && !widget->isAncestorOf(focus)))
+        return false;
+    // A tip up meanwhile takes no keys from the window the user types in;
+    // a dialog opened from it (the snapshots) has them until it closes.
+    QWidget* active = QApplication::activeWindow();
+    return active == window || qobject_cast<ZTipsWidget*>(active) || (dialogHasKeys() && m_lastTyped == window);
+}
 
 void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
 {
@@ -120,12 +141,15 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         hold.command = std::make_shared<ZNewNoteTyping::Command>();
         hold.command->reopens(place.uid);
         hold.uid = place.uid;
+        // After the hold, which takes the keys it sees.
+        hold.moves = std::make_shared<ZUserMoveWatch>();
         m_typing.insert(store, hold);
         // A note window that goes would leave the keyboard to whatever the
         // desktop gives it to, another program maybe: the main window in
-        // sight keeps it until the note opens again.
+        // sight keeps it until the note opens again (a dialog that has it
+        // keeps it).
         QWidget* host = gui->hostWindow();
-        if (place.where == Place::Window && host && host->isVisible() && !host->isMinimized()) {
+        if (place.where == Place::Window && host && host->isVisible() && !host->isMinimized() && !dialogHasKeys()) {
             QApplication::setActiveWindow(host);
             host->activateWindow();
         }
@@ -218,9 +242,17 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
     };
     QPointer<QWidget> focus = QApplication::focusWidget();
     QPointer<QWidget> active = QApplication::activeWindow();
+    // The program closed the editor that had the keyboard: it has it back
+    // wherever the window system put it meanwhile (another program, a
+    // window the program put up by itself), unless the user went elsewhere.
+    const KeyHold hold = m_typing.value(store);
+    const ZKeyboardReturn::Keys byRight = hold.moves && !hold.moves->userMoved() ? ZKeyboardReturn::EditorsByRight
+                                                                                 : ZKeyboardReturn::WhereItIs;
     // A window opened again takes the keyboard only where the editor gets
-    // it back now: not from a dialog, nor from another program.
-    const bool keysAreOurs = active && !ZKeyboardReturn::dialogUp(dialogsBefore);
+    // it back now: not from a dialog, nor from another program the user
+    // went to.
+    const bool keysAreOurs = (active || byRight == ZKeyboardReturn::EditorsByRight)
+                             && !ZKeyboardReturn::dialogUp(dialogsBefore, byRight);
     QPointer<ZNoteCellEditor> keys;
     QWidget* front = tabs->currentWidget();
     QStringList waiting;
@@ -272,6 +304,9 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
             if (!place.hadKeys || !keysAreOurs)
                 window->setAttribute(Qt::WA_ShowWithoutActivating);
             window->show();
+            // In front, where it was, with the keyboard or not: the window
+            // system puts one shown without it under the window that has it.
+            window->raise();
             shown = window;
             frame = window->frame();
         }
@@ -304,7 +339,7 @@ void ZEditorPlaces::reopen(ZNoteStore* store, ZNoteMainGui* gui)
     // The keyboard goes back where it was: to the editor that had it, with
     // what was typed meanwhile, or to what had it while the notes opened.
     if (keys) {
-        const bool comesUp = ZKeyboardReturn::giveTo(keys, dialogsBefore);
+        const bool comesUp = ZKeyboardReturn::giveTo(keys, dialogsBefore, byRight);
         endHold(store, keys->getNote(), keys, comesUp);
     } else {
         endHold(store, nullptr, nullptr);

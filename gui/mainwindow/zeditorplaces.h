@@ -17,6 +17,7 @@ class QWidget;
 class ZNote;
 class ZNoteMainGui;
 class ZNoteStore;
+class ZUserMoveWatch;
 
 // Where the notes of a store are open in the window: the grid's cell, the
 // centre tabs, note windows of their own. Taken before the store's database
@@ -31,6 +32,8 @@ class ZNoteStore;
 class TOLVARNOTEGUI_EXPORT ZEditorPlaces
 {
 public:
+    ZEditorPlaces();
+    ~ZEditorPlaces();
     // Whether the editors close after the places are taken: the keys typed
     // until the editor that had the keyboard opens again are held for it.
     enum Closing { StayOpen, Close };
@@ -84,12 +87,21 @@ private:
     {
         std::shared_ptr<ZNewNoteTyping::Command> command;
         QString uid;
+        // The program took the keyboard from the editor: it gives it back
+        // unless the user went elsewhere meanwhile.
+        std::shared_ptr<ZUserMoveWatch> moves;
     };
     // Ends the hold of the store's keys: they go to `editor` (once its
     // window has the keyboard, when it comesUp), or with none (the note did
     // not open again) reach no note.
     void endHold(ZNoteStore* store, ZNote* note, QWidget* editor, bool comesUp = false);
     QHash<ZNoteStore*, KeyHold> m_typing;
+    // Whether the editor in `widget` has the keyboard: its window has it,
+    // or had it last before a dialog that has it now (one it opened).
+    bool holdsKeys(const QWidget* widget) const;
+    // The last window of the program, not a dialog, that had the keyboard.
+    std::unique_ptr<QObject> m_focusWatch;
+    QPointer<QWidget> m_lastTyped;
 };
 
 #endif

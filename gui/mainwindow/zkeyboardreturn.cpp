@@ -18,12 +18,15 @@ QList<QPointer<QWidget>> ZKeyboardReturn::dialogsShown()
     return shown;
 }
 
-QWidget* ZKeyboardReturn::dialogUp(const QList<QPointer<QWidget>>& before)
+QWidget* ZKeyboardReturn::dialogUp(const QList<QPointer<QWidget>>& before, Keys keys)
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     QWidget* active = QApplication::activeWindow();
-    if (qobject_cast<QDialog*>(active) && active->isVisible())
+    // The window system may hand the keyboard of a window the program
+    // closed to one the program put up by itself: the user did not go there.
+    const bool raisedByProgram = active && active->testAttribute(Qt::WA_ShowWithoutActivating);
+    if (qobject_cast<QDialog*>(active) && active->isVisible() && !(keys == EditorsByRight && raisedByProgram))
         return active;
     // Shown, the window system gives it the keyboard in a moment; not one
     // the program put up without the keyboard (its previews made after a
@@ -35,7 +38,7 @@ QWidget* ZKeyboardReturn::dialogUp(const QList<QPointer<QWidget>>& before)
     return nullptr;
 }
 
-bool ZKeyboardReturn::giveTo(ZNoteCellEditor* editor, const QList<QPointer<QWidget>>& before)
+bool ZKeyboardReturn::giveTo(ZNoteCellEditor* editor, const QList<QPointer<QWidget>>& before, Keys keys)
 {
     if (!editor)
         return false;
@@ -44,12 +47,14 @@ bool ZKeyboardReturn::giveTo(ZNoteCellEditor* editor, const QList<QPointer<QWidg
     // The editor holds its window's keyboard: the window has it back with
     // the editor whenever it comes up.
     editor->setFocus();
-    if (QWidget* dialog = dialogUp(before)) {
+    if (QWidget* dialog = dialogUp(before, keys)) {
         new ZKeyboardReturn(dialog, editor);
         return false;
     }
-    // Typed into another program, keys stay that program's.
-    if (!QApplication::activeWindow())
+    // Typed into another program the user went to, keys stay that
+    // program's; one the window system gave the keyboard of the window the
+    // program closed gives it back.
+    if (!QApplication::activeWindow() && keys != EditorsByRight)
         return false;
     bringUp(editor);
     return true;

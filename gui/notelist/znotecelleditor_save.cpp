@@ -61,7 +61,12 @@ bool ZNoteCellEditor::saveData()
 
 bool ZNoteCellEditor::editsCutOff() const
 {
-    return !m_heldUid.isEmpty() && m_editor->isDirty() && !storeOpen();
+    // Also a note the store had let go of before the frame took it (a view
+    // held the object from before the store closed or swapped its database):
+    // it reaches no store, and nothing writes it.
+    const bool storeNote = !m_heldUid.isEmpty()
+                           || (m_note && !(m_note->getContentType() & ZNOTE_TYPE_SINGLE) && ZUid::isAssigned(m_note->getUid()));
+    return storeNote && m_editor->isDirty() && !storeOpen();
 }
 
 void ZNoteCellEditor::tellEditsCutOff()

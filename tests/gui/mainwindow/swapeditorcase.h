@@ -78,6 +78,19 @@ inline void SwapEditorCase::editorBackAfterSwapRows(const QString& only, bool do
                 QTest::addRow("%s, %s, %s", road, place, outcome) << road << place << outcome;
         }
         if (!download) {
+            // The program closed the window that had the keyboard: the
+            // window system hands it to another window (another program, or
+            // the previews the program put up by itself), which the user did
+            // not go to. The window comes back with it.
+            if (only == QLatin1String("window")) {
+                for (const char* elsewhere : {"keyboard to another program at the close",
+                                              "keyboard to the previews at the close"})
+                    QTest::addRow("automatic sync, %s, %s", place, elsewhere) << "automatic sync" << place << elsewhere;
+            }
+            // Switched from the snapshots dialog, opened from the editor's
+            // window, which has the keyboard until it closes.
+            for (const char* road : {"snapshot", "Back"})
+                QTest::addRow("%s, %s, from the dialog", road, place) << road << place << "from the dialog";
             for (const char* road : {"snapshot", "Back"})
                 QTest::addRow("%s, %s, failed", road, place) << road << place << "failed";
             QTest::addRow("snapshot, %s, swapped", place) << "snapshot" << place << "swapped";
@@ -123,6 +136,10 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
     ZNoteStoreCStorage* cs = store->cloudStorage();
     const bool swaps = outcome != "failed";
     const bool snapshots = road == "snapshot" || road == "Back";
+    // The keyboard goes elsewhere as the editor closes, not by the user:
+    // nothing typed meanwhile reaches the program.
+    const bool keysElsewhere = outcome.startsWith(QLatin1String("keyboard to"));
+    const bool fromDialog = outcome == "from the dialog";
     // Changes made since the cloud's last full version, which it does not
     // hold: a note made since (sent in a patch after it, or not sent yet),
     // or a plain text note typed in (its text in its row) and not sent.
@@ -248,6 +265,28 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
         if (typedDuring || packingEditor(place))
             return;
         typedDuring = true;
+        // Keys typed into the dialog are the dialog's.
+        if (fromDialog)
+            return;
+        if (outcome == "keyboard to another program at the close") {
+            // (And again once the database is in: the windows shown
+            // meanwhile took nothing from it.)
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(store, &ZNoteStore::dbSwapped, this, [once]() {
+                disconnect(*once);
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+            });
+            return;
+        }
+        if (outcome == "keyboard to the previews at the close") {
+            QWidget* shown = ZThumbnailDialog::showUnasked(store, m_win->host);
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+                shown->windowHandle());
+            QCOMPARE(QApplication::activeWindow(), shown);
+            return;
+        }
         QWidget* keyboard = QApplication::activeWindow();
         // (The desktop gives a tip no keyboard.)
         if (qobject_cast<ZTipsWidget*>(keyboard)) {
@@ -294,6 +333,17 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
         QVERIFY(rounds.manager());
         rounds.manager()->actDownloadForce->trigger();
     } else {
+        // The snapshots dialog, opened from where the user types, has the
+        // keyboard while it runs them.
+        QPointer<QDialog> snapshots;
+        if (fromDialog) {
+            snapshots = new QDialog(m_win->host);
+            snapshots->setAttribute(Qt::WA_DeleteOnClose);
+            snapshots->setWindowModality(Qt::ApplicationModal);
+            snapshots->show();
+            snapshots->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(snapshots));
+        }
         // As the snapshot dialog runs them.
         QVERIFY(ZStoreEditors::release(store, nullptr));
         // The editor is closed: the user types on before the switch starts
@@ -303,6 +353,10 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
             cs->switch2Snapshot(snapshot);
         else
             cs->back2Current();
+        if (snapshots) {
+            QTRY_VERIFY_WITH_TIMEOUT(packingEditor(shownIn), 15000);
+            snapshots->close();
+        }
     }
     QTRY_VERIFY_WITH_TIMEOUT(typedDuring, 15000);
     QVERIFY(copies.settle(store));
@@ -401,7 +455,9 @@ inline void SwapEditorCase::editorBackAfterSwapRow()
     }
     QVERIFY(frame->saveData());
     const QString stored = store->loadNote(packing)->getContent(true);
-    QVERIFY2(stored.contains(QLatin1String("firstlineduringswapsecondlinethirdline")), qPrintable(stored));
+    const QLatin1String typed(keysElsewhere || fromDialog ? "firstlinesecondlinethirdline"
+                                                          : "firstlineduringswapsecondlinethirdline");
+    QVERIFY2(stored.contains(typed), qPrintable(stored));
     QVERIFY2(!stored.contains(QLatin1String("indialog")), qPrintable(stored));
     QCOMPARE(notKept.count(), 0);
     // Only this copy changed the note: no version of it went beside it.

@@ -1,0 +1,35 @@
+#include "zusermovewatch.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+
+ZUserMoveWatch::ZUserMoveWatch(QObject* parent)
+    : QObject(parent)
+{
+    // Installed last, it sees the keys before a hold takes them.
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &ZUserMoveWatch::onFocusWindowChanged);
+}
+
+bool ZUserMoveWatch::eventFilter(QObject*, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        m_userInput = true;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+        m_userInput = true;
+        m_moved = true;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ZUserMoveWatch::onFocusWindowChanged(QWindow* window)
+{
+    if (!window && m_userInput)
+        m_moved = true;
+}
