@@ -4,6 +4,7 @@
 #include "zcloudthread.h"
 #include "zcsmanager.h"
 #include "zcstransation.h"
+#include "zdiskroom.h"
 #include "zextdata.h"
 #include "zfilewriter.h"
 #include "zjsonparser.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTimer>
 
 void ZNoteStoreCStorage::startThread(ZCloudThread* thread)
@@ -355,10 +355,7 @@ bool ZNoteStoreCStorage::storeDiskFull() const
     const QString root = getStoreRootPath();
     if (root.isEmpty())
         return false;
-    // Less than a few pages of the database, or a small archive.
-    const qint64 kNoRoom = 1024 * 1024;
-    const QStorageInfo disk(root);
-    return disk.isValid() && disk.isReady() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kNoRoom;
+    return ZDiskRoom::isFull(root);
 }
 
 void ZNoteStoreCStorage::beginRoundErrors()

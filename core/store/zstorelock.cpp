@@ -1,5 +1,7 @@
 #include "zstorelock.h"
 
+#include "zdiskroom.h"
+
 #include "zlog.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSharedPointer>
-#include <QStorageInfo>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -203,11 +204,8 @@ bool namesGoneProcess(const QLockFile& file)
 // folder root: nobody holds the store. Mostly a disk with no room left.
 QString notWritten(const QString& path, const QString& root, QLockFile::LockError error)
 {
-    // Less room than a few pages of the database: the store could not be
-    // written anyway.
-    const qint64 kNoRoom = 1024 * 1024;
-    const QStorageInfo disk(root);
-    if (disk.isValid() && disk.isReady() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kNoRoom)
+    // No room: the store could not be written anyway.
+    if (ZDiskRoom::isFull(root))
         return QStringLiteral("the disk it is on is full, so its lock file %1 could not be written. Make room on "
                               "the disk, then open the store again")
             .arg(path);
