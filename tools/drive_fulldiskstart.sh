@@ -12,11 +12,9 @@
 # a build in build/, xvfb-run, openbox, xdotool, ImageMagick's import,
 # python3, sqlite3, unzip and openssl, and root (the disk is a tmpfs).
 set -e
-out="${1:-/tmp/tolvarnote-fulldiskstart}"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out/log.txt" "$out"/*.png
 tools="$(cd "$(dirname "$0")" && pwd)"
+. "$tools/drive_common.sh"
+drive_out_clean "${1:-/tmp/tolvarnote-fulldiskstart}"
 build="${BUILD:-$(cd "$tools/../build" && pwd)}"
 . "$tools/drive_fake_service.sh"
 fake_one_copy_on_small_disk

@@ -43,34 +43,12 @@ cat >> "$work/steps.sh" <<STEPS
 rclick() { xdotool mousemove \$((X + \$1)) \$((Y + \$2)) click 1; sleep "\${3:-1}"; }
 forcedownload() { rclick 337 24 1; rclick 400 205 0; }
 forceupload() { rclick 337 24 1; rclick 406 175 8; }
-# The text of A's note of uid \$1, without markup, on one line.
-text() {
-  f="$work/A/.local/share/TolvarNote/example/notes/\$1.znf"
-  if [ -f "\$f" ]; then unzip -p "\$f" index.htm 2>/dev/null; else sqlite3 "\$dbA" "select content from note where uid = '\$1'"; fi \
-    | sed 's/<[^>]*>/ /g; s/&nbsp;/ /g' | tr -s ' \n' '  '
-}
-# The text of A's note titled \$1.
-body() { text "\$(sqlite3 "\$dbA" "select uid from note where title = '\$1' and noteflag != 1 limit 1")"; }
+. "$tools/drive_noteholds.sh"
 # Whether A's note \$1 holds the words \$2 in that order, one space apart;
 # and whether any other note of A holds one of them (a conflicting copy).
 holds() {
   case "\$(body "\$1")" in *"\$2"*) log "\$1 holds \"\$2\"" ;; *) log "\$1 does NOT hold \"\$2\": \$(body "\$1" | tail -c 300)" ;; esac
   elsewhere "\$1" "\$2"
-}
-# The same for the note, whatever its title, whose text holds the word \$1.
-holdsword() {
-  found=""
-  for uid in \$(sqlite3 "\$dbA" "select uid from note where noteflag != 1"); do
-    case "\$(text \$uid)" in *"\$1"*) found=\$uid; break ;; esac
-  done
-  if [ -z "\$found" ]; then log "no note of A holds \"\$1\""; return; fi
-  title=\$(sqlite3 "\$dbA" "select title from note where uid = '\$found'")
-  case "\$(text \$found)" in *"\$2"*) log "\"\$title\" holds \"\$2\"" ;; *) log "\"\$title\" does NOT hold \"\$2\": \$(text \$found | tail -c 300)" ;; esac
-  elsewhere "\$title" "\$2"
-}
-elsewhere() {
-  n=\$(sqlite3 "\$dbA" "select count(*) from note where title like '%conflicting copy%' and noteflag != 1")
-  [ "\$n" = 0 ] || log "  A has \$n conflicting copies"
 }
 dialog() { xdotool search --onlyvisible --name '^Thumbnailing' 2>/dev/null | head -1; }
 keyboard() { xdotool getwindowname \$(xdotool getwindowfocus) 2>/dev/null; }
