@@ -501,11 +501,11 @@ void TestZWindowHotKeysX11::keysWaitForTheNoteOfASlowScript()
         QVERIFY(QGuiApplication::focusWindow() != frame->window()->windowHandle());
         QVERIFY(!frame->getEditor()->htmlString().contains(QStringLiteral("road")));
     } else {
-        QVERIFY(waitsOver >= 2);
         QTRY_COMPARE(QGuiApplication::focusWindow(), frame->window()->windowHandle());
         XTestKeys::typeCombination(XK_s, {});
         QTRY_VERIFY_WITH_TIMEOUT(frame->getEditor()->htmlString().contains(QStringLiteral("roads")), 30000);
         QCOMPARE(terminal.typed(), QString());
+        QVERIFY(waitsOver >= 2);
     }
     QCOMPARE(terminal.ignored(), 0);
     QVERIFY(!backend->isHolding());
