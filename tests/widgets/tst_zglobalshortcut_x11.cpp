@@ -40,16 +40,6 @@ private slots:
 
 namespace {
 
-// Sends a pointer click with XTest, as a user's mouse would.
-void clickAt(const QPoint& global)
-{
-    Display* display = QX11Info::display();
-    XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-}
-
 // Puts the longest hold and the command's say back when a test ends.
 struct HoldSettingsBack {
     ZX11ShortcutBackend* backend;
@@ -412,7 +402,7 @@ void TestZGlobalShortcutX11::clickIntoAnotherProgramEndsTheHold()
     QVERIFY(backend->isHolding());
     XTestKeys::typeCombination(XK_a, {});
     XTestKeys::typeCombination(XK_b, {});
-    clickAt(QPoint(650, 650));
+    XTestKeys::clickAt(650, 650);
     QTRY_COMPARE(wentElsewhere.count(), 1);
     QVERIFY(!backend->isHolding());
     QTRY_COMPARE(terminal.typed(), QStringLiteral("ab"));

@@ -29,7 +29,6 @@
 #include "xotherclient.h"
 #include "xtestkeys.h"
 #include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
 // Names Xlib defines that Qt uses below (event types, the meta-object's).
 #undef Bool
 #undef KeyPress
@@ -111,16 +110,6 @@ public:
 private:
     int m_asks = 0;
 };
-
-// Sends pointer presses with XTest, as a user's mouse would.
-void clickAt(const QPoint& global)
-{
-    Display* display = QX11Info::display();
-    XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-}
 
 } // namespace
 
@@ -472,7 +461,7 @@ void TestZWindowHotKeysX11::keysWaitForTheNoteOfASlowScript()
         XTestKeys::typeCombination(XK_a, {});
         XTestKeys::typeCombination(XK_d, {});
         if (clickElsewhere)
-            clickAt(QPoint(650, 650));
+            XTestKeys::clickAt(650, 650);
     };
     gate.opens = [&] { return waitsOver >= 2 || !backend->isHolding(); };
     QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
