@@ -21,7 +21,7 @@ werror="${TOLVARNOTE_WERROR:-OFF}"
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-private-dev libqt5sql5-sqlite qtscript5-dev libqt5webkit5-dev
-  libqt5x11extras5-dev libx11-dev libxtst-dev
+  libqt5x11extras5-dev libx11-dev libxtst-dev libxi-dev
   libminizip-dev zlib1g-dev libgumbo-dev
   xvfb xauth xdotool x11-utils fonts-dejavu-core adwaita-icon-theme openbox imagemagick
   python3 unzip sqlite3 libjs-jquery

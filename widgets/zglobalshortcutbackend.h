@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 // What a desktop offers for system-wide hot keys: grabbing a key with its
 // modifiers, releasing it again, and reporting presses of grabbed keys.
 // Keys and modifiers are Qt's (Shift, Control, Alt, Meta).
@@ -25,10 +27,18 @@ public:
     // No window of ours comes for what is held: it goes at once, in order,
     // to where it was typed.
     virtual void releaseHeldKeys() {}
+    // Asked when a hold has lasted its longest wait: true while a command
+    // still makes the window the keys are for (a category's script runs, a
+    // busy machine), and the hold goes on. One for all back ends.
+    static void setHoldLasts(std::function<bool()> lasts);
+    static bool holdLasts();
 
 signals:
     // A registered combination was pressed (GUI thread).
     void activated(Qt::Key key, Qt::KeyboardModifiers mods);
+    // The user moved to another program's window (a click there) while keys
+    // were held: what was held went on to where it was typed.
+    void userWentElsewhere();
 };
 
 // Where no desktop grabbing exists (offscreen, Wayland): nothing registers.

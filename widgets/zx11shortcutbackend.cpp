@@ -1,8 +1,10 @@
 #include "zx11shortcutbackend.h"
 
 #include "zlog.h"
+#include "zx11clickwatch.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -71,7 +73,9 @@ ZX11ShortcutBackend::ZX11ShortcutBackend(QObject* parent)
     m_holdTimer = new QTimer(this);
     m_holdTimer->setSingleShot(true);
     m_holdTimer->setInterval(kHoldWait);
-    connect(m_holdTimer, &QTimer::timeout, this, &ZX11ShortcutBackend::endHolding);
+    connect(m_holdTimer, &QTimer::timeout, this, &ZX11ShortcutBackend::onHoldWaitOver);
+    m_clicks = new ZX11ClickWatch(this);
+    connect(m_clicks, &ZX11ClickWatch::pressed, this, &ZX11ShortcutBackend::onClick);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::focusWindowChanged, this, &ZX11ShortcutBackend::onFocusWindow);
 }
@@ -140,8 +144,9 @@ bool ZX11ShortcutBackend::registerShortcut(Qt::Key key, Qt::KeyboardModifiers mo
     XSync(display, False);
     gGrabFailed = false;
     XErrorHandler previous = XSetErrorHandler(recordGrabError);
+    // The keyboard stops at the press until its command has run.
     for (unsigned int variant : kLockVariants)
-        XGrabKey(display, int(keycode), xmods | variant, root, True, GrabModeAsync, GrabModeAsync);
+        XGrabKey(display, int(keycode), xmods | variant, root, True, GrabModeAsync, GrabModeSync);
     XSync(display, False);
     const bool failed = gGrabFailed;
     if (failed) {
@@ -187,9 +192,21 @@ bool ZX11ShortcutBackend::nativeEventFilter(const QByteArray& eventType, void* m
     const auto it = m_grabs.constFind(grab);
     if (it == m_grabs.cend())
         return false;
+    // The press is the user's latest action: what the command shows and
+    // activates is asked for as of it, not of the last event a window of
+    // ours saw (a desktop refuses the keyboard to an older request).
+    QX11Info::setAppTime(key->time);
+    QX11Info::setAppUserTime(key->time);
     // The command decides whether what is typed next is for a window of
-    // ours; the hot key alone takes nothing.
+    // ours; the hot key alone takes nothing: unless the command holds them,
+    // the keys typed after it go on at once.
     emit activated(it.value().first, it.value().second);
+    if (!m_holding) {
+        if (Display* display = QX11Info::display()) {
+            XAllowEvents(display, AsyncKeyboard, CurrentTime);
+            XFlush(display);
+        }
+    }
     return true;
 }
 
@@ -220,6 +237,8 @@ void ZX11ShortcutBackend::holdKeysForOurWindow()
     XFlush(display);
     m_holding = true;
     m_holdTimer->start();
+    // A click into another program's window is the user's own move there.
+    m_clicks->setWatching(true);
 }
 
 void ZX11ShortcutBackend::setHoldWait(int ms)
@@ -240,10 +259,36 @@ void ZX11ShortcutBackend::onFocusWindow(QWindow* window)
         endHolding();
 }
 
+void ZX11ShortcutBackend::onHoldWaitOver()
+{
+    // A command still makes the window (its category's script runs, the
+    // machine is busy): the keys wait for it.
+    if (m_holding && holdLasts()) {
+        m_holdTimer->start();
+        return;
+    }
+    endHolding();
+}
+
+void ZX11ShortcutBackend::onClick()
+{
+    if (!m_holding)
+        return;
+    // A click on a window of ours (the script's box, the note's window)
+    // moves the keyboard there, which ends the hold as it should.
+    QWindow* under = QGuiApplication::topLevelAt(QCursor::pos());
+    if (under && under->isVisible())
+        return;
+    ZLOG_DEBUG() << "the user clicked into another window: held keys go on";
+    endHolding();
+    emit userWentElsewhere();
+}
+
 void ZX11ShortcutBackend::endHolding()
 {
     m_holding = false;
     m_holdTimer->stop();
+    m_clicks->setWatching(false);
     if (Display* display = QX11Info::display()) {
         XUngrabKeyboard(display, CurrentTime);
         XFlush(display);

@@ -9,18 +9,24 @@
 
 class QTimer;
 class QWindow;
+class ZX11ClickWatch;
 
 // Hot keys on an X11 desktop: the key is grabbed on the root window with
 // its modifiers, once plain and once with each of NumLock and CapsLock, and
 // key presses arrive through a native event filter. Meta is the Super key.
-// A hot key itself takes no keys. A command that opens a window of ours for
-// typing while no window of ours has the keyboard holds the keys typed
-// until that window takes it: the keyboard is frozen (a synchronous grab),
-// so the X server keeps what is typed in its order, and on release hands
-// it out as the ordinary input it is to the window that has the keyboard
-// then, ours or, when ours did not come, the one it was typed in. The hold
-// ends as soon as a window of ours takes the keyboard, when the command
-// says none will, or after kHoldWait ms at most.
+// A hot key itself takes no keys: the keyboard stops at its press (the grab
+// is synchronous) only until its command has run, so that what is typed
+// right after it, however late a busy machine reads the press, is either
+// held for the command's window or goes on as typed. A command that opens
+// a window of ours for typing while no window of ours has the keyboard
+// holds the keys typed until that window takes it: the keyboard is frozen
+// (a synchronous grab), so the X server keeps what is typed in its order,
+// and on release hands it out as the ordinary input it is to the window
+// that has the keyboard then, ours or, when ours did not come, the one it
+// was typed in. The hold ends as soon as a window of ours takes the
+// keyboard, when the command says none will, when the user clicks into
+// another program's window (userWentElsewhere), or after kHoldWait ms
+// unless the command still makes the window (holdLasts).
 class TOLVARNOTEWIDGET_EXPORT ZX11ShortcutBackend : public ZGlobalShortcutBackend,
                                                     public QAbstractNativeEventFilter
 {
@@ -47,17 +53,21 @@ public:
     static bool nativeCombination(Qt::Key key, Qt::KeyboardModifiers mods,
                                   quint32* keycode, quint32* modifiers);
 
-    // How long (ms) typed keys wait for our window at most.
+    // How long (ms) typed keys wait for our window at most while no command
+    // still makes it.
     static const int kHoldWait = 3000;
     // Another longest wait (tests).
     void setHoldWait(int ms);
 
 private:
     void onFocusWindow(QWindow* window);
+    void onHoldWaitOver();
+    void onClick();
     void endHolding();
 
     bool m_holding = false;
     QTimer* m_holdTimer = nullptr;
+    ZX11ClickWatch* m_clicks = nullptr;
 
     // (keycode, modifier mask) -> (Qt key, Qt modifiers)
     QHash<QPair<quint32, quint32>, QPair<Qt::Key, Qt::KeyboardModifiers>> m_grabs;

@@ -346,6 +346,9 @@ public slots:
     void onTestBtn3();
 
 private:
+    // The note in its window; with the main window in the tray and
+    // `takeKeyboard` false, the window comes up without the keyboard.
+    void openNoteWindow(ZNote* note, bool takeKeyboard);
     QAction* makeWindowAction(const QString& text, const char* name, const QString& icon, const char* slot);
     void saveWindowState();
     void addStatusBoxes(QMainWindow* window);

@@ -508,6 +508,11 @@ void ZNoteMainGui::onCenterTabListMenuTriggered(const QModelIndex& index)
 
 void ZNoteMainGui::onOpenNote(ZNote* note)
 {
+    openNoteWindow(note, true);
+}
+
+void ZNoteMainGui::openNoteWindow(ZNote* note, bool takeKeyboard)
+{
     if (!note || !note->getStore())
         return;
     ZNote* stored = ZCurrentNote::of(note);
@@ -522,6 +527,12 @@ void ZNoteMainGui::onOpenNote(ZNote* note)
 
     if (m_hiddenToTray) {
         window->placeOver(nullptr);
+        if (!takeKeyboard) {
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
+            window->show();
+            window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+            return;
+        }
         window->show();
         QApplication::setActiveWindow(window);
         window->raise();
@@ -604,6 +615,12 @@ void ZNoteMainGui::newNoteWin(ZNoteType_t type)
         ZNoteStore* store = note->getStore();
         if (!store || !store->hasNoteRow(note->getUid()) || store->isNoteRowTrashed(note->getUid()))
             return;
+        // The user clicked into another program meanwhile: the window comes
+        // up behind what they type there.
+        if (typing.userWentElsewhere()) {
+            openNoteWindow(note, false);
+            return;
+        }
         onOpenNote(note);
         // Its own window takes what is typed next.
         if (QWidget* window = QApplication::activeWindow())

@@ -10,6 +10,7 @@
 #include "zdialogprovider.h"
 #include "zextensionmanager.h"
 #include "zglobalshortcut.h"
+#include "zglobalshortcutbackend.h"
 #include "znewnotetyping.h"
 #include "znotecelleditor.h"
 #include "zsettinghotkey.h"
@@ -309,6 +310,10 @@ void ZNoteMainGui::onShowHideMainGui()
 {
     QMainWindow* w = m_hostWindow;
     if (m_hiddenToTray) {
+        // Asked for with nothing of ours in front (the hot key, the tray):
+        // what is typed next is for the window, which takes the keyboard as
+        // a new note's window does.
+        ZGlobalShortcut::backend()->holdKeysForOurWindow();
         m_hiddenToTray = false;
         w->setVisible(true);
         onResetStyleSheet();
@@ -317,6 +322,7 @@ void ZNoteMainGui::onShowHideMainGui()
         QApplication::setActiveWindow(w);
         w->raise();
         w->setVisible(true);
+        w->activateWindow();
         m_actShowHideMain->setText(tr("Hide Main Window"));
     } else if (!m_trayIcon) {
         // Without a tray a hidden window would be unreachable: the toggle

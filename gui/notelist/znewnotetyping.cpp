@@ -46,6 +46,10 @@ ZNewNoteTyping::ZNewNoteTyping(QObject* parent)
             m_sawRun = true;
     });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &ZNewNoteTyping::onFocusWindowChanged);
+    // What the desktop holds for a note waits for its window as long as
+    // this waits for it, whatever its script or a busy machine takes.
+    const QPointer<ZNewNoteTyping> self(this);
+    ZGlobalShortcutBackend::setHoldLasts([self]() { return self && self->m_holding; });
 }
 
 ZNewNoteTyping::Command::Command()
@@ -75,6 +79,11 @@ void ZNewNoteTyping::Command::notReopened(const QString& uid)
         typing->noteGone();
 }
 
+bool ZNewNoteTyping::Command::userWentElsewhere() const
+{
+    return ZNewNoteTyping::instance()->m_userWentElsewhere;
+}
+
 void ZNewNoteTyping::makeLater(QObject* context, std::function<void()> make)
 {
     const auto typing = std::make_shared<Command>();
@@ -87,8 +96,10 @@ void ZNewNoteTyping::begin()
     if (m_holding && m_noteGone && m_commands == 0)
         dropForGoneNote();
     ++m_commands;
-    if (!m_holding)
+    if (!m_holding) {
+        m_userWentElsewhere = false;
         startHolding();
+    }
     // A further note asked for: the keys from here on are for it.
     m_editorWait->stop();
 }
@@ -156,14 +167,17 @@ void ZNewNoteTyping::startHolding()
     m_reopening = false;
     watchStores(true);
     qApp->installEventFilter(this);
+    connect(ZGlobalShortcut::backend(), &ZGlobalShortcutBackend::userWentElsewhere, this,
+            &ZNewNoteTyping::onUserWentElsewhere, Qt::UniqueConnection);
 }
 
-void ZNewNoteTyping::stopHolding()
+void ZNewNoteTyping::stopHolding(bool releaseDesktop)
 {
     qApp->removeEventFilter(this);
     m_holding = false;
     // Keys the desktop holds for a window of ours go on with these.
-    ZGlobalShortcut::backend()->releaseHeldKeys();
+    if (releaseDesktop)
+        ZGlobalShortcut::backend()->releaseHeldKeys();
     m_editorWait->stop();
     m_waitingFor = nullptr;
     watchStores(false);
@@ -207,6 +221,17 @@ void ZNewNoteTyping::onNoteDeleted(ZNoteStore*, const QString& uid)
     }
     if (uid == m_noteUid)
         noteGone();
+}
+
+// The user's own move to another program ends the wait: what was typed
+// goes where it was typed, and the note's window takes no keyboard.
+void ZNewNoteTyping::onUserWentElsewhere()
+{
+    if (!m_holding || m_delivering)
+        return;
+    m_userWentElsewhere = true;
+    ZLOG_WARN() << "the user moved to another window: typing for the new note goes where it was typed";
+    deliver(nullptr);
 }
 
 void ZNewNoteTyping::noteGone()
@@ -334,7 +359,9 @@ void ZNewNoteTyping::deliver(QPointer<QWidget> where)
     QList<ZHeldKey> keys = m_keys;
     m_keys.clear();
     m_heldCharacters = 0;
-    stopHolding();
+    // The window shown for them has not the keyboard yet (a busy desktop):
+    // what the desktop holds for it reaches it once it has.
+    stopHolding(!where || !where->isVisible() || hasKeyboard(where));
     m_delivering = true;
     while (!keys.isEmpty()) {
         if (m_holding) {

@@ -60,6 +60,10 @@ public:
         // The note `uid` did not open again (it is gone): what was held for
         // it reaches no note.
         void notReopened(const QString& uid);
+        // The user clicked into another program while this command ran:
+        // the keyboard is theirs there, and the note's window comes up
+        // without taking it.
+        bool userWentElsewhere() const;
 
     private:
         Q_DISABLE_COPY(Command)
@@ -97,7 +101,10 @@ private:
     void setNote(ZNote* note);
     void setReopened(const QString& uid);
     void startHolding();
-    void stopHolding();
+    // `releaseDesktop` false: keys the desktop holds for a window of ours
+    // shown and not yet given the keyboard stay held until it has it.
+    void stopHolding(bool releaseDesktop = true);
+    void onUserWentElsewhere();
     void watchStores(bool on);
     void onNoteDeleted(ZNoteStore* store, const QString& uid);
     // The note the keys were meant for went away: they reach no note.
@@ -127,6 +134,9 @@ private:
     // up by who opens it, not here.
     bool m_reopening = false;
     bool m_delivering = false;
+    // Since the first command of this hold began, the user clicked into
+    // another program.
+    bool m_userWentElsewhere = false;
     // The new note's editor, shown in a window that does not have the
     // keyboard yet.
     QPointer<QWidget> m_waitingFor;

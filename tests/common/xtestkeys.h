@@ -34,6 +34,25 @@ inline void typeCombination(KeySym keysym, const QList<KeySym>& modifiers)
     XFlush(display);
 }
 
+// Clicks the pointer's first button at `x`, `y` of the screen, as a user's
+// mouse would, and puts the pointer back where it was: a pointer left over
+// another test's window would hover there.
+inline void clickAt(int x, int y)
+{
+    Display* display = QX11Info::display();
+    Window root = 0, child = 0;
+    int wasX = 0, wasY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    const bool known = XQueryPointer(display, DefaultRootWindow(display), &root, &child, &wasX, &wasY,
+                                     &windowX, &windowY, &mask);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    if (known)
+        XTestFakeMotionEvent(display, -1, wasX, wasY, CurrentTime);
+    XFlush(display);
+}
+
 } // namespace XTestKeys
 
 #endif

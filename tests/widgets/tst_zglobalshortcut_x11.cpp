@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,26 @@ private slots:
     void keysHeldForACommandReachOurNextWindow();
     void keysTypedIntoAnotherProgramReachIt_data();
     void keysTypedIntoAnotherProgramReachIt();
+    void keysTypedBeforeTheHotKeyIsReadWaitForItsCommand_data();
+    void keysTypedBeforeTheHotKeyIsReadWaitForItsCommand();
+    void holdLastsWhileItsCommandMakesTheWindow();
+    void clickIntoAnotherProgramEndsTheHold();
 };
+
+namespace {
+
+// Puts the longest hold and the command's say back when a test ends.
+struct HoldSettingsBack {
+    ZX11ShortcutBackend* backend;
+    ~HoldSettingsBack()
+    {
+        backend->releaseHeldKeys();
+        backend->setHoldWait(ZX11ShortcutBackend::kHoldWait);
+        ZGlobalShortcutBackend::setHoldLasts(nullptr);
+    }
+};
+
+} // namespace
 
 void TestZGlobalShortcutX11::initTestCase()
 {
@@ -263,6 +283,132 @@ void TestZGlobalShortcutX11::keysTypedIntoAnotherProgramReachIt()
     QTRY_COMPARE(terminal.typed(), QStringLiteral("aBcd"));
     QCOMPARE(terminal.ignored(), 0);
     QVERIFY(terminal.hasKeyboard());
+}
+
+// A busy machine reads the hot key's press late, after the user typed on:
+// what was typed after the press is held for the command's window when the
+// command holds the keys, and reaches the program it was typed in when it
+// does not, in both cases whole and in order.
+void TestZGlobalShortcutX11::keysTypedBeforeTheHotKeyIsReadWaitForItsCommand_data()
+{
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("the command opens a window of ours") << true;
+    QTest::newRow("the command opens nothing of ours") << false;
+}
+
+void TestZGlobalShortcutX11::keysTypedBeforeTheHotKeyIsReadWaitForItsCommand()
+{
+    QFETCH(bool, holds);
+    if (!XTestKeys::available())
+        QSKIP("the X server has no XTest");
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    const HoldSettingsBack back{backend};
+    backend->setHoldWait(10 * 60 * 1000);
+    XOtherClient terminal;
+    if (!terminal.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(terminal.isMapped());
+    terminal.takeKeyboard();
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+
+    ZGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+    QVERIFY(shortcut.isEnabled());
+    QSignalSpy spy(&shortcut, &ZGlobalShortcut::activated);
+    if (holds)
+        connect(&shortcut, &ZGlobalShortcut::activated, backend, &ZGlobalShortcutBackend::holdKeysForOurWindow);
+    // The press and what follows it are all typed before this process
+    // reads a thing.
+    XTestKeys::typeCombination(XK_p, {XK_Control_L, XK_Alt_L});
+    XTestKeys::typeCombination(XK_a, {});
+    XTestKeys::typeCombination(XK_b, {XK_Shift_L});
+    XSync(QX11Info::display(), False);
+    QTRY_COMPARE(spy.count(), 1);
+    if (!holds) {
+        QTRY_COMPARE(terminal.typed(), QStringLiteral("aB"));
+        QVERIFY(!backend->isHolding());
+        QCOMPARE(terminal.ignored(), 0);
+        return;
+    }
+    QVERIFY(backend->isHolding());
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    QTRY_VERIFY(edit.hasFocus());
+    QTRY_COMPARE(edit.text(), QStringLiteral("aB"));
+    QCOMPARE(terminal.typed(), QString());
+    edit.close();
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+}
+
+// While the command that asked for the hold still makes its window (a
+// category's script runs), the hold outlasts its longest wait, however
+// often it runs out; once the command no longer does, the keys go on.
+void TestZGlobalShortcutX11::holdLastsWhileItsCommandMakesTheWindow()
+{
+    if (!XTestKeys::available())
+        QSKIP("the X server has no XTest");
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    const HoldSettingsBack back{backend};
+    backend->setHoldWait(50);
+    bool making = true;
+    ZGlobalShortcutBackend::setHoldLasts([&making] { return making; });
+    auto* holdWait = backend->findChild<QTimer*>();
+    QVERIFY(holdWait);
+    QSignalSpy waitsOver(holdWait, &QTimer::timeout);
+    XOtherClient terminal;
+    if (!terminal.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(terminal.isMapped());
+    terminal.takeKeyboard();
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+
+    backend->holdKeysForOurWindow();
+    QVERIFY(backend->isHolding());
+    XTestKeys::typeCombination(XK_x, {});
+    XTestKeys::typeCombination(XK_y, {});
+    QTRY_VERIFY(waitsOver.count() >= 3);
+    QVERIFY(backend->isHolding());
+    terminal.isMapped();
+    QCOMPARE(terminal.typed(), QString());
+    making = false;
+    QTRY_VERIFY(!backend->isHolding());
+    QTRY_COMPARE(terminal.typed(), QStringLiteral("xy"));
+    QCOMPARE(terminal.ignored(), 0);
+}
+
+// The user's click into another program's window is their own move: the
+// hold ends at once, however long its command still makes the window, and
+// what was typed reaches that program.
+void TestZGlobalShortcutX11::clickIntoAnotherProgramEndsTheHold()
+{
+    if (!XTestKeys::available())
+        QSKIP("the X server has no XTest");
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    const HoldSettingsBack back{backend};
+    backend->setHoldWait(10 * 60 * 1000);
+    ZGlobalShortcutBackend::setHoldLasts([] { return true; });
+    XOtherClient terminal(600, 600, 200, 100);
+    if (!terminal.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(terminal.isMapped());
+    terminal.takeKeyboard();
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+    QSignalSpy wentElsewhere(backend, &ZGlobalShortcutBackend::userWentElsewhere);
+
+    backend->holdKeysForOurWindow();
+    QVERIFY(backend->isHolding());
+    XTestKeys::typeCombination(XK_a, {});
+    XTestKeys::typeCombination(XK_b, {});
+    XTestKeys::clickAt(650, 650);
+    QTRY_COMPARE(wentElsewhere.count(), 1);
+    QVERIFY(!backend->isHolding());
+    QTRY_COMPARE(terminal.typed(), QStringLiteral("ab"));
+    XTestKeys::typeCombination(XK_c, {});
+    QTRY_COMPARE(terminal.typed(), QStringLiteral("abc"));
+    QCOMPARE(terminal.ignored(), 0);
 }
 
 QTEST_MAIN(TestZGlobalShortcutX11)

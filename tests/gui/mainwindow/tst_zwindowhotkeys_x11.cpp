@@ -4,9 +4,12 @@
 #include "storesfixture.h"
 
 #include "zcatalogview.h"
+#include "tolvareditorabs.h"
 #include "zglobalshortcut.h"
 #include "znote.h"
+#include "znotecelleditor.h"
 #include "znoteeditor.h"
+#include "znotesession.h"
 #include "zscriptrunner.h"
 #include "ztreeview.h"
 #include "zwindowstacking.h"
@@ -16,6 +19,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QScriptEngine>
+#include <QTimer>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -26,6 +31,9 @@
 #include "xotherclient.h"
 #include "xtestkeys.h"
 #include <X11/keysym.h>
+// Names Xlib defines that Qt uses below (event types, the meta-object's).
+#undef Bool
+#undef KeyPress
 
 using namespace StoresFixture;
 
@@ -80,6 +88,31 @@ bool freeForOthers(KeySym keysym)
     return !refused;
 }
 
+// Holds a category's script until the test lets it go: the script asks
+// open() over and over.
+class ScriptGate : public QObject
+{
+    Q_OBJECT
+public:
+    // Run at the first ask.
+    std::function<void()> onFirstAsk;
+    // Answered at every ask after the first.
+    std::function<bool()> opens;
+    Q_INVOKABLE bool open()
+    {
+        if (m_asks++ == 0) {
+            if (onFirstAsk)
+                onFirstAsk();
+            return false;
+        }
+        return opens && opens();
+    }
+    int asks() const { return m_asks; }
+
+private:
+    int m_asks = 0;
+};
+
 } // namespace
 
 class TestZWindowHotKeysX11 : public QObject
@@ -96,6 +129,10 @@ private slots:
     void showHideKeyBringsForwardAWindowNotInFront_data();
     void showHideKeyBringsForwardAWindowNotInFront();
     void keysHeldForANoteThatWentAwayGoOnAtOnce();
+    void keysWaitForTheNoteOfASlowScript_data();
+    void keysWaitForTheNoteOfASlowScript();
+    void showRoadGivesTheWindowTheKeyboard_data();
+    void showRoadGivesTheWindowTheKeyboard();
 
 private:
     void showWindowWithBothKeys();
@@ -363,6 +400,186 @@ void TestZWindowHotKeysX11::keysHeldForANoteThatWentAwayGoOnAtOnce()
     QVERIFY(!backend->isHolding());
     QVERIFY(store->fetchNoteList(home).isEmpty());
     QVERIFY(noteWindows().isEmpty());
+}
+
+// The window is in the tray and another program (a terminal) has the
+// keyboard: the new-note key or the tray's New Note makes a note in a
+// category whose script runs far longer than the longest wait for a window
+// no command makes, and the line typed at once reaches the note's editor
+// in its order, not the terminal. A click of the user into the terminal
+// while the script runs ends the wait: what was typed is the terminal's,
+// and the note's window, when it comes, leaves the keyboard there.
+void TestZWindowHotKeysX11::keysWaitForTheNoteOfASlowScript_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("clickElsewhere");
+    QTest::newRow("new-note key") << "hot key" << false;
+    QTest::newRow("tray's New Note") << "tray" << false;
+    QTest::newRow("new-note key, the user clicks into the terminal") << "hot key" << true;
+    QTest::newRow("tray's New Note, the user clicks into the terminal") << "tray" << true;
+}
+
+void TestZWindowHotKeysX11::keysWaitForTheNoteOfASlowScript()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, clickElsewhere);
+    showWindowWithBothKeys();
+    QVERIFY(!QTest::currentTestFailed());
+    QTRY_VERIFY(m_win->gui->newNoteHotKey());
+    auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
+    QVERIFY(backend);
+    // The longest wait for a window no command makes, short here; the
+    // script outlasts it several times over.
+    backend->setHoldWait(100);
+    auto* holdWait = backend->findChild<QTimer*>();
+    QVERIFY(holdWait);
+    int waitsOver = 0;
+    const QMetaObject::Connection counted
+        = connect(holdWait, &QTimer::timeout, this, [&waitsOver] { ++waitsOver; });
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> countedGoes(
+        this, [counted](QObject*) { disconnect(counted); });
+
+    ZNoteStore* store = m_win->gui->loadNoteStore(
+        makeStoreFile(m_dir.path() + QStringLiteral("/slow") + QString::fromLatin1(QTest::currentDataTag()).left(1)
+                      + QString::number(clickElsewhere)));
+    QVERIFY(store);
+    ZNoteCategory* slow = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Slow"));
+    QVERIFY(slow);
+    const QString script = QStringLiteral("(function () { while (!gate.open()) {} })");
+    slow->setScript(script);
+    QVERIFY(store->approveScript(script));
+    QVERIFY(m_win->gui->catalogView()->selectCatalog(slow));
+    QCOMPARE(m_win->gui->getCurrCategory(), slow);
+    m_win->gui->onHideMainGui();
+    QVERIFY(!m_win->host->isVisible());
+
+    XOtherClient terminal;
+    if (!terminal.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(terminal.isMapped());
+    terminal.takeKeyboard();
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+
+    // Typed at once, as the script starts; the script ends once the wait
+    // for a window would have run out twice (or the keys went elsewhere).
+    bool heldAtStart = false;
+    ScriptGate gate;
+    gate.onFirstAsk = [&] {
+        heldAtStart = backend->isHolding();
+        XTestKeys::typeCombination(XK_r, {});
+        XTestKeys::typeCombination(XK_o, {});
+        XTestKeys::typeCombination(XK_a, {});
+        XTestKeys::typeCombination(XK_d, {});
+        if (clickElsewhere)
+            XTestKeys::clickAt(650, 650);
+    };
+    gate.opens = [&] { return waitsOver >= 2 || !backend->isHolding(); };
+    QScriptEngine* engine = ZNoteSession::getInstance()->getScriptEngine();
+    QVERIFY(engine);
+    engine->globalObject().setProperty(QStringLiteral("gate"), engine->newQObject(&gate));
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> gateGoes(this, [engine](QObject*) {
+        engine->globalObject().setProperty(QStringLiteral("gate"), QScriptValue());
+    });
+
+    if (road == QLatin1String("tray"))
+        m_win->gui->trayMenu()->actions().first()->trigger();
+    else
+        XTestKeys::typeCombination(XK_F12, kModifiers);
+    QTRY_VERIFY_WITH_TIMEOUT(gate.asks() > 1 && !ZScriptRunner::instance()->isRunning(), 30000);
+    QVERIFY(heldAtStart);
+    QTRY_COMPARE(noteWindows().size(), 1);
+    ZNoteCellEditor* frame = noteWindows().first()->frame();
+    QVERIFY(frame && frame->getNote());
+    QCOMPARE(frame->getNote()->getCategoryId(), slow->getUid());
+    if (clickElsewhere) {
+        // The user's own move: the line is the terminal's, and stays so.
+        QTRY_COMPARE(terminal.typed(), QStringLiteral("road"));
+        XTestKeys::typeCombination(XK_s, {});
+        QTRY_COMPARE(terminal.typed(), QStringLiteral("roads"));
+        QVERIFY(terminal.hasKeyboard());
+        QVERIFY(QGuiApplication::focusWindow() != frame->window()->windowHandle());
+        QVERIFY(!frame->getEditor()->htmlString().contains(QStringLiteral("road")));
+    } else {
+        QTRY_COMPARE(QGuiApplication::focusWindow(), frame->window()->windowHandle());
+        XTestKeys::typeCombination(XK_s, {});
+        QTRY_VERIFY_WITH_TIMEOUT(frame->getEditor()->htmlString().contains(QStringLiteral("roads")), 30000);
+        QCOMPARE(terminal.typed(), QString());
+        QVERIFY(waitsOver >= 2);
+    }
+    QCOMPARE(terminal.ignored(), 0);
+    QVERIFY(!backend->isHolding());
+}
+
+// The window is in the tray and another program (a terminal) has the
+// keyboard, given to it after anything of ours last saw the user: the
+// show/hide key and a double click on the tray icon bring the window back
+// with the keyboard, and what is typed at once reaches the window, not the
+// terminal.
+void TestZWindowHotKeysX11::showRoadGivesTheWindowTheKeyboard_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("show/hide key") << "key";
+    QTest::newRow("double click on the tray icon") << "tray";
+}
+
+void TestZWindowHotKeysX11::showRoadGivesTheWindowTheKeyboard()
+{
+    QFETCH(QString, road);
+    showWindowWithBothKeys();
+    QVERIFY(!QTest::currentTestFailed());
+    QTRY_VERIFY(m_win->gui->showHideHotKey());
+    m_win->gui->onHideMainGui();
+    QVERIFY(!m_win->host->isVisible());
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+
+    XOtherClient terminal;
+    if (!terminal.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(terminal.isMapped());
+    // The user works in the terminal a while after our last event.
+    const unsigned long ours = QX11Info::appTime();
+    QTRY_VERIFY(QX11Info::getTimestamp() > ours + 50);
+    terminal.takeKeyboard();
+    QVERIFY(terminal.hasKeyboard());
+
+    // The text of every key press that reaches the window, as its first
+    // receiver (the focused widget) has it.
+    QString typedText;
+    struct KeyText : QObject {
+        QWidget* host = nullptr;
+        QString* text = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            QWidget* first = QApplication::focusWidget();
+            if (!first || first->window() != host)
+                first = host;
+            if (event->type() == QEvent::KeyPress && watched == first)
+                *text += static_cast<QKeyEvent*>(event)->text();
+            return false;
+        }
+    } keys;
+    keys.host = m_win->host;
+    keys.text = &typedText;
+    qApp->installEventFilter(&keys);
+    const std::unique_ptr<QObject, std::function<void(QObject*)>> keysGo(
+        this, [&keys](QObject*) { qApp->removeEventFilter(&keys); });
+
+    if (road == QLatin1String("key")) {
+        XTestKeys::typeCombination(XK_F11, kModifiers);
+    } else {
+        // The double click's own time, as its button events give it.
+        QX11Info::setAppTime(QX11Info::getTimestamp());
+        m_win->gui->onTrayIconActivated(QSystemTrayIcon::DoubleClick);
+    }
+    // Typed at once.
+    XTestKeys::typeCombination(XK_a, {});
+    XTestKeys::typeCombination(XK_b, {});
+    QTRY_VERIFY(m_win->host->isVisible());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), m_win->host->windowHandle());
+    XTestKeys::typeCombination(XK_c, {});
+    QTRY_COMPARE(typedText, QStringLiteral("abc"));
+    QCOMPARE(terminal.typed(), QString());
+    QVERIFY(!terminal.hasKeyboard());
 }
 
 QTEST_MAIN(TestZWindowHotKeysX11)
