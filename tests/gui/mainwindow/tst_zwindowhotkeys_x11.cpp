@@ -20,8 +20,8 @@
 #include <QCursor>
 #include <QScreen>
 #include <QScriptEngine>
-#include <QTimer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
