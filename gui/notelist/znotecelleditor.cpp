@@ -17,6 +17,7 @@
 #include "ztabtitle.h"
 #include "ztabwidget.h"
 #include "zthingmenuviewmodel.h"
+#include "zuid.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -139,6 +140,8 @@ void ZNoteCellEditor::initGui(ZNoteEditorType_t type)
 void ZNoteCellEditor::setNote(ZNote* note)
 {
     m_note = note;
+    m_letGoNote = note && !note->getStore() && !(note->getContentType() & ZNOTE_TYPE_SINGLE)
+                  && ZUid::isAssigned(note->getUid());
     if (!note) {
         // Its owner took the note away, its edits written: the archive is
         // no longer this frame's to keep.
@@ -180,6 +183,7 @@ void ZNoteCellEditor::takeStoredNote(ZNote* note)
 {
     ZNote* before = m_note.data();
     m_note = note;
+    m_letGoNote = false;
     m_editorNote = note;
     m_editor->setUserData(note);
     connect(note, &QObject::destroyed, this, &ZNoteCellEditor::onNoteDestroyed, Qt::UniqueConnection);

@@ -257,6 +257,10 @@ private:
     // The title of the note last loaded, as it was when the editor last
     // changed: edits cut off from their note are named by it.
     QString m_heldTitle;
+    // The frame was given a store note's object its store had let go of
+    // already (a view held it from before a swap): what is typed into it
+    // reaches no store, also once the object is gone.
+    bool m_letGoNote = false;
     bool m_maximized = true;
     bool m_saveThumbnail = true;
     bool m_compat = false;

@@ -63,8 +63,8 @@ bool ZNoteCellEditor::editsCutOff() const
 {
     // Also a note the store had let go of before the frame took it (a view
     // held the object from before the store closed or swapped its database):
-    // it reaches no store, and nothing writes it.
-    const bool storeNote = !m_heldUid.isEmpty()
+    // it reaches no store, and nothing writes it, also once the object went.
+    const bool storeNote = !m_heldUid.isEmpty() || m_letGoNote
                            || (m_note && !(m_note->getContentType() & ZNOTE_TYPE_SINGLE) && ZUid::isAssigned(m_note->getUid()));
     return storeNote && m_editor->isDirty() && !storeOpen();
 }
@@ -364,6 +364,7 @@ void ZNoteCellEditor::discardEdits()
     // The note kept its stored text; with the frame letting go of it no
     // later save writes the edits.
     m_note = nullptr;
+    m_letGoNote = false;
     m_editorNote = nullptr;
     holdArchiveOf(nullptr);
     m_editor->setUserData(nullptr);
