@@ -3,6 +3,8 @@
 #include "tolvareditorabs.h"
 #include "tolvartableview.h"
 #include "zcurrentnote.h"
+#include "zglobalshortcut.h"
+#include "zglobalshortcutbackend.h"
 #include "zitemroles.h"
 #include "zkeyboardreturn.h"
 #include "zlog.h"
@@ -145,10 +147,13 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         hold.moves = std::make_shared<ZUserMoveWatch>();
         m_typing.insert(store, hold);
         // A note window that goes would leave the keyboard to whatever the
-        // desktop gives it to, another program maybe: the main window in
-        // sight keeps it until the note opens again (a dialog that has it
-        // keeps it).
+        // desktop gives it to, another program maybe: where the desktop can
+        // hold the keys, they wait for the note's window itself, whatever
+        // window has the keyboard meanwhile; the main window in sight keeps
+        // it until the note opens again (a dialog that has it keeps it).
         QWidget* host = gui->hostWindow();
+        if (place.where == Place::Window && !dialogHasKeys())
+            ZGlobalShortcut::backend()->holdKeysForReturningWindow();
         if (place.where == Place::Window && host && host->isVisible() && !host->isMinimized() && !dialogHasKeys()) {
             QApplication::setActiveWindow(host);
             host->activateWindow();
