@@ -5,9 +5,11 @@
 # on Travel's first note has the keyboard, A's main window is minimised and
 # an xterm lies beneath the note window. B (A held meanwhile) takes A's
 # versions and forces its own; then A types a word a second while its
-# round takes B's version slowly: the note window closes, the keyboard goes
-# to the xterm (what is typed then is the xterm's), and the window opened
-# again takes the keyboard back, in front: every later word is in the note.
+# round takes B's version slowly: the note window closes, and what is typed
+# while it is away waits for it (none of it reaches the xterm beneath); the
+# window opened again takes the keyboard back, in front: every word, those
+# typed while it was away too, is in the note in order, and the xterm gets
+# nothing.
 # Each word, where the keyboard was and what the xterm got go to the log;
 # pictures and the program logs to the folder given (default
 # /tmp/tolvarnote-swapkeyboard). Needs what drive_swapediting.sh needs, and
@@ -65,17 +67,19 @@ xdotool windowactivate \$note; sleep 1
 xdotool key ctrl+End
 log "typing in: \$(kb)"
 shot 30-before 0
-reopened=""
+typed=""
 i=1
 after=0
+away=0
 while [ \$i -le 110 ]; do
   xdotool type --delay 40 " win\$i"
+  typed="\$typed win\$i"
   opens=\$((\$(grep -c "load db file succ" "$out/app-A.log") - swaps0))
   k=\$(kb)
   log "win\$i -> \$k (swaps: \$opens)"
+  case "\$k" in *xterm) away=\$((away + 1)); [ \$away = 1 ] && shot 31-away 0 ;; esac
   if [ "\$opens" -gt 0 ]; then
     after=\$((after + 1))
-    case "\$k" in *xterm) ;; *) reopened="\$reopened win\$i" ;; esac
     [ \$after = 1 ] && shot 32-reopened 0
     [ \$after -ge 15 ] && break
   fi
@@ -85,8 +89,8 @@ done
 rm -f "$slow"
 shot 33-typed 0
 xdotool key ctrl+s; sleep 1
-# The words typed once the window was open again are all in the note.
-holdsword win0 "\$(echo \$reopened)"
+# Every word is in the note, those typed while the window was away too.
+holdsword win0 "\$(echo \$typed)"
 xdotool windowactivate --sync \$xt; xdotool key Return ctrl+d; sleep 0.5
 log "xterm got: \$(cat $out/xterm.txt)"
 grep -i "not kept\|went away\|open again\|could not" "$out/app-A.log" | sed 's/^/A: /' >> "$out/log.txt" || true

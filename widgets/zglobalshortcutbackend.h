@@ -24,6 +24,13 @@ public:
     // will: the keys typed until it takes the keyboard are kept for it,
     // where the desktop lets the back end hold them.
     virtual void holdKeysForOurWindow() {}
+    // The program closes the window of ours that has the keyboard, to open
+    // it again: the keys typed until it has the keyboard back are kept for
+    // it, whatever window of ours, not a modal one, the desktop hands the
+    // keyboard to meanwhile, as long as holdLasts(). Whoever opens it again
+    // lets them go (releaseHeldKeys) once it has the keyboard; the user's
+    // click into any window lets them go at once.
+    virtual void holdKeysForReturningWindow() {}
     // No window of ours comes for what is held: it goes at once, in order,
     // to where it was typed.
     virtual void releaseHeldKeys() {}

@@ -226,19 +226,36 @@ void ZX11ShortcutBackend::holdKeysForOurWindow()
         m_holdTimer->start();
         return;
     }
+    startHolding();
+}
+
+void ZX11ShortcutBackend::holdKeysForReturningWindow()
+{
+    if (!isAvailable())
+        return;
+    if (m_holding)
+        m_holdTimer->start();
+    else if (!startHolding())
+        return;
+    m_returning = true;
+}
+
+bool ZX11ShortcutBackend::startHolding()
+{
     Display* display = QX11Info::display();
     // Frozen, the keyboard's events stay in the X server in the order
     // typed; nothing is read or sent again by us.
     if (XGrabKeyboard(display, QX11Info::appRootWindow(), False, GrabModeAsync, GrabModeSync, CurrentTime)
         != GrabSuccess) {
         ZLOG_DEBUG() << "keyboard not held for our window";
-        return;
+        return false;
     }
     XFlush(display);
     m_holding = true;
     m_holdTimer->start();
     // A click into another program's window is the user's own move there.
     m_clicks->setWatching(true);
+    return true;
 }
 
 void ZX11ShortcutBackend::setHoldWait(int ms)
@@ -254,9 +271,14 @@ void ZX11ShortcutBackend::releaseHeldKeys()
 
 void ZX11ShortcutBackend::onFocusWindow(QWindow* window)
 {
+    if (!m_holding || !window)
+        return;
+    // Another window of ours than the one the keys wait for, which comes
+    // back: it takes none of them unless it asks for them (a modal one).
+    if (m_returning && window->modality() == Qt::NonModal && holdLasts())
+        return;
     // Our window has the keyboard: what was typed meanwhile reaches it.
-    if (m_holding && window)
-        endHolding();
+    endHolding();
 }
 
 void ZX11ShortcutBackend::onHoldWaitOver()
@@ -276,9 +298,13 @@ void ZX11ShortcutBackend::onClick()
         return;
     // A click on a window of ours (the script's box, the note's window)
     // moves the keyboard there, which ends the hold as it should.
+    // Keys held for a window that comes back go where the user clicked.
     QWindow* under = QGuiApplication::topLevelAt(QCursor::pos());
-    if (under && under->isVisible())
+    if (under && under->isVisible()) {
+        if (m_returning)
+            endHolding();
         return;
+    }
     ZLOG_DEBUG() << "the user clicked into another window: held keys go on";
     endHolding();
     emit userWentElsewhere();
@@ -287,6 +313,7 @@ void ZX11ShortcutBackend::onClick()
 void ZX11ShortcutBackend::endHolding()
 {
     m_holding = false;
+    m_returning = false;
     m_holdTimer->stop();
     m_clicks->setWatching(false);
     if (Display* display = QX11Info::display()) {

@@ -26,7 +26,13 @@ class ZX11ClickWatch;
 // was typed in. The hold ends as soon as a window of ours takes the
 // keyboard, when the command says none will, when the user clicks into
 // another program's window (userWentElsewhere), or after kHoldWait ms
-// unless the command still makes the window (holdLasts).
+// unless the command still makes the window (holdLasts). Keys held for a
+// window of ours the program closed and opens again
+// (holdKeysForReturningWindow) wait for that one: another window of ours
+// that takes the keyboard
+// meanwhile (the main window the desktop activates, a dialog the program
+// put up by itself) ends the hold only when it is modal, or once nothing
+// holds it any longer; a click on a window of ours ends it too.
 class TOLVARNOTEWIDGET_EXPORT ZX11ShortcutBackend : public ZGlobalShortcutBackend,
                                                     public QAbstractNativeEventFilter
 {
@@ -42,6 +48,7 @@ public:
     bool unregisterShortcut(Qt::Key key, Qt::KeyboardModifiers mods) override;
 
     void holdKeysForOurWindow() override;
+    void holdKeysForReturningWindow() override;
     void releaseHeldKeys() override;
     // True while typed keys are held for a window of ours.
     bool isHolding() const { return m_holding; }
@@ -63,9 +70,13 @@ private:
     void onFocusWindow(QWindow* window);
     void onHoldWaitOver();
     void onClick();
+    // Freezes the keyboard; false when the X server refused.
+    bool startHolding();
     void endHolding();
 
     bool m_holding = false;
+    // The keys are held for a window of ours that comes back.
+    bool m_returning = false;
     QTimer* m_holdTimer = nullptr;
     ZX11ClickWatch* m_clicks = nullptr;
 

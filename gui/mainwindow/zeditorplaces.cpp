@@ -2,6 +2,7 @@
 
 #include "tolvareditorabs.h"
 #include "tolvartableview.h"
+#include "zclosingwindowkeys.h"
 #include "zcurrentnote.h"
 #include "zitemroles.h"
 #include "zkeyboardreturn.h"
@@ -116,6 +117,8 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         noteHeld(frame, &place);
         places << place;
     }
+    // The note window that has the keyboard itself, not a dialog over it.
+    QPointer<QWidget> keysWindow;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<ZNoteEditor*>(widget);
         if (!window || !window->isVisible() || !ofStore(window->frame(), store))
@@ -126,6 +129,8 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         place.geometry = window->geometry();
         place.compat = window->frame()->isCompat();
         place.hadKeys = holdsKeys(window);
+        if (place.hadKeys && !dialogHasKeys())
+            keysWindow = window;
         place.caret = window->frame()->getEditor()->caretState();
         noteHeld(window->frame(), &place);
         places << place;
@@ -143,11 +148,14 @@ void ZEditorPlaces::take(ZNoteStore* store, ZNoteMainGui* gui, Closing closing)
         hold.uid = place.uid;
         // After the hold, which takes the keys it sees.
         hold.moves = std::make_shared<ZUserMoveWatch>();
-        m_typing.insert(store, hold);
         // A note window that goes would leave the keyboard to whatever the
-        // desktop gives it to, another program maybe: the main window in
-        // sight keeps it until the note opens again (a dialog that has it
-        // keeps it).
+        // desktop gives it to, another program maybe: where the desktop can
+        // hold the keys, they wait for the note's window itself, whatever
+        // window has the keyboard meanwhile; the main window in sight keeps
+        // it until the note opens again (a dialog that has it keeps it).
+        if (place.where == Place::Window && keysWindow)
+            hold.closing = std::make_shared<ZClosingWindowKeys>(keysWindow);
+        m_typing.insert(store, hold);
         QWidget* host = gui->hostWindow();
         if (place.where == Place::Window && host && host->isVisible() && !host->isMinimized() && !dialogHasKeys()) {
             QApplication::setActiveWindow(host);

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QWidget;
+class ZClosingWindowKeys;
 class ZNote;
 class ZNoteMainGui;
 class ZNoteStore;
@@ -90,6 +91,8 @@ private:
         // The program took the keyboard from the editor: it gives it back
         // unless the user went elsewhere meanwhile.
         std::shared_ptr<ZUserMoveWatch> moves;
+        // A note window that had it: the desktop holds the keys once it goes.
+        std::shared_ptr<ZClosingWindowKeys> closing;
     };
     // Ends the hold of the store's keys: they go to `editor` (once its
     // window has the keyboard, when it comesUp), or with none (the note did

@@ -1,5 +1,8 @@
 #include "zusermovewatch.h"
 
+#include "zglobalshortcut.h"
+#include "zglobalshortcutbackend.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 
@@ -9,6 +12,8 @@ ZUserMoveWatch::ZUserMoveWatch(QObject* parent)
     // Installed last, it sees the keys before a hold takes them.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &ZUserMoveWatch::onFocusWindowChanged);
+    // A click into another program while the desktop held the keys.
+    connect(ZGlobalShortcut::backend(), &ZGlobalShortcutBackend::userWentElsewhere, this, [this]() { m_moved = true; });
 }
 
 bool ZUserMoveWatch::eventFilter(QObject*, QEvent* event)

@@ -6,7 +6,8 @@
 class QWindow;
 
 // Whether the user took the keyboard elsewhere by a key or click of their
-// own while it watches: a click on a window of the program, or the keyboard
+// own while it watches: a click on a window of the program or, while the
+// desktop held the keys, on another program's, or the keyboard
 // leaving the program after a key or click of the user's reached it. The
 // keyboard leaving it before (the window system handing it on when the
 // program closed the window that had it) is no move of the user's.
