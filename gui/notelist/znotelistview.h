@@ -3,6 +3,7 @@
 
 #include "tolvarnotegui_global.h"
 #include "znote.h"
+#include "znotecategory.h"
 #include "znotecelleditor.h"
 #include "znotelistactions.h"
 
@@ -24,7 +25,6 @@ class QTimer;
 class QToolButton;
 class QWheelEvent;
 class TolvarTableView;
-class ZNoteCategory;
 class ZNoteCellDelegate;
 class ZNoteGui;
 class ZNoteListFilterProxyModel;
