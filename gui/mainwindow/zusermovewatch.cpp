@@ -8,6 +8,7 @@
 
 ZUserMoveWatch::ZUserMoveWatch(QObject* parent)
     : QObject(parent)
+    , m_focus(QGuiApplication::focusWindow())
 {
     // Installed last, it sees the keys before a hold takes them.
     qApp->installEventFilter(this);
@@ -35,6 +36,9 @@ bool ZUserMoveWatch::eventFilter(QObject*, QEvent* event)
 
 void ZUserMoveWatch::onFocusWindowChanged(QWindow* window)
 {
-    if (!window && m_userInput)
+    // A window the program hid or closed lost the keyboard by the
+    // program's doing, whatever the user typed into it just before.
+    if (!window && m_userInput && m_focus && m_focus->isVisible())
         m_moved = true;
+    m_focus = window;
 }

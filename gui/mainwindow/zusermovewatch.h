@@ -1,17 +1,20 @@
 #ifndef ZUSERMOVEWATCH_H
 #define ZUSERMOVEWATCH_H
 
-#include <QObject>
+#include "tolvarnotegui_global.h"
 
-class QWindow;
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 // Whether the user took the keyboard elsewhere by a key or click of their
 // own while it watches: a click on a window of the program or, while the
-// desktop held the keys, on another program's, or the keyboard
-// leaving the program after a key or click of the user's reached it. The
-// keyboard leaving it before (the window system handing it on when the
-// program closed the window that had it) is no move of the user's.
-class ZUserMoveWatch : public QObject
+// desktop held the keys, on another program's, or the keyboard leaving a
+// window of the program still in sight after a key or click of the user's
+// reached it. The keyboard leaving it before, or leaving a window the
+// program hid or closed (the window system handing it on), is no move of
+// the user's.
+class TOLVARNOTEGUI_EXPORT ZUserMoveWatch : public QObject
 {
     Q_OBJECT
 
@@ -25,6 +28,8 @@ protected:
 private:
     void onFocusWindowChanged(QWindow* window);
 
+    // The window of the program that has the keyboard.
+    QPointer<QWindow> m_focus;
     bool m_userInput = false;
     bool m_moved = false;
 };

@@ -13,11 +13,13 @@
 #include "znoteeditor.h"
 #include "zsyncscenario.h"
 #include "zthumbnaildialog.h"
+#include "zusermovewatch.h"
 #include "zx11shortcutbackend.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -65,6 +67,8 @@ private slots:
     void cleanup();
     void keysWaitForTheNoteWindow_data();
     void keysWaitForTheNoteWindow();
+    void keyboardLeavingIsTheUsersMoveOnlyFromAWindowInSight_data();
+    void keyboardLeavingIsTheUsersMoveOnlyFromAWindowInSight();
 
 private:
     // What happens while the window is away, the road waiting on the cloud.
@@ -212,6 +216,49 @@ void TestZSwapWindowKeysX11::keysWaitForTheNoteWindow()
     QCOMPARE(other.typed(), QString());
     auto* backend = qobject_cast<ZX11ShortcutBackend*>(ZGlobalShortcut::backend());
     QVERIFY(backend && !backend->isHolding());
+}
+
+// The user typed into the note window; then the keyboard leaves it. When
+// the program closed the window (a key of the user's may reach it a moment
+// before), the keyboard is the note's to have back; when it leaves the
+// window still in sight, the user went elsewhere.
+void TestZSwapWindowKeysX11::keyboardLeavingIsTheUsersMoveOnlyFromAWindowInSight_data()
+{
+    QTest::addColumn<bool>("typedFirst");
+    QTest::addColumn<bool>("programHides");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("a key, then the program closes the window") << true << true << false;
+    QTest::newRow("a key, then the keyboard to another program") << true << false << true;
+    QTest::newRow("no key, then the keyboard to another program") << false << false << false;
+}
+
+void TestZSwapWindowKeysX11::keyboardLeavingIsTheUsersMoveOnlyFromAWindowInSight()
+{
+    QFETCH(bool, typedFirst);
+    QFETCH(bool, programHides);
+    QFETCH(bool, moved);
+    XOtherClient other(kPlace.x(), kPlace.y(), unsigned(kPlace.width()), unsigned(kPlace.height()));
+    if (!other.isValid())
+        QSKIP("cannot open a second X connection");
+    QTRY_VERIFY(other.isMapped());
+    QLineEdit window;
+    window.setGeometry(kPlace);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
+
+    ZUserMoveWatch watch;
+    if (typedFirst) {
+        typeText("w");
+        QTRY_COMPARE(window.text(), QStringLiteral("w"));
+    }
+    if (programHides)
+        window.hide();
+    other.takeKeyboard();
+    QTRY_VERIFY(other.hasKeyboard());
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+    QCOMPARE(watch.userMoved(), moved);
 }
 
 QTEST_MAIN(TestZSwapWindowKeysX11)
