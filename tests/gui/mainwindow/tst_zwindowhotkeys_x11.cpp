@@ -136,11 +136,28 @@ private slots:
 
 private:
     void showWindowWithBothKeys();
+    ZNoteCategory* chooseScriptedCategory(ZNoteStore* store, const QString& name, const QString& script);
 
     QTemporaryDir m_dir;
     StoresFixture::Window* m_win = nullptr;
     Dialogs* m_dialogs = nullptr;
 };
+
+// A category of the store, named name, whose new notes run script, chosen,
+// and the main window then hidden to the tray; null when a step failed.
+ZNoteCategory* TestZWindowHotKeysX11::chooseScriptedCategory(ZNoteStore* store, const QString& name,
+                                                              const QString& script)
+{
+    ZNoteCategory* category = CatalogFixture::addCategory(store, store->getRootCategory(), name);
+    if (!category)
+        return nullptr;
+    category->setScript(script);
+    if (!store->approveScript(script) || !m_win->gui->catalogView()->selectCatalog(category)
+        || m_win->gui->getCurrCategory() != category)
+        return nullptr;
+    m_win->gui->onHideMainGui();
+    return m_win->host->isVisible() ? nullptr : category;
+}
 
 void TestZWindowHotKeysX11::initTestCase()
 {
@@ -360,16 +377,10 @@ void TestZWindowHotKeysX11::keysHeldForANoteThatWentAwayGoOnAtOnce()
     backend->setHoldWait(10 * 60 * 1000);
     ZNoteStore* store = m_win->gui->loadNoteStore(makeStoreFile(m_dir.path() + QStringLiteral("/gone")));
     QVERIFY(store);
-    ZNoteCategory* home = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Home"));
-    QVERIFY(home);
     const QString script
         = QStringLiteral("(function () { tolvarnotestore['%1'].deleteNote(this.getUid()); })").arg(store->getStoreName());
-    home->setScript(script);
-    QVERIFY(store->approveScript(script));
-    QVERIFY(m_win->gui->catalogView()->selectCatalog(home));
-    QCOMPARE(m_win->gui->getCurrCategory(), home);
-    m_win->gui->onHideMainGui();
-    QVERIFY(!m_win->host->isVisible());
+    ZNoteCategory* home = chooseScriptedCategory(store, QStringLiteral("Home"), script);
+    QVERIFY(home);
 
     XOtherClient terminal;
     if (!terminal.isValid())
@@ -443,15 +454,9 @@ void TestZWindowHotKeysX11::keysWaitForTheNoteOfASlowScript()
         makeStoreFile(m_dir.path() + QStringLiteral("/slow") + QString::fromLatin1(QTest::currentDataTag()).left(1)
                       + QString::number(clickElsewhere)));
     QVERIFY(store);
-    ZNoteCategory* slow = CatalogFixture::addCategory(store, store->getRootCategory(), QStringLiteral("Slow"));
+    ZNoteCategory* slow = chooseScriptedCategory(store, QStringLiteral("Slow"),
+                                                 QStringLiteral("(function () { while (!gate.open()) {} })"));
     QVERIFY(slow);
-    const QString script = QStringLiteral("(function () { while (!gate.open()) {} })");
-    slow->setScript(script);
-    QVERIFY(store->approveScript(script));
-    QVERIFY(m_win->gui->catalogView()->selectCatalog(slow));
-    QCOMPARE(m_win->gui->getCurrCategory(), slow);
-    m_win->gui->onHideMainGui();
-    QVERIFY(!m_win->host->isVisible());
 
     XOtherClient terminal;
     if (!terminal.isValid())
